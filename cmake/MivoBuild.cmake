@@ -1,0 +1,49 @@
+# Shared build rules: compiler cache, warnings, and the test helper.
+
+find_program(MIVO_CCACHE ccache)
+if(MIVO_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${MIVO_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${MIVO_CCACHE})
+endif()
+
+option(MIVO_WERROR "Treat warnings in our own code as errors" ON)
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Warnings for a target of our own code.
+function(mivo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  if(MIVO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# mivo_library(name [STATIC|SHARED] SOURCES ... [DEPS ...])
+# A library of our own code. Headers are included by their path from the
+# top of the tree ("platform/sync/event.h"), so every target shares one root.
+function(mivo_library name)
+  cmake_parse_arguments(ARG "STATIC;SHARED" "" "SOURCES;DEPS" ${ARGN})
+  set(kind STATIC)
+  if(ARG_SHARED)
+    set(kind SHARED)
+  endif()
+  add_library(${name} ${kind} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  mivo_warnings(${name})
+endfunction()
+
+# mivo_test(name SOURCES ... [DEPS ...])
+# A GoogleTest program whose cases are listed to CTest one by one.
+function(mivo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  mivo_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

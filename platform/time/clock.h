@@ -1,0 +1,87 @@
+#pragma once
+// Millisecond time for the whole program, through one replaceable clock.
+//
+// Everything that waits or measures time (tick counts, sleeps, timed waits on
+// events) asks `clock()`, so a test can install a ManualClock and let a
+// 600-second wait pass in microseconds.
+
+#include <cstdint>
+#include <mutex>
+
+namespace platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Milliseconds since an arbitrary start; never goes backwards.
+    virtual uint64_t now_ms() = 0;
+    virtual void sleep_ms(uint32_t ms) = 0;
+
+    // Called by a timed wait whose condition is not met yet. Returns once the
+    // deadline has passed or it is worth checking the condition again; the
+    // caller holds `lock` and the waiters of `lock` are woken through `wake`.
+    // The real clock waits on the condition variable; a manual clock may move
+    // its time forward instead.
+    virtual void wait_until(std::unique_lock<std::mutex>& lock,
+                            class WaitWake& wake, uint64_t deadline_ms) = 0;
+};
+
+// What a timed wait blocks on: the condition variable of its lock's owner.
+class WaitWake {
+public:
+    virtual ~WaitWake() = default;
+    virtual void wait(std::unique_lock<std::mutex>& lock) = 0;
+    virtual void wait_for_ms(std::unique_lock<std::mutex>& lock, uint64_t ms) = 0;
+};
+
+Clock& clock();
+// Installs a clock for the whole process; nullptr restores the real one.
+void set_clock(Clock* replacement);
+
+// Milliseconds as a 32-bit count that wraps after 49.7 days, as the
+// controller code and stored timings expect.
+inline uint32_t tick_count() { return static_cast<uint32_t>(clock().now_ms()); }
+inline uint64_t now_ms() { return clock().now_ms(); }
+inline void sleep_ms(uint32_t ms) { clock().sleep_ms(ms); }
+
+// For 32-bit tick counts that wrap: true when `a` is at or after `b`.
+inline bool tick_not_before(uint32_t a, uint32_t b) {
+    return static_cast<uint32_t>(a - b) <= 0x7FFFFFFEu;
+}
+
+// A clock that only moves when told to. In auto-advance mode (the default),
+// sleeping and timed waits that are not satisfied move time forward at once;
+// otherwise they block until another thread calls advance() far enough.
+class ManualClock : public Clock {
+public:
+    explicit ManualClock(uint64_t start_ms = 0, bool auto_advance = true);
+
+    uint64_t now_ms() override;
+    void sleep_ms(uint32_t ms) override;
+    void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake,
+                    uint64_t deadline_ms) override;
+
+    void advance(uint64_t ms);
+    void set_auto_advance(bool on);
+
+private:
+    std::mutex mutex_;
+    uint64_t now_;
+    bool auto_advance_;
+};
+
+// Installs a clock for the lifetime of a scope (a test) and restores the
+// previous one afterwards.
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& replacement);
+    ~ScopedClock();
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* previous_;
+};
+
+}  // namespace platform
