@@ -1,0 +1,45 @@
+// platform/profile: number <-> text conversions with the C library's rules
+// ("%li", "%lf", "%g", strtod ...), always in the "C" locale whatever
+// setlocale() says (a Qt program switches LC_NUMERIC to the user's locale,
+// where the decimal point may be a comma; the machines' files always use '.').
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// sscanf(text, "%li"): leading white space skipped, optional sign, then
+// "0x"/"0X" hexadecimal, a leading 0 octal, else decimal; trailing text
+// ignored ("12abc" -> 12). nullopt when no number starts the text.
+// A value outside long is clamped (LONG_MIN / LONG_MAX).
+std::optional<long> scan_long(std::string_view text);
+
+// sscanf(text, "%I64i"): the same for a 64-bit integer.
+std::optional<long long> scan_int64(std::string_view text);
+
+// sscanf(text, "%lf"): leading white space skipped, optional sign, decimal
+// digits with optional point and exponent, or inf / nan; trailing text
+// ignored. nullopt when no number starts the text.
+std::optional<double> scan_double(std::string_view text);
+
+// strtod / atof: scan_double, or 0 when the text is no number.
+double strtod_c(std::string_view text);
+
+// Reads up to `count` numbers separated by the single character `separator`
+// (blanks around each number allowed), as sscanf("%lf,%lf,%lf") does: stops
+// at the first number that cannot be read. Returns how many were read.
+int scan_doubles(std::string_view text, char separator, double* out, int count);
+
+// sprintf("%ld").
+std::string format_long(long value);
+
+// sprintf("%g"): six significant digits, trailing zeros removed
+// (2.5 -> "2.5", 3.0 -> "3", 1e-7 -> "1e-07", 1234567 -> "1.23457e+06").
+std::string format_g(double value);
+
+// sprintf("%.*lf", precision, value): fixed notation.
+std::string format_fixed(double value, int precision);
+
+}  // namespace platform
