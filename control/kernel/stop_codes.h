@@ -1,0 +1,20 @@
+#pragma once
+// The English texts of the stop codes, before translation.
+
+#include <cstdint>
+#include <string>
+
+struct ControlContext;
+
+// The text of a stop code; codes above 57 give the text of code 10,
+// "Unknown Error!". Code 11 (a back-end fault) and code 28 (an interpreter
+// error) carry their own texts elsewhere; here they give their table texts.
+const char* stop_code_english(int code);
+
+// The translated text of a stop code (through the language file once it is
+// installed, see kernel_services.h).
+std::string stop_code_text(int code);
+
+// The text shown for the context's current stop code: for a back-end fault
+// the back-end's text when it has one.
+std::string ctl_stop_text(ControlContext* ctx);
