@@ -1,0 +1,54 @@
+// The configuration server as a library: its classes, and the entry points
+// through which programs create its objects and register it.
+
+#include "platform/com/server.h"
+
+#include "MivoCfg/objects/ini_section_obj.h"
+#include "MivoCfg/objects/mivo_ini.h"
+#include "MivoCfg/objects/opt_mgr_obj.h"
+#include "MivoCfg/objects/option_obj.h"
+#include "MivoCfg/server/server_module.h"
+
+namespace mivocfg {
+
+using namespace platform::com;
+
+Module& server_module() {
+  static Module module;
+  return module;
+}
+
+namespace {
+
+constexpr ServerClass kClasses[] = {
+    {"MivoOptionMgr", kClsidMivoOptionMgr, "MivoCfg.MivoOptionMgr.1", "MivoCfg.MivoOptionMgr", "Both",
+     &create_object<COptMgr>},
+    {"MivoINI", kClsidMivoINI, "MivoCfg.MivoINI.1", "MivoCfg.MivoINI", "Both", &create_object<CTarkINICtl>},
+    {"MivoOptionObj", kClsidMivoOptionObj, "MivoCfg.MivoOptionObj.1", "MivoCfg.MivoOptionObj", "Both",
+     &create_object<CTKOptionObj>},
+    {"MivoINISection", kClsidMivoINISection, "MivoCfg.MivoINISection.1", "MivoCfg.MivoINISection", "Apartment",
+     &create_object<CINISectionObj>},
+};
+
+Server server() { return {kLibrary, kClasses, server_module()}; }
+
+}  // namespace
+}  // namespace mivocfg
+
+using platform::com::Guid;
+using platform::com::HRESULT;
+using platform::com::IClassFactory;
+
+extern "C" HRESULT DllGetClassObject(const Guid& clsid, std::shared_ptr<IClassFactory>* factory) {
+  return platform::com::get_class_object(mivocfg::server(), clsid, factory);
+}
+
+extern "C" HRESULT DllCanUnloadNow() { return platform::com::can_unload_now(mivocfg::server()); }
+
+extern "C" HRESULT DllRegisterServer(const char* folder) {
+  return platform::com::register_server(mivocfg::server(), folder);
+}
+
+extern "C" HRESULT DllUnregisterServer(const char* folder) {
+  return platform::com::unregister_server(mivocfg::server(), folder);
+}

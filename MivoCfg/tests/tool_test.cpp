@@ -1,0 +1,63 @@
+// The mivocfg tool, run as a user would run it.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include "MivoCfg/tests/temp_folder.h"
+#include "platform/process/self.h"
+
+namespace mivocfg {
+namespace {
+
+using testing::TempFolder;
+
+struct ToolRun {
+  std::string output;
+  int status;
+};
+
+ToolRun run_tool(const std::string& arguments) {
+  const std::string command = (platform::executable_folder() / "mivocfg").string() + " " + arguments + " 2>&1";
+  ToolRun run{{}, -1};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[256];
+  while (const size_t got = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(CfgTool, CallsMembersByNameInOneObject) {
+  TempFolder folder;
+  folder.write("m.ini", "[Axis]\nSteps=010\n");
+  const ToolRun run = run_tool("call MivoCfg.MivoINI LoadINI " + (folder / "m.ini") +
+                               " -- GetLong axis steps 0 -- SetDWord Axis Mask -1 -- GetDWord Axis Mask 0"
+                               " -- Section= Axis -- GetSectionValue Mask -- MergeSection a b -- SaveINI " +
+                               (folder / "out.ini"));
+  EXPECT_EQ(run.output,
+            "LoadINI: 1\nGetLong: 8\nSetDWord: \nGetDWord: -1\nSection: set\nGetSectionValue: 0xffffffff\n"
+            "MergeSection: failed 0x80004005\nSaveINI: 1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(folder.read("out.ini"), "[Axis]\r\nSteps=010\r\nMask=0xffffffff\r\n\r\n");
+}
+
+TEST(CfgTool, ListsOptionsAndValidation) {
+  TempFolder folder;
+  folder.write("prog/Options/Probe.mop", "[Info]\nPlatform=NM\n[Dependencies]\nRequiredGroups=Axis\n");
+  folder.write("prog/Options/Axis3.mop", "[Info]\nGroup=Axis\nPlatform=NM\n");
+  folder.write("prog/NM.mop", "[Info]\nGroup=Platform\nPlatform=NM\n");
+  folder.write("cfg/Machine.mcf", "[Options]\nNM=1\nProbe=1\n");
+  const ToolRun run = run_tool("options " + (folder / "prog") + " " + (folder / "cfg/Machine.mcf"));
+  EXPECT_EQ(run.output,
+            "NM installed enabled platform=NM\nProbe installed enabled platform=NM\nAxis3 platform=NM\n"
+            "You must install and enable an 'Axis' Option.\n");
+  EXPECT_EQ(run.status, 1);
+
+  EXPECT_EQ(run_tool("options " + (folder / "prog") + " " + (folder / "none.mcf")).status, 1);
+  EXPECT_EQ(run_tool("frobnicate").status, 2);
+}
+
+}  // namespace
+}  // namespace mivocfg

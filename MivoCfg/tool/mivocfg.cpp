@@ -1,0 +1,134 @@
+// mivocfg: the configuration server from the command line, for tests and
+// for anyone checking a machine's configuration without a window. Objects
+// are created by ProgID through the class registry, as every program does.
+//
+//   mivocfg call PROGID STEP [-- STEP]...
+//       Calls members of one object by name. A STEP is a member name and
+//       its arguments; "?" passes an out argument (printed after the call);
+//       a name ending in "=" puts a property ("Section= Axis0").
+//       Each call prints "Member: result", and "Member: failed 0x..." on a
+//       failing result code (the exit status is then 1).
+//   mivocfg options PROGRAM_FOLDER BASE_FILE
+//       Lists every option found for a base configuration, the enabled ones
+//       in script order, and what validation says.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "MivoCfg/interfaces.h"
+#include "platform/com/class_registry.h"
+
+namespace {
+
+using namespace platform::com;
+using Step = std::vector<std::string>;
+
+int usage() {
+  std::cerr << "usage: mivocfg call PROGID STEP [-- STEP]...\n"
+               "       mivocfg options PROGRAM_FOLDER BASE_FILE\n";
+  return 2;
+}
+
+std::vector<Step> split_steps(int argc, char** argv, int first) {
+  std::vector<Step> steps(1);
+  for (int i = first; i < argc; ++i) {
+    if (std::string(argv[i]) == "--") {
+      steps.emplace_back();
+    } else {
+      steps.back().push_back(argv[i]);
+    }
+  }
+  return steps;
+}
+
+std::string shown(const Variant& value) {
+  if (value.type() == Variant::Type::Object)
+    return value.get_if<std::shared_ptr<IUnknown>>()->get() ? "(object)" : "(nothing)";
+  return value.as<std::string>().value_or(value.describe());
+}
+
+// Runs one step; false when the member reported failure.
+bool run_step(IDispatch& target, const Step& step) {
+  if (step.empty()) return true;
+  std::string name = step[0];
+  const bool put = name.size() > 1 && name.back() == '=';
+  if (put) name.pop_back();
+
+  std::vector<Variant> outs(step.size());
+  std::vector<Variant> args;
+  for (std::size_t i = 1; i < step.size(); ++i) {
+    args.push_back(step[i] == "?" ? Variant::ref(outs[i]) : Variant(step[i]));
+  }
+  Variant result;
+  const HRESULT hr = invoke_by_name(target, name, put ? kPropertyPut : kMethod | kPropertyGet, args, &result);
+  std::cout << name << ": ";
+  if (failed(hr)) {
+    std::cout << "failed " << hresult_text(hr) << '\n';
+    return false;
+  }
+  std::cout << (put ? "set" : shown(result));
+  for (std::size_t i = 1; i < step.size(); ++i) {
+    if (step[i] == "?") std::cout << " [" << shown(outs[i]) << "]";
+  }
+  std::cout << (hr == S_FALSE ? " (S_FALSE)\n" : "\n");
+  return true;
+}
+
+int call_steps(const std::string& prog_id, const std::vector<Step>& steps) {
+  std::shared_ptr<IDispatch> object;
+  if (const HRESULT hr = create_instance(prog_id, &object); failed(hr)) {
+    std::cerr << "mivocfg: cannot create " << prog_id << ": " << hresult_text(hr) << '\n';
+    return 1;
+  }
+  bool all_succeeded = true;
+  for (const Step& step : steps) all_succeeded = run_step(*object, step) && all_succeeded;
+  return all_succeeded ? 0 : 1;
+}
+
+void list_option(mivocfg::IMivoOptionObj& option) {
+  std::string name, platform_name;
+  std::int32_t installed = 0, enabled = 0;
+  option.get_Name(&name);
+  option.get_Platform(&platform_name);
+  option.get_Installed(&installed);
+  option.get_Enabled(&enabled);
+  std::cout << name << (installed ? " installed" : "") << (enabled ? " enabled" : "")
+            << (platform_name.empty() ? "" : " platform=" + platform_name) << '\n';
+}
+
+int list_options(const std::string& program_folder, const std::string& base_file) {
+  std::shared_ptr<mivocfg::IMivoOptionMgr> manager;
+  if (const HRESULT hr = create_instance("MivoCfg.MivoOptionMgr", &manager); failed(hr)) {
+    std::cerr << "mivocfg: cannot create the option manager: " << hresult_text(hr) << '\n';
+    return 1;
+  }
+  std::int32_t loaded = 0;
+  manager->LoadAllOptions(program_folder, base_file, &loaded);
+  if (!loaded) {
+    std::cerr << "mivocfg: cannot read " << base_file << '\n';
+    return 1;
+  }
+  std::int16_t count = 0;
+  manager->get_OptionCount(&count);
+  for (std::int16_t i = 0; i < count; ++i) {
+    std::shared_ptr<IUnknown> option;
+    manager->get_Option(i, &option);
+    list_option(*query<mivocfg::IMivoOptionObj>(option));
+  }
+  std::string errors;
+  std::int32_t valid = 0;
+  manager->ValidateOptionSelection(&errors, &valid);
+  std::cout << (valid ? "selection valid" : errors) << '\n';
+  return valid ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  if (command == "call" && argc >= 4) return call_steps(argv[2], split_steps(argc, argv, 3));
+  if (command == "options" && argc == 4) return list_options(argv[2], argv[3]);
+  return usage();
+}
