@@ -260,6 +260,14 @@ std::unique_ptr<CodeTable> code_table_open(const std::string& fileName, int& res
     return table;
 }
 
+std::unique_ptr<CodeTable> code_table_open_overlay(const std::string& fileName,
+                                                   const std::function<void(const char*)>& report) {
+    int result = 0;
+    auto table = code_table_open(fileName, result);
+    if (result != 0 && result != IERR_CODE_FILE_OPEN && report) report(kCustomCodeLoadError);
+    return table;
+}
+
 namespace {
 
 uint8_t take_entry(const CodeEntry& e, int32_t& code, uint32_t& flags, const char*& text) {

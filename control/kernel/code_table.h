@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,3 +92,13 @@ uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, ui
                           const char*& text);
 
 inline void code_table_free(std::unique_ptr<CodeTable>& table) { table.reset(); }
+
+// The overlay's file and the message its failure shows.
+inline constexpr const char* kCustomCodeFile = "Custom.cod";
+inline constexpr const char* kCustomCodeLoadError = "Error loading Custom.cod file.";
+
+// Loads the overlay. A missing file is normal: null, nothing reported. Any
+// other failure calls `report` with kCustomCodeLoadError and gives null, so
+// that the controller goes on without the overlay.
+std::unique_ptr<CodeTable> code_table_open_overlay(const std::string& fileName,
+                                                   const std::function<void(const char*)>& report);

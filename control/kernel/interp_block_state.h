@@ -13,8 +13,6 @@ struct BlockState {
     bool compDWord = false;     // a D word was given with the compensation code
 };
 
-inline ParseContext* P(InterpreterContext* ctx) { return ctx->parse; }
-
 inline bool has(InterpreterContext* ctx, char letter) { return parse_has_address(ctx->parse, letter - 'A'); }
 inline double value_of(InterpreterContext* ctx, char letter) { return parse_address(ctx->parse, letter - 'A'); }
 inline double take(InterpreterContext* ctx, char letter) { return parse_take_address(ctx->parse, letter - 'A'); }

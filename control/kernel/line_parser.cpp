@@ -94,6 +94,12 @@ bool WordParser::read_word(std::string_view text, std::size_t& pos, Word& word) 
             word.pending = IERR_MISSING_NUMBERS;
             return true;
         }
+        // A number beyond what a double holds must not reach a coordinate.
+        if (!std::isfinite(word.value)) {
+            word.value = 0.0;
+            word.pending = IERR_INVALID_SYNTAX;
+            return false;
+        }
         word.code = code_form(word.value);
         return true;
     }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "control/kernel/code_table.h"
 #include "control/kernel/interp_errors.h"
@@ -152,7 +155,7 @@ TEST(CodeTableFileTest, MoreThan127EntriesForOneLetterAreRejected) {
 }
 
 TEST(CodeTableFileTest, FilesAreFoundWithoutRegardToCase) {
-    const auto dir = std::filesystem::temp_directory_path() / "code_table_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("code_table_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     { std::ofstream(dir / "machine.cod") << kTable; }
     int result = -1;
@@ -165,6 +168,27 @@ TEST(CodeTableFileTest, FilesAreFoundWithoutRegardToCase) {
 
     EXPECT_EQ(code_table_open((dir / "Custom.cod").string(), result), nullptr);
     EXPECT_EQ(result, IERR_CODE_FILE_OPEN);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CodeTableFileTest, OverlayFailuresOtherThanAMissingFileAreReported) {
+    const auto dir = std::filesystem::temp_directory_path() / ("code_table_overlay_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / kCustomCodeFile).string();
+    std::vector<std::string> reports;
+    const auto report = [&](const char* text) { reports.emplace_back(text); };
+
+    EXPECT_EQ(code_table_open_overlay(path, report), nullptr);
+    EXPECT_TRUE(reports.empty()) << "no Custom.cod is normal";
+
+    { std::ofstream(path) << "{\nComments: \"(\"\n{\n'G'\n(1 '\\129' 1)\n"; }
+    EXPECT_EQ(code_table_open_overlay(path, report), nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "Error loading Custom.cod file.");
+
+    { std::ofstream(path) << "{\r\nComments: \"\"\r\n}\r\n"; }
+    EXPECT_NE(code_table_open_overlay(path, report), nullptr) << "only braces: an empty overlay";
+    EXPECT_EQ(reports.size(), 1u);
     std::filesystem::remove_all(dir);
 }
 
