@@ -1,0 +1,61 @@
+#include "control/panels/dialogs/dlg_base.h"
+
+#include "control/panels/dialogs/data_exchange.h"
+#include "control/panels/dialogs/dialog_core.h"
+#include "control/panels/help/context_help.h"
+#include "ui/messages/message_ids.h"
+
+CDlgBase::CDlgBase(int templateId, QWidget* parent, ControlContext* context)
+    : QDialog(parent),
+      templateId_(templateId),
+      core_(new DialogCore(this, *this, [this](ui::WParam command, ui::LParam param) { OnCommand(command, param); })) {
+    Attach(this, context);
+}
+
+bool CDlgBase::UpdateData(bool save) {
+    return core_->UpdateData(save, [this](DataExchange& dx) { DoDataExchange(dx); });
+}
+
+int CDlgBase::OnCommand(ui::WParam command, ui::LParam param) {
+    OnEditNotify(command, param);
+    return OnControlCommand(static_cast<int>(ui::low_word(command)), ui::high_word(command)) ? 1 : 0;
+}
+
+bool CDlgBase::OnControlCommand(int id, unsigned notification) {
+    if (notification != ui::BN_CLICKED) return false;
+    switch (id) {
+    case IDOK_CONTROL: accept(); return true;
+    case IDCANCEL_CONTROL: reject(); return true;
+    case IDHELP_CONTROL:
+        if (helpTopic_ == 0) return false;
+        open_context_help(helpTopic_);
+        return true;
+    default: return false;
+    }
+}
+
+void CDlgBase::accept() {
+    if (UpdateData(true)) QDialog::accept();
+}
+
+void CDlgBase::DoDataExchange(DataExchange&) {}
+
+void CDlgBase::OnInitDialog() {
+    core_->WatchControls();
+    UpdateData(false);
+    const std::vector<int> controls = TranslatedControls();
+    core_->Translate(DialogSection(), controls);
+}
+
+bool CDlgBase::event(QEvent* event) {
+    if (core_->HandleMessage(event)) return true;
+    return QDialog::event(event);
+}
+
+void CDlgBase::showEvent(QShowEvent* event) {
+    if (!initialised_) {
+        initialised_ = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,110 @@
+#include "control/panels/help/context_help.h"
+
+#include <cstdio>
+
+#include "control/panels/help/help_book.h"
+#include "control/panels/help/help_topics.h"
+#include "control/panels/help/help_window.h"
+#include "control/shell/common/message_box.h"
+#include "platform/files/files.h"
+
+namespace {
+
+std::string topic_text(const char* format, int number) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, number);
+    return text;
+}
+
+}  // namespace
+
+HelpService& HelpService::Instance() {
+    static HelpService instance;
+    return instance;
+}
+
+void HelpService::SetProgramFolder(const std::string& folder) {
+    programFolder_ = platform::add_trailing_separator(folder);
+}
+
+void HelpService::SetMachineProvider(std::function<std::optional<HelpMachine>()> provider) {
+    machine_ = std::move(provider);
+}
+
+void HelpService::SetMainWindow(QWidget* window) { mainWindow_ = window; }
+
+HelpWindow* HelpService::Window() const { return window_; }
+
+std::string HelpService::GetHelpFilePath() const {
+    const std::optional<HelpMachine> machine = machine_ ? machine_() : std::nullopt;
+    if (!machine) return {};
+    return programFolder_ + "+" + machine->modelName + "/" + platform::from_windows_path(machine->helpFileName);
+}
+
+int HelpService::ShowContextHelp(int topic) {
+    const std::optional<HelpMachine> machine = machine_ ? machine_() : std::nullopt;
+    if (!machine) {
+        OpenGeneralPage();
+        return -1;
+    }
+    const int id = help_topic_id(machine->modelName, topic);
+    if (id == 0) shell::show_message(topic_text("Topic ID #%d is not defined!", topic));
+    return id;
+}
+
+HelpWindow* HelpService::PlacedWindow() {
+    if (!window_) window_ = new HelpWindow(mainWindow_);
+    if (mainWindow_) window_->setGeometry(help_window_geometry(mainWindow_->frameGeometry()));
+    return window_;
+}
+
+void HelpService::ShowHelpTopic(int topicId) {
+    if (topicId == -1 || topicId == 0) return;
+    const std::string path = GetHelpFilePath();
+    const HelpBook book(path);
+    const auto page = book.TopicPage(topicId);
+    if (!page) {
+        shell::show_message(topic_text("Topic ID #%d", topicId) + " is not found in " + path);
+        return;
+    }
+    Present(book, *page);
+}
+
+void HelpService::OnHelp() { ShowBookPage(&HelpBook::ContentsPage, "The help contents are not found in "); }
+
+void HelpService::OnHelpIndex() { ShowBookPage(&HelpBook::IndexPage, "The help index is not found in "); }
+
+void HelpService::ShowBookPage(PageOfBook pageOf, const char* missing) {
+    const std::string path = GetHelpFilePath();
+    const HelpBook book(path);
+    const auto page = (book.*pageOf)();
+    if (!page) {
+        shell::show_message(missing + path);
+        return;
+    }
+    Present(book, *page);
+}
+
+void HelpService::OpenGeneralPage() {
+    const HelpBook book(programFolder_);
+    const std::filesystem::path page = platform::resolve_path_nocase(programFolder_ + "Mivo.htm");
+    if (programFolder_.empty() || !platform::regular_file_exists(page)) {
+        shell::show_message("The help page " + page.string() + " is not found.");
+        return;
+    }
+    Present(book, page);
+}
+
+void HelpService::Present(const HelpBook& book, const std::filesystem::path& page) {
+    HelpWindow* window = PlacedWindow();
+    window->ShowPage(book, page);
+    window->show();
+    window->raise();
+}
+
+int show_context_help(int topic) { return HelpService::Instance().ShowContextHelp(topic); }
+
+void open_context_help(int topic) {
+    HelpService& help = HelpService::Instance();
+    help.ShowHelpTopic(help.ShowContextHelp(topic));
+}
