@@ -20,6 +20,11 @@ struct Pool {
     std::unique_ptr<uint8_t[]> busy;
     uint32_t freeCount = 0;
     uint32_t start = 0;
+    // Slots freed since they were last searched, newest last: the next
+    // allocation takes the newest without a search, so that a pool kept
+    // nearly full by a long run does not scan its busy slots.
+    std::unique_ptr<uint32_t[]> freed;
+    uint32_t freedCount = 0;
 };
 
 Pool g_pool;
@@ -28,11 +33,14 @@ bool pool_create() {
     if (g_pool.blocks) return true;
     g_pool.blocks.reset(new (std::nothrow) CommandBlock[g_pool.size]);
     g_pool.busy.reset(new (std::nothrow) uint8_t[g_pool.size]);
-    if (!g_pool.blocks || !g_pool.busy) {
+    g_pool.freed.reset(new (std::nothrow) uint32_t[g_pool.size]);
+    if (!g_pool.blocks || !g_pool.busy || !g_pool.freed) {
         g_pool.blocks.reset();
         g_pool.busy.reset();
+        g_pool.freed.reset();
         return false;
     }
+    g_pool.freedCount = 0;
     std::memset(static_cast<void*>(g_pool.blocks.get()), 0, sizeof(CommandBlock) * g_pool.size);
     std::memset(g_pool.busy.get(), 0, g_pool.size);
     g_pool.freeCount = g_pool.size;
@@ -78,6 +86,13 @@ void release_owned(CommandBlock* block) {
 
 CommandBlock* block_alloc(uint32_t type) {
     if (!pool_create() || g_pool.freeCount == 0) return nullptr;
+    while (g_pool.freedCount) {
+        const uint32_t slot = g_pool.freed[--g_pool.freedCount];
+        if (!g_pool.busy[slot]) {
+            g_pool.start = slot;
+            break;
+        }
+    }
     uint32_t slot = g_pool.start;
     for (uint32_t tried = 0; tried < g_pool.size; ++tried, slot = (slot + 1) % g_pool.size) {
         if (g_pool.busy[slot]) continue;
@@ -99,6 +114,7 @@ void block_free(CommandBlock* block) {
     g_pool.busy[slot] = 0;
     ++g_pool.freeCount;
     g_pool.start = static_cast<uint32_t>(slot);
+    if (g_pool.freedCount < g_pool.size) g_pool.freed[g_pool.freedCount++] = static_cast<uint32_t>(slot);
 }
 
 void pool_set_size(uint32_t n) {
@@ -113,6 +129,8 @@ uint32_t pool_free_count() { return g_pool.blocks ? g_pool.freeCount : g_pool.si
 void pool_release() {
     g_pool.blocks.reset();
     g_pool.busy.reset();
+    g_pool.freed.reset();
+    g_pool.freedCount = 0;
     g_pool.freeCount = 0;
     g_pool.start = 0;
 }

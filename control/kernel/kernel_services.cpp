@@ -69,6 +69,8 @@ KernelServices standins() {
     s.clearModelMacroSection = [] {};
     s.programTextCreate = []() -> ProgramText* { return nullptr; };
     s.programTextDestroy = [](ProgramText*) {};
+    s.programLineCount = [](ProgramText*) { return 1; };
+    s.programReadLine = [](ProgramText*, int) { return std::string(); };
     s.loadExtensions = [](ControlContext*) {};
     s.unloadExtensions = [](ControlContext*) {};
     s.spindleMeterPersist = [](bool, int) { return 1; };
@@ -90,6 +92,7 @@ KernelServices standins() {
     s.currentTarget = [](ControlContext*, double*) { return false; };
     s.queueHold = [](ControlContext*) { return 1; };
     s.pause = [](ControlContext*, const std::string&) {};
+    s.runStatus = [](ControlContext*, const std::string&, int) {};
     s.syncInterpPosition = [](ControlContext*, const double*) {};
     return s;
 }

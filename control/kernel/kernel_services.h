@@ -76,6 +76,11 @@ struct KernelServices {
     // A program text with its own hidden buffer, and its release.
     std::function<ProgramText*()> programTextCreate;
     std::function<void(ProgramText*)> programTextDestroy;
+    // The lines of a program text as the look-ahead reads them: the line
+    // count (1 for none), and one line cut to 127 characters ("" beyond the
+    // text).
+    std::function<int(ProgramText*)> programLineCount;
+    std::function<std::string(ProgramText*, int line)> programReadLine;
     std::function<void(ControlContext*)> loadExtensions;
     std::function<void(ControlContext*)> unloadExtensions;
     // The spindle running-time meter: load/save, one tick, the diagnostic code.
@@ -101,6 +106,8 @@ struct KernelServices {
     std::function<bool(ControlContext*, double target[4])> currentTarget;
     std::function<int(ControlContext*)> queueHold;
     std::function<void(ControlContext*, const std::string&)> pause;
+    // A status text of the run (colour index); the empty text clears it.
+    std::function<void(ControlContext*, const std::string&, int colour)> runStatus;
     // Gives the interpreter the machine positions as its current point.
     std::function<void(ControlContext*, const double positions[4])> syncInterpPosition;
     // Interpreter actions the back-ends register (null until they exist).

@@ -11,6 +11,10 @@ public:
     virtual void OnOutput101(bool on) = 0;
     // Shows a view command's value and redraws.
     virtual void ShowValue(double value) = 0;
+    // A text command to the virtual machine ("SETRENDER 1 0" ...), and the
+    // reload of its tool table after the tool in the spindle changed.
+    virtual void SendCommand(const char* command) { (void)command; }
+    virtual void ResetToolTable() {}
 };
 
 // The registered view, or null.

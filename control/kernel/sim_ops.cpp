@@ -201,6 +201,9 @@ void sim_ctl_setup_handlers(ControlContext* ctx) {
     ctx->backend = std::move(record);
     install_handlers(ctx);
     ctl_add_action(ctx, 1, 0, kernel_services().fourthAxisWordAction);
+    // Without a tool changer tools are changed by hand; a machine with one
+    // registers its action when the changer is created (sim_ctl_create_atc).
+    if (!ctx->HasCapability(CAP_ATC)) ctl_add_action(ctx, 1, 9, kernel_services().toolChangeManualAction);
     ctx->sendWindow = 1;
     sim_clock_reset();
     sim_clock_advance();

@@ -1,0 +1,118 @@
+// Marked arcs become chords: a sequence that emits one feed move per step,
+// one per call, so a long arc never holds more than one block of the pool
+// ahead of execution.
+#include <cmath>
+#include <new>
+
+#include "control/kernel/arc_segments.h"
+#include "control/kernel/control_context.h"
+#include "control/kernel/geometry.h"
+#include "control/kernel/interp_errors.h"
+#include "control/kernel/lookahead.h"
+#include "control/kernel/plane_tables.h"
+
+namespace {
+
+constexpr int32_t kArcSequenceKind = 0;
+// A resolution so fine that it would ask for more chords than this is
+// coarsened to it: the count must stay countable, and the chords still end
+// exactly on the arc's end point.
+constexpr double kMaxChords = 1000000.0;
+// The quotient of sweep and step is taken whole when it is this close to a
+// whole number (a quarter circle at 10 degrees is 9 chords, not 10).
+constexpr double kWholeSlack = 1e-6;
+
+double min_dist() {
+    const ControlContext* ctx = ctl_get_context();
+    return ctx ? ctx->minDist : 0.00025;
+}
+
+}  // namespace
+
+ArcSegState* arc_seg_state_new(CommandBlock* arc) {
+    const ArcData& a = arc->arc;
+    if (!(std::fabs(a.step) > 0.0) || !std::isfinite(a.sweep) || !std::isfinite(a.step)) return nullptr;
+    auto* s = new (std::nothrow) ArcSegState{};
+    if (!s) return nullptr;
+    s->arc = arc;
+    s->first = plane_first_axis(static_cast<int>(a.plane));
+    s->second = plane_second_axis(static_cast<int>(a.plane));
+    double count = std::fabs(a.sweep / a.step);
+    double step = a.step;
+    if (count > kMaxChords) {
+        count = kMaxChords;
+        step = std::copysign(std::fabs(a.sweep) / kMaxChords, a.step);
+    }
+    s->remaining = std::max(1, static_cast<int32_t>(std::ceil(count - kWholeSlack)));
+    const bool relative = point_kind(a.centre) == POINT_INCREMENTAL;
+    s->centre[0] = a.centre.v[s->first] + (relative ? a.start[s->first] : 0.0);
+    s->centre[1] = a.centre.v[s->second] + (relative ? a.start[s->second] : 0.0);
+    s->radius[0] = a.start[s->first] - s->centre[0];
+    s->radius[1] = a.start[s->second] - s->centre[1];
+    s->cosine = std::cos(step);
+    s->sine = std::sin(step);
+    s->previous = a.start;
+    const uint8_t planeMask = static_cast<uint8_t>(plane_axis_mask(static_cast<int>(a.plane)));
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t bit = static_cast<uint8_t>(1u << k);
+        if ((planeMask & bit) || !(a.end.mask & bit)) continue;
+        const double change = a.end.v[k] - a.start[k];
+        if (std::fabs(change) <= min_dist()) continue;
+        s->increment[k] = change / count;
+        s->helicalAxes |= bit;
+    }
+    s->chordMask = planeMask | s->helicalAxes;
+    return s;
+}
+
+void arc_seg_state_free(ArcSegState* state) {
+    if (!state) return;
+    block_free(state->arc);
+    delete state;
+}
+
+CommandBlock* transform_arc(ExecEngine*, CommandBlock* arc) {
+    if (!arc || !arc->arc.pathMode) return arc;
+    ArcSegState* state = arc_seg_state_new(arc);
+    CommandBlock* sequence = state ? block_new_sequence(kArcSequenceKind, state, arc_segment_step) : nullptr;
+    if (sequence) return sequence;
+    if (state) state->arc = nullptr;  // the arc stays the caller's until it is chained below
+    delete state;
+    // Without chords the arc cannot be cut: the run stops there.
+    CommandBlock* error = block_new_error(arc, IERR_BAD_ARC, interp_error_text(IERR_BAD_ARC));
+    if (!error) block_free(arc);
+    return error;
+}
+
+int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence) {
+    auto* s = static_cast<ArcSegState*>(sequence->sequence.state);
+    if (!engine) {
+        arc_seg_state_free(s);
+        sequence->sequence.state = nullptr;
+        return 1;
+    }
+    if (!s) {
+        sequence->sequence.step = -1;
+        return 1;
+    }
+    const ArcData& a = s->arc->arc;
+    AxisPoint end = a.end;
+    end.mask = s->chordMask;
+    if (--s->remaining > 0) {
+        const double x = s->radius[0], y = s->radius[1];
+        s->radius[0] = x * s->cosine - y * s->sine;
+        s->radius[1] = x * s->sine + y * s->cosine;
+        end.v[s->first] = s->centre[0] + s->radius[0];
+        end.v[s->second] = s->centre[1] + s->radius[1];
+        for (int k = 0; k < 4; ++k)
+            if (s->helicalAxes & (1u << k)) end.v[k] = a.end.v[k] - s->remaining * s->increment[k];
+    } else {
+        sequence->sequence.step = -1;  // the last chord ends exactly on the end point
+    }
+    CommandBlock* chord = block_new_feed_move(end, a.feed, s->previous);
+    s->previous = end.v;
+    if (!chord) return 1;  // no block: this chord is left out
+    chord->line.flags |= LINE_CHORD_MARK;
+    exec_add_command(engine, chord);
+    return 1;
+}

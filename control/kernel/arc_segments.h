@@ -1,0 +1,43 @@
+#pragma once
+// Arcs: every arc the interpreter makes is validated here before it enters
+// the PARSE buffer (radii compared, a small mismatch repaired, sweep and
+// angular step computed, full circles split into halves, helical arcs marked
+// for chords), and at the transform stage a marked arc becomes a sequence
+// that emits it as chords, one feed move per step and per call.
+
+#include <cstdint>
+
+#include "control/kernel/block_list.h"
+#include "control/kernel/command_records.h"
+
+struct ExecEngine;
+
+// Appends the arc (or its two halves), a warning when the radii differ too
+// much, and a closing line when its end had to be moved. 0, or 1024 when a
+// block could not be made. The arc is always taken over.
+int32_t arc_validate(BlockList* out, CommandBlock* arc, bool maySplit);
+// Step, sweep and centre form of an arc made by cutter compensation.
+void arc_prepare_steps(CommandBlock* arc);
+
+// An unmarked arc unchanged; a marked one replaced by its chord sequence.
+CommandBlock* transform_arc(ExecEngine* engine, CommandBlock* arc);
+
+struct ArcSegState {
+    CommandBlock* arc = nullptr;  // owned
+    double centre[2] = {};        // in the plane, absolute
+    double radius[2] = {};        // centre to the current point
+    int first = 0, second = 1;    // the plane's axes
+    uint8_t helicalAxes = 0;
+    uint8_t chordMask = 0;        // plane axes and helical axes
+    int32_t remaining = 0;        // chords still to emit
+    double cosine = 1, sine = 0;  // of the step
+    double increment[4] = {};     // per chord, helical axes
+    Point4 previous{};            // where the next chord starts
+};
+
+// Null when the arc has no sweep to cut or memory runs out.
+ArcSegState* arc_seg_state_new(CommandBlock* arc);
+// Frees the state and the arc it holds.
+void arc_seg_state_free(ArcSegState* state);
+// The chord generator: one chord per call; a null engine frees the state.
+int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence);

@@ -1,0 +1,37 @@
+#pragma once
+// Internal to the default handlers: reading the message arguments, status
+// texts, and the few run-flag changes they share.
+
+#include <cstdint>
+#include <string>
+
+#include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
+#include "control/kernel/exec_engine.h"
+
+inline ExecEngine* engine_arg(void* first) { return static_cast<ExecEngine*>(first); }
+inline CommandBlock* block_arg(void* second) { return static_cast<CommandBlock*>(second); }
+inline ControlContext* context_arg(void* first) { return static_cast<ControlContext*>(first); }
+inline QueueNode* node_arg(void* second) { return static_cast<QueueNode*>(second); }
+inline ControlContext* engine_context(void* first) {
+    ExecEngine* e = engine_arg(first);
+    return e ? e->ctx : nullptr;
+}
+
+// Sets (or clears) the barrier that stops the look-ahead from reading new
+// lines and running generators.
+void handler_set_barrier(ControlContext* ctx, bool on);
+// The run's status line; the empty text clears it.
+void handler_show_status(ControlContext* ctx, const std::string& text);
+// Removes the block from the list that holds it and frees it.
+void handler_drop_block(ExecEngine* engine, CommandBlock* block);
+// Puts a block in front of / directly behind another, in the list that
+// holds that one.
+void handler_insert_before(ExecEngine* engine, CommandBlock* before, CommandBlock* block);
+void handler_insert_after(ExecEngine* engine, CommandBlock* after, CommandBlock* block);
+
+// A text translated through the language file and formatted. A translation
+// whose conversions differ from the English text's is not trusted with the
+// arguments: the English text is used.
+std::string translated(const char* english);
+std::string format_text(const char* english, ...);

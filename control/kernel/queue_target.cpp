@@ -1,0 +1,46 @@
+#include "control/kernel/queue_target.h"
+
+#include <mutex>
+
+#include "control/kernel/command_records.h"
+
+namespace {
+
+struct Target {
+    std::mutex lock;
+    bool present = false;
+    uint8_t mask = 0;
+    Point4 values{};
+};
+
+Target& target() {
+    static Target t;
+    return t;
+}
+
+}  // namespace
+
+void queue_target_set(const QueueNode* node) {
+    const AxisPoint* end = node && node->block ? block_end_point(node->block) : nullptr;
+    Target& t = target();
+    std::lock_guard guard(t.lock);
+    t.present = end != nullptr;
+    if (!end) return;
+    t.mask = end->mask;
+    t.values = end->v;
+}
+
+void queue_target_clear() {
+    Target& t = target();
+    std::lock_guard guard(t.lock);
+    t.present = false;
+}
+
+bool queue_target_get(double out[4], uint8_t& mask) {
+    Target& t = target();
+    std::lock_guard guard(t.lock);
+    if (!t.present) return false;
+    for (int i = 0; i < 4; ++i) out[i] = t.values[i];
+    mask = t.mask;
+    return true;
+}

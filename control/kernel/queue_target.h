@@ -1,0 +1,15 @@
+#pragma once
+// The target of the command being executed, kept apart from the node so
+// that the position display thread can read it while the run thread frees
+// the node.
+
+#include <cstdint>
+
+struct QueueNode;
+
+// Copies the node's end point when its block has one (else clears).
+void queue_target_set(const QueueNode* node);
+void queue_target_clear();
+// False when no command with an end point is being executed; else its
+// values and axis mask.
+bool queue_target_get(double out[4], uint8_t& mask);

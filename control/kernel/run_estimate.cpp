@@ -1,0 +1,173 @@
+// The run-time estimate: the program runs as a verify run through handlers
+// that add up the time and distance of every move.
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "control/kernel/command_records.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec_engine.h"
+#include "control/kernel/kernel_services.h"
+#include "control/kernel/program_text.h"
+#include "control/kernel/run_control.h"
+#include "control/kernel/run_document.h"
+#include "control/kernel/run_host.h"
+#include "control/kernel/support_utils.h"
+
+struct RunEstimate {
+    double distance = 0;  // length units
+    double time = 0;      // minutes
+    TransformHandler savedReferenceTransform = nullptr;
+    CommandHandler* savedHandlers = nullptr;
+    int32_t lineCount = 1;
+    CommandHandler table[COMMAND_TYPE_COUNT] = {};
+};
+
+namespace {
+
+// Every move costs a little more than its length at its feed.
+constexpr double kMinutesPerMove = 0.0000943333333;
+constexpr int kProgressEveryLines = 5;
+constexpr const char* kEstimating = "Estimating Runtime...";
+constexpr const char* kEstimatingFor = "Estimating Runtime for '%s'";
+constexpr const char* kEstimatedTime = "Estimated Time (HH:MM:SS): %02d:%02d:%02d";
+constexpr const char* kEstimatedDistance = "Estimated Distance (%s): %g";
+
+RunEstimate g_estimate;
+std::mutex g_textLock;
+std::string g_lastText;
+
+// Types that still act as they do in a run; all others are skipped.
+constexpr uint32_t kDefaultTypes[] = {CMD_END, CMD_SET_POSITION, CMD_GOTO, CMD_SUB_CALL, CMD_SUB_RETURN,
+                                      CMD_SET_WORK_SYSTEM, CMD_SET_UNITS, CMD_LENGTH_COMP_PLUS,
+                                      CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL, CMD_ERROR, CMD_ERROR_LIST,
+                                      CMD_WAIT_DONE, CMD_BARRIER};
+constexpr uint32_t kTimedTypes[] = {CMD_FEED_MOVE, CMD_RAPID, CMD_ARC_CW, CMD_ARC_CCW, CMD_DWELL,
+                                    CMD_REFERENCE_RETURN, 33, 34};
+
+void build_table(RunEstimate& e) {
+    CommandHandler* defaults = handler_table_copy();
+    for (CommandHandler& h : e.table) h = nullptr;
+    if (defaults)
+        for (uint32_t type : kDefaultTypes) e.table[type] = defaults[type];
+    delete[] defaults;
+    for (uint32_t type : kTimedTypes) e.table[type] = est_move_handler;
+    e.table[CMD_LINE] = est_progress_handler;
+}
+
+std::string format_text(const char* format, auto... values) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, kernel_services().translate(format).c_str(), values...);
+    return buffer;
+}
+
+std::string result_text(ControlContext* ctx, const RunEstimate& e) {
+    const long seconds = static_cast<long>(e.time * 60.0);
+    const int hours = static_cast<int>(seconds / 3600), minutes = static_cast<int>(seconds / 60 % 60);
+    const double distance = ctx->metric ? e.distance * 25.4 : e.distance;
+    return format_text(kEstimatedTime, hours, minutes, static_cast<int>(seconds % 60)) + "\n" +
+           format_text(kEstimatedDistance, get_units_suffix(ctx).c_str(), distance);
+}
+
+bool stopped_abnormally(const ControlContext* ctx) {
+    return ctx->stopCode != STOP_NONE && ctx->stopCode != STOP_NORMAL;
+}
+
+}  // namespace
+
+int32_t est_move_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD) {
+        const auto* block = static_cast<const CommandBlock*>(second);
+        if (block && (block->type == CMD_FEED_MOVE || block->type == CMD_RAPID))
+            return handler_default(first, second, message);
+        return 1;
+    }
+    if (message != HM_START) return 1;
+    auto* ctx = static_cast<ControlContext*>(first);
+    const auto* node = static_cast<const QueueNode*>(second);
+    if (!ctx || !node || !node->block) return 1;
+    double distance = 0;
+    const double minutes = block_time(node->block, ctx->rapidFeed, &distance);
+    if (minutes != 0) {
+        g_estimate.time += minutes + kMinutesPerMove;
+        g_estimate.distance += distance;
+    }
+    return 1;
+}
+
+int32_t est_progress_handler(void* first, void* second, int32_t message) {
+    if (message == HM_START) {
+        auto* ctx = static_cast<ControlContext*>(first);
+        const auto* node = static_cast<const QueueNode*>(second);
+        const int32_t line = node && node->block ? node->block->lineText.data[0] : 0;
+        if (line % kProgressEveryLines == 0) {
+            const int32_t count = g_estimate.lineCount > 0 ? g_estimate.lineCount : 1;
+            run_host().ProgressUpdate(static_cast<int>(std::lround(line * 100.0 / count)));
+        }
+        if (ctx && run_host().ProgressShown() && run_host().ProgressCancelled()) ctx->stopCode = STOP_OPERATOR;
+    }
+    return handler_default(first, second, message);
+}
+
+void run_estimate_begin(ControlContext* ctx) {
+    ctl_set_run_flags(ctx, RUN_VERIFY, 1);
+    ctl_set_run_flags(ctx, RUN_OPTIONAL_STOP | RUN_OPTIONAL_SKIP | RUN_SINGLE_STEP, 0);
+    ctl_set_run_flags(ctx, RUN_MDI, 1);
+    ctx->estimate = &g_estimate;
+    ctx->startLine = 0;
+    ctx->estimating = 1;
+    g_estimate.distance = 0;
+    g_estimate.time = 0;
+    build_table(g_estimate);
+    g_estimate.savedHandlers = ctx->handlers;
+    ctx->handlers = g_estimate.table;
+    g_estimate.savedReferenceTransform = ctx->transforms ? ctx->transforms[CMD_REFERENCE_RETURN] : nullptr;
+    if (ctx->transforms) ctx->transforms[CMD_REFERENCE_RETURN] = nullptr;
+    g_estimate.lineCount = program_text_line_count(ctx->program);
+    run_host().ProgressBegin(kernel_services().translate(kEstimating), true);
+}
+
+int run_estimate_end(ControlContext* ctx, std::string& text) {
+    ctl_set_run_flags(ctx, RUN_VERIFY | RUN_MDI, 0);
+    ctx->estimating = 0;
+    if (ctx->handlers == g_estimate.table) ctx->handlers = g_estimate.savedHandlers;
+    if (ctx->transforms) ctx->transforms[CMD_REFERENCE_RETURN] = g_estimate.savedReferenceTransform;
+    ctx->estimate = nullptr;
+    run_host().ProgressEnd();
+    if (stopped_abnormally(ctx)) return 0;
+    text = result_text(ctx, g_estimate);
+    return 1;
+}
+
+void run_estimate(ControlContext* ctx, RunDocument* document) {
+    if (!document || document->IsRunning() || ctx->HasRunFlags(RUN_RUNNING)) return;
+    document->SetRunning(true);
+    ctl_set_run_flags(ctx, RUN_MDI, 1);
+    run_estimate_begin(ctx);
+    run_host().SetMessageBarText(run_text_with_path(kEstimatingFor, document->PathName()));
+    if (!run_start(ctx, run_estimate_finished, document)) run_estimate_finished(ctx, 1, document);
+}
+
+void run_estimate_finished(ControlContext* ctx, int, void* data) {
+    auto* document = static_cast<RunDocument*>(data);
+    std::string text;
+    if (run_estimate_end(ctx, text)) {
+        {
+            std::lock_guard guard(g_textLock);
+            g_lastText = text;
+        }
+        kernel_services().messageBox(text, false);
+    }
+    ctl_set_run_flags(ctx, RUN_MDI, 0);
+    run_host().SetMessageBarText("");
+    if (document) {
+        document->SetRunning(false);
+        if (stopped_abnormally(ctx)) document->GotoLine(ctx->line, ctx->errorColumn - 1);
+    }
+    ctx->stopCode = STOP_NONE;
+}
+
+std::string run_last_estimate() {
+    std::lock_guard guard(g_textLock);
+    return g_lastText;
+}

@@ -1,0 +1,28 @@
+// Run control takes the places kept for it in the kernel's service table.
+#include "control/kernel/home_sequence.h"
+#include "control/kernel/kernel_services.h"
+#include "control/kernel/motion_queue.h"
+#include "control/kernel/program_flow.h"
+#include "control/kernel/program_text.h"
+#include "control/kernel/queue_target.h"
+#include "control/kernel/run_control.h"
+
+void run_install_services(KernelServices& services) {
+    program_text_install_services(services);
+    services.runLines = [](ControlContext* ctx, const std::vector<std::string>& lines) {
+        run_lines(ctx, lines, 0);
+        run_wait_idle(ctx);
+        return 1;
+    };
+    services.runStatus = [](ControlContext* ctx, const std::string& text, int colour) {
+        run_show_status(ctx, text, colour);
+    };
+    services.queueHold = [](ControlContext* ctx) { return ctl_queue_hold(ctx); };
+    services.pause = [](ControlContext* ctx, const std::string& text) { ctl_pause(ctx, text); };
+    services.currentTarget = [](ControlContext*, double target[4]) {
+        uint8_t mask = 0;
+        return queue_target_get(target, mask);
+    };
+    program_flow_install();
+    home_sequence_install();
+}

@@ -1,0 +1,124 @@
+#include "control/kernel/run_thread.h"
+
+#include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/keyboard_state.h"
+#include "control/kernel/motion_queue.h"
+#include "control/kernel/run_control.h"
+#include "control/kernel/run_host.h"
+#include "control/kernel/run_messages.h"
+#include "platform/sync/app_exit.h"
+#include "platform/sync/thread.h"
+#include "platform/time/clock.h"
+
+namespace {
+
+thread_local bool t_isRunThread = false;
+
+constexpr uint32_t kPausedNapMs = 250;
+constexpr uint32_t kQueueFullNapMs = 1;
+// A verify run gives other threads a chance now and then; nothing of it
+// waits for the machine.
+constexpr unsigned kVerifyStepsPerYield = 256;
+// How often a parked thread looks at the application-exit event.
+constexpr auto kExitCheckInterval = std::chrono::milliseconds(200);
+
+}  // namespace
+
+bool run_thread_is_current() { return t_isRunThread; }
+
+CRunThread& CRunThread::Instance() {
+    static CRunThread thread;
+    return thread;
+}
+
+CRunThread::~CRunThread() {
+    {
+        std::lock_guard guard(mutex_);
+        quit_ = true;
+    }
+    signal_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void CRunThread::Start(ControlContext* ctx) {
+    std::lock_guard guard(mutex_);
+    window_ = run_host().MessageWindow();
+    if (threadEnded_ && thread_.joinable()) thread_.join();
+    startRequest_ = ctx;
+    runEnded_ = false;
+    if (!thread_.joinable()) {
+        threadEnded_ = false;
+        thread_ = platform::start_thread([this] { ThreadMain(); }, platform::ThreadPriority::Highest);
+    }
+    signal_.notify_all();
+}
+
+void CRunThread::RunEnded() {
+    {
+        std::lock_guard guard(mutex_);
+        runEnded_ = true;
+    }
+    signal_.notify_all();
+}
+
+void CRunThread::ThreadMain() {
+    t_isRunThread = true;
+    while (ControlContext* ctx = WaitForStart()) Run(ctx);
+    threadEnded_ = true;
+}
+
+ControlContext* CRunThread::WaitForStart() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (quit_) return nullptr;
+        if (startRequest_) {
+            ControlContext* ctx = startRequest_;
+            startRequest_ = nullptr;
+            return ctx;
+        }
+        if (platform::app_exiting()) return nullptr;
+        signal_.wait_for(lock, kExitCheckInterval);
+    }
+}
+
+void CRunThread::Run(ControlContext* ctx) {
+    running_ = ctx;
+    StepUntilEnd(ctx);
+    HandOverEnd(ctx);
+    running_ = nullptr;
+}
+
+void CRunThread::StepUntilEnd(ControlContext* ctx) {
+    bool toldIdle = false;
+    unsigned steps = 0;
+    while (!Stopping()) {
+        while (ctx->HasRunFlags(RUN_PAUSED) && !Stopping()) platform::sleep_ms(kPausedNapMs);
+        if (!run_step(ctx)) return;
+        if (ctl_queue_has_room(ctx)) {
+            if (ctx->HasRunFlags(RUN_VERIFY) && ++steps % kVerifyStepsPerYield == 0) std::this_thread::yield();
+            toldIdle = false;
+        } else {
+            if (!toldIdle) ctl_notify_idle(ctx, 0);
+            toldIdle = true;
+            platform::sleep_ms(kQueueFullNapMs);
+        }
+        StopWhenKeysSayStop(ctx);
+    }
+}
+
+void CRunThread::StopWhenKeysSayStop(ControlContext* ctx) {
+    if (!keyboard_key_down(VK_SPACE_KEY) || !keyboard_key_down(VK_CONTROL_KEY)) return;
+    ctx->stopCode = STOP_OPERATOR;
+    ctl_abort(ctx);
+}
+
+// The user-interface thread completes the end of the run; until it has,
+// the context stays untouched here.
+void CRunThread::HandOverEnd(ControlContext* ctx) {
+    RunMessageWindow* window = window_ ? window_ : run_host().MessageWindow();
+    if (window) window->Send(UWM_RUN_FINISHED, 0, reinterpret_cast<intptr_t>(ctx));
+    else run_finished(ctx);  // no window to hand it to: ending it here beats never ending it
+    std::unique_lock lock(mutex_);
+    signal_.wait(lock, [this] { return runEnded_ || quit_ || startRequest_; });
+}

@@ -1,0 +1,98 @@
+// Before a run: every O label is entered, and every M99 P target is found,
+// so that calls and returns need no search while the program runs.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "control/kernel/exec_engine.h"
+#include "control/kernel/interp_context.h"
+#include "control/kernel/kernel_services.h"
+#include "control/kernel/program_flow.h"
+#include "control/kernel/program_text.h"
+#include "control/kernel/run_host.h"
+
+namespace {
+
+constexpr const char* kParsingSubPrograms = "Parsing for sub-programs (M98, M99)...";
+
+struct ScanFailure {
+    int32_t column = 0;  // 0-based position in the line
+};
+
+bool is_letter(char c, char letter) { return std::toupper(static_cast<unsigned char>(c)) == letter; }
+
+bool line_ends_at(const ControlContext* ctx, char c) {
+    if (static_cast<unsigned char>(c) <= 13) return true;
+    return ctx->commentChars && std::strchr(ctx->commentChars, c) != nullptr;
+}
+
+// The M99 P target, searched from the line's first character.
+bool check_return_target(ControlContext* ctx, const char* text, int32_t& column) {
+    for (const char* p = text; !line_ends_at(ctx, *p); ++p) {
+        if (!is_letter(*p, 'P')) continue;
+        column = static_cast<int32_t>(p - text);
+        char* end = nullptr;
+        const long value = std::strtol(p + 1, &end, 10);
+        if (end == p + 1) continue;  // a P without a number names nothing
+        if (value < 0) {
+            ctx->stopCode = STOP_SUB_INVALID;
+            return false;
+        }
+        int32_t label = static_cast<int32_t>(value);
+        return label_find_n(ctx, label) != 0;
+    }
+    return true;
+}
+
+bool scan_line(ControlContext* ctx, int32_t line, const char* text, int32_t& column) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (is_letter(*p, 'O')) {
+        column = static_cast<int32_t>(p - text);
+        char* end = nullptr;
+        const long number = std::strtol(p + 1, &end, 10);
+        if (number < 0) {
+            ctx->stopCode = STOP_SUB_INVALID;
+            return false;
+        }
+        if (!label_insert(static_cast<int32_t>(number), ctx, line, 'O')) return false;
+        p = end;
+    }
+    for (; !line_ends_at(ctx, *p); ++p) {
+        if (!is_letter(*p, 'M')) continue;
+        char* end = nullptr;
+        if (std::strtol(p + 1, &end, 10) != 99 || end == p + 1) continue;
+        column = static_cast<int32_t>(p - text);
+        return check_return_target(ctx, text, column);
+    }
+    return true;
+}
+
+void empty_labels(ControlContext* ctx) {
+    if (ctx->engine && ctx->engine->interp)
+        for (LabelEntry& e : ctx->engine->interp->sub.labels) e = LabelEntry{};
+}
+
+}  // namespace
+
+int subprog_prescan(ControlContext* ctx) {
+    RunHost& host = run_host();
+    host.ProgressBegin(kernel_services().translate(kParsingSubPrograms), false);
+    empty_labels(ctx);
+    const int32_t count = program_text_line_count(ctx->program);
+    char text[kProgramLineSize];
+    int failed = 0;
+    for (int32_t line = 0; line < count; ++line) {
+        program_text_read_line(ctx->program, line, text);
+        int32_t column = 0;
+        if (!scan_line(ctx, line, text, column)) {
+            ctx->line = line;
+            ctx->errorColumn = column + 1;
+            failed = 1;
+            break;
+        }
+        host.ProgressUpdate(static_cast<int>((line + 1) * 100.0 / count + 0.5));
+    }
+    host.ProgressEnd();
+    return failed;
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "control/kernel/arc_segments.h"
+#include "control/kernel/tests/exec_test_support.h"
+
+namespace {
+
+using exec_test::EngineFixture;
+constexpr double kPi = std::numbers::pi;
+
+class ArcTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        StartMill();
+        Prepare({});
+    }
+    void TearDown() override {
+        blist_free_all(&out);
+        EngineFixture::TearDown();
+    }
+
+    // An arc in the XY plane with an absolute centre.
+    static CommandBlock* Arc(uint32_t type, Point4 start, Point4 end, Point4 centre, double resolution = 10,
+                             uint32_t chords = 0) {
+        return block_new_arc(type, start, AxisPoint{end, POINT_MACHINE, 0x7}, AxisPoint{centre, POINT_MACHINE, 0x3},
+                             PLANE_XY, chords, resolution, 20);
+    }
+    std::vector<CommandBlock*> Out() const {
+        std::vector<CommandBlock*> v;
+        for (CommandBlock* b = out.first; b; b = b->next) v.push_back(b);
+        return v;
+    }
+    // The chords a validated, marked arc becomes, as they reach the PENDING buffer.
+    std::vector<CommandBlock*> Chords() {
+        blist_append_list(&engine->compList, &out);
+        while (engine->compList.count) exec_stage_comp_out(engine);
+        while (engine->interpretList.count) exec_stage_interpret(engine);
+        std::vector<CommandBlock*> v;
+        for (CommandBlock* b = engine->pendingList.first; b; b = b->next) v.push_back(b);
+        return v;
+    }
+
+    BlockList out;
+};
+
+TEST_F(ArcTest, AQuarterCircleAtTenDegreesGivesNineChordsEndingOnTheEndPoint) {
+    ASSERT_EQ(arc_validate(&out, Arc(CMD_ARC_CCW, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, 10, 1), true), 0);
+    ASSERT_EQ(Out().size(), 1u);
+    EXPECT_NEAR(out.first->arc.sweep, kPi / 2, 1e-12);
+    EXPECT_NEAR(out.first->arc.step, 10 * kPi / 180, 1e-12);
+    const auto chords = Chords();
+    ASSERT_EQ(chords.size(), 9u);
+    for (const CommandBlock* c : chords) {
+        EXPECT_EQ(c->type, CMD_FEED_MOVE);
+        EXPECT_TRUE(c->line.flags & LINE_CHORD_MARK);
+        EXPECT_NEAR(std::hypot(c->line.end.v[0], c->line.end.v[1]), 1.0, 1e-12);
+        EXPECT_DOUBLE_EQ(c->line.feed, 20);
+    }
+    EXPECT_EQ(chords.back()->line.end.v[0], 0.0);
+    EXPECT_EQ(chords.back()->line.end.v[1], 1.0);
+    EXPECT_EQ(chords[1]->line.start, chords[0]->line.end.v) << "each chord starts where the last ended";
+}
+
+TEST_F(ArcTest, SweepAndStepFollowTheDirection) {
+    ASSERT_EQ(arc_validate(&out, Arc(CMD_ARC_CW, {1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 0, 0}), true), 0);
+    const ArcData& a = out.first->arc;
+    EXPECT_NEAR(a.sweep, kPi / 2, 1e-12) << "clockwise from 0 to 270 degrees";
+    EXPECT_LT(a.step, 0.0);
+    EXPECT_EQ(point_kind(a.centre), POINT_INCREMENTAL) << "an arc left whole has its centre relative to its start";
+    EXPECT_DOUBLE_EQ(a.centre.v[0], -1.0);
+    EXPECT_DOUBLE_EQ(a.centre.v[1], 0.0);
+}
+
+TEST_F(ArcTest, AFullCircleIsSplitIntoHalvesWhenAllowed) {
+    ASSERT_EQ(arc_validate(&out, Arc(CMD_ARC_CCW, {1, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}), true), 0);
+    auto arcs = Out();
+    ASSERT_EQ(arcs.size(), 2u);
+    EXPECT_DOUBLE_EQ(arcs[0]->arc.end.v[0], -1.0);
+    EXPECT_NEAR(arcs[0]->arc.sweep, kPi, 1e-12);
+    EXPECT_DOUBLE_EQ(arcs[1]->arc.start[0], -1.0);
+    EXPECT_DOUBLE_EQ(arcs[1]->arc.end.v[0], 1.0);
+    EXPECT_DOUBLE_EQ(arcs[1]->arc.centre.v[0], 1.0) << "relative to the second half's own start";
+    blist_free_all(&out);
+
+    ASSERT_EQ(arc_validate(&out, Arc(CMD_ARC_CCW, {1, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}), false), 0);
+    arcs = Out();
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_DOUBLE_EQ(arcs[0]->arc.sweep, 2 * kPi);
+}
+
+TEST_F(ArcTest, ASmallRadiusMismatchIsRepairedByAClosingLine) {
+    ASSERT_EQ(arc_validate(&out, Arc(CMD_ARC_CCW, {1, 0, 0, 0}, {0, 1.0015, 0, 0}, {0, 0, 0, 0}), true), 0);
+    const auto blocks = Out();
+    ASSERT_EQ(blocks.size(), 2u) << "no warning below the allowed difference";
+    EXPECT_NEAR(blocks[0]->arc.end.v[1], 1.0, 1e-12);
+    ASSERT_EQ(blocks[1]->type, CMD_FEED_MOVE);
+    EXPECT_NEAR(blocks[1]->line.end.v[1] - blocks[1]->line.start[1], 0.0015, 1e-12);
+    EXPECT_EQ(blocks[1]->line.end.mask, 0x3);
+}
+
+TEST_F(ArcTest, ALargerMismatchWarnsOrStops) {
+    ASSERT_EQ(arc_validate(&out, Arc(CMD_ARC_CCW, {1, 0, 0, 0}, {0, 1.003, 0, 0}, {0, 0, 0, 0}), true), 0);
+    auto blocks = Out();
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0]->type, CMD_MESSAGE);
+    EXPECT_STREQ(blocks[0]->message.text, "Warning... Bad Arc.");
+    EXPECT_EQ(blocks[0]->message.flags, MSG_WARNING | MSG_WAIT);
+    EXPECT_EQ(blocks[0]->message.displayKind, 2);
+    blist_free_all(&out);
+
+    ctl_set_run_flags(ctx, RUN_WARNINGS_AS_ERRORS, 1);
+    ASSERT_EQ(arc_validate(&out, Arc(CMD_ARC_CCW, {1, 0, 0, 0}, {0, 1.003, 0, 0}, {0, 0, 0, 0}), true), 0);
+    blocks = Out();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0]->type, CMD_ERROR);
+    EXPECT_EQ(blocks[0]->error.code, IERR_BAD_ARC);
+    ctl_set_run_flags(ctx, RUN_WARNINGS_AS_ERRORS, 0);
+}
+
+TEST_F(ArcTest, AnArcWithoutRadiusCannotContinue) {
+    CommandBlock* arc = Arc(CMD_ARC_CW, {0, 0, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 0});
+    ASSERT_EQ(arc_validate(&out, arc, true), 0);
+    ASSERT_EQ(Out().size(), 1u);
+    EXPECT_EQ(out.first->type, CMD_ERROR);
+    EXPECT_STREQ(out.first->error.text, "Bad Arc!  Unable to continue.");
+    EXPECT_EQ(out.first->error.chained, arc);
+}
+
+TEST_F(ArcTest, AHelicalArcIsAlwaysCutIntoRisingChords) {
+    ASSERT_EQ(arc_validate(&out, Arc(CMD_ARC_CCW, {1, 0, 0, 0}, {0, 1, 1, 0}, {0, 0, 0, 0}, 10, 0), true), 0);
+    EXPECT_EQ(out.first->arc.pathMode, 1u);
+    const auto chords = Chords();
+    ASSERT_EQ(chords.size(), 9u);
+    for (const CommandBlock* c : chords) {
+        EXPECT_EQ(c->line.end.mask, 0x7);
+        EXPECT_NEAR(c->line.end.v[2] - c->line.start[2], 1.0 / 9, 1e-12);
+    }
+    EXPECT_EQ(chords.back()->line.end.v[2], 1.0);
+}
+
+TEST_F(ArcTest, AProgrammedArcRunsAsChordsToItsEndPoint) {
+    EXPECT_EQ(RunLines({"G0 X1 Y0", "G3 X0 Y1 I-1 J0 L10 F30"}), STOP_NORMAL);
+    EXPECT_EQ(StartedOf(CMD_FEED_MOVE).size(), 9u);
+    EXPECT_NEAR(Position(0), 0.0, 1e-9);
+    EXPECT_NEAR(Position(1), 1.0, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The headless runner as its users call it: golden traces of small NC
+// programs, the estimate, and its answers to bad arguments.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "control/kernel/tests/control_test_support.h"
+
+#if defined(NCRUN_PATH) && defined(GOLDEN_DIR)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NcrunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& arg) { return "'" + arg + "'"; }
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class NcrunTest : public ::testing::Test {
+protected:
+    NcrunResult Run(const std::string& args) {
+        const std::string command = std::string(NCRUN_PATH) + " " + args + " 2>" + quoted(folder.file("stderr"));
+        NcrunResult result;
+        std::FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return result;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = folder.read("stderr");
+        return result;
+    }
+    std::string Program(const std::string& text) {
+        folder.write("program.nc", text);
+        return quoted(folder.file("program.nc"));
+    }
+
+    control_test::TempFolder folder;
+};
+
+class GoldenTraceTest : public NcrunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GoldenTraceTest, TheTraceOfTheProgramIsTheOneBesideIt) {
+    const fs::path program = fs::path(GOLDEN_DIR) / (std::string(GetParam()) + ".nc");
+    const std::string expected = read_file(fs::path(GOLDEN_DIR) / (std::string(GetParam()) + ".trace"));
+    ASSERT_FALSE(expected.empty());
+    const NcrunResult result = Run("--trace " + quoted(program.string()));
+    EXPECT_EQ(result.out, expected);
+    const bool normal = expected.ends_with("Normal Program Stop\n");
+    EXPECT_EQ(result.status, normal ? 0 : 1);
+    EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, GoldenTraceTest, ::testing::Values("lines", "arcs", "subprograms", "error"));
+
+TEST_F(NcrunTest, TheEstimateOfNinetySecondsOfMovesReadsOneMinuteThirty) {
+    const NcrunResult result = Run("--estimate " + Program("G90 G20\nG1 X10 F10\nG1 X15\nM2\n"));
+    EXPECT_EQ(result.out,
+              "Estimated Time (HH:MM:SS): 00:01:30\n"
+              "Estimated Distance (in): 15\n"
+              "Normal Program Stop\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(NcrunTest, AFourAxisMachineTracesItsFourthAxisToo) {
+    const fs::path sample = fs::path(GOLDEN_DIR) / "../../../../data/+SimMill3/#SIM0001";
+    fs::create_directory(folder.path() / "mill4");
+    fs::copy_file(sample / "Machine.COD", folder.path() / "mill4" / "Machine.COD");
+    std::string config = read_file(sample / "MachineSim.cfg");
+    config.replace(config.find("NumAxes=3"), 9, "NumAxes=4");
+    config += "\n[Axis3]\nID=A\nStroke=360\nSoftLimNeg=-360\nSoftLimPos=360\n";
+    folder.write("mill4/MachineSim.cfg", config);
+    const NcrunResult result = Run("--trace --config " + quoted(folder.file("mill4")) + " " + Program("G0 X1\nM2\n"));
+    EXPECT_EQ(result.out, "1 1.0000 0.0000 0.0000 0.0000\nNormal Program Stop\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+struct BadCall {
+    const char* args;
+    const char* message;
+};
+
+class NcrunArgumentsTest : public NcrunTest, public ::testing::WithParamInterface<BadCall> {};
+
+TEST_P(NcrunArgumentsTest, BadArgumentsAndConfigurationsExitWithTwoAndSayWhy) {
+    std::string args = GetParam().args;
+    for (std::size_t at; (at = args.find("PROGRAM")) != std::string::npos;) args.replace(at, 7, Program("M2\n"));
+    for (std::size_t at; (at = args.find("TMP")) != std::string::npos;) args.replace(at, 3, folder.path().string());
+    const NcrunResult result = Run(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, NcrunArgumentsTest,
+    ::testing::Values(BadCall{"", "no PROGRAM given"}, BadCall{"--fast PROGRAM", "unknown option --fast"},
+                      BadCall{"PROGRAM PROGRAM", "only one PROGRAM"}, BadCall{"PROGRAM --config", "--config needs a folder"},
+                      BadCall{"--config TMP/nowhere PROGRAM", "nowhere\" does not exist"},
+                      BadCall{"--config TMP PROGRAM", "no machine configuration"},
+                      BadCall{"TMP/missing.nc", "cannot open"}));
+
+}  // namespace
+
+#endif

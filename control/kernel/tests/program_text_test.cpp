@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "control/kernel/program_text.h"
+#include "control/kernel/string_table.h"
+#include "control/kernel/ts_edit.h"
+#include "control/kernel/ts_file.h"
+#include "control/kernel/tests/control_test_support.h"
+
+namespace {
+
+std::string read(ProgramText* text, int line) { return program_text_line(text, line); }
+
+// A program text over a hidden buffer holding `content`.
+struct BufferText {
+    explicit BufferText(const std::string& content) : text(program_text_create()) {
+        static_cast<CTSEdit*>(text->server.get())->Edit()->SetText(content);
+    }
+    ~BufferText() { program_text_free(text); }
+    ProgramText* text;
+};
+
+TEST(ProgramTextTest, ANewTextHasOneEmptyLineAndNoPath) {
+    ProgramText* text = program_text_create();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(program_text_line_count(text), 1);
+    EXPECT_EQ(text->lineCount, 1);
+    EXPECT_EQ(text->path, "");
+    EXPECT_EQ(read(text, 0), "");
+    program_text_free(text);
+}
+
+TEST(ProgramTextTest, LinesReadAsTheyAreWithoutTheirBreaks) {
+    BufferText b("G0 X1\r\nG1 Y2\nM2");
+    EXPECT_EQ(program_text_line_count(b.text), 3);
+    EXPECT_EQ(read(b.text, 0), "G0 X1");
+    EXPECT_EQ(read(b.text, 1), "G1 Y2");
+    EXPECT_EQ(read(b.text, 2), "M2");  // the last line has no line end
+    EXPECT_EQ(read(b.text, 3), "");    // beyond the text
+    EXPECT_EQ(read(b.text, -1), "");
+}
+
+TEST(ProgramTextTest, ALongLineReadsAsItsFirst127Characters) {
+    const std::string line(200, 'X');
+    BufferText b(line + "\r\nM2\r\n");
+    char buffer[kProgramLineSize];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(std::string(program_text_read_line(b.text, 0, buffer)), line.substr(0, 127));
+    EXPECT_EQ(read(b.text, 1), "M2");
+}
+
+TEST(ProgramTextTest, LinesInsertedAtTheEndComeOutInOrder) {
+    ProgramText* text = program_text_create();
+    for (const char* line : {"G0 X1\r\n", "G0 X2\r\n", "G0 X3\r\n"}) program_text_insert_line(text, line, -1);
+    EXPECT_EQ(program_text_line_count(text), 4);
+    EXPECT_EQ(read(text, 0), "G0 X1");
+    EXPECT_EQ(read(text, 2), "G0 X3");
+    // Emptying it leaves the one empty line.
+    program_text_select_all(text);
+    program_text_clear_selection(text);
+    EXPECT_EQ(program_text_line_count(text), 1);
+    EXPECT_EQ(read(text, 0), "");
+    program_text_free(text);
+}
+
+TEST(ProgramTextTest, InsertingBeyondTheTextLandsOnTheStartOfTheLastLine) {
+    BufferText b("A\r\nB");
+    b.text->server->InsertLine(7, "C\r\n");
+    EXPECT_EQ(read(b.text, 0), "A");
+    EXPECT_EQ(read(b.text, 1), "C");
+    EXPECT_EQ(read(b.text, 2), "B");
+}
+
+TEST(ProgramTextTest, ReplacingALineThatDoesNotExistChangesNothing) {
+    BufferText b("A\r\nB");
+    CTextServer& server = *b.text->server;
+    server.SetSel(0, 1, true);
+    server.ReplaceLine(5, "Z");
+    server.ReplaceLine(1, "Q");
+    EXPECT_EQ(static_cast<CTSEdit&>(server).Edit()->Text(), "A\r\nQ");
+    EXPECT_LT(server.SelectLine(9), 0);
+}
+
+TEST(ProgramTextTest, WithoutAServerTheTextIsOneEmptyLine) {
+    ProgramText* text = program_text_create();
+    program_text_set_server(text, nullptr);
+    EXPECT_EQ(program_text_line_count(text), 1);
+    EXPECT_EQ(read(text, 0), "");
+    program_text_insert_line(text, "G0\r\n", -1);  // nothing to insert into
+    program_text_free(text);
+}
+
+class FileTextTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& content) {
+        const std::string path = folder.file("program.nc");
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    control_test::TempFolder folder;
+};
+
+TEST_F(FileTextTest, AFileReadsLineByLineInAnyOrder) {
+    std::string content;
+    const int lines = 5000;  // several index strides
+    for (int i = 0; i < lines; ++i) content += "N" + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    content += "M2";
+    std::string error;
+    ProgramText* text = program_text_create();
+    ASSERT_TRUE(program_text_open_file(text, Write(content), error)) << error;
+    EXPECT_EQ(program_text_line_count(text), lines + 1);
+    EXPECT_EQ(text->path, folder.file("program.nc"));
+    // Line 10 before line 5, jumps forward and back, then the tail.
+    for (int line : {10, 5, 4999, 1024, 1023, 3000, 0, 2048})
+        EXPECT_EQ(read(text, line), "N" + std::to_string(line)) << line;
+    EXPECT_EQ(read(text, lines), "M2");
+    EXPECT_EQ(read(text, lines + 1), "");
+    program_text_free(text);
+}
+
+TEST_F(FileTextTest, ALongFileLineIsCutAndItsBreakIsNotPartOfIt) {
+    std::string error;
+    ProgramText* text = program_text_create();
+    ASSERT_TRUE(program_text_open_file(text, Write(std::string(300, 'Y') + "\r\n\r\nG0\r"), error));
+    EXPECT_EQ(read(text, 0), std::string(127, 'Y'));
+    EXPECT_EQ(read(text, 1), "");
+    EXPECT_EQ(read(text, 2), "G0\r");  // a lone carriage return is not a line break
+    program_text_free(text);
+}
+
+TEST_F(FileTextTest, AMissingFileIsReportedByName) {
+    std::string error;
+    ProgramText* text = program_text_create();
+    EXPECT_FALSE(program_text_open_file(text, folder.file("none.nc"), error));
+    EXPECT_NE(error.find("none.nc"), std::string::npos);
+    program_text_free(text);
+}
+
+TEST(StringTableTest, ItemsAreThePiecesThatEndWithTheDelimiter) {
+    CStringTable table;
+    EXPECT_EQ(table.GetCount(), 0);
+    table.SetText("a~b~", '~');
+    ASSERT_EQ(table.GetCount(), 2);
+    EXPECT_STREQ(table.GetAt(0), "a");
+    EXPECT_STREQ(table.GetAt(1), "b");
+    EXPECT_EQ(table.GetAt(2), nullptr);
+    EXPECT_EQ(table.GetAt(-1), nullptr);
+    table.SetText("a~b", '~');
+    ASSERT_EQ(table.GetCount(), 1);
+    EXPECT_STREQ(table.GetAt(0), "a");
+    table.SetText("Verbose~LogDesc: Verbose~", '~');
+    EXPECT_STREQ(table.GetAt(1), "LogDesc: Verbose");
+    table.SetText(nullptr, '~');
+    EXPECT_EQ(table.GetCount(), 0);
+}
+
+TEST(StringTableTest, AResourceThatDoesNotExistLeavesTheTable) {
+    CStringTable table;
+    table.SetText("x;", ';');
+    const auto lookup = [](unsigned id) -> std::optional<std::string> {
+        if (id == 7) return std::string("p;q;");
+        return std::nullopt;
+    };
+    EXPECT_FALSE(table.LoadFromResource(8, ';', lookup));
+    EXPECT_STREQ(table.GetAt(0), "x");
+    EXPECT_TRUE(table.LoadFromResource(7, ';', lookup));
+    EXPECT_EQ(table.GetCount(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "control/kernel/command_records.h"
+#include "control/kernel/motion_queue.h"
+#include "control/kernel/sim_backend.h"
+#include "control/kernel/run_messages.h"
+#include "control/kernel/tests/run_test_support.h"
+
+namespace {
+
+using run_test::RunFixture;
+
+class RunControlTest : public RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        StartMill();
+    }
+};
+
+TEST_F(RunControlTest, AProgramOfLinesAndArcsRunsOnTheSimulatedMachine) {
+    const RunOutcome outcome = RunProgram(
+        "G90 G20\r\n"
+        "G0 X1 Y2\r\n"
+        "G1 X3 F300\r\n"
+        "G2 X5 Y2 I1 J0\r\n"
+        "G1 Z-1\r\n"
+        "M2\r\n");
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL);
+    EXPECT_EQ(outcome.text, "Normal Program Stop");
+    EXPECT_NEAR(At(0), 5.0, 1e-3);
+    EXPECT_NEAR(At(1), 2.0, 1e-3);
+    EXPECT_NEAR(At(2), -1.0, 1e-3);
+    EXPECT_FALSE(document.running);
+    EXPECT_FALSE(ctx->HasRunFlags(RUN_RUNNING));
+    // A document run tells the operator how it ended.
+    ASSERT_FALSE(host.ProgramMessages().empty());
+    EXPECT_EQ(host.ProgramMessages().back(), "Normal Program Stop");
+    EXPECT_EQ(ctx->stopCode, STOP_NORMAL);
+}
+
+TEST_F(RunControlTest, AProgramWithoutEndCodeStopsNormallyAfterItsLastLine) {
+    EXPECT_EQ(RunProgram("G0 X1\r\nG0 X2").stopCode, STOP_NORMAL);
+    EXPECT_NEAR(At(0), 2.0, 1e-3);
+}
+
+TEST_F(RunControlTest, AnErrorStopsAtItsLineAndColumnAfterTheLinesBeforeIt) {
+    const RunOutcome outcome = RunProgram("G0 X1\r\nG0 X2\r\nG0 X3 B7\r\nG0 X4\r\nM2\r\n");
+    EXPECT_EQ(outcome.stopCode, STOP_PARSE_ERROR);
+    EXPECT_EQ(outcome.line, 2);
+    EXPECT_EQ(outcome.column, 7);
+    EXPECT_FALSE(outcome.text.empty());
+    EXPECT_NEAR(At(0), 2.0, 1e-3);  // everything before the error was executed
+    EXPECT_EQ(document.line, 2);     // the document shows where
+    EXPECT_EQ(document.column, 6);
+}
+
+TEST_F(RunControlTest, ControlAndSpaceTogetherStopTheRunSpaceAloneDoesNot) {
+    keyboard_set_key_down(VK_SPACE_KEY, true);
+    EXPECT_EQ(RunProgram("G1 X2 F60\r\nM2\r\n").stopCode, STOP_NORMAL);
+    keyboard_set_key_down(VK_CONTROL_KEY, true);
+    const RunOutcome outcome = RunProgram("G1 X10 F1\r\nM2\r\n");
+    EXPECT_EQ(outcome.stopCode, STOP_OPERATOR);
+    EXPECT_EQ(outcome.text, "Operator Requested Stop");
+    EXPECT_LT(At(0), 9.0);
+}
+
+TEST_F(RunControlTest, MdiLinesRunFromTheSpareTextAndGiveItBack) {
+    ProgramText* spare = ctx->spareProgram;
+    Load("G0 X9\r\n");
+    ProgramText* document_text = ctx->program;
+    ASSERT_EQ(kernel_services().runLines(ctx, {"G0 X2 Y-1\r\n", "G0 Z-2"}), 1);
+    EXPECT_NEAR(At(0), 2.0, 1e-3);
+    EXPECT_NEAR(At(2), -2.0, 1e-3);  // a line without its break still runs on its own
+    EXPECT_EQ(ctx->program, document_text);
+    EXPECT_EQ(ctx->spareProgram, spare);
+    EXPECT_EQ(run_last_error(), 0);
+    EXPECT_EQ(ctx->stopCode, STOP_NONE);
+    EXPECT_FALSE(ctx->HasRunFlags(RUN_MDI));
+    EXPECT_TRUE(host.ProgramMessages().empty());  // a normal MDI end is not announced
+
+    kernel_services().runLines(ctx, {"G0 X1 B2\r\n"});
+    EXPECT_EQ(run_last_error(), STOP_PARSE_ERROR);
+    EXPECT_EQ(host.ProgramMessages().size(), 1u);
+}
+
+TEST_F(RunControlTest, ARunStartedWhileJoggingBeginsWhenJogModeEnds) {
+    ctl_set_run_flags(ctx, RUN_JOG_MODE, 1);
+    std::atomic<bool> jogLeft{false};
+    std::thread panel([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        jogLeft = true;
+        ctl_set_run_flags(ctx, RUN_JOG_MODE, 0);
+    });
+    Load("G0 X1\r\nM2\r\n");
+    run_program(ctx, &document);
+    EXPECT_TRUE(jogLeft);
+    run_wait_idle(ctx);
+    panel.join();
+    EXPECT_EQ(run_last_outcome().stopCode, STOP_NORMAL);
+}
+
+TEST_F(RunControlTest, ARefusedSendEndsTheRunAsUnknown) {
+    ctl_set_handler(ctx, CMD_DWELL, [](void*, void*, int32_t message) { return message == HM_SEND ? 0 : 1; });
+    const RunOutcome outcome = RunProgram("G0 X1\r\nG4 F1\r\nG0 X2\r\nM2\r\n");
+    EXPECT_EQ(outcome.stopCode, STOP_END);
+    EXPECT_EQ(outcome.text, "Unknown Error!");
+    EXPECT_NEAR(At(0), 1.0, 1e-3);
+}
+
+TEST_F(RunControlTest, AVerifyRunMovesNothingAndEndsItsVerification) {
+    EXPECT_EQ(RunProgram("G0 X3\r\nG1 Y-2 F10\r\nM2\r\n", true).stopCode, STOP_NORMAL);
+    EXPECT_DOUBLE_EQ(At(0), 0.0);
+    EXPECT_DOUBLE_EQ(At(1), 0.0);
+    EXPECT_FALSE(ctx->HasRunFlags(RUN_VERIFY));
+    EXPECT_EQ(ctx->ops, &sim_operations());
+}
+
+TEST_F(RunControlTest, TheEstimateAddsUpTheMovesAndAFixedCostPerMove) {
+    // 60 s and 30 s of feed moves, and 5.66 ms per move on top.
+    EXPECT_EQ(Estimate("G1 X10 F10\r\nG1 X15\r\nM2\r\n"),
+              "Estimated Time (HH:MM:SS): 00:01:30\nEstimated Distance (in): 15");
+    EXPECT_FALSE(document.running);
+    EXPECT_EQ(ctx->stopCode, STOP_NONE);
+    EXPECT_FALSE(ctx->HasRunFlags(RUN_VERIFY | RUN_MDI));
+    EXPECT_EQ(ctx->estimating, 0u);
+    // Rapids count at the rapid feed: 10 inches at 600 per minute is one second.
+    EXPECT_EQ(Estimate("G0 X10\r\nG4 F2\r\nM2\r\n").substr(0, 35), "Estimated Time (HH:MM:SS): 00:00:03");
+    EXPECT_DOUBLE_EQ(At(0), 0.0);
+}
+
+TEST_F(RunControlTest, AStatusTextStaysThroughTheNextNodeStartAndGoesAtTheOneAfter) {
+    run_show_status(ctx, "Tool~change \\bnow", 1);
+    run_status_sink(ctx, nullptr, 2);
+    run_status_sink(ctx, nullptr, 2);
+    run_status_sink(ctx, nullptr, 2);
+    const auto statuses = host.Statuses();
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], "Tool\nchange now");
+    EXPECT_EQ(statuses[1], "");
+    EXPECT_TRUE(host.Pauses().empty());
+    // A text with "!" also pauses the run, showing it.
+    run_show_status(ctx, "Check the vise!", 0);
+    ASSERT_EQ(host.Pauses().size(), 1u);
+    EXPECT_EQ(host.Pauses()[0], "Check the vise!");
+    EXPECT_EQ(run_send_message(UWM_RUN_QUERY, 0, 0, false), RUN_QUERY_ANSWER);
+}
+
+TEST_F(RunControlTest, AProgrammedPauseWaitsForTheOperatorToContinue) {
+    std::atomic<int> pauses{0};
+    host.onPause = [&](const std::string&) {
+        ++pauses;
+        ctl_set_run_flags(ctx, RUN_PAUSED, 1);
+        // The operator presses Continue a little later.
+        std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ctl_resume(ctx);
+        }).detach();
+    };
+    const RunOutcome outcome = RunProgram("G0 X1\r\nM0\r\nG0 X2\r\nM2\r\n");
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL);
+    EXPECT_EQ(pauses.load(), 1);
+    EXPECT_NEAR(At(0), 2.0, 1e-3);
+}
+
+}  // namespace

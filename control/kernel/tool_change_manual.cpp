@@ -1,0 +1,222 @@
+// The manual tool change (M6 on a machine without a tool changer): stop the
+// spindle, lift the tool, ask the operator for the tool, restart the spindle
+// and return over the work. The interpreter's action records the change; the
+// sequence it leaves in the block list does the steps one per call.
+#include <new>
+#include <string>
+
+#include "control/kernel/command_handlers.h"
+#include "control/kernel/coord_transforms.h"
+#include "control/kernel/handler_support.h"
+#include "control/kernel/interp_errors.h"
+#include "control/kernel/interpreter.h"
+#include "control/kernel/lookahead.h"
+#include "control/kernel/parse_context.h"
+
+namespace {
+
+constexpr int32_t kToolChangeSequence = 4;
+constexpr int kZ = 2;
+constexpr uint8_t kZBit = 1u << kZ;
+constexpr double kSeatDrop = 0.125;  // down again, to seat the new tool
+constexpr int32_t kInsertCode = 1234;
+constexpr int32_t kRemoveCode = 4321;
+constexpr int32_t kGenerate = 0;  // the message of a generator call
+
+enum ChangeFlags : uint32_t { CHANGE_OPERATOR = 0x2, CHANGE_REMOVE = 0x4, CHANGE_TOOL_GIVEN = 0x8 };
+
+struct ManualChange {
+    CommandHandler handler = nullptr;  // the handler in force for tool changes: the generator
+    int32_t spindleDirection = 0;
+    uint8_t mask = 0;
+    bool feedGiven = false;
+    Point4 start{};     // machine coordinates, Z corrected by the change of tool length
+    Point4 position{};  // where the sequence has brought the machine
+    AxisPoint end{};
+    Point4 lengthBefore{}, lengthAfter{};
+    uint32_t flags = 0;
+    int32_t tool = 0;
+    BitSet512 outputs;
+};
+
+// The sequence made in phase 0 of the block, waiting for phase 2.
+CommandBlock* g_forming = nullptr;
+
+// A word's value as a whole number (tool numbers and codes), held in range.
+int32_t whole(double value) {
+    if (!(value > -2147483648.0 && value < 2147483647.0)) return 0;
+    return static_cast<int32_t>(value);
+}
+
+ManualChange* state_of(CommandBlock* sequence) { return static_cast<ManualChange*>(sequence->sequence.state); }
+
+int32_t generate(ExecEngine* engine, CommandBlock* sequence) {
+    ManualChange* s = state_of(sequence);
+    if (!engine) {
+        delete s;
+        sequence->sequence.state = nullptr;
+        return 1;
+    }
+    if (!s || !s->handler) {
+        sequence->sequence.step = -1;
+        return 1;
+    }
+    return s->handler(engine, sequence, kGenerate);
+}
+
+int32_t begin(InterpreterContext* in) {
+    ExecEngine* engine = exec_get_engine();
+    const CommandHandler handler = exec_get_handler(engine, CMD_TOOL_CHANGE);
+    if (!handler) return IERR_HOOK_FINISHED;
+    block_free(g_forming);
+    g_forming = nullptr;
+    auto* s = new (std::nothrow) ManualChange{};
+    CommandBlock* sequence = s ? block_new_sequence(kToolChangeSequence, s, generate) : nullptr;
+    if (!sequence) {
+        delete s;
+        return IERR_OUT_OF_MEMORY;
+    }
+    ParseContext* p = in->parse;
+    s->handler = handler;
+    s->mask = p->axisMask;
+    s->feedGiven = parse_has_address(p, 'F' - 'A');
+    s->lengthBefore = in->toolLength;
+    if (parse_has_address(p, 'T' - 'A')) {
+        s->tool = whole(parse_address(p, 'T' - 'A'));
+        s->flags |= CHANGE_TOOL_GIVEN;
+    }
+    if (parse_has_address(p, 'Q' - 'A')) {
+        const int32_t q = whole(parse_address(p, 'Q' - 'A'));
+        if (q == kInsertCode || q == kRemoveCode) {
+            s->flags |= CHANGE_OPERATOR | (q == kRemoveCode ? CHANGE_REMOVE : 0u);
+            parse_take_address(p, 'Q' - 'A');
+        }
+    }
+    g_forming = sequence;
+    return 0;
+}
+
+int32_t finish_forming(InterpreterContext* in, BlockList* out) {
+    CommandBlock* sequence = g_forming;
+    g_forming = nullptr;
+    if (!sequence) return IERR_HOOK_FINISHED;
+    ManualChange* s = state_of(sequence);
+    s->spindleDirection = in->spindleDirection;
+    s->lengthAfter = in->toolLength;
+    s->outputs = in->outputMirror;
+    s->start = in->blockStart;
+    s->start[kZ] -= s->lengthAfter[kZ] - s->lengthBefore[kZ];
+    s->position = s->start;
+    parse_get_end_point(in->parse, s->end);
+    interp_program_to_machine(in, s->end, &in->machinePosition);
+    if (!(s->mask & kZBit)) s->end.v[kZ] = 0.0;
+    AxisPoint reached = s->end;
+    reached.mask |= kZBit;
+    interp_set_machine_position_masked(in, reached);
+    return interp_append(out, sequence);
+}
+
+// The move of the third axis alone from the sequence's position.
+CommandBlock* z_move(ManualChange* s, double z, bool rapid, double feed) {
+    AxisPoint end{s->position, POINT_MACHINE, kZBit};
+    end.v[kZ] = z;
+    return rapid ? block_new_rapid(end, s->position) : block_new_feed_move(end, feed, s->position);
+}
+
+void emit_z(ExecEngine* e, ManualChange* s, CommandBlock* move) {
+    if (!move) return;
+    s->position[kZ] = move->line.end.v[kZ];
+    e->interp->machinePosition[kZ] = s->position[kZ];
+    exec_add_command(e, move);
+}
+
+CommandBlock* operator_message(const ManualChange* s) {
+    std::string text;
+    if (s->flags & CHANGE_REMOVE) text = translated("Remove the Tool from the spindle now");
+    else if ((s->flags & CHANGE_OPERATOR) && s->tool == 0) text = translated("Insert the Reference Tool now");
+    else if (s->flags & CHANGE_TOOL_GIVEN) text = format_text("Insert Tool %d now", s->tool);
+    else text = translated("\\bInsert the correct Tool now");
+    return block_new_message(false, true, text.c_str(), 1);
+}
+
+// One step per call; steps with nothing to do go on to the next at once.
+void step(ExecEngine* e, CommandBlock* sequence) {
+    ManualChange* s = state_of(sequence);
+    int32_t& at = sequence->sequence.step;
+    const bool homed = e->interp->flags & INTERP_REFERENCE_SET;
+    const bool zGiven = s->mask & kZBit;
+    for (;;) {
+        switch (at) {
+            case 0:
+                at = 1;
+                if (s->spindleDirection == 0) continue;
+                exec_add_command(e, block_new_spindle(0));
+                return;
+            case 1: {
+                at = 2;
+                const double feed = s->feedGiven ? e->interp->feed : e->ctx->m6RetractFeed;
+                if (zGiven) emit_z(e, s, z_move(s, s->end.v[kZ], false, feed));
+                else if (homed) emit_z(e, s, z_move(s, 0.0, true, 0.0));
+                else emit_z(e, s, z_move(s, s->start[kZ] + e->ctx->m6RetractDist, false, feed));
+                return;
+            }
+            case 2:
+                at = 3;
+                if (zGiven || homed) continue;
+                emit_z(e, s, z_move(s, s->position[kZ] - kSeatDrop, true, 0.0));
+                return;
+            case 3:
+                at = (s->flags & CHANGE_OPERATOR) ? -1 : 4;
+                exec_add_command(e, operator_message(s));
+                return;
+            case 4:
+                at = 5;
+                if (s->spindleDirection == 0) continue;
+                exec_add_command(e, block_new_spindle(s->spindleDirection));
+                return;
+            case 5:
+                at = 6;
+                if (!(s->end.mask & 0x3)) {
+                    at = -1;
+                    return;
+                }
+                continue;
+            case 6: {
+                at = -1;
+                AxisPoint end = s->end;
+                end.mask &= static_cast<uint8_t>(~kZBit);
+                end.v[kZ] = s->position[kZ];
+                point_set_kind(end, POINT_MACHINE);
+                exec_add_command(e, block_new_feed_move(end, e->interp->feed, s->position));
+                return;
+            }
+            default: return;
+        }
+    }
+}
+
+}  // namespace
+
+void tool_change_forget() {
+    block_free(g_forming);
+    g_forming = nullptr;
+}
+
+int32_t tool_change_manual(int32_t phase, InterpreterContext* in, BlockList* out) {
+    if (!in || !in->parse) return IERR_HOOK_FINISHED;
+    switch (phase) {
+        case 0: return begin(in);
+        case 2: return finish_forming(in, out);
+        case 1: return 0;
+        default: return IERR_HOOK_FINISHED;
+    }
+}
+
+int32_t tool_change_step(void* first, void* second, int32_t message) {
+    if (message != kGenerate) return 1;  // no protocol message concerns it
+    auto* e = static_cast<ExecEngine*>(first);
+    auto* sequence = static_cast<CommandBlock*>(second);
+    if (!e || !sequence || !state_of(sequence)) return 1;
+    step(e, sequence);
+    return 1;
+}

@@ -1,0 +1,58 @@
+#include "control/kernel/tools/ncrun_machine.h"
+
+#include <filesystem>
+
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec_services.h"
+#include "control/kernel/kernel_services.h"
+#include "control/kernel/run_control.h"
+#include "control/kernel/settings_service.h"
+#include "platform/files/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The built layer and its overrides, offline pair first.
+bool choose_layers(const fs::path& folder, std::string& error) {
+    for (const auto& [overrides, built] : {std::pair{"MachineSim.ini", "MachineSim.cfg"},
+                                           std::pair{"Machine.ini", "Machine.cfg"}}) {
+        const auto found = platform::find_path_nocase(folder / built);
+        if (!found) continue;
+        app_settings().SetLayerPaths((folder / overrides).string(), found->string());
+        return true;
+    }
+    error = "no machine configuration (MachineSim.cfg or Machine.cfg) in \"" + folder.string() + "\"";
+    return false;
+}
+
+}  // namespace
+
+NcrunMachine::~NcrunMachine() {
+    if (started_) ctl_shutdown(control_->Context());
+    app_settings().SetLayerPaths("", "");
+}
+
+bool NcrunMachine::Start(const std::string& folderName, std::string& error) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(folderName, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        error = "configuration folder \"" + folderName + "\" does not exist";
+        return false;
+    }
+    app_settings().SetWritesSuppressed(true);
+    if (!choose_layers(folder, error)) return false;
+    MachineFolders folders;
+    folders.configFolder = folder.string() + "/";
+    app_settings().SetFolders(folders);
+    if (!app_settings().FindMachineFile("Machine.COD")) {
+        error = "no code table (Machine.COD) in \"" + folder.string() + "\"";
+        return false;
+    }
+    exec_install_services();
+    run_install_services(kernel_services());
+    control_ = std::make_unique<CControl>();
+    started_ = ctl_init(control_->Context(), CONTROLLER_SIMULATION) != 0;
+    if (!started_) error = "the machine configuration in \"" + folder.string() + "\" cannot be started";
+    return started_;
+}

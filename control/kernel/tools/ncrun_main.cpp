@@ -1,0 +1,119 @@
+// ncrun: runs an NC program headless on the simulation back-end.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/program_text.h"
+#include "control/kernel/run_control.h"
+#include "control/kernel/run_document.h"
+#include "control/kernel/stop_codes.h"
+#include "control/kernel/tools/ncrun_machine.h"
+#include "control/kernel/tools/ncrun_options.h"
+#include "control/kernel/tools/ncrun_trace.h"
+#include "platform/time/clock.h"
+
+namespace {
+
+constexpr int kExitNormal = 0;
+constexpr int kExitStopped = 1;
+constexpr int kExitUsage = 2;
+// The sample mill of the source tree.
+constexpr const char* kSampleMill = NCRUN_SOURCE_DIR "/data/+SimMill3/#SIM0001";
+
+class FileDocument : public RunDocument {
+public:
+    explicit FileDocument(std::string path) : path_(std::move(path)) {}
+    bool IsRunning() const override { return running_; }
+    void SetRunning(bool running) override { running_ = running; }
+    std::string PathName() const override { return path_; }
+    void GotoLine(int32_t, int32_t) override {}
+
+private:
+    std::string path_;
+    bool running_ = false;
+};
+
+int fail_usage(const std::string& message) {
+    std::fprintf(stderr, "ncrun: %s\n%s", message.c_str(), ncrun_usage());
+    return kExitUsage;
+}
+
+int fail_setup(const std::string& message) {
+    std::fprintf(stderr, "ncrun: %s\n", message.c_str());
+    return kExitUsage;
+}
+
+// Runs the document to its end; false when the run could not start.
+bool run_to_end(ControlContext* ctx, FileDocument& document, bool estimate) {
+    if (estimate) {
+        run_estimate(ctx, &document);
+    } else {
+        ctl_set_run_flags(ctx, RUN_VERIFY, 1);
+        run_program(ctx, &document);
+    }
+    const bool started = ctx->HasRunFlags(RUN_RUNNING);
+    run_wait_idle(ctx);
+    return started;
+}
+
+bool is_program_error(int code) { return code == STOP_PARSE_ERROR || (code >= STOP_SUB_INVALID && code <= STOP_SUB_NOT_FOUND); }
+
+// The stop text comes last; a program error names its line and column first.
+int report_stop(NcrunHost& host, bool started) {
+    const RunOutcome outcome = run_last_outcome();
+    if (!started && outcome.stopCode == STOP_NONE) {
+        const auto messages = host.ProgramMessages();
+        std::printf("%s\n", messages.empty() ? "The run could not start." : messages.back().c_str());
+        return kExitStopped;
+    }
+    if (is_program_error(outcome.stopCode))
+        std::printf("Error at line %d, column %d\n", outcome.line + 1, outcome.column);
+    std::printf("%s\n", outcome.text.c_str());
+    return outcome.stopCode == STOP_NORMAL ? kExitNormal : kExitStopped;
+}
+
+int run(const NcrunOptions& options) {
+    NcrunMachine machine;
+    std::string error;
+    if (!machine.Start(options.configFolder.empty() ? std::string(kSampleMill) : options.configFolder, error))
+        return fail_setup(error);
+    ControlContext* ctx = machine.Context();
+    ProgramText* text = program_text_create();
+    if (!text || !program_text_open_file(text, options.program, error)) {
+        program_text_free(text);
+        return fail_usage(error.empty() ? "no memory for the program" : error);
+    }
+    ctx->program = text;
+    ctl_set_run_flags(ctx, RUN_SUBPROGRAMS, 1);
+    NcrunHost host(stdout, options.trace, ctx->axisCount);
+    run_set_host(&host);
+    FileDocument document(options.program);
+    bool started = true;
+    if (options.trace || !options.estimate) started = run_to_end(ctx, document, false);
+    const bool traceStoppedNormally = run_last_outcome().stopCode == STOP_NORMAL;
+    if (options.estimate && started && (traceStoppedNormally || !options.trace)) {
+        started = run_to_end(ctx, document, true);
+        const std::string estimate = run_last_estimate();
+        if (run_last_outcome().stopCode == STOP_NORMAL && !estimate.empty()) std::printf("%s\n", estimate.c_str());
+    }
+    const int status = report_stop(host, started);
+    std::fflush(stdout);
+    run_set_host(nullptr);
+    ctx->program = nullptr;
+    program_text_free(text);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = parse_ncrun_options(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) return fail_usage(error);
+    // Nothing of a headless run waits for real time: dwells, pauses and the
+    // run thread's naps pass at once.
+    platform::ManualClock clock(platform::now_ms(), true);
+    platform::ScopedClock useClock(clock);
+    return run(*options);
+}

@@ -1,0 +1,45 @@
+#include "control/kernel/tools/ncrun_options.h"
+
+const char* ncrun_usage() {
+    return "usage: ncrun [--config FOLDER] [--estimate] [--trace] PROGRAM\n"
+           "  Runs PROGRAM as a verify run on the simulated machine of FOLDER\n"
+           "  (default: the sample mill) with sub-programs enabled.\n"
+           "  --trace     prints \"LINE X Y Z [A]\" for every line after which the\n"
+           "              machine stands somewhere new (machine position, inches)\n"
+           "  --estimate  prints the run-time estimate\n"
+           "  The stop text comes last; exit status 0 for \"Normal Program Stop\",\n"
+           "  1 for any other stop, 2 for bad arguments or configuration.\n";
+}
+
+std::optional<NcrunOptions> parse_ncrun_options(const std::vector<std::string>& args, std::string& error) {
+    NcrunOptions options;
+    bool haveProgram = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--estimate") {
+            options.estimate = true;
+        } else if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "--config") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--config needs a folder";
+                return std::nullopt;
+            }
+            options.configFolder = args[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        } else if (haveProgram) {
+            error = "only one PROGRAM may be given";
+            return std::nullopt;
+        } else {
+            options.program = arg;
+            haveProgram = true;
+        }
+    }
+    if (!haveProgram) {
+        error = "no PROGRAM given";
+        return std::nullopt;
+    }
+    return options;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The command line of ncrun.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct NcrunOptions {
+    std::string configFolder;  // empty: the sample mill
+    bool estimate = false;
+    bool trace = false;
+    std::string program;
+};
+
+// The options, or nothing with the reason in `error`.
+std::optional<NcrunOptions> parse_ncrun_options(const std::vector<std::string>& args, std::string& error);
+const char* ncrun_usage();

@@ -1,0 +1,59 @@
+#include "control/kernel/tools/ncrun_trace.h"
+
+#include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
+
+namespace {
+
+NcrunHost* g_recorder = nullptr;
+CommandHandler g_lineHandler = nullptr;
+
+int32_t recording_line_handler(void* first, void* second, int32_t message) {
+    if (message == HM_START && g_recorder) {
+        auto* ctx = static_cast<ControlContext*>(first);
+        const auto* node = static_cast<const QueueNode*>(second);
+        g_recorder->LineEnded(ctx);
+        if (node && node->block) g_recorder->LineStarted(node->block->lineText.data[0]);
+    }
+    return g_lineHandler ? g_lineHandler(first, second, message) : 1;
+}
+
+}  // namespace
+
+std::string NcrunHost::Position(const ControlContext* ctx) const {
+    char text[128];
+    const AxisValues& p = ctx->lastTarget;
+    if (axes_ > 3) std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", p[0], p[1], p[2], p[3]);
+    else std::snprintf(text, sizeof text, "%.4f %.4f %.4f", p[0], p[1], p[2]);
+    // A coordinate that rounds to zero is written as zero, whatever its sign.
+    std::string s = text;
+    for (std::size_t at; (at = s.find("-0.0000")) != std::string::npos && (at + 7 == s.size() || s[at + 7] == ' ');)
+        s.erase(at, 1);
+    return s;
+}
+
+void NcrunHost::InstallRecordingHooks(ControlContext* ctx) {
+    if (!trace_ || !ctx->handlers) return;
+    g_recorder = this;
+    g_lineHandler = ctx->handlers[CMD_LINE];
+    ctx->handlers[CMD_LINE] = recording_line_handler;
+    line_ = -1;
+    lastPosition_ = Position(ctx);
+    recording_ = true;
+}
+
+void NcrunHost::FinishRecording(ControlContext* ctx) {
+    if (!recording_) return;
+    LineEnded(ctx);
+    if (ctx->handlers && ctx->handlers[CMD_LINE] == recording_line_handler) ctx->handlers[CMD_LINE] = g_lineHandler;
+    g_recorder = nullptr;
+    recording_ = false;
+}
+
+void NcrunHost::LineEnded(ControlContext* ctx) {
+    if (line_ < 0) return;
+    const std::string position = Position(ctx);
+    if (position != lastPosition_) std::fprintf(out_, "%d %s\n", line_ + 1, position.c_str());
+    lastPosition_ = position;
+    line_ = -1;
+}

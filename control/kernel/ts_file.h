@@ -1,0 +1,51 @@
+#pragma once
+// A read-only text server over a program file on disk, for runs without an
+// editor (the headless runner, benchmarks). The file is scanned once to
+// count its lines; lines are then read on demand, sequential reading from
+// a small buffer and jumps through a sparse table of line offsets, so that
+// memory stays small whatever the length of the program.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/kernel/text_server.h"
+
+class CTSFile : public CTextServer {
+public:
+    // The server, or null with a message when the file cannot be read.
+    static std::unique_ptr<CTSFile> Open(const std::string& path, std::string& error);
+    ~CTSFile() override;
+    CTSFile(const CTSFile&) = delete;
+    CTSFile& operator=(const CTSFile&) = delete;
+
+    int32_t GetLineCount() override { return lineCount_; }
+    // 0 for every line that exists: lines are addressed directly.
+    int32_t LineIndex(int32_t line) override;
+    int32_t LineLength(int32_t) override { return 0; }
+    int32_t GetLine(int32_t line, char* buffer, int32_t size) override;
+    // The file is never changed.
+    void SetSel(int32_t, int32_t, bool) override {}
+    void ReplaceSel(const char*) override {}
+    int32_t InsertLine(int32_t, const char*) override { return 1; }
+
+private:
+    explicit CTSFile(int fd) : fd_(fd) {}
+    bool Index();
+    // Makes the buffer hold the offset; false at the end of the file.
+    bool Fill(int64_t offset);
+    // Reads from nextOffset_ through the next line end (or the end of the
+    // file), copying at most `size` characters; the line's length.
+    int64_t ReadLine(char* buffer, int32_t size, int32_t& copied, bool& ended);
+    void SeekLine(int32_t line);
+
+    int fd_ = -1;
+    int32_t lineCount_ = 1;
+    std::vector<int64_t> checkpoints_;  // offset of every kCheckpointStride-th line
+    std::vector<char> buffer_;
+    int64_t bufferOffset_ = 0;
+    int64_t bufferLength_ = 0;
+    int32_t nextLine_ = 0;  // the line that starts at nextOffset_
+    int64_t nextOffset_ = 0;
+};

@@ -1,0 +1,172 @@
+#include "control/panels/docking/dock_float.h"
+
+#include <QMainWindow>
+#include <sstream>
+
+#include "platform/profile/profile.h"
+#include "ui/messages/message_ids.h"
+#include "ui/messages/window_message.h"
+
+namespace {
+constexpr const char* kSection = "FloatWindow";
+}
+
+Qt::DockWidgetArea dock_area_of_bar(int id, bool* known) {
+    if (known) *known = true;
+    switch (id) {
+        case DOCKBAR_TOP: return Qt::TopDockWidgetArea;
+        case DOCKBAR_LEFT: return Qt::LeftDockWidgetArea;
+        case DOCKBAR_RIGHT: return Qt::RightDockWidgetArea;
+        case DOCKBAR_BOTTOM: return Qt::BottomDockWidgetArea;
+        default:
+            if (known) *known = false;
+            return Qt::RightDockWidgetArea;
+    }
+}
+
+int dock_bar_of_area(Qt::DockWidgetArea area) {
+    switch (area) {
+        case Qt::TopDockWidgetArea: return DOCKBAR_TOP;
+        case Qt::LeftDockWidgetArea: return DOCKBAR_LEFT;
+        case Qt::RightDockWidgetArea: return DOCKBAR_RIGHT;
+        case Qt::BottomDockWidgetArea: return DOCKBAR_BOTTOM;
+        default: return 0;
+    }
+}
+
+std::string format_float_window_state(const FloatWindowState& s) {
+    std::ostringstream out;
+    const QRect& c = s.child;
+    const QRect& f = s.floatRect;
+    out << c.left() << ',' << c.top() << ',' << c.right() + 1 << ',' << c.bottom() + 1 << ','
+        << s.dockBar << ',' << f.left() << ',' << f.top() << ',' << f.right() + 1 << ','
+        << f.bottom() + 1 << ',' << s.docked << ',' << s.visible;
+    return out.str();
+}
+
+bool parse_float_window_state(const std::string& text, FloatWindowState& out) {
+    int v[11];
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d%n", &v[0], &v[1], &v[2], &v[3],
+                    &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &used) != 11)
+        return false;
+    // Rectangles are stored as left, top, right, bottom (right and bottom exclusive).
+    out.child = QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1));
+    out.dockBar = v[4];
+    out.floatRect = QRect(QPoint(v[5], v[6]), QPoint(v[7] - 1, v[8] - 1));
+    out.docked = v[9];
+    out.visible = v[10];
+    return true;
+}
+
+CDockFloat::CDockFloat(QMainWindow* frame) : QDockWidget(frame), frame_(frame) {}
+
+int CDockFloat::CreateBar(QWidget* child, int barId, int floatStyle) {
+    if (!child || !frame_) return 0;
+    child_ = child;
+    barId_ = barId;
+    floatStyle_ = floatStyle;
+    setObjectName(QStringLiteral("Bar%1").arg(barId));
+    setFeatures(DockWidgetMovable | DockWidgetFloatable | DockWidgetClosable);
+    setAllowedAreas(Qt::AllDockWidgetAreas);
+    setWidget(child);
+    frame_->addDockWidget(Qt::RightDockWidgetArea, this);
+    visible_ = true;
+    child->show();
+    show();
+    return 1;
+}
+
+int CDockFloat::IsBarVisible() const { return child_ && isVisible() ? 1 : 0; }
+
+int CDockFloat::ShowBar(bool show) {
+    if (IsBarVisible() == (show ? 1 : 0)) return 1;
+    setVisible(show);
+    visible_ = show;
+    return 1;
+}
+
+int CDockFloat::Dock(bool hidden) {
+    if (!isFloating()) return 1;
+    floatRect_ = geometry();
+    setFloating(false);
+    setVisible(!hidden);
+    visible_ = !hidden;
+    return 1;
+}
+
+int CDockFloat::Float(bool hidden) {
+    if (isFloating()) {
+        if (isVisible() == hidden) setVisible(!hidden);
+        visible_ = !hidden;
+        return 1;
+    }
+    setFloating(true);
+    if (floatRect_.width() < 1) {
+        // First float: the frame's client area is exactly the panel.
+        if (child_) resize(size() + child_->size() - widget()->size());
+    } else {
+        setGeometry(floatRect_);
+    }
+    setVisible(!hidden);
+    visible_ = !hidden;
+    return 1;
+}
+
+void CDockFloat::DockAt(Qt::DockWidgetArea area) {
+    if (isFloating()) setFloating(false);
+    frame_->addDockWidget(area, this);
+}
+
+int CDockFloat::SaveRestoreState(bool save, const std::string& key, const std::filesystem::path& profile) {
+    if (save) {
+        Save(key, profile);
+        return 1;
+    }
+    return Restore(key, profile);
+}
+
+void CDockFloat::Save(const std::string& key, const std::filesystem::path& profile) {
+    if (isFloating()) floatRect_ = geometry();
+    FloatWindowState s;
+    if (child_) s.child = QRect(child_->mapToGlobal(QPoint(0, 0)), child_->size());
+    s.dockBar = isFloating() ? 0 : dock_bar_of_area(frame_->dockWidgetArea(this));
+    s.floatRect = floatRect_;
+    s.docked = isFloating() ? 0 : 1;
+    s.visible = isFloating() ? (isVisible() ? 1 : 0) : (visible_ ? 1 : 0);
+    platform::write_private_profile_string(kSection, key.c_str(), format_float_window_state(s).c_str(),
+                                           profile);
+}
+
+int CDockFloat::Restore(const std::string& key, const std::filesystem::path& profile) {
+    const std::string text = platform::get_private_profile_string(kSection, key.c_str(), "", profile);
+    FloatWindowState s;
+    if (!parse_float_window_state(text, s)) {
+        DockAt(Qt::TopDockWidgetArea);
+        return 0;
+    }
+    if (child_ && s.child.width() > 0 && s.child.height() > 0) child_->resize(s.child.size());
+    floatRect_ = s.floatRect;
+    if (s.dockBar != 0) DockAt(dock_area_of_bar(s.dockBar));
+    if (!s.docked) {
+        if (!isFloating()) {
+            Float(!s.visible);
+        } else {
+            setGeometry(floatRect_);
+        }
+    } else if (isFloating()) {
+        Dock(!s.visible);
+        floatRect_ = s.floatRect;
+    }
+    return 1;
+}
+
+void CDockFloat::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    if (child_) ui::post_window_message(child_, ui::UWM_BAR_VISIBILITY, 1, 0, this);
+}
+
+void CDockFloat::hideEvent(QHideEvent* event) {
+    QDockWidget::hideEvent(event);
+    if (child_) ui::post_window_message(child_, ui::UWM_BAR_VISIBILITY, 0, 0, this);
+}

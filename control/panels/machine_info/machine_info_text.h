@@ -1,0 +1,43 @@
+#pragma once
+// The texts of the machine information view's cells, rows and program lines.
+
+#include <array>
+#include <string>
+
+struct ControlContext;
+
+inline constexpr int kInfoCells = 8;
+inline constexpr int kInfoCellChars = 16;
+inline constexpr unsigned IDS_MACHINE_INFO_LABELS = 2243;  // "Tool,TDiam,Feed,Spindle,Pass,Coord,Block,Parts"
+inline constexpr unsigned IDS_RAPID = 2000;                // "*RAPID*"
+inline constexpr unsigned IDS_WORK = 2022;                 // "Work"
+inline constexpr unsigned IDS_MACHINE_INFO = 3200;         // "Machine Info"
+inline constexpr const char* kInvalidLabels = "Invalid MachineInfo Desc Rsrc";
+
+enum InfoCell : int {
+    CELL_TOOL = 0, CELL_DIAMETER, CELL_FEED, CELL_SPINDLE, CELL_PASS, CELL_COORD, CELL_BLOCK, CELL_PARTS,
+};
+
+void register_machine_info_strings();
+
+// Splits the comma list into eight labels; each missing one shows the
+// message, and the names start again from the first after it.
+std::array<std::string, kInfoCells> split_info_labels(const std::string& list);
+
+// At most 16 characters.
+std::string cell_text(const std::string& text);
+std::string tool_text(int tool);
+std::string diameter_text(double diameter, bool metric);
+std::string pass_text(int pass, bool inSubprogram);
+std::string block_text(int line, int lineCount);
+std::string parts_text(int parts);
+// `rapidText` is the translated "*RAPID*".
+std::string feed_text(double feed, int rapid, const std::string& rapidText);
+std::string spindle_text(double speed);
+// `workText` is the translated "Work".
+std::string coord_text(int system, const std::string& workText);
+// The time row: part time, and the total time once a part is finished.
+std::string time_text(int partSeconds, int totalSeconds, int parts, const std::string& partLabel,
+                      const std::string& totalLabel);
+// A program line as shown: "%5ld %s" with tabs made blanks.
+std::string program_line_text(int index, const std::string& line);

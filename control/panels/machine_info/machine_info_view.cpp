@@ -1,0 +1,240 @@
+#include "control/panels/machine_info/machine_info_view.h"
+
+#include <QMetaObject>
+#include <QPainter>
+
+#include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/program_text.h"
+#include "control/panels/observers/info_manager.h"
+#include "control/shell/common/string_table.h"
+#include "control/shell/language/ini_file.h"
+#include "control/shell/language/translate.h"
+#include "platform/time/clock.h"
+
+namespace {
+
+const QColor kLabelBack(247, 243, 233);
+const QColor kRunTimeBack(56, 86, 145);
+const QColor kIdleTimeBack(136, 136, 136);
+const QColor kCurrentLine(100, 255, 255);
+const QColor kEmptyLine(225, 225, 225);
+
+std::string translated(shell::INIFile& ini, bool present, std::string text) {
+    if (present) ini.Translate(text);
+    return text;
+}
+
+int present_second() { return static_cast<int>(platform::tick_count() / 1000); }
+
+}  // namespace
+
+CMachineInfoView::CMachineInfoView(QWidget* parent) : CWndListView(4, LV_NO_ERASE, parent), CInfoDisplay(0xFFFF) {
+    SetRowUnits({1, 1, 1, 3});
+    setMinimumSize(300, 150);
+    register_machine_info_strings();
+    shell::INIFile ini;
+    const bool present = ini.SetSection("DlgMachineInfo");
+    labels_ = split_info_labels(shell::res_string_raw(IDS_MACHINE_INFO_LABELS));
+    for (std::string& label : labels_) label = translated(ini, present, label);
+    rapidText_ = translated(ini, present, shell::res_string_raw(IDS_RAPID));
+    workText_ = shell::res_string_raw(IDS_WORK);
+    shell::translate_app_string(workText_);
+    partTimeText_ = "Part Time";
+    totalTimeText_ = "Total Time";
+    shell::translate_app_string(partTimeText_);
+    shell::translate_app_string(totalTimeText_);
+}
+
+CMachineInfoView::~CMachineInfoView() {
+    if (observers_) observers_->RemoveDisplay(this);
+}
+
+void CMachineInfoView::Post(std::function<void()> work) {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void CMachineInfoView::PostCell(int cell, std::string text) {
+    Post([this, cell, text = std::move(text)] { SetCell(cell, text); });
+}
+
+void CMachineInfoView::SetCell(int cell, const std::string& text) {
+    const std::string shown = cell_text(text);
+    if (cells_[cell] == shown) return;
+    cells_[cell] = shown;
+    ++cellRepaints_[cell];
+    update(CellRect(cell));
+}
+
+QRect CMachineInfoView::CellRect(int cell) const {
+    const QRect row = GetRowRect(cell / 4);
+    const int quarter = width() / 4;
+    return QRect(row.left() + (cell % 4) * quarter, row.top(), quarter, row.height());
+}
+
+bool CMachineInfoView::Running() const {
+    ControlContext* ctx = ctx_;
+    return ctx && ctx->HasRunFlags(RUN_RUNNING);
+}
+
+int CMachineInfoView::Attach(ControlContext* ctx, int mode) {
+    ctx_ = ctx;
+    mode_ = mode;
+    if (mode == INFO_MODE_RUN && ctx) {
+        // A run restarts the part and run times.
+        const int now = present_second();
+        ctx->lastPartEnd = now;
+        ctx->runStartTime = now;
+        Post([this] {
+            fetched_ = {-1, -1, -1};
+            timeText_.clear();
+            update(GetRowRect(2));
+        });
+    }
+    return 1;
+}
+
+int CMachineInfoView::Detach(ControlContext*, int) {
+    Post([this] { update(); });
+    return 1;
+}
+
+void CMachineInfoView::OnToolChanged(int tool) {
+    ControlContext* ctx = ctx_;
+    PostCell(CELL_TOOL, tool_text(tool));
+    if (ctx) PostCell(CELL_DIAMETER, diameter_text(ctl_tool_diameter(ctx, tool), ctx->metric != 0));
+}
+
+void CMachineInfoView::OnPassChanged(int pass, int inSubprogram, int) { PostCell(CELL_PASS, pass_text(pass, inSubprogram != 0)); }
+
+void CMachineInfoView::OnBlockChanged(int line, int lineCount) {
+    PostCell(CELL_BLOCK, block_text(line, lineCount));
+    Post([this, line] {
+        wanted_ = {line - 1, line, line + 1};
+        fetched_ = {-3, -3, -3};
+        if (isVisible()) update(GetRowRect(3));
+    });
+}
+
+void CMachineInfoView::OnPartsChanged(int parts) { PostCell(CELL_PARTS, parts_text(parts)); }
+void CMachineInfoView::OnFeedChanged(double feed, int rapid) { PostCell(CELL_FEED, feed_text(feed, rapid, rapidText_)); }
+void CMachineInfoView::OnSpindleChanged(double speed) { PostCell(CELL_SPINDLE, spindle_text(speed)); }
+void CMachineInfoView::OnCoordSysChanged(int system) { PostCell(CELL_COORD, coord_text(system, workText_)); }
+
+void CMachineInfoView::OnRefresh(ControlContext* ctx) {
+    if (mode_ != INFO_MODE_RUN || !ctx || ctx->stopCode.load() != 0) return;
+    const int now = present_second();
+    if (lastSecond_.exchange(now) == now) return;
+    const std::string text = time_text(now - ctx->lastPartEnd, now - ctx->runStartTime, ctx->partsCount,
+                                       partTimeText_, totalTimeText_);
+    Post([this, text] {
+        timeText_ = text;
+        if (isVisible()) update(GetRowRect(2));
+    });
+}
+
+void CMachineInfoView::FetchProgramLines() {
+    ControlContext* ctx = ctx_;
+    const bool running = Running();
+    for (int i = 0; i < 3; ++i) {
+        if (wanted_[i] == fetched_[i]) continue;
+        std::string text;
+        bool reused = false;
+        for (int j = 0; running && j < 3 && !reused; ++j) {
+            if (j != i && fetched_[j] == wanted_[i]) {
+                text = lines_[j];
+                reused = true;
+            }
+        }
+        ProgramText* program = ctx ? ctx->program : nullptr;
+        if (!reused && running && program && wanted_[i] >= 0 && wanted_[i] < program->lineCount)
+            text = program_line_text(wanted_[i], program_text_line(program, wanted_[i]));
+        lines_[i] = text;
+        fetched_[i] = wanted_[i];
+    }
+}
+
+std::array<std::string, 3> CMachineInfoView::ProgramLines() {
+    FetchProgramLines();
+    return lines_;
+}
+
+void CMachineInfoView::resizeEvent(QResizeEvent* event) {
+    CWndListView::resizeEvent(event);
+    if (UnitHeight() + 2 != fontHeight_) {
+        fontHeight_ = UnitHeight() + 2;
+        font_ = QFont(QStringLiteral("Sans Serif"));
+        font_.setPixelSize(std::clamp(fontHeight_ - 8, 6, 11));
+    }
+    update();
+}
+
+void CMachineInfoView::PaintStart(QPainter& p) {
+    FetchProgramLines();
+    p.setFont(font_);
+    const QRect top(0, 0, width(), GetRowRect(3).top());
+    p.fillRect(top, palette().color(QPalette::Button));
+}
+
+void CMachineInfoView::DrawCells(QPainter& p, const QRect& rect, int firstCell) {
+    const int quarter = rect.width() / 4;
+    for (int c = 0; c < 4; ++c) {
+        const QRect column(rect.left() + c * quarter, rect.top(), quarter, rect.height());
+        const QRect label(column.left() + 1, column.top(), quarter / 2 - 2, column.height());
+        const QRect value(column.left() + quarter / 2, column.top(), quarter / 2 - 1, column.height());
+        for (const auto& [box, text] : {std::pair{label, labels_[firstCell + c]}, std::pair{value, cells_[firstCell + c]}}) {
+            p.fillRect(box, kLabelBack);
+            draw_3d_frame(p, box, palette().color(QPalette::Light), palette().color(QPalette::Dark));
+            p.setPen(palette().color(QPalette::ButtonText));
+            p.drawText(box, Qt::AlignCenter, QString::fromStdString(text));
+        }
+    }
+}
+
+void CMachineInfoView::DrawProgramLines(QPainter& p, const QRect& rect) {
+    const bool running = Running();
+    const int lineHeight = UnitHeight();
+    for (int i = 0; i < 3; ++i) {
+        const QRect line(rect.left(), rect.top() + i * lineHeight, rect.width(), lineHeight);
+        QColor back = lines_[i].empty() ? kEmptyLine : Qt::white;
+        if (i == 1 && running) back = kCurrentLine;
+        p.fillRect(line, back);
+        p.setPen(Qt::black);
+        p.drawText(line.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(lines_[i]));
+    }
+    draw_3d_frame(p, rect, palette().color(QPalette::Dark), palette().color(QPalette::Light));
+}
+
+void CMachineInfoView::DrawRow(QPainter& p, const QRect& rect, int row) {
+    if (row < 2) {
+        DrawCells(p, rect, row * 4);
+    } else if (row == 2) {
+        const bool running = Running();
+        p.fillRect(rect, running ? kRunTimeBack : kIdleTimeBack);
+        draw_3d_frame(p, rect, palette().color(QPalette::Light), palette().color(QPalette::Dark));
+        p.setPen(running ? QColor(Qt::white) : kLabelBack);
+        p.drawText(rect, Qt::AlignCenter, QString::fromStdString(timeText_));
+    } else {
+        DrawProgramLines(p, rect);
+    }
+}
+
+int CMachineInfoBar::CreateView(ControlContext* ctx, CInfoManager* observers) {
+    register_machine_info_strings();
+    auto* view = new CMachineInfoView;
+    std::string title = shell::res_string_raw(IDS_MACHINE_INFO);
+    shell::translate_app_string(title);
+    view->resize(240, 180);
+    view->SetContext(ctx);
+    if (observers) {
+        view->SetObservers(observers);
+        observers->AddDisplay(ctx, view);
+    }
+    if (!CreateBar(view, BAR_MACHINE_INFO, 1)) {
+        delete view;
+        return 0;
+    }
+    view_ = view;
+    setWindowTitle(QString::fromStdString(title));
+    return 1;
+}

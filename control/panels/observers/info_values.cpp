@@ -1,0 +1,82 @@
+#include "control/panels/observers/info_values.h"
+
+#include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
+#include "control/kernel/program_text.h"
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+// During a run the jog feed is in force only while the run is paused by the
+// operator (not by the hold input) on a machine that can jog in a pause.
+bool jogging_possible(const ControlContext* ctx) {
+    if (!ctx->HasRunFlags(RUN_RUNNING)) return true;
+    return ctx->HasRunFlags(RUN_PAUSED) && !ctx->HasRunFlags(RUN_HOLD_BUTTON) &&
+           ctx->HasCapability(CAP_JOG_IN_PAUSE);
+}
+
+// A feed reading: stores it and reports whether it counts as a change.
+bool take_feed(InfoSnapshot& last, double feed) {
+    if (last.rapid) {
+        last.rapid = 0;
+        last.feed = feed;
+        return true;
+    }
+    if (feed == last.feed) return false;
+    last.feed = feed;
+    return true;
+}
+
+bool compare_feed(ControlContext* ctx, InfoSnapshot& last) {
+    const QueueNode* node = ctx->current;
+    const CommandBlock* block = node ? node->block : nullptr;
+    if (block) {
+        if (block->type == CMD_RAPID) {
+            if (last.rapid) return false;
+            last.rapid = 1;
+            return true;
+        }
+        double feed = 0;
+        return block_feed(block, feed) && take_feed(last, feed);
+    }
+    if (!jogging_possible(ctx)) return false;
+    return take_feed(last, ctx->linearFeed);
+}
+
+template <typename T>
+bool take(T& last, T now) {
+    if (last == now) return false;
+    last = now;
+    return true;
+}
+
+}  // namespace
+
+double limit_to_maximum(double value, double maximum) {
+    return value < maximum ? value : maximum;
+}
+
+InfoChanges compare_info_values(ControlContext* ctx, InfoSnapshot& last) {
+    InfoChanges c;
+    const ProgramText* program = ctx->program;
+    const int lineCount = program ? program->lineCount : 0;
+    c.tool = take(last.tool, ctx->currentTool.load());
+    const bool passChanged = last.pass != ctx->pass || last.inSubprogram != ctx->inSubprogram;
+    last.pass = ctx->pass;
+    last.inSubprogram = ctx->inSubprogram;
+    c.pass = passChanged;
+    c.line = take(last.line, ctx->line.load());
+    c.lineCount = take(last.lineCount, lineCount);
+    c.parts = take(last.parts, ctx->partsCount);
+    c.coordSystem = take(last.coordSystem, ctx->activeSystem.load());
+    c.feed = compare_feed(ctx, last);
+    c.spindle = take(last.spindle, ctx->spindleSpeed);
+
+    const double unit = ctx->metric ? kMillimetresPerInch : 1.0;
+    c.reportedFeed = limit_to_maximum(last.feed, ctx->maxFeed) * unit;
+    c.reportedSpindle = limit_to_maximum(last.spindle, ctx->maxSpindleSpeed);
+    c.programPath = program ? program->path : std::string();
+    c.values = last;
+    return c;
+}

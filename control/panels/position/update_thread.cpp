@@ -1,0 +1,86 @@
+#include "control/panels/position/update_thread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/position_server.h"
+#include "control/panels/observers/info_manager.h"
+#include "platform/sync/app_exit.h"
+#include "platform/sync/thread.h"
+#include "platform/time/clock.h"
+
+uint32_t idle_refresh_period(ControlContext* ctx) {
+    if (ctx->HasRunFlags(RUN_RUNNING)) return 500;
+    if (ctl_output_is_on(ctx, 0)) return 200;
+    return 1000;
+}
+
+PositionUpdateThread::~PositionUpdateThread() { Stop(); }
+
+bool PositionUpdateThread::Start(ControlContext* ctx, Hooks hooks) {
+    if (Running() || !ctx) return false;
+    if (thread_.joinable()) thread_.join();
+    shared_ = std::make_shared<Shared>();
+    shared_->running = true;
+    thread_ = platform::start_thread([ctx, hooks, shared = shared_] { Loop(ctx, hooks, shared); },
+                                     platform::ThreadPriority::Highest);
+    return true;
+}
+
+void PositionUpdateThread::RunCycle(ControlContext* ctx, const Hooks& hooks, uint32_t& nextIdle) {
+    ctl_update_positions(ctx);
+    ctl_poll(ctx);
+    ctl_publish_positions(ctx, 0xFF);
+    ctx->positionsChanged = 0;
+    if (hooks.readout) hooks.readout->OnChanged();
+    if (hooks.observers) hooks.observers->Update(ctx);
+    const uint32_t now = platform::tick_count();
+    if (platform::tick_not_before(now, nextIdle)) {
+        nextIdle = now + idle_refresh_period(ctx);
+        if (hooks.idleRefresh) hooks.idleRefresh();
+    }
+}
+
+void PositionUpdateThread::Loop(ControlContext* ctx, Hooks hooks, std::shared_ptr<Shared> shared) {
+    platform::Event& exit = platform::app_exit_event();
+    uint32_t nextIdle = platform::tick_count();
+    bool stopped = false;
+    while (!exit.is_set()) {
+        if (shared->stop.is_set()) {
+            stopped = true;
+            break;
+        }
+        RunCycle(ctx, hooks, nextIdle);
+        ++shared->cycles;
+        // Wakes at once for a stop request or the application's exit.
+        platform::wait_any({&shared->stop, &exit}, kPositionCycleMs);
+    }
+    shared->running = false;
+    if (stopped || shared->stop.is_set()) shared->done.set();
+}
+
+bool PositionUpdateThread::Stop(uint32_t timeoutMs) {
+    if (!shared_) return true;
+    shared_->stop.set();
+    const uint64_t deadline = platform::now_ms() + timeoutMs;
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool onUiThread = app && QThread::currentThread() == app->thread();
+    bool finished = !shared_->running;
+    while (!finished && platform::now_ms() < deadline) {
+        if (onUiThread) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        finished = shared_->done.wait(10) || !shared_->running;
+    }
+    if (thread_.joinable()) {
+        if (finished) {
+            thread_.join();
+        } else {
+            thread_.detach();  // given up: the thread keeps its shared state alive
+        }
+    }
+    shared_.reset();
+    return finished;
+}
+
+bool PositionUpdateThread::Running() const { return shared_ && shared_->running; }
+uint64_t PositionUpdateThread::Cycles() const { return shared_ ? shared_->cycles.load() : 0; }

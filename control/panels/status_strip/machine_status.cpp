@@ -1,0 +1,134 @@
+#include "control/panels/status_strip/machine_status.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaObject>
+
+#include "control/kernel/control_context.h"
+#include "control/panels/buttons/indicators.h"
+#include "control/panels/observers/info_manager.h"
+#include "control/panels/status_strip/error_indicator.h"
+#include "control/panels/status_strip/machine_errors.h"
+#include "platform/time/clock.h"
+
+namespace {
+
+QLabel* caption(const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+CDXNGauge* gauge(int id, QWidget* parent) {
+    auto* g = new CDXNGauge(parent);
+    g->setProperty("controlId", id);
+    g->SetRange(100);
+    g->setMinimumWidth(40);
+    return g;
+}
+
+CCustomLabel* value_label(int id, QWidget* parent) {
+    auto* label = new CCustomLabel(parent);
+    label->SubclassDlgItem(id, CLS_SUNKEN | CLS_WINDOW_BACK | CLS_CENTER);
+    label->setMinimumWidth(56);
+    return label;
+}
+
+}  // namespace
+
+CDlgMachineStatus::CDlgMachineStatus(QWidget* parent) : CBarDialog(IDD_MACHINE_STATUS, parent), CInfoDisplay(0xFFFF) {
+    BuildControls();
+}
+
+CDlgMachineStatus::~CDlgMachineStatus() {
+    if (observers_) observers_->RemoveDisplay(this);
+}
+
+void CDlgMachineStatus::BuildControls() {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    indicator_ = new CErrorIndicator(this);
+    indicator_->setMinimumWidth(120);
+    feed_ = value_label(1297, this);
+    spindle_ = value_label(1296, this);
+    spindleLoad_ = gauge(1293, this);
+    airPressure_ = gauge(1295, this);
+    queue_ = gauge(1292, this);
+    row->addWidget(indicator_);
+    row->addWidget(caption("FR", this));
+    row->addWidget(feed_);
+    row->addWidget(caption("SS", this));
+    row->addWidget(spindle_);
+    row->addWidget(caption("SL", this));
+    row->addWidget(spindleLoad_);
+    row->addWidget(caption("AP", this));
+    row->addWidget(airPressure_);
+    row->addWidget(caption("QS", this));
+    row->addWidget(queue_);
+    setFixedHeight(28);
+}
+
+int CDlgMachineStatus::CreateBar(ControlContext* ctx, CInfoManager* observers) {
+    Create(BAR_BOTTOM);
+    ctx_ = ctx;
+    if (ctx && ctx->axes) {
+        char letters[5] = {};
+        for (int a = 0; a < ctx->axisCount && a < 4; ++a) letters[a] = ctx->axes[a].letter;
+        indicator_->SetAxisLetters(letters);
+    }
+    observers_ = observers;
+    if (observers_) observers_->AddDisplay(ctx, this);
+    return 1;
+}
+
+int CDlgMachineStatus::Attach(ControlContext* ctx, int mode) {
+    ctx_ = ctx;
+    mode_ = mode;
+    return 1;
+}
+
+int CDlgMachineStatus::Detach(ControlContext*, int) { return 1; }
+
+void CDlgMachineStatus::Post(std::function<void()> work) {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void CDlgMachineStatus::OnFeedChanged(double feed, int rapid) {
+    ControlContext* ctx = ctx_;
+    if (!ctx) return;
+    const QString text = QString::fromStdString(model_.FeedText(ctx, feed, rapid));
+    Post([this, text] { feed_->setText(text); });
+}
+
+void CDlgMachineStatus::OnSpindleChanged(double speed) {
+    ControlContext* ctx = ctx_;
+    if (!ctx) return;
+    const QString text = QString::fromStdString(model_.SpindleText(ctx, speed));
+    Post([this, text] { spindle_->setText(text); });
+}
+
+void CDlgMachineStatus::OnRefresh(ControlContext* ctx) {
+    if (!visible_ || !ctx) return;
+    const auto refresh = model_.OnRefresh(ctx);
+    const uint32_t flags = machine_error_flags(ctx);
+    const uint32_t now = platform::tick_count();
+    // The simulation has no device readings: its gauges stay as they are.
+    Post([this, refresh, flags, now] {
+        if (refresh.feed) feed_->setText(QString::fromStdString(*refresh.feed));
+        if (refresh.spindle) spindle_->setText(QString::fromStdString(*refresh.spindle));
+        indicator_->ShowFlags(flags, now);
+    });
+}
+
+QString CDlgMachineStatus::FeedText() const { return feed_->text(); }
+QString CDlgMachineStatus::SpindleText() const { return spindle_->text(); }
+
+void CDlgMachineStatus::showEvent(QShowEvent* event) {
+    visible_ = true;
+    CBarDialog::showEvent(event);
+}
+
+void CDlgMachineStatus::hideEvent(QHideEvent* event) {
+    visible_ = false;
+    CBarDialog::hideEvent(event);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The machine status strip: the blinking error indicator, the feed and the
+// spindle speed in effect, and gauges for spindle load, air pressure and the
+// controller's motion queue. A state display active in every mode; its
+// notifications run on the position display's update thread and reach the
+// widgets through queued calls.
+
+#include <atomic>
+#include <functional>
+
+#include "control/panels/dialogs/bar_dialog.h"
+#include "control/panels/observers/info_display.h"
+#include "control/panels/status_strip/status_model.h"
+
+class CCustomLabel;
+class CDXNGauge;
+class CErrorIndicator;
+class CInfoManager;
+class QLabel;
+
+inline constexpr int IDD_MACHINE_STATUS = 274;
+
+class CDlgMachineStatus : public CBarDialog, public CInfoDisplay {
+    Q_OBJECT
+public:
+    explicit CDlgMachineStatus(QWidget* parent = nullptr);
+    ~CDlgMachineStatus() override;
+
+    // Creates the strip along the bottom edge and registers it as a display.
+    int CreateBar(ControlContext* ctx, CInfoManager* observers);
+
+    int Attach(ControlContext* ctx, int mode) override;
+    int Detach(ControlContext* ctx, int mode) override;
+    void OnFeedChanged(double feed, int rapid) override;
+    void OnSpindleChanged(double speed) override;
+    void OnRefresh(ControlContext* ctx) override;
+
+    QString FeedText() const;
+    QString SpindleText() const;
+    CErrorIndicator& Indicator() { return *indicator_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Post(std::function<void()> work);
+    void BuildControls();
+
+    std::atomic<ControlContext*> ctx_{nullptr};
+    CInfoManager* observers_ = nullptr;
+    MachineStatusModel model_;
+    std::atomic<bool> visible_{false};
+    CErrorIndicator* indicator_ = nullptr;
+    CCustomLabel* feed_ = nullptr;
+    CCustomLabel* spindle_ = nullptr;
+    CDXNGauge* spindleLoad_ = nullptr;
+    CDXNGauge* airPressure_ = nullptr;
+    CDXNGauge* queue_ = nullptr;
+};
