@@ -1,0 +1,48 @@
+// The control program: the mill edition Zazi, or with the lathe switch the
+// lathe edition Divuz, from the same sources.
+
+#include <QApplication>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "control/panels/frame/frame_art.h"
+#include "control/shell/app/app_environment.h"
+#include "control/shell/app/wvdr32_app.h"
+#include "control/shell/extensions/host_exports.h"
+#include "control/shell/log/program_log.h"
+
+#ifndef MIVO_PROGRAM_NAME
+#error "MIVO_PROGRAM_NAME names the edition (ZAZI or Divuz)"
+#endif
+
+namespace {
+
+// Extensions find the host functions in the program's dynamic symbols; the
+// program itself never calls them, so one is read here to keep them linked in.
+int (*volatile g_hostExports)() = &GetAppVersion;
+
+std::vector<std::string> arguments_after_program_name() {
+    std::vector<std::string> words;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i) words.push_back(all.at(i).toStdString());
+    return words;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    shell::CCTLLog::GetInstance();  // holds log entries until the data folder is known
+    if (g_hostExports == nullptr) return 1;
+    QApplication qt(argc, argv);
+    QApplication::setApplicationVersion(MIVO_VERSION);
+    QApplication::setQuitOnLastWindowClosed(false);
+    panels::register_frame_bitmaps();
+
+    CWVDR32App app(process_environment(MIVO_PROGRAM_NAME, arguments_after_program_name()));
+    if (!app.InitApplication()) return 1;
+    int code = 0;
+    if (app.InitInstance()) code = QApplication::exec();
+    app.ExitInstance();
+    return code;
+}

@@ -1,0 +1,138 @@
+// Start-up, last part: the main frame, and everything after the controller
+// started: program text, stop key, preferences, tool library, layout,
+// title, process id, quick home.
+
+#include <QApplication>
+#include <filesystem>
+
+#include "control/kernel/control.h"
+#include "control/kernel/kernel_services.h"
+#include "control/kernel/settings_service.h"
+#include "control/panels/dialogs/qt_message_presenter.h"
+#include "control/panels/frame/dlg_ctl_details.h"
+#include "control/panels/frame/dlg_ctl_splash.h"
+#include "control/shell/app/app_state.h"
+#include "control/shell/app/app_strings.h"
+#include "control/shell/app/instance_channel.h"
+#include "control/shell/app/keyboard_hook.h"
+#include "control/shell/app/main_frame.h"
+#include "control/shell/app/tool_library_port.h"
+#include "control/shell/app/ui_wait.h"
+#include "control/shell/app/wvdr32_app.h"
+#include "control/shell/extensions/host_access.h"
+#include "platform/files/files.h"
+#include "platform/log/logger.h"
+#include "platform/profile/profile_file.h"
+#include "ui/messages/message_ids.h"
+#include "ui/text/qt_strings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr uint32_t kSettleMs = 100;
+}  // namespace
+
+void CWVDR32App::ShowSplash() {
+    if (!env_.showSplash) return;
+    if (!m_pSplash) m_pSplash = std::make_unique<CDlgCtlSplash>();
+    m_pSplash->ShowNow();
+}
+
+void CWVDR32App::DestroySplash() { m_pSplash.reset(); }
+
+void CWVDR32App::InstallHostServices() {
+    shell::set_host_quit_request([] {
+        ui::post_window_message(app_main_frame(), ui::WM_COMMAND, ui::make_wparam(ID_APP_EXIT, 0), 0);
+    });
+    KernelServices& services = kernel_services();
+    services.postMainWindow = [](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+        ui::post_window_message(app_main_frame(), message, wParam, lParam);
+    };
+    services.showControllerInfo = [](const std::string& text) {
+        CDlgCtlDetails details(app_main_frame());
+        details.SetDetails(text);
+        details.exec();
+    };
+    services.clearHomingInvalid = [this] { m_bHomingInvalid = 0; };
+}
+
+bool CWVDR32App::CreateMainFrame() {
+    auto frame = std::make_unique<CMainFrame>(*this);
+    if (!frame->OnCreate()) return false;
+    m_pMainWnd = std::move(frame);
+    set_app_main_frame(m_pMainWnd.get());
+    if (m_presenter) {
+        m_presenter = std::make_unique<QtMessagePresenter>(m_pMainWnd.get());
+        shell::set_message_presenter(m_presenter.get());
+    }
+    m_activation = std::make_unique<ActivationServer>([this] {
+        if (m_pMainWnd) m_pMainWnd->ActivateFromOtherInstance();
+    });
+    if (!m_activation->Listen())
+        platform::log_message(platform::LOG_WARNING, "A second start cannot bring this window to the front.");
+
+    std::error_code ignored;
+    fs::current_path(m_strDataFolder, ignored);
+    ShowSplash();
+    return true;
+}
+
+PreferenceFiles CWVDR32App::PreferenceLocations() const {
+    int controllerCode = 0;
+    m_pMachineInfo->GetControllerType(&controllerCode);
+    PreferenceFiles files;
+    files.userIni = m_userIni;
+    files.configIni = m_configIni;
+    files.modelIni = m_modelIni;
+    files.securityFile = m_pMachineInfo->GetModelFolder() + "Security.dat";
+    files.dataFolder = m_strDataFolder;
+    files.modelDocsFolder = m_strModelDocsFolder;
+    files.userModeDefault = platform::equals_nocase(m_pMachineInfo->GetDefaultUserMode(), "USER");
+    files.stepController = controllerCode == shell::kControllerStep;
+    return files;
+}
+
+void CWVDR32App::LoadToolLibrary() {
+    if (!tool_library_factory()) return;  // the program runs without a tool library for now
+    m_pToolLibrary = tool_library_factory()();
+    if (!m_pToolLibrary) return;
+    m_strToolLibPath = app_settings().FindMachineFile("Tools.INI").value_or(std::string());
+    load_tool_library(*m_pToolLibrary, m_strToolLibPath);
+}
+
+void CWVDR32App::FinishStartup() {
+    CMainFrame& frame = *m_pMainWnd;
+    m_pControl->AttachProgram(kernel_services().programTextCreate());
+    m_keyHook = std::make_unique<StopKeyFilter>([] { return app_main_frame(); });
+    m_keyHook->Install();
+    LoadSavePreferences(false, m_prefs, PreferenceLocations(), m_accessTable, Context(), m_dwAppFlags);
+    LoadToolLibrary();
+    m_pControl->PublishAll();
+    m_pControl->PersistToolState(false);
+
+    if (!frame.CreateBars())
+        platform::log_message(platform::LOG_ERROR, "An operator window could not be created.");
+    frame.SaveLoadLayout(false);
+    frame.RestoreWorkspace(m_cmdInfo.OnTop != 0);
+    frame.repaint();
+    frame.setWindowTitle(ui::qt_text(m_nProgram ? m_pMachineInfo->Get3DAppName() : m_pMachineInfo->GetAppName()));
+
+    SetAppState(APP_STARTING, false);
+    frame.activateWindow();
+    frame.setFocus();
+    PublishProcessId();
+    shell::set_host_main_window(static_cast<uintptr_t>(frame.winId()));
+
+    delay_with_messages(kSettleMs);
+    frame.ShowIdlePrompt();
+    const platform::ProfileFile profile(m_configIni);
+    frame.SetScreenPos(profile.GetInt("Defaults", "ScreenPos", -1));
+    DestroySplash();
+
+    if (m_pControl->Context()->kind != KIND_SIMULATION) {
+        m_bQuickHome = profile.GetInt("Settings", "QuickHome", 0);
+        profile.WriteInt("Settings", "QuickHome", 0);
+    }
+    m_bHomingInvalid = 0;
+    m_idleTimer.start();
+}

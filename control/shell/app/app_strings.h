@@ -1,0 +1,49 @@
+#pragma once
+// Numbers of the application's and the main frame's texts in the program's
+// string table, and of the commands the frame itself handles.
+
+enum AppStringId : unsigned {
+    IDS_IDLE_PROMPT = 2053,  // "Ready" (the prompt of the idle message)
+    IDS_AUTOSAVE_COMPLETE = 2111,
+    IDS_TOOL_LIBRARY_LOAD_ERROR = 2134,
+    IDS_NO_TOOL_MATERIALS = 2135,
+    IDS_UNDEFINED_TOOL_MATERIALS = 2136,
+    IDS_DEFAULT_TOOL_MATERIAL = 2137,
+    IDS_STANDARD_TOOLBAR = 2176,
+    IDS_ATC_TOOLBAR = 2177,
+    IDS_STOP_RUN_FIRST = 2178,
+    IDS_CLOSE_WIZARD_FIRST = 2179,
+};
+
+enum FrameCommandId : unsigned {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_PRINT = 57607,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_IDLE_MESSAGE = 57345,
+    ID_RUN = 32773,
+    ID_VERIFY = 32774,
+    ID_PAUSE = 32775,
+    ID_STOP = 32776,
+    ID_FEEDHOLD = 32792,
+    ID_HOME = 32855,
+    ID_QUICK_RUN = 32858,
+    ID_OPERATE_ATC = 32791,
+    ID_CONFIGURE_ATC = 32849,
+    ID_DRAWBAR = 32943,
+    ID_ATC_PALETTE = 38500,
+    ID_OUTPUT_FIRST = 39000,
+    ID_ALWAYS_ON_TOP = 3104,
+    ID_VIEW_STANDARD_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_VIEW_ATC_TOOLBAR = 59405,
+};
+
+// Adds the texts (once). Prompts of commands other parts already provide
+// are kept.
+void register_app_strings();

@@ -1,0 +1,25 @@
+#pragma once
+// What the main frame needs of the application that owns it.
+
+#include <cstdint>
+#include <string>
+
+struct ControlContext;
+
+class FrameHost {
+public:
+    virtual ~FrameHost() = default;
+
+    virtual uint32_t AppState() const = 0;
+    virtual void SetAppState(uint32_t bits, bool on) = 0;
+    // The controller's context once the controller is started, else null.
+    virtual ControlContext* Context() const = 0;
+    // 1: the edition with the 3D machine, 0: the base edition.
+    virtual int Edition() const = 0;
+    // The application profile: the configuration's App.ini.
+    virtual std::string ProfilePath() const = 0;
+    // Started for e-learning (-E on the command line).
+    virtual bool ELearning() const = 0;
+    // The frame accepted a close: the program ends.
+    virtual void FrameClosed() = 0;
+};

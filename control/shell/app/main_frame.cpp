@@ -1,0 +1,275 @@
+// The main frame's creation: client area, toolbars, status bar, menus and
+// the commands the frame itself carries out.
+
+#include "control/shell/app/main_frame.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <array>
+#include <span>
+
+#include "control/kernel/ctl_functions.h"
+#include "control/panels/frame/custom_stat_bar.h"
+#include "control/panels/frame/frame_art.h"
+#include "control/panels/frame/frame_client.h"
+#include "control/panels/frame/frame_ids.h"
+#include "control/shell/app/app_strings.h"
+#include "control/shell/app/bitmap_cache.h"
+#include "control/shell/app/frame_host.h"
+#include "control/shell/language/ini_file.h"
+#include "control/shell/language/translate.h"
+#include "ui/messages/message_ids.h"
+#include "ui/resources/bitmap_registry.h"
+#include "ui/text/qt_strings.h"
+
+namespace {
+
+using namespace panels;
+
+constexpr unsigned kSeparator = 0;
+
+struct ToolButton {
+    unsigned id;  // kSeparator: a separator
+    int image;
+};
+
+// The Standard toolbar of the base edition and of the edition with the 3D machine.
+constexpr ToolButton kBaseButtons[] = {
+    {ID_FILE_NEW, 0}, {ID_FILE_OPEN, 1}, {ID_FILE_SAVE, 2}, {kSeparator, 0}, {ID_FILE_PRINT, 6},
+    {kSeparator, 0}, {ID_EDIT_CUT, 3}, {ID_EDIT_COPY, 4}, {ID_EDIT_PASTE, 5}, {kSeparator, 0},
+    {ID_VERIFY, 11}, {kSeparator, 0}, {ID_RUN, 12}, {ID_PAUSE, 13}, {ID_FEEDHOLD, 32},
+    {ID_STOP, 14}, {kSeparator, 0}, {ID_HOME, 17}};
+constexpr ToolButton kMotionButtons[] = {
+    {ID_FILE_NEW, 0}, {ID_FILE_OPEN, 1}, {ID_FILE_SAVE, 2}, {kSeparator, 0}, {ID_VERIFY, 11},
+    {kSeparator, 0}, {ID_RUN, 12}, {ID_PAUSE, 13}, {ID_FEEDHOLD, 32}, {ID_STOP, 14},
+    {kSeparator, 0}, {ID_HOME, 17}, {kSeparator, 0}, {33007, 18}, {33010, 19},
+    {33011, 20}, {33012, 21}, {33013, 22}, {kSeparator, 0}, {33014, 23}, {33015, 24},
+    {kSeparator, 0}, {33022, 29}};
+constexpr ToolButton kAtcButtons[] = {{ID_DRAWBAR, 3}, {ID_CONFIGURE_ATC, 2}, {ID_OPERATE_ATC, 4}, {ID_ATC_PALETTE, 7}};
+
+constexpr std::array<int, 8> kPanes = {ID_PANE_MESSAGE,  ID_INDICATOR_HOMED, ID_INDICATOR_CAPS,
+                                       ID_INDICATOR_NUM, ID_INDICATOR_LINE,  ID_INDICATOR_LOCK,
+                                       ID_INDICATOR_MODIFIED, ID_INDICATOR_TIME};
+constexpr std::array<CCustomStatBar::ToolTipPair, 7> kPaneTips = {{{ID_INDICATOR_HOMED, IDS_PANE_HOMED_TIP},
+                                                                   {ID_INDICATOR_CAPS, IDS_PANE_CAPS_TIP},
+                                                                   {ID_INDICATOR_NUM, IDS_PANE_NUM_TIP},
+                                                                   {ID_INDICATOR_LINE, IDS_PANE_LINE_TIP},
+                                                                   {ID_INDICATOR_LOCK, IDS_PANE_LOCK_TIP},
+                                                                   {ID_INDICATOR_MODIFIED, IDS_PANE_MODIFIED_TIP},
+                                                                   {ID_INDICATOR_TIME, IDS_PANE_TIME_TIP}}};
+
+QString command_prompt(unsigned id, int part) {
+    shell::INIFile ini;
+    ini.SetSection("HintText");
+    std::string text;
+    ini.TranslateCommandPrompt(id, text, part);
+    return ui::qt_text(text);
+}
+
+QString translated(const char* text) {
+    std::string out = text;
+    shell::translate_app_string(out);
+    return ui::qt_text(out);
+}
+
+QImage strip_image(const QImage& strip, int index, int size) {
+    if (strip.isNull() || (index + 1) * size > strip.width()) return {};
+    return strip.copy(index * size, 0, size, std::min(size, strip.height()));
+}
+
+CMainFrame*& main_frame_slot() {
+    static CMainFrame* frame = nullptr;
+    return frame;
+}
+
+}  // namespace
+
+CMainFrame* app_main_frame() { return main_frame_slot(); }
+void set_app_main_frame(CMainFrame* frame) { main_frame_slot() = frame; }
+
+void set_status_text(const std::string& text) {
+    ui::send_window_message(app_main_frame(), ui::UWM_SET_STATUS_TEXT, 0, reinterpret_cast<ui::LParam>(text.c_str()));
+}
+
+CMainFrame::CMainFrame(FrameHost& host, QWidget* parent) : QMainWindow(parent), host_(host) {
+    setObjectName(kWindowClass);
+    register_app_strings();
+    register_frame_strings();
+}
+
+CMainFrame::~CMainFrame() {
+    if (app_main_frame() == this) set_app_main_frame(nullptr);
+}
+
+bool CMainFrame::OnCreate() {
+    client_ = new CFrameClient(host_.Edition(), this);
+    setCentralWidget(client_);
+    AddFrameCommands();
+    CreateToolBars();
+    CreateStatusBar();
+    if (!standardBar_ || !atcBar_ || !statusBar_) return false;
+    setDockNestingEnabled(true);
+
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
+    timer_->start(kTimerMs);
+
+    inputImages_ = std::make_unique<BitmapCache>(IDB_INPUT_SYMBOLS, kSymbolImageSize);
+    outputImages_ = std::make_unique<BitmapCache>(IDB_OUTPUT_SYMBOLS, kSymbolImageSize);
+    CreateMenus();
+    UpdateCommandStates();
+    return true;
+}
+
+int CMainFrame::CreateBars() {
+    // The operator windows (positions, jog, operator panel, machine
+    // information, verification, inputs and outputs, logo) are created here
+    // as their parts join the program; every user of them allows for their
+    // absence.
+    return 1;
+}
+
+QAction* CMainFrame::MakeAction(unsigned id, const QString& text, const QImage& image) {
+    auto* action = new QAction(text, this);
+    if (!image.isNull()) action->setIcon(QIcon(QPixmap::fromImage(image)));
+    const QString tip = command_prompt(id, 1);
+    if (!tip.isEmpty()) action->setToolTip(tip);
+    action->setStatusTip(command_prompt(id, 0));
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    actions_.emplace(id, action);
+    return action;
+}
+
+void CMainFrame::CreateToolBars() {
+    const QImage standard = ui::load_bitmap(IDB_STANDARD_TOOLBAR);
+    standardBar_ = new QToolBar(ui::qt_text(shell::load_res_string(IDS_STANDARD_TOOLBAR)), this);
+    standardBar_->setObjectName("Standard");
+    standardBar_->setIconSize(QSize(kStandardToolbarImageSize, kStandardToolbarImageSize));
+    const bool motion = host_.Edition() != 0;
+    const std::span<const ToolButton> buttons = motion ? std::span<const ToolButton>(kMotionButtons)
+                                                       : std::span<const ToolButton>(kBaseButtons);
+    for (const ToolButton& b : buttons) {
+        if (b.id == kSeparator) {
+            standardBar_->addSeparator();
+            continue;
+        }
+        QAction* action = ActionFor(b.id);
+        if (!action) action = MakeAction(b.id, command_prompt(b.id, 1), strip_image(standard, b.image, kStandardToolbarImageSize));
+        standardBar_->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, standardBar_);
+
+    const QImage atc = ui::load_bitmap(IDB_ATC_TOOLBAR);
+    atcBar_ = new QToolBar(ui::qt_text(shell::load_res_string(IDS_ATC_TOOLBAR)), this);
+    atcBar_->setObjectName("ATC Control");
+    atcBar_->setIconSize(QSize(kAtcToolbarImageSize, kAtcToolbarImageSize));
+    for (const ToolButton& b : kAtcButtons)
+        atcBar_->addAction(MakeAction(b.id, command_prompt(b.id, 1), strip_image(atc, b.image, kAtcToolbarImageSize)));
+    addToolBar(Qt::TopToolBarArea, atcBar_);
+}
+
+void CMainFrame::CreateStatusBar() {
+    statusBar_ = new CCustomStatBar(this);
+    statusBar_->setObjectName("StatusBar");
+    statusBar_->SetPanes(kPanes, kPaneTips);
+    setStatusBar(statusBar_);
+}
+
+void CMainFrame::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(translated("&File"));
+    file->addAction(MakeAction(ID_APP_EXIT, translated("E&xit")));
+    QMenu* view = menuBar()->addMenu(translated("&View"));
+    for (const auto& [id, text] : {std::pair{ID_VIEW_STANDARD_TOOLBAR, "&Standard Toolbar"},
+                                   std::pair{ID_VIEW_ATC_TOOLBAR, "&ATC Control Toolbar"},
+                                   std::pair{ID_VIEW_STATUS_BAR, "Status &Bar"}})
+        view->addAction(MakeAction(id, translated(text)));
+    view->addSeparator();
+    view->addAction(MakeAction(ID_ALWAYS_ON_TOP, translated("Always on Top")));
+}
+
+void CMainFrame::AddFrameCommands() {
+    SetCommand(ID_APP_EXIT, {[this] { close(); }, {}, {}});
+    SetCommand(ID_STOP, {[this] {
+                             ControlContext* ctx = host_.Context();
+                             if (!ctx) return;
+                             ctx->stopCode = STOP_OPERATOR;
+                             ctl_abort(ctx);
+                         },
+                         {}, {}});
+    SetCommand(ID_ALWAYS_ON_TOP, {[this] { SetOnTop(!onTop_); }, {}, [this] { return onTop_; }});
+    SetCommand(ID_VIEW_STANDARD_TOOLBAR, {[this] { standardBar_->setVisible(!standardBar_->isVisible()); }, {},
+                                          [this] { return standardBar_ && standardBar_->isVisible(); }});
+    SetCommand(ID_VIEW_ATC_TOOLBAR, {[this] { atcBar_->setVisible(!atcBar_->isVisible()); }, {},
+                                     [this] { return atcBar_ && atcBar_->isVisible(); }});
+    SetCommand(ID_VIEW_STATUS_BAR, {[this] { statusBar_->setVisible(!statusBar_->isVisible()); }, {},
+                                    [this] { return statusBar_ && statusBar_->isVisible(); }});
+}
+
+void CMainFrame::SetCommand(unsigned id, Command command) { commands_[id] = std::move(command); }
+
+QAction* CMainFrame::ActionFor(unsigned id) const {
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+bool CMainFrame::OnCommand(unsigned id) {
+    const auto found = commands_.find(id);
+    if (found == commands_.end() || !found->second.run) return false;
+    if (found->second.enabled && !found->second.enabled()) return false;
+    found->second.run();
+    return true;
+}
+
+void CMainFrame::UpdateCommandStates() {
+    for (const auto& [id, action] : actions_) {
+        const auto found = commands_.find(id);
+        const bool handled = found != commands_.end() && found->second.run;
+        action->setEnabled(handled && (!found->second.enabled || found->second.enabled()));
+        const bool checkable = handled && static_cast<bool>(found->second.checked);
+        action->setCheckable(checkable);
+        if (checkable) action->setChecked(found->second.checked());
+    }
+    UpdateStatusPanes();
+}
+
+void CMainFrame::UpdateStatusPanes() {
+    if (!statusBar_) return;
+    const ControlContext* ctx = host_.Context();
+    statusBar_->SetPaneEnabled(statusBar_->CommandToIndex(ID_INDICATOR_HOMED), ctx && ctx->HasRunFlags(RUN_HOMED));
+    // The keyboard's lock states are not known to the program, nor is an
+    // open program file yet: those panes stay greyed.
+    for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_LINE, ID_INDICATOR_LOCK, ID_INDICATOR_MODIFIED})
+        statusBar_->SetPaneEnabled(statusBar_->CommandToIndex(id), false);
+    statusBar_->SetPaneText(statusBar_->CommandToIndex(ID_INDICATOR_TIME), QTime::currentTime().toString("hh:mm AP"));
+}
+
+void CMainFrame::SetStatusText(const QString& text) {
+    if (statusBar_) statusBar_->SetPaneText(0, text);
+}
+
+void CMainFrame::ShowIdlePrompt() { SetStatusText(command_prompt(ID_IDLE_MESSAGE, 0)); }
+
+int CMainFrame::GetInputBitmap(const std::string& fileName, int& index) { return inputImages_->Get(fileName, index); }
+int CMainFrame::GetInputBitmap(long resourceNumber, int& index) { return inputImages_->Get(resourceNumber, index); }
+int CMainFrame::GetOutputBitmap(const std::string& fileName, int& index) { return outputImages_->Get(fileName, index); }
+int CMainFrame::GetOutputBitmap(long resourceNumber, int& index) { return outputImages_->Get(resourceNumber, index); }
+
+void CMainFrame::SetOnTop(bool on) {
+    onTop_ = on;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != on) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        if (shown) show();  // changing the flags hides the window
+    }
+    if (QAction* action = ActionFor(ID_ALWAYS_ON_TOP)) {
+        action->setCheckable(true);
+        action->setChecked(on);
+    }
+}
+
+void CMainFrame::SendToDescendants(unsigned message, ui::WParam wParam, ui::LParam lParam) {
+    for (QWidget* child : findChildren<QWidget*>()) ui::send_window_message(child, message, wParam, lParam, this);
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The control program's one top-level window: the program windows in its
+// client area, two toolbars, the status bar and, around them, the operator
+// windows. It receives the private messages through which other threads and
+// parts of the program ask for work on the user-interface thread, runs the
+// machine-button timer, keeps the window layout and decides whether the
+// program may close.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "control/kernel/bitset512.h"
+#include "ui/messages/window_message.h"
+
+struct ControlContext;
+class BitmapCache;
+class CCustomStatBar;
+class CFrameClient;
+class FrameHost;
+class QAction;
+class QTimer;
+class QToolBar;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // The name other programs and instances know the window by.
+    static constexpr const char* kWindowClass = "MivoFRAME";
+    static constexpr int kTimerMs = 500;
+    // A component's request, with its dialog as the message's source, that
+    // the frame translate the dialog (wParam: which dialog).
+    static constexpr unsigned kCopyDataMessage = 0x004A;
+
+    explicit CMainFrame(FrameHost& host, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds the client, toolbars, status bar, timer and menus; false when a
+    // part could not be made (start-up then ends).
+    bool OnCreate();
+    // Creates the operator windows; 0 when one could not be made.
+    int CreateBars();
+    // Saves (true) or restores (false) the frame's placement, its bars and,
+    // through UWM_SAVE_LAYOUT, every window's own placement. A missing or
+    // damaged entry restores the default layout. Restoring shows the frame.
+    int SaveLoadLayout(bool save);
+    // The workspace of the last run: always-on-top (documents and keyboard
+    // accelerators come with their parts).
+    void RestoreWorkspace(bool onTop);
+
+    // ---- commands ------------------------------------------------------
+    struct Command {
+        std::function<void()> run;
+        std::function<bool()> enabled;  // empty: always enabled
+        std::function<bool()> checked;  // empty: not a checked command
+    };
+    // Installs the action of a command id (toolbars, menus, WM_COMMAND).
+    void SetCommand(unsigned id, Command command);
+    // Runs a command; false when no part handles it.
+    bool OnCommand(unsigned id);
+    // The framework's idle update: enables and ticks the commands, refreshes
+    // the status-bar panes.
+    void UpdateCommandStates();
+    QAction* ActionFor(unsigned id) const;
+
+    // ---- idle, timer and outside requests ------------------------------
+    // The application's idle hook; count 6 refreshes the operator windows.
+    void OnIdleRefresh(int count);
+    // One tick of the 500 ms timer (machine start button, input-driven
+    // outputs, spindle running-time meter).
+    void OnTimer();
+    // Another start of the program asked this one to come to the front.
+    void ActivateFromOtherInstance();
+
+    // ---- status bar and pictures ---------------------------------------
+    void SetStatusText(const QString& text);
+    // The idle prompt ("Ready") in the message pane.
+    void ShowIdlePrompt();
+    CCustomStatBar* StatusBar() const { return statusBar_; }
+    CFrameClient* Client() const { return client_; }
+    QToolBar* StandardToolBar() const { return standardBar_; }
+    QToolBar* AtcToolBar() const { return atcBar_; }
+    // The pictures of input and output buttons by file name or resource
+    // number; see BitmapCache::Get.
+    int GetInputBitmap(const std::string& fileName, int& index);
+    int GetInputBitmap(long resourceNumber, int& index);
+    int GetOutputBitmap(const std::string& fileName, int& index);
+    int GetOutputBitmap(long resourceNumber, int& index);
+
+    bool OnTop() const { return onTop_; }
+    void SetOnTop(bool on);
+    int ScreenPos() const { return screenPos_; }
+    void SetScreenPos(int layout) { screenPos_ = layout; }
+
+    // Sends a message to every window inside the frame.
+    void SendToDescendants(unsigned message, ui::WParam wParam, ui::LParam lParam);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool OnWindowMessage(ui::WindowMessage& message);
+    void TranslateComponentDialog(ui::WParam which, QObject* dialog);
+    void CreateToolBars();
+    void CreateStatusBar();
+    void CreateMenus();
+    void AddFrameCommands();
+    QAction* MakeAction(unsigned id, const QString& text, const QImage& image = QImage());
+    void UpdateStatusPanes();
+    void CheckMachineStartButton(const ControlContext& ctx);
+    void CheckInputDrivenOutputs(const ControlContext& ctx);
+    void RestorePlacement();
+    void SavePlacement();
+    void RestoreBars();
+    void SaveBars();
+
+    FrameHost& host_;
+    CFrameClient* client_ = nullptr;
+    QToolBar* standardBar_ = nullptr;
+    QToolBar* atcBar_ = nullptr;
+    CCustomStatBar* statusBar_ = nullptr;
+    QTimer* timer_ = nullptr;
+    std::unique_ptr<BitmapCache> inputImages_;
+    std::unique_ptr<BitmapCache> outputImages_;
+    std::map<unsigned, Command> commands_;
+    std::map<unsigned, QAction*> actions_;
+    BitSet512 lastInputs_;
+    bool inputsRecorded_ = false;
+    bool onTop_ = false;
+    int screenPos_ = -1;
+};
+
+// The application's main window, for the parts that send it messages.
+CMainFrame* app_main_frame();
+void set_app_main_frame(CMainFrame* frame);
+
+// Shows `text` in the main window's status bar, from any thread; waits until
+// it is shown.
+void set_status_text(const std::string& text);

@@ -1,0 +1,30 @@
+#pragma once
+// What start-up and shut-down ask of the mill tool library: load it, check
+// its materials, save it when it changed. The tooling part of the program
+// installs the factory; until then the program runs without a tool library.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class ToolLibraryPort {
+public:
+    // Bits of ValidateMaterials.
+    enum : unsigned { kNoMaterials = 0x1, kUndefinedMaterial = 0x2 };
+
+    virtual ~ToolLibraryPort() = default;
+    virtual bool Load(const std::string& path) = 0;
+    virtual unsigned ValidateMaterials() = 0;
+    virtual void AddMaterial(const std::string& name, int category, double factor) = 0;
+    virtual bool IsModified() const = 0;
+    virtual bool Save(const std::string& path) = 0;
+};
+
+using ToolLibraryFactory = std::function<std::unique_ptr<ToolLibraryPort>()>;
+void set_tool_library_factory(ToolLibraryFactory factory);
+const ToolLibraryFactory& tool_library_factory();
+
+// Loads the library and checks its materials, telling the operator what is
+// wrong (start-up goes on in every case). A library without materials gets
+// the default one ("High Speed Steel").
+void load_tool_library(ToolLibraryPort& library, const std::string& path);
