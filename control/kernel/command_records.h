@@ -265,6 +265,11 @@ struct CannedCycleData {
     Point4 start;
     int32_t repeat;
     double feed;
+    // Kept by the cycle's generator while it runs: the step of the current
+    // hole (-1 when the hole is finished) and a second counter of its kind
+    // (pecks made, or the spindle direction saved at the top).
+    int32_t holeStep;
+    int32_t counter;
 };
 
 struct SetParameterData {

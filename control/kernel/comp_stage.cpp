@@ -32,6 +32,7 @@ int32_t pass_through(ExecEngine*, CommandBlock* block, BlockList* out, BlockList
 }
 
 CompStep g_step = pass_through;
+void (*g_clear)() = nullptr;
 
 }  // namespace
 
@@ -64,6 +65,7 @@ void comp_keep_block(CommandBlock* block) {
 }
 
 void comp_reset() {
+    if (g_clear) g_clear();
     block_free(g_state.kept);
     g_state.kept = nullptr;
     g_state.phase = COMP_PHASE_OFF;
@@ -78,7 +80,10 @@ bool comp_set_depth(int depth) {
 
 int comp_depth() { return g_state.depth; }
 
-void comp_set_step(CompStep step) { g_step = step ? step : pass_through; }
+void comp_set_step(CompStep step, void (*clear)()) {
+    g_step = step ? step : pass_through;
+    g_clear = step ? clear : nullptr;
+}
 
 int32_t comp_step(ExecEngine* engine, CommandBlock* block, BlockList* out, BlockList* hold) {
     return g_step(engine, block, out, hold);

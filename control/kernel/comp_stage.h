@@ -47,12 +47,14 @@ void comp_begin(const CommandBlock* start);
 void comp_set_mode(int32_t mode);
 // Replaces the kept record (freeing the one before).
 void comp_keep_block(CommandBlock* block);
-// Frees the kept record and returns to phase 0 (the depth stays).
+// Frees the kept record and what the compensator holds, and returns to
+// phase 0 (the depth stays).
 void comp_reset();
 // True and the depth set for 1..32.
 bool comp_set_depth(int depth);
 int comp_depth();
 
-// Installs the compensator's step; null restores the pass-through.
-void comp_set_step(CompStep step);
+// Installs the compensator's step and what comp_reset must also forget of
+// it; null restores the pass-through.
+void comp_set_step(CompStep step, void (*clear)() = nullptr);
 int32_t comp_step(ExecEngine* engine, CommandBlock* block, BlockList* out, BlockList* hold);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "control/kernel/arc_segments.h"
+#include "control/kernel/canned_cycles.h"
 #include "control/kernel/command_transforms.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/interp_context.h"
@@ -62,6 +63,7 @@ bool create_interpreter(ExecEngine* e) {
         return false;
     }
     e->interp->arcValidator = arc_validate;
+    e->interp->cannedCycle = interp_canned_cycle;
     return true;
 }
 

@@ -8,11 +8,13 @@
 #include "control/kernel/comp_stage.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/data_output_files.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/interp_errors.h"
 #include "control/kernel/lookahead.h"
 #include "control/kernel/parse_context.h"
+#include "control/kernel/sound_thread.h"
 
 namespace {
 
@@ -130,6 +132,10 @@ void exec_load_interp_settings(ExecEngine* e) {
     e->transforms = ctx->transforms;
     comp_reset();
     tool_change_forget();
+    // Run preparation and the end of every run: what a program opened or
+    // started (data output files, a sound) does not outlive its run.
+    data_files_close_all(ctx);
+    sound_stop(true);
     interp_reset(e->interp);
     give_machine_state(e);
     empty_lists(e);

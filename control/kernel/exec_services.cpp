@@ -1,9 +1,13 @@
 #include "control/kernel/exec_services.h"
 
 #include "control/kernel/arc_segments.h"
+#include "control/kernel/canned_cycles.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/command_transforms.h"
 #include "control/kernel/comp_stage.h"
+#include "control/kernel/cutter_comp.h"
+#include "control/kernel/data_output_files.h"
+#include "control/kernel/sound_thread.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/kernel_services.h"
@@ -66,6 +70,10 @@ void install_transforms() {
     transform_set_engine_access(access);
     transform_set_default(CMD_ARC_CW, transform_arc);
     transform_set_default(CMD_ARC_CCW, transform_arc);
+    canned_cycles_install();
+    cutter_comp_install();
+    data_files_install();
+    sound_install();
 }
 
 }  // namespace

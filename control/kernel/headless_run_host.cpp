@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "control/kernel/chain.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/emulation_screen.h"
 #include "control/kernel/run_control.h"
@@ -111,6 +112,11 @@ intptr_t HeadlessRunHost::Handle(uint32_t message, uintptr_t wParam, intptr_t lP
             return 0;
         case UWM_RUN_QUERY:
             return RUN_QUERY_ANSWER;
+        case UWM_RUN_CHAIN: {
+            const ControlContext* running = CRunThread::Instance().Context();
+            chain_handle_request(reinterpret_cast<ChainHandOver*>(lParam), running && running->HasRunFlags(RUN_RUNNING));
+            return 0;
+        }
         default:
             return 0;
     }

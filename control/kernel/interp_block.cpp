@@ -160,9 +160,14 @@ int32_t first_set_groups(InterpreterContext* ctx, BlockList* out, BlockState& st
     if ((e = handle(7, [&] { return interp_cutter_comp_group(ctx, out, state); }))) return e;
     if ((e = handle(0, [&] { return interp_non_modal(ctx, out, state); }))) return e;
     const bool cycleWord = parse_has_group(parse, 9);
-    parse_clear_group(parse, 9);
     if (!cycleWord && ctx->cycle.kind == 0) return 0;
-    if (ctx->cannedCycle) return ctx->cannedCycle(ctx, out);
+    // The cycle step needs to know whether the block gave the group-9 word.
+    if (ctx->cannedCycle) {
+        e = ctx->cannedCycle(ctx, out);
+        parse_clear_group(parse, 9);
+        return e;
+    }
+    parse_clear_group(parse, 9);
     // Without the cycle set-up a drilling block would become a plain feed
     // to the hole's depth: refuse it instead.
     return cycleWord && parse->groups[9] != 0 ? IERR_UNKNOWN_CODE : 0;

@@ -1,4 +1,6 @@
 // Room in the queue, feed holds and pauses, and the targets of the queue.
+#include <mutex>
+
 #include "control/kernel/command_records.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
@@ -68,6 +70,7 @@ uint8_t ctl_current_target(ControlContext* ctx, double out[4]) {
     uint8_t mask = 0;
     if (queue_target_get(out, mask)) return mask;
     ctl_update_positions(ctx);
+    std::lock_guard lock(ctl_position_lock());
     for (int i = 0; i < 4; ++i) out[i] = i < ctx->axisCount ? ctx->axes[i].position : 0.0;
     return 0;
 }

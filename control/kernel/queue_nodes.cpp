@@ -31,6 +31,7 @@ void record_target(ControlContext* ctx, const QueueNode* node) {
     if (!end) return;
     for (int i = 0; i < 4; ++i)
         if (end->mask & (1u << i)) ctx->lastTarget[i] = end->v[i];
+    queue_target_set_last(ctx->lastTarget.data());
     ctx->lastCommandType = static_cast<int32_t>(node->block->type);
 }
 

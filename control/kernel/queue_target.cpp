@@ -11,6 +11,7 @@ struct Target {
     bool present = false;
     uint8_t mask = 0;
     Point4 values{};
+    Point4 last{};
 };
 
 Target& target() {
@@ -43,4 +44,17 @@ bool queue_target_get(double out[4], uint8_t& mask) {
     for (int i = 0; i < 4; ++i) out[i] = t.values[i];
     mask = t.mask;
     return true;
+}
+
+void queue_target_set_last(const double values[4]) {
+    Target& t = target();
+    std::lock_guard guard(t.lock);
+    for (int i = 0; i < 4; ++i) t.last[i] = values[i];
+}
+
+void queue_target_get_any(double out[4]) {
+    Target& t = target();
+    std::lock_guard guard(t.lock);
+    const Point4& from = t.present ? t.values : t.last;
+    for (int i = 0; i < 4; ++i) out[i] = from[i];
 }

@@ -13,3 +13,8 @@ void queue_target_clear();
 // False when no command with an end point is being executed; else its
 // values and axis mask.
 bool queue_target_get(double out[4], uint8_t& mask);
+// A copy of the context's last target (where the last finished move
+// ended), for readers on other threads.
+void queue_target_set_last(const double values[4]);
+// The current target when there is one, else the last target.
+void queue_target_get_any(double out[4]);

@@ -50,8 +50,10 @@ void restore_text(ControlContext* ctx, TextRunState& saved) {
     saved.text = nullptr;
 }
 
-// Prepares the text run; false (nothing changed) when no text can be had.
+// Prepares the text run; false (nothing changed) when no text can be had
+// or a run is under way (whose saved state must stay as it is).
 bool prepare_text_run(ControlContext* ctx, const std::vector<std::string>& lines) {
+    if (ctx->HasRunFlags(RUN_RUNNING)) return false;
     g_saved = TextRunState{};
     if (!take_text(ctx, g_saved)) return false;
     fill_text(g_saved.text, lines);

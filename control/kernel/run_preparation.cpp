@@ -1,6 +1,7 @@
 // Preparing a run on the user-interface thread before the run thread starts,
 // and ending it there after the run thread has handed it back.
 #include <cstdio>
+#include <mutex>
 
 #include "control/kernel/atc.h"
 #include "control/kernel/command_records.h"
@@ -11,6 +12,7 @@
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/motion_queue.h"
+#include "control/kernel/queue_target.h"
 #include "control/kernel/run_control.h"
 #include "control/kernel/run_host.h"
 #include "platform/log/logger.h"
@@ -63,7 +65,11 @@ void remember_run_start(ControlContext* ctx) {
     ctx->linearFeed = ctx->defaultRunFeed;
     ctl_set_state_flags(ctx, STATE_MODE_FLAG_AT_START, ctx->HasCapability(CAP_MODE_FLAG));
     ctx->lastCommandType = 0;
-    for (int i = 0; i < 4; ++i) ctx->lastTarget[i] = i < ctx->axisCount ? ctx->axes[i].position : 0.0;
+    {
+        std::lock_guard lock(ctl_position_lock());
+        for (int i = 0; i < 4; ++i) ctx->lastTarget[i] = i < ctx->axisCount ? ctx->axes[i].position : 0.0;
+    }
+    queue_target_set_last(ctx->lastTarget.data());
 }
 
 void restore_run_start(ControlContext* ctx) {
@@ -78,6 +84,7 @@ void restore_run_start(ControlContext* ctx) {
 // verify tables go.
 void leave_verify_run(ControlContext* ctx) {
     if (ctx->kind == KIND_SIMULATION) {
+        std::lock_guard lock(ctl_position_lock());
         for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
             ctx->axes[i].position = 0;
             ctx->axes[i].changed = 1;

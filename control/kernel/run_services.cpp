@@ -1,4 +1,5 @@
 // Run control takes the places kept for it in the kernel's service table.
+#include "control/kernel/chain.h"
 #include "control/kernel/home_sequence.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/motion_queue.h"
@@ -19,10 +20,13 @@ void run_install_services(KernelServices& services) {
     };
     services.queueHold = [](ControlContext* ctx) { return ctl_queue_hold(ctx); };
     services.pause = [](ControlContext* ctx, const std::string& text) { ctl_pause(ctx, text); };
+    // The position display reads the target on its own thread: it gets the
+    // copies the run thread keeps, never the queue's nodes.
     services.currentTarget = [](ControlContext*, double target[4]) {
-        uint8_t mask = 0;
-        return queue_target_get(target, mask);
+        queue_target_get_any(target);
+        return true;
     };
     program_flow_install();
+    chain_install();
     home_sequence_install();
 }

@@ -1,5 +1,7 @@
 #include "control/kernel/run_thread.h"
 
+#include <chrono>
+
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/keyboard_state.h"
@@ -65,19 +67,22 @@ void CRunThread::RunEnded() {
 void CRunThread::ThreadMain() {
     t_isRunThread = true;
     while (ControlContext* ctx = WaitForStart()) Run(ctx);
-    threadEnded_ = true;
 }
 
 ControlContext* CRunThread::WaitForStart() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (quit_) return nullptr;
-        if (startRequest_) {
+        if (startRequest_ && !quit_) {
             ControlContext* ctx = startRequest_;
             startRequest_ = nullptr;
             return ctx;
         }
-        if (platform::app_exiting()) return nullptr;
+        // Decided under the lock, so that a start never goes to a thread
+        // that is on its way out.
+        if (quit_ || platform::app_exiting()) {
+            threadEnded_ = true;
+            return nullptr;
+        }
         signal_.wait_for(lock, kExitCheckInterval);
     }
 }
@@ -89,20 +94,26 @@ void CRunThread::Run(ControlContext* ctx) {
     running_ = nullptr;
 }
 
+// A full queue waits for the machine: the thread naps. A verify run has no
+// machine to wait for; a full queue there only means that the step before
+// started or finished a command, so it naps only when its step changed
+// nothing (a dwell, a pause).
 void CRunThread::StepUntilEnd(ControlContext* ctx) {
     bool toldIdle = false;
     unsigned steps = 0;
     while (!Stopping()) {
         while (ctx->HasRunFlags(RUN_PAUSED) && !Stopping()) platform::sleep_ms(kPausedNapMs);
+        const QueueNode* current = ctx->current;
         if (!run_step(ctx)) return;
+        const bool verifying = ctx->HasRunFlags(RUN_VERIFY);
         if (ctl_queue_has_room(ctx)) {
-            if (ctx->HasRunFlags(RUN_VERIFY) && ++steps % kVerifyStepsPerYield == 0) std::this_thread::yield();
             toldIdle = false;
         } else {
             if (!toldIdle) ctl_notify_idle(ctx, 0);
             toldIdle = true;
-            platform::sleep_ms(kQueueFullNapMs);
+            if (!verifying || ctx->current == current) platform::sleep_ms(kQueueFullNapMs);
         }
+        if (verifying && ++steps % kVerifyStepsPerYield == 0) std::this_thread::yield();
         StopWhenKeysSayStop(ctx);
     }
 }

@@ -1,0 +1,116 @@
+#include "platform/serial/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+bool speed_of(int baud, speed_t& out) {
+    switch (baud) {
+        case 1200: out = B1200; return true;
+        case 2400: out = B2400; return true;
+        case 4800: out = B4800; return true;
+        case 9600: out = B9600; return true;
+        case 19200: out = B19200; return true;
+        case 38400: out = B38400; return true;
+        case 57600: out = B57600; return true;
+        case 115200: out = B115200; return true;
+        default: return false;
+    }
+}
+
+tcflag_t size_bits(int dataBits) {
+    switch (dataBits) {
+        case 5: return CS5;
+        case 6: return CS6;
+        case 7: return CS7;
+        default: return CS8;
+    }
+}
+
+// Raw bytes both ways; only the line format, the receiver and the modem
+// lines are set, everything else stays as the device had it.
+bool apply(int fd, const SerialSettings& s, std::string& error) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) {
+        error = std::string("cannot read the line settings: ") + std::strerror(errno);
+        return false;
+    }
+    speed_t speed{};
+    if (!speed_of(s.baud, speed)) {
+        error = "unsupported baud rate " + std::to_string(s.baud);
+        return false;
+    }
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | INPCK);
+    t.c_oflag &= ~OPOST;
+    t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag |= size_bits(s.dataBits) | CREAD | CLOCAL;
+    if (s.parity == 'E' || s.parity == 'O') t.c_cflag |= PARENB | (s.parity == 'O' ? PARODD : 0);
+    if (s.stopBits == 2) t.c_cflag |= CSTOPB;
+    t.c_cc[VMIN] = 0;  // the wait for a byte is poll's
+    t.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+        error = std::string("cannot set the line: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SerialPort::~SerialPort() { Close(); }
+
+bool SerialPort::OpenForReading(const std::string& device, const SerialSettings& settings, std::string* error) {
+    Close();
+    std::string reason;
+    const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) reason = device + ": " + std::strerror(errno);
+    // Exclusive: another program reading the same port would steal bytes.
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) reason = device + " is in use";
+    else if (!isatty(fd)) reason = device + " is not a serial device";
+    else if (apply(fd, settings, reason)) {
+        ::ioctl(fd, TIOCEXCL);
+        tcflush(fd, TCIFLUSH);
+        fd_ = fd;
+        timeoutMs_ = settings.readTimeoutMs;
+        return true;
+    }
+    if (fd >= 0) ::close(fd);
+    if (error) *error = reason;
+    return false;
+}
+
+void SerialPort::Close() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+SerialPort::Read SerialPort::ReadByte(uint8_t& out) {
+    if (fd_ < 0) return Read::Failed;
+    pollfd p{fd_, POLLIN, 0};
+    int ready = 0;
+    do ready = ::poll(&p, 1, timeoutMs_);
+    while (ready < 0 && errno == EINTR);
+    if (ready < 0) return Read::Failed;
+    if (ready == 0) return Read::TimedOut;
+    if (!(p.revents & POLLIN)) return Read::Failed;  // hang-up or error without data
+    const ssize_t n = ::read(fd_, &out, 1);
+    if (n == 1) return Read::Byte;
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Read::TimedOut;
+    return Read::Failed;
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+// The serial port against a pseudo-terminal pair: the test writes on the
+// master side what a device would send.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/serial/serial_port.h"
+
+namespace {
+
+class Pty {
+public:
+    Pty() {
+        char name[256] = {};
+        ok = openpty(&master, &slave, name, nullptr, nullptr) == 0;
+        path = name;
+    }
+    ~Pty() {
+        if (ok) {
+            ::close(master);
+            ::close(slave);
+        }
+    }
+    void Send(const std::string& bytes) const { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    bool ok = false;
+    int master = -1, slave = -1;
+    std::string path;
+};
+
+platform::SerialSettings quick() {
+    platform::SerialSettings s;
+    s.readTimeoutMs = 20;
+    return s;
+}
+
+TEST(SerialPort, ReadsRawBytesAt9600EightNOne) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    platform::SerialPort port;
+    std::string error;
+    ASSERT_TRUE(port.OpenForReading(pty.path, quick(), &error)) << error;
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+    EXPECT_EQ(cfgetispeed(&t), B9600);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & (PARENB | CSTOPB | CRTSCTS));
+    EXPECT_FALSE(t.c_lflag & ICANON) << "bytes arrive as they come, not by lines";
+
+    pty.Send(std::string("\"A\0\r\n", 5));
+    std::string got;
+    uint8_t b = 0;
+    while (port.ReadByte(b) == platform::SerialPort::Read::Byte) got += static_cast<char>(b);
+    EXPECT_EQ(got, std::string("\"A\0\r\n", 5)) << "null bytes and line ends are kept";
+}
+
+TEST(SerialPort, AReadWithNothingWaitingTimesOut) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    platform::SerialPort port;
+    ASSERT_TRUE(port.OpenForReading(pty.path, quick()));
+    uint8_t b = 0;
+    EXPECT_EQ(port.ReadByte(b), platform::SerialPort::Read::TimedOut);
+}
+
+TEST(SerialPort, MissingDevicesAndPlainFilesAreRefused) {
+    platform::SerialPort port;
+    std::string error;
+    EXPECT_FALSE(port.OpenForReading("/nonexistent/ttyS99", quick(), &error));
+    EXPECT_NE(error.find("/nonexistent/ttyS99"), std::string::npos);
+    EXPECT_FALSE(port.OpenForReading("/dev/null", quick(), &error));
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(SerialPort, ASecondOpenOfTheSameDeviceIsRefused) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    platform::SerialPort first, second;
+    ASSERT_TRUE(first.OpenForReading(pty.path, quick()));
+    EXPECT_FALSE(second.OpenForReading(pty.path, quick()));
+    first.Close();
+    EXPECT_TRUE(second.OpenForReading(pty.path, quick()));
+}
+
+}  // namespace
