@@ -1,0 +1,42 @@
+#include "control/shell/editor/nc_child_frame.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "control/shell/common/message_box.h"
+#include "control/shell/editor/nc_doc.h"
+#include "control/shell/editor/nc_messages.h"
+#include "control/shell/editor/nc_view.h"
+#include "ui/text/qt_strings.h"
+
+CMDIOwnerDrawChildWnd::CMDIOwnerDrawChildWnd(QWidget* parent)
+    : QWidget(parent), view_(new CNCLEditView(this)), doc_(new CNCDoc(view_, this)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    setFocusProxy(view_);
+    connect(doc_, &CNCDoc::StateChanged, this, &CMDIOwnerDrawChildWnd::RenewTitle);
+    RenewTitle();
+}
+
+void CMDIOwnerDrawChildWnd::RenewTitle() {
+    const QString title = ui::qt_text(doc_->Title());
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+void CMDIOwnerDrawChildWnd::closeEvent(QCloseEvent* event) {
+    if (!doc_->CanCloseFrame()) {
+        event->ignore();
+        return;
+    }
+    if (doc_->IsModified()) {
+        const int answer = nc_message_with("Save changes to %s?", doc_->Title(),
+                                           shell::MB_YESNOCANCEL | shell::MB_ICONQUESTION);
+        if (answer == shell::IDCANCEL || (answer == shell::IDYES && !doc_->Save())) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
