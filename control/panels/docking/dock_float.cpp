@@ -1,7 +1,15 @@
 #include "control/panels/docking/dock_float.h"
 
+#include <QContextMenuEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+#include <mutex>
 #include <sstream>
+
+#include "control/panels/docking/virtual_screen.h"
+#include "control/shell/common/string_table.h"
+#include "control/shell/language/translate.h"
 
 #include "platform/profile/profile.h"
 #include "ui/messages/message_ids.h"
@@ -9,7 +17,16 @@
 
 namespace {
 constexpr const char* kSection = "FloatWindow";
+constexpr int kDefaultOverlap = 20;
+
+QString hide_text() {
+    static std::once_flag once;
+    std::call_once(once, [] { shell::add_res_strings({{IDS_FLOAT_HIDE, "&Hide"}}); });
+    std::string text = shell::res_string_raw(IDS_FLOAT_HIDE);
+    shell::translate_app_string(text);
+    return QString::fromStdString(text);
 }
+}  // namespace
 
 Qt::DockWidgetArea dock_area_of_bar(int id, bool* known) {
     if (known) *known = true;
@@ -108,6 +125,7 @@ int CDockFloat::Float(bool hidden) {
     } else {
         setGeometry(floatRect_);
     }
+    KeepOnScreen();
     setVisible(!hidden);
     visible_ = !hidden;
     return 1;
@@ -119,6 +137,7 @@ void CDockFloat::DockAt(Qt::DockWidgetArea area) {
 }
 
 int CDockFloat::SaveRestoreState(bool save, const std::string& key, const std::filesystem::path& profile) {
+    profile_ = profile;
     if (save) {
         Save(key, profile);
         return 1;
@@ -153,6 +172,7 @@ int CDockFloat::Restore(const std::string& key, const std::filesystem::path& pro
             Float(!s.visible);
         } else {
             setGeometry(floatRect_);
+            KeepOnScreen();
         }
     } else if (isFloating()) {
         Dock(!s.visible);
@@ -169,4 +189,43 @@ void CDockFloat::showEvent(QShowEvent* event) {
 void CDockFloat::hideEvent(QHideEvent* event) {
     QDockWidget::hideEvent(event);
     if (child_) ui::post_window_message(child_, ui::UWM_BAR_VISIBILITY, 0, 0, this);
+}
+
+int CDockFloat::Overlap() const { return profile_.empty() ? kDefaultOverlap : floatbar_overlap(profile_); }
+
+void CDockFloat::KeepOnScreen() {
+    if (!isFloating()) return;
+    // With the window system's frame: its title bar may never leave the top.
+    QRect rect = frameGeometry();
+    if (keep_on_virtual_screen(rect, true, Overlap())) move(rect.topLeft());
+}
+
+void CDockFloat::moveEvent(QMoveEvent* event) {
+    QDockWidget::moveEvent(event);
+    if (!isFloating() || keepPending_) return;
+    // Corrected once the move is over, so the window system's own move is
+    // not fought while it is being delivered.
+    keepPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        keepPending_ = false;
+        KeepOnScreen();
+    });
+}
+
+QMenu* CDockFloat::MakeFloatMenu() {
+    auto* menu = new QMenu(this);
+    QAction* hide = menu->addAction(hide_text());
+    connect(hide, &QAction::triggered, this, [this] { Float(true); });
+    return menu;
+}
+
+void CDockFloat::contextMenuEvent(QContextMenuEvent* event) {
+    if (!isFloating()) {
+        QDockWidget::contextMenuEvent(event);
+        return;
+    }
+    QMenu* menu = MakeFloatMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }

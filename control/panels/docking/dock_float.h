@@ -11,6 +11,7 @@
 #include <string>
 
 class QMainWindow;
+class QMenu;
 
 // Ids of the main window's four dock bars (the edges).
 enum DockBarId : int {
@@ -66,14 +67,23 @@ public:
     QWidget* Child() const { return child_; }
     QRect FloatRect() const { return floatRect_; }
     QMainWindow* Frame() const { return frame_; }
+    // The menu of a floating bar: "&Hide" hides it and it stays floating.
+    // The caller owns the menu.
+    QMenu* MakeFloatMenu();
 
 protected:
     void DockAt(Qt::DockWidgetArea area);
     // The hosted panel hears when its bar is shown or hidden.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A floating bar moved past the edge of the screens comes back.
+    void moveEvent(QMoveEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void KeepOnScreen();
+    int Overlap() const;
+
     void Save(const std::string& key, const std::filesystem::path& profile);
     int Restore(const std::string& key, const std::filesystem::path& profile);
 
@@ -83,4 +93,6 @@ private:
     int floatStyle_ = 0;
     QRect floatRect_;
     bool visible_ = false;
+    std::filesystem::path profile_;  // the last one the state went to or came from
+    bool keepPending_ = false;
 };

@@ -1,5 +1,6 @@
 #include "control/panels/machine_info/machine_info_view.h"
 
+#include <QFontMetrics>
 #include <QMetaObject>
 #include <QPainter>
 
@@ -19,6 +20,7 @@ const QColor kRunTimeBack(56, 86, 145);
 const QColor kIdleTimeBack(136, 136, 136);
 const QColor kCurrentLine(100, 255, 255);
 const QColor kEmptyLine(225, 225, 225);
+constexpr int kLeastFontPixels = 6;
 
 std::string translated(shell::INIFile& ini, bool present, std::string text) {
     if (present) ini.Translate(text);
@@ -186,9 +188,24 @@ void CMachineInfoView::DrawCells(QPainter& p, const QRect& rect, int firstCell) 
             p.fillRect(box, kLabelBack);
             draw_3d_frame(p, box, palette().color(QPalette::Light), palette().color(QPalette::Dark));
             p.setPen(palette().color(QPalette::ButtonText));
-            p.drawText(box, Qt::AlignCenter, QString::fromStdString(text));
+            DrawFitted(p, box, QString::fromStdString(text));
         }
     }
+}
+
+void CMachineInfoView::DrawFitted(QPainter& p, const QRect& box, const QString& text) {
+    // A narrow view shrinks a long label or value rather than cutting it.
+    const int room = box.width() - 4;
+    const int needed = QFontMetrics(font_).horizontalAdvance(text);
+    if (needed <= room || room <= 0) {
+        p.drawText(box, Qt::AlignCenter, text);
+        return;
+    }
+    QFont smaller = font_;
+    smaller.setPixelSize(std::max(kLeastFontPixels, font_.pixelSize() * room / needed));
+    p.setFont(smaller);
+    p.drawText(box, Qt::AlignCenter, text);
+    p.setFont(font_);
 }
 
 void CMachineInfoView::DrawProgramLines(QPainter& p, const QRect& rect) {

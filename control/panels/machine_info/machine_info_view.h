@@ -60,6 +60,7 @@ private:
     void PostCell(int cell, std::string text);
     void FetchProgramLines();
     void DrawCells(QPainter& p, const QRect& rect, int firstCell);
+    void DrawFitted(QPainter& p, const QRect& box, const QString& text);
     void DrawProgramLines(QPainter& p, const QRect& rect);
     bool Running() const;
 

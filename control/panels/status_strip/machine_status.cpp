@@ -3,12 +3,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
+#include <algorithm>
 
 #include "control/kernel/control_context.h"
 #include "control/panels/buttons/indicators.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/status_strip/error_indicator.h"
 #include "control/panels/status_strip/machine_errors.h"
+#include "control/shell/language/translate.h"
 #include "platform/time/clock.h"
 
 namespace {
@@ -48,7 +50,10 @@ void CDlgMachineStatus::BuildControls() {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     indicator_ = new CErrorIndicator(this);
-    indicator_->setMinimumWidth(120);
+    // Wide enough for the report prompt it shows once the state is known.
+    register_machine_status_strings();
+    const QString prompt = QString::fromStdString(shell::load_res_string(IDS_PRESS_FOR_REPORT));
+    indicator_->setMinimumWidth(std::max(120, indicator_->fontMetrics().horizontalAdvance(prompt) + 16));
     feed_ = value_label(1297, this);
     spindle_ = value_label(1296, this);
     spindleLoad_ = gauge(1293, this);

@@ -33,6 +33,9 @@ constexpr uint32_t kThreadWaitMs = 10000;
 
 int CWVDR32App::ExitInstance() {
     m_idleTimer.stop();
+    // The operator windows read the controller's context and its position
+    // server: they go (their thread first) before the controller does.
+    if (m_pMainWnd) m_pMainWnd->DestroyOperatorWindows();
     if (!(m_dwState & APP_OLE_READY)) {
         FrameworkExit();
         return 0;

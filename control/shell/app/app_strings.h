@@ -42,6 +42,15 @@ enum FrameCommandId : unsigned {
     ID_VIEW_STANDARD_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
     ID_VIEW_ATC_TOOLBAR = 59405,
+    // Operator windows: show or hide, hide, and switch between docked and floating.
+    ID_VIEW_ACTUAL_POSITION = 59397,
+    ID_VIEW_ABSOLUTE_POSITION = 59400,
+    ID_VIEW_MACHINE_INFO = 59401,
+    ID_HIDE_ACTUAL_POSITION = 33031,
+    ID_HIDE_ABSOLUTE_POSITION = 32868,
+    ID_HIDE_MACHINE_INFO = 32874,
+    ID_DOCKABLE_ABSOLUTE_POSITION = 32881,
+    ID_DOCKABLE_MACHINE_INFO = 32885,
 };
 
 // Adds the texts (once). Prompts of commands other parts already provide

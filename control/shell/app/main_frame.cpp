@@ -16,6 +16,7 @@
 #include "control/panels/frame/frame_art.h"
 #include "control/panels/frame/frame_client.h"
 #include "control/panels/frame/frame_ids.h"
+#include "control/panels/observers/info_manager.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/bitmap_cache.h"
 #include "control/shell/app/frame_host.h"
@@ -94,13 +95,16 @@ void set_status_text(const std::string& text) {
     ui::send_window_message(app_main_frame(), ui::UWM_SET_STATUS_TEXT, 0, reinterpret_cast<ui::LParam>(text.c_str()));
 }
 
-CMainFrame::CMainFrame(FrameHost& host, QWidget* parent) : QMainWindow(parent), host_(host) {
+CMainFrame::CMainFrame(FrameHost& host, QWidget* parent)
+    : QMainWindow(parent), host_(host), observers_(std::make_unique<CInfoManager>()) {
     setObjectName(kWindowClass);
     register_app_strings();
     register_frame_strings();
 }
 
 CMainFrame::~CMainFrame() {
+    // The displays unregister from the observers, which must still exist.
+    DestroyOperatorWindows();
     if (app_main_frame() == this) set_app_main_frame(nullptr);
 }
 
@@ -110,7 +114,8 @@ bool CMainFrame::OnCreate() {
     AddFrameCommands();
     CreateToolBars();
     CreateStatusBar();
-    if (!standardBar_ || !atcBar_ || !statusBar_) return false;
+    CreateMachineStatus();
+    if (!standardBar_ || !atcBar_ || !statusBar_ || !machineStatus_) return false;
     setDockNestingEnabled(true);
 
     timer_ = new QTimer(this);
@@ -122,14 +127,6 @@ bool CMainFrame::OnCreate() {
     CreateMenus();
     UpdateCommandStates();
     return true;
-}
-
-int CMainFrame::CreateBars() {
-    // The operator windows (positions, jog, operator panel, machine
-    // information, verification, inputs and outputs, logo) are created here
-    // as their parts join the program; every user of them allows for their
-    // absence.
-    return 1;
 }
 
 QAction* CMainFrame::MakeAction(unsigned id, const QString& text, const QImage& image) {
@@ -181,7 +178,7 @@ void CMainFrame::CreateStatusBar() {
 void CMainFrame::CreateMenus() {
     QMenu* file = menuBar()->addMenu(translated("&File"));
     file->addAction(MakeAction(ID_APP_EXIT, translated("E&xit")));
-    QMenu* view = menuBar()->addMenu(translated("&View"));
+    QMenu* view = viewMenu_ = menuBar()->addMenu(translated("&View"));
     for (const auto& [id, text] : {std::pair{ID_VIEW_STANDARD_TOOLBAR, "&Standard Toolbar"},
                                    std::pair{ID_VIEW_ATC_TOOLBAR, "&ATC Control Toolbar"},
                                    std::pair{ID_VIEW_STATUS_BAR, "Status &Bar"}})

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "control/kernel/bitset512.h"
 #include "ui/messages/window_message.h"
@@ -19,9 +20,16 @@
 struct ControlContext;
 class BitmapCache;
 class CCustomStatBar;
+class CDlgMachineStatus;
+class CDockFloat;
 class CFrameClient;
+class CInfoManager;
+class CMachineInfoBar;
+class CPosBar;
+class CWndPos;
 class FrameHost;
 class QAction;
+class QMenu;
 class QTimer;
 class QToolBar;
 
@@ -43,6 +51,13 @@ public:
     bool OnCreate();
     // Creates the operator windows; 0 when one could not be made.
     int CreateBars();
+    // Stops the position update thread (within its 5000 ms); 1 when it
+    // ended or never ran. The frame calls it when it closes.
+    int StopPositionThread();
+    // Stops the position thread and deletes the operator windows. They hold
+    // the controller's context and its position server, so this must run
+    // before the controller shuts down.
+    void DestroyOperatorWindows();
     // Saves (true) or restores (false) the frame's placement, its bars and,
     // through UWM_SAVE_LAYOUT, every window's own placement. A missing or
     // damaged entry restores the default layout. Restoring shows the frame.
@@ -83,6 +98,13 @@ public:
     CFrameClient* Client() const { return client_; }
     QToolBar* StandardToolBar() const { return standardBar_; }
     QToolBar* AtcToolBar() const { return atcBar_; }
+    // The operator windows; null until CreateBars made them.
+    CWndPos* PositionBar() const { return posBar_; }
+    CPosBar* PositionAllBar() const { return posAllBar_; }
+    CMachineInfoBar* MachineInfoBar() const { return infoBar_; }
+    CDlgMachineStatus* MachineStatus() const { return machineStatus_; }
+    // The displays of the machine state, driven by the position thread.
+    CInfoManager& Observers() const { return *observers_; }
     // The pictures of input and output buttons by file name or resource
     // number; see BitmapCache::Get.
     int GetInputBitmap(const std::string& fileName, int& index);
@@ -117,12 +139,29 @@ private:
     void SavePlacement();
     void RestoreBars();
     void SaveBars();
+    void CreateMachineStatus();
+    // The operator windows in the order their places are saved and restored.
+    struct SavedBar {
+        CDockFloat* bar;
+        const char* name;
+    };
+    std::vector<SavedBar> SavedBars() const;
+    void SaveRestoreOperatorBars(bool save);
+    void PlaceByDefault(CDockFloat* bar);
+    void AddOperatorWindowCommands();
 
     FrameHost& host_;
     CFrameClient* client_ = nullptr;
     QToolBar* standardBar_ = nullptr;
     QToolBar* atcBar_ = nullptr;
     CCustomStatBar* statusBar_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QToolBar* statusStripBar_ = nullptr;
+    CDlgMachineStatus* machineStatus_ = nullptr;
+    CPosBar* posAllBar_ = nullptr;
+    CWndPos* posBar_ = nullptr;
+    CMachineInfoBar* infoBar_ = nullptr;
+    std::unique_ptr<CInfoManager> observers_;
     QTimer* timer_ = nullptr;
     std::unique_ptr<BitmapCache> inputImages_;
     std::unique_ptr<BitmapCache> outputImages_;

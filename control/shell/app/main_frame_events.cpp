@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/kernel/ctl_functions.h"
+#include "control/panels/status_strip/machine_status.h"
 #include "control/panels/dialogs/dialog_translation.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/app_strings.h"
@@ -106,6 +107,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     if (!(host_.AppState() & APP_STARTING)) SaveLoadLayout(true);
     if (timer_) timer_->stop();
+    // Nothing may feed the windows any more once the frame is closed.
+    StopPositionThread();
     event->accept();
     host_.FrameClosed();
 }
@@ -148,6 +151,7 @@ void CMainFrame::OnIdleRefresh(int count) {
     if (count != kIdleRefreshCode) return;
     for (QDockWidget* bar : findChildren<QDockWidget*>())
         ui::send_window_message(bar, ui::UWM_IDLE_REFRESH, 0, kIdleRefreshCode, this);
+    if (machineStatus_) ui::send_window_message(machineStatus_, ui::UWM_IDLE_REFRESH, 0, kIdleRefreshCode, this);
     if (!(host_.AppState() & APP_RESTORING_LAYOUT)) return;
     host_.SetAppState(APP_RESTORING_LAYOUT, false);
     for (QToolBar* bar : findChildren<QToolBar*>()) {

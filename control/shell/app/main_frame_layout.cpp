@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "control/kernel/settings_service.h"
+#include "control/panels/docking/dock_state.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/main_frame.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* kPlacementSection = "WindowSettings";
 constexpr const char* kPlacementKey = "MainWindowPos";
 constexpr const char* kDefaultsSection = "Defaults";
+constexpr const char* kBarsName = "TBMain";
 constexpr const char* kBarsSection = "TBMain-Summary";
 constexpr int kDefaultELearningLeft = 230;
 
@@ -94,6 +96,7 @@ void CMainFrame::RestorePlacement() {
 }
 
 void CMainFrame::SaveBars() {
+    SaveRestoreOperatorBars(true);
     const platform::ProfileFile profile(host_.ProfilePath());
     profile.WriteInt(kBarsSection, "Bars", static_cast<long>(findChildren<QToolBar*>().size()));
     profile.WriteString(kBarsSection, "State", saveState().toBase64().toStdString());
@@ -101,9 +104,15 @@ void CMainFrame::SaveBars() {
 }
 
 void CMainFrame::RestoreBars() {
+    // A damaged list of dock rows means the whole saved arrangement is
+    // suspect: the bars then keep their own places and the defaults.
+    const bool damaged = check_saved_bar_state(kBarsName, host_.ProfilePath()) != 0;
+    SaveRestoreOperatorBars(false);
     const platform::ProfileFile profile(host_.ProfilePath());
     const QByteArray state = QByteArray::fromBase64(QByteArray::fromStdString(profile.GetString(kBarsSection, "State", "")));
-    if (!state.isEmpty() && !restoreState(state))
+    if (damaged)
+        platform::log_message(platform::LOG_WARNING, "Damaged dock rows; using the default bar layout.");
+    else if (!state.isEmpty() && !restoreState(state))
         platform::log_message(platform::LOG_WARNING, "Damaged bar layout; using the default bars.");
     if (app_settings().GetSettingInt("ShowATC", 0)) {
         if (atcBar_) atcBar_->show();

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QScreen>
 #include <filesystem>
 #include <fstream>
 
 #include "control/panels/docking/dock_float.h"
 #include "control/panels/docking/dock_state.h"
+#include "control/panels/docking/virtual_screen.h"
 #include "control/panels/docking/wnd_list_view.h"
 #include "control/panels/tests/temp_folder.h"
 #include "platform/profile/profile.h"
@@ -89,6 +92,59 @@ TEST_F(DockTest, DockingAgainKeepsTheFloatRectangleForTheNextFloat) {
     bar->Dock(false);
     EXPECT_FALSE(bar->isFloating());
     EXPECT_EQ(bar->FloatRect(), QRect(100, 100, 260, 160));
+}
+
+TEST_F(DockTest, HideInTheFloatingMenuHidesTheBarWhichStaysFloating) {
+    bar->Float(false);
+    QApplication::processEvents();
+    std::unique_ptr<QMenu> menu(bar->MakeFloatMenu());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), "&Hide");
+    menu->actions().front()->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_EQ(bar->IsBarVisible(), 0);
+}
+
+TEST_F(DockTest, AFloatingBarMovedPastTheBottomOfTheScreensComesBack) {
+    const QRect screen = QApplication::primaryScreen()->virtualGeometry();
+    bar->Float(false);
+    QApplication::processEvents();
+    bar->move(screen.left() + 50, screen.bottom() - 5);
+    QApplication::processEvents();
+    // Placed with the window system's frame, as the operator sees the window.
+    EXPECT_EQ(bar->frameGeometry().bottom(), screen.bottom());
+    EXPECT_EQ(bar->frameGeometry().left(), screen.left() + 50);
+}
+
+TEST(VirtualScreen, AWindowPastAnEdgeIsMovedBackWithoutResizing) {
+    const QRect screen(0, 0, 1000, 800);
+    struct Case {
+        QRect rect;
+        bool strictTop;
+        QPoint expected;  // the top-left afterwards
+        int moved;
+    } cases[] = {
+        {{100, 100, 200, 150}, true, {100, 100}, 0},    // on the screen
+        {{100, 780, 200, 150}, true, {100, 650}, 1},    // top within the margin of the bottom
+        {{100, 779, 200, 150}, true, {100, 779}, 0},    // just above the margin: may hang over
+        {{100, -10, 200, 150}, true, {100, 0}, 1},      // the title may not leave the top
+        {{100, -10, 200, 150}, false, {100, -10}, 0},   // unless allowed, within the margin
+        {{100, -21, 200, 150}, false, {100, 0}, 1},
+        {{985, 100, 200, 150}, true, {800, 100}, 1},    // left edge past the right minus the margin
+        {{-185, 100, 200, 150}, true, {0, 100}, 1},     // right edge within the margin of the left
+        {{-179, 100, 200, 150}, true, {-179, 100}, 0},
+        {{990, 900, 200, 150}, true, {800, 650}, 1},    // both at once
+    };
+    for (const Case& c : cases) {
+        QRect rect = c.rect;
+        EXPECT_EQ(keep_rect_on_screen(rect, screen, 20, c.strictTop), c.moved) << c.rect.x() << "," << c.rect.y();
+        EXPECT_EQ(rect.topLeft(), c.expected) << c.rect.x() << "," << c.rect.y();
+        EXPECT_EQ(rect.size(), c.rect.size());
+    }
+    EXPECT_EQ(clamp_floatbar_overlap(3), 5);
+    EXPECT_EQ(clamp_floatbar_overlap(5), 5);
+    EXPECT_EQ(clamp_floatbar_overlap(30), 30);
 }
 
 // A panel that records the visibility its bar reports.

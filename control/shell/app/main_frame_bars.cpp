@@ -1,0 +1,173 @@
+// The operator windows around the program windows: the position readout and
+// the all-positions table, the machine information and the machine status
+// strip; their places in the profile; and their end, which must come before
+// the controller's (they hold its context and its position server).
+
+#include <QMenu>
+#include <QToolBar>
+
+#include "control/kernel/control_context.h"
+#include "control/panels/docking/dock_float.h"
+#include "control/panels/docking/dock_state.h"
+#include "control/panels/machine_info/machine_info_view.h"
+#include "control/panels/observers/info_manager.h"
+#include "control/panels/position/pos_all.h"
+#include "control/panels/position/pos_view.h"
+#include "control/panels/status_strip/machine_status.h"
+#include "control/shell/app/app_strings.h"
+#include "control/shell/app/frame_host.h"
+#include "control/shell/app/main_frame.h"
+#include "control/shell/language/translate.h"
+#include "platform/log/logger.h"
+
+namespace {
+
+// Sizes of the default arrangement, in pixels.
+constexpr int kReadoutColumnWidth = 304;
+constexpr int kTableWidth = 460;
+constexpr int kBottomRowHeight = 170;
+
+QString translated_text(const char* text) {
+    std::string out = text;
+    shell::translate_app_string(out);
+    return QString::fromStdString(out);
+}
+
+// The name each window's place is saved under in [FloatWindow]: "%sMain".
+std::string saved_name(const char* window) { return std::string(window) + "Main"; }
+
+// Deletes a bar whose creation failed; always 0.
+template <class Bar>
+int discard(Bar*& bar) {
+    delete bar;
+    bar = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+void CMainFrame::CreateMachineStatus() {
+    machineStatus_ = new CDlgMachineStatus;
+    machineStatus_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A strip along the whole bottom edge, above the status bar: a fixed
+    // toolbar gives it that place in the window's layout.
+    statusStripBar_ = new QToolBar(this);
+    statusStripBar_->setObjectName("MachineStatus");
+    statusStripBar_->setMovable(false);
+    statusStripBar_->setFloatable(false);
+    statusStripBar_->toggleViewAction()->setVisible(false);
+    statusStripBar_->setContentsMargins(0, 0, 0, 0);
+    statusStripBar_->addWidget(machineStatus_);
+    addToolBar(Qt::BottomToolBarArea, statusStripBar_);
+}
+
+int CMainFrame::CreateBars() {
+    ControlContext* ctx = host_.Context();
+    if (!ctx) return 0;
+    if (machineStatus_) machineStatus_->CreateBar(ctx, observers_.get());
+
+    infoBar_ = new CMachineInfoBar(this);
+    if (!infoBar_->CreateView(ctx, observers_.get())) return discard(infoBar_);
+
+    // The table first, so that the readout's thread can fill it.
+    posAllBar_ = new CPosBar(this);
+    if (!posAllBar_->CreateInFrame(ctx->axisCount)) return discard(posAllBar_);
+    posBar_ = new CWndPos(this);
+    CWndPosView::ThreadParts parts;
+    parts.observers = observers_.get();
+    parts.table = posAllBar_->Table();
+    if (!posBar_->CreateView(ctx, parts)) return discard(posBar_);
+    AddOperatorWindowCommands();
+    return 1;
+}
+
+void CMainFrame::AddOperatorWindowCommands() {
+    struct WindowCommands {
+        CDockFloat* bar;
+        unsigned view;
+        unsigned hide;
+        unsigned dockable;  // 0: none
+    };
+    const WindowCommands windows[] = {
+        {posAllBar_, ID_VIEW_ACTUAL_POSITION, ID_HIDE_ACTUAL_POSITION, 0},
+        {posBar_, ID_VIEW_ABSOLUTE_POSITION, ID_HIDE_ABSOLUTE_POSITION, ID_DOCKABLE_ABSOLUTE_POSITION},
+        {infoBar_, ID_VIEW_MACHINE_INFO, ID_HIDE_MACHINE_INFO, ID_DOCKABLE_MACHINE_INFO},
+    };
+    QMenu* dockable = viewMenu_ ? new QMenu(translated_text("Dockable"), viewMenu_) : nullptr;
+    for (const WindowCommands& w : windows) {
+        CDockFloat* bar = w.bar;
+        const Command toggle{[bar] { bar->ShowBar(!bar->IsBarVisible()); }, {}, [bar] { return bar->IsBarVisible() != 0; }};
+        SetCommand(w.view, toggle);
+        SetCommand(w.hide, toggle);
+        if (viewMenu_) viewMenu_->addAction(MakeAction(w.view, bar->windowTitle()));
+        if (!w.dockable) continue;
+        SetCommand(w.dockable, {[bar] { bar->IsDocked() ? bar->Float(false) : bar->Dock(false); }, {},
+                                [bar] { return bar->IsDocked(); }});
+        if (dockable) dockable->addAction(MakeAction(w.dockable, bar->windowTitle()));
+    }
+    if (dockable) viewMenu_->addMenu(dockable);
+    UpdateCommandStates();
+}
+
+int CMainFrame::StopPositionThread() {
+    if (!posBar_ || !posBar_->View()) return 1;
+    if (posBar_->View()->StopUpdateThread()) return 1;
+    platform::log_message(platform::LOG_WARNING, "The position display thread did not end in time.");
+    return 0;
+}
+
+void CMainFrame::DestroyOperatorWindows() {
+    StopPositionThread();
+    // Their commands act on the windows: they go first.
+    for (unsigned id : {ID_VIEW_ACTUAL_POSITION, ID_VIEW_ABSOLUTE_POSITION, ID_VIEW_MACHINE_INFO, ID_HIDE_ACTUAL_POSITION,
+                        ID_HIDE_ABSOLUTE_POSITION, ID_HIDE_MACHINE_INFO, ID_DOCKABLE_ABSOLUTE_POSITION,
+                        ID_DOCKABLE_MACHINE_INFO})
+        commands_.erase(id);
+    // The readout first: it gives its subscription back to the position server.
+    discard(posBar_);
+    discard(posAllBar_);
+    discard(infoBar_);
+    if (statusStripBar_) {
+        discard(statusStripBar_);  // and the strip inside it
+        machineStatus_ = nullptr;
+    }
+}
+
+std::vector<CMainFrame::SavedBar> CMainFrame::SavedBars() const {
+    std::vector<SavedBar> bars;
+    if (posBar_) bars.push_back({posBar_, "Position"});
+    if (posAllBar_) bars.push_back({posAllBar_, "PositionAll"});
+    if (infoBar_) bars.push_back({infoBar_, "Info"});
+    return bars;
+}
+
+void CMainFrame::SaveRestoreOperatorBars(bool save) {
+    const std::filesystem::path profile = host_.ProfilePath();
+    bool defaults = false;
+    for (const SavedBar& saved : SavedBars()) {
+        if (saved.bar->SaveRestoreState(save, saved_name(saved.name), profile) || save) continue;
+        PlaceByDefault(saved.bar);
+        defaults = true;
+    }
+    if (!defaults) return;
+    // Room for twelve readable characters in the readout's column, and for
+    // the four columns of the table beside the machine information.
+    if (posBar_ && dockWidgetArea(posBar_) == Qt::RightDockWidgetArea)
+        resizeDocks({posBar_}, {kReadoutColumnWidth}, Qt::Horizontal);
+    if (posAllBar_ && dockWidgetArea(posAllBar_) == Qt::BottomDockWidgetArea) {
+        resizeDocks({posAllBar_}, {kTableWidth}, Qt::Horizontal);
+        resizeDocks({posAllBar_}, {kBottomRowHeight}, Qt::Vertical);
+    }
+}
+
+void CMainFrame::PlaceByDefault(CDockFloat* bar) {
+    // Nothing saved yet: the readout on the right, the table and the
+    // machine information side by side along the bottom.
+    if (bar == posBar_) {
+        addDockWidget(Qt::RightDockWidgetArea, bar);
+        return;
+    }
+    addDockWidget(Qt::BottomDockWidgetArea, bar);
+    if (bar != posAllBar_ && posAllBar_ && dockWidgetArea(posAllBar_) == Qt::BottomDockWidgetArea)
+        splitDockWidget(posAllBar_, bar, Qt::Horizontal);
+}
