@@ -152,6 +152,9 @@ int ctl_poll_current_node(ControlContext* ctx) {
             const int done = node->handler ? node->handler(ctx, node, HM_POLL)
                                            : call_slot(ctx, &ControllerOps::ops_motion_done, 1);
             if (!done) return 0;
+            // A node that fails while it runs (a chain that found no file)
+            // stops the run as a failure at its start would.
+            if (node->result) stop_at_result(ctx, node);
         }
         record_target(ctx, node);
         send_to_handler(ctx, node, HM_STOP, 1);
@@ -167,7 +170,9 @@ int ctl_poll_current_node(ControlContext* ctx) {
 }
 
 int ctl_advance(ControlContext* ctx) {
-    return ctl_poll_current_node(ctx) && ctx->sent.first && !ctx->HasRunFlags(RUN_PAUSED) ? 1 : 0;
+    return ctl_poll_current_node(ctx) && ctx->stopCode == STOP_NONE && ctx->sent.first && !ctx->HasRunFlags(RUN_PAUSED)
+               ? 1
+               : 0;
 }
 
 int ctl_start_next_node(ControlContext* ctx) {

@@ -10,6 +10,7 @@
 #include "control/shell/app/wvdr32_app.h"
 #include "control/shell/cmdline/saved_argv.h"
 #include "control/shell/common/folder_name.h"
+#include "control/shell/editor/nc_documents.h"
 #include "control/shell/language/translate.h"
 #include "platform/files/files.h"
 #include "platform/log/logger.h"
@@ -76,6 +77,7 @@ bool CWVDR32App::SetUpConfiguration() {
     app_settings().SelectSettingsLayers(m_bOffline);
     LoadResourceDlls();
     ReadGeometrySettings();
+    m_docTemplates.Add({DocumentTemplates::kProgram, "Program", open_nc_program});
     m_docTemplates.RegisterStandard();
     return true;
 }

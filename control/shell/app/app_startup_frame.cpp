@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "control/kernel/control.h"
+#include "control/kernel/exec_services.h"
 #include "control/kernel/kernel_services.h"
+#include "control/kernel/run_control.h"
 #include "control/kernel/settings_service.h"
 #include "control/panels/dialogs/qt_message_presenter.h"
 #include "control/panels/frame/dlg_ctl_details.h"
@@ -45,6 +47,9 @@ void CWVDR32App::InstallHostServices() {
         ui::post_window_message(app_main_frame(), ui::WM_COMMAND, ui::make_wparam(ID_APP_EXIT, 0), 0);
     });
     KernelServices& services = kernel_services();
+    // Programs run through the kernel's execution engine and run control.
+    exec_install_services();
+    run_install_services(services);
     services.postMainWindow = [](uint32_t message, uintptr_t wParam, intptr_t lParam) {
         ui::post_window_message(app_main_frame(), message, wParam, lParam);
     };
@@ -112,7 +117,9 @@ void CWVDR32App::FinishStartup() {
 
     if (!frame.CreateBars())
         platform::log_message(platform::LOG_ERROR, "An operator window could not be created.");
+    InstallProgramDocuments();
     frame.SaveLoadLayout(false);
+    OpenCommandLineProgram();
     frame.RestoreWorkspace(m_cmdInfo.OnTop != 0);
     frame.repaint();
     frame.setWindowTitle(ui::qt_text(m_nProgram ? m_pMachineInfo->Get3DAppName() : m_pMachineInfo->GetAppName()));

@@ -18,7 +18,9 @@ enum AppStringId : unsigned {
 enum FrameCommandId : unsigned {
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
     ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
     ID_FILE_PRINT = 57607,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,

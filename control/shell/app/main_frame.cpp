@@ -20,6 +20,7 @@
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/bitmap_cache.h"
 #include "control/shell/app/frame_host.h"
+#include "control/shell/editor/nc_commands.h"
 #include "control/shell/language/ini_file.h"
 #include "control/shell/language/translate.h"
 #include "ui/messages/message_ids.h"
@@ -177,6 +178,16 @@ void CMainFrame::CreateStatusBar() {
 
 void CMainFrame::CreateMenus() {
     QMenu* file = menuBar()->addMenu(translated("&File"));
+    for (const auto& [id, text] : {std::pair{ID_FILE_NEW, "&New"}, std::pair{ID_FILE_OPEN, "&Open..."},
+                                   std::pair{ID_FILE_CLOSE, "&Close"}, std::pair{ID_FILE_SAVE, "&Save"},
+                                   std::pair{ID_FILE_SAVE_AS, "Save &As..."}}) {
+        // The toolbar made some of these already; the menu shares its action.
+        QAction* action = ActionFor(id);
+        if (!action) action = MakeAction(id, translated(text));
+        else action->setText(translated(text));
+        file->addAction(action);
+    }
+    file->addSeparator();
     file->addAction(MakeAction(ID_APP_EXIT, translated("E&xit")));
     QMenu* view = viewMenu_ = menuBar()->addMenu(translated("&View"));
     for (const auto& [id, text] : {std::pair{ID_VIEW_STANDARD_TOOLBAR, "&Standard Toolbar"},
@@ -236,10 +247,16 @@ void CMainFrame::UpdateStatusPanes() {
     if (!statusBar_) return;
     const ControlContext* ctx = host_.Context();
     statusBar_->SetPaneEnabled(statusBar_->CommandToIndex(ID_INDICATOR_HOMED), ctx && ctx->HasRunFlags(RUN_HOMED));
-    // The keyboard's lock states are not known to the program, nor is an
-    // open program file yet: those panes stay greyed.
-    for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_LINE, ID_INDICATOR_LOCK, ID_INDICATOR_MODIFIED})
+    // The keyboard's lock states are not known to the program: those panes stay greyed.
+    for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM})
         statusBar_->SetPaneEnabled(statusBar_->CommandToIndex(id), false);
+    // The active program window's caret, lock and modified state.
+    for (int id : {ID_INDICATOR_LINE, ID_INDICATOR_LOCK, ID_INDICATOR_MODIFIED}) {
+        const std::string text = nc_indicator_text(static_cast<unsigned>(id));
+        const int pane = statusBar_->CommandToIndex(id);
+        statusBar_->SetPaneEnabled(pane, !text.empty());
+        if (!text.empty()) statusBar_->SetPaneText(pane, ui::qt_text(text));
+    }
     statusBar_->SetPaneText(statusBar_->CommandToIndex(ID_INDICATOR_TIME), QTime::currentTime().toString("hh:mm AP"));
 }
 

@@ -147,6 +147,10 @@ private:
     };
     std::vector<SavedBar> SavedBars() const;
     void SaveRestoreOperatorBars(bool save);
+    // The open programs ("NCDOC<n>" sections) and the editor's colours and font.
+    void SaveLoadProgramWindows(bool save);
+    // Tells the windows that the editor's colours or font changed.
+    static constexpr unsigned kEditorSettingsChanged = 13556;
     void PlaceByDefault(CDockFloat* bar);
     void AddOperatorWindowCommands();
 

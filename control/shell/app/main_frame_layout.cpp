@@ -11,6 +11,8 @@
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/main_frame.h"
 #include "control/shell/app/window_placement.h"
+#include "control/shell/editor/nc_code_colors.h"
+#include "control/shell/editor/nc_documents.h"
 #include "platform/log/logger.h"
 #include "platform/profile/profile_file.h"
 #include "ui/messages/message_ids.h"
@@ -54,7 +56,20 @@ int CMainFrame::SaveLoadLayout(bool save) {
         SaveBars();
     else
         RestoreBars();
+    SaveLoadProgramWindows(save);
     return 1;
+}
+
+void CMainFrame::SaveLoadProgramWindows(bool save) {
+    const std::string profilePath = host_.ProfilePath();
+    if (save) {
+        save_editor_settings(platform::ProfileFile(profilePath));
+        NCDocuments::Instance().SaveLayout(profilePath, 0);
+        return;
+    }
+    // New code colours or font: every program window redraws with them.
+    if (load_editor_settings(platform::ProfileFile(profilePath))) SendToDescendants(kEditorSettingsChanged, 0, 0);
+    NCDocuments::Instance().ReopenDocuments(profilePath);
 }
 
 void CMainFrame::SavePlacement() {

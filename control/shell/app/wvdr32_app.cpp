@@ -20,6 +20,7 @@
 #include "control/shell/app/machine_chooser_dialog.h"
 #include "control/shell/app/main_frame.h"
 #include "control/shell/app/tool_library_port.h"
+#include "control/shell/editor/nc_documents.h"
 #include "control/shell/extensions/host_access.h"
 #include "control/shell/log/program_log.h"
 #include "platform/time/clock.h"
@@ -123,10 +124,11 @@ bool CWVDR32App::OnIdle(int count) {
             ui::post_window_message(m_pMainWnd.get(), ui::WM_COMMAND, ui::make_wparam(ID_APP_EXIT, 0), 0);
         break;
     case kAutoSaveCount: {
-        // Program documents join with the editor; the autosave clock runs already.
         const uint32_t due = m_dwLastAutoSave + static_cast<uint32_t>(m_prefs.autoSaveDelay) * 60000u;
-        if (m_prefs.autoSave && !(ctx && ctx->HasRunFlags(RUN_RUNNING)) && platform::tick_not_before(platform::tick_count(), due))
+        if (m_prefs.autoSave && !(ctx && ctx->HasRunFlags(RUN_RUNNING)) && platform::tick_not_before(platform::tick_count(), due)) {
             m_dwLastAutoSave = platform::tick_count();
+            NCDocuments::Instance().AutoSaveDocuments();
+        }
         more = false;
         break;
     }

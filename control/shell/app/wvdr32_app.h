@@ -107,6 +107,10 @@ private:
     void LoadToolLibrary();
     int LoadResourceDlls();
     void InstallHostServices();
+    // The program documents: their folders and settings, the frame's
+    // commands for them and, from the command line, the first program.
+    void InstallProgramDocuments();
+    void OpenCommandLineProgram();
     PreferenceFiles PreferenceLocations() const;
     int AskControllerInit();
     void ShowSplash();

@@ -4,13 +4,14 @@
 // active one, and their part of the window layout ("NCDOC%d" sections).
 // This is what the main frame calls; it owns nothing but the list.
 
+#include <QMdiArea>
+#include <QPointer>
 #include <functional>
 #include <string>
 #include <vector>
 
 class CMDIOwnerDrawChildWnd;
 class CNCDoc;
-class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
@@ -56,7 +57,8 @@ private:
     bool ConfirmReload(CNCDoc& doc, const std::string& path);
     void CloseUnusedUntitled(CNCDoc* opened);
 
-    QMdiArea* area_ = nullptr;
+    // Guarded: the frame (and its area) may go before this registry does.
+    QPointer<QMdiArea> area_;
     std::vector<CMDIOwnerDrawChildWnd*> frames_;
 };
 

@@ -1,0 +1,68 @@
+// NC programs in the control program: the sample program the first start
+// deploys, opened through the frame's document template into a program
+// window, and verified from the frame's command on the simulated mill.
+
+#include <QAction>
+#include <QMdiSubWindow>
+
+#include "control/kernel/control.h"
+#include "control/kernel/run_control.h"
+#include "control/panels/frame/custom_stat_bar.h"
+#include "control/panels/frame/frame_client.h"
+#include "control/panels/frame/frame_ids.h"
+#include "control/shell/app/app_strings.h"
+#include "control/shell/app/main_frame.h"
+#include "control/shell/app/tests/app_test_support.h"
+#include "control/shell/editor/nc_doc.h"
+#include "control/shell/editor/nc_documents.h"
+#include "control/shell/editor/nc_environment.h"
+
+namespace app_test {
+namespace {
+
+using ProgramDocumentsTest = AppInstallation;
+
+fs::path DeployedSample(const fs::path& dataFolder) { return dataFolder / "+SimMill3/Samples/DEMO.NC"; }
+
+TEST_F(ProgramDocumentsTest, TheDeployedSampleOpensInAProgramWindowAndVerifiesToANormalStop) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+
+    // The first start deployed the sample; the file dialogs start in its folder.
+    const fs::path sample = DeployedSample(DataFolder());
+    ASSERT_TRUE(fs::exists(sample));
+    EXPECT_EQ(fs::path(nc_doc_environment().defaultDir), sample.parent_path());
+
+    // Without a program the document commands wait for one.
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->ActionFor(ID_FILE_OPEN)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(ID_FILE_SAVE)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(ID_RUN)->isEnabled());
+
+    DocumentTemplate* program = app.Templates().Find(DocumentTemplates::kProgram);
+    ASSERT_TRUE(program && program->open);
+    ASSERT_NE(program->open(sample.string()), nullptr);
+    ASSERT_EQ(frame->Client()->subWindowList().size(), 1);
+    CNCDoc* doc = NCDocuments::Instance().ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(fs::path(doc->PathName()), sample);
+
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->ActionFor(ID_FILE_SAVE)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(ID_RUN)->isEnabled());
+    EXPECT_TRUE(frame->StatusBar()->PaneText(frame->StatusBar()->CommandToIndex(panels::ID_INDICATOR_LINE)).contains(":"));
+
+    // Verified rather than run: the simulated mill moves in real time.
+    ASSERT_TRUE(frame->OnCommand(ID_VERIFY));
+    run_wait_idle(app.Context());
+    const RunOutcome outcome = run_last_outcome();
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL);
+    EXPECT_EQ(outcome.text, "Normal Program Stop");
+    EXPECT_FALSE(doc->IsRunning());
+
+    app.ExitInstance();
+}
+
+}  // namespace
+}  // namespace app_test
