@@ -25,7 +25,7 @@ namespace platform {
 std::string from_windows_path(std::string_view text);
 
 // Appends '/' when the path is empty or does not end with '/'
-// (Part 2.108 add_trailing_backslash with our separator: "" -> "/").
+// (add_trailing_backslash with our separator: "" -> "/").
 std::string add_trailing_separator(std::string path);
 
 // True when the last character is '/'.
@@ -76,7 +76,7 @@ bool regular_file_exists(const std::filesystem::path& path);
 bool is_read_only(const std::filesystem::path& path);
 
 // When the file exists and is read-only, adds the owner's write permission.
-// True only when it did so successfully (Part 2.108 clear_read_only).
+// True only when it did so successfully (clear_read_only).
 bool clear_read_only(const std::filesystem::path& path);
 
 // Makes the file read-only (removes every write permission). True on success.
@@ -85,11 +85,11 @@ bool set_read_only(const std::filesystem::path& path);
 // ---- folders ---------------------------------------------------------------
 
 // True when the path is a folder already; otherwise the result of creating
-// this one folder level (Part 2.108 ensure_directory).
+// this one folder level (ensure_directory).
 bool ensure_directory(const std::filesystem::path& path);
 
 // Creates the folder and every missing folder above it, in order. True when
-// the whole path is a folder afterwards (Part 2.108 create_directory_path).
+// the whole path is a folder afterwards (create_directory_path).
 bool create_directory_path(const std::filesystem::path& path);
 
 // ---- reading and writing whole files -----------------------------------------

@@ -1,5 +1,5 @@
-// platform/profile: ProfileFile, one INI file with a current section
-// (Part 2.102). Every call reads or writes the file through the private-profile
+// platform/profile: ProfileFile, one INI file with a current section.
+// Every call reads or writes the file through the private-profile
 // functions of profile.h, so their rules apply: section and key names without
 // case, first match wins, values trimmed, missing file/section/key gives the
 // default, writes atomic and keeping every other line, CR LF kept (see

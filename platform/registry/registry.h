@@ -1,5 +1,5 @@
 // platform/registry: per-user and machine-wide key/value stores in place of
-// the Windows registry (Part 2.108 CRegHelper and its users: the spindle
+// the Windows registry (CRegHelper and its users: the spindle
 // running-time meter under the machine-wide store, the e-learning process id
 // under the current user, the machine serial number).
 //
@@ -54,7 +54,7 @@ void set_registry_folder(RegistryRoot root, const std::filesystem::path& folder)
 // The key path as stored: '/' -> '\', doubled and outer '\' dropped.
 std::string normalize_registry_path(std::string_view path);
 
-// One open key (CRegHelper, Part 2.108).
+// One open key (CRegHelper).
 class RegistryKey {
  public:
   RegistryKey() = default;

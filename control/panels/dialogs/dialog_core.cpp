@@ -26,8 +26,14 @@ DialogCore::DialogCore(QWidget* window, CSmartEditSite& site, CommandSink sink)
       site_(site),
       sink_(std::move(sink)),
       notifier_(new ui::EditNotifier(window, [this](unsigned code, int id) {
-          sink_(ui::make_wparam(static_cast<unsigned>(id), code), 0);
+          Report(ui::make_wparam(static_cast<unsigned>(id), code), 0);
       })) {}
+
+void DialogCore::Silence() { sink_ = nullptr; }
+
+void DialogCore::Report(ui::WParam command, ui::LParam param) {
+    if (sink_) sink_(command, param);
+}
 
 void DialogCore::WatchControls() {
     notifier_->watchAll();
@@ -39,7 +45,7 @@ void DialogCore::WatchControls() {
         }
         button->setProperty(kClickWired, true);
         connect(button, &QAbstractButton::clicked, this, [this, id] {
-            sink_(ui::make_wparam(static_cast<unsigned>(id), ui::BN_CLICKED), 0);
+            Report(ui::make_wparam(static_cast<unsigned>(id), ui::BN_CLICKED), 0);
         });
     }
 }
@@ -53,7 +59,7 @@ bool DialogCore::HandleMessage(QEvent* event) {
         message->setResult(0);
         return true;
     case ui::WM_COMMAND:
-        sink_(message->wParam(), message->lParam());
+        Report(message->wParam(), message->lParam());
         return true;
     default:
         return false;

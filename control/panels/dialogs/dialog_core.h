@@ -33,8 +33,13 @@ public:
     // Runs `exchange` in one direction; false when a control refused.
     bool UpdateData(bool save, const std::function<void(DataExchange&)>& exchange);
     void Translate(const std::string& section, std::span<const int> controlIds);
+    // From the owner's destructor: the window still hides (and its edits
+    // lose focus) after the owner is gone, and nothing may reach it then.
+    void Silence();
 
 private:
+    void Report(ui::WParam command, ui::LParam param);
+
     QWidget* window_;
     CSmartEditSite& site_;
     CommandSink sink_;

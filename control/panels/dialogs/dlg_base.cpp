@@ -59,3 +59,5 @@ void CDlgBase::showEvent(QShowEvent* event) {
     }
     QDialog::showEvent(event);
 }
+
+CDlgBase::~CDlgBase() { core_->Silence(); }

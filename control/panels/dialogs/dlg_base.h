@@ -24,6 +24,7 @@ class CDlgBase : public QDialog, public CSmartEditSite {
     Q_OBJECT
 public:
     explicit CDlgBase(int templateId, QWidget* parent = nullptr, ControlContext* context = ctl_get_context());
+    ~CDlgBase() override;
 
     int TemplateId() const { return templateId_; }
     // Members to controls (false) or back (true); false when a control refused.

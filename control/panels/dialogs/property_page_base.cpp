@@ -45,3 +45,5 @@ void CPropertyPageBase::showEvent(QShowEvent* event) {
     }
     QWidget::showEvent(event);
 }
+
+CPropertyPageBase::~CPropertyPageBase() { core_->Silence(); }

@@ -22,6 +22,7 @@ public:
     // `captionId` names the tab title in the string table (0: none).
     CPropertyPageBase(int templateId, unsigned captionId, QWidget* parent = nullptr,
                       ControlContext* context = ctl_get_context());
+    ~CPropertyPageBase() override;
 
     int TemplateId() const { return templateId_; }
     QString Caption() const { return caption_; }

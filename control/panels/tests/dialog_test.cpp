@@ -130,6 +130,19 @@ TEST_F(DialogTest, OkSavesTheMembersAndCancelLeavesThem) {
     EXPECT_EQ(cancelled.steps, 3);
 }
 
+TEST_F(DialogTest, DestroyingAShownDialogWithATypedFieldFocusedIsQuiet) {
+    // The window hides (and its field loses focus) after the dialog's own
+    // part is gone: that focus change must reach nothing.
+    auto dialog = std::make_unique<SampleDialog>(context.get());
+    dialog->show();
+    dialog->activateWindow();
+    dialog->edit(kSpeed)->setFocus();
+    dialog->edit(kSpeed)->setText("3+");
+    QApplication::processEvents();
+    dialog.reset();
+    EXPECT_TRUE(presenter.texts().empty());
+}
+
 TEST_F(DialogTest, BadPlainNumberKeepsTheDialogOpen) {
     SampleDialog dialog(context.get());
     dialog.show();

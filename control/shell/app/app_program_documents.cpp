@@ -5,10 +5,13 @@
 #include <QTimer>
 
 #include "control/kernel/control.h"
+#include "control/panels/run_dialogs/run_settings_command.h"
+#include "control/panels/run_dialogs/run_start_command.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/main_frame.h"
 #include "control/shell/app/wvdr32_app.h"
 #include "control/panels/frame/frame_client.h"
+#include "control/shell/editor/nc_child_frame.h"
 #include "control/shell/editor/nc_commands.h"
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_documents.h"
@@ -25,17 +28,41 @@ std::string program_folder(const std::string& preferred, const std::string& depl
     return deployedSamples;
 }
 
-// Cycle start and verify act on the active program from its first line.
-void add_run_commands(CMainFrame& frame) {
-    auto runActive = [](bool verify) {
-        if (CNCDoc* doc = NCDocuments::Instance().ActiveDocument()) doc->QuickRun(verify);
+// Every open program for the run start dialog, in the order their
+// windows were opened; an untitled one goes by its title.
+std::vector<RunStartEntry> open_programs() {
+    std::vector<RunStartEntry> entries;
+    for (CMDIOwnerDrawChildWnd* frame : NCDocuments::Instance().Frames()) {
+        CNCDoc* doc = frame->Document();
+        if (doc) entries.push_back({doc, doc->PathName().empty() ? doc->Title() : doc->PathName()});
+    }
+    return entries;
+}
+
+// Run and verify start the active program through the run start dialog
+// (or at once with the quick-run preference); the run settings dialog
+// goes by the access table alone.
+void add_run_commands(CMainFrame& frame, const shell::CommandAccessTable& access, const int& quickRun) {
+    // The preference is read at each start: the preferences dialog may change it.
+    auto start = [&frame, &access, &quickRun](bool verify) {
+        RunStartRequest request;
+        request.verify = verify;
+        request.quickRun = quickRun != 0;
+        request.document = NCDocuments::Instance().ActiveDocument();
+        request.documents = open_programs();
+        request.attach = [](RunDocument* d) { return static_cast<CNCDoc*>(d)->BindToController(nc_context()); };
+        request.accessTable = &access;
+        request.mainWindow = &frame;
+        run_start_command(&frame, nc_context(), request);
     };
     auto idleWithDocument = [] {
         ControlContext* ctx = nc_context();
         return NCDocuments::Instance().ActiveDocument() && !(ctx && ctx->HasRunFlags(RUN_RUNNING));
     };
-    frame.SetCommand(ID_RUN, {[runActive] { runActive(false); }, idleWithDocument, {}});
-    frame.SetCommand(ID_VERIFY, {[runActive] { runActive(true); }, idleWithDocument, {}});
+    frame.SetCommand(ID_RUN, {[start] { start(false); }, idleWithDocument, {}});
+    frame.SetCommand(ID_VERIFY, {[start] { start(true); }, idleWithDocument, {}});
+    frame.SetCommand(ID_RUN_SETTINGS, {[&frame] { run_settings_command(&frame, nc_context()); },
+                                       [&access] { return access.IsAllowed(ID_RUN_SETTINGS) != 0; }, {}});
 }
 
 }  // namespace
@@ -58,7 +85,7 @@ void CWVDR32App::InstallProgramDocuments() {
     install_nc_documents(frame.Client(), env);
 
     for (auto& c : nc_document_commands()) frame.SetCommand(c.id, {c.run, c.enabled, c.checked});
-    add_run_commands(frame);
+    add_run_commands(frame, m_accessTable, m_prefs.quickRun);
     // Queued: the last window may go while the frame itself is being destroyed.
     NCDocuments::Instance().onActiveChanged = [&frame](CMDIOwnerDrawChildWnd*) {
         QTimer::singleShot(0, &frame, [&frame] { frame.UpdateCommandStates(); });

@@ -7,6 +7,8 @@
 #include "control/kernel/control.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
+#include "control/kernel/sound_audio.h"
+#include "control/kernel/sound_thread.h"
 #include "control/panels/dialogs/qt_message_presenter.h"
 #include "control/panels/frame/dlg_ctl_splash.h"
 #include "control/shell/app/app_state.h"
@@ -52,6 +54,9 @@ int CWVDR32App::ExitInstance() {
         ShutDownController();
     }
     m_pControl.reset();
+    // The sound thread lets the output go before it is destroyed here.
+    sound_set_audio(nullptr);
+    m_audio.reset();
     if (!previous.empty()) fs::current_path(previous, ignored);
     m_plainLibraries.clear();
     m_resourceLibrary = platform::DynamicLibrary();

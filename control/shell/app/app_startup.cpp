@@ -6,6 +6,8 @@
 
 #include "control/kernel/control.h"
 #include "control/kernel/kernel_services.h"
+#include "control/kernel/sound_audio.h"
+#include "control/kernel/sound_thread.h"
 #include "control/panels/dialogs/qt_message_presenter.h"
 #include "control/panels/frame/dlg_ctl_splash.h"
 #include "control/panels/frame/frame_utils.h"
@@ -23,6 +25,7 @@
 #include "control/shell/language/translate.h"
 #include "control/shell/log/program_log.h"
 #include "control/shell/machine/machine_selection.h"
+#include "control/shell/sound/machine_audio.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile_file.h"
 
@@ -139,6 +142,8 @@ void CWVDR32App::StartServices() {
     log_os_version();
     shell::install_shell_kernel_services(kernel_services(), m_userIni);
     InstallHostServices();
+    m_audio = make_machine_audio();
+    sound_set_audio(m_audio.get());
     load_resource_dll(kOptionalResourceLibrary);
 }
 

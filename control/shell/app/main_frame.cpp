@@ -17,6 +17,7 @@
 #include "control/panels/frame/frame_client.h"
 #include "control/panels/frame/frame_ids.h"
 #include "control/panels/observers/info_manager.h"
+#include "control/panels/run_dialogs/run_settings_command.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/bitmap_cache.h"
 #include "control/shell/app/frame_host.h"
@@ -189,6 +190,14 @@ void CMainFrame::CreateMenus() {
     }
     file->addSeparator();
     file->addAction(MakeAction(ID_APP_EXIT, translated("E&xit")));
+    QMenu* run = menuBar()->addMenu(translated("&Run"));
+    for (const auto& [id, text] : {std::pair{ID_RUN, "&Run"}, std::pair{ID_VERIFY, "&Verify"}}) {
+        QAction* action = ActionFor(id);
+        if (!action) action = MakeAction(id, translated(text));
+        run->addAction(action);
+    }
+    run->addSeparator();
+    run->addAction(MakeAction(ID_RUN_SETTINGS, translated("Run &Settings...")));
     QMenu* view = viewMenu_ = menuBar()->addMenu(translated("&View"));
     for (const auto& [id, text] : {std::pair{ID_VIEW_STANDARD_TOOLBAR, "&Standard Toolbar"},
                                    std::pair{ID_VIEW_ATC_TOOLBAR, "&ATC Control Toolbar"},

@@ -18,6 +18,7 @@
 #include "control/shell/app/instance_channel.h"
 #include "control/shell/app/keyboard_hook.h"
 #include "control/shell/app/machine_chooser_dialog.h"
+#include "control/kernel/sound_audio.h"
 #include "control/shell/app/main_frame.h"
 #include "control/shell/app/tool_library_port.h"
 #include "control/shell/editor/nc_documents.h"

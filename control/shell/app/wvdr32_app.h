@@ -25,6 +25,7 @@
 #include "platform/dynlib/dynamic_library.h"
 
 class ActivationServer;
+class AudioOutput;
 class CControl;
 class CDlgCtlSplash;
 class CMainFrame;
@@ -124,6 +125,8 @@ private:
     AppEnvironment env_;
 
     std::unique_ptr<CControl> m_pControl;
+    // The sounds of NC programs; handed to the kernel's sound thread.
+    std::unique_ptr<AudioOutput> m_audio;
     std::unique_ptr<ToolLibraryPort> m_pToolLibrary;
     std::unique_ptr<shell::MachineConfigInfo> m_pMachineInfo;
     std::unique_ptr<CDlgCtlSplash> m_pSplash;

@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <filesystem>
 
 #include "control/shell/common/message_box.h"
@@ -59,6 +60,8 @@ CMDIOwnerDrawChildWnd* NCDocuments::AddFrame() {
     });
     if (area_) {
         QMdiSubWindow* sub = area_->addSubWindow(frame);
+        // A program gets room to be read; a saved layout places it later.
+        sub->resize(std::max(480, area_->width() * 3 / 5), std::max(360, area_->height() * 4 / 5));
         QObject::connect(sub, &QMdiSubWindow::windowStateChanged, frame, [this, frame](Qt::WindowStates, Qt::WindowStates now) {
             if (now & Qt::WindowActive) {
                 frame->Activated();

@@ -6,6 +6,8 @@
 // a recording message presenter. Each test starts the application object
 // on it as the program would.
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -62,6 +64,11 @@ protected:
     void TearDown() override {
         for (auto& app : apps_) app.reset();
         platform::app_exit_event().reset();
+        // A closed frame asks the (here absent) main loop to end, which
+        // would end every later dialog's loop at once: one short loop takes
+        // that request.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         reset_kernel_services();
         shell::reset_language();
         app_settings().SetLayerPaths("", "");

@@ -2,7 +2,12 @@
 // deploys, opened through the frame's document template into a program
 // window, and verified from the frame's command on the simulated mill.
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <memory>
 #include <QMdiSubWindow>
 
 #include "control/kernel/control.h"
@@ -16,11 +21,28 @@
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_documents.h"
 #include "control/shell/editor/nc_environment.h"
+#include "ui/controls/control_id.h"
 
 namespace app_test {
 namespace {
 
 using ProgramDocumentsTest = AppInstallation;
+
+// Clicks OK of the next modal dialog from inside its event loop; a dialog
+// still open after two seconds is rejected, so that no test hangs.
+void confirm_next_dialog() {
+    auto* timer = new QTimer(qApp);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog) {
+            if (auto* ok = ui::find_control_as<QAbstractButton>(dialog, 1)) ok->click();
+            else dialog->reject();
+        }
+        if (dialog || (*waited += 10) > 2000) timer->deleteLater();
+    });
+    timer->start(10);
+}
 
 fs::path DeployedSample(const fs::path& dataFolder) { return dataFolder / "+SimMill3/Samples/DEMO.NC"; }
 
@@ -53,7 +75,9 @@ TEST_F(ProgramDocumentsTest, TheDeployedSampleOpensInAProgramWindowAndVerifiesTo
     EXPECT_TRUE(frame->ActionFor(ID_RUN)->isEnabled());
     EXPECT_TRUE(frame->StatusBar()->PaneText(frame->StatusBar()->CommandToIndex(panels::ID_INDICATOR_LINE)).contains(":"));
 
-    // Verified rather than run: the simulated mill moves in real time.
+    // Verified rather than run: the simulated mill moves in real time. The
+    // run start dialog offers the open program; OK starts it from line 1.
+    confirm_next_dialog();
     ASSERT_TRUE(frame->OnCommand(ID_VERIFY));
     run_wait_idle(app.Context());
     const RunOutcome outcome = run_last_outcome();
