@@ -85,6 +85,9 @@ bool create_engine(ControlContext* ctx) {
     ctl_set_run_flags(ctx, RUN_SINGLE_STEP | RUN_OPTIONAL_SKIP | RUN_OPTIONAL_STOP, 0);
     if (!kernel_services().exec.nodePoolCreate(ctx)) return false;
     ctx->feedOverride = 1.0;
+    // The spindle runs at its programmed speed until the operator says
+    // otherwise; an override of 0 would show (and set) a stopped spindle.
+    ctx->spindleOverride = 1.0;
     return true;
 }
 

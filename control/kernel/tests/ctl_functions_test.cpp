@@ -305,6 +305,7 @@ TEST_F(ControllerStartTest, TheSimulationStartsWithItsDefaults) {
     EXPECT_STREQ(ctx->codeTableName, "Machine.COD");
     EXPECT_EQ(ctx->lengthRegister, -1);
     EXPECT_EQ(ctx->feedOverride, 1.0);
+    EXPECT_EQ(ctx->spindleOverride, 1.0);
     EXPECT_EQ(ctx->jogOverride, 1.0);
     EXPECT_EQ(ctx->sendWindow, 1);
     EXPECT_TRUE(ctx->HasRunFlags(RUN_SPINDLE_DISABLED));

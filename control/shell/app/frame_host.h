@@ -20,6 +20,8 @@ public:
     virtual std::string ProfilePath() const = 0;
     // Started for e-learning (-E on the command line).
     virtual bool ELearning() const = 0;
+    // The command access table's verdict on a command of the operator windows.
+    virtual bool CommandAllowed(unsigned id) const { return id != 0; }
     // The frame accepted a close: the program ends.
     virtual void FrameClosed() = 0;
 };

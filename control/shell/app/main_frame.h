@@ -24,6 +24,7 @@ class CDlgMachineStatus;
 class CDockFloat;
 class CFrameClient;
 class CInfoManager;
+class CJogBarEx;
 class CMachineInfoBar;
 class CPosBar;
 class CWndPos;
@@ -165,6 +166,7 @@ private:
     CPosBar* posAllBar_ = nullptr;
     CWndPos* posBar_ = nullptr;
     CMachineInfoBar* infoBar_ = nullptr;
+    CJogBarEx* jogBar_ = nullptr;
     std::unique_ptr<CInfoManager> observers_;
     QTimer* timer_ = nullptr;
     std::unique_ptr<BitmapCache> inputImages_;

@@ -9,6 +9,7 @@
 #include "control/kernel/control_context.h"
 #include "control/panels/docking/dock_float.h"
 #include "control/panels/docking/dock_state.h"
+#include "control/panels/jog_panel/jog_bar.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/position/pos_all.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr int kReadoutColumnWidth = 304;
 constexpr int kTableWidth = 460;
 constexpr int kBottomRowHeight = 170;
+constexpr int kJogPanelWidth = 300;
 
 QString translated_text(const char* text) {
     std::string out = text;
@@ -77,6 +79,9 @@ int CMainFrame::CreateBars() {
     parts.observers = observers_.get();
     parts.table = posAllBar_->Table();
     if (!posBar_->CreateView(ctx, parts)) return discard(posBar_);
+    jogBar_ = install_jog_bar(this, ctx, host_.ProfilePath(), [this](unsigned id) { return host_.CommandAllowed(id); });
+    if (jogBar_)
+        for (auto& [id, run] : jog_bar_commands(jogBar_)) SetCommand(id, {run, {}, {}});
     AddOperatorWindowCommands();
     return 1;
 }
@@ -92,13 +97,15 @@ void CMainFrame::AddOperatorWindowCommands() {
         {posAllBar_, ID_VIEW_ACTUAL_POSITION, ID_HIDE_ACTUAL_POSITION, 0},
         {posBar_, ID_VIEW_ABSOLUTE_POSITION, ID_HIDE_ABSOLUTE_POSITION, ID_DOCKABLE_ABSOLUTE_POSITION},
         {infoBar_, ID_VIEW_MACHINE_INFO, ID_HIDE_MACHINE_INFO, ID_DOCKABLE_MACHINE_INFO},
+        {jogBar_, ID_VIEW_JOG, 0, 0},
     };
     QMenu* dockable = viewMenu_ ? new QMenu(translated_text("Dockable"), viewMenu_) : nullptr;
     for (const WindowCommands& w : windows) {
         CDockFloat* bar = w.bar;
+        if (!bar) continue;
         const Command toggle{[bar] { bar->ShowBar(!bar->IsBarVisible()); }, {}, [bar] { return bar->IsBarVisible() != 0; }};
         SetCommand(w.view, toggle);
-        SetCommand(w.hide, toggle);
+        if (w.hide) SetCommand(w.hide, toggle);
         if (viewMenu_) viewMenu_->addAction(MakeAction(w.view, bar->windowTitle()));
         if (!w.dockable) continue;
         SetCommand(w.dockable, {[bar] { bar->IsDocked() ? bar->Float(false) : bar->Dock(false); }, {},
@@ -121,8 +128,12 @@ void CMainFrame::DestroyOperatorWindows() {
     // Their commands act on the windows: they go first.
     for (unsigned id : {ID_VIEW_ACTUAL_POSITION, ID_VIEW_ABSOLUTE_POSITION, ID_VIEW_MACHINE_INFO, ID_HIDE_ACTUAL_POSITION,
                         ID_HIDE_ABSOLUTE_POSITION, ID_HIDE_MACHINE_INFO, ID_DOCKABLE_ABSOLUTE_POSITION,
-                        ID_DOCKABLE_MACHINE_INFO})
+                        ID_DOCKABLE_MACHINE_INFO, ID_VIEW_JOG})
         commands_.erase(id);
+    if (jogBar_)
+        for (auto& [id, run] : jog_bar_commands(jogBar_)) commands_.erase(id);
+    // The jog panel leaves jog mode and keeps its settings as it goes.
+    discard(jogBar_);
     // The readout first: it gives its subscription back to the position server.
     discard(posBar_);
     discard(posAllBar_);
@@ -138,6 +149,7 @@ std::vector<CMainFrame::SavedBar> CMainFrame::SavedBars() const {
     if (posBar_) bars.push_back({posBar_, "Position"});
     if (posAllBar_) bars.push_back({posAllBar_, "PositionAll"});
     if (infoBar_) bars.push_back({infoBar_, "Info"});
+    if (jogBar_) bars.push_back({jogBar_, "Jog"});
     return bars;
 }
 
@@ -154,6 +166,8 @@ void CMainFrame::SaveRestoreOperatorBars(bool save) {
     // the four columns of the table beside the machine information.
     if (posBar_ && dockWidgetArea(posBar_) == Qt::RightDockWidgetArea)
         resizeDocks({posBar_}, {kReadoutColumnWidth}, Qt::Horizontal);
+    if (jogBar_ && dockWidgetArea(jogBar_) == Qt::LeftDockWidgetArea)
+        resizeDocks({jogBar_}, {kJogPanelWidth}, Qt::Horizontal);
     if (posAllBar_ && dockWidgetArea(posAllBar_) == Qt::BottomDockWidgetArea) {
         resizeDocks({posAllBar_}, {kTableWidth}, Qt::Horizontal);
         resizeDocks({posAllBar_}, {kBottomRowHeight}, Qt::Vertical);
@@ -165,6 +179,11 @@ void CMainFrame::PlaceByDefault(CDockFloat* bar) {
     // machine information side by side along the bottom.
     if (bar == posBar_) {
         addDockWidget(Qt::RightDockWidgetArea, bar);
+        return;
+    }
+    // The jog panel on the left: the readout keeps the whole right column.
+    if (bar == jogBar_) {
+        addDockWidget(Qt::LeftDockWidgetArea, bar);
         return;
     }
     addDockWidget(Qt::BottomDockWidgetArea, bar);

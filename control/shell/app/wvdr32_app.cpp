@@ -2,6 +2,7 @@
 // parts call, the state word and the idle work.
 
 #include "control/shell/app/wvdr32_app.h"
+#include "control/shell/security/command_access_table.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -81,6 +82,8 @@ void CWVDR32App::FrameClosed() {
     m_bFrameClosed = true;
     QCoreApplication::exit(0);
 }
+
+bool CWVDR32App::CommandAllowed(unsigned id) const { return shell::command_allowed_rule(m_accessTable, id); }
 
 int CWVDR32App::RegisterThreadHandle(ThreadHandle handle) { return m_threads.Register(std::move(handle)); }
 

@@ -72,6 +72,7 @@ public:
     ControlContext* Context() const override;
     int Edition() const override { return m_nProgram; }
     std::string ProfilePath() const override { return m_configIni; }
+    bool CommandAllowed(unsigned id) const override;
     bool ELearning() const override { return m_cmdInfo.Elearning != 0; }
     void FrameClosed() override;
 

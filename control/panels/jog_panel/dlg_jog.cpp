@@ -1,0 +1,513 @@
+#include "control/panels/jog_panel/dlg_jog.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimerEvent>
+#include <atomic>
+#include <cstdio>
+
+#include "control/kernel/ctl_functions.h"
+#include "control/panels/buttons/jog_btn.h"
+#include "control/panels/buttons/od_check_box.h"
+#include "control/panels/dialogs/data_exchange.h"
+#include "control/panels/jog/jog_monitor.h"
+#include "control/panels/jog_panel/jog_arrows.h"
+#include "control/panels/jog_panel/jog_key_hook.h"
+#include "ui/controls/control_id.h"
+#include "ui/messages/message_ids.h"
+#include "ui/messages/window_message.h"
+
+namespace {
+
+std::atomic<bool> g_emulWheelActive{false};
+
+constexpr int kStepButtons[] = {IDC_JOG_STEP_A, IDC_JOG_STEP_B, IDC_JOG_STEP_C, IDC_JOG_CONTINUOUS};
+constexpr int kSpeedButtons[] = {IDC_JOG_SLOW, IDC_JOG_MEDIUM, IDC_JOG_FAST};
+constexpr int kStepValues[] = {IDC_JOG_STEP_A_VALUE, IDC_JOG_STEP_B_VALUE, IDC_JOG_STEP_C_VALUE};
+// The arrows of the fourth axis.
+constexpr int kFourthAxisArrows[] = {1070, 1072};
+constexpr uint32_t OPTION_HAS_WHEEL = 0x4;
+constexpr uint32_t OPTION_WHEEL_JOG = 0x8;
+constexpr int kLastCommandId = 1224;
+constexpr int kBackground = 259;
+constexpr QSize kArrowSize(40, 30);
+
+enum JogKeyState : int { KEY_PRESSED = 0, KEY_RELEASED = 1, KEY_REPEATED = 2, KEY_FUNCTION = 3 };
+
+int index_of(const int* ids, int count, int id) {
+    for (int i = 0; i < count; ++i)
+        if (ids[i] == id) return i;
+    return -1;
+}
+
+}  // namespace
+
+void set_emul_wheel_active(bool on) { g_emulWheelActive = on; }
+bool emul_wheel_active() { return g_emulWheelActive; }
+
+void show_for_fourth_axis(QWidget* window, bool shown, const ControlContext* ctx) {
+    if (!window) return;
+    window->setVisible(shown && ctx && ctx->axisCount > 3);
+}
+
+CDlgJog::CDlgJog(ControlContext* ctx, const std::filesystem::path& profile, QWidget* parent, CJogMonitor* monitor,
+                 int templateId)
+    : CScenicDialog(templateId, parent, ctx),
+      ctx_(ctx),
+      profile_(profile),
+      monitor_(monitor ? monitor : &jog_monitor()) {
+    setWindowTitle("Jog Control");
+    setFocusPolicy(Qt::StrongFocus);
+    SetBackground(kBackground);
+    BuildControls();
+    hook_ = std::make_unique<JogKeyHook>(this, JogHookTable::Panel,
+                                         [this] { return active_ && jogStyle_ != JOG_STYLE_WHEEL; });
+    hook_->Install();
+}
+
+CDlgJog::~CDlgJog() {
+    if (active_) SetActive(false);
+    timer_.stop();
+    hook_->Remove();
+    if (stepMode_ >= 0) LoadSaveSettings(true);
+}
+
+CODCheckBox* CDlgJog::Button(int id) const { return ui::find_control_as<CODCheckBox>(this, id); }
+
+void CDlgJog::BuildControls() {
+    layout_ = new QGridLayout(this);
+    const char* stepTexts[] = {"A", "B", "C", "Cont"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new CODCheckBox(this);
+        b->AttachBitmaps(kStepButtons[i], 0, 0, 0, ODS_NORMAL_CURSOR);
+        b->setText(stepTexts[i]);
+        layout_->addWidget(b, 0, i);
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto* value = new QLineEdit(this);
+        value->setReadOnly(true);
+        value->setFocusPolicy(Qt::NoFocus);
+        value->setFrame(false);
+        ui::set_control_id(value, kStepValues[i]);
+        AddField(kStepValues[i], SF_LENGTH, settings_.steps[i]);
+        layout_->addWidget(value, 1, i);
+    }
+    const char* speedTexts[] = {"Slow", "Med", "Fast"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new CODCheckBox(this);
+        b->AttachBitmaps(kSpeedButtons[i], 0, 0, 0, ODS_NORMAL_CURSOR);
+        b->setText(speedTexts[i]);
+        layout_->addWidget(b, 2, i);
+    }
+    auto* keypad = new CODCheckBox(this);
+    keypad->AttachBitmaps(IDC_JOG_KEYPAD, 0, 0, 0, ODS_NORMAL_CURSOR);
+    keypad->setText("KeyPad");
+    layout_->addWidget(keypad, 2, 3);
+    // The arrows keep the keypad's arrangement; Z on the right.
+    AddJogArrow(1080, 7, 3, 1);
+    AddJogArrow(1073, 10, 3, 3);
+    AddJogArrow(1070, 8, 3, 2);
+    AddJogArrow(1078, 3, 4, 0);
+    AddJogArrow(1075, 5, 4, 2);
+    AddJogArrow(1082, 1, 5, 1);
+    AddJogArrow(1074, 9, 5, 3);
+    AddJogArrow(1072, 2, 5, 2);
+    for (int id : kFourthAxisArrows) show_for_fourth_axis(ui::find_control(this, id), true, ctx_);
+    for (int c = 0; c < 4; ++c) layout_->setColumnStretch(c, 1);
+    styleLabel_ = new QLabel("Jog", this);
+    ui::set_control_id(styleLabel_, IDC_JOG_STYLE_LABEL);
+    layout_->addWidget(styleLabel_, 6, 0, 1, 4);
+}
+
+void CDlgJog::AddJogArrow(int id, int position, int row, int column) {
+    auto* arrow = new CJogBtn(this);
+    arrow->Attach(id, jog_arrow_for_position(ctx_, position));
+    arrow->setText(QString::number(position));
+    arrow->setFixedSize(kArrowSize);
+    arrows_.push_back(arrow);
+    layout_->addWidget(arrow, row, column);
+}
+
+bool CDlgJog::HasHandWheel() const { return (ctx_->optionFlags.load() & OPTION_HAS_WHEEL) != 0; }
+
+bool CDlgJog::JoggingPossible() const {
+    if (ctx_->HasRunFlags(RUN_VERIFY)) return false;
+    if (!ctx_->HasRunFlags(RUN_RUNNING)) return true;
+    return ctx_->HasRunFlags(RUN_PAUSED) && !ctx_->HasRunFlags(RUN_HOLD_BUTTON) &&
+           ctx_->HasCapability(CAP_JOG_IN_PAUSE);
+}
+
+bool CDlgJog::FocusInside() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus == nullptr || focus == this || isAncestorOf(focus) || emul_wheel_active();
+}
+
+int CDlgJog::Activate(bool request) {
+    bool target = false;
+    if (!JoggingPossible()) {
+        target = false;
+    } else if (request) {
+        if (!hasFocus() && !isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+        target = true;
+    } else {
+        target = active_ && FocusInside();
+    }
+    if (target != (active_ != 0)) SetActive(target);
+    return active_;
+}
+
+void CDlgJog::SetActive(bool on) {
+    if (on) {
+        active_ = 1;
+        monitor_->SetEnabled(ctx_, 1);
+        load_jog_values(profile_, settings_);
+        UpdateData(false);
+        ctl_set_run_flags(ctx_, RUN_JOG_MODE, 1);
+        if (HasHandWheel() && jogStyle_ == JOG_STYLE_WHEEL) ctl_set_option_flags(ctx_, OPTION_WHEEL_JOG, 1);
+        ctl_enter_jog_mode(ctx_);
+        if (speedIndex_ >= 0) ctx_->linearFeed = settings_.speeds[speedIndex_];
+        UpdateJogStep();
+        timer_.start(kTimerMs, this);
+    } else {
+        StartJog(kJogStopPosition);
+        active_ = 0;
+        monitor_->SetEnabled(ctx_, 0);
+        ctl_set_run_flags(ctx_, RUN_JOG_MODE, 0);
+        ctl_leave_jog_mode(ctx_);
+        timer_.stop();
+    }
+    if (CODCheckBox* keypad = Button(IDC_JOG_KEYPAD)) keypad->SetChecked(active_);
+}
+
+void CDlgJog::UpdateJogStep() {
+    if (stepMode_ >= 0 && stepMode_ < STEP_CONTINUOUS) ctx_->jogStep = settings_.steps[stepMode_];
+}
+
+int CDlgJog::StartJog(int position) {
+    fromInputs_ = false;
+    moving_ = ctl_moving_axes(ctx_, 0xF) != 0;
+    int refused = 0;
+    if (position == kJogAbortPosition) {
+        ctl_abort(ctx_);
+    } else if (moving_) {
+        if (position == kJogStopPosition && ctl_stop_motion(ctx_)) {
+            stopPending_ = true;
+            moving_ = false;
+        }
+    } else if (position >= 0 && position < 32) {
+        const uint8_t negative = ctx_->quadrantNeg[position];
+        const uint8_t axes = ctl_filter_limited_axes(ctx_, ctx_->quadrantAxes[position], negative);
+        if (axes) {
+            UpdateJogStep();
+            lastAxes_ = axes;
+            lastNeg_ = negative;
+            if (ctl_jog(ctx_, axes, negative)) {
+                moving_ = true;
+                continuousCheck_ = false;
+            } else {
+                refused = 1;
+            }
+        }
+    }
+    ui::post_window_message(this, ui::UWM_JOG_POLL, 0, 0);
+    return refused;
+}
+
+void CDlgJog::OnJogPoll() {
+    moving_ = ctl_moving_axes(ctx_, 0xF) != 0;
+    ctl_poll(ctx_);
+    ctl_publish_positions_if_changed(ctx_);
+    if (jogStyle_ == JOG_STYLE_WHEEL) return;
+    DispatchJogAction();
+    if (moving_) {
+        if (ctx_->limitMask.load() != 0 && ctl_filter_limited_axes(ctx_, lastAxes_, lastNeg_) != lastAxes_) {
+            ctl_abort(ctx_);
+            moving_ = false;
+            return;
+        }
+        if (stopPending_) StartJog(kJogStopPosition);
+        if (continuousCheck_) {
+            const bool held = fromInputs_ ? monitor_->IsJogKeyActive() != 0 : hook_->AnyJogKeyDown();
+            if (!held) StartJog(kJogStopPosition);
+        }
+    }
+    stopPending_ = false;
+}
+
+void CDlgJog::DispatchJogAction() {
+    int code = 0;
+    const int action = monitor_->PopAction(&code);
+    if (action == 0) return;
+    if (action == JOG_PRESS && code > 64) {
+        if (code <= kLastCommandId) OnCommand(ui::make_wparam(code, ui::BN_CLICKED), 0);
+        else ui::send_window_message(this, static_cast<unsigned>(code), 0, 0);
+        return;
+    }
+    if (action == JOG_REPEAT) {
+        OnJogKey(code, kJogFromInputs | KEY_REPEATED);
+    } else if (code < 16) {
+        OnJogKey(code, kJogFromInputs | (action == JOG_PRESS ? KEY_PRESSED : KEY_RELEASED));
+    } else if (action == JOG_PRESS) {
+        OnJogKey(code, kJogFromInputs | KEY_FUNCTION);
+    }
+}
+
+void CDlgJog::OnJogKey(int code, int state) {
+    const bool fromInputs = (state & kJogFromInputs) != 0;
+    const bool continuous = stepMode_ == STEP_CONTINUOUS;
+    switch (state & 0xFF) {
+    case KEY_PRESSED:
+        if (ctl_moving_axes(ctx_, 0xF)) StartJog(kJogStopPosition);
+        StartJog(code);
+        if (continuous) {
+            continuousCheck_ = true;
+            fromInputs_ = fromInputs;
+        }
+        break;
+    case KEY_RELEASED:
+        if (continuous) StartJog(kJogStopPosition);
+        break;
+    case KEY_REPEATED:
+        if (!continuous) StartJog(code);
+        break;
+    case KEY_FUNCTION: OnFunctionKey(code); break;
+    default: break;
+    }
+}
+
+void CDlgJog::OnFunctionKey(int code) {
+    const int speed = speedIndex_ < 0 ? 0 : speedIndex_;
+    const int step = stepMode_ < 0 ? 0 : stepMode_;
+    switch (code) {
+    case 16: SelectSpeed((speed + 1) % 3); break;
+    case 25: SelectSpeed((speed + 2) % 3); break;
+    case 17: SelectStepMode((step + 1) % 4, false); break;
+    case 26: SelectStepMode((step + 3) % 4, false); break;
+    default:
+        if (code >= 18 && code <= 20) SelectSpeed(code - 18);
+        else if (code >= 21 && code <= 24) SelectStepMode(code - 21, false);
+        break;
+    }
+}
+
+void CDlgJog::OnButtonPressed(int id, int pressed) {
+    auto* arrow = qobject_cast<CJogBtn*>(ui::find_control(this, id));
+    if (!arrow) return;
+    const int position = arrow->text().toInt();
+    if (pressed) {
+        if (!active_ && !Activate(true)) return;
+        StartJog(position);
+    } else if (stepMode_ == STEP_CONTINUOUS) {
+        StartJog(kJogStopPosition);
+        continuousCheck_ = true;
+        fromInputs_ = false;
+    }
+}
+
+void CDlgJog::Leave() {
+    if (focusMainWindow) focusMainWindow();
+    // The focus check would find it gone at the next tick; leave at once.
+    if (active_) SetActive(false);
+}
+
+void CDlgJog::SelectStepMode(int mode, bool focus) {
+    if (mode < STEP_A || mode > STEP_CONTINUOUS) return;
+    // Before the first load the mode is taken whatever runs, so that the
+    // panel always has one.
+    const bool first = stepMode_ < 0;
+    if (!first && !JoggingPossible()) return;
+    if (mode != stepMode_) {
+        if (!first) ctl_stop_motion(ctx_);
+        stepMode_ = mode;
+        LightStepButtons();
+        const uint8_t continuous = mode == STEP_CONTINUOUS ? 1 : 0;
+        if (ctx_->continuousJog != continuous) {
+            ctx_->continuousJog = continuous;
+            ctl_apply_jog_settings(ctx_);
+        }
+        UpdateJogStep();
+    }
+    if (focus) setFocus(Qt::OtherFocusReason);
+}
+
+void CDlgJog::SelectSpeed(int index) {
+    if (index < 0 || index > 2 || index == speedIndex_) return;
+    if (speedIndex_ >= 0 && !JoggingPossible()) return;
+    speedIndex_ = index;
+    LightSpeedButtons();
+    ctx_->linearFeed = settings_.speeds[index];
+}
+
+void CDlgJog::SelectJogStyle(int style) {
+    if (!HasHandWheel()) style = JOG_STYLE_KEYPAD;
+    style = style == JOG_STYLE_WHEEL ? JOG_STYLE_WHEEL : JOG_STYLE_KEYPAD;
+    if (style == jogStyle_) return;
+    if (CODCheckBox* keypad = Button(IDC_JOG_KEYPAD)) keypad->SetChecked(active_);
+    jogStyle_ = style;
+    ctl_set_option_flags(ctx_, OPTION_WHEEL_JOG, HasHandWheel() && style == JOG_STYLE_WHEEL);
+    ctl_apply_jog_settings(ctx_);
+    ShowForStyle();
+}
+
+void CDlgJog::ShowForStyle() {
+    const bool keypad = jogStyle_ != JOG_STYLE_WHEEL;
+    for (int id : kStepButtons) ui::find_control(this, id)->setVisible(keypad);
+    for (int id : kSpeedButtons) ui::find_control(this, id)->setVisible(keypad);
+    for (CJogBtn* arrow : arrows_) {
+        const int id = ui::control_id(arrow);
+        const bool fourth = id == kFourthAxisArrows[0] || id == kFourthAxisArrows[1];
+        if (fourth) show_for_fourth_axis(arrow, keypad, ctx_);
+        else arrow->setVisible(keypad);
+    }
+    styleLabel_->setText(keypad ? "Jog" : "Handwheel");
+}
+
+void CDlgJog::LightStepButtons() {
+    for (int i = 0; i < 4; ++i)
+        if (CODCheckBox* b = Button(kStepButtons[i])) b->SetChecked(i == stepMode_);
+}
+
+void CDlgJog::LightSpeedButtons() {
+    for (int i = 0; i < 3; ++i)
+        if (CODCheckBox* b = Button(kSpeedButtons[i])) b->SetChecked(i == speedIndex_);
+}
+
+void CDlgJog::LoadSaveSettings(bool save) {
+    if (save) {
+        JogSettings s = settings_;
+        s.stepMode = stepMode_;
+        s.jogStyle = jogStyle_;
+        s.speedIndex = speedIndex_;
+        save_jog_settings(profile_, s);
+        return;
+    }
+    settings_ = load_jog_settings(profile_);
+    // A profile edited by hand may hold anything: out-of-range choices fall
+    // back to the defaults.
+    const JogSettings defaults;
+    const int mode = settings_.stepMode >= STEP_A && settings_.stepMode <= STEP_CONTINUOUS ? settings_.stepMode
+                                                                                          : defaults.stepMode;
+    const int speed = settings_.speedIndex >= 0 && settings_.speedIndex <= 2 ? settings_.speedIndex
+                                                                             : defaults.speedIndex;
+    SelectStepMode(mode, true);
+    SelectJogStyle(settings_.jogStyle);
+    SelectSpeed(speed);
+    UpdateData(false);
+}
+
+void CDlgJog::SetValues(const std::array<double, 3>& speeds, const std::array<double, 3>& steps) {
+    settings_.speeds = speeds;
+    settings_.steps = steps;
+    if (speedIndex_ >= 0 && active_) ctx_->linearFeed = speeds[speedIndex_];
+    UpdateData(false);
+}
+
+void CDlgJog::DoDataExchange(DataExchange& dx) {
+    for (int i = 0; i < 3; ++i) DDX_Field(dx, kStepValues[i], settings_.steps[i]);
+    UpdateJogStep();
+}
+
+bool CDlgJog::OnControlCommand(int id, unsigned notification) {
+    if (notification != ui::BN_CLICKED) return CScenicDialog::OnControlCommand(id, notification);
+    if (const int step = index_of(kStepButtons, 4, id); step >= 0) {
+        SelectStepMode(step, true);
+        Activate(true);
+        return true;
+    }
+    if (const int speed = index_of(kSpeedButtons, 3, id); speed >= 0) {
+        SelectSpeed(speed);
+        Activate(true);
+        return true;
+    }
+    if (id == IDC_JOG_KEYPAD) {
+        if (active_) {
+            if (HasHandWheel()) SelectJogStyle(jogStyle_ == JOG_STYLE_WHEEL ? JOG_STYLE_KEYPAD : JOG_STYLE_WHEEL);
+            else Leave();
+        } else {
+            if (!HasHandWheel()) SelectJogStyle(JOG_STYLE_KEYPAD);
+            SelectStepMode(stepMode_, true);
+            Activate(true);
+        }
+        return true;
+    }
+    if (id == IDC_JOG_WHEEL) {
+        SelectJogStyle(JOG_STYLE_WHEEL);
+        return true;
+    }
+    return CScenicDialog::OnControlCommand(id, notification);
+}
+
+bool CDlgJog::event(QEvent* event) {
+    if (auto* m = ui::WindowMessage::from(event)) {
+        switch (m->message()) {
+        case ui::UWM_BUTTON_PRESSED:
+            OnButtonPressed(static_cast<int>(m->wParam()), static_cast<int>(m->lParam()));
+            return true;
+        case ui::UWM_JOG_LEAVE: Leave(); return true;
+        case ui::UWM_JOG_POLL: OnJogPoll(); return true;
+        case ui::UWM_JOG_KEY:
+            OnJogKey(static_cast<int>(m->wParam()), static_cast<int>(m->lParam()));
+            return true;
+        case ui::UWM_LOAD_SAVE_SETTINGS:
+            LoadSaveSettings(m->wParam() != 0);
+            if (m->wParam() == 0) CScenicDialog::event(event);  // the fields reread their decimals
+            return true;
+        default: break;
+        }
+    }
+    return CScenicDialog::event(event);
+}
+
+void CDlgJog::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != timer_.timerId()) return CScenicDialog::timerEvent(event);
+    if (ctx_->metric != lastMetric_) {
+        lastMetric_ = ctx_->metric;
+        ShowAllFields();
+    }
+    if (!Activate(false)) return;
+    OnJogPoll();
+}
+
+void CDlgJog::mouseDoubleClickEvent(QMouseEvent*) {
+    if (commandAllowed && !commandAllowed(ID_JOG_SETTINGS)) return;
+    if (runSettingsDialog) runSettingsDialog(*this);
+    Activate(true);
+}
+
+void CDlgJog::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* settings = menu.addAction("Jog Settings...");
+    QAction* activate = menu.addAction("Activate Jog");
+    QAction* chosen = menu.exec(event->globalPos());
+    QObject* target = commandTarget ? commandTarget : window();
+    if (chosen == settings) ui::post_window_message(target, ui::WM_COMMAND, ui::make_wparam(ID_JOG_SETTINGS, 0), 0);
+    if (chosen == activate) ui::post_window_message(target, ui::WM_COMMAND, ui::make_wparam(ID_ACTIVATE_JOG, 0), 0);
+}
+
+int CDlgJog::GetToolTipText(QWidget* control, std::string& text) {
+    if (control == nullptr || control == this) {
+        text = "Move the axes by hand: click here to take the jog keys\nJog Control";
+        return 1;
+    }
+    if (auto* arrow = qobject_cast<CJogBtn*>(control)) {
+        const int position = arrow->text().toInt();
+        const uint8_t axes = position >= 0 && position < 32 ? ctx_->quadrantAxes[position] : 0;
+        int axis = 0;
+        while (axis < 4 && !(axes & (1u << axis))) ++axis;
+        if (axis == 4) return CScenicDialog::GetToolTipText(control, text);
+        const char letter = ctx_->axisLetters[axis] ? ctx_->axisLetters[axis] : "XYZA"[axis];
+        const bool negative = (ctx_->quadrantNeg[position] & (1u << axis)) != 0;
+        char buffer[128];
+        std::snprintf(buffer, sizeof buffer, "Jogs the %c-axis in the %s direction\nJog %c%c", letter,
+                      negative ? "negative" : "positive", letter, negative ? '-' : '+');
+        text = buffer;
+        return 1;
+    }
+    const int id = ui::control_id(control);
+    text = id == 0 ? "???" : control->toolTip().toStdString();
+    return 1;
+}
