@@ -80,6 +80,10 @@ CODCheckBox* CDlgJog::Button(int id) const { return ui::find_control_as<CODCheck
 
 void CDlgJog::BuildControls() {
     layout_ = new QGridLayout(this);
+    // Tight rows: the panel shares its column with nothing and must leave
+    // the frame room on small screens.
+    layout_->setContentsMargins(6, 4, 6, 4);
+    layout_->setVerticalSpacing(2);
     const char* stepTexts[] = {"A", "B", "C", "Cont"};
     for (int i = 0; i < 4; ++i) {
         auto* b = new CODCheckBox(this);

@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include "control/kernel/control.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/run_dialogs/run_settings_command.h"
 #include "control/panels/run_dialogs/run_start_command.h"
 #include "control/shell/app/app_strings.h"
@@ -59,7 +61,16 @@ void add_run_commands(CMainFrame& frame, const shell::CommandAccessTable& access
         ControlContext* ctx = nc_context();
         return NCDocuments::Instance().ActiveDocument() && !(ctx && ctx->HasRunFlags(RUN_RUNNING));
     };
-    frame.SetCommand(ID_RUN, {[start] { start(false); }, idleWithDocument, {}});
+    auto paused = [] {
+        ControlContext* ctx = nc_context();
+        return ctx && ctx->HasRunFlags(RUN_PAUSED);
+    };
+    // Cycle start during a pause goes on with the paused run.
+    auto cycleStart = [&frame, start, paused] {
+        if (!paused()) return start(false);
+        if (CDlgMsg* bar = frame.MessageBar()) bar->ResumeFromPause();
+    };
+    frame.SetCommand(ID_RUN, {cycleStart, [idleWithDocument, paused] { return paused() || idleWithDocument(); }, {}});
     frame.SetCommand(ID_VERIFY, {[start] { start(true); }, idleWithDocument, {}});
     frame.SetCommand(ID_RUN_SETTINGS, {[&frame] { run_settings_command(&frame, nc_context()); },
                                        [&access] { return access.IsAllowed(ID_RUN_SETTINGS) != 0; }, {}});
@@ -86,6 +97,20 @@ void CWVDR32App::InstallProgramDocuments() {
 
     for (auto& c : nc_document_commands()) frame.SetCommand(c.id, {c.run, c.enabled, c.checked});
     add_run_commands(frame, m_accessTable, m_prefs.quickRun);
+    // Until the reference-point dialog joins, Home homes at once: the
+    // simulated machine takes its present place as home, a real one runs
+    // its reference-point sequence.
+    frame.SetCommand(ID_HOME, {[this] {
+                                   ControlContext* ctx = Context();
+                                   if (!ctx || ctx->HasRunFlags(RUN_RUNNING)) return;
+                                   if (ctx->kind == KIND_SIMULATION) {
+                                       if (m_pControl->ZeroPositions()) ctl_set_homed(ctx, 1);
+                                       return;
+                                   }
+                                   m_bHomingInvalid = 1;
+                                   ctl_reference_point(ctx, 1, 0);
+                               },
+                               [this] { return Context() && !Context()->HasRunFlags(RUN_RUNNING); }, {}});
     // Queued: the last window may go while the frame itself is being destroyed.
     NCDocuments::Instance().onActiveChanged = [&frame](CMDIOwnerDrawChildWnd*) {
         QTimer::singleShot(0, &frame, [&frame] { frame.UpdateCommandStates(); });

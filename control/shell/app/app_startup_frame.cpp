@@ -3,6 +3,7 @@
 // title, process id, quick home.
 
 #include <QApplication>
+#include <algorithm>
 #include <filesystem>
 
 #include "control/kernel/control.h"
@@ -13,6 +14,9 @@
 #include "control/panels/dialogs/qt_message_presenter.h"
 #include "control/panels/frame/dlg_ctl_details.h"
 #include "control/panels/frame/dlg_ctl_splash.h"
+#include "control/panels/run_bar/dlg_msg.h"
+#include "control/panels/run_bar/install_message_bar.h"
+#include "control/panels/run_bar/qt_run_host.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/instance_channel.h"
@@ -21,6 +25,7 @@
 #include "control/shell/app/tool_library_port.h"
 #include "control/shell/app/ui_wait.h"
 #include "control/shell/app/wvdr32_app.h"
+#include "control/shell/common/message_box.h"
 #include "control/shell/extensions/host_access.h"
 #include "platform/files/files.h"
 #include "platform/log/logger.h"
@@ -115,6 +120,16 @@ void CWVDR32App::FinishStartup() {
     m_pControl->PublishAll();
     m_pControl->PersistToolState(false);
 
+    // The run message window comes first: the operator panel finds it, and
+    // every run after this point reports to it.
+    const MessageBarParts messageBar = install_message_bar(&frame, Context(), m_strDataFolder);
+    frame.SetMessageBar(messageBar.bar);
+    // How a run ended, unless normally: told in a message box ("~" breaks lines).
+    messageBar.host->showProgramMessage = [](const std::string& text) {
+        std::string shown = text;
+        std::replace(shown.begin(), shown.end(), '~', '\n');
+        shell::show_message(shown, shell::MB_OK | shell::MB_ICONINFORMATION);
+    };
     if (!frame.CreateBars())
         platform::log_message(platform::LOG_ERROR, "An operator window could not be created.");
     InstallProgramDocuments();

@@ -25,6 +25,8 @@ class CDockFloat;
 class CFrameClient;
 class CInfoManager;
 class CJogBarEx;
+class CDlgMsg;
+class CPanelBarEx;
 class CMachineInfoBar;
 class CPosBar;
 class CWndPos;
@@ -103,6 +105,10 @@ public:
     CWndPos* PositionBar() const { return posBar_; }
     CPosBar* PositionAllBar() const { return posAllBar_; }
     CMachineInfoBar* MachineInfoBar() const { return infoBar_; }
+    // The message bar: the run message window and the program pause. Set
+    // once, before the operator windows are created.
+    void SetMessageBar(CDlgMsg* bar) { messageBar_ = bar; }
+    CDlgMsg* MessageBar() const { return messageBar_; }
     CDlgMachineStatus* MachineStatus() const { return machineStatus_; }
     // The displays of the machine state, driven by the position thread.
     CInfoManager& Observers() const { return *observers_; }
@@ -154,6 +160,8 @@ private:
     static constexpr unsigned kEditorSettingsChanged = 13556;
     void PlaceByDefault(CDockFloat* bar);
     void AddOperatorWindowCommands();
+    // Pause and feed hold of the running program, and the message bar's hooks.
+    void AddPauseCommands();
 
     FrameHost& host_;
     CFrameClient* client_ = nullptr;
@@ -167,6 +175,9 @@ private:
     CWndPos* posBar_ = nullptr;
     CMachineInfoBar* infoBar_ = nullptr;
     CJogBarEx* jogBar_ = nullptr;
+    CPanelBarEx* panelBar_ = nullptr;
+    // The run message window (owned by its toolbar in this frame).
+    CDlgMsg* messageBar_ = nullptr;
     std::unique_ptr<CInfoManager> observers_;
     QTimer* timer_ = nullptr;
     std::unique_ptr<BitmapCache> inputImages_;

@@ -7,19 +7,24 @@
 #include <QToolBar>
 
 #include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
 #include "control/panels/docking/dock_float.h"
 #include "control/panels/docking/dock_state.h"
 #include "control/panels/jog_panel/jog_bar.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/observers/info_manager.h"
+#include "control/panels/operator_panel/panel_bar.h"
 #include "control/panels/position/pos_all.h"
 #include "control/panels/position/pos_view.h"
+#include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/status_strip/machine_status.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/main_frame.h"
 #include "control/shell/language/translate.h"
 #include "platform/log/logger.h"
+#include "ui/messages/message_ids.h"
+#include "ui/messages/window_message.h"
 
 namespace {
 
@@ -82,7 +87,9 @@ int CMainFrame::CreateBars() {
     jogBar_ = install_jog_bar(this, ctx, host_.ProfilePath(), [this](unsigned id) { return host_.CommandAllowed(id); });
     if (jogBar_)
         for (auto& [id, run] : jog_bar_commands(jogBar_)) SetCommand(id, {run, {}, {}});
+    panelBar_ = install_operator_panel(this, ctx);
     AddOperatorWindowCommands();
+    AddPauseCommands();
     return 1;
 }
 
@@ -98,6 +105,7 @@ void CMainFrame::AddOperatorWindowCommands() {
         {posBar_, ID_VIEW_ABSOLUTE_POSITION, ID_HIDE_ABSOLUTE_POSITION, ID_DOCKABLE_ABSOLUTE_POSITION},
         {infoBar_, ID_VIEW_MACHINE_INFO, ID_HIDE_MACHINE_INFO, ID_DOCKABLE_MACHINE_INFO},
         {jogBar_, ID_VIEW_JOG, 0, 0},
+        {panelBar_, ID_VIEW_OPERATOR_PANEL, 0, 0},
     };
     QMenu* dockable = viewMenu_ ? new QMenu(translated_text("Dockable"), viewMenu_) : nullptr;
     for (const WindowCommands& w : windows) {
@@ -116,6 +124,45 @@ void CMainFrame::AddOperatorWindowCommands() {
     UpdateCommandStates();
 }
 
+void CMainFrame::AddPauseCommands() {
+    if (messageBar_) {
+        // Jogging away during a pause, and back again before the run goes on.
+        messageBar_->activateJog = [this] {
+            ui::post_window_message(this, ui::WM_COMMAND, ui::make_wparam(ID_ACTIVATE_JOG, 0), 0);
+        };
+        if (jogBar_) messageBar_->resumeDialog = make_resume_dialog(jogBar_);
+    }
+    auto running = [this] {
+        const ControlContext* ctx = host_.Context();
+        return ctx && ctx->HasRunFlags(RUN_RUNNING);
+    };
+    SetCommand(ID_PAUSE, {[this] {
+                              ControlContext* ctx = host_.Context();
+                              if (ctx && !ctx->HasRunFlags(RUN_HOLD_ACTIVE)) ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST, 1);
+                          },
+                          [this, running] { return running() && !host_.Context()->HasRunFlags(RUN_HOLD_ACTIVE); }, {}});
+    auto immediateHold = [this] { return (host_.Context()->capabilities.load() & CAP_IMMEDIATE_HOLD) != 0; };
+    SetCommand(ID_FEEDHOLD,
+               {[this, immediateHold] {
+                    ControlContext* ctx = host_.Context();
+                    if (!ctx) return;
+                    if (ctx->HasRunFlags(RUN_PAUSED) && ctx->HasRunFlags(RUN_HOLD_BUTTON)) {
+                        if (messageBar_) messageBar_->ResumeFromPause();
+                        return;
+                    }
+                    if (!ctx->HasRunFlags(RUN_RUNNING)) return;
+                    if (immediateHold()) ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST | RUN_HOLD_BUTTON, 1);
+                    else if (!ctx->HasRunFlags(RUN_HOLD_ACTIVE)) ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST, 1);
+                },
+                [this, running, immediateHold] {
+                    return running() && !host_.Context()->HasRunFlags(RUN_VERIFY) && immediateHold();
+                },
+                [this] {
+                    const ControlContext* ctx = host_.Context();
+                    return ctx && ctx->HasRunFlags(RUN_PAUSED) && ctx->HasRunFlags(RUN_HOLD_BUTTON);
+                }});
+}
+
 int CMainFrame::StopPositionThread() {
     if (!posBar_ || !posBar_->View()) return 1;
     if (posBar_->View()->StopUpdateThread()) return 1;
@@ -128,12 +175,17 @@ void CMainFrame::DestroyOperatorWindows() {
     // Their commands act on the windows: they go first.
     for (unsigned id : {ID_VIEW_ACTUAL_POSITION, ID_VIEW_ABSOLUTE_POSITION, ID_VIEW_MACHINE_INFO, ID_HIDE_ACTUAL_POSITION,
                         ID_HIDE_ABSOLUTE_POSITION, ID_HIDE_MACHINE_INFO, ID_DOCKABLE_ABSOLUTE_POSITION,
-                        ID_DOCKABLE_MACHINE_INFO, ID_VIEW_JOG})
+                        ID_DOCKABLE_MACHINE_INFO, ID_VIEW_JOG, ID_VIEW_OPERATOR_PANEL, ID_PAUSE, ID_FEEDHOLD})
         commands_.erase(id);
     if (jogBar_)
         for (auto& [id, run] : jog_bar_commands(jogBar_)) commands_.erase(id);
     // The jog panel leaves jog mode and keeps its settings as it goes.
     discard(jogBar_);
+    discard(panelBar_);
+    if (messageBar_) {
+        messageBar_->activateJog = nullptr;
+        messageBar_->resumeDialog = nullptr;
+    }
     // The readout first: it gives its subscription back to the position server.
     discard(posBar_);
     discard(posAllBar_);
@@ -150,6 +202,7 @@ std::vector<CMainFrame::SavedBar> CMainFrame::SavedBars() const {
     if (posAllBar_) bars.push_back({posAllBar_, "PositionAll"});
     if (infoBar_) bars.push_back({infoBar_, "Info"});
     if (jogBar_) bars.push_back({jogBar_, "Jog"});
+    if (panelBar_) bars.push_back({panelBar_, "Panel"});
     return bars;
 }
 
@@ -181,9 +234,15 @@ void CMainFrame::PlaceByDefault(CDockFloat* bar) {
         addDockWidget(Qt::RightDockWidgetArea, bar);
         return;
     }
-    // The jog panel on the left: the readout keeps the whole right column.
-    if (bar == jogBar_) {
+    // The jog panel and the operator panel share the left column as tabs:
+    // the readout keeps the whole right one, and the frame still fits a
+    // screen of 800 lines.
+    if (bar == jogBar_ || bar == panelBar_) {
         addDockWidget(Qt::LeftDockWidgetArea, bar);
+        if (bar == panelBar_ && jogBar_ && dockWidgetArea(jogBar_) == Qt::LeftDockWidgetArea) {
+            tabifyDockWidget(jogBar_, bar);
+            jogBar_->raise();
+        }
         return;
     }
     addDockWidget(Qt::BottomDockWidgetArea, bar);

@@ -3,7 +3,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 #include "control/kernel/settings_service.h"
 #include "control/panels/docking/dock_state.h"
@@ -108,6 +110,13 @@ void CMainFrame::RestorePlacement() {
         showMaximized();
     else
         showNormal();
+    // The first layout may ask for more room than the screen has (the bars
+    // want their preferred sizes); the frame then goes back inside it.
+    QTimer::singleShot(0, this, [this] {
+        const QRect work = work_area();
+        if (isMaximized() || (height() <= work.height() && width() <= work.width())) return;
+        resize(std::min(width(), work.width()), std::min(height(), work.height()));
+    });
 }
 
 void CMainFrame::SaveBars() {

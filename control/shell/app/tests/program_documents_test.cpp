@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <fstream>
 #include <memory>
 #include <QMdiSubWindow>
 
@@ -85,6 +86,28 @@ TEST_F(ProgramDocumentsTest, TheDeployedSampleOpensInAProgramWindowAndVerifiesTo
     EXPECT_EQ(outcome.text, "Normal Program Stop");
     EXPECT_FALSE(doc->IsRunning());
 
+    app.ExitInstance();
+}
+
+TEST_F(ProgramDocumentsTest, HomeThenCycleStartRunsAProgramThroughTheRunStartDialog) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    const fs::path program = DataFolder() / "SHORT.NC";
+    std::ofstream(program, std::ios::binary) << "G90 G20\nG0 X0.01\nM2\n";
+    ASSERT_NE(app.Templates().Find(DocumentTemplates::kProgram)->open(program.string()), nullptr);
+
+    // A run needs the machine homed; Home on the simulated mill homes at once.
+    EXPECT_FALSE(app.Context()->HasRunFlags(RUN_HOMED));
+    ASSERT_TRUE(frame->OnCommand(ID_HOME));
+    EXPECT_TRUE(app.Context()->HasRunFlags(RUN_HOMED));
+
+    confirm_next_dialog();
+    ASSERT_TRUE(frame->OnCommand(ID_RUN));
+    EXPECT_TRUE(app.Context()->HasRunFlags(RUN_RUNNING));
+    run_wait_idle(app.Context());
+    const RunOutcome outcome = run_last_outcome();
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     app.ExitInstance();
 }
 
