@@ -2,10 +2,13 @@
 // in, the frame's commands and status panes for them, and the program
 // named on the command line.
 
+#include <QFileDialog>
 #include <QTimer>
 
+#include "control/kernel/chain.h"
 #include "control/kernel/control.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/program_text.h"
 #include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/run_dialogs/run_settings_command.h"
 #include "control/panels/run_dialogs/run_start_command.h"
@@ -20,6 +23,7 @@
 #include "control/shell/editor/nc_environment.h"
 #include "control/shell/machine/machine_selection.h"
 #include "platform/files/files.h"
+#include "ui/text/qt_strings.h"
 
 namespace {
 
@@ -76,6 +80,36 @@ void add_run_commands(CMainFrame& frame, const shell::CommandAccessTable& access
                                        [&access] { return access.IsAllowed(ID_RUN_SETTINGS) != 0; }, {}});
 }
 
+// What a chain command in a running program finds among the programs: the
+// running file, the new file opened (or activated) and bound to the
+// controller, and the operator's choice when the file cannot be found.
+void install_chain_documents(QWidget* parent, const NCDocEnvironment& env) {
+    ChainDocuments chain;
+    chain.runningPath = [] {
+        ControlContext* ctx = nc_context();
+        return ctx && ctx->program ? ctx->program->path : std::string();
+    };
+    chain.openAsRunning = [](const std::string& path) {
+        CNCDoc* doc = NCDocuments::Instance().OpenDocumentFile(path);
+        return doc && doc->BindToController(nc_context());
+    };
+    chain.askOperator = [parent](const std::string& sought, std::string& path) {
+        const QString chosen = QFileDialog::getOpenFileName(
+            parent, QObject::tr("Find the chained program %1").arg(ui::qt_text(sought)), {},
+            QObject::tr("NC programs (*.nc *.NC *.tap *.TAP);;All files (*)"));
+        if (chosen.isEmpty()) return false;
+        path = chosen.toStdString();
+        return true;
+    };
+    chain.defaultExt = [ext = env.defaultExt] { return ext.empty() ? std::string("NC") : ext; };
+    chain.dataFolder = [folder = env.dataFolder] { return folder; };
+    chain.runActive = [] {
+        ControlContext* ctx = nc_context();
+        return ctx && ctx->HasRunFlags(RUN_RUNNING);
+    };
+    chain_set_documents(std::move(chain));
+}
+
 }  // namespace
 
 void CWVDR32App::InstallProgramDocuments() {
@@ -94,6 +128,7 @@ void CWVDR32App::InstallProgramDocuments() {
     env.context = [this] { return Context(); };
     env.statusText = [](const std::string& text) { set_status_text(text); };
     install_nc_documents(frame.Client(), env);
+    install_chain_documents(&frame, env);
 
     for (auto& c : nc_document_commands()) frame.SetCommand(c.id, {c.run, c.enabled, c.checked});
     add_run_commands(frame, m_accessTable, m_prefs.quickRun);

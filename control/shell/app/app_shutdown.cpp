@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "control/kernel/chain.h"
 #include "control/kernel/control.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
@@ -35,6 +36,7 @@ constexpr uint32_t kThreadWaitMs = 10000;
 
 int CWVDR32App::ExitInstance() {
     m_idleTimer.stop();
+    chain_set_documents({});  // its hooks reach into the frame
     // The operator windows read the controller's context and its position
     // server: they go (their thread first) before the controller does.
     if (m_pMainWnd) m_pMainWnd->DestroyOperatorWindows();

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 
 #include "control/kernel/control.h"
+#include "control/kernel/program_text.h"
 #include "control/kernel/run_control.h"
 #include "control/panels/frame/custom_stat_bar.h"
 #include "control/panels/frame/frame_client.h"
@@ -108,6 +109,26 @@ TEST_F(ProgramDocumentsTest, HomeThenCycleStartRunsAProgramThroughTheRunStartDia
     run_wait_idle(app.Context());
     const RunOutcome outcome = run_last_outcome();
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    app.ExitInstance();
+}
+
+TEST_F(ProgramDocumentsTest, AChainCommandHandsTheRunToTheNamedProgram) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    const fs::path first = DataFolder() / "FIRST.NC";
+    std::ofstream(first, std::ios::binary) << "G90 G20\nG0 X0.01\nM20\nSECOND\nG0 X0.5\n";
+    std::ofstream(DataFolder() / "SECOND.NC", std::ios::binary) << "G90 G20\nG0 X0.02\nM2\n";
+    ASSERT_NE(app.Templates().Find(DocumentTemplates::kProgram)->open(first.string()), nullptr);
+    ASSERT_TRUE(frame->OnCommand(ID_HOME));
+
+    confirm_next_dialog();
+    ASSERT_TRUE(frame->OnCommand(ID_RUN));
+    run_wait_idle(app.Context());
+    const RunOutcome outcome = run_last_outcome();
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    EXPECT_NEAR(app.Context()->axes[0].position, 0.02, 1e-6);  // the first program's last move never ran
+    EXPECT_EQ(fs::path(app.Context()->program->path).filename(), "SECOND.NC");
     app.ExitInstance();
 }
 
