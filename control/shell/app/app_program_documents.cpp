@@ -2,6 +2,7 @@
 // in, the frame's commands and status panes for them, and the program
 // named on the command line.
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
 
@@ -69,9 +70,10 @@ void add_run_commands(CMainFrame& frame, const shell::CommandAccessTable& access
         ControlContext* ctx = nc_context();
         return ctx && ctx->HasRunFlags(RUN_PAUSED);
     };
-    // Cycle start during a pause goes on with the paused run.
+    // Cycle start during a pause goes on with the paused run; with Shift
+    // held it verifies instead of running.
     auto cycleStart = [&frame, start, paused] {
-        if (!paused()) return start(false);
+        if (!paused()) return start((QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
         if (CDlgMsg* bar = frame.MessageBar()) bar->ResumeFromPause();
     };
     frame.SetCommand(ID_RUN, {cycleStart, [idleWithDocument, paused] { return paused() || idleWithDocument(); }, {}});
