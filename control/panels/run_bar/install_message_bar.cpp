@@ -28,7 +28,8 @@ MessageBarParts install_message_bar(QMainWindow* frame, ControlContext* ctx, con
     parts.bar->focusMainWindow = [frame] { frame->activateWindow(); };
     // A line of its own under the toolbars, as wide as the frame.
     parts.bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    parts.bar->setFixedHeight(parts.bar->fontMetrics().height() + 14);
+    // Tall enough for a message read from across the machine.
+    parts.bar->setFixedHeight(parts.bar->fontMetrics().height() * 2 + 8);
     strip->addWidget(parts.bar);
     frame->addToolBarBreak(Qt::TopToolBarArea);
     frame->addToolBar(Qt::TopToolBarArea, strip);
