@@ -1,6 +1,6 @@
 # Lays out the data of data/ as an installation does (cmake -P):
 #   BIN/                         Mivo.INI, Language.INI, MIVO.*, Install.dat
-#   SHARE/Corvane/<title>/AppData/  the model folders "+<model>/..."
+#   SHARE/Corvane/<title>/AppData/  the model folders "+<model>/..." and the sounds
 # The title follows Mivo.INI's edition switches, as the program forms it.
 foreach(var DATA BIN SHARE)
   if(NOT DEFINED ${var})
@@ -38,6 +38,12 @@ file(COPY ${program_files} DESTINATION "${BIN}")
 set(master "${SHARE}/Corvane/${title}/AppData")
 file(REMOVE_RECURSE "${master}")
 file(MAKE_DIRECTORY "${master}")
+# The program's sounds go with the user data (the message bar plays
+# "Pause.wav" from the data folder).
+file(GLOB sound_files "${DATA}/*.wav")
+if(sound_files)
+  file(COPY ${sound_files} DESTINATION "${master}")
+endif()
 file(GLOB model_folders LIST_DIRECTORIES true "${DATA}/+*")
 foreach(folder IN LISTS model_folders)
   if(IS_DIRECTORY "${folder}")
