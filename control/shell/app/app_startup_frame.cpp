@@ -14,6 +14,7 @@
 #include "control/panels/dialogs/qt_message_presenter.h"
 #include "control/panels/frame/dlg_ctl_details.h"
 #include "control/panels/frame/dlg_ctl_splash.h"
+#include "control/panels/run_bar/btn_message.h"
 #include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/run_bar/install_message_bar.h"
 #include "control/panels/run_bar/qt_run_host.h"
@@ -124,6 +125,9 @@ void CWVDR32App::FinishStartup() {
     // every run after this point reports to it.
     const MessageBarParts messageBar = install_message_bar(&frame, Context(), m_strDataFolder);
     frame.SetMessageBar(messageBar.bar);
+    const platform::ProfileFile display(m_configIni);
+    messageBar.bar->MessageButton()->LoadColours(display.GetString("Display", "MsgForeColors", ""),
+                                                 display.GetString("Display", "MsgBackColors", ""));
     // How a run ended, unless normally: told in a message box ("~" breaks lines).
     messageBar.host->showProgramMessage = [](const std::string& text) {
         std::string shown = text;

@@ -15,6 +15,8 @@
 #include "control/kernel/program_text.h"
 #include "control/kernel/run_control.h"
 #include "control/panels/frame/custom_stat_bar.h"
+#include "control/panels/run_bar/btn_message.h"
+#include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/frame/frame_client.h"
 #include "control/panels/frame/frame_ids.h"
 #include "control/shell/app/app_strings.h"
@@ -23,6 +25,7 @@
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_documents.h"
 #include "control/shell/editor/nc_environment.h"
+#include "platform/profile/profile_file.h"
 #include "ui/controls/control_id.h"
 
 namespace app_test {
@@ -130,6 +133,25 @@ TEST_F(ProgramDocumentsTest, AChainCommandHandsTheRunToTheNamedProgram) {
     EXPECT_NEAR(app.Context()->axes[0].position, 0.02, 1e-6);  // the first program's last move never ran
     EXPECT_EQ(fs::path(app.Context()->program->path).filename(), "SECOND.NC");
     app.ExitInstance();
+}
+
+TEST_F(ProgramDocumentsTest, TheMessageBarTakesItsColoursFromTheProfile) {
+    CWVDR32App& first = StartedApp();
+    const std::string profile = first.ProfilePath();
+    ASSERT_NE(first.MainFrame()->MessageBar(), nullptr);
+    EXPECT_EQ(first.MainFrame()->MessageBar()->MessageButton()->BackColour(), CBtnMessage::FromColorRef(15332343));
+    first.ExitInstance();
+    DestroyApps();
+    platform::app_exit_event().reset();
+
+    // Blue text on white for every scheme; a scheme of three numbers keeps the defaults.
+    platform::ProfileFile(profile).WriteString("Display", "MsgBackColors", "16777215,16777215,16777215,16777215");
+    platform::ProfileFile(profile).WriteString("Display", "MsgForeColors", "16711680,16711680,16711680");
+    CWVDR32App& again = StartedApp();
+    const CBtnMessage* button = again.MainFrame()->MessageBar()->MessageButton();
+    EXPECT_EQ(button->BackColour(), QColor(255, 255, 255));
+    EXPECT_EQ(button->TextColour(), CBtnMessage::FromColorRef(0));
+    again.ExitInstance();
 }
 
 }  // namespace
