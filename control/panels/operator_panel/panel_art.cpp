@@ -1,5 +1,6 @@
 #include "control/panels/operator_panel/panel_art.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <span>
 
@@ -45,8 +46,12 @@ QImage draw_panel_button(int controlId, ButtonFace face) {
     p.setBrush(fill);
     p.drawRoundedRect(body, 5, 5);
     QFont font = p.font();
-    font.setPixelSize(11);
     font.setBold(true);
+    // The largest size up to 11 pixels at which the caption fits the face.
+    for (int pixels = 11; pixels >= 7; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetricsF(font).horizontalAdvance(look.text) <= body.width() - 4) break;
+    }
     p.setFont(font);
     p.setPen(face == ButtonFace::Lit ? Qt::black : Qt::white);
     const QPointF shift = face == ButtonFace::Down ? QPointF(1, 1) : QPointF(0, 0);
