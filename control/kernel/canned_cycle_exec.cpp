@@ -32,7 +32,6 @@ int32_t check_cycle(const ExecEngine* engine, const CommandBlock* cycle) {
 int32_t step_of_kind(CommandBlock* cycle, ExecEngine* engine) {
     switch (cycle->cycle.kind) {
         case CYCLE_PECK: return cycle_step_peck(cycle, engine);
-        case CYCLE_FEED_OUT_FAST: return cycle_step_feed_out(cycle, engine);
         case CYCLE_BORE_SPINDLE_STOP: return cycle_step_bore_spindle_stop(cycle, engine);
         case CYCLE_RIGID_TAP:
             if (g_tapper) return g_tapper->TapStep(cycle, engine);

@@ -21,7 +21,12 @@ void feed(ExecEngine* engine, double target, double rate) { cycle_emit_z(engine,
 void dwell(ExecEngine* engine) { exec_add_command(engine, block_new_dwell(levels(engine).dwell)); }
 
 bool dwells_at_bottom(int32_t kind) { return kind == CYCLE_DRILL_DWELL || kind == CYCLE_BORE_DWELL; }
-bool feeds_out(int32_t kind) { return kind == CYCLE_FEED_OUT || kind == CYCLE_BORE_DWELL; }
+bool feeds_out(int32_t kind) {
+    return kind == CYCLE_FEED_OUT || kind == CYCLE_FEED_OUT_FAST || kind == CYCLE_BORE_DWELL;
+}
+double out_feed(const CannedCycleData& c) {
+    return c.kind == CYCLE_FEED_OUT_FAST ? c.feed * kFastFeedOutFactor : c.feed;
+}
 
 }  // namespace
 
@@ -33,8 +38,8 @@ int32_t cycle_step_drill(CommandBlock* cycle, ExecEngine* engine) {
         case 1: feed(engine, s.bottom, c.feed); c.holeStep = 2; break;
         case 2:
             if (feeds_out(c.kind)) {
-                feed(engine, s.rLevel, c.feed);
-                c.holeStep = c.returnInitial ? 4 : -1;
+                feed(engine, s.rLevel, out_feed(c));
+                c.holeStep = c.returnInitial ? 3 : -1;
             } else {
                 rapid(engine, return_level(engine, c));
                 c.holeStep = -1;
@@ -80,21 +85,6 @@ int32_t cycle_step_peck(CommandBlock* cycle, ExecEngine* engine) {
             c.counter = 0;  // the next hole pecks from the top again
             c.holeStep = -1;
             break;
-    }
-    return 1;
-}
-
-int32_t cycle_step_feed_out(CommandBlock* cycle, ExecEngine* engine) {
-    CannedCycleData& c = cycle->cycle;
-    const CannedCycleState& s = levels(engine);
-    switch (c.holeStep) {
-        case 0: rapid(engine, s.rLevel); c.holeStep = 1; break;
-        case 1: feed(engine, s.bottom, c.feed); c.holeStep = 2; break;
-        case 2:
-            feed(engine, s.rLevel, c.feed * kFastFeedOutFactor);
-            c.holeStep = c.returnInitial ? 3 : -1;
-            break;
-        default: rapid(engine, s.initialLevel); c.holeStep = -1; break;
     }
     return 1;
 }

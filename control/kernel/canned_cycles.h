@@ -58,7 +58,6 @@ int32_t cycle_step(ExecEngine* engine, CommandBlock* sequence);
 // advances cycle->cycle.holeStep (-1 when the hole is done). 1.
 int32_t cycle_step_drill(CommandBlock* cycle, ExecEngine* engine);
 int32_t cycle_step_peck(CommandBlock* cycle, ExecEngine* engine);
-int32_t cycle_step_feed_out(CommandBlock* cycle, ExecEngine* engine);
 int32_t cycle_step_bore_spindle_stop(CommandBlock* cycle, ExecEngine* engine);
 
 // The back-end's rigid tapping: one step per call like the step functions

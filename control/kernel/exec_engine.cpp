@@ -21,13 +21,8 @@ ExecEngine g_engine;
 int g_maxSubs = 20;
 int g_maxSubDepth = 20;
 
-void free_engine_lists(ExecEngine* e) {
-    for (BlockList* list : {&e->parseList, &e->compHoldList, &e->compList, &e->interpretList, &e->pendingList})
-        blist_free_all(list);
-}
-
 void release_engine(ExecEngine* e) {
-    free_engine_lists(e);
+    exec_free_lists(e);
     if (e->errors) {
         error_list_clear(e->errors);
         list_delete(e->errors);
@@ -97,6 +92,16 @@ void exec_destroy(ControlContext* ctx) {
 }
 
 ExecEngine* exec_get_engine() { return &g_engine; }
+
+void exec_free_lists(ExecEngine* e) {
+    for (BlockList* list : {&e->parseList, &e->compHoldList, &e->compList, &e->interpretList, &e->pendingList})
+        blist_free_all(list);
+}
+
+bool exec_holds_blocks(const ExecEngine* e) {
+    return e->parseList.count || e->compHoldList.count || e->compList.count || e->interpretList.count ||
+           e->pendingList.count;
+}
 
 int32_t exec_load_custom_codes(ExecEngine* engine, const char* fileName) {
     int result = 0;

@@ -73,6 +73,10 @@ int exec_create(ControlContext* ctx);
 // Frees the code tables, the interpreter and every block the engine holds.
 void exec_destroy(ControlContext* ctx);
 ExecEngine* exec_get_engine();
+// Frees the blocks of every list of the engine (parse to pending).
+void exec_free_lists(ExecEngine* engine);
+// True while any list of the engine still holds a block.
+bool exec_holds_blocks(const ExecEngine* engine);
 // 0, or the loader's InterpError (1025 when the file cannot be opened).
 int32_t exec_load_custom_codes(ExecEngine* engine, const char* fileName);
 // Run preparation (and the end of every run): tables in force, interpreter

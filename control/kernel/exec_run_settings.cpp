@@ -113,8 +113,7 @@ void give_tool_and_spindle(ExecEngine* e) {
 
 void empty_lists(ExecEngine* e) {
     if (e->errors) error_list_clear(e->errors);
-    for (BlockList* list : {&e->parseList, &e->compHoldList, &e->compList, &e->interpretList, &e->pendingList})
-        blist_free_all(list);
+    exec_free_lists(e);
     e->flags = 0;
     e->positioning = false;
     e->stallWarned = false;
@@ -139,6 +138,7 @@ void exec_load_interp_settings(ExecEngine* e) {
     interp_reset(e->interp);
     give_machine_state(e);
     empty_lists(e);
+    delete ctx->errorRecord;  // the context owns it; a run stopped otherwise left it behind
     ctx->errorRecord = nullptr;
     give_offsets(e);
     give_tool_tables(e);

@@ -86,9 +86,7 @@ void exec_install_services() {
 }
 
 void exec_free_blocks() {
-    ExecEngine* e = exec_get_engine();
-    for (BlockList* list : {&e->parseList, &e->compHoldList, &e->compList, &e->interpretList, &e->pendingList})
-        blist_free_all(list);
+    exec_free_lists(exec_get_engine());
     comp_reset();
     tool_change_forget();
 }

@@ -5,6 +5,7 @@
 
 #include "control/kernel/comp_stage.h"
 #include "control/kernel/control_context.h"
+#include "control/kernel/exec_engine.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/interp_errors.h"
 #include "control/kernel/interpreter.h"
@@ -23,9 +24,7 @@ int g_stallRetries = 0;
 
 bool nothing_in_flight(const ExecEngine* e) {
     const ControlContext* ctx = e->ctx;
-    const bool lists = !e->parseList.count && !e->compHoldList.count && !e->compList.count &&
-                       !e->interpretList.count && !e->pendingList.count;
-    return lists && (!ctx || (!ctx->pending.count && !ctx->sent.count && !ctx->current));
+    return !exec_holds_blocks(e) && (!ctx || (!ctx->pending.count && !ctx->sent.count && !ctx->current));
 }
 
 // Compensation holding the pool: hand it a warning to keep, then cancel and

@@ -50,6 +50,8 @@ int send_or_look_ahead(ControlContext* ctx) {
 // A stop code that the back-end or an override may still let pass.
 bool stop_is_final(ControlContext* ctx) {
     if (ctx->stopCode == STOP_BACKEND_FAULT) {
+        // Asked only so that the back-end prepares its text (and may clear
+        // the fault); the end of the run shows it.
         std::string text;
         ctl_fault_text(ctx, text);
     }
@@ -61,11 +63,6 @@ bool stop_is_final(ControlContext* ctx) {
 int finish_step(ControlContext* ctx, int result) {
     if (ctx->stopCode == STOP_NONE) return result;
     return ctl_handle_stop(ctx) ? result : 0;
-}
-
-bool engine_holds_blocks(const ExecEngine* e) {
-    return e->parseList.count || e->compHoldList.count || e->compList.count || e->interpretList.count ||
-           e->pendingList.count;
 }
 
 }  // namespace
@@ -98,6 +95,6 @@ int run_is_idle(ControlContext* ctx) {
     if (ctx->HasRunFlags(RUN_STARTING)) return 1;
     const ExecEngine* e = ctx->engine;
     if (!e) return 1;
-    if (engine_holds_blocks(e)) return 0;
+    if (exec_holds_blocks(e)) return 0;
     return ctx->HasRunFlags(RUN_QUEUE_BARRIER) || (e->flags & (ENGINE_END_OF_INPUT | ENGINE_QUEUE_CLOSED)) ? 1 : 0;
 }

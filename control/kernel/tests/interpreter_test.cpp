@@ -17,6 +17,12 @@ protected:
     const Point4& pos() { return m.interp->machinePosition; }
     // The end point of the last block made.
     Point4 last_end() { return block_end_point(m.last())->v; }
+    // Runs a line that must succeed and checks where X and Y end up.
+    void expect_xy_after(const char* line, double x, double y, double tol, const char* why = "") {
+        EXPECT_EQ(run(line), 0) << line;
+        EXPECT_NEAR(pos()[0], x, tol) << line << ' ' << why;
+        EXPECT_NEAR(pos()[1], y, tol) << line << ' ' << why;
+    }
 
     NcMachine m;
 };
@@ -124,21 +130,13 @@ TEST_F(InterpreterTest, ScalingRotationAndPolarCoordinates) {
     EXPECT_EQ(run("G50"), 0);
 
     EXPECT_EQ(run("G68 X0 Y0 R90"), 0);
-    EXPECT_EQ(run("X1 Y0"), 0);
-    EXPECT_NEAR(pos()[0], 0.0, 1e-12);
-    EXPECT_NEAR(pos()[1], 1.0, 1e-12);
-    EXPECT_EQ(run("G91 X1"), 0);
-    EXPECT_NEAR(pos()[0], 0.0, 1e-12);
-    EXPECT_NEAR(pos()[1], 2.0, 1e-12) << "an incremental X1 moves Y by 1";
+    expect_xy_after("X1 Y0", 0.0, 1.0, 1e-12);
+    expect_xy_after("G91 X1", 0.0, 2.0, 1e-12, "an incremental X1 moves Y by 1");
     EXPECT_EQ(run("G69 G90 X0 Y0"), 0);
 
     EXPECT_EQ(run("G16"), 0);
-    EXPECT_EQ(run("X10 Y90"), 0);
-    EXPECT_NEAR(pos()[0], 0.0, 1e-9);
-    EXPECT_NEAR(pos()[1], 10.0, 1e-9);
-    EXPECT_EQ(run("Y0"), 0);
-    EXPECT_NEAR(pos()[0], 10.0, 1e-9);
-    EXPECT_NEAR(pos()[1], 0.0, 1e-9);
+    expect_xy_after("X10 Y90", 0.0, 10.0, 1e-9);
+    expect_xy_after("Y0", 10.0, 0.0, 1e-9);
 }
 
 TEST_F(InterpreterTest, ArcsFromRadiusAndFromCentreWords) {

@@ -5,21 +5,7 @@
 #include <cmath>
 
 #include "ui/controls/control_id.h"
-
-namespace {
-
-// A 3D border one pixel wide; returns the rectangle inside it.
-QRect draw_border(QPainter& painter, const QRect& area, const QColor& topLeft, const QColor& bottomRight) {
-    painter.setPen(topLeft);
-    painter.drawLine(area.topLeft(), area.topRight());
-    painter.drawLine(area.topLeft(), area.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(area.bottomLeft(), area.bottomRight());
-    painter.drawLine(area.topRight(), area.bottomRight());
-    return area.adjusted(1, 1, -1, -1);
-}
-
-}  // namespace
+#include "ui/paint/frame_3d.h"
 
 CDXNGauge::CDXNGauge(QWidget* parent) : QWidget(parent) {}
 
@@ -49,7 +35,7 @@ int CDXNGauge::FilledWidth(int innerWidth) const {
 
 void CDXNGauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRect inner = draw_border(painter, rect(), palette().color(QPalette::Dark), palette().color(QPalette::Light));
+    const QRect inner = ui::draw_3d_frame(painter, rect(), palette().color(QPalette::Dark), palette().color(QPalette::Light));
     const int filled = FilledWidth(inner.width());
     painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), bar_);
     const QColor back = background_.isValid() ? background_ : palette().color(QPalette::Button);
@@ -97,11 +83,11 @@ void CCustomLabel::paintEvent(QPaintEvent*) {
     const QColor light = palette().color(QPalette::Light);
     const QColor dark = palette().color(QPalette::Dark);
     if (style_ & CLS_RAISED) {
-        inner = draw_border(painter, inner, light, dark);
+        inner = ui::draw_3d_frame(painter, inner, light, dark);
     } else if (style_ & CLS_SUNKEN) {
-        inner = draw_border(painter, inner, dark, light);
+        inner = ui::draw_3d_frame(painter, inner, dark, light);
     } else if (style_ & CLS_FRAME) {
-        inner = draw_border(painter, inner, Qt::black, Qt::black);
+        inner = ui::draw_3d_frame(painter, inner, Qt::black, Qt::black);
     }
     painter.fillRect(inner, BackgroundColour());
     painter.setPen(TextColour());

@@ -1,10 +1,9 @@
 #include "control/panels/buttons/jog_btn.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
-#include "control/panels/dialogs/dialog_core.h"
 #include "ui/controls/control_id.h"
+#include "ui/paint/frame_3d.h"
 #include "ui/resources/bitmap_registry.h"
 
 namespace {
@@ -23,33 +22,15 @@ void draw_outline(QPainter& painter, int right, int bottom) {
 
 // A 3D frame just inside `area`; returns the area inside the frame.
 QRect draw_frame(QPainter& painter, QRect area, bool pressed) {
-    const QColor topLeft = pressed ? kShadow : QColor(Qt::white);
-    const QColor bottomRight = pressed ? QColor(Qt::white) : kShadow;
-    painter.setPen(topLeft);
-    painter.drawLine(area.topLeft(), area.topRight());
-    painter.drawLine(area.topLeft(), area.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(area.bottomLeft(), area.bottomRight());
-    painter.drawLine(area.topRight(), area.bottomRight());
-    QRect inner = area.adjusted(1, 1, -1, -1);
+    const QColor light(Qt::white);
+    const QRect inner = pressed ? ui::draw_3d_frame(painter, area, kShadow, light) : ui::draw_3d_frame(painter, area, light, kShadow);
     // Pressed, the face moves one pixel down and right.
     return pressed ? inner.adjusted(1, 1, 0, 0) : inner.adjusted(0, 0, -1, -1);
 }
 
 }  // namespace
 
-CJogBtn::CJogBtn(QWidget* parent)
-    : QAbstractButton(parent),
-      tracker_(
-          this, [this](int state) { SetPressed(state); },
-          [this] {
-              report_button_click(this);
-              emit clicked(false);
-          }) {
-    setFocusPolicy(Qt::NoFocus);
-    mark_reports_own_commands(this);
-    setCursor(Qt::PointingHandCursor);
-}
+CJogBtn::CJogBtn(QWidget* parent) : CMomentaryButton(parent) {}
 
 int CJogBtn::Attach(int id, const QImage& image) {
     ui::set_control_id(this, id);
@@ -94,7 +75,7 @@ QImage CJogBtn::Render() const {
         }
     }
     painter.end();
-    if (highlighted_ && !tracker_.Tracking()) {
+    if (highlighted_ && !Tracking()) {
         QImage inverted = face.copy(area);
         inverted.invertPixels();
         QPainter over(&face);
@@ -106,26 +87,4 @@ QImage CJogBtn::Render() const {
 void CJogBtn::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), Render());
-}
-
-void CJogBtn::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) tracker_.Press();
-}
-
-void CJogBtn::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
-
-void CJogBtn::mouseMoveEvent(QMouseEvent* event) { tracker_.Move(event->position().toPoint()); }
-
-void CJogBtn::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) tracker_.Release();
-}
-
-void CJogBtn::hideEvent(QHideEvent* event) {
-    tracker_.Abort();
-    QAbstractButton::hideEvent(event);
-}
-
-void CJogBtn::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange && !isEnabled()) tracker_.Abort();
-    QAbstractButton::changeEvent(event);
 }

@@ -3,12 +3,11 @@
 // reports its presses and releases, so that a jog runs exactly while it is
 // held.
 
-#include <QAbstractButton>
 #include <QImage>
 
 #include "control/panels/buttons/momentary.h"
 
-class CJogBtn : public QAbstractButton {
+class CJogBtn : public CMomentaryButton {
     Q_OBJECT
 public:
     static constexpr int kImageSize = 18;
@@ -20,11 +19,10 @@ public:
     int Attach(int id, int bitmapId);
 
     // 1 when the state changed; every change is reported.
-    int SetPressed(int state);
+    int SetPressed(int state) override;
     int IsPressed() const { return pressed_; }
     void SetHighlight(int state);
     int IsHighlighted() const { return highlighted_; }
-    bool Tracking() const { return tracker_.Tracking(); }
 
     // The button's face at its current size and state.
     QImage Render() const;
@@ -32,16 +30,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QImage image_;
     int pressed_ = 0;
     int highlighted_ = 0;
-    MomentaryTracker tracker_;
 };

@@ -1,7 +1,9 @@
 #include "control/panels/buttons/momentary.h"
 
+#include <QMouseEvent>
 #include <QVariant>
 
+#include "control/panels/dialogs/dialog_core.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
@@ -63,4 +65,39 @@ void report_button_click(QWidget* button) {
     ui::send_window_message(notify_target(button), ui::WM_COMMAND,
                             ui::make_wparam(static_cast<unsigned>(ui::control_id(button)), ui::BN_CLICKED), 0,
                             button);
+}
+
+CMomentaryButton::CMomentaryButton(QWidget* parent)
+    : QAbstractButton(parent),
+      tracker_(
+          this, [this](int state) { SetPressed(state); },
+          [this] {
+              report_button_click(this);
+              emit clicked(false);
+          }) {
+    setFocusPolicy(Qt::NoFocus);
+    mark_reports_own_commands(this);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CMomentaryButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) tracker_.Press();
+}
+
+void CMomentaryButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void CMomentaryButton::mouseMoveEvent(QMouseEvent* event) { tracker_.Move(event->position().toPoint()); }
+
+void CMomentaryButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) tracker_.Release();
+}
+
+void CMomentaryButton::hideEvent(QHideEvent* event) {
+    tracker_.Abort();
+    QAbstractButton::hideEvent(event);
+}
+
+void CMomentaryButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) tracker_.Abort();
+    QAbstractButton::changeEvent(event);
 }

@@ -8,6 +8,7 @@
 // UWM_BUTTON_PRESSED (wParam control id, lParam 1 pressed / 0 released), a
 // click with WM_COMMAND (BN_CLICKED).
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -42,3 +43,26 @@ QObject* notify_target(const QWidget* button);
 // UWM_BUTTON_PRESSED / WM_COMMAND(BN_CLICKED) for `button`.
 void report_button_pressed(QWidget* button, int pressed);
 void report_button_click(QWidget* button);
+
+// A button pressed while it is held: the mouse drives a MomentaryTracker,
+// and hiding or disabling the button releases it without a click.
+class CMomentaryButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CMomentaryButton(QWidget* parent = nullptr);
+
+    // 1 when the state changed.
+    virtual int SetPressed(int state) = 0;
+    bool Tracking() const { return tracker_.Tracking(); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    MomentaryTracker tracker_;
+};

@@ -1,10 +1,8 @@
 #include "control/panels/buttons/od_check_box.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
-#include "control/panels/dialogs/dialog_core.h"
 #include "ui/controls/control_id.h"
 #include "ui/paint/transparent_blit.h"
 #include "ui/resources/bitmap_registry.h"
@@ -13,18 +11,7 @@ namespace {
 const QColor kNavy(0, 0, 128);
 }
 
-CODCheckBox::CODCheckBox(QWidget* parent)
-    : QAbstractButton(parent),
-      tracker_(
-          this, [this](int state) { SetPressed(state); },
-          [this] {
-              report_button_click(this);
-              emit clicked(false);
-          }) {
-    setFocusPolicy(Qt::NoFocus);
-    mark_reports_own_commands(this);
-    setCursor(Qt::PointingHandCursor);
-}
+CODCheckBox::CODCheckBox(QWidget* parent) : CMomentaryButton(parent) {}
 
 int CODCheckBox::AttachBitmaps(int id, const QImage& normal, const QImage& down, const QImage& lit, unsigned style) {
     style_ = style;
@@ -88,26 +75,4 @@ void CODCheckBox::paintEvent(QPaintEvent*) {
     } else {
         painter.drawImage(QPoint(0, 0), image);
     }
-}
-
-void CODCheckBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) tracker_.Press();
-}
-
-void CODCheckBox::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
-
-void CODCheckBox::mouseMoveEvent(QMouseEvent* event) { tracker_.Move(event->position().toPoint()); }
-
-void CODCheckBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) tracker_.Release();
-}
-
-void CODCheckBox::hideEvent(QHideEvent* event) {
-    tracker_.Abort();
-    QAbstractButton::hideEvent(event);
-}
-
-void CODCheckBox::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange && !isEnabled()) tracker_.Abort();
-    QAbstractButton::changeEvent(event);
 }

@@ -3,7 +3,6 @@
 // mode that stays on). It acts as a momentary button (see momentary.h);
 // with ODS_REPORT_PRESS it also reports each press and release.
 
-#include <QAbstractButton>
 #include <QImage>
 
 #include "control/panels/buttons/momentary.h"
@@ -15,7 +14,7 @@ enum ODCheckBoxStyle : unsigned {
     ODS_STRETCH = 0x8,        // stretch the picture over the button; keep the button's size
 };
 
-class CODCheckBox : public QAbstractButton {
+class CODCheckBox : public CMomentaryButton {
     Q_OBJECT
 public:
     explicit CODCheckBox(QWidget* parent = nullptr);
@@ -30,7 +29,7 @@ public:
     void SetChecked(int lit);
     int IsLit() const { return lit_; }
     // 1 when the state changed (and was reported with ODS_REPORT_PRESS), 0 otherwise.
-    int SetPressed(int state);
+    int SetPressed(int state) override;
     int IsPressed() const { return pressed_; }
     unsigned Style() const { return style_; }
     QSize BitmapSize() const { return normal_.size(); }
@@ -41,17 +40,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QImage normal_, down_, lit_image_;
     unsigned style_ = 0;
     int lit_ = 0;
     int pressed_ = 0;
-    MomentaryTracker tracker_;
 };

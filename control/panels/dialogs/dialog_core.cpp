@@ -75,6 +75,19 @@ bool DialogCore::UpdateData(bool save, const std::function<void(DataExchange&)>&
     return !dx.failed;
 }
 
+void DialogCore::InitDialog(const std::function<void(DataExchange&)>& exchange, const std::string& section,
+                            std::span<const int> controlIds) {
+    WatchControls();
+    UpdateData(false, exchange);
+    Translate(section, controlIds);
+}
+
+bool DialogCore::FirstShow() {
+    if (shown_) return false;
+    shown_ = true;
+    return true;
+}
+
 void DialogCore::Translate(const std::string& section, std::span<const int> controlIds) {
     if (section.empty()) return;
     translate_dialog(window_, section, controlIds);

@@ -33,6 +33,12 @@ public:
     // Runs `exchange` in one direction; false when a control refused.
     bool UpdateData(bool save, const std::function<void(DataExchange&)>& exchange);
     void Translate(const std::string& section, std::span<const int> controlIds);
+    // What a dialog base does when first shown: watch the controls, fill
+    // them from the members, translate them.
+    void InitDialog(const std::function<void(DataExchange&)>& exchange, const std::string& section,
+                    std::span<const int> controlIds);
+    // True at the first showing only (the owner then runs its OnInitDialog).
+    bool FirstShow();
     // From the owner's destructor: the window still hides (and its edits
     // lose focus) after the owner is gone, and nothing may reach it then.
     void Silence();
@@ -44,6 +50,7 @@ private:
     CSmartEditSite& site_;
     CommandSink sink_;
     ui::EditNotifier* notifier_;
+    bool shown_ = false;
 };
 
 // Control ids of the buttons every dialog knows.

@@ -41,10 +41,8 @@ void CDlgBase::accept() {
 void CDlgBase::DoDataExchange(DataExchange&) {}
 
 void CDlgBase::OnInitDialog() {
-    core_->WatchControls();
-    UpdateData(false);
     const std::vector<int> controls = TranslatedControls();
-    core_->Translate(DialogSection(), controls);
+    core_->InitDialog([this](DataExchange& dx) { DoDataExchange(dx); }, DialogSection(), controls);
 }
 
 bool CDlgBase::event(QEvent* event) {
@@ -53,10 +51,7 @@ bool CDlgBase::event(QEvent* event) {
 }
 
 void CDlgBase::showEvent(QShowEvent* event) {
-    if (!initialised_) {
-        initialised_ = true;
-        OnInitDialog();
-    }
+    if (core_->FirstShow()) OnInitDialog();
     QDialog::showEvent(event);
 }
 

@@ -54,6 +54,5 @@ protected:
 private:
     int templateId_;
     int helpTopic_ = 0;
-    bool initialised_ = false;
     DialogCore* core_;
 };

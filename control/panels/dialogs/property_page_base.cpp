@@ -27,10 +27,8 @@ bool CPropertyPageBase::OnKillActive() { return UpdateData(true); }
 void CPropertyPageBase::DoDataExchange(DataExchange&) {}
 
 void CPropertyPageBase::OnInitDialog() {
-    core_->WatchControls();
-    UpdateData(false);
     const std::vector<int> controls = TranslatedControls();
-    core_->Translate(DialogSection(), controls);
+    core_->InitDialog([this](DataExchange& dx) { DoDataExchange(dx); }, DialogSection(), controls);
 }
 
 bool CPropertyPageBase::event(QEvent* event) {
@@ -39,10 +37,7 @@ bool CPropertyPageBase::event(QEvent* event) {
 }
 
 void CPropertyPageBase::showEvent(QShowEvent* event) {
-    if (!initialised_) {
-        initialised_ = true;
-        OnInitDialog();
-    }
+    if (core_->FirstShow()) OnInitDialog();
     QWidget::showEvent(event);
 }
 

@@ -44,6 +44,5 @@ protected:
 private:
     int templateId_;
     QString caption_;
-    bool initialised_ = false;
     DialogCore* core_;
 };

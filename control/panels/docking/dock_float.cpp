@@ -191,6 +191,11 @@ void CDockFloat::hideEvent(QHideEvent* event) {
     if (child_) ui::post_window_message(child_, ui::UWM_BAR_VISIBILITY, 0, 0, this);
 }
 
+void CDockFloat::SetCaption(std::string caption, bool translate) {
+    if (translate) shell::translate_app_string(caption);
+    setWindowTitle(QString::fromStdString(caption));
+}
+
 int CDockFloat::Overlap() const { return profile_.empty() ? kDefaultOverlap : floatbar_overlap(profile_); }
 
 void CDockFloat::KeepOnScreen() {

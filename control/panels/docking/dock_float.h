@@ -73,6 +73,8 @@ public:
 
 protected:
     void DockAt(Qt::DockWidgetArea area);
+    // The bar's title, through the language file when `translate`.
+    void SetCaption(std::string caption, bool translate = true);
     // The hosted panel hears when its bar is shown or hidden.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -4,14 +4,7 @@
 #include <QPainter>
 #include <numeric>
 
-void draw_3d_frame(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-    p.setPen(topLeft);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(bottomRight);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-}
+#include "ui/paint/frame_3d.h"
 
 CWndListView::CWndListView(int rowCount, unsigned flags, QWidget* parent)
     : QWidget(parent),
@@ -71,7 +64,7 @@ void CWndListView::paintEvent(QPaintEvent* event) {
         top = r.bottom() + 1 + 2;
         if (!event->region().intersects(r)) continue;
         if (framed_) {
-            draw_3d_frame(p, r, palette().color(QPalette::Dark), palette().color(QPalette::Light));
+            ui::draw_3d_frame(p, r, palette().color(QPalette::Dark), palette().color(QPalette::Light));
             r.adjust(2, 2, -2, -2);
         }
         DrawRow(p, r, row);

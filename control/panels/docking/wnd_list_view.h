@@ -52,6 +52,3 @@ private:
     bool erase_;
     std::vector<std::uint8_t> units_;
 };
-
-// A 3D frame: `topLeft` colour above and left, `bottomRight` below and right.
-void draw_3d_frame(QPainter& p, const QRect& rect, const QColor& topLeft, const QColor& bottomRight);

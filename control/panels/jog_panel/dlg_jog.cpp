@@ -91,15 +91,7 @@ void CDlgJog::BuildControls() {
         b->setText(stepTexts[i]);
         layout_->addWidget(b, 0, i);
     }
-    for (int i = 0; i < 3; ++i) {
-        auto* value = new QLineEdit(this);
-        value->setReadOnly(true);
-        value->setFocusPolicy(Qt::NoFocus);
-        value->setFrame(false);
-        ui::set_control_id(value, kStepValues[i]);
-        AddField(kStepValues[i], SF_LENGTH, settings_.steps[i]);
-        layout_->addWidget(value, 1, i);
-    }
+    for (int i = 0; i < 3; ++i) AddValueField(kStepValues[i], settings_.steps[i], 1, i);
     const char* speedTexts[] = {"Slow", "Med", "Fast"};
     for (int i = 0; i < 3; ++i) {
         auto* b = new CODCheckBox(this);
@@ -125,6 +117,16 @@ void CDlgJog::BuildControls() {
     styleLabel_ = new QLabel("Jog", this);
     ui::set_control_id(styleLabel_, IDC_JOG_STYLE_LABEL);
     layout_->addWidget(styleLabel_, 6, 0, 1, 4);
+}
+
+void CDlgJog::AddValueField(int id, double value, int row, int column) {
+    auto* edit = new QLineEdit(this);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setFrame(false);
+    ui::set_control_id(edit, id);
+    AddField(id, SF_LENGTH, value);
+    layout_->addWidget(edit, row, column);
 }
 
 void CDlgJog::AddJogArrow(int id, int position, int row, int column) {
@@ -193,28 +195,14 @@ void CDlgJog::UpdateJogStep() {
 
 int CDlgJog::StartJog(int position) {
     fromInputs_ = false;
-    moving_ = ctl_moving_axes(ctx_, 0xF) != 0;
     int refused = 0;
-    if (position == kJogAbortPosition) {
-        ctl_abort(ctx_);
-    } else if (moving_) {
-        if (position == kJogStopPosition && ctl_stop_motion(ctx_)) {
-            stopPending_ = true;
-            moving_ = false;
-        }
-    } else if (position >= 0 && position < 32) {
+    if (!jog_stop_or_abort(ctx_, motion_, position) && position >= 0 && position < 32) {
         const uint8_t negative = ctx_->quadrantNeg[position];
         const uint8_t axes = ctl_filter_limited_axes(ctx_, ctx_->quadrantAxes[position], negative);
         if (axes) {
             UpdateJogStep();
-            lastAxes_ = axes;
-            lastNeg_ = negative;
-            if (ctl_jog(ctx_, axes, negative)) {
-                moving_ = true;
-                continuousCheck_ = false;
-            } else {
-                refused = 1;
-            }
+            refused = jog_start(ctx_, motion_, axes, negative);
+            if (!refused) continuousCheck_ = false;
         }
     }
     ui::post_window_message(this, ui::UWM_JOG_POLL, 0, 0);
@@ -222,24 +210,18 @@ int CDlgJog::StartJog(int position) {
 }
 
 void CDlgJog::OnJogPoll() {
-    moving_ = ctl_moving_axes(ctx_, 0xF) != 0;
-    ctl_poll(ctx_);
-    ctl_publish_positions_if_changed(ctx_);
+    jog_poll(ctx_, motion_);
     if (jogStyle_ == JOG_STYLE_WHEEL) return;
     DispatchJogAction();
-    if (moving_) {
-        if (ctx_->limitMask.load() != 0 && ctl_filter_limited_axes(ctx_, lastAxes_, lastNeg_) != lastAxes_) {
-            ctl_abort(ctx_);
-            moving_ = false;
-            return;
-        }
-        if (stopPending_) StartJog(kJogStopPosition);
+    if (motion_.moving) {
+        if (jog_abort_at_limit(ctx_, motion_)) return;
+        if (motion_.stopPending) StartJog(kJogStopPosition);
         if (continuousCheck_) {
             const bool held = fromInputs_ ? monitor_->IsJogKeyActive() != 0 : hook_->AnyJogKeyDown();
             if (!held) StartJog(kJogStopPosition);
         }
     }
-    stopPending_ = false;
+    motion_.stopPending = false;
 }
 
 void CDlgJog::DispatchJogAction() {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "control/panels/dialogs/scenic_dialog.h"
+#include "control/panels/jog_panel/jog_motion.h"
 #include "control/panels/jog_panel/jog_settings.h"
 
 class CJogMonitor;
@@ -43,9 +44,6 @@ enum JogPanelControl : int {
 inline constexpr int ID_JOG_SETTINGS = 32787;
 inline constexpr int ID_ACTIVATE_JOG = 32826;
 inline constexpr int kJogTimerId = 4419;
-// Jog positions with a meaning of their own.
-inline constexpr int kJogStopPosition = 4;
-inline constexpr int kJogAbortPosition = 11;
 // The state word of UWM_JOG_KEY: the key came from the machine's inputs.
 inline constexpr int kJogFromInputs = 0x100;
 
@@ -92,7 +90,7 @@ public:
     double MaxJogDist() const { return settings_.maxJogDist; }
     // The settings dialog's new values: kept and shown.
     void SetValues(const std::array<double, 3>& speeds, const std::array<double, 3>& steps);
-    bool Moving() const { return moving_; }
+    bool Moving() const { return motion_.moving; }
     bool ContinuousCheck() const { return continuousCheck_; }
     const std::filesystem::path& Profile() const { return profile_; }
     ControlContext* Ctx() const { return ctx_; }
@@ -120,6 +118,8 @@ protected:
     // Where derived panels add their controls (below the standard ones).
     QGridLayout* Layout() const { return layout_; }
     CODCheckBox* Button(int id) const;
+    // A read-only length shown at (row, column) of the layout.
+    void AddValueField(int id, double value, int row, int column);
 
 private:
     void BuildControls();
@@ -145,10 +145,7 @@ private:
     JogSettings settings_;
     int active_ = 0;
     QBasicTimer timer_;
-    bool moving_ = false;
-    bool stopPending_ = false;
-    uint8_t lastAxes_ = 0;
-    uint8_t lastNeg_ = 0;
+    JogMotion motion_;
     int stepMode_ = -1;
     int speedIndex_ = -1;
     int jogStyle_ = -1;

@@ -35,15 +35,7 @@ CDlgJogEx::CDlgJogEx(ControlContext* ctx, const std::filesystem::path& profile, 
     // The picture is drawn for a 1:1 screen only.
     const QScreen* screen = QGuiApplication::primaryScreen();
     SetBackground(screen && screen->devicePixelRatio() == 1.0 ? kBackground : 0);
-    for (int i = 0; i < 3; ++i) {
-        auto* value = new QLineEdit(this);
-        value->setReadOnly(true);
-        value->setFocusPolicy(Qt::NoFocus);
-        value->setFrame(false);
-        ui::set_control_id(value, kSpeedValues[i]);
-        AddField(kSpeedValues[i], SF_LENGTH, Speeds()[i]);
-        Layout()->addWidget(value, 7, i);
-    }
+    for (int i = 0; i < 3; ++i) AddValueField(kSpeedValues[i], Speeds()[i], 7, i);
     auto* stepLabel = new QLabel("Step", this);
     ui::set_control_id(stepLabel, IDC_JOG_STEP_GRID_LABEL);
     Layout()->addWidget(stepLabel, 8, 0, 1, 4);

@@ -112,16 +112,8 @@ void CDlgJogModalBase::SelectSpeed(int index) {
 }
 
 int CDlgJogModalBase::StartJog(int position) {
-    moving_ = ctl_moving_axes(ctx_, 0xF) != 0;
     int refused = 0;
-    if (position == kJogAbortPosition) {
-        ctl_abort(ctx_);
-    } else if (moving_) {
-        if (position == kJogStopPosition && ctl_stop_motion(ctx_)) {
-            stopPending_ = true;
-            moving_ = false;
-        }
-    } else if (position >= 0 && position < 32) {
+    if (!jog_stop_or_abort(ctx_, motion_, position) && position >= 0 && position < 32) {
         uint8_t axes = ctx_->quadrantAxes[position];
         // Diagonals move two axes at once: never here.
         if ((axes & kDiagonal) == kDiagonal) return 0;
@@ -134,10 +126,7 @@ int CDlgJogModalBase::StartJog(int position) {
                 ctx_->continuousJog = static_cast<uint8_t>(continuous);
                 ctl_apply_jog_settings(ctx_);
             }
-            lastAxes_ = axes;
-            lastNeg_ = negative;
-            if (ctl_jog(ctx_, axes, negative)) moving_ = true;
-            else refused = 1;
+            refused = jog_start(ctx_, motion_, axes, negative);
         }
     }
     ui::post_window_message(this, ui::UWM_JOG_POLL, 0, 0);
@@ -147,18 +136,12 @@ int CDlgJogModalBase::StartJog(int position) {
 uint8_t CDlgJogModalBase::FilterJog(uint8_t axes, int&, int) { return axes; }
 
 void CDlgJogModalBase::OnJogPoll() {
-    moving_ = ctl_moving_axes(ctx_, 0xF) != 0;
-    ctl_poll(ctx_);
-    ctl_publish_positions_if_changed(ctx_);
-    if (moving_) {
-        if (ctx_->limitMask.load() != 0 && ctl_filter_limited_axes(ctx_, lastAxes_, lastNeg_) != lastAxes_) {
-            ctl_abort(ctx_);
-            moving_ = false;
-            return;
-        }
-        if (stopPending_) StartJog(kJogStopPosition);
+    jog_poll(ctx_, motion_);
+    if (motion_.moving) {
+        if (jog_abort_at_limit(ctx_, motion_)) return;
+        if (motion_.stopPending) StartJog(kJogStopPosition);
     }
-    stopPending_ = false;
+    motion_.stopPending = false;
 }
 
 void CDlgJogModalBase::OnJogKey(int position, int state) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/panels/dialogs/dlg_base.h"
+#include "control/panels/jog_panel/jog_motion.h"
 
 class CDlgJog;
 class CJogBtn;
@@ -49,7 +50,7 @@ public:
     void OnJogKey(int position, int state);
 
     int SpeedIndex() const { return speedIndex_; }
-    bool Moving() const { return moving_; }
+    bool Moving() const { return motion_.moving; }
     CJogBtn* Arrow(int id) const;
     // The open modal jog dialog (one at a time), or null.
     static CDlgJogModalBase* Current();
@@ -83,10 +84,7 @@ private:
     std::array<double, 3> speeds_{2, 30, 100};
     int speedIndex_ = -1;
     QBasicTimer timer_;
-    bool moving_ = false;
-    bool stopPending_ = false;
-    uint8_t lastAxes_ = 0;
-    uint8_t lastNeg_ = 0;
+    JogMotion motion_;
     double savedFeed_ = 0;
     uint8_t savedContinuous_ = 0;
     double savedStep_ = 0;

@@ -7,7 +7,6 @@
 #include "control/panels/jog_panel/dlg_jog_ex.h"
 #include "control/panels/jog_panel/dlg_jog_modal.h"
 #include "control/panels/jog_panel/dlg_jog_set.h"
-#include "control/shell/language/translate.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 
@@ -26,9 +25,7 @@ int CJogBar::CreateInFrame() {
         return 0;
     }
     panel_ = panel;
-    std::string caption = "Jog Control";
-    shell::translate_app_string(caption);
-    setWindowTitle(QString::fromStdString(caption));
+    SetCaption("Jog Control");
     panel_->focusMainWindow = [this] {
         if (Frame()) Frame()->setFocus(Qt::OtherFocusReason);
     };

@@ -12,6 +12,7 @@
 #include "control/shell/language/ini_file.h"
 #include "control/shell/language/translate.h"
 #include "platform/time/clock.h"
+#include "ui/paint/frame_3d.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ void CMachineInfoView::DrawCells(QPainter& p, const QRect& rect, int firstCell) 
         const QRect value(column.left() + quarter / 2, column.top(), quarter / 2 - 1, column.height());
         for (const auto& [box, text] : {std::pair{label, labels_[firstCell + c]}, std::pair{value, cells_[firstCell + c]}}) {
             p.fillRect(box, kLabelBack);
-            draw_3d_frame(p, box, palette().color(QPalette::Light), palette().color(QPalette::Dark));
+            ui::draw_3d_frame(p, box, palette().color(QPalette::Light), palette().color(QPalette::Dark));
             p.setPen(palette().color(QPalette::ButtonText));
             DrawFitted(p, box, QString::fromStdString(text));
         }
@@ -219,7 +220,7 @@ void CMachineInfoView::DrawProgramLines(QPainter& p, const QRect& rect) {
         p.setPen(Qt::black);
         p.drawText(line.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(lines_[i]));
     }
-    draw_3d_frame(p, rect, palette().color(QPalette::Dark), palette().color(QPalette::Light));
+    ui::draw_3d_frame(p, rect, palette().color(QPalette::Dark), palette().color(QPalette::Light));
 }
 
 void CMachineInfoView::DrawRow(QPainter& p, const QRect& rect, int row) {
@@ -228,7 +229,7 @@ void CMachineInfoView::DrawRow(QPainter& p, const QRect& rect, int row) {
     } else if (row == 2) {
         const bool running = Running();
         p.fillRect(rect, running ? kRunTimeBack : kIdleTimeBack);
-        draw_3d_frame(p, rect, palette().color(QPalette::Light), palette().color(QPalette::Dark));
+        ui::draw_3d_frame(p, rect, palette().color(QPalette::Light), palette().color(QPalette::Dark));
         p.setPen(running ? QColor(Qt::white) : kLabelBack);
         p.drawText(rect, Qt::AlignCenter, QString::fromStdString(timeText_));
     } else {

@@ -5,7 +5,6 @@
 #include "control/panels/operator_panel/operator_panel_ids.h"
 #include "control/panels/operator_panel/panel_art.h"
 #include "control/shell/common/string_table.h"
-#include "control/shell/language/translate.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 
@@ -28,9 +27,7 @@ int CPanelBar::Host(CDlgPanel* panel, bool translateCaption) {
         return 0;
     }
     panel_ = panel;
-    std::string caption = shell::res_string_raw(IDS_OPERATOR_PANEL);
-    if (translateCaption) shell::translate_app_string(caption);
-    setWindowTitle(QString::fromStdString(caption));
+    SetCaption(shell::res_string_raw(IDS_OPERATOR_PANEL), translateCaption);
     return 1;
 }
 

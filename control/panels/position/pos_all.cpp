@@ -120,8 +120,6 @@ int CPosBar::CreateInFrame(int axisCount) {
         return 0;
     }
     table_ = table;
-    std::string caption = "Actual Position";
-    shell::translate_app_string(caption);
-    setWindowTitle(QString::fromStdString(caption));
+    SetCaption("Actual Position");
     return 1;
 }

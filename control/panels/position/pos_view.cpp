@@ -13,7 +13,6 @@
 #include "control/panels/position/pos_all.h"
 #include "control/panels/position/pos_format.h"
 #include "control/panels/position/pos_view_client.h"
-#include "control/shell/language/translate.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 
@@ -166,8 +165,6 @@ int CWndPos::CreateView(ControlContext* ctx, const CWndPosView::ThreadParts& par
         return 0;
     }
     view_ = view;
-    std::string caption = "Absolute Position";
-    shell::translate_app_string(caption);
-    setWindowTitle(QString::fromStdString(caption));
+    SetCaption("Absolute Position");
     return 1;
 }

@@ -3,11 +3,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "control/panels/docking/wnd_list_view.h"
 #include "control/panels/status_strip/machine_errors.h"
 #include "control/shell/language/translate.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
+#include "ui/paint/frame_3d.h"
 
 CErrorIndicator::CErrorIndicator(QWidget* parent) : CCustomLabel(parent) {
     SubclassDlgItem(IDC_ERROR_INDICATOR, CLS_RAISED | CLS_CENTER | CLS_OWN_COLOURS);
@@ -83,11 +83,11 @@ void CErrorWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPalette& pal = palette();
     QRect r = rect();
-    draw_3d_frame(p, r, pal.color(QPalette::Light), pal.color(QPalette::Shadow));
+    ui::draw_3d_frame(p, r, pal.color(QPalette::Light), pal.color(QPalette::Shadow));
     r.adjust(1, 1, -1, -1);
-    draw_3d_frame(p, r, pal.color(QPalette::Button), pal.color(QPalette::Button));
+    ui::draw_3d_frame(p, r, pal.color(QPalette::Button), pal.color(QPalette::Button));
     r.adjust(1, 1, -1, -1);
-    draw_3d_frame(p, r, pal.color(QPalette::Shadow), pal.color(QPalette::Light));
+    ui::draw_3d_frame(p, r, pal.color(QPalette::Shadow), pal.color(QPalette::Light));
     r.adjust(1, 1, -1, -1);
     p.fillRect(r, pal.color(QPalette::ToolTipBase));
     p.setPen(pal.color(QPalette::ToolTipText));

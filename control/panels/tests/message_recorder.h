@@ -1,9 +1,12 @@
 #pragma once
-// A parent window that keeps the window messages its controls send it.
+// A parent window that keeps the window messages its controls send it, and
+// a main window that keeps the commands it is sent.
 
+#include <QMainWindow>
 #include <QWidget>
 #include <vector>
 
+#include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 
 namespace panels_testing {
@@ -33,6 +36,20 @@ protected:
             return true;
         }
         return QWidget::event(e);
+    }
+};
+
+class CommandRecordingFrame : public QMainWindow {
+public:
+    std::vector<unsigned> commands;  // the command ids, in order
+
+protected:
+    bool event(QEvent* event) override {
+        if (auto* m = ui::WindowMessage::from(event); m && m->message() == ui::WM_COMMAND) {
+            commands.push_back(ui::low_word(m->wParam()));
+            return true;
+        }
+        return QMainWindow::event(event);
     }
 };
 

@@ -1,41 +1,27 @@
 #pragma once
-// A temporary folder for one test, removed with everything in it.
+// A temporary folder for one test, removed with everything in it, with a
+// helper to put files into it.
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
+
+#include "platform/files/tests/test_folder.h"
 
 namespace panels_testing {
 
-class TempFolder {
+class TempFolder : public platform::test::TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "panels-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string folder() const { return path_.string() + "/"; }
+    // The folder with a trailing separator.
+    std::string folder() const { return path().string() + "/"; }
 
     // Writes `text` to `name` below the folder (creating folders on the way).
     std::filesystem::path write(const std::string& name, const std::string& text) const {
-        const std::filesystem::path file = path_ / name;
+        const std::filesystem::path file = path() / name;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
         return file;
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace panels_testing

@@ -14,6 +14,7 @@
 #include "control/panels/run_dialogs/run_settings_command.h"
 #include "control/panels/run_dialogs/run_start_command.h"
 #include "control/shell/app/app_strings.h"
+#include "control/shell/app/chain_locate.h"
 #include "control/shell/app/main_frame.h"
 #include "control/shell/app/wvdr32_app.h"
 #include "control/panels/frame/frame_client.h"
@@ -96,12 +97,17 @@ void install_chain_documents(QWidget* parent, const NCDocEnvironment& env) {
         return doc && doc->BindToController(nc_context());
     };
     chain.askOperator = [parent](const std::string& sought, std::string& path) {
-        const QString chosen = QFileDialog::getOpenFileName(
-            parent, QObject::tr("Find the chained program %1").arg(ui::qt_text(sought)), {},
-            QObject::tr("NC programs (*.nc *.NC *.tap *.TAP);;All files (*)"));
-        if (chosen.isEmpty()) return false;
-        path = chosen.toStdString();
-        return true;
+        ChainLocateHooks hooks;
+        hooks.chooseFile = [parent](const std::string& title, const std::string& initialName) {
+            return QFileDialog::getOpenFileName(parent, ui::qt_text(title), ui::qt_text(initialName),
+                                                QObject::tr("All Files (*.*)"))
+                .toStdString();
+        };
+        hooks.runActive = [] {
+            ControlContext* ctx = nc_context();
+            return ctx && ctx->HasRunFlags(RUN_RUNNING);
+        };
+        return locate_chained_file(sought, path, hooks);
     };
     chain.defaultExt = [ext = env.defaultExt] { return ext.empty() ? std::string("NC") : ext; };
     chain.dataFolder = [folder = env.dataFolder] { return folder; };

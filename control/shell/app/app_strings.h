@@ -1,6 +1,10 @@
 #pragma once
 // Numbers of the application's and the main frame's texts in the program's
-// string table, and of the commands the frame itself handles.
+// string table, and of the commands the frame itself handles. Commands that
+// the panels send or own take their numbers from the panels' own lists.
+
+#include "control/panels/docking/dock_float.h"
+#include "control/panels/operator_panel/operator_panel_ids.h"
 
 enum AppStringId : unsigned {
     IDS_IDLE_PROMPT = 2053,  // "Ready" (the prompt of the idle message)
@@ -28,12 +32,11 @@ enum FrameCommandId : unsigned {
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_IDLE_MESSAGE = 57345,
-    ID_RUN = 32773,
-    ID_VERIFY = 32774,
-    ID_PAUSE = 32775,
-    ID_STOP = 32776,
-    ID_FEEDHOLD = 32792,
-    ID_ACTIVATE_JOG = 32826,
+    ID_RUN = operator_panel::CMD_RUN,
+    ID_VERIFY = operator_panel::CMD_VERIFY,
+    ID_PAUSE = operator_panel::CMD_PAUSE,
+    ID_STOP = operator_panel::CMD_STOP,
+    ID_FEEDHOLD = operator_panel::CMD_FEEDHOLD,
     ID_HOME = 32855,
     ID_QUICK_RUN = 32858,
     ID_OPERATE_ATC = 32791,
@@ -45,12 +48,13 @@ enum FrameCommandId : unsigned {
     ID_VIEW_STANDARD_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
     ID_VIEW_ATC_TOOLBAR = 59405,
-    // Operator windows: show or hide, hide, and switch between docked and floating.
-    ID_VIEW_ACTUAL_POSITION = 59397,
-    ID_VIEW_ABSOLUTE_POSITION = 59400,
-    ID_VIEW_MACHINE_INFO = 59401,
-    ID_VIEW_JOG = 59403,
-    ID_VIEW_OPERATOR_PANEL = 59404,
+    // Operator windows: show or hide (a window's own bar id), hide, and
+    // switch between docked and floating.
+    ID_VIEW_ACTUAL_POSITION = BAR_ALL_POSITIONS,
+    ID_VIEW_ABSOLUTE_POSITION = BAR_POSITION,
+    ID_VIEW_MACHINE_INFO = BAR_MACHINE_INFO,
+    ID_VIEW_JOG = BAR_JOG,
+    ID_VIEW_OPERATOR_PANEL = BAR_OPERATOR_PANEL,
     ID_HIDE_ACTUAL_POSITION = 33031,
     ID_HIDE_ABSOLUTE_POSITION = 32868,
     ID_HIDE_MACHINE_INFO = 32874,

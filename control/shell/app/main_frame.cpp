@@ -64,12 +64,19 @@ constexpr std::array<CCustomStatBar::ToolTipPair, 7> kPaneTips = {{{ID_INDICATOR
                                                                    {ID_INDICATOR_MODIFIED, IDS_PANE_MODIFIED_TIP},
                                                                    {ID_INDICATOR_TIME, IDS_PANE_TIME_TIP}}};
 
-QString command_prompt(unsigned id, int part) {
+// A command's status-bar prompt and tool tip, from one look at the language file.
+struct CommandPrompts {
+    QString status;
+    QString tip;
+};
+
+CommandPrompts command_prompts(unsigned id) {
     shell::INIFile ini;
     ini.SetSection("HintText");
-    std::string text;
-    ini.TranslateCommandPrompt(id, text, part);
-    return ui::qt_text(text);
+    std::string status, tip;
+    ini.TranslateCommandPrompt(id, status, 0);
+    ini.TranslateCommandPrompt(id, tip, 1);
+    return {ui::qt_text(status), ui::qt_text(tip)};
 }
 
 QString translated(const char* text) {
@@ -132,11 +139,11 @@ bool CMainFrame::OnCreate() {
 }
 
 QAction* CMainFrame::MakeAction(unsigned id, const QString& text, const QImage& image) {
-    auto* action = new QAction(text, this);
+    const CommandPrompts prompts = command_prompts(id);
+    auto* action = new QAction(text.isEmpty() ? prompts.tip : text, this);
     if (!image.isNull()) action->setIcon(QIcon(QPixmap::fromImage(image)));
-    const QString tip = command_prompt(id, 1);
-    if (!tip.isEmpty()) action->setToolTip(tip);
-    action->setStatusTip(command_prompt(id, 0));
+    if (!prompts.tip.isEmpty()) action->setToolTip(prompts.tip);
+    action->setStatusTip(prompts.status);
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     actions_.emplace(id, action);
     return action;
@@ -156,7 +163,7 @@ void CMainFrame::CreateToolBars() {
             continue;
         }
         QAction* action = ActionFor(b.id);
-        if (!action) action = MakeAction(b.id, command_prompt(b.id, 1), strip_image(standard, b.image, kStandardToolbarImageSize));
+        if (!action) action = MakeAction(b.id, {}, strip_image(standard, b.image, kStandardToolbarImageSize));
         standardBar_->addAction(action);
     }
     addToolBar(Qt::TopToolBarArea, standardBar_);
@@ -166,7 +173,7 @@ void CMainFrame::CreateToolBars() {
     atcBar_->setObjectName("ATC Control");
     atcBar_->setIconSize(QSize(kAtcToolbarImageSize, kAtcToolbarImageSize));
     for (const ToolButton& b : kAtcButtons)
-        atcBar_->addAction(MakeAction(b.id, command_prompt(b.id, 1), strip_image(atc, b.image, kAtcToolbarImageSize)));
+        atcBar_->addAction(MakeAction(b.id, {}, strip_image(atc, b.image, kAtcToolbarImageSize)));
     addToolBar(Qt::TopToolBarArea, atcBar_);
 }
 
@@ -273,7 +280,7 @@ void CMainFrame::SetStatusText(const QString& text) {
     if (statusBar_) statusBar_->SetPaneText(0, text);
 }
 
-void CMainFrame::ShowIdlePrompt() { SetStatusText(command_prompt(ID_IDLE_MESSAGE, 0)); }
+void CMainFrame::ShowIdlePrompt() { SetStatusText(command_prompts(ID_IDLE_MESSAGE).status); }
 
 int CMainFrame::GetInputBitmap(const std::string& fileName, int& index) { return inputImages_->Get(fileName, index); }
 int CMainFrame::GetInputBitmap(long resourceNumber, int& index) { return inputImages_->Get(resourceNumber, index); }

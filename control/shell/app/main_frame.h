@@ -138,6 +138,7 @@ private:
     void CreateStatusBar();
     void CreateMenus();
     void AddFrameCommands();
+    // An empty text: the command's tool tip names the action (tool buttons).
     QAction* MakeAction(unsigned id, const QString& text, const QImage& image = QImage());
     void UpdateStatusPanes();
     void CheckMachineStartButton(const ControlContext& ctx);

@@ -10,6 +10,7 @@
 #include "control/kernel/ctl_functions.h"
 #include "control/panels/docking/dock_float.h"
 #include "control/panels/docking/dock_state.h"
+#include "control/panels/jog_panel/dlg_jog.h"
 #include "control/panels/jog_panel/jog_bar.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/observers/info_manager.h"

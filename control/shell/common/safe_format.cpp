@@ -1,20 +1,18 @@
 #include "control/shell/common/safe_format.h"
 
-#include <cctype>
-#include <cstring>
+#include "platform/log/printf_format.h"
 
 namespace shell {
 namespace {
 
 // Length of the conversion that starts at format[at] == '%' (0 when the
-// text after '%' is no conversion).
+// text after '%' is no conversion). The reading is the one the checked
+// printf formats use, so both agree on what a conversion is.
 size_t conversion_length(std::string_view format, size_t at) {
-    size_t i = at + 1;
-    while (i < format.size() && std::strchr("-+ #0", format[i])) ++i;
-    while (i < format.size() && (std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '.')) ++i;
-    while (i < format.size() && std::strchr("hlLqjzt", format[i])) ++i;
-    if (i >= format.size() || !std::strchr("diouxXeEfFgGaAcsp", format[i])) return 0;
-    return i + 1 - at;
+    using namespace platform::printf_detail;
+    const Conversion conversion = read_conversion(format, at);
+    if (kind_wanted_by(conversion.type) == ArgKind::unsupported) return 0;
+    return conversion.end - at;
 }
 
 }  // namespace

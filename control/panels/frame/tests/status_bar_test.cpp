@@ -11,6 +11,7 @@
 
 #include "control/panels/frame/custom_stat_bar.h"
 #include "control/panels/frame/frame_ids.h"
+#include "control/panels/tests/message_recorder.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 
@@ -29,21 +30,6 @@ constexpr std::array<CCustomStatBar::ToolTipPair, 7> kFrameTips = {{{ID_INDICATO
                                                                     {ID_INDICATOR_MODIFIED, IDS_PANE_MODIFIED_TIP},
                                                                     {ID_INDICATOR_TIME, IDS_PANE_TIME_TIP}}};
 
-// A main window that remembers the commands it is sent.
-class CommandRecorder : public QMainWindow {
-public:
-    std::vector<unsigned> commands;
-
-protected:
-    bool event(QEvent* event) override {
-        if (auto* m = ui::WindowMessage::from(event); m && m->message() == ui::WM_COMMAND) {
-            commands.push_back(ui::low_word(m->wParam()));
-            return true;
-        }
-        return QMainWindow::event(event);
-    }
-};
-
 class StatusBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,7 +44,7 @@ protected:
 
     QPoint CentreOf(int paneId) const { return bar->PaneRect(bar->CommandToIndex(paneId)).center(); }
 
-    CommandRecorder window;
+    panels_testing::CommandRecordingFrame window;
     CCustomStatBar* bar = nullptr;
 };
 

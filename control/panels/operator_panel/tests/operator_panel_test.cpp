@@ -19,6 +19,7 @@
 #include "control/panels/operator_panel/panel_bar.h"
 #include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/run_bar/qt_run_host.h"
+#include "control/panels/tests/message_recorder.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
@@ -27,27 +28,12 @@ namespace {
 
 using namespace operator_panel;
 
-// The main window: records the commands it is given.
-class RecordingFrame : public QMainWindow {
-public:
-    std::vector<unsigned> commands;
-
-protected:
-    bool event(QEvent* event) override {
-        if (auto* m = ui::WindowMessage::from(event); m && m->message() == ui::WM_COMMAND) {
-            commands.push_back(ui::low_word(m->wParam()));
-            return true;
-        }
-        return QMainWindow::event(event);
-    }
-};
-
 class OperatorPanelTest : public run_test::RunFixture {
 protected:
     void SetUp() override {
         RunFixture::SetUp();
         StartMill();
-        frame = std::make_unique<RecordingFrame>();
+        frame = std::make_unique<panels_testing::CommandRecordingFrame>();
         messageBar = new CDlgMsg(ctx, frame.get());
         messageBar->CreateBar();
         qtHost = std::make_unique<QtRunHost>();
@@ -112,7 +98,7 @@ protected:
             << std::hex << ctx->runFlags.load();
     }
 
-    std::unique_ptr<RecordingFrame> frame;
+    std::unique_ptr<panels_testing::CommandRecordingFrame> frame;
     CDlgMsg* messageBar = nullptr;
     std::unique_ptr<QtRunHost> qtHost;
     CPanelBarEx* bar = nullptr;

@@ -149,6 +149,19 @@ protected:
             return ctl_moving_axes(ctx, 0xF) == 0;
         });
     }
+    // Runs a program that pauses (M0) at X1 before it goes on to X5; true
+    // once the pause shows.
+    bool RunToPause() {
+        Load("G0 X1\nM0\nG0 X5\nM30\n");
+        run_program(ctx, &document);
+        return PumpUntil([&] { return bar->StopButton()->isVisible(); });
+    }
+    // Jogs X to `x` during the pause; true once the machine stands.
+    bool JogAwayTo(double x) {
+        const double to[4] = {x, 0, 0, 0};
+        ctl_move_to(ctx, to, 600);
+        return WaitStand();
+    }
     // The door switch is input 1 of the simulated machine, the emergency
     // stop input 0.
     void Input(int n, bool on) {
@@ -295,9 +308,7 @@ TEST_F(MessageBarTest, TheEndOfARunCompletesOnTheUserInterfaceThread) {
 }
 
 TEST_F(MessageBarTest, ProgramPauseThenStopEndsTheRunWithTheOperatorCode) {
-    Load("G0 X1\nM0\nG0 X5\nM30\n");
-    run_program(ctx, &document);
-    ASSERT_TRUE(PumpUntil([&] { return bar->StopButton()->isVisible(); }));
+    ASSERT_TRUE(RunToPause());
     EXPECT_EQ(Shown(), "Pause at Line 2 - Press F5 to Continue");
     EXPECT_TRUE(bar->ContinueButton()->isVisible());
     EXPECT_EQ(sounds, std::vector<std::string>{"data/Pause.wav"});
@@ -321,9 +332,7 @@ TEST_F(MessageBarTest, AStatusTextWithExclamationMarkPausesTheRun) {
 // A fault during a pause (here a lost connection) ends it without resuming;
 // an emergency stop leaves it standing.
 TEST_F(MessageBarTest, StopCodesDuringAPauseEndItOrLeaveItStanding) {
-    Load("G0 X1\nM0\nG0 X5\nM30\n");
-    run_program(ctx, &document);
-    ASSERT_TRUE(PumpUntil([&] { return bar->StopButton()->isVisible(); }));
+    ASSERT_TRUE(RunToPause());
     ctx->stopCode = STOP_ESTOP;
     bar->RefreshPause();
     EXPECT_TRUE(bar->Paused());
@@ -343,12 +352,8 @@ TEST_F(MessageBarTest, ContinueAfterJoggingAwayReturnsAndWaitsUntilTheMachineSta
         EXPECT_NEAR(resume[0], 1.0, 1e-9);
         return dialogShown = true;
     };
-    Load("G0 X1\nM0\nG0 X5\nM30\n");
-    run_program(ctx, &document);
-    ASSERT_TRUE(PumpUntil([&] { return bar->StopButton()->isVisible(); }));
-    const double jogged[4] = {3.0, 0, 0, 0};
-    ctl_move_to(ctx, jogged, 600);
-    ASSERT_TRUE(WaitStand());
+    ASSERT_TRUE(RunToPause());
+    ASSERT_TRUE(JogAwayTo(3.0));
     ASSERT_NEAR(At(0), 3.0, 1e-6);
     Key(Qt::Key_F5);
     EXPECT_TRUE(dialogShown);
@@ -367,12 +372,8 @@ TEST_F(MessageBarTest, StopDuringTheReturnMoveEndsTheRun) {
         QTimer::singleShot(0, bar.get(), [&] { bar->StopButton()->click(); });
         return true;
     };
-    Load("G0 X1\nM0\nG0 X5\nM30\n");
-    run_program(ctx, &document);
-    ASSERT_TRUE(PumpUntil([&] { return bar->StopButton()->isVisible(); }));
-    const double jogged[4] = {3.0, 0, 0, 0};
-    ctl_move_to(ctx, jogged, 600);
-    ASSERT_TRUE(WaitStand());
+    ASSERT_TRUE(RunToPause());
+    ASSERT_TRUE(JogAwayTo(3.0));
     {
         RealTimeClock realTime(manualClock);
         bar->OnContinue();
@@ -383,12 +384,8 @@ TEST_F(MessageBarTest, StopDuringTheReturnMoveEndsTheRun) {
 }
 
 TEST_F(MessageBarTest, WithoutResumeDialogTheRunStaysPaused) {
-    Load("G0 X1\nM0\nG0 X5\nM30\n");
-    run_program(ctx, &document);
-    ASSERT_TRUE(PumpUntil([&] { return bar->StopButton()->isVisible(); }));
-    const double jogged[4] = {2.0, 0, 0, 0};
-    ctl_move_to(ctx, jogged, 600);
-    ASSERT_TRUE(WaitStand());
+    ASSERT_TRUE(RunToPause());
+    ASSERT_TRUE(JogAwayTo(2.0));
     bar->OnContinue();
     EXPECT_TRUE(ctx->HasRunFlags(RUN_PAUSED));
     EXPECT_TRUE(bar->Paused());
