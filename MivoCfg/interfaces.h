@@ -146,4 +146,25 @@ class IMivoOptionMgr : public IDispatch {
   virtual HRESULT isOptionEnabled(const std::string& internal_name, std::int32_t* enabled) = 0;
 };
 
+// The machine's own part of the NC code table, written as "Custom.cod" for
+// the kernel's line parser: comment characters and, per code letter, the
+// entries in the order they were added.
+class IMivoCustomCOD : public IDispatch {
+ public:
+  using Base = IDispatch;
+  static constexpr Guid kIid = Guid::from(kIidIMivoCustomCOD);
+  static const DispatchTable<IMivoCustomCOD>& dispatch_table();
+
+  virtual HRESULT get_CommentChars(std::string* chars) = 0;
+  virtual HRESULT put_CommentChars(const std::string& chars) = 0;
+  // Filed under the first character of `code_char`, in upper case; an empty
+  // `code_char` files nothing.
+  virtual HRESULT AddEntry(const std::string& code_char, const std::string& entry) = 0;
+  // The entry followed by a blank and the macro in double quotes.
+  virtual HRESULT AddMacroEntry(const std::string& code_char, const std::string& entry, const std::string& macro) = 0;
+  // Nothing to write: nothing written, S_FALSE, ok -1. Written: S_OK, ok -1.
+  // Not written: E_FAIL, ok 0, and the file there before is left as it was.
+  virtual HRESULT WriteFile(const std::string& file, std::int32_t* ok) = 0;
+};
+
 }  // namespace mivocfg

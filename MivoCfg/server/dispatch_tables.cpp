@@ -108,4 +108,16 @@ const DispatchTable<IMivoOptionMgr>& IMivoOptionMgr::dispatch_table() {
   return table;
 }
 
+const DispatchTable<IMivoCustomCOD>& IMivoCustomCOD::dispatch_table() {
+  using I = IMivoCustomCOD;
+  static const DispatchTable<I> table{
+      property_get(1, "CommentChars", &I::get_CommentChars),
+      property_put(1, "CommentChars", &I::put_CommentChars),
+      method(2, "AddEntry", &I::AddEntry),
+      method(3, "AddMacroEntry", &I::AddMacroEntry),
+      method(4, "WriteFile", &I::WriteFile),
+  };
+  return table;
+}
+
 }  // namespace mivocfg

@@ -26,9 +26,17 @@ TEST(CfgServer, IsRegisteredUnderItsClassIdsAndProgIds) {
   EXPECT_EQ(create_instance("{aabb8e63-2f35-11d2-b21b-00008608948b}", &ini), S_OK);
   std::shared_ptr<IMivoOptionMgr> not_an_ini;
   EXPECT_EQ(create_instance(std::string(kClsidMivoINI), &not_an_ini), E_NOINTERFACE);
-  // Classes whose objects this server does not make yet are not registered.
-  std::shared_ptr<IDispatch> renderer;
-  EXPECT_EQ(create_instance(std::string(kClsidMivoSCConfig), &renderer), REGDB_E_CLASSNOTREG);
+  // The renderers and the code-table writer, by class id as published and by ProgID.
+  for (const std::string_view clsid : {kClsidMivoNMConfig, kClsidMivoNMAxis, kClsidMivoPVConfig, kClsidMivoPVAxis,
+                                       kClsidMivoSCConfig, kClsidMivoSCAxis, kClsidMivoCustomCOD}) {
+    std::shared_ptr<IDispatch> object;
+    EXPECT_EQ(create_instance(std::string(clsid), &object), S_OK) << clsid;
+  }
+  for (const char* prog_id : {"MivoCfg.MivoNMConfig.1", "MivoCfg.MivoPVAxis.1", "MivoCfg.MivoSCConfig.1",
+                              "MivoCfg.MivoCustomCOD.1"}) {
+    std::shared_ptr<IDispatch> object;
+    EXPECT_EQ(create_instance(prog_id, &object), S_OK) << prog_id;
+  }
 }
 
 TEST(CfgServer, OptionManagerByNameAsAScriptCallsIt) {

@@ -59,5 +59,30 @@ TEST(CfgTool, ListsOptionsAndValidation) {
   EXPECT_EQ(run_tool("frobnicate").status, 2);
 }
 
+TEST(CfgTool, WritesACodeTable) {
+  TempFolder folder;
+  const ToolRun run = run_tool("call MivoCfg.MivoCustomCOD CommentChars= \"(;\" -- AddEntry M \"(8 'M' 8)\""
+                               " -- AddMacroEntry G 65 P9000 -- WriteFile " + (folder / "Custom.cod"));
+  EXPECT_EQ(run.output, "CommentChars: set\nAddEntry: \nAddMacroEntry: \nWriteFile: -1\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder.read("Custom.cod"),
+            "{\r\nComments: \"(;\"\r\n{\r\n\t'G'\r\n\t65 \"P9000\"\r\n}\r\n{\r\n\t'M'\r\n\t(8 'M' 8)\r\n}\r\n}\r\n");
+}
+
+TEST(CfgTool, ShowsARenderersLookupErrorsAndRendersIntoAFile) {
+  TempFolder folder;
+  folder.write("m.cfg", "[Settings]\nNumAxes=3\n");
+  const ToolRun run = run_tool("call MivoCfg.MivoPVConfig MapOutput Coolant STEPPER PULSE0 -- MapInput User8 DIGITAL 1"
+                               " -- MapInput XHome DIGITAL 3 -- RenderConfiguration ini:" + (folder / "m.cfg"));
+  EXPECT_EQ(run.output,
+            "MapOutput: failed 0x80020009 (Invalid MapTo Type!)\n"
+            "MapInput: failed 0x80020009 (Invalid VirtualInput Name!)\nMapInput: -1\nRenderConfiguration: \n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(folder.read("m.cfg"),
+            "[Settings]\r\nNumAxes=0\r\nOptions=0x0\r\nExtraFlags=0x0\r\n\r\n"
+            "[PVCONFIG]\r\nInMap0=100 1 4\r\nActiveInLevel=0xffffffffffffffff\r\nActiveOutLevel=0xffffffffffffffff\r\n"
+            "AxisMap=\r\nSPU=\r\nAxisAccel=\r\n\r\n");
+}
+
 }  // namespace
 }  // namespace mivocfg

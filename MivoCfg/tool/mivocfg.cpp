@@ -6,18 +6,25 @@
 //       Calls members of one object by name. A STEP is a member name and
 //       its arguments; "?" passes an out argument (printed after the call);
 //       a name ending in "=" puts a property ("Section= Axis0").
+//       An argument "ini:FILE" passes a MivoINI object holding FILE (read
+//       when it exists) and writes it back to FILE after the last step: how
+//       a renderer's RenderConfiguration is given a configuration.
 //       Each call prints "Member: result", and "Member: failed 0x..." on a
-//       failing result code (the exit status is then 1).
+//       failing result code, with the member's reason when it gave one
+//       (the exit status is then 1).
 //   mivocfg options PROGRAM_FOLDER BASE_FILE
 //       Lists every option found for a base configuration, the enabled ones
 //       in script order, and what validation says.
 
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "MivoCfg/interfaces.h"
 #include "platform/com/class_registry.h"
+#include "platform/com/error_info.h"
 
 namespace {
 
@@ -48,8 +55,48 @@ std::string shown(const Variant& value) {
   return value.as<std::string>().value_or(value.describe());
 }
 
+// The MivoINI objects of "ini:FILE" arguments, by file.
+class IniFiles {
+ public:
+  static constexpr std::string_view kPrefix = "ini:";
+
+  static bool names_one(const std::string& argument) { return argument.starts_with(kPrefix); }
+
+  // The object for "ini:FILE", made (and FILE read) on first use; null when
+  // no MivoINI can be made.
+  std::shared_ptr<IDispatch> object(const std::string& argument) {
+    const std::string file = argument.substr(kPrefix.size());
+    std::shared_ptr<IDispatch>& ini = objects_[file];
+    if (!ini && succeeded(create_instance("MivoCfg.MivoINI", &ini)) && std::filesystem::exists(file)) {
+      call(*ini, "LoadINI", {file});
+    }
+    return ini;
+  }
+
+  // Writes every file back; false when one could not be written.
+  bool save_all() {
+    bool saved_all = true;
+    for (const auto& [file, ini] : objects_) {
+      Variant saved;
+      if (ini && succeeded(call(*ini, "SaveINI", {file}, &saved)) && saved.as<std::int32_t>().value_or(0)) continue;
+      std::cerr << "mivocfg: cannot write " << file << '\n';
+      saved_all = false;
+    }
+    return saved_all;
+  }
+
+ private:
+  std::map<std::string, std::shared_ptr<IDispatch>> objects_;
+};
+
+Variant argument(const std::string& text, Variant& out, IniFiles& ini_files) {
+  if (text == "?") return Variant::ref(out);
+  if (IniFiles::names_one(text)) return Variant(ini_files.object(text));
+  return Variant(text);
+}
+
 // Runs one step; false when the member reported failure.
-bool run_step(IDispatch& target, const Step& step) {
+bool run_step(IDispatch& target, const Step& step, IniFiles& ini_files) {
   if (step.empty()) return true;
   std::string name = step[0];
   const bool put = name.size() > 1 && name.back() == '=';
@@ -58,13 +105,17 @@ bool run_step(IDispatch& target, const Step& step) {
   std::vector<Variant> outs(step.size());
   std::vector<Variant> args;
   for (std::size_t i = 1; i < step.size(); ++i) {
-    args.push_back(step[i] == "?" ? Variant::ref(outs[i]) : Variant(step[i]));
+    args.push_back(argument(step[i], outs[i], ini_files));
   }
   Variant result;
   const HRESULT hr = invoke_by_name(target, name, put ? kPropertyPut : kMethod | kPropertyGet, args, &result);
   std::cout << name << ": ";
   if (failed(hr)) {
-    std::cout << "failed " << hresult_text(hr) << '\n';
+    std::cout << "failed " << hresult_text(hr);
+    if (const std::string reason = take_exception_description(); hr == DISP_E_EXCEPTION && !reason.empty()) {
+      std::cout << " (" << reason << ")";
+    }
+    std::cout << '\n';
     return false;
   }
   std::cout << (put ? "set" : shown(result));
@@ -81,8 +132,10 @@ int call_steps(const std::string& prog_id, const std::vector<Step>& steps) {
     std::cerr << "mivocfg: cannot create " << prog_id << ": " << hresult_text(hr) << '\n';
     return 1;
   }
+  IniFiles ini_files;
   bool all_succeeded = true;
-  for (const Step& step : steps) all_succeeded = run_step(*object, step) && all_succeeded;
+  for (const Step& step : steps) all_succeeded = run_step(*object, step, ini_files) && all_succeeded;
+  all_succeeded = ini_files.save_all() && all_succeeded;
   return all_succeeded ? 0 : 1;
 }
 

@@ -48,6 +48,8 @@ template <class I>
 class DispatchTable {
  public:
   DispatchTable(std::initializer_list<DispatchMember<I>> members) : members_(members) {}
+  // Members put together from parts (several interfaces sharing a set of members).
+  explicit DispatchTable(std::vector<DispatchMember<I>> members) : members_(std::move(members)) {}
 
   HRESULT id_of_name(std::string_view name, DispId* id) const {
     for (const auto& member : members_) {

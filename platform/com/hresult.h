@@ -32,6 +32,8 @@ inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = make_hresult(0x80020003);
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = make_hresult(0x80020005);
 inline constexpr HRESULT DISP_E_UNKNOWNNAME = make_hresult(0x80020006);
 inline constexpr HRESULT DISP_E_OVERFLOW = make_hresult(0x8002000A);
+// The member failed and left a description (see error_info.h).
+inline constexpr HRESULT DISP_E_EXCEPTION = make_hresult(0x80020009);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = make_hresult(0x8002000E);
 inline constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = make_hresult(0x8002802B);
 

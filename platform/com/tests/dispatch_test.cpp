@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/com/class_registry.h"
+#include "platform/com/error_info.h"
 #include "platform/com/tests/test_server.h"
 
 namespace comtest {
@@ -106,6 +109,15 @@ TEST_F(ComDispatch, DispatchOnlyMembersReturnTheirValue) {
   result = Variant("kept");
   EXPECT_EQ(plain->invoke(-552, kMethod, {}, &result), S_OK);
   EXPECT_EQ(result, Variant("kept"));
+}
+
+TEST(ComErrorInfo, AFailureLeavesItsDescriptionForItsOwnThreadOnce) {
+  EXPECT_EQ(raise_exception("Invalid MapTo Type!"), DISP_E_EXCEPTION);
+  std::string elsewhere = "untouched";
+  std::thread([&] { elsewhere = take_exception_description(); }).join();
+  EXPECT_EQ(elsewhere, "");
+  EXPECT_EQ(take_exception_description(), "Invalid MapTo Type!");
+  EXPECT_EQ(take_exception_description(), "");  // taken: a later failure cannot show a stale text
 }
 
 }  // namespace
