@@ -53,7 +53,8 @@ void CCtlBase::CompactAxisConfigs() {
 }
 
 std::string CCtlBase::AxisMapList() const {
-  return ConfigList<AxisConfig>([](const AxisConfig& config) { return std::string(1, static_cast<char>('0' + config.axis)); });
+  return ConfigList<AxisConfig>(
+      [](const AxisConfig& config) { return std::string(1, static_cast<char>('0' + config.axis)); });
 }
 
 HRESULT CCtlBase::get_AxesDefined(std::int32_t* count) {

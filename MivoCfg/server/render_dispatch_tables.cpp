@@ -118,7 +118,8 @@ namespace {
 
 template <class I>
 Members<I> spu_and_accel() {
-  return axis_property<I>(1, "SPU", &I::get_SPU, &I::put_SPU) + axis_property<I>(2, "Accel", &I::get_Accel, &I::put_Accel);
+  return axis_property<I>(1, "SPU", &I::get_SPU, &I::put_SPU) +
+         axis_property<I>(2, "Accel", &I::get_Accel, &I::put_Accel);
 }
 
 }  // namespace

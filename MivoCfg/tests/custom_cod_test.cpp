@@ -18,7 +18,9 @@ using testing::TempFolder;
 class CfgCustomCod : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(create_instance("MivoCfg.MivoCustomCOD", &cod), S_OK); }
-  void add(const char* member, const std::vector<Variant>& args) { EXPECT_EQ(call_by_name(*cod, member, args).hr, S_OK); }
+  void add(const char* member, const std::vector<Variant>& args) {
+    EXPECT_EQ(call_by_name(*cod, member, args).hr, S_OK);
+  }
   void comment(const char* chars) { EXPECT_EQ(call_by_name(*cod, "CommentChars", {chars}, kPropertyPut).hr, S_OK); }
   Outcome write(const std::string& file) { return call_by_name(*cod, "WriteFile", {file}); }
 
