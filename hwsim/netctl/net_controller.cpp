@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+
 #include "Lib/Pontiro/wire.h"
 
 namespace hwsim {
@@ -71,6 +73,12 @@ void NetController::forge_replies(Channel channel, int count) {
 void NetController::delay_replies(int ms) {
     std::lock_guard lock(mutex_);
     delayMs_ = ms;
+}
+
+void NetController::shorten_replies(Channel channel, int count, size_t length) {
+    std::lock_guard lock(mutex_);
+    shorten_[index(channel)] = count;
+    shortLength_[index(channel)] = length;
 }
 
 void NetController::set_silent(bool silent) {
@@ -165,6 +173,10 @@ void NetController::queue_reply(Channel channel, std::vector<uint8_t> reply, con
     if (drop_[i] > 0) {
         --drop_[i];
         return;
+    }
+    if (shorten_[i] > 0) {
+        --shorten_[i];
+        reply.resize(std::min(reply.size(), shortLength_[i]));
     }
     if (forge_[i] > 0) {
         --forge_[i];

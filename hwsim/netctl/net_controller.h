@@ -54,6 +54,8 @@ public:
     void forge_replies(Channel channel, int count);
     void delay_replies(int ms);
     void set_silent(bool silent);
+    // The next `count` replies of a channel are cut to `length` bytes.
+    void shorten_replies(Channel channel, int count, size_t length);
 
     std::vector<ReceivedDatagram> received();
     void clear_received();
@@ -83,6 +85,8 @@ private:
     std::mutex mutex_;  // guards what follows
     int drop_[2] = {0, 0};
     int forge_[2] = {0, 0};
+    int shorten_[2] = {0, 0};
+    size_t shortLength_[2] = {0, 0};
     int delayMs_ = 0;
     bool silent_ = false;
     std::vector<ReceivedDatagram> received_;
