@@ -6,6 +6,7 @@
 // bytes derived from them hide bytes 8-19, bytes 36-39 trade places with
 // 74-77, and key bytes 3, 7 and 11 go to bytes 70-72 as a check.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Lib/Pontiro/shared_constants.h"
@@ -13,17 +14,23 @@
 namespace pontiro {
 
 // The pseudo-random source the controller's firmware was written against:
-// 15-bit values of the classic linear congruential generator.
+// 15-bit values of the classic linear congruential generator. Connect seeds
+// it on the request thread while packing draws from it on the communication
+// thread, so its state is atomic.
 class RandomSource {
 public:
-    void seed(uint32_t value) { state_ = value; }
+    void seed(uint32_t value) { state_.store(value, std::memory_order_relaxed); }
     uint32_t next15() {
-        state_ = state_ * 214013u + 2531011u;
-        return (state_ >> 16) & 0x7FFF;
+        uint32_t state = state_.load(std::memory_order_relaxed);
+        uint32_t next;
+        do {
+            next = state * 214013u + 2531011u;
+        } while (!state_.compare_exchange_weak(state, next, std::memory_order_relaxed));
+        return (next >> 16) & 0x7FFF;
     }
 
 private:
-    uint32_t state_ = 1;
+    std::atomic<uint32_t> state_{1};
 };
 
 // Derives key bytes from random bytes; the chain restarts every 12 bytes.

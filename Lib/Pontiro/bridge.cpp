@@ -30,6 +30,8 @@ int32_t Bridge::open(uint8_t* connected) {
     int error = commandSocket_.open({settings_.bindAddress, commandPort_});
     if (error == 0)
         error = dataSocket_.open({settings_.bindAddress, dataPort_});
+    else
+        dataSocket_.close();
     set_connected(error == 0 ? 1 : 0);
     return error;
 }

@@ -43,11 +43,15 @@ void Model::update(int sym) {
         ++symCum[i];
 }
 
-int Model::find_symbol(uint32_t x) const {
-    int i = 1, j = N_CHAR;
+namespace {
+
+// The first index from 1 to `last` whose cumulative count (descending) is
+// not above `x`.
+int search_cumulative(const uint32_t* cum, int last, uint32_t x) {
+    int i = 1, j = last;
     while (i < j) {
         const int k = (i + j) / 2;
-        if (symCum[k] > x)
+        if (cum[k] > x)
             i = k + 1;
         else
             j = k;
@@ -55,16 +59,10 @@ int Model::find_symbol(uint32_t x) const {
     return i;
 }
 
-int Model::find_position(uint32_t x) const {
-    int i = 1, j = N;
-    while (i < j) {
-        const int k = (i + j) / 2;
-        if (positionCum[k] > x)
-            i = k + 1;
-        else
-            j = k;
-    }
-    return i - 1;
-}
+}  // namespace
+
+int Model::find_symbol(uint32_t x) const { return search_cumulative(symCum, N_CHAR, x); }
+
+int Model::find_position(uint32_t x) const { return search_cumulative(positionCum, N, x) - 1; }
 
 }  // namespace pontiro::lzari

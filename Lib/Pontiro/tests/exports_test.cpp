@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Lib/Pontiro/bridge_settings.h"
+#include "Lib/Pontiro/exports_binding.h"
 #include "Lib/Pontiro/tests/link_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/process/process.h"
@@ -53,20 +54,6 @@ TEST(BridgeSettingsTest, AddressesComeFromTheStoreAndBadValuesKeepTheDefaults) {
     EXPECT_EQ(saved.bindAddress, platform::ipv4(127, 0, 0, 1));
 }
 
-struct Exports {
-    int32_t (*open)(uint8_t*);
-    void (*close)();
-    int32_t (*connect)();
-    uint8_t (*write)(int32_t, int32_t, int32_t);
-    uint8_t (*read)(int32_t, int32_t, int32_t*);
-    int8_t (*pack)(const uint8_t*, int32_t, int32_t*);
-    void (*exchange)(uint8_t*);
-    uint8_t (*header)(const uint8_t*);
-    int32_t (*special)();
-    uint8_t (*identity)(uint32_t*, uint16_t*, uint16_t*);
-    int32_t (*ping)();
-};
-
 TEST(PontiroExportsTest, TheLoadedLibraryReachesTheController) {
     StoreFolder store;
     ASSERT_TRUE(save_bridge_addresses("127.0", "127.0.0.1"));
@@ -74,17 +61,7 @@ TEST(PontiroExportsTest, TheLoadedLibraryReachesTheController) {
     ASSERT_TRUE(library) << library.error();
     for (int i = 1; i <= 13; ++i)
         EXPECT_NE(library.find_symbol<void (*)()>("Pontiro_Proc" + std::to_string(i)), nullptr) << i;
-    const Exports bridge{library.symbol<int32_t (*)(uint8_t*)>("Pontiro_Proc1"),
-                         library.symbol<void (*)()>("Pontiro_Proc2"),
-                         library.symbol<int32_t (*)()>("Pontiro_Proc3"),
-                         library.symbol<uint8_t (*)(int32_t, int32_t, int32_t)>("Pontiro_Proc4"),
-                         library.symbol<uint8_t (*)(int32_t, int32_t, int32_t*)>("Pontiro_Proc5"),
-                         library.symbol<int8_t (*)(const uint8_t*, int32_t, int32_t*)>("Pontiro_Proc6"),
-                         library.symbol<void (*)(uint8_t*)>("Pontiro_Proc7"),
-                         library.symbol<uint8_t (*)(const uint8_t*)>("Pontiro_Proc8"),
-                         library.symbol<int32_t (*)()>("Pontiro_Proc9"),
-                         library.symbol<uint8_t (*)(uint32_t*, uint16_t*, uint16_t*)>("Pontiro_Proc12"),
-                         library.symbol<int32_t (*)()>("Pontiro_Proc13")};
+    const PontiroExports bridge = bind_pontiro_exports(library);
 
     hwsim::ControllerModel model;
     std::unique_ptr<hwsim::NetController> peer;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Lib/Pontiro/bridge_settings.h"
+#include "Lib/Pontiro/exports_binding.h"
 #include "Lib/Pontiro/firmware_image.h"
 #include "Lib/Pontiro/wire.h"
 #include "platform/dynlib/dynamic_library.h"
@@ -18,29 +19,7 @@
 
 namespace {
 
-struct Exports {
-    int32_t (*open)(uint8_t*);
-    void (*close)();
-    int32_t (*connect)();
-    uint8_t (*write)(int32_t, int32_t, int32_t);
-    uint8_t (*read)(int32_t, int32_t, int32_t*);
-    int32_t (*special)();
-    int32_t (*sendChunk)();
-    int32_t (*loadImage)(const char*, uint32_t*);
-    uint8_t (*identity)(uint32_t*, uint16_t*, uint16_t*);
-};
-
-Exports bind(const platform::DynamicLibrary& library) {
-    return {library.symbol<int32_t (*)(uint8_t*)>("Pontiro_Proc1"),
-            library.symbol<void (*)()>("Pontiro_Proc2"),
-            library.symbol<int32_t (*)()>("Pontiro_Proc3"),
-            library.symbol<uint8_t (*)(int32_t, int32_t, int32_t)>("Pontiro_Proc4"),
-            library.symbol<uint8_t (*)(int32_t, int32_t, int32_t*)>("Pontiro_Proc5"),
-            library.symbol<int32_t (*)()>("Pontiro_Proc9"),
-            library.symbol<int32_t (*)()>("Pontiro_Proc10"),
-            library.symbol<int32_t (*)(const char*, uint32_t*)>("Pontiro_Proc11"),
-            library.symbol<uint8_t (*)(uint32_t*, uint16_t*, uint16_t*)>("Pontiro_Proc12")};
-}
+using pontiro::PontiroExports;
 
 int usage() {
     std::fprintf(stderr,
@@ -83,7 +62,7 @@ int pack(const std::vector<std::string>& args) {
     return 0;
 }
 
-int flash(const Exports& bridge, const std::string& path) {
+int flash(const PontiroExports& bridge, const std::string& path) {
     uint32_t word = 0;
     const int32_t length = bridge.loadImage(path.c_str(), &word);
     if (length <= 0) {
@@ -101,7 +80,7 @@ int flash(const Exports& bridge, const std::string& path) {
     return sent == length ? 0 : 1;
 }
 
-int run_link_command(const Exports& bridge, const std::vector<std::string>& args) {
+int run_link_command(const PontiroExports& bridge, const std::vector<std::string>& args) {
     const std::string& command = args[0];
     long g = 0, n = 0, v = 0;
     if (command == "connect" && args.size() == 1) {
@@ -170,7 +149,7 @@ int link(std::vector<std::string> args) {
         std::fprintf(stderr, "pontiroctl: %s\n", library.error().c_str());
         return 1;
     }
-    const Exports bridge = bind(library);
+    const PontiroExports bridge = pontiro::bind_pontiro_exports(library);
     bridge.write(0, 0xFFFD, int32_t(a));
     bridge.write(0, 0xFFFE, int32_t(b));
     if (tries >= 0)
