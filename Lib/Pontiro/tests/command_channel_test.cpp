@@ -26,7 +26,14 @@ using CommandChannelTest = LinkTest;
 
 TEST_F(CommandChannelTest, PortsFollowTheAddressBytesAtOpen) {
     // a 0, b 10 and a 1, b 20 are fixed here: the test cannot choose other ports.
-    ASSERT_TRUE(start_at(0, 10, {})) << "ports 2500/5000 are in use";
+    // Another test may hold them for a moment: wait a little, boundedly.
+    bool started = false;
+    for (int i = 0; i < 50 && !started; ++i) {
+        started = start_at(0, 10, {});
+        if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(started) << "ports 2500/5000 are in use";
     EXPECT_EQ(bridge->command_local().port, 2500);
     EXPECT_EQ(bridge->data_local().port, 5000);
     EXPECT_EQ(bridge->command_peer(), (platform::Ipv4Endpoint{platform::ipv4(127, 0, 0, 10), 2500}));
