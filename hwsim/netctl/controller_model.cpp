@@ -1,0 +1,287 @@
+#include "hwsim/netctl/controller_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Lib/Pontiro/block_scrambler.h"
+#include "Lib/Pontiro/chunk_scrambler.h"
+#include "Lib/Pontiro/wire.h"
+#include "platform/time/clock.h"
+
+namespace hwsim {
+
+namespace {
+
+using pontiro::get16;
+using pontiro::get32;
+
+uint32_t register_key(uint16_t group, uint16_t number) { return (uint32_t{group} << 16) | number; }
+
+int32_t field(const uint8_t* block, size_t offset) { return static_cast<int32_t>(get32(block + offset)); }
+
+float float_field(const uint8_t* block, size_t offset) {
+    float value;
+    std::memcpy(&value, block + offset, 4);
+    return value;
+}
+
+void put_float(uint8_t* p, float value) { std::memcpy(p, &value, 4); }
+
+// Block codes whose axis fields carry counts, not moves.
+bool moves_axes(uint8_t code) { return code != 8 && code != 12; }
+bool is_arc(uint8_t code) { return code == 2 || code == 3; }
+
+}  // namespace
+
+ControllerModel::ControllerModel(ControllerConfig config) : config_(std::move(config)) {
+    registers_[register_key(0, pontiro::kRegisterKeepBlocks)] = 1;
+    lastTick_ = platform::now_ms();
+}
+
+int32_t ControllerModel::read_register(uint16_t group, uint16_t number) {
+    std::lock_guard lock(mutex_);
+    if (group == 0 && number == pontiro::kRegisterFirmware)
+        return static_cast<int32_t>(config_.firmware);
+    if (group == pontiro::kIdentityGroup) {
+        const uint16_t low[4] = {static_cast<uint16_t>(config_.identity), static_cast<uint16_t>(config_.identity >> 16),
+                                 config_.identityWord2, config_.identityWord3};
+        for (int i = 0; i < 4; ++i)
+            if (number == pontiro::kIdentityRegisters[i])
+                return static_cast<int32_t>((uint32_t{config_.constants.identityWords[i]} << 16) | low[i]);
+    }
+    auto found = registers_.find(register_key(group, number));
+    return found == registers_.end() ? 0 : found->second;
+}
+
+void ControllerModel::write_register(uint16_t group, uint16_t number, int32_t value) {
+    std::lock_guard lock(mutex_);
+    registers_[register_key(group, number)] = value;
+}
+
+bool ControllerModel::special_command(uint16_t group, uint16_t number, uint32_t value) {
+    std::lock_guard lock(mutex_);
+    const auto& c = config_.constants;
+    return group == c.specialGroup && number == c.specialNumber && value == c.specialValue;
+}
+
+bool ControllerModel::expects_scrambled_blocks() {
+    std::lock_guard lock(mutex_);
+    return !(config_.firmware >= pontiro::kPlainBlocksFirst && config_.firmware <= pontiro::kPlainBlocksLast);
+}
+
+std::array<uint8_t, 132> ControllerModel::data_packet(const uint8_t* packet, size_t length) {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    if (length == pontiro::kFirmwarePacketSize && firmware_chunk_locked(packet))
+        return reply_locked();
+    if (length >= pontiro::kDataHeaderSize) {
+        outputs_ = {packet[0], packet[1], packet[3]};
+        const int count = static_cast<int8_t>(packet[2]);
+        const size_t slots = (length - pontiro::kDataHeaderSize) / pontiro::kBlockSize;
+        if (count > 0 && static_cast<size_t>(count) <= slots)
+            accept_blocks_locked(packet + pontiro::kDataHeaderSize, count);
+    }
+    advance_locked();
+    return reply_locked();
+}
+
+// A packet is taken whole or not at all; a packet sent again because our
+// acknowledgement was lost is recognised and not executed twice.
+bool ControllerModel::accept_blocks_locked(const uint8_t* blocks, int count) {
+    const size_t bytes = static_cast<size_t>(count) * pontiro::kBlockSize;
+    if (lastPacketBlocks_.size() == bytes && std::equal(blocks, blocks + bytes, lastPacketBlocks_.begin()))
+        return true;
+    if (refusePackets_ > 0) {
+        --refusePackets_;
+        return false;
+    }
+    if (queue_.size() + static_cast<size_t>(count) > kQueueCapacity)
+        return false;
+    const bool scrambled =
+        !(config_.firmware >= pontiro::kPlainBlocksFirst && config_.firmware <= pontiro::kPlainBlocksLast);
+    std::vector<std::array<uint8_t, 80>> taken(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(taken[i].data(), blocks + i * pontiro::kBlockSize, pontiro::kBlockSize);
+        if (scrambled && !pontiro::descramble_block(taken[i].data(), config_.constants)) {
+            refusedBlocks_ += static_cast<size_t>(count);
+            return false;
+        }
+    }
+    for (const auto& block : taken) {
+        queue_.push_back(block);
+        accepted_.push_back(block);
+        if (accepted_.size() > kAcceptedKept)
+            accepted_.pop_front();
+    }
+    lastPacketBlocks_.assign(blocks, blocks + bytes);
+    dataToggle_ ^= 1;
+    return true;
+}
+
+// True when `packet` is a firmware chunk: the next one, the first one (a new
+// download), or the last one again because our acknowledgement was lost.
+bool ControllerModel::firmware_chunk_locked(const uint8_t* packet) {
+    const size_t length = pontiro::kFirmwarePacketSize;
+    if (lastChunk_.size() == length && std::equal(packet, packet + length, lastChunk_.begin()))
+        return true;
+    const uint16_t chunk = get16(packet);
+    const uint16_t n = get16(packet + 2);
+    if (n == 0 || n > pontiro::kChunkCapacity || (chunk != 1 && chunk != nextChunk_))
+        return false;
+    std::vector<uint8_t> data(packet + 8, packet + 8 + n);
+    const uint32_t from = chunk == 1 ? 0 : chunkState_;
+    const uint32_t after = pontiro::descramble_chunk(data.data(), n, from, config_.constants);
+    if (after != get32(packet + 4))
+        return false;
+    if (refusePackets_ > 0) {
+        --refusePackets_;
+        return true;
+    }
+    if (chunk == 1)
+        image_.clear();
+    image_.insert(image_.end(), data.begin(), data.end());
+    chunkState_ = after;
+    nextChunk_ = static_cast<uint16_t>(chunk + 1);
+    lastChunk_.assign(packet, packet + length);
+    dataToggle_ ^= 1;
+    return true;
+}
+
+void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) {
+    motion_ = Motion{};
+    motion_.block = block;
+    const uint8_t* b = block.data();
+    const uint8_t code = b[4];
+    executing_ = field(b, 0);
+    if (moves_axes(code)) {
+        if (is_arc(code)) {
+            // Arcs carry start and end relative to the centre; the model
+            // follows the chord between them.
+            for (int axis = 0; axis < 3; ++axis)
+                motion_.delta[axis] = double(field(b, 52 + 4 * axis)) - field(b, 8 + 4 * axis);
+        } else {
+            for (int axis = 0; axis < 3; ++axis)
+                motion_.delta[axis] = field(b, 8 + 4 * axis);
+        }
+        motion_.delta[3] = field(b, 40);
+    }
+    double chord = 0;
+    for (double d : motion_.delta)
+        chord += d * d;
+    chord = std::sqrt(chord);
+    const int32_t given = field(b, 20);
+    motion_.length = moves_axes(code) && given > 0 ? std::max<double>(given, chord) : chord;
+    const float feed = float_field(b, 36);
+    motion_.rate = std::isfinite(feed) && feed > 0 ? feed : kRapidRate;
+    start_ = position_;
+    moving_ = true;
+}
+
+void ControllerModel::advance_locked() {
+    const uint64_t now = platform::now_ms();
+    double left = static_cast<double>(now - lastTick_);
+    lastTick_ = now;
+    for (;;) {
+        if (!moving_) {
+            if (queue_.empty())
+                return;
+            start_motion_locked(queue_.front());
+            queue_.pop_front();
+        }
+        const double needed = (motion_.length - motion_.done) / motion_.rate;
+        if (needed <= left) {
+            left -= needed;
+            for (int axis = 0; axis < 4; ++axis)
+                position_[axis] = start_[axis] + motion_.delta[axis];
+            moving_ = false;
+            continue;
+        }
+        if (left <= 0)
+            return;
+        motion_.done += motion_.rate * left;
+        const double fraction = motion_.length > 0 ? motion_.done / motion_.length : 1;
+        for (int axis = 0; axis < 4; ++axis)
+            position_[axis] = start_[axis] + motion_.delta[axis] * fraction;
+        return;
+    }
+}
+
+std::array<uint8_t, 132> ControllerModel::reply_locked() {
+    advance_locked();
+    std::array<uint8_t, 132> reply{};
+    reply[0] = dataToggle_;
+    uint8_t* status = reply.data() + 4;
+    for (int axis = 0; axis < 4; ++axis)
+        pontiro::put32(status + 4 * axis, static_cast<uint32_t>(static_cast<int32_t>(std::lround(position_[axis]))));
+    put_float(status + 20, moving_ ? static_cast<float>(motion_.rate) : 0.0f);
+    std::copy(inputs_.begin(), inputs_.end(), status + 24);
+    pontiro::put32(status + 36, static_cast<uint32_t>(executing_));
+    auto mode = registers_.find(register_key(0, 0));
+    status[56] = mode == registers_.end() ? 0 : static_cast<uint8_t>(mode->second);
+    status[57] = 1;   // ready
+    status[59] = 1;   // byte 57 bit 0 is valid
+    status[58] = 0x2F;  // referenced: the homing request bits are stored inverted
+    status[60] = 0x0F;  // axes 1-4 enabled
+    for (int axis = 0; axis < 4; ++axis) {
+        const double velocity =
+            moving_ && motion_.length > 0 ? motion_.rate * motion_.delta[axis] / motion_.length : 0.0;
+        put_float(status + 64 + 4 * axis, static_cast<float>(velocity));
+    }
+    return reply;
+}
+
+void ControllerModel::set_inputs(const std::array<uint8_t, 8>& inputs) {
+    std::lock_guard lock(mutex_);
+    inputs_ = inputs;
+}
+
+void ControllerModel::set_keep_blocks(bool keep) { write_register(0, pontiro::kRegisterKeepBlocks, keep ? 1 : 0); }
+
+void ControllerModel::refuse_packets(int count) {
+    std::lock_guard lock(mutex_);
+    refusePackets_ = count;
+}
+
+std::array<int32_t, 4> ControllerModel::positions() {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    std::array<int32_t, 4> result{};
+    for (int axis = 0; axis < 4; ++axis)
+        result[axis] = static_cast<int32_t>(std::lround(position_[axis]));
+    return result;
+}
+
+int32_t ControllerModel::executing_sequence() {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    return executing_;
+}
+
+size_t ControllerModel::queued_blocks() {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    return queue_.size() + (moving_ ? 1 : 0);
+}
+
+std::vector<std::array<uint8_t, 80>> ControllerModel::accepted_blocks() {
+    std::lock_guard lock(mutex_);
+    return {accepted_.begin(), accepted_.end()};
+}
+
+size_t ControllerModel::refused_blocks() {
+    std::lock_guard lock(mutex_);
+    return refusedBlocks_;
+}
+
+std::array<uint8_t, 3> ControllerModel::outputs() {
+    std::lock_guard lock(mutex_);
+    return outputs_;
+}
+
+std::vector<uint8_t> ControllerModel::firmware_image() {
+    std::lock_guard lock(mutex_);
+    return image_;
+}
+
+}  // namespace hwsim

@@ -1,0 +1,105 @@
+#pragma once
+// The networked controller's model: its registers, a queue of motion blocks
+// that it executes over time at their feed (on the program's clock, so tests
+// move time themselves), the status image it reports, and the firmware image
+// it reassembles from chunks. The UDP peer (netctl) and the in-process
+// simulation bridge both drive one of these.
+//
+// Thread-safe: every member takes the model's lock.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "Lib/Pontiro/shared_constants.h"
+
+namespace hwsim {
+
+struct ControllerConfig {
+    uint32_t firmware = 30100751;
+    uint32_t identity = 0x00420017;  // the identity number: register 255/1 high word, 255/0 low word
+    uint16_t identityWord2 = 0x0203;
+    uint16_t identityWord3 = 0x0001;
+    pontiro::SharedConstants constants = pontiro::default_shared_constants();
+};
+
+class ControllerModel {
+public:
+    static constexpr size_t kQueueCapacity = 64;
+    // Rapid moves (feed 0) run at this rate, position units per millisecond.
+    static constexpr float kRapidRate = 50.0f;
+    static constexpr size_t kAcceptedKept = 1024;
+
+    explicit ControllerModel(ControllerConfig config = {});
+
+    // Registers: group 0 number 60 is the firmware number, 0/61 whether the
+    // last unacknowledged packet is kept (1) or dropped (0), group 255 the
+    // identity; any other register holds what was last written (0 at start).
+    int32_t read_register(uint16_t group, uint16_t number);
+    void write_register(uint16_t group, uint16_t number, int32_t value);
+    bool special_command(uint16_t group, uint16_t number, uint32_t value);
+
+    // One datagram of the data channel: a data packet (header and blocks) or
+    // a firmware chunk. Returns the reply: the acknowledge toggle, changed
+    // when a packet of blocks or a chunk was accepted, and the status. A
+    // firmware packet has the length of a data packet of 11 blocks; it is
+    // told apart by its chunk number and the chain state it carries, which a
+    // block packet matches by chance once in 2^32.
+    std::array<uint8_t, 132> data_packet(const uint8_t* packet, size_t length);
+
+    // Tests and tools.
+    void set_inputs(const std::array<uint8_t, 8>& inputs);
+    void set_keep_blocks(bool keep);
+    // Makes the next `count` block packets look stale: not accepted, toggle unchanged.
+    void refuse_packets(int count);
+    std::array<int32_t, 4> positions();
+    int32_t executing_sequence();
+    size_t queued_blocks();
+    std::vector<std::array<uint8_t, 80>> accepted_blocks();  // as descrambled, in order
+    size_t refused_blocks();
+    std::array<uint8_t, 3> outputs();
+    std::vector<uint8_t> firmware_image();
+    bool expects_scrambled_blocks();
+
+private:
+    struct Motion {
+        std::array<uint8_t, 80> block{};
+        std::array<double, 4> delta{};
+        double length = 0;
+        double rate = 1;
+        double done = 0;
+    };
+
+    void advance_locked();
+    std::array<uint8_t, 132> reply_locked();
+    bool accept_blocks_locked(const uint8_t* blocks, int count);
+    bool firmware_chunk_locked(const uint8_t* packet);
+    void start_motion_locked(const std::array<uint8_t, 80>& block);
+
+    std::mutex mutex_;
+    ControllerConfig config_;
+    std::map<uint32_t, int32_t> registers_;
+    std::array<uint8_t, 8> inputs_{};
+    std::array<uint8_t, 3> outputs_{};
+    uint8_t dataToggle_ = 0;
+    int refusePackets_ = 0;
+    std::vector<uint8_t> lastPacketBlocks_;
+    std::deque<std::array<uint8_t, 80>> queue_;
+    std::deque<std::array<uint8_t, 80>> accepted_;  // the latest kAcceptedKept
+    size_t refusedBlocks_ = 0;
+    bool moving_ = false;
+    Motion motion_;
+    std::array<double, 4> start_{};
+    std::array<double, 4> position_{};
+    int32_t executing_ = -1;
+    uint64_t lastTick_ = 0;
+    uint16_t nextChunk_ = 1;
+    uint32_t chunkState_ = 0;
+    std::vector<uint8_t> lastChunk_;
+    std::vector<uint8_t> image_;
+};
+
+}  // namespace hwsim

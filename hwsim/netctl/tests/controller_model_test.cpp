@@ -1,0 +1,120 @@
+#include "hwsim/netctl/controller_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Lib/Pontiro/block_scrambler.h"
+#include "Lib/Pontiro/wire.h"
+#include "platform/time/clock.h"
+
+namespace hwsim {
+namespace {
+
+using pontiro::put32;
+
+std::array<uint8_t, 80> move_block(int32_t sequence, int32_t x, int32_t y, float feed) {
+    std::array<uint8_t, 80> block{};
+    put32(block.data(), static_cast<uint32_t>(sequence));
+    block[4] = 1;
+    put32(block.data() + 8, static_cast<uint32_t>(x));
+    put32(block.data() + 12, static_cast<uint32_t>(y));
+    std::memcpy(block.data() + 36, &feed, 4);
+    return block;
+}
+
+std::vector<uint8_t> packet_of(const std::vector<std::array<uint8_t, 80>>& blocks) {
+    std::vector<uint8_t> packet(4 + 18 * 80);
+    packet[2] = static_cast<uint8_t>(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        std::memcpy(packet.data() + 4 + 80 * i, blocks[i].data(), 80);
+    return packet;
+}
+
+int32_t status_word(const std::array<uint8_t, 132>& reply, size_t offset) {
+    return static_cast<int32_t>(pontiro::get32(reply.data() + 4 + offset));
+}
+
+class ControllerModelTest : public ::testing::Test {
+protected:
+    platform::ManualClock clock{0, false};
+    platform::ScopedClock scoped{clock};
+    ControllerConfig plain() {
+        ControllerConfig config;
+        config.firmware = 20071230;  // takes blocks unscrambled
+        return config;
+    }
+};
+
+TEST_F(ControllerModelTest, ExecutesBlocksAtTheirFeedOverTime) {
+    ControllerModel model(plain());
+    auto packet = packet_of({move_block(1, 10000, 0, 10.0f), move_block(2, 0, 5000, 5.0f)});
+    auto reply = model.data_packet(packet.data(), packet.size());
+    EXPECT_EQ(reply[0], 1);  // accepted: the toggle changed
+    clock.advance(500);
+    EXPECT_EQ(model.positions()[0], 5000);
+    EXPECT_EQ(model.executing_sequence(), 1);
+    clock.advance(1000);  // 500 ms finish block 1, 500 ms are half of block 2
+    EXPECT_EQ(model.positions()[0], 10000);
+    EXPECT_EQ(model.positions()[1], 2500);
+    const std::vector<uint8_t> poll(4);
+    reply = model.data_packet(poll.data(), poll.size());
+    EXPECT_EQ(status_word(reply, 36), 2);
+    float feed;
+    std::memcpy(&feed, reply.data() + 4 + 20, 4);
+    EXPECT_FLOAT_EQ(feed, 5.0f);
+    clock.advance(600);
+    EXPECT_EQ(model.queued_blocks(), 0u);
+    reply = model.data_packet(poll.data(), poll.size());
+    std::memcpy(&feed, reply.data() + 4 + 20, 4);
+    EXPECT_EQ(feed, 0.0f);
+    EXPECT_EQ(status_word(reply, 4), 5000);
+}
+
+TEST_F(ControllerModelTest, APacketSentAgainIsNotExecutedTwice) {
+    ControllerModel model(plain());
+    auto packet = packet_of({move_block(1, 100, 0, 1.0f)});
+    EXPECT_EQ(model.data_packet(packet.data(), packet.size())[0], 1);
+    EXPECT_EQ(model.data_packet(packet.data(), packet.size())[0], 1);
+    EXPECT_EQ(model.accepted_blocks().size(), 1u);
+    model.refuse_packets(1);
+    auto next = packet_of({move_block(2, 100, 0, 1.0f)});
+    EXPECT_EQ(model.data_packet(next.data(), next.size())[0], 1);  // stale toggle
+    EXPECT_EQ(model.data_packet(next.data(), next.size())[0], 0);
+    EXPECT_EQ(model.accepted_blocks().size(), 2u);
+}
+
+TEST_F(ControllerModelTest, ScrambledBlocksAreCheckedAndDescrambled) {
+    ControllerModel model;  // firmware that expects scrambled blocks
+    const auto original = move_block(7, 300, 400, 2.0f);
+    auto scrambled = original;
+    pontiro::RandomSource random;
+    pontiro::KeyChain chain(pontiro::default_shared_constants());
+    pontiro::scramble_block(scrambled.data(), random, chain);
+    auto damaged = scrambled;
+    damaged[71] ^= 0xFF;
+    auto bad = packet_of({damaged});
+    EXPECT_EQ(model.data_packet(bad.data(), bad.size())[0], 0);
+    EXPECT_EQ(model.refused_blocks(), 1u);
+    auto good = packet_of({scrambled});
+    EXPECT_EQ(model.data_packet(good.data(), good.size())[0], 1);
+    const auto accepted = model.accepted_blocks().at(0);
+    EXPECT_TRUE(std::equal(accepted.begin(), accepted.begin() + 24, original.begin()));
+    EXPECT_TRUE(std::equal(accepted.begin() + 36, accepted.begin() + 70, original.begin() + 36));
+}
+
+TEST_F(ControllerModelTest, RegistersAndModeByte) {
+    ControllerModel model;
+    EXPECT_EQ(model.read_register(0, 60), 30100751);
+    EXPECT_EQ(model.read_register(0, 61), 1);
+    model.write_register(0, 0, 3);
+    model.write_register(8, 99, -5);
+    EXPECT_EQ(model.read_register(8, 99), -5);
+    const std::vector<uint8_t> poll(4);
+    EXPECT_EQ(model.data_packet(poll.data(), poll.size())[4 + 56], 3);
+    EXPECT_EQ(static_cast<uint32_t>(model.read_register(255, 16)) >> 16,
+              pontiro::default_shared_constants().identityWords[3]);
+}
+
+}  // namespace
+}  // namespace hwsim
