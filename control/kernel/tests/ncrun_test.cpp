@@ -67,7 +67,24 @@ TEST_P(GoldenTraceTest, TheTraceOfTheProgramIsTheOneBesideIt) {
     EXPECT_EQ(result.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, GoldenTraceTest, ::testing::Values("lines", "arcs", "subprograms", "error"));
+INSTANTIATE_TEST_SUITE_P(Programs, GoldenTraceTest,
+                         ::testing::Values("lines", "arcs", "subprograms", "error", "arcs_many", "macros"));
+
+class GoldenEstimateTest : public NcrunTest, public ::testing::WithParamInterface<const char*> {};
+
+// Every arc, chord and macro value counts toward the figures: a change in how
+// they are reached must not move them by a second.
+TEST_P(GoldenEstimateTest, TheEstimateOfTheProgramIsTheOneBesideIt) {
+    const fs::path program = fs::path(GOLDEN_DIR) / (std::string(GetParam()) + ".nc");
+    const std::string expected = read_file(fs::path(GOLDEN_DIR) / (std::string(GetParam()) + ".estimate"));
+    ASSERT_FALSE(expected.empty());
+    const NcrunResult result = Run("--estimate " + quoted(program.string()));
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, GoldenEstimateTest, ::testing::Values("arcs_many", "macros"));
 
 TEST_F(NcrunTest, TheEstimateOfNinetySecondsOfMovesReadsOneMinuteThirty) {
     const NcrunResult result = Run("--estimate " + Program("G90 G20\nG1 X10 F10\nG1 X15\nM2\n"));
