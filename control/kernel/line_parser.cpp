@@ -1,6 +1,5 @@
 #include "control/kernel/line_parser.h"
 
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -85,7 +84,8 @@ private:
 };
 
 bool WordParser::read_word(std::string_view text, std::size_t& pos, Word& word) {
-    word.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos++])));
+    const char letter = text[pos++];
+    word.letter = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
     const std::size_t start = pos;
     while (pos < text.size() && is_number_char(text[pos])) ++pos;
     const std::string_view run = text.substr(start, pos - start);
