@@ -1,22 +1,40 @@
-// Throughput and peak memory of the headless runner's run-time estimate on a
-// long 3D surfacing program, and the same file through LinuxCNC's standalone
-// interpreter rs274 side by side when it is installed (Debian package
-// linuxcnc-uspace; not a dependency of the project).
+// The speed of the headless runner's run-time estimate on four long
+// programs (3D surfacing, plain lines, arcs, macro expressions), each paired
+// with the same file through LinuxCNC's stand-alone interpreter rs274 when it
+// is installed (Debian package linuxcnc-uspace, installed by bench/setup; not
+// a dependency of the project). After the runs a table gives the median wall
+// times, the ratios against rs274 and the goals, and the peak memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "bench/bench_programs.h"
 #include "bench/child_run.h"
 #include "bench/surfacing_program.h"
 
 namespace {
 
 constexpr long kSetUpLines = 7;  // header and end lines around the moves
-constexpr long kLongProgram = 500000;
+
+struct Program {
+    const char* name;
+    long size;                                     // moves, arcs or lines
+    bool (*write)(const std::string&, long);
+    double goal;                                   // times faster than rs274
+};
+
+constexpr Program kPrograms[] = {
+    {"surfacing", 500000, write_surfacing_program, 3.0},
+    {"lines", 1000000, write_lines_program, 3.0},
+    {"arcs", 200000, write_arcs_program, 2.5},
+    {"macros", 100000, write_macro_program, 2.0},
+};
 
 // The generated programs, in a folder of their own that goes with the run.
 class ProgramFiles {
@@ -25,13 +43,14 @@ public:
         std::error_code ec;
         if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
     }
-    const std::string& Get(long moves) {
+    const std::string& Get(const Program& program) {
         if (folder_.empty()) {
             std::string pattern = (std::filesystem::temp_directory_path() / "ncrun-bench-XXXXXX").string();
             folder_ = mkdtemp(pattern.data()) ? pattern : "";
         }
-        auto [entry, added] = files_.try_emplace(moves, folder_ + "/surfacing-" + std::to_string(moves) + ".nc");
-        if (added && (folder_.empty() || !write_surfacing_program(entry->second, moves))) {
+        const std::string name = folder_ + "/" + program.name + "-" + std::to_string(program.size) + ".nc";
+        auto [entry, added] = files_.try_emplace(name, name);
+        if (added && (folder_.empty() || !program.write(entry->second, program.size))) {
             files_.erase(entry);
             return empty_;
         }
@@ -40,7 +59,7 @@ public:
 
 private:
     std::string folder_;
-    std::map<long, std::string> files_;
+    std::map<std::string, std::string> files_;
     std::string empty_;
 };
 
@@ -49,65 +68,97 @@ ProgramFiles& programs() {
     return files;
 }
 
-struct Totals {
-    double seconds = 0;
+struct Runs {
+    std::vector<double> seconds;
     long peakKb = 0;
     void Add(const ChildRun& run) {
-        seconds += run.seconds;
+        seconds.push_back(run.seconds);
         peakKb = std::max(peakKb, run.peakKb);
+    }
+    double Median() const {
+        if (seconds.empty()) return 0;
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
     }
 };
 
-double blocks_per_second(long blocks, const benchmark::State& state, double seconds) {
-    return seconds > 0 ? static_cast<double>(blocks) * static_cast<double>(state.iterations()) / seconds : 0;
+struct Result {
+    Runs ncrun, rs274;
+};
+
+std::map<std::string, Result>& results() {
+    static std::map<std::string, Result> table;
+    return table;
 }
 
-void BM_NcrunEstimate(benchmark::State& state) {
-    const long moves = state.range(0);
-    const std::string& file = programs().Get(moves);
+void BM_EstimateBesideRs274(benchmark::State& state, const Program& program) {
+    const std::string& file = programs().Get(program);
     if (file.empty()) return state.SkipWithError("the program cannot be written");
-    Totals ncrun;
-    for (auto _ : state) {
-        const ChildRun run = run_child(NCRUN_PATH, {"--estimate", file});
-        if (!run.started || run.exitStatus != 0) return state.SkipWithError("ncrun did not end normally");
-        state.SetIterationTime(run.seconds);
-        ncrun.Add(run);
-    }
-    state.counters["blocks_per_s"] = blocks_per_second(moves + kSetUpLines, state, ncrun.seconds);
-    state.counters["peak_MB"] = static_cast<double>(ncrun.peakKb) / 1024.0;
-}
-BENCHMARK(BM_NcrunEstimate)
-    ->Arg(50000)
-    ->Arg(kLongProgram)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-
-void BM_NcrunEstimateBesideRs274(benchmark::State& state) {
     const std::string rs274 = find_on_path("rs274");
-    if (rs274.empty()) return state.SkipWithError("rs274 is not installed (Debian package linuxcnc-uspace)");
-    const long moves = state.range(0);
-    const std::string& file = programs().Get(moves);
-    if (file.empty()) return state.SkipWithError("the program cannot be written");
-    Totals ncrun, linuxcnc;
+    Result& result = results()[program.name];
     for (auto _ : state) {
         const ChildRun ours = run_child(NCRUN_PATH, {"--estimate", file});
-        const ChildRun theirs = run_child(rs274, {"-g", file, "/dev/null"});
         if (!ours.started || ours.exitStatus != 0) return state.SkipWithError("ncrun did not end normally");
-        if (!theirs.started) return state.SkipWithError("rs274 could not be started");
         state.SetIterationTime(ours.seconds);
-        ncrun.Add(ours);
-        linuxcnc.Add(theirs);
+        result.ncrun.Add(ours);
+        if (rs274.empty()) continue;
+        const ChildRun theirs = run_child(rs274, {"-g", file, "/dev/null"});
+        if (!theirs.started) return state.SkipWithError("rs274 could not be started");
+        result.rs274.Add(theirs);
     }
-    const long blocks = moves + kSetUpLines;
-    state.counters["ncrun_blocks_per_s"] = blocks_per_second(blocks, state, ncrun.seconds);
-    state.counters["rs274_blocks_per_s"] = blocks_per_second(blocks, state, linuxcnc.seconds);
-    state.counters["speedup"] = ncrun.seconds > 0 ? linuxcnc.seconds / ncrun.seconds : 0;
-    state.counters["ncrun_peak_MB"] = static_cast<double>(ncrun.peakKb) / 1024.0;
-    state.counters["rs274_peak_MB"] = static_cast<double>(linuxcnc.peakKb) / 1024.0;
+    const double blocks = static_cast<double>(program.size + kSetUpLines);
+    state.counters["ncrun_blocks_per_s"] = blocks / std::max(result.ncrun.Median(), 1e-9);
+    state.counters["ncrun_peak_MB"] = static_cast<double>(result.ncrun.peakKb) / 1024.0;
+    if (rs274.empty()) {
+        state.SetLabel("rs274 missing (bench/setup installs it)");
+        return;
+    }
+    state.counters["rs274_blocks_per_s"] = blocks / std::max(result.rs274.Median(), 1e-9);
+    state.counters["speedup"] = result.rs274.Median() / std::max(result.ncrun.Median(), 1e-9);
+    state.counters["rs274_peak_MB"] = static_cast<double>(result.rs274.peakKb) / 1024.0;
 }
-BENCHMARK(BM_NcrunEstimateBesideRs274)->Arg(kLongProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void register_benchmarks() {
+    for (const Program& program : kPrograms)
+        benchmark::RegisterBenchmark((std::string("BM_EstimateBesideRs274/") + program.name).c_str(),
+                                     BM_EstimateBesideRs274, program)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+}
+
+void print_summary() {
+    if (results().empty()) return;
+    const bool paired = !find_on_path("rs274").empty();
+    std::printf("\n%-10s %10s %10s %8s %6s %9s\n", "program", "ncrun s", "rs274 s", "ratio", "goal", "peak MB");
+    for (const Program& program : kPrograms) {
+        const auto found = results().find(program.name);
+        if (found == results().end() || found->second.ncrun.seconds.empty()) continue;
+        const Result& r = found->second;
+        const double ours = r.ncrun.Median();
+        if (paired && !r.rs274.seconds.empty()) {
+            const double ratio = r.rs274.Median() / std::max(ours, 1e-9);
+            std::printf("%-10s %10.3f %10.3f %7.2fx %5.1fx %9.1f %s\n", program.name, ours, r.rs274.Median(), ratio,
+                        program.goal, static_cast<double>(r.ncrun.peakKb) / 1024.0,
+                        ratio >= program.goal ? "met" : "NOT MET");
+        } else {
+            std::printf("%-10s %10.3f %10s %8s %5.1fx %9.1f\n", program.name, ours, "-", "-", program.goal,
+                        static_cast<double>(r.ncrun.peakKb) / 1024.0);
+        }
+    }
+    if (!paired) std::printf("rs274 is missing: no ratios (bench/setup installs it where apt has linuxcnc-uspace)\n");
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    register_benchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_summary();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include "control/kernel/arc_segments.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/geometry.h"
+#include "control/kernel/interp_context.h"
 #include "control/kernel/interp_errors.h"
 #include "control/kernel/lookahead.h"
 #include "control/kernel/plane_tables.h"
@@ -65,14 +66,27 @@ ArcSegState* arc_seg_state_new(CommandBlock* arc) {
     return s;
 }
 
+bool arc_chords_countable(const ExecEngine* engine, CommandBlock* arc) {
+    // The feed of a chord that turns a rotary axis is worked out by the
+    // look-ahead from the modes of its time: such arcs keep their chords.
+    if (!engine->interp || engine->interp->axisCount > 3) return false;
+    ArcSegState* state = arc_seg_state_new(arc);
+    if (!state) return false;  // cut as usual, so that it stops the run as usual
+    state->arc = nullptr;
+    delete state;
+    return true;
+}
+
 void arc_seg_state_free(ArcSegState* state) {
     if (!state) return;
     block_free(state->arc);
     delete state;
 }
 
-CommandBlock* transform_arc(ExecEngine*, CommandBlock* arc) {
+CommandBlock* transform_arc(ExecEngine* engine, CommandBlock* arc) {
     if (!arc || !arc->arc.pathMode) return arc;
+    // A run that only counts its chords takes the arc whole.
+    if (engine && engine->ctx && engine->ctx->countChords && arc_chords_countable(engine, arc)) return arc;
     ArcSegState* state = arc_seg_state_new(arc);
     CommandBlock* sequence = state ? block_new_sequence(kArcSequenceKind, state, arc_segment_step) : nullptr;
     if (sequence) return sequence;
@@ -82,6 +96,21 @@ CommandBlock* transform_arc(ExecEngine*, CommandBlock* arc) {
     CommandBlock* error = block_new_error(arc, IERR_BAD_ARC, interp_error_text(IERR_BAD_ARC));
     if (!error) block_free(arc);
     return error;
+}
+
+bool arc_seg_next_chord(ArcSegState* s, AxisPoint& end) {
+    const ArcData& a = s->arc->arc;
+    end = a.end;
+    end.mask = s->chordMask;
+    if (--s->remaining <= 0) return false;  // the last chord ends exactly on the end point
+    const double x = s->radius[0], y = s->radius[1];
+    s->radius[0] = x * s->cosine - y * s->sine;
+    s->radius[1] = x * s->sine + y * s->cosine;
+    end.v[s->first] = s->centre[0] + s->radius[0];
+    end.v[s->second] = s->centre[1] + s->radius[1];
+    for (int k = 0; k < 4; ++k)
+        if (s->helicalAxes & (1u << k)) end.v[k] = a.end.v[k] - s->remaining * s->increment[k];
+    return true;
 }
 
 int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence) {
@@ -95,21 +124,9 @@ int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence) {
         sequence->sequence.step = -1;
         return 1;
     }
-    const ArcData& a = s->arc->arc;
-    AxisPoint end = a.end;
-    end.mask = s->chordMask;
-    if (--s->remaining > 0) {
-        const double x = s->radius[0], y = s->radius[1];
-        s->radius[0] = x * s->cosine - y * s->sine;
-        s->radius[1] = x * s->sine + y * s->cosine;
-        end.v[s->first] = s->centre[0] + s->radius[0];
-        end.v[s->second] = s->centre[1] + s->radius[1];
-        for (int k = 0; k < 4; ++k)
-            if (s->helicalAxes & (1u << k)) end.v[k] = a.end.v[k] - s->remaining * s->increment[k];
-    } else {
-        sequence->sequence.step = -1;  // the last chord ends exactly on the end point
-    }
-    CommandBlock* chord = block_new_feed_move(end, a.feed, s->previous);
+    AxisPoint end{};
+    if (!arc_seg_next_chord(s, end)) sequence->sequence.step = -1;
+    CommandBlock* chord = block_new_feed_move(end, s->arc->arc.feed, s->previous);
     s->previous = end.v;
     if (!chord) return 1;  // no block: this chord is left out
     chord->line.flags |= LINE_CHORD_MARK;

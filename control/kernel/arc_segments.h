@@ -39,5 +39,12 @@ struct ArcSegState {
 ArcSegState* arc_seg_state_new(CommandBlock* arc);
 // Frees the state and the arc it holds.
 void arc_seg_state_free(ArcSegState* state);
+// The end of the next chord (the arc's end for the last one); false when it
+// was the last.
+bool arc_seg_next_chord(ArcSegState* state, AxisPoint& end);
+// A marked arc whose chords a run that counts them (`countChords`) can
+// count at its start instead of queueing them: only plane and linear axes
+// move, and its chords can be cut.
+bool arc_chords_countable(const ExecEngine* engine, CommandBlock* arc);
 // The chord generator: one chord per call; a null engine frees the state.
 int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence);

@@ -8,8 +8,12 @@ namespace {
 constexpr const char* kMustBeHomed = "The Machine must be homed first.";
 
 // Sets or clears bits of an atomic word as one indivisible step, so a
-// concurrent change of other bits is never lost. Returns the new word.
+// concurrent change of other bits is never lost. Returns the new word. Bits
+// that already stand as asked are not written again (the run loop asks for
+// the same state at every step).
 uint32_t change_bits(std::atomic<uint32_t>& word, uint32_t mask, int on) {
+    const uint32_t now = word.load();
+    if ((now & mask) == (on ? mask : 0u)) return now;
     if (on) return word.fetch_or(mask) | mask;
     return word.fetch_and(~mask) & ~mask;
 }

@@ -51,9 +51,11 @@ int ctl_poll_status(ControlContext* ctx) {
     return 1;
 }
 
+// Called at every step of a run: a mask that is clear already is not
+// written again.
 void ctl_clear_limit_masks(ControlContext* ctx) {
-    ctx->limitMask = 0;
-    ctx->negLimitMask = 0;
+    if (ctx->limitMask.load(std::memory_order_relaxed)) ctx->limitMask = 0;
+    if (ctx->negLimitMask.load(std::memory_order_relaxed)) ctx->negLimitMask = 0;
 }
 
 int ctl_poll(ControlContext* ctx) {

@@ -1,6 +1,5 @@
 #include "control/kernel/line_parser.h"
 
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -79,13 +78,16 @@ private:
     bool ended_ = false;  // the block ended: nothing more is parsed
     int wordsLeft_ = kMaxWordsPerLine;
 
+    // The output is needed only when something expands: until then it
+    // would be the line's own text, which the first expansion copies.
     void emit(std::string_view piece) {
-        if (out_.size() < kOutputCap) out_.append(piece.substr(0, kOutputCap - out_.size()));
+        if (expanded_ && out_.size() < kOutputCap) out_.append(piece.substr(0, kOutputCap - out_.size()));
     }
 };
 
 bool WordParser::read_word(std::string_view text, std::size_t& pos, Word& word) {
-    word.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos++])));
+    const char letter = text[pos++];
+    word.letter = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
     const std::size_t start = pos;
     while (pos < text.size() && is_number_char(text[pos])) ++pos;
     const std::string_view run = text.substr(start, pos - start);
@@ -223,6 +225,10 @@ void WordParser::parse(std::string_view text, int depth, int column) {
             ((flags & CODE_NO_NUMBER) || (action <= 64 && word.code == 1)))
             word.pending = 0;
         if ((flags & CODE_HAS_TEXT) && expansion) {
+            if (!expanded_) {  // only a line's own word can expand first: the text so far is its start
+                expanded_ = true;
+                emit(text.substr(0, copied));
+            }
             emit(text.substr(copied, start - copied));
             copied = pos;
             if (depth >= kMaxExpansionDepth) {
@@ -251,18 +257,22 @@ int32_t parse_line(const CodeTable* machine, const CodeTable* overlay, ParseCont
                    PtrList* errors) {
     parse_reset(ctx);
     if (line.size() > kLineMaxLength) line.resize(kLineMaxLength);
+    // A line without a macro reference is parsed as it stands, not copied.
+    const bool macros = line.find('#') != std::string::npos;
     std::string substituted;
-    int errorColumn = 0;
-    if (const int32_t e = parse_macros(machine, ctx, line, substituted, errorColumn)) {
-        if (errors && !error_list_append(errors, e, errorColumn)) return IERR_OUT_OF_MEMORY;
-        return e;
+    if (macros) {
+        int errorColumn = 0;
+        if (const int32_t e = parse_macros(machine, ctx, line, substituted, errorColumn)) {
+            if (errors && !error_list_append(errors, e, errorColumn)) return IERR_OUT_OF_MEMORY;
+            return e;
+        }
+        if (substituted.size() > kLineMaxLength) substituted.resize(kLineMaxLength);
     }
-    if (substituted.size() > kLineMaxLength) substituted.resize(kLineMaxLength);
     WordParser parser(machine, overlay, ctx, errors);
-    parser.parse(substituted, 0, 0);
+    parser.parse(macros ? substituted : line, 0, 0);
     if (parser.expanded()) {
         line = parser.output().substr(0, kLineMaxLength);
-    } else if (substituted != line) {
+    } else if (macros && substituted != line) {
         line = substituted;
     }
     return parser.result();

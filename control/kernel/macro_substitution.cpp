@@ -146,6 +146,10 @@ int32_t parse_macros(const CodeTable* machine, ParseContext* ctx, const std::str
     std::size_t pos = 0;
     for (;;) {
         const std::size_t hash = in.find('#', pos);
+        if (hash == std::string::npos) {  // nothing left to substitute: no comment search
+            out.append(in, pos, std::string::npos);
+            return 0;
+        }
         std::size_t comment = pos;
         while (comment < in.size() && comment < hash && !is_comment_char(machine, in[comment])) ++comment;
         if (hash == std::string::npos || comment < hash) {

@@ -1,5 +1,6 @@
 #include "control/kernel/queue_target.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "control/kernel/command_records.h"
@@ -9,6 +10,9 @@ namespace {
 struct Target {
     std::mutex lock;
     bool present = false;
+    // A copy of `present` that the run thread, its only writer, reads
+    // without the lock: a node without an end point clears no target twice.
+    std::atomic<bool> presentCopy{false};
     uint8_t mask = 0;
     Point4 values{};
     Point4 last{};
@@ -24,8 +28,10 @@ Target& target() {
 void queue_target_set(const QueueNode* node) {
     const AxisPoint* end = node && node->block ? block_end_point(node->block) : nullptr;
     Target& t = target();
+    if (!end && !t.presentCopy.load(std::memory_order_relaxed)) return;
     std::lock_guard guard(t.lock);
     t.present = end != nullptr;
+    t.presentCopy.store(t.present, std::memory_order_relaxed);
     if (!end) return;
     t.mask = end->mask;
     t.values = end->v;
@@ -33,8 +39,10 @@ void queue_target_set(const QueueNode* node) {
 
 void queue_target_clear() {
     Target& t = target();
+    if (!t.presentCopy.load(std::memory_order_relaxed)) return;
     std::lock_guard guard(t.lock);
     t.present = false;
+    t.presentCopy.store(false, std::memory_order_relaxed);
 }
 
 bool queue_target_get(double out[4], uint8_t& mask) {

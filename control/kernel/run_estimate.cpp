@@ -1,12 +1,15 @@
 // The run-time estimate: the program runs as a verify run through handlers
 // that add up the time and distance of every move.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 
+#include "control/kernel/arc_segments.h"
 #include "control/kernel/command_records.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
+#include "control/kernel/interp_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/program_text.h"
 #include "control/kernel/run_control.h"
@@ -73,6 +76,46 @@ bool stopped_abnormally(const ControlContext* ctx) {
     return ctx->stopCode != STOP_NONE && ctx->stopCode != STOP_NORMAL;
 }
 
+void add_move(double minutes, double distance) {
+    if (minutes == 0) return;
+    g_estimate.time += minutes + kMinutesPerMove;
+    g_estimate.distance += distance;
+}
+
+// A chord as the look-ahead would have left it: an axis that stands still
+// leaves the move.
+void trim_standing_axes(const ExecEngine* engine, CommandBlock* chord) {
+    constexpr double kStandStill = 1e-6;
+    LineMoveData& m = chord->line;
+    const int axes = engine && engine->interp ? std::min(engine->interp->axisCount, 4) : 0;
+    for (int k = 0; k < axes; ++k) {
+        const uint8_t bit = static_cast<uint8_t>(1u << k);
+        if (!(m.end.mask & bit)) m.end.v[k] = m.start[k];
+        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStill) m.end.mask &= static_cast<uint8_t>(~bit);
+    }
+}
+
+// Every chord of a marked arc counts as the move it would have been.
+void add_chords(ControlContext* ctx, CommandBlock* arc) {
+    ArcSegState* state = arc_seg_state_new(arc);
+    if (!state) return;
+    CommandBlock chord{};
+    chord.type = CMD_FEED_MOVE;
+    chord.line.feed = arc->arc.feed;
+    for (bool more = true; more;) {
+        more = arc_seg_next_chord(state, chord.line.end);
+        chord.line.start = state->previous;
+        state->previous = chord.line.end.v;
+        trim_standing_axes(ctx->engine, &chord);
+        if (!(chord.line.end.mask & 0xF)) continue;
+        double distance = 0;
+        const double minutes = block_time(&chord, ctx->rapidFeed, &distance);
+        add_move(minutes, distance);
+    }
+    state->arc = nullptr;  // the node keeps its block
+    arc_seg_state_free(state);
+}
+
 }  // namespace
 
 int32_t est_move_handler(void* first, void* second, int32_t message) {
@@ -86,12 +129,14 @@ int32_t est_move_handler(void* first, void* second, int32_t message) {
     auto* ctx = static_cast<ControlContext*>(first);
     const auto* node = static_cast<const QueueNode*>(second);
     if (!ctx || !node || !node->block) return 1;
-    double distance = 0;
-    const double minutes = block_time(node->block, ctx->rapidFeed, &distance);
-    if (minutes != 0) {
-        g_estimate.time += minutes + kMinutesPerMove;
-        g_estimate.distance += distance;
+    const CommandBlock* block = node->block;
+    if ((block->type == CMD_ARC_CW || block->type == CMD_ARC_CCW) && block->arc.pathMode) {
+        add_chords(ctx, node->block);
+        return 1;
     }
+    double distance = 0;
+    const double minutes = block_time(block, ctx->rapidFeed, &distance);
+    add_move(minutes, distance);
     return 1;
 }
 
@@ -116,6 +161,7 @@ void run_estimate_begin(ControlContext* ctx) {
     ctx->estimate = &g_estimate;
     ctx->startLine = 0;
     ctx->estimating = 1;
+    ctx->countChords = 1;
     g_estimate.distance = 0;
     g_estimate.time = 0;
     build_table(g_estimate);
@@ -130,6 +176,7 @@ void run_estimate_begin(ControlContext* ctx) {
 int run_estimate_end(ControlContext* ctx, std::string& text) {
     ctl_set_run_flags(ctx, RUN_VERIFY | RUN_MDI, 0);
     ctx->estimating = 0;
+    ctx->countChords = 0;
     if (ctx->handlers == g_estimate.table) ctx->handlers = g_estimate.savedHandlers;
     if (ctx->transforms) ctx->transforms[CMD_REFERENCE_RETURN] = g_estimate.savedReferenceTransform;
     ctx->estimate = nullptr;

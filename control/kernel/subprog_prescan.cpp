@@ -1,8 +1,8 @@
 // Before a run: every O label is entered, and every M99 P target is found,
 // so that calls and returns need no search while the program runs.
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/interp_context.h"
@@ -19,17 +19,31 @@ struct ScanFailure {
     int32_t column = 0;  // 0-based position in the line
 };
 
-bool is_letter(char c, char letter) { return std::toupper(static_cast<unsigned char>(c)) == letter; }
+// What the scan asks of a character, looked up in one table instead of a
+// library call per character.
+enum CharBits : uint8_t { CHAR_LINE_END = 1, CHAR_O = 2, CHAR_M = 4, CHAR_P = 8 };
 
-bool line_ends_at(const ControlContext* ctx, char c) {
-    if (static_cast<unsigned char>(c) <= 13) return true;
-    return ctx->commentChars && std::strchr(ctx->commentChars, c) != nullptr;
+struct CharTable {
+    uint8_t bits[256] = {};
+    bool Is(char c, CharBits what) const { return bits[static_cast<unsigned char>(c)] & what; }
+};
+
+CharTable make_table(const ControlContext* ctx) {
+    CharTable t;
+    for (int c = 0; c <= 13; ++c) t.bits[c] |= CHAR_LINE_END;
+    if (ctx->commentChars)
+        for (const char* p = ctx->commentChars; *p; ++p) t.bits[static_cast<unsigned char>(*p)] |= CHAR_LINE_END;
+    for (const auto& [letter, bit] : {std::pair{'O', CHAR_O}, std::pair{'M', CHAR_M}, std::pair{'P', CHAR_P}}) {
+        t.bits[static_cast<unsigned char>(letter)] |= bit;
+        t.bits[static_cast<unsigned char>(letter - 'A' + 'a')] |= bit;
+    }
+    return t;
 }
 
 // The M99 P target, searched from the line's first character.
-bool check_return_target(ControlContext* ctx, const char* text, int32_t& column) {
-    for (const char* p = text; !line_ends_at(ctx, *p); ++p) {
-        if (!is_letter(*p, 'P')) continue;
+bool check_return_target(ControlContext* ctx, const CharTable& t, const char* text, int32_t& column) {
+    for (const char* p = text; !t.Is(*p, CHAR_LINE_END); ++p) {
+        if (!t.Is(*p, CHAR_P)) continue;
         column = static_cast<int32_t>(p - text);
         char* end = nullptr;
         const long value = std::strtol(p + 1, &end, 10);
@@ -44,10 +58,10 @@ bool check_return_target(ControlContext* ctx, const char* text, int32_t& column)
     return true;
 }
 
-bool scan_line(ControlContext* ctx, int32_t line, const char* text, int32_t& column) {
+bool scan_line(ControlContext* ctx, const CharTable& t, int32_t line, const char* text, int32_t& column) {
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
-    if (is_letter(*p, 'O')) {
+    if (t.Is(*p, CHAR_O)) {
         column = static_cast<int32_t>(p - text);
         char* end = nullptr;
         const long number = std::strtol(p + 1, &end, 10);
@@ -58,12 +72,12 @@ bool scan_line(ControlContext* ctx, int32_t line, const char* text, int32_t& col
         if (!label_insert(static_cast<int32_t>(number), ctx, line, 'O')) return false;
         p = end;
     }
-    for (; !line_ends_at(ctx, *p); ++p) {
-        if (!is_letter(*p, 'M')) continue;
+    for (; !t.Is(*p, CHAR_LINE_END); ++p) {
+        if (!t.Is(*p, CHAR_M)) continue;
         char* end = nullptr;
         if (std::strtol(p + 1, &end, 10) != 99 || end == p + 1) continue;
         column = static_cast<int32_t>(p - text);
-        return check_return_target(ctx, text, column);
+        return check_return_target(ctx, t, text, column);
     }
     return true;
 }
@@ -81,11 +95,12 @@ int subprog_prescan(ControlContext* ctx) {
     empty_labels(ctx);
     const int32_t count = program_text_line_count(ctx->program);
     char text[kProgramLineSize];
+    const CharTable table = make_table(ctx);
     int failed = 0;
     for (int32_t line = 0; line < count; ++line) {
         program_text_read_line(ctx->program, line, text);
         int32_t column = 0;
-        if (!scan_line(ctx, line, text, column)) {
+        if (!scan_line(ctx, table, line, text, column)) {
             ctx->line = line;
             ctx->errorColumn = column + 1;
             failed = 1;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <random>
 
@@ -144,11 +145,52 @@ std::optional<fs::path> find_path_nocase(const fs::path& path) {
   return walk_nocase(path, true);
 }
 
+namespace {
+
+// A name that does not exist yet (an overrides file never written) is asked
+// for with every setting read. While its folder exists as given and is
+// unchanged (same folder, same modification time), the walk would find the
+// same answer: it is kept, so that such a read costs two stats, not a walk.
+struct MissingName {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  fs::path resolved;
+};
+
+std::mutex g_missing_mutex;
+std::map<std::string, MissingName> g_missing;
+constexpr std::size_t kMissingNamesKept = 256;
+
+bool same_folder(const MissingName& m, const struct stat& st) {
+  return m.device == st.st_dev && m.inode == st.st_ino && m.modified.tv_sec == st.st_mtim.tv_sec &&
+         m.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+fs::path resolve_missing_name(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return *walk_nocase(path, false);
+  const std::string key = path.string();
+  {
+    std::lock_guard lock(g_missing_mutex);
+    const auto found = g_missing.find(key);
+    if (found != g_missing.end() && same_folder(found->second, st)) return found->second.resolved;
+  }
+  fs::path resolved = *walk_nocase(path, false);
+  std::lock_guard lock(g_missing_mutex);
+  if (g_missing.size() >= kMissingNamesKept) g_missing.clear();
+  g_missing[key] = MissingName{st.st_dev, st.st_ino, st.st_mtim, resolved};
+  return resolved;
+}
+
+}  // namespace
+
 fs::path resolve_path_nocase(const fs::path& path) {
   if (path.empty()) return path;
   std::error_code ec;
   if (fs::exists(fs::symlink_status(path, ec))) return path;  // the common case: one stat
-  return *walk_nocase(path, false);
+  return resolve_missing_name(path);
 }
 
 fs::path resolve_windows_path(std::string_view text) {

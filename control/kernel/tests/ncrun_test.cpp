@@ -54,20 +54,36 @@ protected:
     control_test::TempFolder folder;
 };
 
-class GoldenTraceTest : public NcrunTest, public ::testing::WithParamInterface<const char*> {};
+// A program of the golden folder run with an option, its output compared
+// with the file of the same name beside it.
+class GoldenTest : public NcrunTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void ExpectGolden(const std::string& option, const std::string& extension) {
+        const fs::path program = fs::path(GOLDEN_DIR) / (std::string(GetParam()) + ".nc");
+        const std::string expected = read_file(fs::path(GOLDEN_DIR) / (std::string(GetParam()) + extension));
+        ASSERT_FALSE(expected.empty());
+        const NcrunResult result = Run(option + " " + quoted(program.string()));
+        EXPECT_EQ(result.out, expected);
+        const bool normal = expected.ends_with("Normal Program Stop\n");
+        EXPECT_EQ(result.status, normal ? 0 : 1);
+        EXPECT_EQ(result.err, "");
+    }
+};
 
-TEST_P(GoldenTraceTest, TheTraceOfTheProgramIsTheOneBesideIt) {
-    const fs::path program = fs::path(GOLDEN_DIR) / (std::string(GetParam()) + ".nc");
-    const std::string expected = read_file(fs::path(GOLDEN_DIR) / (std::string(GetParam()) + ".trace"));
-    ASSERT_FALSE(expected.empty());
-    const NcrunResult result = Run("--trace " + quoted(program.string()));
-    EXPECT_EQ(result.out, expected);
-    const bool normal = expected.ends_with("Normal Program Stop\n");
-    EXPECT_EQ(result.status, normal ? 0 : 1);
-    EXPECT_EQ(result.err, "");
-}
+class GoldenTraceTest : public GoldenTest {};
 
-INSTANTIATE_TEST_SUITE_P(Programs, GoldenTraceTest, ::testing::Values("lines", "arcs", "subprograms", "error"));
+TEST_P(GoldenTraceTest, TheTraceOfTheProgramIsTheOneBesideIt) { ExpectGolden("--trace", ".trace"); }
+
+INSTANTIATE_TEST_SUITE_P(Programs, GoldenTraceTest,
+                         ::testing::Values("lines", "arcs", "subprograms", "error", "arcs_many", "macros"));
+
+class GoldenEstimateTest : public GoldenTest {};
+
+// Every arc, chord and macro value counts toward the figures: a change in how
+// they are reached must not move them by a second.
+TEST_P(GoldenEstimateTest, TheEstimateOfTheProgramIsTheOneBesideIt) { ExpectGolden("--estimate", ".estimate"); }
+
+INSTANTIATE_TEST_SUITE_P(Programs, GoldenEstimateTest, ::testing::Values("arcs_many", "macros"));
 
 TEST_F(NcrunTest, TheEstimateOfNinetySecondsOfMovesReadsOneMinuteThirty) {
     const NcrunResult result = Run("--estimate " + Program("G90 G20\nG1 X10 F10\nG1 X15\nM2\n"));
