@@ -18,7 +18,7 @@
 #include "control/kernel/parse_context.h"
 
 inline std::filesystem::path shipped_mill_code_table() {
-    return std::filesystem::path(__FILE__).parent_path() / "../../../data/+SimMill3/#SIM0001/Machine.COD";
+    return std::filesystem::path(MIVO_DATA_DIR) / "+SimMill3/#SIM0001/Machine.COD";
 }
 
 // One interpreter over the shipped table, as the engine sets it up for a run.

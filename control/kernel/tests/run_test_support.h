@@ -54,7 +54,7 @@ protected:
         manualClock.set_auto_advance(true);
         exec_install_services();
         run_install_services(kernel_services());
-        const auto table = std::filesystem::path(__FILE__).parent_path() / "../../../data/+SimMill3/#SIM0001/Machine.COD";
+        const auto table = std::filesystem::path(MIVO_DATA_DIR) / "+SimMill3/#SIM0001/Machine.COD";
         std::filesystem::copy_file(table, folder.path() / "Machine.COD");
         MachineFolders folders;
         folders.configFolder = folder.path().string() + "/";

@@ -14,7 +14,7 @@ class SampleConfigTest : public control_test::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        const fs::path source = fs::path(__FILE__).parent_path() / "../../../data/+SimMill3/#SIM0001";
+        const fs::path source = fs::path(MIVO_DATA_DIR) / "+SimMill3/#SIM0001";
         for (const char* name : {"Machine.cfg", "MachineSim.cfg", "Machine.ini"})
             fs::copy_file(source / name, folder.path() / name);
         platform::profile_cache_clear();
