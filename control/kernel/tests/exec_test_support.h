@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "control/kernel/tests/sample_data.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/exec_services.h"
@@ -37,7 +38,7 @@ inline const char* kMill =
     "[OUTPUT1]\nDesc=Coolant\n";
 
 inline std::filesystem::path shipped_code_table() {
-    return std::filesystem::path(MIVO_DATA_DIR) / "+SimMill3/#SIM0001/Machine.COD";
+    return sample_mill_folder() / "Machine.COD";
 }
 
 // What the runner saw: one entry per command started, in order.
