@@ -10,6 +10,7 @@
 namespace {
 
 using tooling_test::TempFolder;
+using tooling_test::value;
 
 const char* kFixture =
     "[Tools]\nHeightSensorPosition=1.5,-2,-3.25\n"
@@ -68,7 +69,7 @@ TEST_F(SensorData, NothingWrittenUnlessChanged) {
     struct stat after {};
     ASSERT_EQ(::stat(folder.file("Tools.INI").c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
-    EXPECT_EQ(folder.value("Tools.INI", "Tool01", "HeightSensorInfo"), "0,0,0,0");
+    EXPECT_EQ(value(folder, "Tools.INI", "Tool01", "HeightSensorInfo"), "0,0,0,0");
 }
 
 TEST_F(SensorData, SaveWritesBackWhatItReadAndDropsWhatNoLongerBelongs) {
@@ -91,9 +92,9 @@ TEST_F(SensorData, SaveWritesBackWhatItReadAndDropsWhatNoLongerBelongs) {
         {"Tool04", "<none>"},   {"Tool05", "<none>"},  {"Tool06", "<none>"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(folder.value("Tools.INI", c.section, "HeightSensorInfo"), c.expected) << c.section;
-    EXPECT_EQ(folder.value("Tools.INI", "Tools", "HeightSensorPosition"), "1,2,3");
-    EXPECT_EQ(folder.value("Tools.INI", "Tool02", "Type"), "1");  // the library's own keys are the library's
+        EXPECT_EQ(value(folder, "Tools.INI", c.section, "HeightSensorInfo"), c.expected) << c.section;
+    EXPECT_EQ(value(folder, "Tools.INI", "Tools", "HeightSensorPosition"), "1,2,3");
+    EXPECT_EQ(value(folder, "Tools.INI", "Tool02", "Type"), "1");  // the library's own keys are the library's
 }
 
 TEST(SensorDataAlone, SmallOffsetsWithoutOrientationAreTheCentreLine) {

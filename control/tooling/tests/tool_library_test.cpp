@@ -9,6 +9,7 @@
 namespace {
 
 using tooling_test::TempFolder;
+using tooling_test::value;
 
 const char* kFixture =
     "[ToolMaterials]\nToolMaterialCount=2\n"
@@ -86,7 +87,7 @@ TEST_F(ToolLibraryFile, SaveWritesWhatTheFileFormatAsks) {
         {"Tool99", "Extra2", "0.5"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(folder.value("Tools.INI", c.section, c.key), c.expected) << c.section << " " << c.key;
+        EXPECT_EQ(value(folder, "Tools.INI", c.section, c.key), c.expected) << c.section << " " << c.key;
     const std::string text = folder.read("Tools.INI");
     const std::size_t section = text.find("[Tool01]");
     ASSERT_NE(section, std::string::npos);

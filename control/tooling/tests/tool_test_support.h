@@ -1,42 +1,18 @@
 #pragma once
-// A temporary folder for tool library files.
+// A temporary folder for tool library files, and one value read back.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "control/kernel/tests/control_test_support.h"
 #include "platform/profile/profile.h"
 
 namespace tooling_test {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tooling-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-        platform::profile_cache_clear();
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string value(const std::string& name, const char* section, const char* key) const {
-        return platform::get_private_profile_string(section, key, "<none>", path_ / name);
-    }
-    const std::filesystem::path& path() const { return path_; }
+using control_test::TempFolder;
 
-private:
-    std::filesystem::path path_;
-};
+// The value of a key as the file now holds it; "<none>" when it has none.
+inline std::string value(const TempFolder& folder, const std::string& name, const char* section, const char* key) {
+    return platform::get_private_profile_string(section, key, "<none>", folder.path() / name);
+}
 
 }  // namespace tooling_test
