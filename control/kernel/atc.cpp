@@ -1,37 +1,110 @@
 #include "control/kernel/atc.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
+#include "control/kernel/settings_service.h"
 #include "platform/files/files.h"
+
+namespace {
+
+constexpr const char* kNothingToOperate = "This is a simulation - there's nothing to operate!";
+constexpr uint32_t UWM_REFRESH_FRAME = 1235;
+
+bool valid_station(int station) { return station >= 0 && station < ATC_MAX_STATIONS; }
+
+}  // namespace
+
+CATC::CATC() {
+    SettingsService& settings = app_settings();
+    stationCount = std::clamp(settings.GetSettingInt("SimATCNumHolders", 4), 0, ATC_MAX_STATIONS);
+    const std::string name = settings.GetSettingString("ATCConfigFile", "ATC.CFG");
+    configFile_ = settings.FindMachineFile(name).value_or(name);
+}
+
+CATC::~CATC() { RemoveHooks(); }
 
 int CATC::Attach(ControlContext* ctx) {
     ctx_ = ctx;
+    ctl_add_action(ctx, 1, 3, [](int32_t phase, InterpreterContext* interp, BlockList* output) -> int32_t {
+        ControlContext* context = ctl_get_context();
+        CATC* changer = context ? context->toolChanger : nullptr;
+        return changer ? changer->OnToolWord(phase, interp, output) : 0;
+    });
     active = ctx->HasCapability(CAP_ATC) || kernel_services().commandLineSwitch("SIMATC");
-    if (!Initialize(ctx)) {
+    if (!Initialize()) {
         active = false;
         return 0;
     }
-    if (active) InstallOperations(ctx);
+    if (active) InstallHooks();
     return 1;
 }
 
-int CATC::GetStationTool(int station) const {
-    if (station < 0 || station >= static_cast<int>(stationTools_.size())) return 0;
-    return stationTools_[station];
+int CATC::GetStationTool(int station) const { return valid_station(station) ? stationTools_[station] : 0; }
+
+int CATC::SetStationTool(int station, int tool) {
+    if (!valid_station(station)) return 0;
+    stationTools_[station] = static_cast<int16_t>(tool);
+    return 1;
 }
 
-void CATC::SetStationTool(int station, int tool) {
-    if (station < 0 || station >= 4096) return;
-    if (station >= static_cast<int>(stationTools_.size())) stationTools_.resize(station + 1, 0);
-    stationTools_[station] = tool;
+int CATC::GetRunStationTool(int station) const {
+    return valid_station(station) ? runStationTools_[station] : 0;
 }
 
-void CATC::ClearStations() {
-    stationTools_.assign(stationTools_.size(), 0);
-    currentStation_ = 0xFFFF;
+int CATC::SetRunStationTool(int station, int tool) {
+    if (!valid_station(station)) return 0;
+    runStationTools_[station] = static_cast<int16_t>(tool);
+    return 1;
+}
+
+int CATC::SetCurrentStation(int station) {
+    currentStation_ = station;
+    return 1;
+}
+
+void CATC::ClearStationTables() {
+    stationTools_.fill(0);
+    runStationTools_.fill(0);
+}
+
+int CATC::CanOperate() { return ctx_ && !ctx_->HasRunFlags(RUN_RUNNING); }
+
+int CATC::Operate() {
+    kernel_services().messageBox(kernel_services().translate(kNothingToOperate), false);
+    return 1;
+}
+
+int CATC::IsSpindleTurning() { return ctx_ && ctx_->outputs.Test(0); }
+
+int CATC::ValidateStations() {
+    ControlContext* ctx = ctx_;
+    if (!ctx) return 1;
+    bool changed = false;
+    for (int i = 0; i < stationCount; ++i) {
+        const int tool = GetStationTool(i);
+        const bool wrong = !ctl_tool_valid(ctx, tool) || (tool != 0 && ctl_tool_station(ctx, tool) != i);
+        if (!wrong) continue;
+        if (tool == ctx->currentTool) ctx->currentTool = 0;
+        SetStationTool(i, 0);
+        changed = true;
+    }
+    const int current = currentStation_;
+    if (current != ATC_STATION_UNKNOWN && current != ATC_STATION_NONE) {
+        const int held = GetStationTool(current);
+        if (held == 0 || held != ctx->currentTool) {
+            SetCurrentStation(ATC_STATION_UNKNOWN);
+            changed = true;
+        }
+    }
+    if (!changed) return 1;
+    SetConfigVerified(0);
+    kernel_services().postMainWindow(UWM_REFRESH_FRAME, 0, 0);
+    return 0;
 }
 
 int atc_is_active() {

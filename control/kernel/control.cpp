@@ -78,7 +78,7 @@ void load_station_tools(ControlContext* ctx) {
     CATC* changer = ctx->toolChanger;
     const std::string text = app_settings().GetSettingString("Tool Stations", "");
     if (text.empty()) {
-        changer->ClearStations();
+        changer->ClearStationTables();
     } else {
         const char* p = text.c_str();
         for (int i = 0; i < changer->stationCount; ++i) {
@@ -89,9 +89,11 @@ void load_station_tools(ControlContext* ctx) {
             p = end;
         }
     }
-    const int state = changer->GetState();
-    if (state != 1 && state != 3) ctx->currentTool = 0;
-    changer->Refresh();
+    // Only a collet that holds a tool (or has no sensor to say otherwise)
+    // keeps the current tool.
+    const int collet = changer->GetColletState();
+    if (collet != COLLET_HOLDING && collet != COLLET_NO_SENSOR) ctx->currentTool = 0;
+    changer->ValidateStations();
     int holding = -1;
     for (int i = 0; i < changer->stationCount && holding < 0; ++i)
         if (ctx->currentTool != 0 && changer->GetStationTool(i) == ctx->currentTool) holding = i;

@@ -84,6 +84,10 @@ using DescriptionMap = std::unordered_map<uint16_t, std::string>;
 
 struct ControlContext {
     const ControllerOps* ops = nullptr;
+    // The context's own copy of the back-end's table, made when something
+    // (the tool changer) hooks operations: the back-end's table is shared by
+    // every start and must stay as the back-end wrote it.
+    std::unique_ptr<ControllerOps> ownOps;
     ProgramText* program = nullptr;
     std::string description;  // "Desc"
     uint8_t kind = KIND_NONE;  // ControllerKind, set by the back-end initialiser

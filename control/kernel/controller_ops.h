@@ -105,3 +105,7 @@ static_assert(sizeof(ControllerOps) == (CONTROLLER_OPS_SLOTS + 1) * sizeof(void*
 int ops_nop_ok(ControlContext*);    // returns 1
 int ops_nop_zero(ControlContext*);  // returns 0
 void ops_nop(ControlContext*);      // does nothing
+
+// The context's own copy of the operations in force, made (and put in
+// force) on first use; hooks write into it.
+ControllerOps* ctl_writable_ops(ControlContext* ctx);

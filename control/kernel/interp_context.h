@@ -150,6 +150,10 @@ struct InterpreterContext {
     bool lengthRegisterGiven = false;
     int32_t currentTool = 0;
     int32_t toolCount = 0;
+    // The tool a T word chose for the next M6 without a T (with an
+    // automatic changer the T word only records it).
+    int32_t pendingTool = 0;
+    bool toolPending = false;
     const std::vector<double>* offsetRegisters = nullptr;  // index 0 and up
     const std::vector<double>* negativeRegisters = nullptr;  // negative indexes
     std::vector<Point4> toolLengths;      // per tool (the third value is the length)

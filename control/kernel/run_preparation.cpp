@@ -28,7 +28,7 @@ bool verifying(const ControlContext* ctx) { return ctx->HasRunFlags(RUN_VERIFY);
 bool machine_ready(ControlContext* ctx) {
     if (verifying(ctx) || ctx->estimating) return true;
     CATC* changer = ctx->toolChanger;
-    if (atc_is_active()) return changer->CanRun() != 0;
+    if (atc_is_active()) return changer->CheckReadyToRun() != 0;
     if ((changer && changer->directMode) || ctx->kind == KIND_SIMULATION) return true;
     return ctl_require_homed(ctx) != 0;
 }

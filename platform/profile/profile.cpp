@@ -144,42 +144,50 @@ std::string cut_at_line_break(std::string_view value) {
   return std::string(at == std::string_view::npos ? value : value.substr(0, at));
 }
 
-bool write_impl(ProfileText section, ProfileText key, ProfileText value, const fs::path& file,
-                std::error_code* ec, bool retry_read_only) {
-  auto report = [&](int e) {
-    if (ec) *ec = e ? std::error_code(e, std::generic_category()) : std::error_code();
-    return e == 0;
-  };
-  if (section.is_null()) return report((key.is_null() && value.is_null()) ? 0 : EINVAL);
-  if (file.empty()) return report(EINVAL);
-
+// Reads the file, lets `edit` change the parsed document, and writes it back
+// atomically when it changed (once more after clearing a read-only mark when
+// `retry_read_only`).
+template <class Edit>
+int rewrite_document(const fs::path& file, bool retry_read_only, Edit&& edit) {
   std::lock_guard write_lock(g_write_mutex);
   const fs::path path = resolve_path_nocase(file);
   int error = 0;
   std::shared_ptr<const ProfileDocument> current = load(path, error);
-  if (!current && error != ENOENT) return report(error);
+  if (!current && error != ENOENT) return error;
 
   ProfileDocument doc = current ? *current : ProfileDocument();
-  bool changed;
-  if (key.is_null())
-    changed = doc.delete_section(section.view());
-  else if (value.is_null())
-    changed = doc.delete_key(section.view(), key.view());
-  else
-    changed = doc.set_value(section.view(), key.view(), cut_at_line_break(value.view()));
-  if (!changed) return report(0);
+  if (!edit(doc)) return 0;
 
   const std::string bytes = doc.serialize();
   std::error_code written = atomic_write_file(path, bytes);
   if (written && retry_read_only && is_read_only(path) && clear_read_only(path))
     written = atomic_write_file(path, bytes);
-  if (written) return report(written.value());
+  if (written) return written.value();
 
   FileStamp stamp;
   int ignored = 0;
   if (stamp_of(path, stamp, ignored))
     cache_store(path.string(), stamp, std::make_shared<const ProfileDocument>(std::move(doc)));
-  return report(0);
+  return 0;
+}
+
+bool report_error(int e, std::error_code* ec) {
+  if (ec) *ec = e ? std::error_code(e, std::generic_category()) : std::error_code();
+  return e == 0;
+}
+
+bool write_impl(ProfileText section, ProfileText key, ProfileText value, const fs::path& file,
+                std::error_code* ec, bool retry_read_only) {
+  if (section.is_null()) return report_error((key.is_null() && value.is_null()) ? 0 : EINVAL, ec);
+  if (file.empty()) return report_error(EINVAL, ec);
+  return report_error(rewrite_document(file, retry_read_only,
+                                       [&](ProfileDocument& doc) {
+                                         if (key.is_null()) return doc.delete_section(section.view());
+                                         if (value.is_null()) return doc.delete_key(section.view(), key.view());
+                                         return doc.set_value(section.view(), key.view(),
+                                                              cut_at_line_break(value.view()));
+                                       }),
+                      ec);
 }
 
 }  // namespace
@@ -245,6 +253,21 @@ bool write_private_profile_string(ProfileText section, ProfileText key, ProfileT
 bool write_private_profile_string_once(ProfileText section, ProfileText key, ProfileText value,
                                        const fs::path& file, std::error_code* ec) {
   return write_impl(section, key, value, file, ec, false);
+}
+
+bool write_private_profile_batch(const std::vector<ProfileEdit>& edits, const fs::path& file, std::error_code* ec) {
+  if (file.empty()) return report_error(EINVAL, ec);
+  return report_error(rewrite_document(file, true,
+                                       [&](ProfileDocument& doc) {
+                                         bool changed = false;
+                                         for (const ProfileEdit& e : edits) {
+                                           if (!e.key) changed |= doc.delete_section(e.section);
+                                           else if (!e.value) changed |= doc.delete_key(e.section, *e.key);
+                                           else changed |= doc.set_value(e.section, *e.key, cut_at_line_break(*e.value));
+                                         }
+                                         return changed;
+                                       }),
+                      ec);
 }
 
 std::vector<std::string> get_profile_section_names(const fs::path& file) {

@@ -120,6 +120,21 @@ bool write_private_profile_string(ProfileText section, ProfileText key, ProfileT
 bool write_private_profile_string_once(ProfileText section, ProfileText key, ProfileText value,
                                        const std::filesystem::path& file, std::error_code* ec = nullptr);
 
+// One edit of a batch: a value written, a key deleted (no value) or a whole
+// section deleted (no key).
+struct ProfileEdit {
+  std::string section;
+  std::optional<std::string> key;
+  std::optional<std::string> value;
+};
+
+// Applies every edit in order and writes the file once, atomically, with the
+// read-only retry of write_private_profile_string: a reader sees the file
+// before the batch or after it, never half of it. Nothing is written when
+// no edit changes the file.
+bool write_private_profile_batch(const std::vector<ProfileEdit>& edits, const std::filesystem::path& file,
+                                 std::error_code* ec = nullptr);
+
 // Convenience forms of the listings.
 std::vector<std::string> get_profile_section_names(const std::filesystem::path& file);
 std::vector<std::string> get_profile_key_names(std::string_view section, const std::filesystem::path& file);

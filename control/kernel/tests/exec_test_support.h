@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "control/kernel/tests/sample_data.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/exec_services.h"
@@ -37,7 +38,7 @@ inline const char* kMill =
     "[OUTPUT1]\nDesc=Coolant\n";
 
 inline std::filesystem::path shipped_code_table() {
-    return std::filesystem::path(__FILE__).parent_path() / "../../../data/+SimMill3/#SIM0001/Machine.COD";
+    return sample_mill_folder() / "Machine.COD";
 }
 
 // What the runner saw: one entry per command started, in order.
@@ -63,6 +64,10 @@ protected:
         };
         s.runStatus = [this](ControlContext*, const std::string& text, int) { statuses.push_back(text); };
         s.pause = [this](ControlContext*, const std::string& text) { pauses.push_back(text); };
+        // Tools 0..9 exist, all as long as the reference tool, so that T words
+        // are valid and move nothing.
+        s.tools.count = [] { return 99; };
+        s.tools.defined = [](int tool) { return tool >= 0 && tool <= 9; };
     }
     void TearDown() override {
         if (ctx) exec_clear_queues(ctx);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/kernel/tests/sample_data.h"
 #include "control/kernel/block_list.h"
 #include "control/kernel/code_table.h"
 #include "control/kernel/interp_context.h"
@@ -18,7 +19,7 @@
 #include "control/kernel/parse_context.h"
 
 inline std::filesystem::path shipped_mill_code_table() {
-    return std::filesystem::path(__FILE__).parent_path() / "../../../data/+SimMill3/#SIM0001/Machine.COD";
+    return sample_mill_folder() / "Machine.COD";
 }
 
 // One interpreter over the shipped table, as the engine sets it up for a run.

@@ -85,6 +85,22 @@ TEST(PositionServer, ARefusedClientIsNotKept) {
     EXPECT_EQ(deleted, 1);
 }
 
+// Removing a client the server does not list (one it already removed, or
+// one it never had) leaves it alone: deleting it would free it twice.
+TEST(PositionServer, RemovingAnUnlistedClientDeletesNothing) {
+    int deleted = 0;
+    PositionServer server;
+    Client outside(&deleted);
+    server.RemoveClient(&outside);
+    server.RemoveClient(nullptr);
+    EXPECT_EQ(deleted, 0);
+    auto* listed = new Client(&deleted);
+    server.AddClient(listed, 3, "XYZ", nullptr, nullptr, nullptr, nullptr);
+    server.RemoveClient(listed);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(server.ClientCount(), 0u);
+}
+
 // A client that dies while its notice is being delivered (a publish on
 // another thread removes it) stays alive until the delivery is over.
 TEST(PositionServer, AClientRemovedDuringItsNoticeOutlivesTheCall) {

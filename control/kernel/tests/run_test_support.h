@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "control/kernel/tests/sample_data.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_services.h"
 #include "control/kernel/headless_run_host.h"
@@ -54,7 +55,7 @@ protected:
         manualClock.set_auto_advance(true);
         exec_install_services();
         run_install_services(kernel_services());
-        const auto table = std::filesystem::path(__FILE__).parent_path() / "../../../data/+SimMill3/#SIM0001/Machine.COD";
+        const auto table = sample_mill_folder() / "Machine.COD";
         std::filesystem::copy_file(table, folder.path() / "Machine.COD");
         MachineFolders folders;
         folders.configFolder = folder.path().string() + "/";

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "control/kernel/tests/sample_data.h"
 #include "control/kernel/atc.h"
 
 #include "control/kernel/tests/control_test_support.h"
@@ -14,7 +15,7 @@ class SampleConfigTest : public control_test::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        const fs::path source = fs::path(__FILE__).parent_path() / "../../../data/+SimMill3/#SIM0001";
+        const fs::path source = sample_mill_folder();
         for (const char* name : {"Machine.cfg", "MachineSim.cfg", "Machine.ini"})
             fs::copy_file(source / name, folder.path() / name);
         platform::profile_cache_clear();

@@ -25,9 +25,11 @@ protected:
 
 TEST_F(ManualToolChangeTest, StopsLiftsAsksRestartsAndReturns) {
     EXPECT_EQ(RunLines({"M3 S1000", "G0 X1 Y1 Z-1", "M6 T3 X2 Y2"}), STOP_NORMAL);
+    // Without a tool changer the T word selects the tool and takes its
+    // length at once; the change's own steps follow.
     EXPECT_EQ(StartedTypes({CMD_LINE, CMD_SPINDLE_SPEED}),
-              (Types{CMD_SPINDLE, CMD_RAPID, CMD_SPINDLE, CMD_FEED_MOVE, CMD_RAPID, CMD_MESSAGE, CMD_SPINDLE,
-                     CMD_FEED_MOVE}));
+              (Types{CMD_SPINDLE, CMD_RAPID, CMD_SELECT_TOOL, CMD_LENGTH_COMP_MINUS, CMD_SPINDLE, CMD_FEED_MOVE,
+                     CMD_RAPID, CMD_MESSAGE, CMD_SPINDLE, CMD_FEED_MOVE}));
     const auto spindles = StartedOf(CMD_SPINDLE);
     EXPECT_EQ(spindles[1].copy.intValue, 0) << "off for the change";
     EXPECT_EQ(spindles[2].copy.intValue, 1) << "back on in its direction";
@@ -74,7 +76,7 @@ TEST_F(ManualToolChangeTest, OnAHomedMachineTheToolGoesUpToZeroAtRapid) {
     ctl_set_run_flags(ctx, RUN_HOMED, 1);
     ctx->axes[2].position = -3.0;
     EXPECT_EQ(RunLines({"M6 T2"}), STOP_NORMAL);
-    EXPECT_EQ(StartedTypes(), (Types{CMD_RAPID, CMD_MESSAGE}));
+    EXPECT_EQ(StartedTypes(), (Types{CMD_SELECT_TOOL, CMD_LENGTH_COMP_MINUS, CMD_RAPID, CMD_MESSAGE}));
     EXPECT_DOUBLE_EQ(StartedOf(CMD_RAPID)[0].copy.line.end.v[2], 0.0);
     ctl_set_run_flags(ctx, RUN_HOMED, 0);
 }

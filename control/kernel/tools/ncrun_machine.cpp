@@ -7,6 +7,8 @@
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/run_control.h"
 #include "control/kernel/settings_service.h"
+#include "control/tooling/app_tool_library.h"
+#include "control/tooling/tool_library.h"
 #include "platform/files/files.h"
 
 namespace {
@@ -24,6 +26,14 @@ bool choose_layers(const fs::path& folder, std::string& error) {
     }
     error = "no machine configuration (MachineSim.cfg or Machine.cfg) in \"" + folder.string() + "\"";
     return false;
+}
+
+// The machine's tool library, so that T words name the tools the machine
+// knows; without "Tools.INI" only the reference tool exists.
+void load_tool_library() {
+    auto library = std::make_shared<CToolLibrary>();
+    library->Load(app_settings().FindMachineFile("Tools.INI").value_or(std::string()));
+    install_tool_library_access(kernel_services(), library);
 }
 
 }  // namespace
@@ -51,6 +61,7 @@ bool NcrunMachine::Start(const std::string& folderName, std::string& error) {
     }
     exec_install_services();
     run_install_services(kernel_services());
+    load_tool_library();
     control_ = std::make_unique<CControl>();
     started_ = ctl_init(control_->Context(), CONTROLLER_SIMULATION) != 0;
     if (!started_) error = "the machine configuration in \"" + folder.string() + "\" cannot be started";

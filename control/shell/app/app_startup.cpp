@@ -14,6 +14,7 @@
 #include "control/shell/app/app_process_info.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/app_strings.h"
+#include "control/shell/app/app_tooling.h"
 #include "control/shell/app/instance_channel.h"
 #include "control/shell/app/machine_chooser_dialog.h"
 #include "control/shell/app/main_frame.h"
@@ -142,6 +143,7 @@ void CWVDR32App::StartServices() {
     log_os_version();
     shell::install_shell_kernel_services(kernel_services(), m_userIni);
     InstallHostServices();
+    install_app_tooling(*this);
     m_audio = make_machine_audio();
     sound_set_audio(m_audio.get());
     load_resource_dll(kOptionalResourceLibrary);

@@ -107,8 +107,12 @@ void CWVDR32App::LoadToolLibrary() {
     if (!tool_library_factory()) return;  // the program runs without a tool library for now
     m_pToolLibrary = tool_library_factory()();
     if (!m_pToolLibrary) return;
-    m_strToolLibPath = app_settings().FindMachineFile("Tools.INI").value_or(std::string());
-    load_tool_library(*m_pToolLibrary, m_strToolLibPath);
+    const std::string found = app_settings().FindMachineFile("Tools.INI").value_or(std::string());
+    load_tool_library(*m_pToolLibrary, found);
+    // A library that had no file is saved into the configuration folder.
+    std::string configFolder;
+    m_strToolLibPath = found.empty() ? GetConfigFolderPath(configFolder) + "Tools.INI" : found;
+    m_pToolLibrary->UseFile(m_strToolLibPath);
 }
 
 void CWVDR32App::FinishStartup() {

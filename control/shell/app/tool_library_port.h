@@ -18,6 +18,8 @@ public:
     virtual void AddMaterial(const std::string& name, int category, double factor) = 0;
     virtual bool IsModified() const = 0;
     virtual bool Save(const std::string& path) = 0;
+    // The file every later save (and the sensor data) goes to.
+    virtual void UseFile(const std::string& /*path*/) {}
 };
 
 using ToolLibraryFactory = std::function<std::unique_ptr<ToolLibraryPort>()>;

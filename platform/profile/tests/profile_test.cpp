@@ -222,6 +222,24 @@ TEST_F(Profile, SameValueDoesNotTouchTheFile) {
   EXPECT_EQ(read_bytes(ini), "[A]\nk = 1\n");
 }
 
+TEST_F(Profile, BatchWritesEveryEditInOneReplacement) {
+  const fs::path ini = file("batch.ini", "[A]\nk=1\nj=2\n\n[B]\nx=1\n");
+  const std::vector<ProfileEdit> edits = {
+      {"A", "k", "5"}, {"A", "j", std::nullopt}, {"b", std::nullopt, std::nullopt}, {"C", "n", "a\nb"}};
+  const ino_t before = inode_of(ini);
+  ASSERT_TRUE(write_private_profile_batch(edits, ini));
+  EXPECT_NE(inode_of(ini), before);
+  EXPECT_EQ(read_bytes(ini), "[A]\nk=5\n\n[C]\nn=a\n");
+  // A batch that changes nothing leaves the file alone; a read-only file is
+  // written after its mark is cleared, as single writes do.
+  const ino_t written = inode_of(ini);
+  EXPECT_TRUE(write_private_profile_batch({{"A", "k", "5"}}, ini));
+  EXPECT_EQ(inode_of(ini), written);
+  ASSERT_TRUE(set_read_only(ini));
+  EXPECT_TRUE(write_private_profile_batch({{"A", "k", "6"}}, ini));
+  EXPECT_EQ(get(ini, "A", "k"), "6");
+}
+
 TEST_F(Profile, ValueCutAtLineBreakAndNullSection) {
   const fs::path ini = dir_ / "v.ini";
   ASSERT_TRUE(write_private_profile_string("A", "k", "one\r\n[Evil]\r\nx=1", ini));
