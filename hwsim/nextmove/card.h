@@ -36,6 +36,7 @@ struct RequestTrace {
     std::vector<uint32_t> transmit;
     std::vector<float> extra;
     uint32_t receive_values = 0;
+    std::vector<uint32_t> chunks;  // mailbox chunks as the card took them
 };
 
 class NextMoveCard {
@@ -57,10 +58,15 @@ public:
     // One control-channel command; the reply text.
     std::string control(const std::string& command);
 
+    // What the card saw, for benches and tests.
+    RequestTrace last_request();
+    uint64_t requests();
+    float dac_percent(int channel);
+
     // ---- for the driver server and the image service ----
     uint16_t execute(uint16_t code, const std::vector<uint32_t>& transmit,
                      const std::vector<float>& extra, uint32_t receive_values,
-                     std::vector<uint32_t>& reply);
+                     std::vector<uint32_t>& reply, std::vector<uint32_t> chunks = {});
     uint16_t reset_to_boot_loader();
     uint16_t load_blocks(uint32_t entry, const std::vector<std::pair<uint32_t, std::vector<uint32_t>>>& blocks,
                          bool start_after);

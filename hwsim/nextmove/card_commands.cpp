@@ -21,6 +21,9 @@ float real_arg(const std::vector<uint32_t>& tx, size_t i) {
     return i < tx.size() ? bits_float(tx[i]) : 0.0f;
 }
 
+// The firmware's TRUE: every bit of the 16-bit answer set.
+constexpr uint32_t kTrue = 0xFFFF;
+
 bool valid_axis(int axis) { return axis >= 0 && axis < kAxes; }
 
 // Settings the card takes and keeps (axis configuration, gains, inputs).
@@ -86,7 +89,7 @@ uint16_t NextMoveCard::io_command(uint16_t code, const std::vector<uint32_t>& tx
         outputs_ = arg(tx, 1) ? outputs_ | (1u << a) : outputs_ & ~(1u << a);
         return 0;
     case 329: drive_enable_ = arg(tx, 1) != 0; return 0;
-    case 328: reply.push_back(drive_enable_ ? 1 : 0); return 0;
+    case 328: reply.push_back(drive_enable_ ? kTrue : 0); return 0;
     case 92:
         if (a < 0 || a > 7) return 3;
         dac_[a] = real_arg(tx, 1);
@@ -114,10 +117,10 @@ uint16_t NextMoveCard::io_command(uint16_t code, const std::vector<uint32_t>& tx
 
 uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
                                const std::vector<float>& extra, uint32_t receive_values,
-                               std::vector<uint32_t>& reply) {
+                               std::vector<uint32_t>& reply, std::vector<uint32_t> chunks) {
     std::lock_guard guard(mutex_);
     ++requests_;
-    last_ = RequestTrace{code, tx, extra, receive_values};
+    last_ = RequestTrace{code, tx, extra, receive_values, std::move(chunks)};
     update_time();
     if (stage_ != Stage::running) {
         log_error("command " + std::to_string(code) + " before the firmware runs");
@@ -174,7 +177,7 @@ uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
     case 118:
     case 189: reply.push_back(float_bits(0.0f)); return 0;
     case 154: axis.override_percent = real_arg(tx, 1); return 0;
-    case 205: reply.push_back(motion_.idle(a) ? 1 : 0); return 0;
+    case 205: reply.push_back(motion_.idle(a) ? kTrue : 0); return 0;
     case 263: axis.speed = real_arg(tx, 1); return 0;
     case 270: reply.push_back(static_cast<uint32_t>(motion_.current_id(a))); return 0;
     case 271: axis.next_id = arg(tx, 1); return 0;

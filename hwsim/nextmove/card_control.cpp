@@ -58,6 +58,8 @@ std::string NextMoveCard::control(const std::string& command) {
         for (uint32_t v : last_.transmit) out << ' ' << hex(v);
         out << " extra";
         for (float v : last_.extra) out << ' ' << v;
+        out << " chunks";
+        for (uint32_t v : last_.chunks) out << ' ' << v;
         return out.str() + "\n";
     } else if (verb == "dump") {
         return dump();
@@ -69,6 +71,21 @@ std::string NextMoveCard::control(const std::string& command) {
         return std::string("error: ") + kHelp;
     }
     return "ok\n";
+}
+
+RequestTrace NextMoveCard::last_request() {
+    std::lock_guard guard(mutex_);
+    return last_;
+}
+
+uint64_t NextMoveCard::requests() {
+    std::lock_guard guard(mutex_);
+    return requests_;
+}
+
+float NextMoveCard::dac_percent(int channel) {
+    std::lock_guard guard(mutex_);
+    return channel >= 0 && channel < 8 ? dac_[channel] : 0.0f;
 }
 
 std::string NextMoveCard::dump() {

@@ -114,10 +114,11 @@ void NextMoveCard::service_command_word() {
 namespace {
 
 // Waits for the host while keeping the heartbeat going.
-bool wait_host(CardMemory& memory, const std::function<bool()>& done, const std::function<void()>& tick) {
+bool wait_host(const std::atomic<bool>& running, const std::function<bool()>& done,
+               const std::function<void()>& tick) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHostWaitMs);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (!running || std::chrono::steady_clock::now() > until) return false;
         tick();
         std::this_thread::sleep_for(kPollPause);
     }
@@ -144,11 +145,13 @@ void NextMoveCard::service_mailbox() {
     std::vector<uint32_t> data;
     uint32_t chunk = m.value(box + W);
     int at = box + (5 + int(extras)) * W;
+    std::vector<uint32_t> chunks;
     while (chunk != 0 && data.size() < total + 64) {
+        chunks.push_back(chunk);
         for (uint32_t i = 0; i < chunk; ++i) data.push_back(m.value(at + int(i) * W));
         m.set_value(box + W, 0xFFFF);
         at = box + 2 * W;
-        if (!wait_host(m, [&] { return m.word(box + W) != 0xFFFF; }, tick)) return finish();
+        if (!wait_host(running_, [&] { return m.word(box + W) != 0xFFFF; }, tick)) return finish();
         chunk = m.value(box + W);
     }
     const uint32_t transmit_values = extras ? std::min<uint32_t>(offsets[0], uint32_t(data.size()))
@@ -157,7 +160,7 @@ void NextMoveCard::service_mailbox() {
     std::vector<float> extra;
     for (size_t i = transmit_values; i < data.size(); ++i) extra.push_back(c3x_to_ieee(data[i]));
     std::vector<uint32_t> reply;
-    const uint16_t status = execute(code, transmit, extra, receive, reply);
+    const uint16_t status = execute(code, transmit, extra, receive, reply, std::move(chunks));
     m.set_word(box, status);
     m.set_word(box + 1, 0);
     if (status != 0) {
@@ -176,7 +179,7 @@ void NextMoveCard::service_mailbox() {
     size_t n = send_chunk();
     m.set_word(kDprAck, 0);
     while (n != 0) {
-        if (!wait_host(m, [&] { return m.word(box + W) == 0xFFFF; }, tick)) return finish();
+        if (!wait_host(running_, [&] { return m.word(box + W) == 0xFFFF; }, tick)) return finish();
         n = send_chunk();
     }
     finish();

@@ -58,7 +58,9 @@ uint16_t unpack_block(std::span<const uint8_t> block, std::vector<uint8_t>& outp
     if (block.size() < 12) return kBadImage;
     const uint32_t packed = load_le(block.data() + 4);
     const uint32_t size = load_le(block.data() + 8);
-    if (block.size() - 12 < packed || packed > size) return kBadImage;
+    // A packed stream may be longer than its output (short data with its
+    // flag words); the output bounds below catch an inconsistent block.
+    if (block.size() - 12 < packed) return kBadImage;
     const auto data = block.subspan(12, packed);
     output.clear();
     if (packed == size) {
