@@ -53,6 +53,11 @@ uint16_t NextMoveCard::start_firmware(uint32_t entry) {
                         nextmove::kDprRxCardWrite}) {
         memory_.set_word(address, 0);
     }
+    // The firmware starts with its shared values at zero (in the DSP's
+    // format, not all bits clear, which would read as 1.0).
+    for (int i = 0; i < nextmove::kSharedValueCount; ++i) {
+        memory_.set_real(nextmove::shared_value_address(i), 0.0f);
+    }
     memory_.set_word(nextmove::kDprConsoleLevel, 30);
     memory_.set_value(nextmove::kDprFirmwareState, 2);
     return 0;
