@@ -103,7 +103,7 @@ uint16_t CController::DownloadFirmware(const std::filesystem::path& path, int, i
 
 uint16_t CController::DownloadProgram(const std::filesystem::path& path, int mode,
                                       LineCallback line, CancelCallback cancel,
-                                      int32_t* line_number, void*) {
+                                      int32_t* line_number, ProgressWindow progress) {
     ConsoleLockScope lock(sync());
     if (mode < 1 || mode > 4) return kBadMode;
     std::ifstream in(path);
@@ -133,8 +133,9 @@ uint16_t CController::DownloadProgram(const std::filesystem::path& path, int mod
         if (status != kOk) return status;
         if (c != '\n') continue;
         if (line) line(lines);
+        const bool refused = progress && progress(7, lines) != 0;
         ++lines;
-        if (cancel && cancel() != 0) {
+        if ((cancel && cancel() != 0) || refused) {
             if (mode != 4) StopProgram();
             return kCancelled;
         }
@@ -148,9 +149,20 @@ uint16_t CController::DownloadProgram(const std::filesystem::path& path, int mod
 }
 
 uint16_t CController::UploadProgram(const std::filesystem::path& path, int mode, LineCallback line,
-                                    CancelCallback cancel, void*) {
+                                    CancelCallback cancel, ProgressWindow progress) {
     ConsoleLockScope lock(sync());
     if (mode < 1 || mode > 3) return kBadMode;
+    // The card must not hold the program for editing while it sends it;
+    // its setting is put back however the upload ends.
+    int16_t setting = 0, value = 0;
+    SendI(445, &setting);
+    SendA(448, setting, &value);
+    SendD(449, setting, static_cast<int16_t>(value & ~1));
+    struct Restore {
+        CController& card;
+        int16_t setting, value;
+        ~Restore() { card.SendD(449, setting, value); }
+    } restore{*this, setting, value};
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return kFileFailed;
     uint16_t status = SendConsoleCommand("save", mode, nullptr);
@@ -165,7 +177,8 @@ uint16_t CController::UploadProgram(const std::filesystem::path& path, int mode,
         if (c != '\n') continue;
         ++lines;
         if (line) line(lines);
-        if (cancel && cancel() != 0) {
+        const bool refused = progress && progress(8, lines) != 0;
+        if ((cancel && cancel() != 0) || refused) {
             StopProgram();
             return kCancelled;
         }

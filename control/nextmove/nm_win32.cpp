@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "control/nextmove/wire/coff.h"
+#include "control/nextmove/dpr_layout.h"
 #include "control/nextmove/wire/device_codes.h"
+#include "platform/log/logger.h"
+#include "platform/time/clock.h"
 
 namespace nextmove {
 
@@ -131,7 +134,7 @@ uint16_t CNM_Win32::LoadCoffFile(const std::filesystem::path& path, int load_mod
 }
 
 uint16_t CNM_Win32::DownloadProgram(const std::filesystem::path& path, int mode, LineCallback,
-                                    CancelCallback, int32_t* line_number, void*) {
+                                    CancelCallback, int32_t* line_number, ProgressWindow) {
     if (!port_.is_open()) return kDeviceClosed;
     if (mode < 1 || mode > 3) return kBadMode;
     auto bytes = read_file_bytes(path);
@@ -158,7 +161,7 @@ uint16_t CNM_Win32::DownloadProgram(const std::filesystem::path& path, int mode,
 }
 
 uint16_t CNM_Win32::UploadProgram(const std::filesystem::path& path, int mode, LineCallback,
-                                  CancelCallback, void*) {
+                                  CancelCallback, ProgressWindow) {
     if (mode < 1 || mode > 3) return kBadMode;
     if (!port_.is_open()) return kDeviceClosed;
     std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -234,6 +237,48 @@ uint16_t CNextMovePCI1::TestDualPort() {
     const uint16_t status = IsCardPresent(&present);
     if (status != kOk) return status;
     return present ? kOk : kDualPortTest;
+}
+
+uint16_t CNextMovePCI1::GetCardInfo(uint8_t block[128]) {
+    uint32_t word = 0;
+    uint16_t status = ReadDpr(kDprFirmwareState, &word);
+    if (status != kOk) return status;
+    if (word != 1) return kInfoUnavailable;
+    status = WriteDprRaw(GetCommandAddress(), 14, true);
+    if (status != kOk) return status;
+    const uint32_t start = GetTimeMs();
+    for (;;) {
+        status = ReadDpr(GetCommandAddress(), &word);
+        if (status == kOk && word == 0) break;
+        // The card takes the request at once; one that never does ends the
+        // wait instead of the caller.
+        if (GetTimeMs() - start >= kHardwareWaitMs) {
+            platform::log_message(platform::LOG_ERROR, "NextMove: card information not ready after 5000 ms");
+            return status != kOk ? status : kTimeout;
+        }
+        platform::sleep_ms(1);
+    }
+    status = ReadDpr(0, &word);
+    if (status != kOk) return status;
+    if (word != 0) return static_cast<uint16_t>(word);
+    auto value = [&](int address, uint32_t& out) { return ReadDpr(address, &out); };
+    auto put32 = [&](int offset, uint32_t v) { std::memcpy(block + offset, &v, 4); };
+    struct Bytes { int offset, first, count; };
+    for (int i : {0, 1}) {
+        if ((status = value(1281 + i, word)) != kOk) return status;
+        put32(4 * i, word);
+    }
+    for (const Bytes& run : {Bytes{8, 1283, 28}, Bytes{36, 1311, 32}, Bytes{68, 1343, 32}, Bytes{100, 1375, 11}}) {
+        for (int i = 0; i < run.count; ++i) {
+            if ((status = value(run.first + i, word)) != kOk) return status;
+            block[run.offset + i] = static_cast<uint8_t>(word);
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        if ((status = value(1386 + i, word)) != kOk) return status;
+        put32(112 + 4 * i, word);
+    }
+    return kOk;
 }
 
 // ---- the ISA card as the program creates it ----

@@ -29,9 +29,9 @@ public:
     uint16_t StartFirmware() override { return kUnsupported; }
     uint16_t DownloadProgram(const std::filesystem::path& path, int mode, LineCallback line,
                              CancelCallback cancel, int32_t* line_number,
-                             void* progress_window) override;
+                             ProgressWindow progress_window) override;
     uint16_t UploadProgram(const std::filesystem::path& path, int mode, LineCallback line,
-                           CancelCallback cancel, void* progress_window) override;
+                           CancelCallback cancel, ProgressWindow progress_window) override;
     uint16_t GetCardNumber(int16_t* number) const override;
 
     virtual std::string GetDeviceName() const = 0;
@@ -76,6 +76,8 @@ public:
     uint16_t ReadDprRaw(int address, uint16_t* value, bool force) override;
     uint16_t WriteDprRaw(int address, uint16_t value, bool force) override;
     uint16_t TestDualPort() override;
+    // The card's 128-byte information block (serial number, names).
+    uint16_t GetCardInfo(uint8_t block[128]);
 };
 
 class CNextMovePC : public CNMBase {
@@ -100,11 +102,11 @@ public:
     }
     uint16_t StartFirmware() override { return inner_->StartFirmware(); }
     uint16_t DownloadProgram(const std::filesystem::path& p, int m, LineCallback l,
-                             CancelCallback c, int32_t* n, void* w) override {
+                             CancelCallback c, int32_t* n, ProgressWindow w) override {
         return inner_->DownloadProgram(p, m, std::move(l), std::move(c), n, w);
     }
     uint16_t UploadProgram(const std::filesystem::path& p, int m, LineCallback l,
-                           CancelCallback c, void* w) override {
+                           CancelCallback c, ProgressWindow w) override {
         return inner_->UploadProgram(p, m, std::move(l), std::move(c), w);
     }
 

@@ -79,6 +79,7 @@ bool NextMoveCard::start() {
         return false;
     }
     memory_.set_word(memory_.last_address(), 0);  // boot loader ready
+    memory_.set_value(1019, 1);
     running_ = true;
     threads_.emplace_back([this] { serve_driver(); });
     threads_.emplace_back([this] { serve_control(); });

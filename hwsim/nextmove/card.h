@@ -103,6 +103,7 @@ private:
     void pump_console();
     void service_command_word();
     void service_mailbox();
+    void fill_info_block();
     void service_reset_latch();
     std::string dump();
 
@@ -140,6 +141,7 @@ private:
     std::map<uint32_t, uint32_t> settings_;  // (code << 8 | axis) -> last value sent
     std::map<int, float> parameters_;
     float parameter_answer_ = 0.0f;
+    int buffered_polls_ = 0;
 
     // resident program and console
     std::string program_;

@@ -31,7 +31,7 @@ const std::set<uint16_t> kSettings = {3,   104, 117, 306, 230, 234, 236, 240, 24
                                       191, 312, 316, 368, 439, 12,  36,  38,  76,  81,  110,
                                       129, 152, 184, 188, 248, 250, 253, 257, 261, 274, 314,
                                       322, 378, 437, 39,  108, 215, 297, 255, 324, 317, 272,
-                                      519, 520};
+                                      519, 520, 449};
 const std::set<uint16_t> kMoves = {69, 155, 157, 268, 276, 420, 421};
 
 }  // namespace
@@ -163,6 +163,19 @@ uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
         return 0;
     }
     case 284: reply.push_back(a == 0 ? kAxes : 0); return 0;
+    case 445: reply.push_back(0); return 0;
+    case 448: reply.push_back(settings_[449u << 8 | (a & 0xFF)]); return 0;
+    case 582:
+        buffered_polls_ = 2;
+        return 0;
+    case 598:
+        // The card loads a buffered program in the background: busy for a
+        // poll or two, then done with every line taken.
+        reply.push_back(buffered_polls_ > 0 ? 1 : 0);
+        reply.push_back(static_cast<uint32_t>(std::count(program_.begin(), program_.end(), '\n')));
+        if (buffered_polls_ > 0) --buffered_polls_;
+        return 0;
+    case 599: buffered_polls_ = 0; return 0;
     }
     if (!axis_ok) {
         log_error("command " + std::to_string(code) + ": no axis " + std::to_string(a));

@@ -12,7 +12,8 @@ uint16_t NextMoveCard::reset_to_boot_loader() {
     version_ = 0;
     program_running_ = false;
     motion_.cancel_all();
-    memory_.set_value(nextmove::kDprFirmwareState, 0);
+    // The boot loader answers information requests while this word is 1.
+    memory_.set_value(nextmove::kDprFirmwareState, 1);
     memory_.set_word(nextmove::kDprConsoleLevel, 0);
     memory_.set_word(memory_.command_address(), 0);
     memory_.set_word(memory_.last_address(), 0);
@@ -61,6 +62,17 @@ uint16_t NextMoveCard::start_firmware(uint32_t entry) {
     memory_.set_word(nextmove::kDprConsoleLevel, 30);
     memory_.set_value(nextmove::kDprFirmwareState, 2);
     return 0;
+}
+
+void NextMoveCard::fill_info_block() {
+    const std::string name = options_.pci ? "NextMove PCI (simulated)" : "NextMove BX (simulated)";
+    memory_.set_value(1281, 10000u + static_cast<uint32_t>(options_.number));
+    memory_.set_value(1282, 2);
+    for (int i = 0; i < 28; ++i) {
+        memory_.set_value(1283 + i, i < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[i]) : 0);
+    }
+    for (int i = 1311; i <= 1389; ++i) memory_.set_value(i, 0);
+    memory_.set_value(0, 0);
 }
 
 void NextMoveCard::store_program(std::string text) {

@@ -81,7 +81,7 @@ void NextMoveCard::service_reset_latch() {
 void NextMoveCard::service_command_word() {
     const int command_address = memory_.command_address();
     const uint16_t command = memory_.word(command_address);
-    if (command == 0) return;
+    if (command == 0 || mailbox_frozen_) return;
     Stage stage;
     {
         std::lock_guard guard(mutex_);
@@ -100,6 +100,9 @@ void NextMoveCard::service_command_word() {
         load_blocks(0, {{address, values}}, false);
     } else if (stage == Stage::boot_loader && command == kBootEntry) {
         // The entry address is taken again with the start command.
+    } else if (stage == Stage::boot_loader && command == 14 && memory_.pci()) {
+        std::lock_guard guard(mutex_);
+        fill_info_block();
     } else if (stage == Stage::boot_loader && command == kBootStart) {
         start_firmware(memory_.value(kDprBootAddress));
     } else {

@@ -168,8 +168,8 @@ TEST_F(CardOnTheClock, ResidentProgramLatchesThePosition) {
 }
 
 TEST_F(CardOnTheClock, UnknownCommandIsALoggedCardError) {
-    EXPECT_EQ(pci_->SendQ(599), kUnknownCommand);
-    EXPECT_NE(bench_.card().control("errors").find("unknown command 599"), std::string::npos);
+    EXPECT_EQ(pci_->SendQ(7), kUnknownCommand);
+    EXPECT_NE(bench_.card().control("errors").find("unknown command 7 "), std::string::npos);
 }
 
 }  // namespace
