@@ -22,12 +22,35 @@ CNMBase::CNMBase(int32_t class_code, int card_address)
     card_address_ = static_cast<int16_t>(card_address);
 }
 
+namespace {
+
+// Notices a card whose heartbeat word stood still for a whole period.
+struct HeartbeatWatch {
+    CController& card;
+    uint32_t& heartbeat;
+    uint32_t period_ms;
+    uint32_t last_check;
+
+    uint16_t check(uint32_t now) {
+        if (now - last_check < period_ms) return kOk;
+        uint32_t beat = 0;
+        const uint16_t status = card.ReadDpr(kDprHeartbeat, &beat);
+        if (status != kOk) return status;
+        if (beat == heartbeat) return kHeartbeatStopped;
+        heartbeat = beat;
+        last_check = now;
+        return kOk;
+    }
+};
+
+}  // namespace
+
 uint16_t CNMBase::WaitAcknowledge(int address, uint32_t timeout_ms) {
     uint32_t heartbeat = 0;
     uint16_t status = ReadDpr(kDprHeartbeat, &heartbeat);
     if (status != kOk) return status;
     const uint32_t start = GetTimeMs();
-    uint32_t last_check = start;
+    HeartbeatWatch watch{*this, heartbeat, 100, start};
     for (;;) {
         uint16_t word = 0;
         status = ReadDprRaw(address, &word, true);
@@ -35,21 +58,14 @@ uint16_t CNMBase::WaitAcknowledge(int address, uint32_t timeout_ms) {
         if (word == 0) return kOk;
         const uint32_t now = GetTimeMs();
         if (now - start > timeout_ms) return kAckPending;
-        if (now - last_check >= 100) {
-            uint32_t beat = 0;
-            status = ReadDpr(kDprHeartbeat, &beat);
-            if (status != kOk) return status;
-            if (beat == heartbeat) return kHeartbeatStopped;
-            heartbeat = beat;
-            last_check = now;
-        }
+        if ((status = watch.check(now)) != kOk) return status;
         platform::sleep_ms(1);
     }
 }
 
 uint16_t CNMBase::WaitChunkTaken(int address, uint32_t& heartbeat) {
     const uint32_t start = GetTimeMs();
-    uint32_t last_check = start;
+    HeartbeatWatch watch{*this, heartbeat, 60, start};
     for (;;) {
         uint16_t word = 0;
         uint16_t status = ReadDprShort(address, &word);
@@ -57,14 +73,7 @@ uint16_t CNMBase::WaitChunkTaken(int address, uint32_t& heartbeat) {
         if (word == kChunkTaken) return kOk;
         const uint32_t now = GetTimeMs();
         if (now - start > kMailboxWaitMs) return kMailboxNotTaken;
-        if (now - last_check >= 60) {
-            uint32_t beat = 0;
-            status = ReadDpr(kDprHeartbeat, &beat);
-            if (status != kOk) return status;
-            if (beat == heartbeat) return kHeartbeatStopped;
-            heartbeat = beat;
-            last_check = now;
-        }
+        if ((status = watch.check(now)) != kOk) return status;
         platform::sleep_ms(1);
     }
 }
