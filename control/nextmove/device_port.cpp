@@ -1,5 +1,6 @@
 #include "control/nextmove/device_port.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "control/nextmove/wire/runtime_folder.h"
@@ -47,6 +48,24 @@ bool DevicePort::control(uint32_t code, const Bytes& input, Bytes& output) {
     if (!ok) return false;
     output.assign(reply.begin() + 4, reply.end());
     return true;
+}
+
+}  // namespace nextmove
+
+namespace nextmove {
+
+bool DevicePort::wait_event(Bytes& event) {
+    int fd;
+    {
+        std::lock_guard guard(mutex_);
+        fd = fd_;
+    }
+    return fd >= 0 && receive_frame(fd, event);
+}
+
+void DevicePort::interrupt() {
+    std::lock_guard guard(mutex_);
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }
 
 }  // namespace nextmove

@@ -27,6 +27,12 @@ public:
     // device-control call failing).
     bool control(uint32_t code, const Bytes& input, Bytes& output);
 
+    // An event channel: after a call registered it, the device sends a
+    // frame for each event. Waits for the next one; false once the channel
+    // is closed. interrupt() wakes a waiter for good.
+    bool wait_event(Bytes& event);
+    void interrupt();
+
     // How many calls reached the device since it was opened.
     uint64_t calls() const { return calls_; }
 

@@ -18,7 +18,12 @@ constexpr uint32_t kUploadCapacity = 1'500'000;
 CNM_Win32::CNM_Win32(int32_t class_code, int card_address, int16_t card_number)
     : CNMBase(class_code, card_address), card_number_(card_number) {}
 
-CNM_Win32::~CNM_Win32() { port_.close(); }
+CNM_Win32::~CNM_Win32() {
+    for (int kind = 0; kind <= 16; ++kind) {
+        if (hooks_[kind]) RemoveEventHandler(kind);
+    }
+    port_.close();
+}
 
 uint16_t CNM_Win32::Open() {
     if (port_.is_open()) return kOk;

@@ -4,7 +4,11 @@
 // (`CNextMovePCI1`, device "\\.\NextMovePCI%d"). `CNextMovePC` is the ISA
 // card as the program creates it, forwarding card access to an inner object.
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 
 #include "control/nextmove/device_port.h"
@@ -35,6 +39,11 @@ public:
     uint16_t GetCardNumber(int16_t* number) const override;
 
     virtual std::string GetDeviceName() const = 0;
+
+    // Event hooks: a handler called on its own thread when the card raises
+    // an event of `kind` (0-16), with the event words; null removes it.
+    using EventHandler = std::function<void(CController&, int32_t word1, int32_t word2)>;
+    uint16_t SetEventHandler(int kind, EventHandler handler);
     // Device-control calls that reached the driver (for diagnostics).
     uint64_t DeviceCalls() const { return port_.calls(); }
 
@@ -49,7 +58,18 @@ protected:
     int16_t card_number_;
 
 private:
+    struct EventHook {
+        EventHandler handler;
+        DevicePort channel;
+        std::atomic<bool> stop{false};
+        std::thread thread;
+    };
+    void RunEventHook(int kind, EventHook* hook);
+    uint16_t RemoveEventHandler(int kind);
+
     DevicePort port_;
+    std::mutex hooks_mutex_;
+    std::unique_ptr<EventHook> hooks_[17];
 };
 
 class CNM_NT : public CNM_Win32 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control/nextmove/wire/dpr_image.h"
+#include "control/nextmove/wire/frame.h"
 #include "hwsim/nextmove/card_memory.h"
 #include "hwsim/nextmove/card_motion.h"
 
@@ -87,6 +88,7 @@ private:
     void serve_driver();
     void serve_control();
     void handle_driver_client(int fd);
+    void register_event_channel(int fd, nextmove::WordReader& in);
     void run_image_service();
     void update_time();
     void publish();
@@ -160,6 +162,7 @@ private:
     RequestTrace last_;
     uint64_t requests_ = 0;
     std::vector<std::string> errors_;
+    std::map<int, int> event_channels_;  // event kind -> the driver connection told of it
 };
 
 }  // namespace nmcard

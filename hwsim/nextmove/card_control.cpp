@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "control/nextmove/dpr_layout.h"
+#include "control/nextmove/wire/frame.h"
 #include "hwsim/nextmove/card.h"
 
 namespace nmcard {
@@ -13,7 +14,7 @@ namespace {
 const char* const kHelp =
     "commands: input N 0|1, inputs HEX, adc CH VALUE, can-input NODE VALUE,\n"
     "  axis-error AXIS VALUE, misc-error VALUE, freeze-heartbeat 0|1, freeze-mailbox 0|1,\n"
-    "  busy59 COUNT, busy92 COUNT, last, dump, errors\n";
+    "  busy59 COUNT, busy92 COUNT, event KIND WORD1 WORD2, last, dump, errors\n";
 
 std::string hex(uint32_t value) {
     char text[16];
@@ -52,6 +53,15 @@ std::string NextMoveCard::control(const std::string& command) {
         busy59_ = static_cast<int>(a);
     } else if (verb == "busy92" && one()) {
         busy92_ = static_cast<int>(a);
+    } else if (verb == "event" && two()) {
+        long word2 = 0;
+        in >> word2;
+        auto it = event_channels_.find(static_cast<int>(a));
+        if (it == event_channels_.end()) return "error: no handler for event " + std::to_string(a) + "\n";
+        memory_.set_value(nextmove::kDprEventWord1, static_cast<uint32_t>(b));
+        memory_.set_value(nextmove::kDprEventWord2, static_cast<uint32_t>(word2));
+        const auto kind = static_cast<uint32_t>(a);
+        nextmove::send_frame(it->second, nextmove::WordWriter().put(kind).take());
     } else if (verb == "last") {
         std::ostringstream out;
         out << "code " << last_.code << " receive " << last_.receive_values << " transmit";

@@ -1,6 +1,7 @@
 // The card's driver: each device-control call arrives as one frame (code,
 // input values) and is answered with a frame (call succeeded, status,
 // output values).
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "control/nextmove/wire/device_codes.h"
@@ -130,12 +131,27 @@ bool dispatch(NextMoveCard& card, uint32_t code, WordReader& in, WordWriter& out
     case nextmove::kIoDownloadProgram: download_program(c); return true;
     case nextmove::kIoUploadProgram: upload_program(c); return true;
     case nextmove::kIoIsCardPresent: out.put(1); return true;
-    case nextmove::kIoEventHandler: out.put(0); return true;
     }
     return false;
 }
 
 }  // namespace
+
+// A registration with a nonzero handle makes the calling connection the
+// kind's event channel; handle 0 closes the kind's channel.
+void NextMoveCard::register_event_channel(int fd, WordReader& in) {
+    uint32_t card = 0, kind = 0, handle = 0;
+    in.get(card);
+    in.get(kind);
+    in.get(handle);
+    std::lock_guard guard(mutex_);
+    auto it = event_channels_.find(static_cast<int>(kind));
+    if (it != event_channels_.end() && (handle == 0 || it->second != fd)) {
+        if (handle == 0) ::shutdown(it->second, SHUT_RDWR);
+        event_channels_.erase(it);
+    }
+    if (handle != 0) event_channels_[static_cast<int>(kind)] = fd;
+}
 
 void NextMoveCard::handle_driver_client(int fd) {
     Bytes request;
@@ -144,13 +160,21 @@ void NextMoveCard::handle_driver_client(int fd) {
         uint32_t code = 0;
         in.get(code);
         WordWriter out;
-        const bool known = dispatch(*this, code, in, out);
+        bool known = true;
+        if (code == nextmove::kIoEventHandler) {
+            register_event_channel(fd, in);
+            out.put(0);
+        } else {
+            known = dispatch(*this, code, in, out);
+        }
         // An unknown control code fails the call itself, as a driver does.
         WordWriter reply;
         reply.put(known ? 1 : 0);
         reply.put_bytes(out.bytes().data(), out.bytes().size());
         if (!nextmove::send_frame(fd, reply.bytes())) break;
     }
+    std::lock_guard guard(mutex_);
+    std::erase_if(event_channels_, [fd](const auto& channel) { return channel.second == fd; });
 }
 
 }  // namespace nmcard

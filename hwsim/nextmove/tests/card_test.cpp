@@ -3,6 +3,7 @@
 // errors, position capture by the resident program, and unknown commands.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -170,6 +171,39 @@ TEST_F(CardOnTheClock, ResidentProgramLatchesThePosition) {
 TEST_F(CardOnTheClock, UnknownCommandIsALoggedCardError) {
     EXPECT_EQ(pci_->SendQ(7), kUnknownCommand);
     EXPECT_NE(bench_.card().control("errors").find("unknown command 7 "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nmcard
+
+namespace nmcard {
+namespace {
+
+TEST(CardEvents, HandlerRunsOnItsOwnThreadBetweenBeginAndEnd) {
+    testing::RunningCard bench;
+    ASSERT_TRUE(bench.started());
+    nextmove::CNextMovePCI1 pci(0, 0);
+    ASSERT_EQ(pci.DownloadFirmware(bench.firmware(1208), 3, 1, 0, nullptr, nullptr, 0), nextmove::kOk);
+    std::atomic<int32_t> seen{0};
+    std::atomic<int> calls{0};
+    auto handler = [&](nextmove::CController&, int32_t word1, int32_t) {
+        seen = word1;
+        ++calls;
+    };
+    ASSERT_EQ(pci.SetEventHandler(6, handler), nextmove::kOk);
+    EXPECT_EQ(bench.card().last_request().code, 417);  // the kind's enable command
+    EXPECT_EQ(pci.SetEventHandler(6, handler), nextmove::kHandlerInstalled);
+    EXPECT_EQ(pci.SetEventHandler(8, handler), nextmove::kBadEventKind);
+    EXPECT_EQ(bench.card().control("event 6 11 22"), "ok\n");
+    for (int i = 0; i < 500 && calls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(seen, 11);
+    for (int i = 0; i < 500 && bench.card().last_request().code != 520; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(bench.card().last_request().transmit, std::vector<uint32_t>{64});
+    EXPECT_EQ(pci.SetEventHandler(6, nullptr), nextmove::kOk);
+    EXPECT_NE(bench.card().control("event 6 1 2"), "ok\n");  // no handler any more
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace
