@@ -1,0 +1,68 @@
+// nmcard: the simulated NextMove card as a program.
+//
+//   nmcard [--pci N | --isa HEX] [--speed FACTOR]
+//
+// Serves the card's driver socket, dual-port image and control channel in
+// the user's runtime folder until it is interrupted. With --speed the card's
+// clock runs FACTOR times faster than real time.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "hwsim/nextmove/card.h"
+#include "hwsim/nextmove/scaled_clock.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void on_signal(int) { g_stop = true; }
+
+int usage() {
+    std::fprintf(stderr, "usage: nmcard [--pci N | --isa HEX] [--speed FACTOR]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    nmcard::CardOptions options;
+    double speed = 1.0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        const char* value = argv[++i];
+        char* end = nullptr;
+        if (arg == "--pci") {
+            options.pci = true;
+            options.number = static_cast<int>(std::strtol(value, &end, 10));
+        } else if (arg == "--isa") {
+            options.pci = false;
+            options.number = static_cast<int>(std::strtol(value, &end, 16));
+        } else if (arg == "--speed") {
+            speed = std::strtod(value, &end);
+            if (!(speed > 0)) return usage();
+        } else {
+            return usage();
+        }
+        if (end == value || *end != '\0') return usage();
+    }
+    nmcard::ScaledClock clock(speed);
+    platform::ScopedClock scoped(clock);
+    nmcard::NextMoveCard card(options);
+    if (!card.start()) {
+        std::fprintf(stderr, "nmcard: %s\n", card.error().c_str());
+        return 1;
+    }
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    std::printf("nmcard: %s ready\n", card.device_name().c_str());
+    std::fflush(stdout);
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    card.stop();
+    return 0;
+}
