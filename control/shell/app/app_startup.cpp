@@ -142,6 +142,7 @@ void CWVDR32App::StartServices() {
     log_os_version();
     shell::install_shell_kernel_services(kernel_services(), m_userIni);
     InstallHostServices();
+    InstallHelp();
     m_audio = make_machine_audio();
     sound_set_audio(m_audio.get());
     load_resource_dll(kOptionalResourceLibrary);
