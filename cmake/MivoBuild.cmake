@@ -17,6 +17,13 @@ function(mivo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
   if(MIVO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # gcc 12 at -O3 (Release) reports -Wrestrict inside std::string's own
+    # inlined code (a known false positive of that compiler, fixed in gcc 13):
+    # there it stays a warning; every other warning stays an error.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+       AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-error=restrict>)
+    endif()
   endif()
 endfunction()
 

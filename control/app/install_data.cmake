@@ -1,5 +1,6 @@
 # Lays out the data of data/ as an installation does (cmake -P):
-#   BIN/                         Mivo.INI, Language.INI, MIVO.*, Install.dat
+#   BIN/                         Mivo.INI, Language.INI, MIVO.*, Install.dat, the help
+#                                (Mivo.htm, +<model>/<help book>/)
 #   SHARE/Corvane/<title>/AppData/  the model folders "+<model>/..." and the sounds
 # The title follows Mivo.INI's edition switches, as the program forms it.
 foreach(var DATA BIN SHARE)
@@ -34,6 +35,11 @@ endif()
 file(MAKE_DIRECTORY "${BIN}")
 file(GLOB program_files "${DATA}/Mivo.INI" "${DATA}/Language.INI" "${DATA}/MIVO.*")
 file(COPY ${program_files} DESTINATION "${BIN}")
+# The help: the general page and each model's help book ("+<model>/<book>/").
+if(IS_DIRECTORY "${DATA}/help")
+  file(GLOB help_items LIST_DIRECTORIES true "${DATA}/help/*")
+  file(COPY ${help_items} DESTINATION "${BIN}")
+endif()
 
 set(master "${SHARE}/Corvane/${title}/AppData")
 file(REMOVE_RECURSE "${master}")

@@ -107,6 +107,12 @@ int subprog_prescan(ControlContext* ctx) {
             break;
         }
         host.ProgressUpdate(static_cast<int>((line + 1) * 100.0 / count + 0.5));
+        // Stop in the progress window: the run does not start.
+        if (host.ProgressShown() && host.ProgressCancelled()) {
+            ctx->stopCode = STOP_OPERATOR;
+            failed = 1;
+            break;
+        }
     }
     host.ProgressEnd();
     return failed;

@@ -1,4 +1,5 @@
 #include "control/panels/docking/dock_float.h"
+#include "control/panels/docking/dock_drag_hint.h"
 
 #include <QContextMenuEvent>
 #include <QMainWindow>
@@ -87,6 +88,7 @@ int CDockFloat::CreateBar(QWidget* child, int barId, int floatStyle) {
     setFeatures(DockWidgetMovable | DockWidgetFloatable | DockWidgetClosable);
     setAllowedAreas(Qt::AllDockWidgetAreas);
     setWidget(child);
+    new DockDragHint(frame_, this);
     frame_->addDockWidget(Qt::RightDockWidgetArea, this);
     visible_ = true;
     child->show();

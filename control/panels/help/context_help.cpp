@@ -47,7 +47,10 @@ int HelpService::ShowContextHelp(int topic) {
         OpenGeneralPage();
         return -1;
     }
-    const int id = help_topic_id(machine->modelName, topic);
+    int id = help_topic_id(machine->modelName, topic);
+    // A model of this system that ships its own help book (the sample
+    // machines) has the standard context help.
+    if (id == -1 && HelpBook(GetHelpFilePath()).Exists()) id = standard_help_topic_id(topic);
     if (id == 0) shell::show_message(topic_text("Topic ID #%d is not defined!", topic));
     return id;
 }

@@ -30,3 +30,5 @@ int help_topic_id(std::string_view model, int topic) {
     if (platform::equals_nocase(model, kModelWithoutTopics)) return 0;
     return -1;
 }
+
+int standard_help_topic_id(int topic) { return topic_of_number(topic); }

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "control/kernel/control_context.h"
+#include "platform/log/logger.h"
 #include "platform/sync/app_exit.h"
 #include "platform/sync/thread.h"
 #include "platform/time/clock.h"
@@ -54,30 +55,48 @@ int CJogMonitor::SetEnabled(ControlContext* ctx, int enable) {
 
 bool CJogMonitor::PushAction(int action, int code) {
     std::lock_guard guard(queueLock_);
-    if (static_cast<int>(queue_.size()) >= kQueueLimit) return false;
-    queue_.push_back({action, code});
+    const std::size_t size = ring_.size();
+    const std::size_t count = (tail_ + size - head_) % size;
+    if (count >= static_cast<std::size_t>(kQueueBound)) {
+        if (!boundLogged_)
+            platform::log_message(platform::LOG_ERROR, "The jog action queue is full: jog keys are refused "
+                                                       "until the jog panel takes the waiting ones.");
+        boundLogged_ = true;
+        return false;
+    }
+    if ((tail_ + 1) % size == head_) {
+        // Full: grow by a few entries, the waiting actions oldest first.
+        std::vector<JogAction> grown(size + kGrowBy);
+        for (std::size_t i = 0; i < count; ++i) grown[i] = ring_[(head_ + i) % size];
+        ring_.swap(grown);
+        head_ = 0;
+        tail_ = count;
+    }
+    ring_[tail_] = {action, code};
+    tail_ = (tail_ + 1) % ring_.size();
     return true;
 }
 
 int CJogMonitor::PopAction(int* code) {
     std::lock_guard guard(queueLock_);
-    if (queue_.empty()) return 0;
-    const JogAction a = queue_.front();
-    queue_.erase(queue_.begin());
+    if (head_ == tail_) return 0;
+    const JogAction a = ring_[head_];
+    head_ = (head_ + 1) % ring_.size();
+    boundLogged_ = false;
     if (code) *code = a.code;
     return a.action;
 }
 
 int CJogMonitor::PeekAction(int* code) {
     std::lock_guard guard(queueLock_);
-    if (queue_.empty()) return 0;
-    if (code) *code = queue_.front().code;
-    return queue_.front().action;
+    if (head_ == tail_) return 0;
+    if (code) *code = ring_[head_].code;
+    return ring_[head_].action;
 }
 
 int CJogMonitor::QueuedCount() {
     std::lock_guard guard(queueLock_);
-    return static_cast<int>(queue_.size());
+    return static_cast<int>((tail_ + ring_.size() - head_) % ring_.size());
 }
 
 int CJogMonitor::IsJogKeyActive() {

@@ -28,9 +28,13 @@ public:
     static constexpr uint32_t kJogKeyMask = 0xFFFF;
     static constexpr uint32_t kRepeatMs = 150;
     static constexpr uint32_t kPollMs = 10;
-    // The queue holds at most this many actions; more are refused, so that
-    // a stuck input cannot grow it without bound.
-    static constexpr int kQueueLimit = 31;
+    // The ring starts with room for 32 entries (31 actions) and grows by 4
+    // whenever it is full, so no press, release or function key is lost. A
+    // sanity bound keeps a panel that never drains it from growing it
+    // without end: beyond it an action is logged and refused.
+    static constexpr int kInitialStorage = 32;
+    static constexpr int kGrowBy = 4;
+    static constexpr int kQueueBound = 4096;
 
     // Starts the thread; it ends with the application-exit event or with
     // the monitor.
@@ -42,7 +46,7 @@ public:
     // 0 when the state is already the requested one. A disable returns only
     // after a poll under way has finished; nothing is queued after it.
     int SetEnabled(ControlContext* ctx, int enable);
-    // False when the queue is full (the action is refused).
+    // False when the sanity bound is reached (the action is refused).
     bool PushAction(int action, int code);
     // 0 when empty, else the oldest action's kind (removed) and its code.
     int PopAction(int* code);
@@ -64,7 +68,11 @@ private:
     platform::Event enable_{true, false};
     platform::Event stop_{true, false};
     std::mutex queueLock_;
-    std::vector<JogAction> queue_;  // oldest first
+    // A ring: head == tail is empty; it holds at most storage - 1 actions.
+    std::vector<JogAction> ring_ = std::vector<JogAction>(kInitialStorage);
+    std::size_t head_ = 0;
+    std::size_t tail_ = 0;
+    bool boundLogged_ = false;
     std::atomic<int> enabled_{0};
     std::atomic<int> busy_{0};
     std::atomic<ControlContext*> ctx_{nullptr};

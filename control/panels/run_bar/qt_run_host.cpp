@@ -1,5 +1,6 @@
 #include "control/panels/run_bar/qt_run_host.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
@@ -11,7 +12,9 @@
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/run_control.h"
 #include "control/kernel/run_thread.h"
+#include "control/kernel/sound_thread.h"
 #include "control/panels/run_bar/dlg_msg.h"
+#include "control/panels/run_bar/run_progress.h"
 
 namespace {
 
@@ -21,7 +24,7 @@ constexpr const char* kProgramPaused = "Program Paused";
 
 }  // namespace
 
-QtRunHost::QtRunHost(QObject* parent) : QObject(parent) {}
+QtRunHost::QtRunHost(QObject* parent) : QObject(parent), progress_(new RunProgress(this)) {}
 
 QtRunHost::~QtRunHost() {
     if (&run_host() == this) run_set_host(nullptr);
@@ -180,3 +183,31 @@ std::vector<std::string> QtRunHost::ProgramMessages() const {
     std::lock_guard guard(mutex_);
     return messages_;
 }
+
+void QtRunHost::SetInfoMode(int mode) {
+    if (setInfoMode) setInfoMode(mode);
+}
+
+bool QtRunHost::AutoSaveDocuments() { return autoSaveDocuments ? autoSaveDocuments() : true; }
+
+void QtRunHost::KeepSystemAwake(bool on) {
+    if (keepSystemAwake) keepSystemAwake(on);
+}
+
+void QtRunHost::StopSound() { sound_stop(false); }
+
+// Called on the run thread: the desktop's beep is made on the
+// user-interface thread.
+void QtRunHost::Beep() {
+    QMetaObject::invokeMethod(this, [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+
+void QtRunHost::ProgressBegin(const std::string& text, bool showNow) { progress_->Begin(text, showNow); }
+
+void QtRunHost::ProgressUpdate(int percent) { progress_->Update(percent); }
+
+bool QtRunHost::ProgressShown() { return progress_->Shown(); }
+
+bool QtRunHost::ProgressCancelled() { return progress_->Cancelled(); }
+
+void QtRunHost::ProgressEnd() { progress_->End(); }

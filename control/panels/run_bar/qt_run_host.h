@@ -35,6 +35,7 @@
 #include "control/kernel/run_messages.h"
 
 class CDlgMsg;
+class RunProgress;
 
 class QtRunHost : public QObject, public RunHost, public RunMessageWindow {
     Q_OBJECT
@@ -56,6 +57,19 @@ public:
     void PauseAtStart(ControlContext* ctx) override;
     void SetMessageBarText(const std::string& text) override;
     void ShowProgramMessage(const std::string& text) override;
+    void SetInfoMode(int mode) override;
+    bool AutoSaveDocuments() override;
+    void KeepSystemAwake(bool on) override;
+    // The sound thread stops what plays; the beep goes to the desktop.
+    void StopSound() override;
+    void Beep() override;
+    // The progress window (see run_progress.h); any thread.
+    void ProgressBegin(const std::string& text, bool showNow) override;
+    void ProgressUpdate(int percent) override;
+    bool ProgressShown() override;
+    bool ProgressCancelled() override;
+    void ProgressEnd() override;
+    RunProgress& Progress() { return *progress_; }
 
     // RunMessageWindow
     intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
@@ -65,6 +79,12 @@ public:
     // the focus. Unset: messages are kept (ProgramMessages) and logged.
     std::function<void(const std::string&)> showProgramMessage;
     std::function<void()> focusMainWindow;
+    // Hooks of the application: the displays' mode, the autosave before a
+    // run (false: the run does not start), the idle inhibitor. Unset: the
+    // run goes on without them.
+    std::function<void(int)> setInfoMode;
+    std::function<bool()> autoSaveDocuments;
+    std::function<void(bool)> keepSystemAwake;
     std::vector<std::string> ProgramMessages() const;
 
 protected:
@@ -95,4 +115,5 @@ private:
     std::atomic<int> senders_{0};
     std::atomic<bool> quit_{false};
     std::vector<std::string> messages_;
+    RunProgress* progress_;
 };

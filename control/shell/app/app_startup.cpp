@@ -144,6 +144,7 @@ void CWVDR32App::StartServices() {
     shell::install_shell_kernel_services(kernel_services(), m_userIni);
     InstallHostServices();
     install_app_tooling(*this);
+    InstallHelp();
     m_audio = make_machine_audio();
     sound_set_audio(m_audio.get());
     load_resource_dll(kOptionalResourceLibrary);

@@ -6,11 +6,13 @@
 #include <filesystem>
 
 #include "control/kernel/geometry.h"
+#include "control/kernel/kernel_services.h"
 #include "control/kernel/settings_service.h"
 #include "control/shell/app/wvdr32_app.h"
 #include "control/shell/cmdline/saved_argv.h"
 #include "control/shell/common/folder_name.h"
 #include "control/shell/editor/nc_documents.h"
+#include "control/shell/kernel_bridge/shell_kernel_services.h"
 #include "control/shell/language/translate.h"
 #include "platform/files/files.h"
 #include "platform/log/logger.h"
@@ -64,6 +66,7 @@ bool CWVDR32App::SetUpConfiguration() {
         platform::profile_cache_clear();
     }
     m_modelIni = modelFolder + "Model.ini";
+    shell::install_model_settings(kernel_services(), m_modelIni);
     apply_machine_defaults(m_configIni, modelFolder);
     if (!CreateFanucFolders()) return false;
 

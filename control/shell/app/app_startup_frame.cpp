@@ -129,6 +129,7 @@ void CWVDR32App::FinishStartup() {
     // every run after this point reports to it.
     const MessageBarParts messageBar = install_message_bar(&frame, Context(), m_strDataFolder);
     frame.SetMessageBar(messageBar.bar);
+    WireRunHost(*messageBar.host);
     const platform::ProfileFile display(m_configIni);
     messageBar.bar->MessageButton()->LoadColours(display.GetString("Display", "MsgForeColors", ""),
                                                  display.GetString("Display", "MsgBackColors", ""));

@@ -21,6 +21,7 @@
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/bitmap_cache.h"
 #include "control/shell/app/frame_host.h"
+#include "control/shell/app/keyboard_locks.h"
 #include "control/shell/editor/nc_commands.h"
 #include "control/shell/language/ini_file.h"
 #include "control/shell/language/translate.h"
@@ -134,6 +135,7 @@ bool CMainFrame::OnCreate() {
     inputImages_ = std::make_unique<BitmapCache>(IDB_INPUT_SYMBOLS, kSymbolImageSize);
     outputImages_ = std::make_unique<BitmapCache>(IDB_OUTPUT_SYMBOLS, kSymbolImageSize);
     CreateMenus();
+    AddDocumentMenus();
     UpdateCommandStates();
     return true;
 }
@@ -263,9 +265,10 @@ void CMainFrame::UpdateStatusPanes() {
     if (!statusBar_) return;
     const ControlContext* ctx = host_.Context();
     statusBar_->SetPaneEnabled(statusBar_->CommandToIndex(ID_INDICATOR_HOMED), ctx && ctx->HasRunFlags(RUN_HOMED));
-    // The keyboard's lock states are not known to the program: those panes stay greyed.
-    for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM})
-        statusBar_->SetPaneEnabled(statusBar_->CommandToIndex(id), false);
+    // The keyboard's lock states where the platform reports them; greyed elsewhere.
+    const KeyboardLocks locks = keyboard_locks();
+    statusBar_->SetPaneEnabled(statusBar_->CommandToIndex(ID_INDICATOR_CAPS), locks.known && locks.capsLock);
+    statusBar_->SetPaneEnabled(statusBar_->CommandToIndex(ID_INDICATOR_NUM), locks.known && locks.numLock);
     // The active program window's caret, lock and modified state.
     for (int id : {ID_INDICATOR_LINE, ID_INDICATOR_LOCK, ID_INDICATOR_MODIFIED}) {
         const std::string text = nc_indicator_text(static_cast<unsigned>(id));

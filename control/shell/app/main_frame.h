@@ -7,6 +7,7 @@
 // program may close.
 
 #include <QMainWindow>
+#include <QKeySequence>
 #include <QPointer>
 #include <functional>
 #include <map>
@@ -163,6 +164,11 @@ private:
     void AddOperatorWindowCommands();
     // Pause and feed hold of the running program, and the message bar's hooks.
     void AddPauseCommands();
+    // Print, the recent files, the Edit menu and F1 (main_frame_menus.cpp).
+    void AddDocumentMenus();
+    QAction* MenuAction(unsigned id, const char* text, const QKeySequence& keys = QKeySequence());
+    void ShowRecentFiles();
+    void OpenRecentFile(std::size_t index);
 
     FrameHost& host_;
     CFrameClient* client_ = nullptr;
@@ -170,6 +176,7 @@ private:
     QToolBar* atcBar_ = nullptr;
     CCustomStatBar* statusBar_ = nullptr;
     QMenu* viewMenu_ = nullptr;
+    QAction* recentSeparator_ = nullptr;
     QToolBar* statusStripBar_ = nullptr;
     CDlgMachineStatus* machineStatus_ = nullptr;
     CPosBar* posAllBar_ = nullptr;

@@ -21,6 +21,8 @@
 #include "control/shell/app/machine_chooser_dialog.h"
 #include "control/kernel/sound_audio.h"
 #include "control/shell/app/main_frame.h"
+#include "control/panels/observers/info_manager.h"
+#include "control/shell/app/program_autosave.h"
 #include "control/shell/app/tool_library_port.h"
 #include "control/shell/editor/nc_documents.h"
 #include "control/shell/extensions/host_access.h"
@@ -93,7 +95,10 @@ void CWVDR32App::SwitchProgram(const std::string& programName) {
     SetAppState(APP_START_OTHER_PROGRAM, true);
 }
 
-void CWVDR32App::SetInfoMode(int mode) { shell::set_host_run_mode(mode); }
+void CWVDR32App::SetInfoMode(int mode) {
+    shell::set_host_run_mode(mode);
+    if (m_pMainWnd) m_pMainWnd->Observers().SetMode(Context(), mode);
+}
 
 std::string CWVDR32App::GetConfigFolderPath(std::string& out) const {
     out = m_pMachineInfo ? m_pMachineInfo->GetConfigFolder() : std::string();
@@ -131,7 +136,7 @@ bool CWVDR32App::OnIdle(int count) {
         const uint32_t due = m_dwLastAutoSave + static_cast<uint32_t>(m_prefs.autoSaveDelay) * 60000u;
         if (m_prefs.autoSave && !(ctx && ctx->HasRunFlags(RUN_RUNNING)) && platform::tick_not_before(platform::tick_count(), due)) {
             m_dwLastAutoSave = platform::tick_count();
-            NCDocuments::Instance().AutoSaveDocuments();
+            autosave_programs(NCDocuments::Instance(), AutosaveStatus(m_prefs.promptBeforeSave != 0));
         }
         more = false;
         break;

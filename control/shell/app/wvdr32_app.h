@@ -31,6 +31,8 @@ class CDlgCtlSplash;
 class CMainFrame;
 class QtMachineChooser;
 class QtMessagePresenter;
+class QtRunHost;
+struct AutosaveUi;
 class StopKeyFilter;
 class ToolLibraryPort;
 
@@ -109,6 +111,12 @@ private:
     void LoadToolLibrary();
     int LoadResourceDlls();
     void InstallHostServices();
+    // The help's folders and active machine (app_help.cpp).
+    void InstallHelp();
+    // The run host's hooks into the application (app_run_host.cpp).
+    void WireRunHost(QtRunHost& host);
+    // The status-bar messages of an autosave, with the question when asked.
+    AutosaveUi AutosaveStatus(bool prompt) const;
     // The program documents: their folders and settings, the frame's
     // commands for them and, from the command line, the first program.
     void InstallProgramDocuments();

@@ -8,6 +8,8 @@
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_documents.h"
 #include "control/shell/editor/nc_file_names.h"
+#include "control/shell/editor/nc_find.h"
+#include "control/shell/editor/nc_print.h"
 #include "control/shell/editor/nc_view.h"
 
 namespace {
@@ -15,8 +17,7 @@ namespace {
 // The framework's edit commands and the editor control's own.
 constexpr std::pair<unsigned, int> kEditCommands[] = {
     {57632, kCmdClear}, {57633, kCmdClearAll}, {57634, kCmdCopy},    {57635, kCmdCut},
-    {57636, kCmdFind},  {57637, kCmdPaste},    {57640, kCmdRepeat},  {57641, kCmdReplace},
-    {57642, kCmdSelectAll}, {57643, kCmdUndo}, {57644, kCmdRedo},
+    {57637, kCmdPaste}, {57642, kCmdSelectAll}, {57643, kCmdUndo}, {57644, kCmdRedo},
 };
 
 CNCDoc* active() { return NCDocuments::Instance().ActiveDocument(); }
@@ -32,6 +33,18 @@ NCCommand doc_command(unsigned id, std::function<void(CNCDoc&)> run, std::functi
 }
 
 bool editable(CNCDoc& doc) { return !doc.View()->IsReadOnly(); }
+
+// Find, Repeat, Replace, Print and Print Setup: windows of their own.
+std::vector<NCCommand> nc_find_print_commands() {
+    auto can = [](int control) { return [control](CNCDoc& doc) { return doc.View()->CanDo(control); }; };
+    return {
+        doc_command(57636, [](CNCDoc& doc) { find_command(*doc.View(), false); }, can(kCmdFind)),
+        doc_command(57640, [](CNCDoc& doc) { repeat_find_command(*doc.View()); }, can(kCmdRepeat)),
+        doc_command(57641, [](CNCDoc& doc) { find_command(*doc.View(), true); }, can(kCmdReplace)),
+        doc_command(57607, [](CNCDoc& doc) { print_command(*doc.View()); }),
+        {57606, [] { print_setup_command(nullptr); }, {}, {}},
+    };
+}
 
 bool idle() {
     ControlContext* ctx = nc_context();
@@ -69,6 +82,7 @@ std::vector<NCCommand> nc_document_commands() {
     NCCommand lock = doc_command(32781, [](CNCDoc& doc) { doc.ToggleLock(); }, [](CNCDoc& doc) { return doc.CanToggleLock(); });
     lock.checked = [] { return active() && active()->View()->IsReadOnly(); };
     commands.push_back(lock);
+    for (NCCommand& c : nc_find_print_commands()) commands.push_back(std::move(c));
     for (const auto& [id, control] : kEditCommands)
         commands.push_back(doc_command(id, [control](CNCDoc& doc) { doc.View()->Do(control); },
                                        [control](CNCDoc& doc) { return doc.View()->CanDo(control); }));

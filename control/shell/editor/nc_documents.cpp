@@ -125,6 +125,7 @@ CNCDoc* NCDocuments::OpenDocumentFile(const std::string& path) {
         auto* frame = qobject_cast<CMDIOwnerDrawChildWnd*>(open->parent());
         if (!ConfirmReload(*open, path)) {
             if (area_ && frame) area_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame->parentWidget()));
+            if (onOpened) onOpened(path);
             return open;  // the open copy stays and comes to the front
         }
         open->SetModifiedFlag(false);
@@ -137,6 +138,7 @@ CNCDoc* NCDocuments::OpenDocumentFile(const std::string& path) {
     }
     outer_window(frame)->show();
     CloseUnusedUntitled(frame->Document());
+    if (onOpened) onOpened(path);
     return frame->Document();
 }
 

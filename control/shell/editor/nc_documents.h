@@ -49,6 +49,8 @@ public:
 
     // Told when a program window becomes the active one (null: none left).
     std::function<void(CMDIOwnerDrawChildWnd*)> onActiveChanged;
+    // Told the path of each file opened (the recent-files list).
+    std::function<void(const std::string&)> onOpened;
 
 private:
     CMDIOwnerDrawChildWnd* AddFrame();

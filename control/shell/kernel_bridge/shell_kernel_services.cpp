@@ -41,4 +41,18 @@ void install_shell_kernel_services(KernelServices& services, const std::string& 
     services.spindleMeterDiagCode = [] { return spindle_tracker().GetDiagCode(); };
 }
 
+void install_model_settings(KernelServices& services, const std::string& model_ini) {
+    static constexpr const char* kMacroSection = "MacroVars";
+    services.modelSetting = [model_ini](const char* key) {
+        return platform::ProfileFile(model_ini).GetString(kMacroSection, key, "");
+    };
+    services.writeModelSetting = [model_ini](const char* key, const std::string& value) {
+        if (!platform::ProfileFile(model_ini).WriteString(kMacroSection, key, value.c_str()))
+            platform::log_message(platform::LOG_ERROR, "Macro variable " + std::string(key) + " could not be saved in " + model_ini);
+    };
+    services.clearModelMacroSection = [model_ini] {
+        platform::ProfileFile(model_ini).WriteString(kMacroSection, nullptr, nullptr);
+    };
+}
+
 }  // namespace shell

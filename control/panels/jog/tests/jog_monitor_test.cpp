@@ -72,11 +72,28 @@ TEST_F(JogMonitorTest, FunctionKeysFollowTheKeyMapOrderAndHighBitsAreIgnored) {
     EXPECT_EQ(Drain(), expected);
 }
 
-TEST_F(JogMonitorTest, MoreThan31QueuedActionsAreRefusedInOrder) {
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(monitor.PushAction(JOG_PRESS, i), i < CJogMonitor::kQueueLimit) << i;
+TEST_F(JogMonitorTest, AFullRingGrowsAndKeepsEveryActionInOrder) {
+    // Drained part-way first, so the waiting actions wrap around the ring's end.
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(monitor.PushAction(JOG_PRESS, i));
+    int code = -1;
+    for (int i = 0; i < 15; ++i) ASSERT_EQ(monitor.PopAction(&code), JOG_PRESS);
+    for (int i = 20; i < 100; ++i) ASSERT_TRUE(monitor.PushAction(i % 2 ? JOG_RELEASE : JOG_PRESS, i)) << i;
     const Actions a = Drain();
-    ASSERT_EQ(a.size(), 31u);
-    for (int i = 0; i < 31; ++i) EXPECT_EQ(a[i].second, i);
+    ASSERT_EQ(a.size(), 85u);
+    for (int i = 0; i < 85; ++i) {
+        EXPECT_EQ(a[i].second, i + 15);
+        EXPECT_EQ(a[i].first, (i + 15) % 2 && i + 15 >= 20 ? JOG_RELEASE : JOG_PRESS);
+    }
+}
+
+TEST_F(JogMonitorTest, BeyondTheSanityBoundActionsAreRefusedUntilDrained) {
+    for (int i = 0; i < CJogMonitor::kQueueBound; ++i) ASSERT_TRUE(monitor.PushAction(JOG_PRESS, i)) << i;
+    EXPECT_FALSE(monitor.PushAction(JOG_PRESS, -1));
+    EXPECT_EQ(monitor.QueuedCount(), CJogMonitor::kQueueBound);
+    int code = -1;
+    EXPECT_EQ(monitor.PopAction(&code), JOG_PRESS);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(monitor.PushAction(JOG_RELEASE, 7));
 }
 
 TEST_F(JogMonitorTest, EnableTwiceChangesNothingAndDisableStopsQueueing) {

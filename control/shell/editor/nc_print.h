@@ -1,0 +1,31 @@
+#pragma once
+// Printing a program: the editor's text, in its colours and font, through
+// Qt's printer. Print Setup chooses the page; Print asks for the printer
+// (or a PDF file) and prints. The printer and its page are kept for the
+// next print while the program runs.
+
+#include <Qsci/qsciprinter.h>
+
+class CLEdit;
+class QWidget;
+
+// A printer that counts the pages it prints.
+class ProgramPrinter : public QsciPrinter {
+public:
+    ProgramPrinter() : QsciPrinter(QPrinter::HighResolution) {}
+    void formatPage(QPainter& painter, bool drawing, QRect& area, int page) override;
+    int PagesPrinted() const { return pages_; }
+    void ResetCount() { pages_ = 0; }
+
+private:
+    int pages_ = 0;
+};
+
+// The printer every program is printed on.
+ProgramPrinter& program_printer();
+// Prints the whole text on `printer`; the number of pages printed (0: the
+// printer could not be used).
+int print_program(CLEdit& edit, ProgramPrinter& printer);
+// The commands: Print (57607) and Print Setup (57606).
+void print_command(CLEdit& edit);
+void print_setup_command(QWidget* parent);
