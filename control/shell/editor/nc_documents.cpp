@@ -9,6 +9,8 @@
 #include "control/shell/editor/nc_child_frame.h"
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_environment.h"
+#include "control/shell/editor/mdi_placement.h"
+#include "control/shell/editor/nc_binary_check.h"
 #include "control/shell/editor/nc_messages.h"
 #include "control/shell/editor/nc_view.h"
 #include "platform/files/files.h"
@@ -85,7 +87,14 @@ CMDIOwnerDrawChildWnd* NCDocuments::NewDocument() {
     static int untitled = 0;
     frame->Document()->SetTitle("Untitled" + (untitled++ ? std::to_string(untitled) : std::string()));
     outer_window(frame)->show();
+    keep_inside_client(outer_window(frame));
     return frame;
+}
+
+bool NCDocuments::SaveAllModified() {
+    for (CMDIOwnerDrawChildWnd* frame : frames_)
+        if (!frame->Document()->SaveModified()) return false;
+    return true;
 }
 
 CNCDoc* NCDocuments::FindByPath(const std::string& path) const {
@@ -130,12 +139,14 @@ CNCDoc* NCDocuments::OpenDocumentFile(const std::string& path) {
         open->SetModifiedFlag(false);
         if (frame) delete outer_window(frame);
     }
+    if (!confirm_open_if_binary(path)) return nullptr;
     CMDIOwnerDrawChildWnd* frame = AddFrame();
     if (!frame->Document()->OnOpenDocument(path)) {
         delete outer_window(frame);
         return nullptr;
     }
     outer_window(frame)->show();
+    keep_inside_client(outer_window(frame));
     CloseUnusedUntitled(frame->Document());
     return frame->Document();
 }
@@ -198,7 +209,9 @@ int NCDocuments::ReopenDocuments(const std::string& profilePath,
         CNCDoc* doc = OpenDocumentFile(path);
         if (!doc) continue;
         ++opened;
-        if (place) place(outer_window(qobject_cast<QWidget*>(doc->parent())), profile.GetString(section, "WindowPos", ""));
+        QWidget* window = outer_window(qobject_cast<QWidget*>(doc->parent()));
+        if (place) place(window, profile.GetString(section, "WindowPos", ""));
+        keep_inside_client(window);
     }
     return opened;
 }
