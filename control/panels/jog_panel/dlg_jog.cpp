@@ -39,6 +39,7 @@ constexpr int kBackground = 259;
 constexpr QSize kArrowSize(40, 30);
 // Below every control of the standard and the extended panel.
 constexpr int kRefusalRow = 20;
+constexpr int kMinColumnWidth = 56;
 
 enum JogKeyState : int { KEY_PRESSED = 0, KEY_RELEASED = 1, KEY_REPEATED = 2, KEY_FUNCTION = 3 };
 
@@ -117,7 +118,12 @@ void CDlgJog::BuildControls() {
     AddJogArrow(1074, 9, 5, 3);
     AddJogArrow(1072, 2, 5, 2);
     for (int id : kFourthAxisArrows) show_for_fourth_axis(ui::find_control(this, id), true, ctx_);
-    for (int c = 0; c < 4; ++c) layout_->setColumnStretch(c, 1);
+    // Four equal columns: a value field must not squeeze the fourth column
+    // until "Cont" and "KeyPad" lose letters.
+    for (int c = 0; c < 4; ++c) {
+        layout_->setColumnStretch(c, 1);
+        layout_->setColumnMinimumWidth(c, kMinColumnWidth);
+    }
     styleLabel_ = new QLabel("Jog", this);
     ui::set_control_id(styleLabel_, IDC_JOG_STYLE_LABEL);
     layout_->addWidget(styleLabel_, 6, 0, 1, 4);
@@ -126,12 +132,17 @@ void CDlgJog::BuildControls() {
     refusalLabel_->setStyleSheet("color: rgb(160, 0, 0);");
     refusalLabel_->hide();
     layout_->addWidget(refusalLabel_, kRefusalRow, 0, 1, 4);
+    // A tall bar keeps its controls together at the top, not spread over it.
+    layout_->setRowStretch(kRefusalRow + 1, 1);
 }
 
 QString CDlgJog::RefusalText() const { return refusalLabel_->isHidden() ? QString() : refusalLabel_->text(); }
 
 void CDlgJog::AddValueField(int id, double value, int row, int column) {
     auto* edit = new QLineEdit(this);
+    // A field takes its column's width; its own wish is far wider than a value.
+    edit->setMinimumWidth(kMinColumnWidth);
+    edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
     edit->setFrame(false);

@@ -28,8 +28,7 @@ std::string axis_names(const ControlContext* ctx, uint8_t axes, uint8_t negative
 }
 
 std::string with_axes(const char* format, const std::string& axes) {
-    const auto& translate = kernel_services().translate;
-    const std::string text = translate ? translate(format) : format;
+    const std::string text = kernel_services().translate(format);
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, text.c_str(), axes.c_str());
     return buffer;

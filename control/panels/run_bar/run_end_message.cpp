@@ -14,20 +14,15 @@ constexpr const char* kErrorAtLineColumn = "Error at line %d, column %d";
 constexpr const char* kErrorAtLine = "Error at line %d";
 constexpr const char* kStoppedAtLine = "Stopped at line %d";
 
-std::string translated(const char* text) {
-    const auto& translate = kernel_services().translate;
-    return translate ? translate(text) : text;
-}
-
 std::string place_of(const RunOutcome& outcome) {
     char buffer[160];
     const int line = outcome.line + 1;
     if (!stop_code_is_program_error(outcome.stopCode))
-        std::snprintf(buffer, sizeof buffer, translated(kStoppedAtLine).c_str(), line);
+        std::snprintf(buffer, sizeof buffer, kernel_services().translate(kStoppedAtLine).c_str(), line);
     else if (outcome.column > 0)
-        std::snprintf(buffer, sizeof buffer, translated(kErrorAtLineColumn).c_str(), line, outcome.column);
+        std::snprintf(buffer, sizeof buffer, kernel_services().translate(kErrorAtLineColumn).c_str(), line, outcome.column);
     else
-        std::snprintf(buffer, sizeof buffer, translated(kErrorAtLine).c_str(), line);
+        std::snprintf(buffer, sizeof buffer, kernel_services().translate(kErrorAtLine).c_str(), line);
     return buffer;
 }
 

@@ -9,12 +9,12 @@
 #include "control/shell/editor/nc_child_frame.h"
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_environment.h"
-#include "control/shell/editor/mdi_placement.h"
 #include "control/shell/editor/nc_binary_check.h"
 #include "control/shell/editor/nc_messages.h"
 #include "control/shell/editor/nc_view.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile_file.h"
+#include "ui/widgets/mdi_placement.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ CMDIOwnerDrawChildWnd* NCDocuments::NewDocument() {
     static int untitled = 0;
     frame->Document()->SetTitle("Untitled" + (untitled++ ? std::to_string(untitled) : std::string()));
     outer_window(frame)->show();
-    keep_inside_client(outer_window(frame));
+    ui::keep_inside_client(outer_window(frame));
     return frame;
 }
 
@@ -146,7 +146,7 @@ CNCDoc* NCDocuments::OpenDocumentFile(const std::string& path) {
         return nullptr;
     }
     outer_window(frame)->show();
-    keep_inside_client(outer_window(frame));
+    ui::keep_inside_client(outer_window(frame));
     CloseUnusedUntitled(frame->Document());
     return frame->Document();
 }
@@ -211,7 +211,7 @@ int NCDocuments::ReopenDocuments(const std::string& profilePath,
         ++opened;
         QWidget* window = outer_window(qobject_cast<QWidget*>(doc->parent()));
         if (place) place(window, profile.GetString(section, "WindowPos", ""));
-        keep_inside_client(window);
+        ui::keep_inside_client(window);
     }
     return opened;
 }

@@ -96,21 +96,6 @@ protected:
         }));
     }
 
-    // Clicks OK of the next modal dialog (the run start dialog) from its loop.
-    static void ConfirmNextDialog() {
-        auto* timer = new QTimer(qApp);
-        auto waited = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, waited] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog) {
-                if (auto* ok = ui::find_control_as<QAbstractButton>(dialog, 1)) ok->click();
-                else dialog->accept();
-            }
-            if (dialog || (*waited += 10) > 2000) timer->deleteLater();
-        });
-        timer->start(10);
-    }
-
     CDlgPanel* OperatorPanel() const { return frame_->findChild<CDlgPanel*>(); }
     void ClickPanel(int id) {
         CODCheckBox* button = OperatorPanel()->Button(id);
@@ -160,7 +145,7 @@ TEST_F(OperatorFaultsTest, AVerifyLeavesTheMachinePositionAndTheNextJogStartsFro
     const bool homed = Ctx()->HasRunFlags(RUN_HOMED);
 
     // Through the run start dialog: the verify draws from machine zero.
-    ConfirmNextDialog();
+    confirm_next_dialog();
     ASSERT_TRUE(frame_->OnCommand(ID_VERIFY));
     run_wait_idle(Ctx());
     EXPECT_EQ(run_last_outcome().stopCode, STOP_NORMAL) << run_last_outcome().text;
@@ -209,7 +194,7 @@ TEST_F(OperatorFaultsTest, FeedHoldOnTheOperatorPanelHoldsTheMotionAndCycleStart
     // still be under way when the hold comes.
     ASSERT_NE(Open("LONG.NC", "G90 G20\nG1 X9 F1\nM2\n"), nullptr);
     ASSERT_TRUE(frame_->OnCommand(ID_HOME));
-    ConfirmNextDialog();
+    confirm_next_dialog();
     ASSERT_TRUE(frame_->OnCommand(ID_RUN));
     ASSERT_TRUE(PumpUntil([&] { return Position(0) > 0.001; }));
 
@@ -240,7 +225,7 @@ TEST_F(OperatorFaultsTest, F5ContinuesAPauseWhileTheProgramEditorHasTheFocus) {
     CNCDoc* doc = Open("PAUSE.NC", "G90 G20\nG0 X0.01\nM0\nG0 X0.02\nM2\n");
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(frame_->OnCommand(ID_HOME));
-    ConfirmNextDialog();
+    confirm_next_dialog();
     ASSERT_TRUE(frame_->OnCommand(ID_RUN));
     ASSERT_TRUE(PumpUntil([&] { return Ctx()->HasRunFlags(RUN_PAUSED) && frame_->MessageBar()->Paused(); }));
 
@@ -278,7 +263,7 @@ TEST_F(OperatorFaultsTest, GotoLineOpensWithoutAMessageBoxFirst) {
     CNCDoc* doc = Open("LINES.NC", "G0 X0\nG0 X1\nG0 X2\n");
     ASSERT_NE(doc, nullptr);
     const size_t before = presenter.shown.size();
-    ConfirmNextDialog();
+    confirm_next_dialog();
     doc->GotoLineCommand();
     EXPECT_EQ(presenter.shown.size(), before) << LastMessage();
     app_->ExitInstance();

@@ -33,22 +33,6 @@ namespace {
 
 using ProgramDocumentsTest = AppInstallation;
 
-// Clicks OK of the next modal dialog from inside its event loop; a dialog
-// still open after two seconds is rejected, so that no test hangs.
-void confirm_next_dialog() {
-    auto* timer = new QTimer(qApp);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog) {
-            if (auto* ok = ui::find_control_as<QAbstractButton>(dialog, 1)) ok->click();
-            else dialog->reject();
-        }
-        if (dialog || (*waited += 10) > 2000) timer->deleteLater();
-    });
-    timer->start(10);
-}
-
 fs::path DeployedSample(const fs::path& dataFolder) { return dataFolder / "+SimMill3/Samples/DEMO.NC"; }
 
 TEST_F(ProgramDocumentsTest, TheDeployedSampleOpensInAProgramWindowAndVerifiesToANormalStop) {

@@ -1,9 +1,11 @@
-#include "control/shell/editor/mdi_placement.h"
+#include "ui/widgets/mdi_placement.h"
 
 #include <QAbstractScrollArea>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
+
+namespace ui {
 
 void keep_inside_client(QWidget* window) {
     auto* sub = qobject_cast<QMdiSubWindow*>(window);
@@ -18,3 +20,5 @@ void keep_inside_client(QWidget* window) {
     r.moveTop(std::clamp(r.top(), visible.top(), visible.bottom() + 1 - r.height()));
     if (r != sub->geometry()) sub->setGeometry(r);
 }
+
+}  // namespace ui
