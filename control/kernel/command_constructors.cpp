@@ -232,6 +232,13 @@ CommandBlock* block_new_message(bool warning, bool wait, const char* text, int32
     b->message.flags = (warning ? MSG_WARNING : 0u) | (wait ? MSG_WAIT : 0u);
     block_text_copy(b->message.text, text);
     b->message.displayKind = displayKind;
+    b->message.wholeText = nullptr;
+    return b;
+}
+
+CommandBlock* block_new_fixed_message(bool warning, bool wait, const char* constantText, int32_t displayKind) {
+    CommandBlock* b = block_new_message(warning, wait, constantText, displayKind);
+    if (b && std::strlen(constantText) >= sizeof b->message.text) b->message.wholeText = constantText;
     return b;
 }
 

@@ -239,6 +239,9 @@ struct MessageData {
     char text[kBlockTextSize];
     int32_t displayKind;  // 1 or 2
     uint32_t zero;
+    // A text of the program's own, longer than `text` holds, shown whole in
+    // its place (null for every other message).
+    const char* wholeText;
 };
 
 struct ErrorData {
@@ -418,6 +421,9 @@ CommandBlock* block_new_sequence(int32_t kind, void* state, SequenceGenerator ge
 // A kind-0 sequence whose generator only frees its state (made by mem_alloc).
 CommandBlock* block_new_free_sequence(void* state);
 CommandBlock* block_new_message(bool warning, bool wait, const char* text, int32_t displayKind);
+// As block_new_message, for a constant text of the program that may be
+// longer than a block's text: it is shown whole, never cut inside a word.
+CommandBlock* block_new_fixed_message(bool warning, bool wait, const char* constantText, int32_t displayKind);
 CommandBlock* block_new_error(CommandBlock* chained, int32_t code, const char* text);
 CommandBlock* block_new_line(const char* text, int32_t d0, int32_t d1, int32_t d2);
 CommandBlock* block_new_error_list(ErrorRecord* record, int32_t code, const char* text);

@@ -36,6 +36,8 @@ struct SavedRunValues {
 
 std::unique_ptr<SavedTables> g_saved;
 SavedRunValues g_values;
+AxisValues g_keptPositions{};
+bool g_positionsKept = false;
 // An estimate leaves the outputs and positions alone altogether.
 bool g_estimateRun = false;
 
@@ -196,7 +198,25 @@ int dry_run_leave(ControlContext* ctx) {
     return 1;
 }
 
+void dry_run_keep_positions(ControlContext* ctx) {
+    if (g_positionsKept) return;
+    std::lock_guard lock(ctl_position_lock());
+    for (int i = 0; i < 4; ++i) g_keptPositions[i] = ctx->axes[i].position;
+    g_positionsKept = true;
+}
+
+void dry_run_restore_positions(ControlContext* ctx) {
+    if (!g_positionsKept) return;
+    std::lock_guard lock(ctl_position_lock());
+    for (int i = 0; i < 4; ++i) {
+        if (ctx->axes[i].position != g_keptPositions[i]) ctx->axes[i].changed = 1;
+        ctx->axes[i].position = g_keptPositions[i];
+    }
+    g_positionsKept = false;
+}
+
 int dry_begin_run(ControlContext* ctx) {
+    dry_run_keep_positions(ctx);
     g_values = SavedRunValues{ctx->axisCount,       ctx->capabilities.load(), ctx->ioCapabilities,
                               ctx->maxMovesBuffered, ctx->currentTool.load(),  ctx->positionShift,
                               ctx->runFlags.load(),  ctx->g92Offset,          ctx->spindleSpeed,

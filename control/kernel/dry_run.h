@@ -19,3 +19,10 @@ int dry_begin_run(ControlContext* ctx);
 int dry_end_run(ControlContext* ctx);
 
 const ControllerOps& dry_run_operations();
+
+// A verify run leaves the machine where it stood: the axes' machine
+// positions are kept before the verify moves them (a verify from machine
+// zero zeroes them first) and are put back, marked changed, when the run
+// has ended. Keeping twice before a restore keeps the first positions.
+void dry_run_keep_positions(ControlContext* ctx);
+void dry_run_restore_positions(ControlContext* ctx);

@@ -121,7 +121,7 @@ int32_t handler_message(void* first, void* second, int32_t message) {
             return 1;
         case HM_START:
             if (m.flags & MSG_PROGRAMMED) ctl_set_run_flags(ctx, RUN_KEEP_MESSAGE, 1);
-            kernel_services().runStatus(ctx, m.text, m.displayKind);
+            kernel_services().runStatus(ctx, m.wholeText ? m.wholeText : m.text, m.displayKind);
             if (stops) {
                 if (ctx->stopCode == STOP_NONE) ctx->stopCode = STOP_WARNING_AS_ERROR;
             } else if (wait) {

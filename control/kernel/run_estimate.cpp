@@ -11,6 +11,7 @@
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/kernel_services.h"
+#include "control/kernel/number_text.h"
 #include "control/kernel/program_text.h"
 #include "control/kernel/run_control.h"
 #include "control/kernel/run_document.h"
@@ -64,12 +65,24 @@ std::string format_text(const char* format, auto... values) {
     return buffer;
 }
 
+// The distance as a person reads it: the translated text's "%g" takes the
+// number's readable form.
+std::string distance_text(ControlContext* ctx, double distance) {
+    std::string format = kernel_services().translate(kEstimatedDistance);
+    const std::size_t number = format.find("%g");
+    if (number != std::string::npos) format.replace(number, 2, "%s");
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format.c_str(), get_units_suffix(ctx).c_str(),
+                  readable_number(distance).c_str());
+    return buffer;
+}
+
 std::string result_text(ControlContext* ctx, const RunEstimate& e) {
     const long seconds = static_cast<long>(e.time * 60.0);
     const int hours = static_cast<int>(seconds / 3600), minutes = static_cast<int>(seconds / 60 % 60);
     const double distance = ctx->metric ? e.distance * 25.4 : e.distance;
     return format_text(kEstimatedTime, hours, minutes, static_cast<int>(seconds % 60)) + "\n" +
-           format_text(kEstimatedDistance, get_units_suffix(ctx).c_str(), distance);
+           distance_text(ctx, distance);
 }
 
 bool stopped_abnormally(const ControlContext* ctx) {

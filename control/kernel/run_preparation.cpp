@@ -36,7 +36,10 @@ bool machine_ready(ControlContext* ctx) {
 // A refused run leaves nothing of itself behind: no verify tables, no
 // starting mark.
 int refuse(ControlContext* ctx) {
-    if (verifying(ctx)) dry_run_leave(ctx);
+    if (verifying(ctx)) {
+        dry_run_restore_positions(ctx);
+        dry_run_leave(ctx);
+    }
     ctl_set_run_flags(ctx, RUN_STARTING, 0);
     return 0;
 }
@@ -80,16 +83,10 @@ void restore_run_start(ControlContext* ctx) {
     else ctx->capabilities &= ~static_cast<uint32_t>(CAP_MODE_FLAG);
 }
 
-// After a verify run the simulated machine starts again from zero, and the
-// verify tables go.
+// After a verify run the machine stands where it stood before it (a
+// verify moves nothing), and the verify tables go.
 void leave_verify_run(ControlContext* ctx) {
-    if (ctx->kind == KIND_SIMULATION) {
-        std::lock_guard lock(ctl_position_lock());
-        for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
-            ctx->axes[i].position = 0;
-            ctx->axes[i].changed = 1;
-        }
-    }
+    dry_run_restore_positions(ctx);
     dry_run_leave(ctx);
 }
 
@@ -110,10 +107,7 @@ void restore_spindle_mode(ControlContext* ctx) {
 
 int ctl_prepare_run(ControlContext* ctx) {
     if (!machine_ready(ctx)) return 0;
-    if (verifying(ctx) && !dry_run_enter(ctx)) {
-        dry_run_leave(ctx);
-        return 0;
-    }
+    if (verifying(ctx) && !dry_run_enter(ctx)) return refuse(ctx);
     clear_run_marks(ctx);
     if (limit_tripped(ctx)) return refuse(ctx);
     if (!ctl_spindle_enabled(ctx)) ctl_set_transform(ctx, CMD_SPINDLE, transform_discard);

@@ -208,5 +208,7 @@ void sim_ctl_setup_handlers(ControlContext* ctx) {
     sim_clock_reset();
     sim_clock_advance();
     const uint32_t caps = ctx->capabilities & ~static_cast<uint32_t>(CAP_MODE_FLAG | CAP_BACKEND_8);
-    ctx->capabilities = caps | CAP_JOG_IN_PAUSE | CAP_OUTPUTS_IN_PAUSE;
+    // The simulated mill freezes its motion at a feed hold (sim_feed_hold):
+    // its hold is immediate, so the Feed Hold commands are offered.
+    ctx->capabilities = caps | CAP_JOG_IN_PAUSE | CAP_OUTPUTS_IN_PAUSE | CAP_IMMEDIATE_HOLD;
 }

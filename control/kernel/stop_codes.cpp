@@ -90,3 +90,7 @@ std::string ctl_stop_text(ControlContext* ctx) {
     }
     return stop_code_text(code);
 }
+
+bool stop_code_is_program_error(int code) {
+    return code == STOP_PARSE_ERROR || (code >= STOP_SUB_INVALID && code <= STOP_SUB_NOT_FOUND);
+}

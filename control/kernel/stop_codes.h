@@ -18,3 +18,8 @@ std::string stop_code_text(int code);
 // The text shown for the context's current stop code: for a back-end fault
 // the back-end's text when it has one.
 std::string ctl_stop_text(ControlContext* ctx);
+
+// Whether the code stops a run for a fault of the program itself (a word
+// the interpreter refuses, a sub-program or label that cannot be used), so
+// that the stop has a line and column in the program.
+bool stop_code_is_program_error(int code);

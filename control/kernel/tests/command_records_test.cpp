@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "control/kernel/block_list.h"
@@ -20,6 +21,22 @@ protected:
         pool_set_size(512);
     }
 };
+
+TEST_F(CommandPoolTest, AFixedMessageLongerThanABlockTextIsKeptWhole) {
+    static const char* const kLong =
+        "The machine is in wrong position to start at this line. The machine will make a linear move to the "
+        "correct position if you continue.";
+    CommandBlock* whole = block_new_fixed_message(false, true, kLong, 1);
+    CommandBlock* shortOne = block_new_fixed_message(false, true, "Check the tool", 1);
+    CommandBlock* copied = block_new_message(false, true, kLong, 1);
+    ASSERT_TRUE(whole && shortOne && copied);
+    EXPECT_EQ(whole->message.wholeText, kLong);
+    EXPECT_EQ(std::string(whole->message.text).size(), 127u);
+    EXPECT_EQ(shortOne->message.wholeText, nullptr);
+    EXPECT_STREQ(shortOne->message.text, "Check the tool");
+    EXPECT_EQ(copied->message.wholeText, nullptr);
+    for (CommandBlock* b : {whole, shortOne, copied}) block_free(b);
+}
 
 TEST_F(CommandPoolTest, ExhaustedPoolYieldsNullAndTheFreedSlotIsTakenNext) {
     pool_release();

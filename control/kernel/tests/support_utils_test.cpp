@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "control/kernel/number_text.h"
 #include "control/kernel/support_utils.h"
 
 namespace {
@@ -66,6 +67,23 @@ TEST(SupportUtils, FieldReaders) {
     EXPECT_FALSE(read_field_text(file).has_value());
     EXPECT_FALSE(read_field_text(file).has_value());
     std::fclose(file);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadableNumber, NoExponentBelowOneBillion) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"},           {15, "15"},           {1.5, "1.5"},         {0.0001, "0.0001"},
+        {0.00005, "0.00005"}, {-0.0000123, "-0.0000123"}, {123456, "123456"}, {1653824.4, "1653824"},
+        {-2500000, "-2500000"}, {999999999, "999999999"}, {1e9, "1e+09"},   {2.5e12, "2.5e+12"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readable_number(c.value), c.text) << c.value;
 }
 
 }  // namespace

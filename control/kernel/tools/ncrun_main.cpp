@@ -57,8 +57,6 @@ bool run_to_end(ControlContext* ctx, FileDocument& document, bool estimate) {
     return started;
 }
 
-bool is_program_error(int code) { return code == STOP_PARSE_ERROR || (code >= STOP_SUB_INVALID && code <= STOP_SUB_NOT_FOUND); }
-
 // The stop text comes last; a program error names its line and column first.
 int report_stop(NcrunHost& host, bool started) {
     const RunOutcome outcome = run_last_outcome();
@@ -67,7 +65,7 @@ int report_stop(NcrunHost& host, bool started) {
         std::printf("%s\n", messages.empty() ? "The run could not start." : messages.back().c_str());
         return kExitStopped;
     }
-    if (is_program_error(outcome.stopCode))
+    if (stop_code_is_program_error(outcome.stopCode))
         std::printf("Error at line %d, column %d\n", outcome.line + 1, outcome.column);
     std::printf("%s\n", outcome.text.c_str());
     return outcome.stopCode == STOP_NORMAL ? kExitNormal : kExitStopped;

@@ -1,9 +1,11 @@
 #include "control/panels/frame/frame_client.h"
 
 #include <QPainter>
+#include <QMdiSubWindow>
 #include <QResizeEvent>
 
 #include "control/panels/frame/frame_ids.h"
+#include "ui/widgets/mdi_placement.h"
 
 namespace {
 // The picture sits this far left of and above the centre.
@@ -33,4 +35,7 @@ void CFrameClient::resizeEvent(QResizeEvent* event) {
     QMdiArea::resizeEvent(event);
     // The picture moves with the centre: everything is drawn anew.
     viewport()->update();
+    // A smaller client (a smaller screen, a wider docked bar) keeps every
+    // program window reachable.
+    for (QMdiSubWindow* window : subWindowList()) ui::keep_inside_client(window);
 }

@@ -1,5 +1,7 @@
 #include "control/panels/jog/jog_key_table.h"
 
+#include <QStringList>
+
 #include "ui/messages/message_ids.h"
 
 namespace {
@@ -48,6 +50,24 @@ constexpr Entry kTable[] = {
     {Qt::Key_Slash, true, JogKeyKind::Function, 26},
 };
 
+QString key_name(int key) {
+    switch (key) {
+    case Qt::Key_Space: return QStringLiteral("Space");
+    case Qt::Key_Home: return QStringLiteral("Home");
+    case Qt::Key_Up: return QStringLiteral("Up");
+    case Qt::Key_PageUp: return QStringLiteral("PgUp");
+    case Qt::Key_Left: return QStringLiteral("Left");
+    case Qt::Key_Clear: return QStringLiteral("Clear");
+    case Qt::Key_Right: return QStringLiteral("Right");
+    case Qt::Key_End: return QStringLiteral("End");
+    case Qt::Key_Down: return QStringLiteral("Down");
+    case Qt::Key_PageDown: return QStringLiteral("PgDn");
+    case Qt::Key_Plus: return QStringLiteral("+");
+    case Qt::Key_Minus: return QStringLiteral("-");
+    default: return key >= Qt::Key_0 && key <= Qt::Key_9 ? QString(QChar(key)) : QString();
+    }
+}
+
 }  // namespace
 
 JogKeyMapping jog_key_lookup(int key, Qt::KeyboardModifiers modifiers) {
@@ -59,4 +79,14 @@ JogKeyMapping jog_key_lookup(int key, Qt::KeyboardModifiers modifiers) {
 
 bool is_keyboard_jog_key(int key, Qt::KeyboardModifiers modifiers) {
     return jog_key_lookup(key, modifiers).kind == JogKeyKind::Position;
+}
+
+QString jog_keys_for_position(int position) {
+    QStringList names;
+    for (const Entry& e : kTable) {
+        if (e.kind != JogKeyKind::Position || e.value != position) continue;
+        const QString name = key_name(e.key);
+        names << (e.keypadOnly ? QStringLiteral("Num ") + name : name);
+    }
+    return names.join(QStringLiteral(", "));
 }

@@ -14,9 +14,11 @@
 #include "control/panels/buttons/jog_btn.h"
 #include "control/panels/buttons/od_check_box.h"
 #include "control/panels/dialogs/data_exchange.h"
+#include "control/panels/jog/jog_key_table.h"
 #include "control/panels/jog/jog_monitor.h"
 #include "control/panels/jog_panel/jog_arrows.h"
 #include "control/panels/jog_panel/jog_key_hook.h"
+#include "control/panels/jog_panel/jog_refusal.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
@@ -35,6 +37,9 @@ constexpr uint32_t OPTION_WHEEL_JOG = 0x8;
 constexpr int kLastCommandId = 1224;
 constexpr int kBackground = 259;
 constexpr QSize kArrowSize(40, 30);
+// Below every control of the standard and the extended panel.
+constexpr int kRefusalRow = 20;
+constexpr int kMinColumnWidth = 56;
 
 enum JogKeyState : int { KEY_PRESSED = 0, KEY_RELEASED = 1, KEY_REPEATED = 2, KEY_FUNCTION = 3 };
 
@@ -113,14 +118,31 @@ void CDlgJog::BuildControls() {
     AddJogArrow(1074, 9, 5, 3);
     AddJogArrow(1072, 2, 5, 2);
     for (int id : kFourthAxisArrows) show_for_fourth_axis(ui::find_control(this, id), true, ctx_);
-    for (int c = 0; c < 4; ++c) layout_->setColumnStretch(c, 1);
+    // Four equal columns: a value field must not squeeze the fourth column
+    // until "Cont" and "KeyPad" lose letters.
+    for (int c = 0; c < 4; ++c) {
+        layout_->setColumnStretch(c, 1);
+        layout_->setColumnMinimumWidth(c, kMinColumnWidth);
+    }
     styleLabel_ = new QLabel("Jog", this);
     ui::set_control_id(styleLabel_, IDC_JOG_STYLE_LABEL);
     layout_->addWidget(styleLabel_, 6, 0, 1, 4);
+    refusalLabel_ = new QLabel(this);
+    refusalLabel_->setWordWrap(true);
+    refusalLabel_->setStyleSheet("color: rgb(160, 0, 0);");
+    refusalLabel_->hide();
+    layout_->addWidget(refusalLabel_, kRefusalRow, 0, 1, 4);
+    // A tall bar keeps its controls together at the top, not spread over it.
+    layout_->setRowStretch(kRefusalRow + 1, 1);
 }
+
+QString CDlgJog::RefusalText() const { return refusalLabel_->isHidden() ? QString() : refusalLabel_->text(); }
 
 void CDlgJog::AddValueField(int id, double value, int row, int column) {
     auto* edit = new QLineEdit(this);
+    // A field takes its column's width; its own wish is far wider than a value.
+    edit->setMinimumWidth(kMinColumnWidth);
+    edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
     edit->setFrame(false);
@@ -199,7 +221,13 @@ int CDlgJog::StartJog(int position) {
     if (!jog_stop_or_abort(ctx_, motion_, position) && position >= 0 && position < 32) {
         const uint8_t negative = ctx_->quadrantNeg[position];
         const uint8_t axes = ctl_filter_limited_axes(ctx_, ctx_->quadrantAxes[position], negative);
-        if (axes) {
+        const std::string refusal = jog_refusal_reason(ctx_, ctx_->quadrantAxes[position], axes, negative);
+        // The stop key (no axes) leaves the last reason standing.
+        if (ctx_->quadrantAxes[position] != 0) {
+            refusalLabel_->setText(QString::fromStdString(refusal));
+            refusalLabel_->setVisible(!refusal.empty());
+        }
+        if (axes && refusal.empty()) {
             UpdateJogStep();
             refused = jog_start(ctx_, motion_, axes, negative);
             if (!refused) continuousCheck_ = false;
@@ -491,6 +519,10 @@ int CDlgJog::GetToolTipText(QWidget* control, std::string& text) {
         std::snprintf(buffer, sizeof buffer, "Jogs the %c-axis in the %s direction\nJog %c%c", letter,
                       negative ? "negative" : "positive", letter, negative ? '-' : '+');
         text = buffer;
+        // The keyboard's key for the same jog: the on-screen keypad places Z
+        // beside the cross, while the keyboard has it on Num + and Num -.
+        const QString keys = jog_keys_for_position(position);
+        if (!keys.isEmpty()) text += " (" + keys.toStdString() + ")";
         return 1;
     }
     const int id = ui::control_id(control);

@@ -98,6 +98,8 @@ public:
     CJogMonitor* Monitor() const { return monitor_; }
 
     int GetToolTipText(QWidget* control, std::string& text) override;
+    // The reason the last jog was refused, as the panel shows it.
+    QString RefusalText() const;
 
     // Set by the program: focus to the main window, the target of the
     // context menu's commands, whether a command may run, and the settings
@@ -140,6 +142,8 @@ private:
     std::unique_ptr<JogKeyHook> hook_;
     QGridLayout* layout_ = nullptr;
     QLabel* styleLabel_ = nullptr;
+    // Why the last jog moved nothing (empty once one moves).
+    QLabel* refusalLabel_ = nullptr;
     std::vector<CJogBtn*> arrows_;
 
     JogSettings settings_;

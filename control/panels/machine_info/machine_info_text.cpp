@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/number_text.h"
 #include "control/shell/common/string_table.h"
 
 namespace {
@@ -56,7 +57,7 @@ std::array<std::string, kInfoCells> split_info_labels(const std::string& list) {
 
 std::string cell_text(const std::string& text) { return text.substr(0, kInfoCellChars); }
 std::string tool_text(int tool) { return format("%02d", tool); }
-std::string diameter_text(double diameter, bool metric) { return format("%g", metric ? diameter * 25.4 : diameter); }
+std::string diameter_text(double diameter, bool metric) { return readable_number(metric ? diameter * 25.4 : diameter); }
 std::string pass_text(int pass, bool inSubprogram) { return (inSubprogram ? "*" : "") + format("%03d", pass); }
 std::string block_text(int line, int lineCount) {
     return format("%ld of %ld", static_cast<long>(line) + 1, static_cast<long>(lineCount));

@@ -1,6 +1,7 @@
 #include "control/panels/operator_panel/dlg_panel_ex.h"
 
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QWidget>
 #include <iterator>
@@ -10,6 +11,10 @@
 #include "ui/controls/control_id.h"
 
 using namespace operator_panel;
+
+namespace {
+const QColor kCaptionOnFace(235, 238, 242);
+}  // namespace
 
 QPointF screen_dpi_scale(const QWidget* window) {
     QScreen* screen = window != nullptr ? window->screen() : nullptr;
@@ -24,13 +29,21 @@ CDlgPanelEx::CDlgPanelEx(ControlContext* ctx, QWidget* mainWindow, QWidget* pare
 }
 
 void CDlgPanelEx::AttachFace() {
+    constexpr int captions[] = {IDC_CAPTION_RUN, IDC_CAPTION_SETTINGS, IDC_CAPTION_FEED, IDC_CAPTION_SPINDLE};
     const QPointF scale = scale_();
     if (scale.x() == 1.0 && scale.y() == 1.0) {
         SetBackground(kBackgroundEx);
         for (const ScaleLabel& label : kScaleLabels)
             if (QWidget* control = ui::find_control(this, label.id)) control->hide();
+        // The group captions stand on the picture's dark face: light text,
+        // as the picture's own scale labels.
+        for (int id : captions)
+            if (QWidget* caption = ui::find_control(this, id)) {
+                QPalette palette = caption->palette();
+                palette.setColor(QPalette::WindowText, kCaptionOnFace);
+                caption->setPalette(palette);
+            }
     }
     AttachButtons(kButtonsEx);
-    constexpr int captions[] = {IDC_CAPTION_RUN, IDC_CAPTION_SETTINGS, IDC_CAPTION_FEED, IDC_CAPTION_SPINDLE};
     translate_dialog(this, kPanelSection, captions);
 }

@@ -1,6 +1,7 @@
 #include "control/panels/position/pos_all.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cstring>
 
@@ -62,12 +63,21 @@ void CWndPosAll::FitGrid() {
     const double rowHeight = static_cast<double>(height) / rows;
     if (colWidth <= 0 || rowHeight <= 0) return;
     for (long c = 0; c + 1 < cols; ++c) grid_->SetColWidth(c, static_cast<long>(colWidth));
+    // The last column takes what is left: never wider than the bar shows.
+    grid_->SetColWidth(cols - 1, width - (cols - 1) * static_cast<long>(colWidth));
     for (long r = 0; r < rows; ++r) grid_->SetRowHeight(r, static_cast<long>(rowHeight));
     // The grid's font follows its row height, and a cell's twelve characters
-    // must fit across its column.
-    const double byHeight = rowHeight * 0.45;
-    const double byWidth = colWidth / (kGridCellChars + 1) / 0.62 * 0.75;
-    grid_->SetFontSize(static_cast<float>(std::max(6.0, std::min(byHeight, byWidth))));
+    // must fit across its column: measured with the font itself, less the
+    // cell's margins, so that a narrow bar never cuts the last column.
+    constexpr double kMinPoints = 6.0, kPointStep = 0.5, kCellMargins = 8.0;
+    const QString widest(kGridCellChars + 1, QLatin1Char('0'));
+    QFont font = grid_->font();
+    double points = std::max(kMinPoints, rowHeight * 0.45);
+    for (; points > kMinPoints; points -= kPointStep) {
+        font.setPointSizeF(points);
+        if (QFontMetricsF(font).horizontalAdvance(widest) <= colWidth - kCellMargins) break;
+    }
+    grid_->SetFontSize(static_cast<float>(std::max(kMinPoints, points)));
 }
 
 void CWndPosAll::resizeEvent(QResizeEvent* event) {

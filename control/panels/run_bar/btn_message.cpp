@@ -55,7 +55,20 @@ void CBtnMessage::Show(const QString& text, int colourIndex) {
         fontTwoLines_ = twoLines_;
     }
     ++changes_;
+    Refit();
     update();
+}
+
+QRect CBtnMessage::TextBox() const { return rect().adjusted(2, 1, -2, -1); }
+
+void CBtnMessage::Refit() {
+    fitted_ = fit_message(shown_, font_ ? *font_ : font(), TextBox());
+    setToolTip(fitted_.shortened ? shown_ : QString());
+}
+
+void CBtnMessage::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    Refit();
 }
 
 void CBtnMessage::SetMessage(const QString& text, int colourIndex) {
@@ -82,7 +95,6 @@ void CBtnMessage::paintEvent(QPaintEvent*) {
     p.drawRect(r.adjusted(0, 0, -1, -1));
     p.fillRect(r.adjusted(1, 1, -1, -1), back_);
     p.setPen(text_);
-    if (font_) p.setFont(*font_);
-    const int flags = Qt::AlignHCenter | (twoLines_ ? Qt::AlignTop : Qt::AlignVCenter | Qt::TextSingleLine);
-    p.drawText(r.adjusted(2, 1, -2, -1), flags, shown_);
+    p.setFont(fitted_.font);
+    p.drawText(TextBox(), fitted_.flags, fitted_.text);
 }

@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+#include "control/panels/run_bar/message_fit.h"
+
 class CBtnMessage : public QAbstractButton {
     Q_OBJECT
 public:
@@ -33,11 +35,18 @@ public:
     // "%li,%li,%li,%li": all four numbers or nothing.
     static std::optional<std::array<long, 4>> ParseColours(const std::string& text);
 
+    // The text as drawn: whole, wrapped or (shortened) with the whole text
+    // as the tool tip.
+    const FittedMessage& Fitted() const { return fitted_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Show(const QString& text, int colourIndex);
+    QRect TextBox() const;
+    void Refit();
 
     QString shown_;
     QString default_;
@@ -50,4 +59,5 @@ private:
     std::optional<QFont> font_;
     bool fontTwoLines_ = false;
     int changes_ = 0;
+    FittedMessage fitted_;
 };

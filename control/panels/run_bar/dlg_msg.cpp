@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,7 +40,16 @@ bool app_paused() { return g_appPaused.load(); }
 
 CDlgMsg::CDlgMsg(ControlContext* ctx, QWidget* parent)
     : CBarDialog(kTemplateId, parent), ctx_(ctx), message_(new CBtnMessage(this)),
-      continue_(new QPushButton(tr("Continue"), this)), stop_(new QPushButton(tr("Stop"), this)) {
+      continue_(new QPushButton(tr("Continue"), this)), stop_(new QPushButton(tr("Stop"), this)),
+      continueKey_(new QShortcut(QKeySequence(Qt::Key_F5), this)) {
+    // The hint says "Press F5 to Continue": that holds wherever the focus is
+    // in the main window, not only on the bar. Off between pauses, so F5
+    // stays free for the rest of the program.
+    continueKey_->setContext(Qt::WindowShortcut);
+    continueKey_->setEnabled(false);
+    connect(continueKey_, &QShortcut::activated, this, [this] {
+        if (continue_->isVisible()) OnContinue();
+    });
     continue_->setObjectName("continue");
     stop_->setObjectName("stop");
     continue_->hide();
@@ -186,6 +196,7 @@ void CDlgMsg::EnterPause(const std::string& text, bool useStoredText, bool start
     if (ctx_->HasRunFlags(RUN_HOLD_BUTTON) && resetOutputsOnHold_) ctl_outputs_off(ctx_);
     timer_.start();
     stop_->show();
+    continueKey_->setEnabled(true);
     // Posted: the jog panel opens once the pause stands.
     if (((ctx_->state.load() & STATE_RUN_400) || PausedByJoggingPause()) && activateJog)
         QMetaObject::invokeMethod(this, [this] { if (activateJog) activateJog(); }, Qt::QueuedConnection);
@@ -337,6 +348,7 @@ void CDlgMsg::FinishPause(bool resume) {
     storedText_.clear();
     continue_->hide();
     stop_->hide();
+    continueKey_->setEnabled(false);
     FocusMain();
     bool resumed = false;
     if (resume) {

@@ -16,6 +16,7 @@
 struct ControlContext;
 class CBtnMessage;
 class QPushButton;
+class QShortcut;
 
 // Set while a pause stands (the application's paused state).
 bool app_paused();
@@ -51,6 +52,8 @@ public:
     CBtnMessage* MessageButton() const { return message_; }
     QPushButton* ContinueButton() const { return continue_; }
     QPushButton* StopButton() const { return stop_; }
+    // F5 anywhere in the main window continues a standing pause.
+    QShortcut* ContinueKey() const { return continueKey_; }
     bool Paused() const { return timer_.isActive() || ending_; }
     int BlockingShown() const { return blockingShown_; }
 
@@ -93,6 +96,7 @@ private:
     CBtnMessage* message_;
     QPushButton* continue_;
     QPushButton* stop_;
+    QShortcut* continueKey_;
     QTimer timer_;
     bool settingsRead_ = false;
     int resetOutputsOnHold_ = 0;

@@ -4,11 +4,15 @@
 
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/dry_run.h"
 #include "control/kernel/run_control.h"
 
 namespace {
 
+// The verify draws its path from machine zero; the machine's own position
+// comes back when the verify ends.
 void move_simulation_to_zero(ControlContext* ctx) {
+    dry_run_keep_positions(ctx);
     std::lock_guard lock(ctl_position_lock());
     for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
         ctx->axes[i].position = 0;
@@ -26,6 +30,8 @@ void run_start_program(ControlContext* ctx, RunDocument* document, int32_t start
     }
     ctx->startLine = startLine - 1;
     run_program(ctx, document);
+    // A verify that never started gives the machine its position back at once.
+    if (verify && !ctx->HasRunFlags(RUN_RUNNING)) dry_run_restore_positions(ctx);
 }
 
 int run_start_command(QWidget* parent, ControlContext* ctx, const RunStartRequest& request) {

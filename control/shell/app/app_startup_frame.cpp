@@ -18,6 +18,7 @@
 #include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/run_bar/install_message_bar.h"
 #include "control/panels/run_bar/qt_run_host.h"
+#include "control/panels/run_bar/run_end_message.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/instance_channel.h"
@@ -133,11 +134,11 @@ void CWVDR32App::FinishStartup() {
     const platform::ProfileFile display(m_configIni);
     messageBar.bar->MessageButton()->LoadColours(display.GetString("Display", "MsgForeColors", ""),
                                                  display.GetString("Display", "MsgBackColors", ""));
-    // How a run ended, unless normally: told in a message box ("~" breaks lines).
+    // How a run ended, unless normally: told in a message box, an error
+    // naming its line and column.
     messageBar.host->showProgramMessage = [](const std::string& text) {
-        std::string shown = text;
-        std::replace(shown.begin(), shown.end(), '~', '\n');
-        shell::show_message(shown, shell::MB_OK | shell::MB_ICONINFORMATION);
+        const RunEndMessage shown = run_end_message(text, run_last_outcome());
+        shell::show_message(shown.text, shell::MB_OK | shown.icon);
     };
     if (!frame.CreateBars())
         platform::log_message(platform::LOG_ERROR, "An operator window could not be created.");

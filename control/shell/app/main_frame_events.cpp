@@ -17,6 +17,7 @@
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/main_frame.h"
+#include "control/shell/editor/nc_documents.h"
 #include "control/shell/language/translate.h"
 #include "ui/messages/message_ids.h"
 
@@ -102,6 +103,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     if (host_.AppState() & APP_WIZARD_OPEN) {
         shell::message_box_res(IDS_CLOSE_WIZARD_FIRST, shell::MB_OK);
+        event->ignore();
+        return;
+    }
+    // Nothing typed is lost by closing: each modified program is offered for saving.
+    if (!NCDocuments::Instance().SaveAllModified()) {
         event->ignore();
         return;
     }

@@ -30,13 +30,11 @@ void CMDIOwnerDrawChildWnd::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (doc_->IsModified()) {
-        const int answer = nc_message_with("Save changes to %s?", doc_->Title(),
-                                           shell::MB_YESNOCANCEL | shell::MB_ICONQUESTION);
-        if (answer == shell::IDCANCEL || (answer == shell::IDYES && !doc_->Save())) {
-            event->ignore();
-            return;
-        }
+    if (!doc_->SaveModified()) {
+        event->ignore();
+        return;
     }
+    // Asked once: the frame's own closing must not ask again.
+    doc_->SetModifiedFlag(false);
     event->accept();
 }

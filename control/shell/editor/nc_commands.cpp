@@ -65,7 +65,8 @@ std::vector<NCCommand> nc_document_commands() {
          },
          {}, {}},
         doc_command(57602, [](CNCDoc& doc) {
-            if (doc.CanCloseFrame()) qobject_cast<QWidget*>(doc.parent())->close();
+            auto* frame = qobject_cast<CMDIOwnerDrawChildWnd*>(doc.parent());
+            if (frame && doc.CanCloseFrame()) NCDocuments::CloseFrame(frame);
         }),
         doc_command(57603, [](CNCDoc& doc) { doc.Save(); }),
         doc_command(57604, [](CNCDoc& doc) { doc.SaveAs(); }),

@@ -100,11 +100,13 @@ RenumberSettings CDlgRenumber::Settings() const {
 }
 
 CDlgGotoLine::CDlgGotoLine(int line, int lineCount, QWidget* parent)
-    : QDialog(parent), line_(with_id(new QSpinBox(this), 831)) {
+    : QDialog(parent), line_(with_id(new QSpinBox(this), kLineId)) {
     setWindowTitle("Goto Line");
     line_->setRange(0, std::max(lineCount, 1));
     line_->setValue(line);
-    auto* label = new QLabel(tr("Jump to &Line Number:"), this);
+    // The prompt is what the language file translates; the field holds a
+    // number, and translating that would be translating nothing.
+    auto* label = with_id(new QLabel(tr("Jump to &Line Number:"), this), kPromptId);
     label->setBuddy(line_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -113,7 +115,7 @@ CDlgGotoLine::CDlgGotoLine(int line, int lineCount, QWidget* parent)
     layout->addWidget(label);
     layout->addWidget(line_);
     layout->addWidget(buttons);
-    const std::array<int, 1> ids{831};
+    const std::array<int, 1> ids{kPromptId};
     translate_dialog(this, "DlgGotoLine", ids);
     if (parent) move(parent->mapToGlobal(parent->rect().center()) - rect().center());
 }

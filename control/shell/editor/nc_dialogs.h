@@ -28,6 +28,10 @@ private:
 class CDlgGotoLine : public QDialog {
     Q_OBJECT
 public:
+    // The field of the line number, and its prompt.
+    static constexpr int kLineId = 831;
+    static constexpr int kPromptId = 830;
+
     CDlgGotoLine(int line, int lineCount, QWidget* parent = nullptr);
     int Line() const;
 

@@ -209,6 +209,13 @@ bool CNCDoc::CanCloseFrame() {
     return true;
 }
 
+bool CNCDoc::SaveModified() {
+    if (!modified_) return true;
+    const int answer = nc_message_with("Save changes to %s?", title_, shell::MB_YESNOCANCEL | shell::MB_ICONQUESTION);
+    if (answer == shell::IDCANCEL) return false;
+    return answer != shell::IDYES || Save();
+}
+
 std::string CNCDoc::CaretIndicator() const {
     int32_t line = 0, column = 0;
     view_->GetCaretPos(&line, &column, nullptr);

@@ -59,6 +59,9 @@ public:
     bool Autosave(const std::string& path);
     // False (after telling the operator) while the document runs.
     bool CanCloseFrame();
+    // The framework's question before a modified document goes: Yes saves
+    // (false when that fails), No drops the changes, Cancel answers false.
+    bool SaveModified();
     // The name Save As proposes for an untitled document.
     std::string ProposedName() const;
 

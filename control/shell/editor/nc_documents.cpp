@@ -9,10 +9,12 @@
 #include "control/shell/editor/nc_child_frame.h"
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_environment.h"
+#include "control/shell/editor/nc_binary_check.h"
 #include "control/shell/editor/nc_messages.h"
 #include "control/shell/editor/nc_view.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile_file.h"
+#include "ui/widgets/mdi_placement.h"
 
 namespace {
 
@@ -85,7 +87,14 @@ CMDIOwnerDrawChildWnd* NCDocuments::NewDocument() {
     static int untitled = 0;
     frame->Document()->SetTitle("Untitled" + (untitled++ ? std::to_string(untitled) : std::string()));
     outer_window(frame)->show();
+    ui::keep_inside_client(outer_window(frame));
     return frame;
+}
+
+bool NCDocuments::SaveAllModified() {
+    for (CMDIOwnerDrawChildWnd* frame : frames_)
+        if (!frame->Document()->SaveModified()) return false;
+    return true;
 }
 
 CNCDoc* NCDocuments::FindByPath(const std::string& path) const {
@@ -131,12 +140,14 @@ CNCDoc* NCDocuments::OpenDocumentFile(const std::string& path) {
         open->SetModifiedFlag(false);
         if (frame) delete outer_window(frame);
     }
+    if (!confirm_open_if_binary(path)) return nullptr;
     CMDIOwnerDrawChildWnd* frame = AddFrame();
     if (!frame->Document()->OnOpenDocument(path)) {
         delete outer_window(frame);
         return nullptr;
     }
     outer_window(frame)->show();
+    ui::keep_inside_client(outer_window(frame));
     CloseUnusedUntitled(frame->Document());
     if (onOpened) onOpened(path);
     return frame->Document();
@@ -200,7 +211,9 @@ int NCDocuments::ReopenDocuments(const std::string& profilePath,
         CNCDoc* doc = OpenDocumentFile(path);
         if (!doc) continue;
         ++opened;
-        if (place) place(outer_window(qobject_cast<QWidget*>(doc->parent())), profile.GetString(section, "WindowPos", ""));
+        QWidget* window = outer_window(qobject_cast<QWidget*>(doc->parent()));
+        if (place) place(window, profile.GetString(section, "WindowPos", ""));
+        ui::keep_inside_client(window);
     }
     return opened;
 }

@@ -31,6 +31,11 @@ public:
     CNCDoc* FindByPath(const std::string& path) const;
     std::vector<CMDIOwnerDrawChildWnd*> Frames() const;
     CNCDoc* ActiveDocument() const;
+    // Asks, document by document, to save the modified ones before the
+    // program ends; false when the operator cancelled or a save failed.
+    bool SaveAllModified();
+    // Closes a program window together with its frame in the client area.
+    static void CloseFrame(CMDIOwnerDrawChildWnd* frame);
     // The file name autosave writes a copy to for this document.
     std::string GetAutoSavePath(const CNCDoc& doc) const;
     // Autosaves every document changed since its last autosave; false when
@@ -55,7 +60,6 @@ public:
 private:
     CMDIOwnerDrawChildWnd* AddFrame();
     void Forget(CMDIOwnerDrawChildWnd* frame);
-    void CloseFrame(CMDIOwnerDrawChildWnd* frame);
     bool ConfirmReload(CNCDoc& doc, const std::string& path);
     void CloseUnusedUntitled(CNCDoc* opened);
 

@@ -298,6 +298,11 @@ TEST_F(OperatorPanelTest, ScaleLabelsShowOnlyWithoutTheBackgroundPicture) {
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->text(), "Spindle Override");
         EXPECT_TRUE(caption->isVisible());
+        // Readable on what lies behind it: light on the dark picture, the
+        // window's own text colour on the plain face.
+        const QColor text = caption->palette().color(QPalette::WindowText);
+        if (c.background) EXPECT_GT(text.lightness(), 200);
+        else EXPECT_EQ(text, Panel()->palette().color(QPalette::WindowText));
         EXPECT_FALSE(Button(IDC_PAUSE)->isVisible());
         EXPECT_FALSE(Button(IDC_CYCLE_START)->CurrentImage().isNull());
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMainWindow>
 
 #include "control/kernel/position_server.h"
@@ -94,6 +95,22 @@ TEST_F(PositionDisplayTest, TheTableHasATitleRowAndOneRowPerAxis) {
     EXPECT_EQ(table->Grid().GetTextMatrix(0, 0), "Absolute");
     EXPECT_EQ(table->Grid().GetTextMatrix(0, 3), "Dist to go");
     EXPECT_EQ(table->Grid().GetTextMatrix(3, COL_ABSOLUTE), "Z  0.0000 in");
+}
+
+TEST_F(PositionDisplayTest, InANarrowBarEveryColumnAndItsTwelveCharactersStayInView) {
+    Cycle();
+    for (int width : {357, 460, 900}) {
+        table->resize(width, 170);
+        table->FitGrid();
+        CVSFlexGrid& grid = table->Grid();
+        long columns = 0;
+        for (int c = 0; c < grid.GetCols(); ++c) columns += grid.columnWidth(c);
+        EXPECT_LE(columns, grid.GetClientWidth()) << width;
+        const QFontMetricsF metrics(grid.font());
+        for (int c = 0; c < grid.GetCols(); ++c)
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(grid.GetTextMatrix(3, c))), grid.columnWidth(c))
+                << width << " column " << c;
+    }
 }
 
 TEST_F(PositionDisplayTest, AShiftedOriginChangesAbsoluteButNotMachine) {

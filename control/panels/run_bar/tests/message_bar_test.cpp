@@ -14,6 +14,7 @@
 #include "control/panels/run_bar/btn_message.h"
 #include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/run_bar/ident_line.h"
+#include "control/panels/run_bar/message_fit.h"
 #include "control/panels/run_bar/pause_check.h"
 #include "control/panels/run_bar/qt_run_host.h"
 #include "ui/messages/message_ids.h"
@@ -35,6 +36,34 @@ TEST(MessageButton, RepeatedTextDoesNotRepaintAndLineBreakSwitchesFont) {
     EXPECT_EQ(button.BackColour(), QColor(255, 0, 0));
     button.SetMessage("one line", 0);
     EXPECT_FALSE(button.TwoLines());
+}
+
+TEST(MessageButton, ALongMessageWrapsWholeWordsOrIsShortenedAfterAWordWithTheWholeTextAsTip) {
+    const QString text =
+        "Starting at line 120: check that the tool is at the correct position if you continue - Press F5 to Continue";
+    CBtnMessage button;
+    button.resize(620, 34);
+    button.show();  // sizes reach a hidden widget only when it is shown
+    button.SetMessage(text, 1);
+    EXPECT_FALSE(button.Fitted().shortened);
+    EXPECT_EQ(button.Fitted().text, text);
+    EXPECT_TRUE(button.Fitted().flags & Qt::TextWordWrap);
+    EXPECT_TRUE(button.toolTip().isEmpty());
+
+    // Far too narrow: whole words and an ellipsis, and the tip tells the rest.
+    button.resize(120, 20);
+    const FittedMessage& fitted = button.Fitted();
+    ASSERT_TRUE(fitted.shortened);
+    EXPECT_TRUE(fitted.text.endsWith(QChar(0x2026)));
+    const QString kept = fitted.text.chopped(1);
+    EXPECT_TRUE(text.startsWith(kept) && (kept.isEmpty() || text.at(kept.size()) == ' ')) << kept.toStdString();
+    EXPECT_EQ(button.toolTip(), text);
+
+    // A short text stays on one line.
+    button.resize(620, 34);
+    button.SetMessage("Running", 1);
+    EXPECT_TRUE(button.Fitted().flags & Qt::TextSingleLine);
+    EXPECT_TRUE(button.toolTip().isEmpty());
 }
 
 TEST(MessageButton, ColourSchemesNeedAllFourNumbers) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "control/shell/editor/nc_binary_check.h"
 #include "control/shell/editor/nc_child_frame.h"
 #include "control/shell/editor/nc_code_colors.h"
 #include "control/shell/editor/nc_doc.h"
@@ -43,10 +44,14 @@ TEST_F(DocumentTest, OpenEditSaveKeepsEveryByteThatWasNotEdited) {
         {"utf-8", "(Fr\xc3\xa4sen)\nM2", "G90\n(Fr\xc3\xa4sen)\nM2"},
         {"nul byte", std::string("G0\0X1\nM2", 9), std::string("G90\nG0\0X1\nM2", 13)},
     };
+    // A NUL makes the editor ask first; the operator opens the file anyway.
+    presenter.answer = shell::IDYES;
     for (const auto& c : cases) {
         const std::string path = Write(std::string(c.name) + ".nc", c.bytes);
+        const size_t asked = presenter.texts.size();
         CNCDoc* doc = Open(path);
         ASSERT_NE(doc, nullptr) << c.name;
+        EXPECT_EQ(presenter.texts.size() - asked, std::string(c.name) == "nul byte" ? 1u : 0u) << c.name;
         EXPECT_EQ(doc->View()->SaveBytes(), c.bytes) << c.name;
         EXPECT_FALSE(doc->IsModified());
         doc->View()->setCursorPosition(0, 0);
@@ -243,6 +248,27 @@ TEST_F(DocumentTest, LockFilesOpensReadOnlyAndAutosaveKeepsTheModifiedMark) {
     EXPECT_TRUE(doc->IsModified());
     EXPECT_FALSE(doc->ChangedSinceAutosave());
     EXPECT_EQ(doc->CaretIndicator(), "     1 :      3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BinaryCheck, NulBytesOrMostlyNonTextAreBinaryAndProgramsInAnyEncodingAreText) {
+    struct Case {
+        std::string bytes;
+        bool binary;
+    };
+    const Case cases[] = {
+        {"G90 G20\r\nG0 X1 Y2\r\n\f", false},
+        {"(Fr\xC3\xA4se \xC3\xA0 10 mm)\nG1 X1\n", false},          // UTF-8
+        {"(Fr\xE4se)\nG1 X1 F20\nM2\n", false},                     // one Latin-1 byte
+        {std::string("G0 X1\0\n", 7), true},                         // a NUL anywhere
+        {"\x01\x02\x03\x04G0 X1\n\x05\x06\x07\x08", true},         // control characters
+        {"\xFF\xD8\xFF\xE0\x89\x9A\xB0\xC1\xFE\xA7", true},          // no text at all
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bytes_look_binary(c.bytes), c.binary) << c.bytes;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "control/kernel/sound_thread.h"
 #include "control/shell/sound/machine_audio.h"
 #include "control/shell/sound/qt_audio_output.h"
+#include "control/shell/sound/sound_server_messages.h"
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"
 
@@ -262,6 +263,37 @@ TEST_F(AudioTest, SoundThreadPlaysAndStopsThroughThePlayer) {
         pump_until([&] { return std::chrono::steady_clock::now() > end; });
         sounds.Stop(true);  // the loop is not running now
     }  // joins the sound thread
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string>* g_passedOn = nullptr;
+void keep_message(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (g_passedOn) g_passedOn->push_back(message.toStdString());
+}
+
+// The sound server's complaints go to the program log once; every other Qt
+// message still reaches the handler that was there before.
+TEST_F(AudioTest, SoundServerMessagesAreLoggedOnceAndKeptOffStandardError) {
+    std::vector<std::string> passedOn;
+    g_passedOn = &passedOn;
+    const QtMessageHandler before = qInstallMessageHandler(keep_message);
+    install_sound_server_message_filter();
+    qWarning("PulseAudioService: pa_context_connect() failed");
+    qWarning("PulseAudioService: Context terminated.");
+    qWarning("Something else");
+    qInstallMessageHandler(before);
+    g_passedOn = nullptr;
+
+    EXPECT_EQ(passedOn, std::vector<std::string>{"Something else"});
+    const auto texts = log_->texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("PulseAudioService") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(Logged("pa_context_connect() failed"));
+    EXPECT_FALSE(is_sound_server_message("Something else"));
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "control/panels/jog_panel/jog_refusal.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/kernel_services.h"
+
+namespace {
+
+constexpr const char* kOnLimitSwitch = "Jog %s refused: the axis is on its limit switch. Jog away from the limit.";
+constexpr const char* kAtSoftLimit = "Jog %s refused: the axis is at its Soft Limit.";
+// The soft limits bound the first three axes only.
+constexpr int kLimitedAxes = 3;
+// A position this close to a limit stands on it.
+constexpr double kAtLimit = 1e-6;
+
+std::string axis_names(const ControlContext* ctx, uint8_t axes, uint8_t negative) {
+    std::string names;
+    for (int i = 0; i < 4; ++i) {
+        if (!(axes & (1u << i))) continue;
+        if (!names.empty()) names += ' ';
+        names += ctx->axisLetters[i] ? ctx->axisLetters[i] : "XYZA"[i];
+        names += (negative & (1u << i)) ? '-' : '+';
+    }
+    return names;
+}
+
+std::string with_axes(const char* format, const std::string& axes) {
+    const std::string text = kernel_services().translate(format);
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, text.c_str(), axes.c_str());
+    return buffer;
+}
+
+// True when the soft limits leave no room for any of the axes.
+bool all_at_soft_limit(const ControlContext* ctx, uint8_t axes, uint8_t negative) {
+    if (!ctx->HasRunFlags(RUN_SOFT_LIMITS) || !ctx->HasRunFlags(RUN_HOMED)) return false;
+    std::lock_guard lock(ctl_position_lock());
+    for (int i = 0; i < 4 && i < ctx->axisCount; ++i) {
+        if (!(axes & (1u << i))) continue;
+        if (i >= kLimitedAxes) return false;
+        const AxisState& axis = ctx->axes[i];
+        const bool down = (negative & (1u << i)) != 0;
+        const bool stuck = down ? axis.position <= axis.softLimitNeg + kAtLimit : axis.position >= axis.softLimitPos - kAtLimit;
+        if (!stuck) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string jog_refusal_reason(const ControlContext* ctx, uint8_t asked, uint8_t left, uint8_t negative) {
+    if (!ctx || asked == 0) return {};
+    if (left == 0) return with_axes(kOnLimitSwitch, axis_names(ctx, asked, negative));
+    if (all_at_soft_limit(ctx, left, negative)) return with_axes(kAtSoftLimit, axis_names(ctx, left, negative));
+    return {};
+}
