@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -39,21 +38,6 @@ namespace app_test {
 
 namespace fs = std::filesystem;
 
-// Clicks OK of the next modal dialog from inside its event loop; a dialog
-// still open after two seconds is rejected, so that no test hangs.
-inline void confirm_next_dialog() {
-    auto* timer = new QTimer(qApp);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog) {
-            if (auto* ok = ui::find_control_as<QAbstractButton>(dialog, 1)) ok->click();
-            else dialog->reject();
-        }
-        if (dialog || (*waited += 10) > 2000) timer->deleteLater();
-    });
-    timer->start(10);
-}
 using shell::testing::read_text;
 using shell::testing::write_text;
 
