@@ -77,8 +77,8 @@ struct KernelServices {
     std::function<ProgramText*()> programTextCreate;
     std::function<void(ProgramText*)> programTextDestroy;
     // The lines of a program text as the look-ahead reads them: the line
-    // count (1 for none), and one line cut to 127 characters ("" beyond the
-    // text).
+    // count (1 for none), and one line of at most 128 characters ("" beyond
+    // the text): more than 127 means the line is too long to run.
     std::function<int(ProgramText*)> programLineCount;
     std::function<std::string(ProgramText*, int line)> programReadLine;
     std::function<void(ControlContext*)> loadExtensions;

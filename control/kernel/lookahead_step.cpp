@@ -18,6 +18,7 @@ namespace {
 
 constexpr uint32_t kStallFreeBlocks = 10;
 constexpr int kStallRetries = 16;
+constexpr const char* kLineTooLongText = "Line longer than 127 characters";
 constexpr const char* kCompStallWarning = "Cutter Comp Warning: Too many Non-Motion events.";
 
 int g_stallRetries = 0;
@@ -122,6 +123,18 @@ int32_t report_parse_error(ExecEngine* e, int32_t code, int32_t line) {
     return 0;
 }
 
+// Running the first 127 characters of a longer line would run a different
+// block (a cut number moves the tool elsewhere): the run stops on the line.
+int32_t refuse_long_line(ExecEngine* e, int32_t line) {
+    if (e->errors) {
+        error_list_clear(e->errors);
+        if (error_list_append(e->errors, IERR_INVALID_SYNTAX, static_cast<int32_t>(kLineMaxLength) + 1)) {
+            static_cast<ErrorRecord*>(list_first_data(e->errors))->text = kLineTooLongText;
+        }
+    }
+    return report_parse_error(e, IERR_INVALID_SYNTAX, line);
+}
+
 bool at_start_line(const ExecEngine* e, int32_t line) {
     return line == e->interp->sub.startLine && (e->positioning || (e->flags & ENGINE_SKIPPING));
 }
@@ -157,10 +170,12 @@ int32_t read_next_line(ExecEngine* e) {
     }
     cursor.currentLine = line;
     std::string text = services.programReadLine(program, line);
-    if (text.size() > kLineMaxLength) text.resize(kLineMaxLength);
+    const bool tooLong = text.size() > kLineMaxLength;
+    if (tooLong) text.resize(kLineMaxLength);
     CommandBlock* lineBlock = block_new_line(text.c_str(), line, cursor.pass, cursor.inSub);
     if (!lineBlock) return IERR_NO_MEMORY;
     blist_push_back(&e->parseList, lineBlock);
+    if (tooLong) return refuse_long_line(e, line);
     if (at_start_line(e, line)) return position_for_start_line(e, line, lineBlock);
     return interpret_line(e, text, line, lineBlock);
 }

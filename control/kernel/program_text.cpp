@@ -56,6 +56,13 @@ std::string program_text_line(ProgramText* text, int32_t line) {
     return program_text_read_line(text, line, buffer);
 }
 
+std::string program_text_line_or_overflow(ProgramText* text, int32_t line) {
+    char buffer[kProgramLineSize + 1];
+    int32_t length = 0;
+    if (text && text->server) length = text->server->GetLine(line, buffer, kProgramLineSize);
+    return std::string(buffer, static_cast<std::size_t>(length < 0 ? 0 : length));
+}
+
 void program_text_select_all(ProgramText* text) {
     if (text && text->server) text->server->SetSel(0, -1, true);
 }
@@ -72,5 +79,5 @@ void program_text_install_services(KernelServices& services) {
     services.programTextCreate = [] { return program_text_create(); };
     services.programTextDestroy = [](ProgramText* text) { program_text_free(text); };
     services.programLineCount = [](ProgramText* text) { return program_text_line_count(text); };
-    services.programReadLine = [](ProgramText* text, int line) { return program_text_line(text, line); };
+    services.programReadLine = [](ProgramText* text, int line) { return program_text_line_or_overflow(text, line); };
 }

@@ -107,6 +107,22 @@ TEST_F(NcrunTest, AFourAxisMachineTracesItsFourthAxisToo) {
     EXPECT_EQ(result.status, 0);
 }
 
+// Only 127 characters of a line are read: a longer line must stop the run
+// on that line, never run its cut text (X1.2345 cut to X1.234).
+TEST_F(NcrunTest, ALineLongerThan127CharactersStopsTheRunNamingTheLine) {
+    const std::string straddling = "G1" + std::string(119, ' ') + "X1.2345";  // 128 characters
+    const NcrunResult result = Run("--trace " + Program("G90 G20 F10\n" + straddling + "\nM2\n"));
+    EXPECT_EQ(result.out, "Error at line 2, column 128\nLine longer than 127 characters\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(NcrunTest, ALineOfExactly127CharactersRunsWhole) {
+    const std::string exact = "G1" + std::string(118, ' ') + "X1.2345";  // 127 characters, CR LF ends
+    const NcrunResult result = Run("--trace " + Program("G90 G20 F10\r\n" + exact + "\r\nM2\r\n"));
+    EXPECT_EQ(result.out, "2 1.2345 0.0000 0.0000\nNormal Program Stop\n");
+    EXPECT_EQ(result.status, 0);
+}
+
 struct BadCall {
     const char* args;
     const char* message;
