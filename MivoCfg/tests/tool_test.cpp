@@ -43,6 +43,21 @@ TEST(CfgTool, CallsMembersByNameInOneObject) {
   EXPECT_EQ(folder.read("out.ini"), "[Axis]\r\nSteps=010\r\nMask=0xffffffff\r\n\r\n");
 }
 
+// A file that cannot be read or written is answered by a result of 0 with a
+// success code: the tool must still exit with 1, whatever step it was.
+TEST(CfgTool, AFileNotReadOrWrittenExitsWithOne) {
+  TempFolder folder;
+  folder.write("m.ini", "[Axis]\nSteps=1\n");
+  const ToolRun unwritable = run_tool("call MivoCfg.MivoINI LoadINI " + (folder / "m.ini") + " -- SaveINI " +
+                                      (folder / "no/such/folder/out.ini"));
+  EXPECT_EQ(unwritable.output, "LoadINI: 1\nSaveINI: 0\n");
+  EXPECT_EQ(unwritable.status, 1);
+  const ToolRun unreadable = run_tool("call MivoCfg.MivoINI LoadINI " + (folder / "none.ini"));
+  EXPECT_EQ(unreadable.output, "LoadINI: 0\n");
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(run_tool("call MivoCfg.MivoINI LoadINI " + (folder / "m.ini")).status, 0);
+}
+
 TEST(CfgTool, ListsOptionsAndValidation) {
   TempFolder folder;
   folder.write("prog/Options/Probe.mop", "[Info]\nPlatform=NM\n[Dependencies]\nRequiredGroups=Axis\n");

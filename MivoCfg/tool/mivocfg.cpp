@@ -10,8 +10,9 @@
 //       when it exists) and writes it back to FILE after the last step: how
 //       a renderer's RenderConfiguration is given a configuration.
 //       Each call prints "Member: result", and "Member: failed 0x..." on a
-//       failing result code, with the member's reason when it gave one
-//       (the exit status is then 1).
+//       failing result code, with the member's reason when it gave one,
+//       or when a member whose result says whether it was done (LoadINI,
+//       SaveINI, ...) answers 0 (the exit status is then 1).
 //   mivocfg options PROGRAM_FOLDER BASE_FILE
 //       Lists every option found for a base configuration, the enabled ones
 //       in script order, and what validation says.
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,14 @@ class IniFiles {
   std::map<std::string, std::shared_ptr<IDispatch>> objects_;
 };
 
+// Members that report a file not read or written by a result of 0 while
+// their result code says success: the caller must still see the failure.
+bool result_says_not_done(const std::string& member, const Variant& result) {
+  static const std::set<std::string> kDoneFlagMembers = {"LoadINI", "SaveINI", "LoadOptions", "LoadAllOptions",
+                                                         "WriteFile"};
+  return kDoneFlagMembers.contains(member) && result.as<std::int32_t>().value_or(1) == 0;
+}
+
 Variant argument(const std::string& text, Variant& out, IniFiles& ini_files) {
   if (text == "?") return Variant::ref(out);
   if (IniFiles::names_one(text)) return Variant(ini_files.object(text));
@@ -123,7 +133,7 @@ bool run_step(IDispatch& target, const Step& step, IniFiles& ini_files) {
     if (step[i] == "?") std::cout << " [" << shown(outs[i]) << "]";
   }
   std::cout << (hr == S_FALSE ? " (S_FALSE)\n" : "\n");
-  return true;
+  return put || !result_says_not_done(name, result);
 }
 
 int call_steps(const std::string& prog_id, const std::vector<Step>& steps) {
