@@ -61,7 +61,9 @@ ProfileDocument ProfileDocument::parse(std::string_view bytes) {
     const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view text = bytes.substr(start, end - start);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    // Only in a CR LF file is a CR part of the line end; in an LF file it is
+    // text, else a line ending in CRs loses one on every save.
+    if (doc.eol_ == "\r\n" && !text.empty() && text.back() == '\r') text.remove_suffix(1);
     doc.lines_.push_back(classify(std::string(text)));
     start = next;
   }

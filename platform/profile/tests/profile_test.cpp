@@ -192,6 +192,18 @@ TEST_F(Profile, WriteKeepsCrLfOfTheFile) {
   EXPECT_EQ(read_bytes(ini), "[A]\r\nk=2\r\n\r\n[B]\r\nx=y\r\n");
 }
 
+// A write elsewhere in the file must leave every other line as it was, the
+// CRs at the end of a line in an LF file included, save after save.
+TEST_F(Profile, LineEndingInCrsKeepsThemOverSaves) {
+  const std::string tail = "k=v\r\r";
+  const fs::path ini = file("cr.ini", "[A]\nx=1\n" + tail);
+  ASSERT_TRUE(write_private_profile_string("A", "x", "2", ini));
+  EXPECT_EQ(read_bytes(ini), "[A]\nx=2\n" + tail + "\n");
+  ASSERT_TRUE(write_private_profile_string("A", "x", "3", ini));
+  EXPECT_EQ(read_bytes(ini), "[A]\nx=3\n" + tail + "\n");
+  EXPECT_EQ(get(ini, "A", "k"), "v");
+}
+
 TEST_F(Profile, Utf8BomKept) {
   const fs::path ini = file("bom.ini", "\xEF\xBB\xBF[A]\nk=1\n");
   EXPECT_EQ(get(ini, "A", "k"), "1");
