@@ -9,6 +9,7 @@
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
 #include "control/kernel/kernel_services.h"
+#include "control/kernel/sound_thread.h"
 #include "control/kernel/machine_config.h"
 #include "control/kernel/position_server.h"
 #include "control/kernel/settings_service.h"
@@ -180,6 +181,9 @@ int ctl_shutdown(ControlContext* ctx) {
     delete[] ctx->transforms;
     ctx->transforms = nullptr;
     ctl_set_spindle_state_reader(nullptr);
+    // Left to static destruction, the sound thread would wait on events that
+    // are already gone and the program would never exit.
+    sound_end_thread();
     return result;
 }
 

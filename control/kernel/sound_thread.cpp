@@ -183,4 +183,13 @@ void sound_set_audio(AudioOutput* audio) {
 
 void sound_stop(bool close) { sound_thread().Stop(close); }
 
+void sound_end_thread() {
+    std::unique_ptr<CSoundThread> ending;
+    {
+        std::lock_guard guard(g_threadLock);
+        ending = std::move(g_thread);
+    }
+    ending.reset();  // joined outside the lock: the thread may be asked for itself meanwhile
+}
+
 bool sound_start_thread() { return sound_thread().StartThread(); }

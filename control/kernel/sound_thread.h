@@ -85,6 +85,9 @@ CSoundThread& sound_thread();
 // The audio output of the sound thread (null: silence). Before the first sound.
 void sound_set_audio(AudioOutput* audio);
 void sound_stop(bool close);
+// Ends and joins the sound thread while everything it waits on still lives
+// (a later sound starts a new one).
+void sound_end_thread();
 bool sound_start_thread();
 
 // The handler of CMD_PLAY_SOUND.

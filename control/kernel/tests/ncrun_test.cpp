@@ -35,7 +35,8 @@ std::string read_file(const fs::path& path) {
 class NcrunTest : public ::testing::Test {
 protected:
     NcrunResult Run(const std::string& args) {
-        const std::string command = std::string(NCRUN_PATH) + " " + args + " 2>" + quoted(folder.file("stderr"));
+        // A runner that never exits is ended, and fails with 124.
+        const std::string command = "timeout 60 " + std::string(NCRUN_PATH) + " " + args + " 2>" + quoted(folder.file("stderr"));
         NcrunResult result;
         std::FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return result;
@@ -120,6 +121,12 @@ TEST_F(NcrunTest, ALineOfExactly127CharactersRunsWhole) {
     const std::string exact = "G1" + std::string(118, ' ') + "X1.2345";  // 127 characters, CR LF ends
     const NcrunResult result = Run("--trace " + Program("G90 G20 F10\r\n" + exact + "\r\nM2\r\n"));
     EXPECT_EQ(result.out, "2 1.2345 0.0000 0.0000\nNormal Program Stop\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(NcrunTest, AProgramThatPlaysASoundEnds) {
+    const NcrunResult result = Run("--trace " + Program("M71 (x.wav)\nM2\n"));
+    EXPECT_EQ(result.out, "Normal Program Stop\n");
     EXPECT_EQ(result.status, 0);
 }
 
