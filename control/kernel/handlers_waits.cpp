@@ -102,7 +102,9 @@ int32_t handler_wait_input(void* first, void* second, int32_t message) {
             handler_show_status(ctx, format_text(kWaitInputText, input + 1, state.c_str()));
             return 1;
         }
-        case HM_POLL: return ctl_input_on(ctx, input) == on ? 1 : 0;
+        case HM_POLL:
+            if (ctl_input_on(ctx, input) == on) return 1;
+            return kernel_services().inputNobodyCanSet(ctx, input, on) ? 1 : 0;
         case HM_STOP: handler_show_status(ctx, ""); return 1;
         default: return 1;
     }

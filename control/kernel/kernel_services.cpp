@@ -71,6 +71,7 @@ KernelServices standins() {
     s.programTextDestroy = [](ProgramText*) {};
     s.programLineCount = [](ProgramText*) { return 1; };
     s.programReadLine = [](ProgramText*, int) { return std::string(); };
+    s.inputNobodyCanSet = [](ControlContext*, int, bool) { return false; };
     s.loadExtensions = [](ControlContext*) {};
     s.unloadExtensions = [](ControlContext*) {};
     s.spindleMeterPersist = [](bool, int) { return 1; };

@@ -81,6 +81,10 @@ struct KernelServices {
     // the text): more than 127 means the line is too long to run.
     std::function<int(ProgramText*)> programLineCount;
     std::function<std::string(ProgramText*, int line)> programReadLine;
+    // A wait on an input that nobody can set (a headless run): true after
+    // saying so, and the input counts as reached; false (the control
+    // program) keeps waiting until it comes or the run is stopped.
+    std::function<bool(ControlContext*, int input, bool on)> inputNobodyCanSet;
     std::function<void(ControlContext*)> loadExtensions;
     std::function<void(ControlContext*)> unloadExtensions;
     // The spindle running-time meter: load/save, one tick, the diagnostic code.

@@ -130,6 +130,15 @@ TEST_F(NcrunTest, AProgramThatPlaysASoundEnds) {
     EXPECT_EQ(result.status, 0);
 }
 
+// Nobody can set an input here: the wait is passed with a warning naming the
+// line and the input, and the moves after it are traced.
+TEST_F(NcrunTest, AWaitForAnInputIsPassedWithAWarning) {
+    const NcrunResult result = Run("--trace " + Program("G0 X1\nM66 H3\nG0 X2\nM2\n"));
+    EXPECT_EQ(result.out, "1 1.0000 0.0000 0.0000\n3 2.0000 0.0000 0.0000\nNormal Program Stop\n");
+    EXPECT_EQ(result.err, "ncrun: warning: line 2 waits for input #3 to go on; taken as reached\n");
+    EXPECT_EQ(result.status, 0);
+}
+
 struct BadCall {
     const char* args;
     const char* message;

@@ -1,5 +1,6 @@
 #include "control/kernel/tools/ncrun_machine.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "control/kernel/ctl_functions.h"
@@ -61,6 +62,13 @@ bool NcrunMachine::Start(const std::string& folderName, std::string& error) {
     }
     exec_install_services();
     run_install_services(kernel_services());
+    // Nobody can set an input of a headless run: a wait on one would never
+    // end, so it counts as reached, with a warning, and the trace goes on.
+    kernel_services().inputNobodyCanSet = [](ControlContext* ctx, int input, bool on) {
+        std::fprintf(stderr, "ncrun: warning: line %d waits for input #%d to go %s; taken as reached\n",
+                     ctx->line + 1, input + 1, on ? "on" : "off");
+        return true;
+    };
     load_tool_library();
     control_ = std::make_unique<CControl>();
     started_ = ctl_init(control_->Context(), CONTROLLER_SIMULATION) != 0;
