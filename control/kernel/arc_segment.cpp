@@ -86,7 +86,7 @@ void arc_seg_state_free(ArcSegState* state) {
 CommandBlock* transform_arc(ExecEngine* engine, CommandBlock* arc) {
     if (!arc || !arc->arc.pathMode) return arc;
     // A run that only counts its chords takes the arc whole.
-    if (engine && engine->ctx && engine->ctx->countChords && arc_chords_countable(engine, arc)) return arc;
+    if (engine && engine->ctx && engine->ctx->estimating && arc_chords_countable(engine, arc)) return arc;
     ArcSegState* state = arc_seg_state_new(arc);
     CommandBlock* sequence = state ? block_new_sequence(kArcSequenceKind, state, arc_segment_step) : nullptr;
     if (sequence) return sequence;

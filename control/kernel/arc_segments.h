@@ -42,7 +42,7 @@ void arc_seg_state_free(ArcSegState* state);
 // The end of the next chord (the arc's end for the last one); false when it
 // was the last.
 bool arc_seg_next_chord(ArcSegState* state, AxisPoint& end);
-// A marked arc whose chords a run that counts them (`countChords`) can
+// A marked arc whose chords an estimate (`estimating`) can
 // count at its start instead of queueing them: only plane and linear axes
 // move, and its chords can be cut.
 bool arc_chords_countable(const ExecEngine* engine, CommandBlock* arc);

@@ -90,6 +90,7 @@ void for_each_hook(Visit visit) {
 }  // namespace
 
 void CATC::InstallHooks() {
+    if (hooked_) return;  // a second pass would save the hooks as the originals
     ControllerOps* ops = ctl_writable_ops(ctx_);
     saved_ = ControllerOps{};
     for_each_hook([&](auto slot, auto hook) {

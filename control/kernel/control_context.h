@@ -155,9 +155,6 @@ struct ControlContext {
     uint32_t limitOverride = 0;
     int32_t sendWindow = 0;
     uint32_t estimating = 0;
-    // The run draws nothing: a marked arc reaches its handler whole, which
-    // counts its chords instead of queueing them one by one.
-    uint32_t countChords = 0;
     TransformHandler* transforms = nullptr;  // COMMAND_TYPE_COUNT entries, owned (new[])
     int32_t lastPartEnd = 0;
     int32_t partsCount = 0;

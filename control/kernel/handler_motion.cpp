@@ -50,16 +50,6 @@ bool split_safe_rapid(ExecEngine* e, CommandBlock* b) {
     return false;
 }
 
-// An axis that does not move leaves the mask, one outside it keeps its start.
-// False when nothing is left to move.
-bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) {
-    for (int k = 0; k < in->axisCount && k < 4; ++k) {
-        const uint8_t bit = static_cast<uint8_t>(1u << k);
-        if (!(m.end.mask & bit)) m.end.v[k] = m.start[k];
-        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStill) m.end.mask &= static_cast<uint8_t>(~bit);
-    }
-    return m.end.mask != 0;
-}
 
 // The feed along the path, with the rotary travel counted as the length it
 // sweeps on the part. A move of the rotary axis alone has no linear length to
@@ -157,4 +147,15 @@ int32_t handler_motion(void* first, void* second, int32_t message) {
     }
     if (soft_limits_apply(e) && exec_check_move_limits(e, b)) refuse_beyond_limits(e, b);
     return 1;
+}
+
+// An axis that does not move leaves the mask, one outside it keeps its start.
+// False when nothing is left to move.
+bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) {
+    for (int k = 0; k < in->axisCount && k < 4; ++k) {
+        const uint8_t bit = static_cast<uint8_t>(1u << k);
+        if (!(m.end.mask & bit)) m.end.v[k] = m.start[k];
+        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStill) m.end.mask &= static_cast<uint8_t>(~bit);
+    }
+    return m.end.mask != 0;
 }

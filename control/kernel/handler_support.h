@@ -20,6 +20,11 @@ inline ControlContext* engine_context(void* first) {
 
 // Sets (or clears) the barrier that stops the look-ahead from reading new
 // lines and running generators.
+// An axis that does not move leaves the move's mask, one outside it keeps its
+// start. False when nothing is left to move. The estimate trims the chords it
+// counts the same way, so both see the same moves.
+bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m);
+
 void handler_set_barrier(ControlContext* ctx, bool on);
 // The run's status line; the empty text clears it.
 void handler_show_status(ControlContext* ctx, const std::string& text);

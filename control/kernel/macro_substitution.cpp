@@ -152,7 +152,7 @@ int32_t parse_macros(const CodeTable* machine, ParseContext* ctx, const std::str
         }
         std::size_t comment = pos;
         while (comment < in.size() && comment < hash && !is_comment_char(machine, in[comment])) ++comment;
-        if (hash == std::string::npos || comment < hash) {
+        if (comment < hash) {
             out.append(in, pos, std::string::npos);
             return 0;
         }

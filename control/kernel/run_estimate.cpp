@@ -9,6 +9,7 @@
 #include "control/kernel/command_records.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
+#include "control/kernel/handler_support.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/number_text.h"
@@ -95,19 +96,6 @@ void add_move(double minutes, double distance) {
     g_estimate.distance += distance;
 }
 
-// A chord as the look-ahead would have left it: an axis that stands still
-// leaves the move.
-void trim_standing_axes(const ExecEngine* engine, CommandBlock* chord) {
-    constexpr double kStandStill = 1e-6;
-    LineMoveData& m = chord->line;
-    const int axes = engine && engine->interp ? std::min(engine->interp->axisCount, 4) : 0;
-    for (int k = 0; k < axes; ++k) {
-        const uint8_t bit = static_cast<uint8_t>(1u << k);
-        if (!(m.end.mask & bit)) m.end.v[k] = m.start[k];
-        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStill) m.end.mask &= static_cast<uint8_t>(~bit);
-    }
-}
-
 // Every chord of a marked arc counts as the move it would have been.
 void add_chords(ControlContext* ctx, CommandBlock* arc) {
     ArcSegState* state = arc_seg_state_new(arc);
@@ -119,7 +107,7 @@ void add_chords(ControlContext* ctx, CommandBlock* arc) {
         more = arc_seg_next_chord(state, chord.line.end);
         chord.line.start = state->previous;
         state->previous = chord.line.end.v;
-        trim_standing_axes(ctx->engine, &chord);
+        if (ctx->engine && ctx->engine->interp) trim_standing_axes(ctx->engine->interp, chord.line);
         if (!(chord.line.end.mask & 0xF)) continue;
         double distance = 0;
         const double minutes = block_time(&chord, ctx->rapidFeed, &distance);
@@ -174,7 +162,6 @@ void run_estimate_begin(ControlContext* ctx) {
     ctx->estimate = &g_estimate;
     ctx->startLine = 0;
     ctx->estimating = 1;
-    ctx->countChords = 1;
     g_estimate.distance = 0;
     g_estimate.time = 0;
     build_table(g_estimate);
@@ -189,7 +176,6 @@ void run_estimate_begin(ControlContext* ctx) {
 int run_estimate_end(ControlContext* ctx, std::string& text) {
     ctl_set_run_flags(ctx, RUN_VERIFY | RUN_MDI, 0);
     ctx->estimating = 0;
-    ctx->countChords = 0;
     if (ctx->handlers == g_estimate.table) ctx->handlers = g_estimate.savedHandlers;
     if (ctx->transforms) ctx->transforms[CMD_REFERENCE_RETURN] = g_estimate.savedReferenceTransform;
     ctx->estimate = nullptr;

@@ -5,6 +5,7 @@
 
 #include "control/tooling/tool_texts.h"
 #include "platform/profile/profile_file.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -12,11 +13,7 @@ constexpr double kMillimetresPerInch = 25.4;
 
 }  // namespace
 
-std::string tool_number_text(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
+std::string tool_number_text(double value) { return platform::format_g(value); }
 
 std::string tool_number_text(long value) { return std::to_string(value); }
 
