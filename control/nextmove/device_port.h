@@ -4,6 +4,7 @@
 // The device is a Unix-domain socket in the user's runtime folder; each call
 // is one framed exchange.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -39,7 +40,7 @@ public:
 private:
     mutable std::mutex mutex_;
     int fd_ = -1;
-    uint64_t calls_ = 0;
+    std::atomic<uint64_t> calls_{0};  // counted under the lock, read from any thread
 };
 
 }  // namespace nextmove

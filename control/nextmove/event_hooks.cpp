@@ -58,6 +58,7 @@ uint16_t CNM_Win32::SetEventHandler(int kind, EventHandler handler) {
 }
 
 uint16_t CNM_Win32::RemoveEventHandler(int kind) {
+    if (kind < 0 || kind > 16 || kEnableCommand[kind] < 0) return kBadEventKind;
     const int enable = kEnableCommand[kind];
     if (enable > 0) SendH(static_cast<uint16_t>(enable), 0);
     std::unique_ptr<EventHook> hook;
@@ -68,7 +69,12 @@ uint16_t CNM_Win32::RemoveEventHandler(int kind) {
     if (hook) {
         hook->stop = true;
         hook->channel.interrupt();
-        if (hook->thread.joinable()) hook->thread.join();
+        if (hook->thread.get_id() == std::this_thread::get_id()) {
+            std::lock_guard guard(hooks_mutex_);
+            retired_.push_back(std::move(hook));  // its loop ends on `stop` once the handler returns
+        } else if (hook->thread.joinable()) {
+            hook->thread.join();
+        }
     }
     return Call(kIoEventHandler, WordWriter().put(widen(card_number_)).put(static_cast<uint32_t>(kind)).put(0));
 }

@@ -22,6 +22,9 @@ CNM_Win32::~CNM_Win32() {
     for (int kind = 0; kind <= 16; ++kind) {
         if (hooks_[kind]) RemoveEventHandler(kind);
     }
+    for (auto& hook : retired_) {
+        if (hook->thread.joinable()) hook->thread.join();
+    }
     port_.close();
 }
 

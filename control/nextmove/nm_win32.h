@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <string>
+#include <vector>
 
 #include "control/nextmove/device_port.h"
 #include "control/nextmove/nm_base.h"
@@ -70,6 +71,9 @@ private:
     DevicePort port_;
     std::mutex hooks_mutex_;
     std::unique_ptr<EventHook> hooks_[17];
+    // Hooks whose handler removed itself: their thread cannot join itself, so
+    // it is joined when the card object goes.
+    std::vector<std::unique_ptr<EventHook>> retired_;
 };
 
 class CNM_NT : public CNM_Win32 {

@@ -178,7 +178,8 @@ void NetController::queue_reply(Channel channel, std::vector<uint8_t> reply, con
         --shorten_[i];
         reply.resize(std::min(reply.size(), shortLength_[i]));
     }
-    if (forge_[i] > 0) {
+    const std::size_t forgedFrom = channel == Channel::Command ? pontiro::kReplyValue + 4 : 4;
+    if (forge_[i] > 0 && reply.size() >= forgedFrom) {
         --forge_[i];
         // Made-up contents that would fool a bridge which believed anyone.
         if (channel == Channel::Command)

@@ -6,6 +6,7 @@
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
+#include "control/shell/common/safe_format.h"
 
 namespace {
 
@@ -28,10 +29,8 @@ std::string axis_names(const ControlContext* ctx, uint8_t axes, uint8_t negative
 }
 
 std::string with_axes(const char* format, const std::string& axes) {
-    const std::string text = kernel_services().translate(format);
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, text.c_str(), axes.c_str());
-    return buffer;
+    // The translation comes from the language file: filled, never run as a format.
+    return shell::format_message(kernel_services().translate(format), {axes});
 }
 
 // True when the soft limits leave no room for any of the axes.

@@ -7,6 +7,7 @@
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/stop_codes.h"
 #include "control/shell/common/message_box.h"
+#include "control/shell/common/safe_format.h"
 
 namespace {
 
@@ -15,15 +16,14 @@ constexpr const char* kErrorAtLine = "Error at line %d";
 constexpr const char* kStoppedAtLine = "Stopped at line %d";
 
 std::string place_of(const RunOutcome& outcome) {
-    char buffer[160];
-    const int line = outcome.line + 1;
+    // Translations come from the language file: filled, never run as a format.
+    const std::string line = std::to_string(outcome.line + 1);
     if (!stop_code_is_program_error(outcome.stopCode))
-        std::snprintf(buffer, sizeof buffer, kernel_services().translate(kStoppedAtLine).c_str(), line);
-    else if (outcome.column > 0)
-        std::snprintf(buffer, sizeof buffer, kernel_services().translate(kErrorAtLineColumn).c_str(), line, outcome.column);
-    else
-        std::snprintf(buffer, sizeof buffer, kernel_services().translate(kErrorAtLine).c_str(), line);
-    return buffer;
+        return shell::format_message(kernel_services().translate(kStoppedAtLine), {line});
+    if (outcome.column > 0)
+        return shell::format_message(kernel_services().translate(kErrorAtLineColumn),
+                                     {line, std::to_string(outcome.column)});
+    return shell::format_message(kernel_services().translate(kErrorAtLine), {line});
 }
 
 bool is_error(int stopCode) { return stopCode != STOP_NONE && stopCode != STOP_NORMAL && stopCode != STOP_OPERATOR; }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kPrefix = "PulseAudioService:";
 
-QtMessageHandler g_next = nullptr;
+std::atomic<QtMessageHandler> g_next{nullptr};  // read by whichever thread logs
 std::atomic<bool> g_logged{false};
 
 void filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -22,7 +22,7 @@ void filter(QtMsgType type, const QMessageLogContext& context, const QString& me
             platform::log_message(platform::LOG_VERBOSE, "No sound server answered (" + text + "): sounds are silent");
         return;
     }
-    if (g_next) g_next(type, context, message);
+    if (const QtMessageHandler next = g_next.load()) next(type, context, message);
     else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
