@@ -123,6 +123,18 @@ int ctl_clamp_move_buffer_size(int size) {
     return size;
 }
 
+namespace {
+
+// A start that fails part way frees what it made (the handler and transform
+// tables above all), so a program that gives up after it leaks nothing.
+int fail_start(ControlContext* ctx) {
+    release_owned(ctx);
+    clear_description_maps(ctx);
+    return 0;
+}
+
+}  // namespace
+
 int ctl_init(ControlContext* ctx, int controllerType) {
     KernelServices& services = kernel_services();
     reset_context(ctx);
@@ -140,10 +152,10 @@ int ctl_init(ControlContext* ctx, int controllerType) {
     ctx->jogOverride = 1.0;
     load_machine_config(ctx);
     if (services.commandLineSwitch("DS")) ctl_set_run_flags(ctx, RUN_SPINDLE_DISABLED, 1);
-    if (!setup_handlers(ctx, *backend)) return 0;
+    if (!setup_handlers(ctx, *backend)) return fail_start(ctx);
     ctl_load_default_texts();
     apply_flow_control_settings();
-    if (!create_engine(ctx)) return 0;
+    if (!create_engine(ctx)) return fail_start(ctx);
     attach_tool_changer(ctx);
 
     ctx->positionServer = new PositionServer();

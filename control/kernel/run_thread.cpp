@@ -102,7 +102,8 @@ void CRunThread::StepUntilEnd(ControlContext* ctx) {
     bool toldIdle = false;
     unsigned steps = 0;
     while (!Stopping()) {
-        while (ctx->HasRunFlags(RUN_PAUSED) && !Stopping()) platform::sleep_ms(kPausedNapMs);
+        while (ctx->HasRunFlags(RUN_PAUSED) && !Stopping() && !platform::app_exiting())
+            platform::sleep_ms(kPausedNapMs);
         const QueueNode* current = ctx->current;
         if (!run_step(ctx)) return;
         const bool verifying = ctx->HasRunFlags(RUN_VERIFY);
@@ -115,11 +116,20 @@ void CRunThread::StepUntilEnd(ControlContext* ctx) {
         }
         if (verifying && ++steps % kVerifyStepsPerYield == 0) std::this_thread::yield();
         StopWhenKeysSayStop(ctx);
+        StopWhenAppExits(ctx);
     }
 }
 
 void CRunThread::StopWhenKeysSayStop(ControlContext* ctx) {
     if (!keyboard_key_down(VK_SPACE_KEY) || !keyboard_key_down(VK_CONTROL_KEY)) return;
+    ctx->stopCode = STOP_OPERATOR;
+    ctl_abort(ctx);
+}
+
+// A run still going when the program closes (waiting for an input that
+// never comes, or paused) stops as the operator's Stop would stop it.
+void CRunThread::StopWhenAppExits(ControlContext* ctx) {
+    if (!platform::app_exiting() || ctx->stopCode != STOP_NONE) return;
     ctx->stopCode = STOP_OPERATOR;
     ctl_abort(ctx);
 }

@@ -35,6 +35,7 @@ private:
     void Run(ControlContext* ctx);
     void StepUntilEnd(ControlContext* ctx);
     void StopWhenKeysSayStop(ControlContext* ctx);
+    void StopWhenAppExits(ControlContext* ctx);
     void HandOverEnd(ControlContext* ctx);
     // The context of the next run; null when the thread is to end.
     ControlContext* WaitForStart();

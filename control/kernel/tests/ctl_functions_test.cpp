@@ -293,6 +293,15 @@ TEST_F(ControllerStartTest, AFailedRebuildOfTheConfigurationStopsTheStart) {
     EXPECT_EQ(ctl_init(local.Context(), CONTROLLER_SIMULATION), 0);
 }
 
+TEST_F(ControllerStartTest, AStartThatFailsAfterTheHandlersFreesThem) {
+    WriteLayers(control_test::kThreeAxisMill);
+    kernel_services().exec.create = [](ControlContext*) { return 0; };
+    CControl local;
+    EXPECT_EQ(ctl_init(local.Context(), CONTROLLER_SIMULATION), 0);
+    EXPECT_EQ(local.Context()->handlers, nullptr);
+    EXPECT_EQ(local.Context()->transforms, nullptr);
+}
+
 TEST_F(ControllerStartTest, TheSimulationStartsWithItsDefaults) {
     bool spindleDisabled = false;
     kernel_services().commandLineSwitch = [&](const char* name) {

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "control/kernel/command_records.h"
@@ -7,6 +8,7 @@
 #include "control/kernel/sim_backend.h"
 #include "control/kernel/run_messages.h"
 #include "control/kernel/tests/run_test_support.h"
+#include "platform/sync/app_exit.h"
 
 namespace {
 
@@ -163,6 +165,39 @@ TEST_F(RunControlTest, AProgrammedPauseWaitsForTheOperatorToContinue) {
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL);
     EXPECT_EQ(pauses.load(), 1);
     EXPECT_NEAR(At(0), 2.0, 1e-3);
+}
+
+// A wait for an input nobody sets lasts until the operator stops the run
+// or the program closes; either ends it as a Stop, before the next line.
+TEST_F(RunControlTest, AWaitForAnInputEndsOnStopAndOnTheExitEvent) {
+    const struct {
+        const char* name;
+        std::function<void(ControlContext*)> end;
+    } cases[] = {
+        {"Stop", [](ControlContext* c) {
+             c->stopCode = STOP_OPERATOR;
+             ctl_abort(c);
+         }},
+        {"exit event", [](ControlContext*) { platform::app_exit_event().set(); }},
+    };
+    ctx->validInputs.Set(2, true);
+    ctx->inputs.Set(2, false);
+    for (const auto& c : cases) {
+        std::thread ender;
+        host.onStatus = [&](int, const std::string& text) {
+            if (text.rfind("Waiting for Input #3", 0) != 0 || ender.joinable()) return;
+            ender = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                c.end(ctx);
+            });
+        };
+        const RunOutcome outcome = RunProgram("M66 H3\r\nG0 X1\r\nM2\r\n");
+        if (ender.joinable()) ender.join();
+        platform::app_exit_event().reset();
+        host.onStatus = nullptr;
+        EXPECT_EQ(outcome.stopCode, STOP_OPERATOR) << c.name;
+        EXPECT_NEAR(At(0), 0.0, 1e-9) << c.name;
+    }
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 
 CDlgBase::CDlgBase(int templateId, QWidget* parent, ControlContext* context)
     : QDialog(parent),
-      templateId_(templateId),
-      core_(new DialogCore(this, *this, [this](ui::WParam command, ui::LParam param) { OnCommand(command, param); })) {
+      templateId_(templateId) {
+    // Made in the body: the core's construction sends this widget a
+    // child-added event, which must find core_ still null, not unset.
+    core_ = new DialogCore(this, *this, [this](ui::WParam command, ui::LParam param) { OnCommand(command, param); });
     Attach(this, context);
 }
 
@@ -53,7 +55,7 @@ bool CDlgBase::event(QEvent* event) {
         open_context_help(helpTopic_);
         return true;
     }
-    if (core_->HandleMessage(event)) return true;
+    if (core_ && core_->HandleMessage(event)) return true;
     return QDialog::event(event);
 }
 

@@ -54,5 +54,5 @@ protected:
 private:
     int templateId_;
     int helpTopic_ = 0;
-    DialogCore* core_;
+    DialogCore* core_ = nullptr;  // set once built; events may come before
 };

@@ -8,8 +8,10 @@
 CPropertyPageBase::CPropertyPageBase(int templateId, unsigned captionId, QWidget* parent, ControlContext* context)
     : QWidget(parent),
       templateId_(templateId),
-      caption_(captionId != 0 ? ui::qt_text(shell::load_res_string(captionId)) : QString()),
-      core_(new DialogCore(this, *this, [this](ui::WParam command, ui::LParam param) { OnCommand(command, param); })) {
+      caption_(captionId != 0 ? ui::qt_text(shell::load_res_string(captionId)) : QString()) {
+    // Made in the body: the core's construction sends this widget a
+    // child-added event, which must find core_ still null, not unset.
+    core_ = new DialogCore(this, *this, [this](ui::WParam command, ui::LParam param) { OnCommand(command, param); });
     Attach(this, context);
 }
 
@@ -32,7 +34,7 @@ void CPropertyPageBase::OnInitDialog() {
 }
 
 bool CPropertyPageBase::event(QEvent* event) {
-    if (core_->HandleMessage(event)) return true;
+    if (core_ && core_->HandleMessage(event)) return true;
     return QWidget::event(event);
 }
 

@@ -44,5 +44,5 @@ protected:
 private:
     int templateId_;
     QString caption_;
-    DialogCore* core_;
+    DialogCore* core_ = nullptr;  // set once built; events may come before
 };

@@ -8,7 +8,9 @@
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "control/kernel/control_context.h"
 #include "control/panels/dialogs/bar_dialog.h"
@@ -205,6 +207,23 @@ TEST_F(DialogTest, PropertyPageManagesItsFieldsLikeADialog) {
     EXPECT_TRUE(page.OnKillActive());
     EXPECT_EQ(page.value, 8);
     EXPECT_EQ(edit->text(), "8");
+}
+
+// Building a dialog sends it events (its core's child-added event) before the
+// constructor ends; they must not reach a core that is not there yet. Built
+// in storage full of garbage, as fresh heap memory may be.
+template <class Widget>
+void build_in_dirty_storage(ControlContext* context) {
+    alignas(Widget) unsigned char storage[sizeof(Widget)];
+    std::memset(storage, 0xA5, sizeof storage);
+    auto* widget = new (storage) Widget(context);
+    widget->show();
+    widget->~Widget();
+}
+
+TEST_F(DialogTest, EventsDuringConstructionDoNotReachAHalfBuiltDialog) {
+    build_in_dirty_storage<SampleDialog>(context.get());
+    build_in_dirty_storage<SamplePage>(context.get());
 }
 
 // A panel whose one button explains itself.

@@ -1,0 +1,15 @@
+G20 G90
+G16 X1 Y45
+G15
+G51 X0 Y0 P2
+G50
+G68 X0 Y0 R30
+G69
+T1 M6
+S1000 M3
+M8
+G28
+M5 M9
+(msg, hello)
+M70 (a comment)
+M2
