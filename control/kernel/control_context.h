@@ -103,7 +103,7 @@ struct ControlContext {
     std::vector<InputMapEntry> inputMap;
     uint8_t outputCount = 0;
     std::vector<OutputMapEntry> outputMap;
-    double linearFeed = 0;
+    std::atomic<double> linearFeed{0};  // jog and run feed; the readout thread shows it
     double rapidFeed = 0;
     double maxFeed = 0;
     double minFeed = 0;
@@ -123,7 +123,7 @@ struct ControlContext {
     QueueNode* lastQueued = nullptr;
     QueueNode* current = nullptr;
     std::atomic<int32_t> line{0};  // 0-based line being executed or in error
-    int32_t pass = 0;
+    std::atomic<int32_t> pass{0};  // written by the run thread, shown by the readout thread
     std::atomic<int32_t> currentTool{0};
     int32_t startLine = 0;
     ExecEngine* engine = nullptr;
@@ -171,7 +171,7 @@ struct ControlContext {
     double backlashFeed = 0;
     double defaultLFactor = 0;
     std::atomic<int32_t> activeSystem{0};
-    int32_t inSubprogram = 0;
+    std::atomic<int32_t> inSubprogram{0};
     double partRadius = 0;
     CATC* toolChanger = nullptr;  // owned
     PositionServer* positionServer = nullptr;  // owned

@@ -63,8 +63,9 @@ std::string date_text() {
 }
 
 std::string program_file_name(const ControlContext* ctx) {
-    if (!ctx->program || ctx->program->path.empty()) return {};
-    std::string path = ctx->program->path;
+    if (!ctx->program) return {};
+    std::string path = ctx->program->Path();
+    if (path.empty()) return {};
     for (char& c : path)
         if (c == '\\') c = '/';
     return std::filesystem::path(path).filename().string();

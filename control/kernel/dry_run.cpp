@@ -180,13 +180,19 @@ int dry_run_enter(ControlContext* ctx) {
     g_saved->sendWindow = ctx->sendWindow;
     ctx->interlocks &= ~kInterlockBits;
     ctx->sendWindow = 1;
+    // The position display thread reads the positions through the ops
+    // under this lock: it sees the old table or the new, never a torn swap.
+    std::lock_guard lock(ctl_position_lock());
     ctx->ops = &dry_run_operations();
     return 1;
 }
 
 int dry_run_leave(ControlContext* ctx) {
     if (!g_saved) return 1;
-    ctx->ops = g_saved->ops;
+    {
+        std::lock_guard lock(ctl_position_lock());
+        ctx->ops = g_saved->ops;
+    }
     if (g_saved->swappedTables) {
         delete[] ctx->handlers;
         transform_table_free(ctx->transforms);

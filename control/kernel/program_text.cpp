@@ -35,7 +35,7 @@ bool program_text_open_file(ProgramText* text, const std::string& path, std::str
     std::unique_ptr<CTSFile> server = CTSFile::Open(path, error);
     if (!server) return false;
     program_text_set_server(text, std::move(server));
-    text->path = path;
+    text->SetPath(path);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "control/kernel/text_server.h"
@@ -17,7 +18,21 @@ constexpr int32_t kProgramLineSize = 128;
 struct ProgramText {
     std::unique_ptr<CTextServer> server;
     int32_t lineCount = 1;
-    std::string path;
+
+    // The document may be saved under a new name while the readout thread
+    // shows the path: both go through the lock.
+    std::string Path() const {
+        std::lock_guard guard(pathLock_);
+        return path_;
+    }
+    void SetPath(std::string path) {
+        std::lock_guard guard(pathLock_);
+        path_ = std::move(path);
+    }
+
+private:
+    mutable std::mutex pathLock_;
+    std::string path_;
 };
 
 // Something that can hand out a text server over its text (an editor view

@@ -89,6 +89,7 @@ ControlContext* CRunThread::WaitForStart() {
 
 void CRunThread::Run(ControlContext* ctx) {
     running_ = ctx;
+    restartAtMachine_ = false;  // a request left by a run that stopped in its pause
     StepUntilEnd(ctx);
     HandOverEnd(ctx);
     running_ = nullptr;
@@ -104,6 +105,7 @@ void CRunThread::StepUntilEnd(ControlContext* ctx) {
     while (!Stopping()) {
         while (ctx->HasRunFlags(RUN_PAUSED) && !Stopping() && !platform::app_exiting())
             platform::sleep_ms(kPausedNapMs);
+        if (restartAtMachine_.exchange(false)) ctl_sync_interp_position(ctx);
         const QueueNode* current = ctx->current;
         if (!run_step(ctx)) return;
         const bool verifying = ctx->HasRunFlags(RUN_VERIFY);

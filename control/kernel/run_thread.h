@@ -27,6 +27,10 @@ public:
     // thread lets go of the context (it never looks at it again, so the
     // context may be destroyed from here on).
     void RunEnded();
+    // The interpreter goes on from where the machine stands (the operator
+    // jogged in the pause). Done by the run thread itself as it leaves the
+    // pause, never while it is inside the interpreter.
+    void RestartAtMachineOnResume() { restartAtMachine_ = true; }
 
 private:
     CRunThread() = default;
@@ -50,6 +54,7 @@ private:
     bool runEnded_ = false;
     std::atomic<bool> quit_{false};
     std::atomic<bool> threadEnded_{false};
+    std::atomic<bool> restartAtMachine_{false};
     std::atomic<ControlContext*> running_{nullptr};
     RunMessageWindow* window_ = nullptr;
 };

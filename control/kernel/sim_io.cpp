@@ -76,7 +76,7 @@ int sim_set_output(ControlContext* ctx, int n, int on) {
 }
 
 int sim_outputs_off(ControlContext* ctx) {
-    for (int w = 0; w < 16; ++w) ctx->outputs.words[w] &= ~ctx->resetOutputs.words[w];
+    ctx->outputs.Remove(ctx->resetOutputs);
     ctx->outputsChanged = 1;
     return 1;
 }

@@ -1,6 +1,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,20 @@
 #include "control/kernel/plane_tables.h"
 
 namespace {
+
+// The run thread switches outputs while the operator switches others of the
+// same word: no switch may undo another's.
+TEST(BitSet512, BitsSwitchedAtOnceFromSeveralThreadsAreAllKept) {
+    BitSet512 set;
+    std::vector<std::thread> threads;
+    for (int bit = 0; bit < 4; ++bit)
+        threads.emplace_back([&set, bit] {
+            for (int i = 0; i < 20000; ++i) set.Set(bit, i % 2 == 0);
+            set.Set(bit, true);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(set.Word(0), 0xFu);
+}
 
 TEST(BitSet512, BitsLandInTheirWords) {
     BitSet512 set;

@@ -70,7 +70,11 @@ protected:
         s.tools.defined = [](int tool) { return tool >= 0 && tool <= 9; };
     }
     void TearDown() override {
-        if (ctx) exec_clear_queues(ctx);
+        if (ctx) {
+            exec_clear_queues(ctx);
+            delete ctx->errorRecord;  // the context owns the record a failed run left
+            ctx->errorRecord = nullptr;
+        }
         app_settings().SetFolders(MachineFolders{});
         ControllerFixture::TearDown();
     }
@@ -218,6 +222,7 @@ private:
 
     void EndAt(QueueNode* node) {
         CommandBlock* b = node->block;
+        if (b && (b->type == CMD_ERROR_LIST || b->type == CMD_ERROR)) delete ctx->errorRecord;
         if (b && b->type == CMD_ERROR_LIST) {
             ctx->errorRecord = b->errorList.record;
             b->errorList.record = nullptr;

@@ -29,7 +29,7 @@ TEST(ProgramTextTest, ANewTextHasOneEmptyLineAndNoPath) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(program_text_line_count(text), 1);
     EXPECT_EQ(text->lineCount, 1);
-    EXPECT_EQ(text->path, "");
+    EXPECT_EQ(text->Path(), "");
     EXPECT_EQ(read(text, 0), "");
     program_text_free(text);
 }

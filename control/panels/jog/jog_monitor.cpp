@@ -107,7 +107,7 @@ int CJogMonitor::IsJogKeyActive() {
 uint32_t CJogMonitor::ReadWord() {
     if (wordSource_) return wordSource_();
     const ControlContext* ctx = ctx_.load();
-    return ctx ? ctx->inputs.words[kInputWord] : 0;
+    return ctx ? ctx->inputs.Word(kInputWord) : 0;
 }
 
 void CJogMonitor::PollInputs() {

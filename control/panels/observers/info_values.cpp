@@ -76,7 +76,7 @@ InfoChanges compare_info_values(ControlContext* ctx, InfoSnapshot& last) {
     const double unit = ctx->metric ? kMillimetresPerInch : 1.0;
     c.reportedFeed = limit_to_maximum(last.feed, ctx->maxFeed) * unit;
     c.reportedSpindle = limit_to_maximum(last.spindle, ctx->maxSpindleSpeed);
-    c.programPath = program ? program->path : std::string();
+    c.programPath = program ? program->Path() : std::string();
     c.values = last;
     return c;
 }

@@ -16,6 +16,7 @@
 #include "control/kernel/run_control.h"
 #include "control/kernel/run_host.h"
 #include "control/kernel/run_messages.h"
+#include "control/kernel/run_thread.h"
 #include "control/kernel/setting_readers.h"
 #include "control/panels/run_bar/btn_message.h"
 #include "control/panels/run_bar/ident_line.h"
@@ -353,8 +354,8 @@ void CDlgMsg::FinishPause(bool resume) {
     bool resumed = false;
     if (resume) {
         ctx_->stopCode = STOP_NONE;
+        if (startCheck_ && !ctx_->HasRunFlags(RUN_VERIFY)) CRunThread::Instance().RestartAtMachineOnResume();
         resumed = ctl_set_outputs(ctx_, pausedOutputs_) && ctl_resume(ctx_);
-        if (resumed && startCheck_ && !ctx_->HasRunFlags(RUN_VERIFY)) pause_restart_interpreter_at_machine(ctx_);
     }
     if (!resumed) {
         if (ctx_->stopCode == STOP_NONE) ctx_->stopCode = STOP_OPERATOR;

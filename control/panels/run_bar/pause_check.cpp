@@ -62,10 +62,3 @@ void pause_take_program_position(ControlContext* ctx) {
     if (ctx->engine->interp) interp_set_machine_position(ctx->engine->interp, machine);
     ctx->lastCommandType = 0;
 }
-
-void pause_restart_interpreter_at_machine(ControlContext* ctx) {
-    if (!ctx->engine || !ctx->engine->interp || !ctl_update_positions(ctx)) return;
-    const Point4 machine = machine_position(ctx);
-    interp_set_block_start_position(ctx->engine->interp, machine);
-    interp_set_machine_position(ctx->engine->interp, machine);
-}

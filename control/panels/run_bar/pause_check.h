@@ -22,6 +22,3 @@ std::string pause_text_with_hint(const std::string& text);
 // Resuming without a return move: the program continues from where the
 // axes stand (V1..V4 in program units, the interpreter's machine position).
 void pause_take_program_position(ControlContext* ctx);
-// After a start check: the interpreter's block start and machine position
-// become the axes' actual positions.
-void pause_restart_interpreter_at_machine(ControlContext* ctx);

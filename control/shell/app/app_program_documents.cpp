@@ -90,7 +90,7 @@ void install_chain_documents(QWidget* parent, const NCDocEnvironment& env) {
     ChainDocuments chain;
     chain.runningPath = [] {
         ControlContext* ctx = nc_context();
-        return ctx && ctx->program ? ctx->program->path : std::string();
+        return ctx && ctx->program ? ctx->program->Path() : std::string();
     };
     chain.openAsRunning = [](const std::string& path) {
         CNCDoc* doc = NCDocuments::Instance().OpenDocumentFile(path);

@@ -237,7 +237,7 @@ void CNCDoc::ToggleLock() {
 bool CNCDoc::BindToController(ControlContext* ctx) {
     if (!ctx || !ctx->program) return false;
     program_text_attach_view(ctx->program, view_);
-    ctx->program->path = path_;
+    ctx->program->SetPath(path_);
     return true;
 }
 

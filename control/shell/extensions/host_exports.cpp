@@ -29,19 +29,6 @@ NextMoveHostAccess* nextmove_device() {
     return ctx && ctx->kind == KIND_NEXTMOVE ? nextmove_host_access() : nullptr;
 }
 
-// Extensions call from threads of their own: the words of the context's
-// sets are touched atomically.
-uint32_t load_word(BitSet512& set, int word) {
-    return std::atomic_ref<uint32_t>(set.words[word]).load();
-}
-
-void set_bit(BitSet512& set, unsigned n, bool on) {
-    if (n >= 512) return;
-    std::atomic_ref<uint32_t> word(set.words[n / 32]);
-    const uint32_t bit = 1u << (n % 32);
-    if (on) word.fetch_or(bit);
-    else word.fetch_and(~bit);
-}
 
 int set_nextmove_raw_output(NextMoveHostAccess& device, unsigned n, bool on) {
     if (n >= kRawOutputCount || kRawOutputMap[n] == kNoOutput) return 0;
@@ -119,7 +106,7 @@ int GetAppVersion() { return kHostAppVersion; }
 int GetRawInputs() {
     if (NextMoveHostAccess* device = nextmove_device()) return device->digital_input_word();
     ControlContext* ctx = context();
-    return ctx ? static_cast<int>(load_word(ctx->inputs, 0)) : 0;
+    return ctx ? static_cast<int>(ctx->inputs.Word(0)) : 0;
 }
 
 int GetRawOutputs() {
@@ -134,14 +121,14 @@ int GetRawOutputs() {
         return static_cast<int>(word);
     }
     ControlContext* ctx = context();
-    return ctx ? static_cast<int>(load_word(ctx->outputs, 0)) : 0;
+    return ctx ? static_cast<int>(ctx->outputs.Word(0)) : 0;
 }
 
 int SetRawOutput(unsigned n, int on) {
     if (NextMoveHostAccess* device = nextmove_device()) return set_nextmove_raw_output(*device, n, on != 0);
     ControlContext* ctx = context();
     if (!ctx) return 0;
-    set_bit(ctx->outputs, n, on != 0);
+    if (n < 512) ctx->outputs.Set(static_cast<int>(n), on != 0);
     return 1;
 }
 

@@ -174,7 +174,7 @@ TEST_F(InfoManagerTest, AProgramIsNoticedByItsLineCountOnly) {
     RecordingDisplay display;
     manager.AddDisplay(&ctx, &display);
     manager.Update(&ctx);
-    program.path = "/other/program.nc";
+    program.SetPath("/other/program.nc");
     manager.Update(&ctx);
     EXPECT_EQ(display.calls["Program"], 1);
     program.lineCount = 21;

@@ -115,7 +115,7 @@ TEST_F(ProgramDocumentsTest, AChainCommandHandsTheRunToTheNamedProgram) {
     const RunOutcome outcome = run_last_outcome();
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     EXPECT_NEAR(app.Context()->axes[0].position, 0.02, 1e-6);  // the first program's last move never ran
-    EXPECT_EQ(fs::path(app.Context()->program->path).filename(), "SECOND.NC");
+    EXPECT_EQ(fs::path(app.Context()->program->Path()).filename(), "SECOND.NC");
     app.ExitInstance();
 }
 
