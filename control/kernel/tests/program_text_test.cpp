@@ -113,7 +113,7 @@ TEST_F(FileTextTest, AFileReadsLineByLineInAnyOrder) {
     ProgramText* text = program_text_create();
     ASSERT_TRUE(program_text_open_file(text, Write(content), error)) << error;
     EXPECT_EQ(program_text_line_count(text), lines + 1);
-    EXPECT_EQ(text->path, folder.file("program.nc"));
+    EXPECT_EQ(text->Path(), folder.file("program.nc"));
     // Line 10 before line 5, jumps forward and back, then the tail.
     for (int line : {10, 5, 4999, 1024, 1023, 3000, 0, 2048})
         EXPECT_EQ(read(text, line), "N" + std::to_string(line)) << line;
