@@ -157,7 +157,7 @@ struct ControlContext {
     uint32_t estimating = 0;
     TransformHandler* transforms = nullptr;  // COMMAND_TYPE_COUNT entries, owned (new[])
     int32_t lastPartEnd = 0;
-    int32_t partsCount = 0;
+    std::atomic<int32_t> partsCount{0};  // counted by the run thread, shown by the readout thread
     int32_t cycleTime = 0;
     int32_t runStartTime = 0;
     uint32_t keepDrives = 0;

@@ -110,8 +110,10 @@ TEST_F(ProgramFlowTest, AProgramRepeatMakesItsPassesAndCountsParts) {
 
 TEST_F(ProgramFlowTest, ARepeatWithoutCountRunsUntilStopped) {
     StartWithSubPrograms();
-    std::thread operatorHand([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The operator stops it once a few parts are done, however slow the machine.
+    std::thread operatorHand([this] {
+        for (int waited = 0; ctx->partsCount <= 3 && waited < 30000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         keyboard_set_key_down(VK_CONTROL_KEY, true);
         keyboard_set_key_down(VK_SPACE_KEY, true);
     });

@@ -68,7 +68,7 @@ InfoChanges compare_info_values(ControlContext* ctx, InfoSnapshot& last) {
     c.pass = passChanged;
     c.line = take(last.line, ctx->line.load());
     c.lineCount = take(last.lineCount, lineCount);
-    c.parts = take(last.parts, ctx->partsCount);
+    c.parts = take(last.parts, ctx->partsCount.load());
     c.coordSystem = take(last.coordSystem, ctx->activeSystem.load());
     c.feed = compare_feed(ctx, last);
     c.spindle = take(last.spindle, ctx->spindleSpeed);
