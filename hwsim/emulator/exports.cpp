@@ -65,6 +65,7 @@ EMLUATOR_EXPORT uint8_t PROC(8)(const uint8_t* header) {
 #endif
 
 // Test controls.
+EMLUATOR_EXPORT void PontiroEmluator_Restart() { bridge().restart(); }
 EMLUATOR_EXPORT void PontiroEmluator_RefuseSockets(int32_t error) { bridge().refuse_sockets(error); }
 EMLUATOR_EXPORT void PontiroEmluator_GoSilent(int32_t silent) { bridge().go_silent(silent != 0); }
 EMLUATOR_EXPORT void PontiroEmluator_Record(int32_t on) { bridge().record(on != 0); }

@@ -20,7 +20,27 @@ bool valid_ring_index(int32_t index) { return index >= 0 && index < kRingEntries
 
 }  // namespace
 
-LoopbackBridge::LoopbackBridge() { load_start_image(model_); }
+LoopbackBridge::LoopbackBridge() { restart(); }
+
+void LoopbackBridge::restart() {
+    model_ = std::make_unique<ControllerModel>();
+    load_start_image(*model_);
+    connected_.store(nullptr);
+    opened_.store(false);
+    refuseError_.store(0);
+    silent_.store(false);
+    a_.store(0);
+    b_.store(0);
+    tries_.store(20);
+    sequence_.store(0);
+    errors_.store(0);
+    blocksPerPacket_.store(kMaxBlocksPerPacket);
+    pending_.store(0);
+    scrambling_.store(true);
+    lastToggle_ = expectedToggle_ = 0;
+    failures_ = 0;
+    record(false);
+}
 
 bool LoopbackBridge::answers() const { return opened_.load() && !silent_.load(); }
 
@@ -49,9 +69,9 @@ void LoopbackBridge::connect() {
         return;
     }
     set_connected(1);
-    if (pending_.load() != 0 && model_.read_register(0, kRegisterKeepBlocks) == 0)
+    if (pending_.load() != 0 && model_->read_register(0, kRegisterKeepBlocks) == 0)
         pending_.store(0);
-    const auto firmware = static_cast<uint32_t>(model_.read_register(0, kRegisterFirmware));
+    const auto firmware = static_cast<uint32_t>(model_->read_register(0, kRegisterFirmware));
     scrambling_.store(!(firmware >= kPlainBlocksFirst && firmware <= kPlainBlocksLast));
 }
 
@@ -89,7 +109,7 @@ bool LoopbackBridge::write_register(int32_t bank, int32_t number, int32_t value)
         sequence_.fetch_add(1);
         done = answers() && tries_.load() > 0;
         if (done) {
-            model_.write_register(static_cast<uint16_t>(bank), static_cast<uint16_t>(number), value);
+            model_->write_register(static_cast<uint16_t>(bank), static_cast<uint16_t>(number), value);
         } else {
             errors_.fetch_add(1);
             set_connected(0);
@@ -106,7 +126,7 @@ bool LoopbackBridge::read_register(int32_t bank, int32_t number, int32_t* value)
         sequence_.fetch_add(1);
         done = answers() && tries_.load() > 0;
         if (done) {
-            read = model_.read_register(static_cast<uint16_t>(bank), static_cast<uint16_t>(number));
+            read = model_->read_register(static_cast<uint16_t>(bank), static_cast<uint16_t>(number));
         } else {
             errors_.fetch_add(1);
             set_connected(0);
@@ -156,7 +176,7 @@ void LoopbackBridge::exchange(uint8_t* status) {
     const int8_t pending = pending_.load();
     packet_[2] = static_cast<uint8_t>(pending);
     const size_t length = pending <= 0 ? kDataHeaderSize : kDataHeaderSize + blocksPerPacket_.load() * kBlockSize;
-    const std::array<uint8_t, kDataReplySize> reply = model_.data_packet(packet_, length);
+    const std::array<uint8_t, kDataReplySize> reply = model_->data_packet(packet_, length);
     failures_ = 0;
     set_connected(1);
     if (status)

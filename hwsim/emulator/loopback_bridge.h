@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -46,7 +47,10 @@ public:
     void go_silent(bool silent) { silent_.store(silent); }
     void record(bool on);
     std::vector<RegisterAccess> traffic();
-    ControllerModel& model() { return model_; }
+    ControllerModel& model() { return *model_; }
+    // Power-on again: a fresh controller with the start image, the settings
+    // at their defaults and no connected flag kept (for a test's next case).
+    void restart();
 
     // The controller's registers at power-on: a two-axis lathe (X and Z).
     static void load_start_image(ControllerModel& model);
@@ -59,7 +63,7 @@ private:
     void note(char kind, int32_t bank, int32_t number, int32_t value, bool done);
     void fail_exchange();
 
-    ControllerModel model_;
+    std::unique_ptr<ControllerModel> model_;
     std::atomic<uint8_t*> connected_{nullptr};
     std::atomic<bool> opened_{false};
     std::atomic<int32_t> refuseError_{0};
