@@ -1,5 +1,7 @@
 #include "hwsim/emulator/loopback_bridge.h"
 
+#include "Lib/Pontiro/block_packing.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -11,12 +13,6 @@ using namespace pontiro;
 
 constexpr int kFailuresUntilDisconnected = 5;
 
-// Group 0 numbers the bridge answers itself.
-constexpr int32_t kBlocksPerPacket = 0xFFF4, kPendingBlocks = 0xFFF5, kSequence = 0xFFF8, kErrorCount = 0xFFF9,
-                  kRetryCount = 0xFFFA, kAddress3 = 0xFFFD, kAddress4 = 0xFFFE, kProtocolTag = 99;
-constexpr int32_t kNewProtocolTag = 0x424E;  // "NB"
-
-bool valid_ring_index(int32_t index) { return index >= 0 && index < kRingEntries; }
 
 }  // namespace
 
@@ -29,13 +25,7 @@ void LoopbackBridge::restart() {
     opened_.store(false);
     refuseError_.store(0);
     silent_.store(false);
-    a_.store(0);
-    b_.store(0);
-    tries_.store(20);
-    sequence_.store(0);
-    errors_.store(0);
-    blocksPerPacket_.store(kMaxBlocksPerPacket);
-    pending_.store(0);
+    link_.reset();
     scrambling_.store(true);
     lastToggle_ = expectedToggle_ = 0;
     failures_ = 0;
@@ -61,57 +51,29 @@ int32_t LoopbackBridge::open(uint8_t* connected) {
 void LoopbackBridge::close() { opened_.store(false); }
 
 void LoopbackBridge::connect() {
-    sequence_.fetch_add(1);
-    random_.seed(sequence_.load());
-    if (!answers() || tries_.load() <= 0) {
-        errors_.fetch_add(1);
+    link_.sequence.fetch_add(1);
+    random_.seed(link_.sequence.load());
+    if (!answers() || link_.tries.load() <= 0) {
+        link_.errors.fetch_add(1);
         set_connected(0);
         return;
     }
     set_connected(1);
-    if (pending_.load() != 0 && model_->read_register(0, kRegisterKeepBlocks) == 0)
-        pending_.store(0);
+    if (link_.pending.load() != 0 && model_->read_register(0, kRegisterKeepBlocks) == 0)
+        link_.pending.store(0);
     const auto firmware = static_cast<uint32_t>(model_->read_register(0, kRegisterFirmware));
     scrambling_.store(!(firmware >= kPlainBlocksFirst && firmware <= kPlainBlocksLast));
 }
 
-bool LoopbackBridge::write_local(int32_t number, int32_t value) {
-    switch (number) {
-    case kBlocksPerPacket:
-        blocksPerPacket_.store(value == kMaxBlocksPerPacket ? kMaxBlocksPerPacket : kFewBlocksPerPacket);
-        return true;
-    case kPendingBlocks: pending_.store(static_cast<int8_t>(value)); return true;
-    case kSequence: sequence_.store(static_cast<uint32_t>(value)); return true;
-    case kErrorCount: errors_.store(static_cast<uint32_t>(value)); return true;
-    case kRetryCount: tries_.store(value); return true;
-    case kAddress3: a_.store(static_cast<uint8_t>(value)); return true;
-    case kAddress4: b_.store(static_cast<uint8_t>(value)); return true;
-    default: return false;
-    }
-}
-
-bool LoopbackBridge::read_local(int32_t number, int32_t& value) const {
-    switch (number) {
-    case kProtocolTag: value = kNewProtocolTag; return true;
-    case kPendingBlocks: value = pending_.load(); return true;
-    case kSequence: value = static_cast<int32_t>(sequence_.load()); return true;
-    case kErrorCount: value = static_cast<int32_t>(errors_.load()); return true;
-    case kRetryCount: value = tries_.load(); return true;
-    case kAddress3: value = a_.load(); return true;
-    case kAddress4: value = b_.load(); return true;
-    default: return false;
-    }
-}
-
 bool LoopbackBridge::write_register(int32_t bank, int32_t number, int32_t value) {
-    bool done = bank == 0 && write_local(number, value);
+    bool done = bank == 0 && link_.write(static_cast<uint32_t>(number), value);
     if (!done) {
-        sequence_.fetch_add(1);
-        done = answers() && tries_.load() > 0;
+        link_.sequence.fetch_add(1);
+        done = answers() && link_.tries.load() > 0;
         if (done) {
             model_->write_register(static_cast<uint16_t>(bank), static_cast<uint16_t>(number), value);
         } else {
-            errors_.fetch_add(1);
+            link_.errors.fetch_add(1);
             set_connected(0);
         }
     }
@@ -121,14 +83,14 @@ bool LoopbackBridge::write_register(int32_t bank, int32_t number, int32_t value)
 
 bool LoopbackBridge::read_register(int32_t bank, int32_t number, int32_t* value) {
     int32_t read = 0;
-    bool done = bank == 0 && read_local(number, read);
+    bool done = bank == 0 && link_.read(static_cast<uint32_t>(number), read);
     if (!done) {
-        sequence_.fetch_add(1);
-        done = answers() && tries_.load() > 0;
+        link_.sequence.fetch_add(1);
+        done = answers() && link_.tries.load() > 0;
         if (done) {
             read = model_->read_register(static_cast<uint16_t>(bank), static_cast<uint16_t>(number));
         } else {
-            errors_.fetch_add(1);
+            link_.errors.fetch_add(1);
             set_connected(0);
         }
     }
@@ -139,31 +101,18 @@ bool LoopbackBridge::read_register(int32_t bank, int32_t number, int32_t* value)
 }
 
 int8_t LoopbackBridge::pack(const uint8_t* ring, int32_t end, int32_t* readIndex) {
-    if (pending_.load() != 0)
+    if (link_.pending.load() != 0)
         return 0;
-    std::atomic_ref<int32_t> consumer(*readIndex);
-    int32_t index = consumer.load();
-    if (!valid_ring_index(index) || !valid_ring_index(end))
-        return 0;
-    const int8_t limit = blocksPerPacket_.load();
-    int8_t count = 0;
-    while (count < limit && index != end) {
-        uint8_t* slot = packet_ + kDataHeaderSize + count * kBlockSize;
-        std::memcpy(slot, ring + static_cast<size_t>(index) * kRingEntrySize, kBlockSize);
-        if (scrambling_.load())
-            scramble_block(slot, random_, keyChain_);
-        index = index + 1 == kRingEntries ? 0 : index + 1;
-        consumer.store(index);
-        ++count;
-    }
-    pending_.store(count);
+    const int8_t count = pack_ring_blocks(packet_ + kDataHeaderSize, ring, end, readIndex,
+                                          link_.blocksPerPacket.load(), scrambling_.load(), random_, keyChain_);
+    link_.pending.store(count);
     if (count > 0)
         expectedToggle_ = lastToggle_ == 0 ? 1 : 0;
     return count;
 }
 
 void LoopbackBridge::fail_exchange() {
-    errors_.fetch_add(1);
+    link_.errors.fetch_add(1);
     if (++failures_ >= kFailuresUntilDisconnected)
         set_connected(0);
 }
@@ -173,9 +122,9 @@ void LoopbackBridge::exchange(uint8_t* status) {
         fail_exchange();
         return;
     }
-    const int8_t pending = pending_.load();
+    const int8_t pending = link_.pending.load();
     packet_[2] = static_cast<uint8_t>(pending);
-    const size_t length = pending <= 0 ? kDataHeaderSize : kDataHeaderSize + blocksPerPacket_.load() * kBlockSize;
+    const size_t length = pending <= 0 ? kDataHeaderSize : kDataHeaderSize + link_.blocksPerPacket.load() * kBlockSize;
     const std::array<uint8_t, kDataReplySize> reply = model_->data_packet(packet_, length);
     failures_ = 0;
     set_connected(1);
@@ -183,8 +132,8 @@ void LoopbackBridge::exchange(uint8_t* status) {
         std::memcpy(status, reply.data() + 4, kStatusSize);
     lastToggle_ = reply[0];
     if (pending > 0 && reply[0] == expectedToggle_)
-        pending_.store(0);
-    sequence_.fetch_add(1);
+        link_.pending.store(0);
+    link_.sequence.fetch_add(1);
 }
 
 void LoopbackBridge::set_header(const uint8_t* header) {

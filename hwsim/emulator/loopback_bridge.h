@@ -2,8 +2,9 @@
 // The simulation-mode bridge: the eight procedures the broker binds, served
 // in process by the networked controller's model instead of over UDP. It
 // keeps the real bridge's local settings (address bytes, retries, blocks per
-// packet, pending blocks, sequence and error counters, protocol tag) and its
-// acknowledged data exchange, so the broker cannot tell the two apart.
+// packet, pending blocks, sequence and error counters, protocol tag), packs
+// blocks as it does and acknowledges the data exchange the same way, so the
+// broker cannot tell the two apart.
 //
 // Test controls: refuse the sockets, make the controller silent, preset and
 // read registers, and record every register access in order.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "Lib/Pontiro/block_scrambler.h"
+#include "Lib/Pontiro/link_settings.h"
 #include "Lib/Pontiro/wire.h"
 #include "hwsim/netctl/controller_model.h"
 
@@ -56,8 +58,6 @@ public:
     static void load_start_image(ControllerModel& model);
 
 private:
-    bool write_local(int32_t number, int32_t value);
-    bool read_local(int32_t number, int32_t& value) const;
     bool answers() const;
     void set_connected(uint8_t value);
     void note(char kind, int32_t bank, int32_t number, int32_t value, bool done);
@@ -68,12 +68,7 @@ private:
     std::atomic<bool> opened_{false};
     std::atomic<int32_t> refuseError_{0};
     std::atomic<bool> silent_{false};
-    std::atomic<uint8_t> a_{0}, b_{0};
-    std::atomic<int32_t> tries_{20};
-    std::atomic<uint32_t> sequence_{0};
-    std::atomic<uint32_t> errors_{0};
-    std::atomic<int8_t> blocksPerPacket_{pontiro::kMaxBlocksPerPacket};
-    std::atomic<int8_t> pending_{0};
+    pontiro::LinkSettings link_;
     std::atomic<bool> scrambling_{true};
 
     // Data channel, used by the communication thread only.
