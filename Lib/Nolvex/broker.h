@@ -25,7 +25,12 @@ struct Broker {
     void* bridgeHandle = nullptr;
     BridgeLink bridge;
 
-    std::unique_ptr<NCSharedMemory> image;
+    // The image while the broker is initialised, else null. Its memory is
+    // kept for the life of the library and only cleared by the finalize: the
+    // bridge keeps the address of the connected flag from its first open for
+    // as long as it is loaded, and must never write into freed memory.
+    NCSharedMemory* image = nullptr;
+    std::unique_ptr<NCSharedMemory> imageStorage;
     PlcMemory* plc = nullptr;
     BrokerNotifyProc notify = nullptr;
     bool linked = false;

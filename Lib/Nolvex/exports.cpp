@@ -38,7 +38,7 @@ NOLVEX_EXPORT uint8_t DI500_LoadProc(void* module, const char* name, void** out)
 // own image; another image is refused.
 NOLVEX_EXPORT int32_t Construct_NC_Shared_Memory(NCSharedMemory* image, PlcMemory** plc, void* module) {
     nolvex::Broker& b = nolvex::broker();
-    if (!image || image != b.image.get())
+    if (!image || image != b.image)
         return 0;
     if (module && !b.has_bridge())
         b.bridgeHandle = module;

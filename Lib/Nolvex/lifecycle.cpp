@@ -16,7 +16,9 @@ constexpr uint8_t kZeroHeader[3] = {0, 0, 0};
 bool allocate_image(Broker& b) {
     if (b.image)
         return true;
-    b.image.reset(new (std::nothrow) NCSharedMemory{});
+    if (!b.imageStorage)
+        b.imageStorage.reset(new (std::nothrow) NCSharedMemory{});
+    b.image = b.imageStorage.get();
     return b.image != nullptr;
 }
 
@@ -127,7 +129,9 @@ int32_t Finalize() {
     b.bridge.unbind();
     b.bridgeLibrary = platform::DynamicLibrary();
     b.bridgeHandle = nullptr;
-    b.image.reset();
+    if (b.image)
+        *b.image = NCSharedMemory{};
+    b.image = nullptr;
     b.imageBaseline.reset();
     b.plcBaseline.reset();
     b.linked = false;

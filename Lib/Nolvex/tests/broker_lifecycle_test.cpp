@@ -51,6 +51,20 @@ TEST_F(BrokerExportsTest, StatusesOfTheLifecycle) {
     EXPECT_EQ(e.reset(0, 1), 0);
 }
 
+// The bridge keeps the connected flag's address from its first open for as
+// long as it stays loaded (here the test holds it too).
+TEST_F(BrokerExportsTest, AFinalizedAndReinitialisedBrokerStillSeesTheConnectedFlag) {
+    LoopbackControls loopback;
+    ASSERT_EQ(e.initialize("Pontiro_Emluator.dll"), 0);
+    EXPECT_EQ(e.reset(0, 1), 0);
+    EXPECT_EQ(e.finalize(), 0);
+    ASSERT_EQ(e.initialize("Pontiro_Emluator.dll"), 0);
+    EXPECT_EQ(e.reset(0, 1), 0);
+    int32_t value = 0;
+    EXPECT_EQ(e.request(1, 255, 8, 0, 99, &value), 0);
+    EXPECT_EQ(value, 3);
+}
+
 TEST_F(BrokerExportsTest, ResetSetsTheAddressBytesOpensAndConnects) {
     LoopbackControls loopback;
     ASSERT_EQ(e.initialize("Pontiro_Emluator.dll"), 0);
