@@ -24,7 +24,7 @@ int32_t Bridge::open(uint8_t* connected) {
     uint8_t* none = nullptr;
     connected_.compare_exchange_strong(none, connected);
     socketsStarted_ = true;
-    const uint8_t a = a_.load(), b = b_.load();
+    const uint8_t a = link_.a.load(), b = link_.b.load();
     commandPort_ = command_port(a, b);
     dataPort_ = data_port(a, b);
     int error = commandSocket_.open({settings_.bindAddress, commandPort_});

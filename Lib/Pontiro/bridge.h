@@ -21,24 +21,11 @@
 
 #include "Lib/Pontiro/block_scrambler.h"
 #include "Lib/Pontiro/bridge_settings.h"
+#include "Lib/Pontiro/link_settings.h"
 #include "Lib/Pontiro/wire.h"
 #include "platform/net/udp_socket.h"
 
 namespace pontiro {
-
-enum class ProtocolMode : uint8_t { New, Old };
-
-// Register numbers of group 0 that the bridge answers itself.
-enum BridgeSetting : uint32_t {
-    BRIDGE_SETTING_PROTOCOL_TAG = 99,
-    BRIDGE_SETTING_BLOCKS_PER_PACKET = 0xFFF4,
-    BRIDGE_SETTING_PENDING_BLOCKS = 0xFFF5,
-    BRIDGE_SETTING_SEQUENCE = 0xFFF8,
-    BRIDGE_SETTING_ERROR_COUNT = 0xFFF9,
-    BRIDGE_SETTING_RETRY_COUNT = 0xFFFA,
-    BRIDGE_SETTING_IP3 = 0xFFFD,
-    BRIDGE_SETTING_IP4 = 0xFFFE,
-};
 
 class Bridge {
 public:
@@ -67,10 +54,10 @@ public:
     int32_t special_command();
 
     // For tests and tools.
-    ProtocolMode protocol_mode() const { return mode_.load(); }
+    ProtocolMode protocol_mode() const { return link_.mode.load(); }
     bool scrambling() const { return scrambling_.load(); }
-    uint32_t error_count() const { return errors_.load(); }
-    uint32_t sequence() const { return sequence_.load(); }
+    uint32_t error_count() const { return link_.errors.load(); }
+    uint32_t sequence() const { return link_.sequence.load(); }
     platform::Ipv4Endpoint command_peer() const { return {controller_address(), commandPort_}; }
     platform::Ipv4Endpoint data_peer() const { return {controller_address(), dataPort_}; }
     platform::Ipv4Endpoint command_local() const { return commandSocket_.local_endpoint(); }
@@ -84,7 +71,7 @@ public:
 private:
     struct Firmware;
 
-    uint32_t controller_address() const { return settings_.controller_address(a_.load(), b_.load()); }
+    uint32_t controller_address() const { return settings_.controller_address(link_.a.load(), link_.b.load()); }
     void set_connected(uint8_t value);
     uint8_t connected() const;
 
@@ -99,8 +86,6 @@ private:
     bool probe(uint8_t sequence, uint16_t operand, uint32_t value, int& sends);
     void read_keep_blocks();
     void read_firmware_number();
-    bool write_local(uint32_t number, int32_t value);
-    bool read_local(uint32_t number, int32_t& value) const;
 
     // Data channel.
     long wait_data_reply();
@@ -112,16 +97,10 @@ private:
     platform::UdpSocket commandSocket_;
     platform::UdpSocket dataSocket_;
     bool socketsStarted_ = false;
-    std::atomic<uint8_t> a_{0}, b_{0};
+    LinkSettings link_;
     uint16_t commandPort_ = 0, dataPort_ = 0;
     std::atomic<uint8_t*> connected_{nullptr};
-    std::atomic<ProtocolMode> mode_{ProtocolMode::New};
-    std::atomic<uint32_t> sequence_{0};
-    std::atomic<uint32_t> errors_{0};
-    std::atomic<int32_t> tries_{20};
     std::atomic<bool> scrambling_{true};
-    std::atomic<int8_t> blocksPerPacket_{kMaxBlocksPerPacket};
-    std::atomic<int8_t> pending_{0};
     int lastExchangeSends_ = 0;
     uint8_t lastCommandReply_[kCommandReplySize] = {};
     uint8_t commandPacket_[kCommandPacketSize] = {};

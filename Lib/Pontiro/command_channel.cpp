@@ -61,7 +61,7 @@ bool Bridge::send_command(int tries, bool anyReply, int& sends) {
             continue;
         if (anyReply)
             return true;
-        const bool matches = mode_.load() == ProtocolMode::New ? lastCommandReply_[kReplyEcho] == sequence
+        const bool matches = link_.mode.load() == ProtocolMode::New ? lastCommandReply_[kReplyEcho] == sequence
                                                                : lastCommandReply_[kReplyToggle] != previousToggle;
         if (matches)
             return true;
@@ -70,20 +70,20 @@ bool Bridge::send_command(int tries, bool anyReply, int& sends) {
 }
 
 void Bridge::begin_command(Command command) {
-    const uint32_t sequence = sequence_.fetch_add(1) + 1;
+    const uint32_t sequence = link_.sequence.fetch_add(1) + 1;
     commandPacket_[kPacketSequence] = static_cast<uint8_t>(sequence);
     commandPacket_[kPacketCommand] = command;
 }
 
 bool Bridge::run_exchange() {
     int sends = 0;
-    if (send_command(tries_.load(), false, sends)) {
+    if (send_command(link_.tries.load(), false, sends)) {
         if (sends > 1)
-            errors_.fetch_add(1);
+            link_.errors.fetch_add(1);
         lastExchangeSends_ = sends;
         return true;
     }
-    errors_.fetch_add(1);
+    link_.errors.fetch_add(1);
     set_connected(0);
     return false;
 }
@@ -121,7 +121,7 @@ bool Bridge::probe(uint8_t sequence, uint16_t operand, uint32_t value, int& send
     put32(commandPacket_ + kPacketValue, value);
     if (!send_command(kPingSends, true, sends))
         return false;
-    mode_.store(lastCommandReply_[kReplyEcho] == sequence ? ProtocolMode::New : ProtocolMode::Old);
+    link_.mode.store(lastCommandReply_[kReplyEcho] == sequence ? ProtocolMode::New : ProtocolMode::Old);
     if (connected() == 0)
         set_connected(1);
     return true;
@@ -131,10 +131,10 @@ void Bridge::ping() {
     int sends = 0;
     if (probe(kPingSequence, kPingOperand, kPingValue, sends)) {
         if (sends > 1)
-            errors_.fetch_add(1);
+            link_.errors.fetch_add(1);
         return;
     }
-    errors_.fetch_add(1);
+    link_.errors.fetch_add(1);
     set_connected(0);
 }
 
@@ -142,16 +142,16 @@ void Bridge::connect() {
     ping();
     // The connect command keeps the ping's operands.
     begin_command(kCommandConnect);
-    random_.seed(sequence_.load());
+    random_.seed(link_.sequence.load());
     if (!run_exchange())
         return;
     const bool connectRetried = lastExchangeSends_ > 1;
-    if (pending_.load() != 0)
+    if (link_.pending.load() != 0)
         read_keep_blocks();
     chunkNumber_.store(0);
     read_firmware_number();
     if (connectRetried)
-        errors_.fetch_add(1);
+        link_.errors.fetch_add(1);
 }
 
 // A controller that answers 0 in register 0/61 has dropped the packet still
@@ -159,7 +159,7 @@ void Bridge::connect() {
 void Bridge::read_keep_blocks() {
     int32_t keep = 0;
     if (read_remote(0, kRegisterKeepBlocks, keep) && keep == 0)
-        pending_.store(0);
+        link_.pending.store(0);
 }
 
 void Bridge::read_firmware_number() {
@@ -171,14 +171,14 @@ void Bridge::read_firmware_number() {
 }
 
 bool Bridge::write_register(uint32_t group, uint32_t number, int32_t value) {
-    if (group == 0 && write_local(number, value))
+    if (group == 0 && link_.write(number, value))
         return true;
     return command_exchange_value(kCommandWrite, group, number, static_cast<uint32_t>(value));
 }
 
 bool Bridge::read_register(uint32_t group, uint32_t number, int32_t* out) {
     int32_t value = 0;
-    if (group == 0 && read_local(number, value)) {
+    if (group == 0 && link_.read(number, value)) {
         if (out)
             *out = value;
         return true;

@@ -15,7 +15,7 @@ int32_t Bridge::load_image(const char* path, uint32_t* trailingWord) {
     fw.length = 0;
     fw.sent = 0;
     chunkNumber_.store(0);
-    mode_.store(ProtocolMode::New);
+    link_.mode.store(ProtocolMode::New);
     std::vector<uint8_t> file;
     if (!path || !read_image_file(path, file, kImageCapacity))
         return kImageNotOpened;

@@ -1,0 +1,68 @@
+#pragma once
+// The broker-wide state: one instance per loaded library, reached by every
+// export. The host calls the exports from one thread; what the communication
+// and PLC threads share with it sits in the image and the PLC memory.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "Lib/Nolvex/bridge_procs.h"
+#include "Lib/Nolvex/image_functions.h"
+#include "Lib/Nolvex/macro_variables.h"
+#include "Lib/Nolvex/nc_shared_memory.h"
+#include "Lib/Nolvex/plc_memory.h"
+#include "platform/dynlib/dynamic_library.h"
+
+namespace nolvex {
+
+using BrokerNotifyProc = void (*)(int32_t cls, int32_t id, int32_t sub, int32_t index);
+
+struct Broker {
+    // The bridge: loaded by name, or a handle the host loaded itself.
+    platform::DynamicLibrary bridgeLibrary;
+    void* bridgeHandle = nullptr;
+    BridgeLink bridge;
+
+    // The image while the broker is initialised, else null. Its memory is
+    // kept for the life of the library and only cleared by the finalize: the
+    // bridge keeps the address of the connected flag from its first open for
+    // as long as it is loaded, and must never write into freed memory.
+    NCSharedMemory* image = nullptr;
+    std::unique_ptr<NCSharedMemory> imageStorage;
+    PlcMemory* plc = nullptr;
+    BrokerNotifyProc notify = nullptr;
+    bool linked = false;
+    bool startUp = false;
+    int axisCount = 0;
+    std::filesystem::path hostFolder;   // where the program's files would go
+    std::filesystem::path filesFolder;  // "Files": beside the program, or the user's data folder
+    uint32_t savedOffsetsMask = 0;      // register 8/59
+    uint32_t toolMask = 0;              // register 8/99
+    std::array<uint32_t, kToolRecords> toolWords{};
+    uint32_t axisNameMask = 0;          // register 8/98
+    ModeState mode;
+    MacroVariables macros;
+    int pendingGCodeErrors = 0;  // of channel 0
+
+    // Baselines of the host poll, taken at the end of start-up.
+    std::unique_ptr<NCSharedMemory> imageBaseline;
+    std::unique_ptr<PlcDataImage> plcBaseline;
+    std::array<uint8_t, 128> inputBaseline{};
+
+    uint8_t* connected() { return image ? &image->connected : nullptr; }
+    std::string_view firmware() const;
+
+    // Register access through the bridge, with the failure of a missing
+    // procedure already folded in.
+    bool read_register(int32_t bank, int32_t number, int32_t& value);
+    bool write_register(int32_t bank, int32_t number, int32_t value);
+    // Looks a procedure up in whichever bridge is known.
+    SymbolLookup bridge_lookup() const;
+    bool has_bridge() const { return bridgeLibrary || bridgeHandle; }
+};
+
+Broker& broker();
+
+}  // namespace nolvex

@@ -1,0 +1,75 @@
+// The broker's exports under their plain names, bound by name by the hosts,
+// by nolvexctl and by tests.
+#include <dlfcn.h>
+
+#include "Lib/Nolvex/lifecycle.h"
+#include "Lib/Nolvex/object_model.h"
+
+using nolvex::BrokerNotifyProc;
+using nolvex::NCSharedMemory;
+using nolvex::PlcMemory;
+
+#define NOLVEX_EXPORT extern "C" __attribute__((visibility("default")))
+
+NOLVEX_EXPORT int32_t Nolvex_Initialize(const char* bridgeFile) { return nolvex::Initialize(bridgeFile); }
+NOLVEX_EXPORT int32_t Nolvex_InitializeII(void* bridgeHandle) { return nolvex::InitializeWithHandle(bridgeHandle); }
+NOLVEX_EXPORT int32_t Nolvex_Reset(int32_t address3, int32_t address4) { return nolvex::Reset(address3, address4); }
+NOLVEX_EXPORT int32_t Nolvex_Open(BrokerNotifyProc notify) { return nolvex::Open(notify); }
+NOLVEX_EXPORT int32_t Nolvex_Loaded() { return nolvex::Loaded(); }
+NOLVEX_EXPORT int32_t Nolvex_Close() { return nolvex::Close(); }
+NOLVEX_EXPORT int32_t Nolvex_Finalize() { return nolvex::Finalize(); }
+NOLVEX_EXPORT int32_t Nolvex_GetDeviceCount(int32_t cls, int32_t kind) { return nolvex::DeviceCount(cls, kind); }
+NOLVEX_EXPORT int32_t Nolvex_GetCurrentVersion() { return nolvex::kBrokerVersion; }
+
+NOLVEX_EXPORT int32_t NCServerRequest(int32_t op, uint8_t cls, uint8_t id, uint8_t sub, uint8_t index, void* data) {
+    return nolvex::ServeRequest({op, cls, id, sub, index}, data);
+}
+
+NOLVEX_EXPORT uint8_t DI500_LoadProc(void* module, const char* name, void** out) {
+    void* address = nullptr;
+    if (module && name)
+        nolvex::bind_bridge_proc([module](const std::string& n) { return dlsym(module, n.c_str()); }, name, address);
+    if (out)
+        *out = address;
+    return address != nullptr;
+}
+
+// The open set-up, close teardown and end of start-up work on the broker's
+// own image; another image is refused.
+NOLVEX_EXPORT int32_t Construct_NC_Shared_Memory(NCSharedMemory* image, PlcMemory** plc, void* module) {
+    nolvex::Broker& b = nolvex::broker();
+    if (!image || image != b.image)
+        return 0;
+    if (module && !b.has_bridge())
+        b.bridgeHandle = module;
+    const int32_t result = nolvex::ConstructSharedMemory(b);
+    if (plc)
+        *plc = b.plc;
+    return result;
+}
+
+NOLVEX_EXPORT int32_t Destruct_NC_Shared_Memory() {
+    nolvex::DestructSharedMemory(nolvex::broker());
+    return 0;
+}
+
+NOLVEX_EXPORT int32_t DoLoaded() {
+    if (nolvex::broker().image)
+        nolvex::FinishStartUp(nolvex::broker());
+    return 0;
+}
+
+NOLVEX_EXPORT int32_t plc_init(PlcMemory** out) {
+    PlcMemory* plc = nolvex::create_plc();
+    if (out)
+        *out = plc;
+    return plc ? 1 : 0;
+}
+
+NOLVEX_EXPORT int32_t plc_close(PlcMemory* plc) {
+    nolvex::close_plc(plc);
+    return 1;
+}
+
+NOLVEX_EXPORT int32_t plc_start(PlcMemory* plc) { return nolvex::start_plc(plc); }
+NOLVEX_EXPORT int32_t plc_stop(PlcMemory* plc) { return nolvex::stop_plc(plc); }

@@ -1,0 +1,36 @@
+#pragma once
+// Numeric helpers shared by the object model, the open set-up and the block
+// builder: rounding into the controller's integer units, the firmware-era
+// encoding of real register values, and arc and line angles.
+
+#include <cstdint>
+#include <string_view>
+
+namespace nolvex {
+
+// Firmware versions are eight-digit texts compared as byte strings (the first
+// differing byte decides by its unsigned value, a text that ends first is the
+// smaller); an empty version is below every threshold.
+int compare_firmware(std::string_view version, std::string_view threshold);
+inline bool firmware_above(std::string_view version, std::string_view threshold) {
+    return compare_firmware(version, threshold) > 0;
+}
+inline bool firmware_below(std::string_view version, std::string_view threshold) {
+    return compare_firmware(version, threshold) < 0;
+}
+
+bool IsNearlyEqual(double a, double b);
+double RoundHalfAway(double x);
+int32_t ToTenThousandths(double x);
+int32_t ToThousandths(double x);
+double Square(double x);
+
+int32_t EncodeControllerValue(double x, std::string_view firmware);
+double DecodeControllerValue(int32_t n, std::string_view firmware);
+// What the controller keeps of `x`: the encoded round trip a read shows.
+double ControllerRoundTrip(double x, std::string_view firmware);
+
+double ArcSweepAngle(bool other, double start, double end);
+double LineAngle(double a, double b, double c, double d);
+
+}  // namespace nolvex

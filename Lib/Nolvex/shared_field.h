@@ -1,0 +1,20 @@
+#pragma once
+// Fields of the state image or the PLC memory that two threads use at once
+// are read and written through std::atomic_ref, so the words the bridge, the
+// communication thread and the PLC thread share are never torn or raced.
+
+#include <atomic>
+
+namespace nolvex {
+
+template <typename T>
+T load_shared(T& field) {
+    return std::atomic_ref<T>(field).load();
+}
+
+template <typename T, typename V>
+void store_shared(T& field, V value) {
+    std::atomic_ref<T>(field).store(static_cast<T>(value));
+}
+
+}  // namespace nolvex

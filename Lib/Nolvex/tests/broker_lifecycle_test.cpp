@@ -1,0 +1,168 @@
+// The broker loaded as a host loads it, through its exports, against the
+// simulation bridge.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cerrno>
+
+#include "Lib/Nolvex/exports_binding.h"
+#include "Lib/Nolvex/tests/loopback_controls.h"
+
+namespace nolvex {
+namespace {
+
+using testing::LoopbackControls;
+
+class BrokerExportsTest : public ::testing::Test {
+protected:
+    void TearDown() override { e.finalize(); }
+
+    platform::DynamicLibrary library = platform::DynamicLibrary::load("Nolvex_T.dll");
+    NolvexExports e = bind_nolvex_exports(library);
+};
+
+TEST_F(BrokerExportsTest, VersionAndDeviceCounts) {
+    EXPECT_EQ(e.version(), 806);
+    struct Case {
+        int32_t cls, kind, count;
+    };
+    const Case cases[] = {{3, 5, 256}, {4, 11, 0}, {9, 200, 1000}, {7, 1, 0},    {5, 0, 0},  {0, 0, 1},
+                          {2, 0, 6},   {3, 1, 3},  {3, 7, 0},      {4, 10, 256}, {6, 0, 32}, {0x103, 0, 128}};
+    for (const Case& c : cases)
+        EXPECT_EQ(e.deviceCount(c.cls, c.kind), c.count) << c.cls << "," << c.kind;
+}
+
+TEST_F(BrokerExportsTest, StatusesOfTheLifecycle) {
+    LoopbackControls loopback;
+    EXPECT_EQ(e.request(0, 3, 8, 0, 0, nullptr), 1) << "no image before the first initialisation";
+    EXPECT_EQ(e.initialize("Nowhere.dll"), 8);
+    EXPECT_EQ(e.initialize(nullptr), 8);
+    EXPECT_EQ(e.initializeWithHandle(nullptr), 8);
+    ASSERT_EQ(e.initialize("Pontiro_Emluator.dll"), 0);
+    EXPECT_EQ(e.reset(0, 1), 0);
+
+    loopback.go_silent(true);
+    EXPECT_EQ(e.reset(0, 1), 7);
+    loopback.go_silent(false);
+    loopback.refuse_sockets(EADDRINUSE);
+    EXPECT_EQ(e.reset(0, 1), 9);
+    loopback.refuse_sockets(0);
+    EXPECT_EQ(e.reset(0, 1), 0);
+}
+
+// The bridge keeps the connected flag's address from its first open for as
+// long as it stays loaded (here the test holds it too).
+TEST_F(BrokerExportsTest, AFinalizedAndReinitialisedBrokerStillSeesTheConnectedFlag) {
+    LoopbackControls loopback;
+    ASSERT_EQ(e.initialize("Pontiro_Emluator.dll"), 0);
+    EXPECT_EQ(e.reset(0, 1), 0);
+    EXPECT_EQ(e.finalize(), 0);
+    ASSERT_EQ(e.initialize("Pontiro_Emluator.dll"), 0);
+    EXPECT_EQ(e.reset(0, 1), 0);
+    int32_t value = 0;
+    EXPECT_EQ(e.request(1, 255, 8, 0, 99, &value), 0);
+    EXPECT_EQ(value, 3);
+}
+
+TEST_F(BrokerExportsTest, ResetSetsTheAddressBytesOpensAndConnects) {
+    LoopbackControls loopback;
+    ASSERT_EQ(e.initialize("Pontiro_Emluator.dll"), 0);
+    loopback.record();
+    EXPECT_EQ(e.reset(0x1203, 0x4405), 0);
+    const std::vector<testing::Access> expected = {{'W', 0, 0xFFFD, 3, true}, {'W', 0, 0xFFFE, 5, true}};
+    EXPECT_EQ(loopback.traffic(), expected);
+    int32_t value = 0;
+    EXPECT_EQ(e.request(1, 255, 0, 0xFF, 0xFE, &value), 0);
+    EXPECT_EQ(value, 5);
+}
+
+TEST_F(BrokerExportsTest, ProceduresBehindAnUnderscoreAreBound) {
+    LoopbackControls loopback("Pontiro_EmluatorUnderscored.dll");
+    ASSERT_EQ(e.initialize("Pontiro_EmluatorUnderscored.dll"), 0);
+    EXPECT_EQ(e.reset(0, 1), 0);
+    loopback.set_register(4, 603, 77);
+    EXPECT_EQ(e.request(0, 12, 0, 0, 6, nullptr), 0);
+    int32_t value = 0;
+    EXPECT_EQ(e.request(1, 12, 0, 0, 6, &value), 0);
+    EXPECT_EQ(value, 77);
+
+    const auto path = platform::program_library_folder() / "libPontiro_EmluatorUnderscored.so";
+    void* handle = dlopen(path.c_str(), RTLD_NOW);
+    ASSERT_NE(handle, nullptr);
+    void* address = nullptr;
+    EXPECT_EQ(e.loadProc(handle, "Pontiro_Proc4", &address), 1);
+    EXPECT_EQ(address, dlsym(handle, "_Pontiro_Proc4"));
+    EXPECT_EQ(e.loadProc(handle, "Pontiro_Proc99", &address), 0);
+    EXPECT_EQ(address, nullptr);
+    dlclose(handle);
+}
+
+TEST_F(BrokerExportsTest, InitializeWithTheHostsHandleOpensTheSockets) {
+    LoopbackControls loopback;
+    const auto path = platform::program_library_folder() / "libPontiro_Emluator.so";
+    void* handle = dlopen(path.c_str(), RTLD_NOW);
+    ASSERT_NE(handle, nullptr);
+    loopback.record();
+    ASSERT_EQ(e.initializeWithHandle(handle), 0);
+    int32_t value = 0;
+    EXPECT_EQ(e.request(1, 255, 8, 0, 99, &value), 0);
+    EXPECT_EQ(value, 3);
+    e.finalize();
+    dlclose(handle);
+}
+
+TEST_F(BrokerExportsTest, AMissingProcedureFailsLikeALostExchange) {
+    LoopbackControls loopback("Pontiro_EmluatorNoRead.dll");
+    ASSERT_EQ(e.initialize("Pontiro_EmluatorNoRead.dll"), 0);
+    EXPECT_EQ(e.reset(0, 1), 0);
+    int32_t value = 1234;
+    EXPECT_EQ(e.request(1, 255, 8, 0, 32, &value), 7) << "a failed read with the link flagged down";
+    EXPECT_EQ(value, 1234);
+    EXPECT_EQ(e.request(0, 12, 0, 0, 6, nullptr), 7);
+    EXPECT_EQ(e.open(nullptr), 0) << "the set-up runs to its end without the read";
+    value = 5;
+    EXPECT_EQ(e.request(2, 255, 8, 0, 40, &value), 0) << "writes still reach the controller";
+    EXPECT_EQ(loopback.get_register(8, 40), 5);
+    e.close();
+}
+
+}  // namespace
+}  // namespace nolvex
+
+namespace nolvex {
+namespace {
+
+std::string run_program(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    const std::string output = run_program(
+        "'" + tool + "' write 4/3/1/0:u8=1 read 4/8/1/0:u8 read 255/8/0/32:i32 write 9/1/0/5:f64=2.5 read 9/1/0/5:f64 "
+        "query 12/0/0/5 execute 5/8 read 7/4:text 2>&1");
+    for (const char* line : {"version 806", "Nolvex_Initialize(\"Pontiro_Emluator.dll\") = 0",
+                             "Nolvex_Reset(0, 1) = 0", "Nolvex_Open = 0", "Nolvex_Loaded = 0",
+                             "register 8/32 (open counter): status 0, value 1",
+                             "register 3/24 (firmware era): status 0, value 9000",
+                             "read 4/8/1/0:u8 -> status 0, value 8", "read 255/8/0/32:i32 -> status 0, value 1",
+                             "read 9/1/0/5:f64 -> status 0, value 2.5", "query 12/0/0/5 -> status 6",
+                             "execute 5/8 -> status 0", "read 7/4:text -> status 0, value \"\"",
+                             "Nolvex_Finalize = 0"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    EXPECT_NE(run_program("'" + tool + "' encode 30000000 600").find("100"), std::string::npos);
+    EXPECT_NE(run_program("'" + tool + "' --bridge Nowhere.dll").find("Nolvex_Initialize(\"Nowhere.dll\") = 8"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace nolvex

@@ -1,0 +1,204 @@
+// The open set-up against the simulation bridge, run in process so the image
+// can be looked at field by field.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "Lib/Nolvex/broker_folders.h"
+#include "Lib/Nolvex/lifecycle.h"
+#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/tests/loopback_controls.h"
+#include "Lib/Nolvex/text_field.h"
+
+namespace nolvex {
+namespace {
+
+using testing::Access;
+using testing::LoopbackControls;
+
+class OpenSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(Initialize("Pontiro_Emluator.dll"), 0); }
+    void TearDown() override {
+        Close();
+        Finalize();
+    }
+
+    NCSharedMemory& image() { return *broker().image; }
+
+    // Connects, then opens with the register traffic recorded.
+    std::vector<Access> open_recorded() {
+        EXPECT_EQ(Reset(0, 1), 0);
+        loopback.record();
+        EXPECT_EQ(Open(nullptr), 0);
+        return loopback.controller_traffic();
+    }
+
+    LoopbackControls loopback;  // a fresh controller for every case
+};
+
+TEST_F(OpenSetupTest, InitializeGivesAZeroImageAndASecondCallKeepsIt) {
+    const NCSharedMemory zero{};
+    EXPECT_EQ(std::memcmp(&image(), &zero, sizeof zero), 0);
+    image().openCount = 12;
+    NCSharedMemory* first = &image();
+    ASSERT_EQ(Initialize("Pontiro_Emluator.dll"), 0);
+    EXPECT_EQ(&image(), first);
+    EXPECT_EQ(image().openCount, 12);
+    Finalize();
+    EXPECT_EQ(broker().image, nullptr);
+    EXPECT_EQ(ServeRequest({NC_OP_READ, NC_CLASS_REGISTER, 0, 0, 0}, nullptr), NC_ERR_NOT_INITIALIZED);
+    ASSERT_EQ(Initialize("Pontiro_Emluator.dll"), 0);
+    EXPECT_EQ(image().openCount, 0);
+}
+
+TEST_F(OpenSetupTest, ASilentControllerLeavesTheDefaults) {
+    ASSERT_EQ(Reset(0, 1), 0);
+    loopback.go_silent(true);
+    EXPECT_EQ(Open(nullptr), 0);
+    const NCSharedMemory& m = image();
+    EXPECT_EQ(m.openMark, 66);
+    EXPECT_EQ(m.openCount, 0);
+    EXPECT_EQ(m.handWheelAxis, 1);
+    for (const NCAxisRecord& axis : m.axes)
+        EXPECT_EQ(axis.item63Value, 1.0);
+    EXPECT_EQ(m.channels[0].mCodeSlots[0], 5);
+    EXPECT_EQ(m.channels[0].currentTool, 1);
+    EXPECT_EQ(m.channels[0].feedOverride, 100);
+    EXPECT_EQ(m.channels[0].rapidOverride, 100);
+    EXPECT_EQ(m.channels[0].spindleOverride, 100);
+    const uint8_t modal[23] = {0, 18, 90, 21, 40, 49, 49, 49, 0, 80, 54, 98, 64, 95, 0, 0, 97, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(m.channels[0].modalCodes, modal, sizeof modal), 0);
+    EXPECT_EQ(m.axes[4].inUse, 1);
+    EXPECT_EQ(m.axes[0].inUse, 0);
+    EXPECT_EQ(text_of(m.axes[0].name), "X");
+    EXPECT_EQ(text_of(m.axes[2].name), "Z");
+    EXPECT_EQ(text_of(m.axes[3].name), "") << "only the axes set up are named";
+    EXPECT_EQ(m.connected, 0);
+    EXPECT_NE(broker().plc, nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(broker().filesFolder / "MacroVars"));
+}
+
+TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
+    const std::vector<Access> expected = {
+        {'R', 8, 32, 0, true},     {'W', 8, 32, 1, true},     {'R', 0, 53, 0, true},   {'R', 0, 34, 0x3A, true},
+        {'R', 5, 38, 0, true},     {'R', 8, 109, 5000, true}, {'W', 3, 101, 5000, true}, {'R', 8, 108, 500, true},
+        {'R', 8, 129, 0, true},    {'W', 3, 201, 0, true},    {'R', 8, 128, 0, true},  {'R', 8, 149, 5000, true},
+        {'W', 3, 301, 5000, true}, {'R', 8, 148, 500, true},  {'R', 8, 98, 0, true},   {'R', 8, 59, 0, true},
+        {'R', 8, 99, 3, true},     {'R', 8, 215, 0x3600C, true}, {'R', 8, 231, 0x2600C, true},
+        {'R', 8, 97, -1, true},    {'W', 0, 61, 1, true},     {'W', 3, 24, 9000, true}, {'W', 0, 45, 0, true},
+        {'W', 3, 25, 0, true},
+    };
+    EXPECT_EQ(open_recorded(), expected);
+    const NCSharedMemory& m = image();
+    EXPECT_EQ(m.openCount, 1);
+    EXPECT_EQ(loopback.get_register(8, 32), 1);
+    const uint8_t inUse[6] = {1, 0, 1, 0, 1, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(m.axes[i].inUse, inUse[i]) << i;
+    EXPECT_DOUBLE_EQ(m.axes[0].jogFeed, 30000);  // no firmware text yet: the old era's unit
+    EXPECT_DOUBLE_EQ(m.axes[0].secondJogFeed, 3000);
+    EXPECT_EQ(m.tools[0].tipDirection, 3);
+    EXPECT_EQ(m.tools[1].tipDirection, 2);
+    EXPECT_EQ(m.controllerAxisCount, 2);
+}
+
+TEST_F(OpenSetupTest, AxisKindsAndAFirmwareAboveTheOldEra) {
+    loopback.set_register(0, 53, 0x20);
+    loopback.set_register(5, 38, 0b10'00'00'01);  // axis 1 code 1, axis 4 code 2
+    store_text(image().firmwareVersion, "30100751");
+    image().extraAxisCount = 40;  // more than the image holds
+    const std::vector<Access> traffic = open_recorded();
+    const NCSharedMemory& m = image();
+    EXPECT_EQ(m.channels[0].ownReferencePositions, 1);
+    EXPECT_EQ(m.axes[0].rotaryCode, 1);
+    EXPECT_EQ(m.axes[0].rotary, 1);
+    EXPECT_EQ(m.axes[3].rotaryCode, 2);
+    EXPECT_EQ(m.axes[1].rotary, 0);
+    EXPECT_DOUBLE_EQ(m.axes[0].jogFeed, 0.5);
+    EXPECT_EQ(text_of(m.axes[5].name), "C");
+    EXPECT_NE(std::find(traffic.begin(), traffic.end(), Access{'R', 8, 209, 0, true}), traffic.end());
+    EXPECT_EQ(std::find(traffic.begin(), traffic.end(), Access{'R', 8, 229, 0, true}), traffic.end());
+    EXPECT_NE(std::find(traffic.begin(), traffic.end(), Access{'W', 3, 24, 540000000, true}), traffic.end());
+    EXPECT_EQ(std::find_if(traffic.begin(), traffic.end(), [](const Access& a) { return a.number == 45; }),
+              traffic.end());
+}
+
+TEST_F(OpenSetupTest, ToolsWithoutAWordLoseTheirBit) {
+    loopback.set_register(8, 99, 0b101);
+    loopback.set_register(8, 247, 0);  // tool 3
+    loopback.set_register(8, 215, 0x0007'0004);
+    const std::vector<Access> traffic = open_recorded();
+    const std::vector<Access> tools(std::find(traffic.begin(), traffic.end(), Access{'R', 8, 99, 5, true}),
+                                    std::find(traffic.begin(), traffic.end(), Access{'R', 8, 97, -1, true}));
+    const std::vector<Access> expected = {
+        {'R', 8, 99, 5, true}, {'R', 8, 215, 0x70004, true}, {'R', 8, 247, 0, true}, {'W', 8, 99, 1, true}};
+    EXPECT_EQ(tools, expected);
+    EXPECT_EQ(loopback.get_register(8, 99), 1);
+    EXPECT_EQ(image().tools[0].tipDirection, 7);
+    EXPECT_EQ(image().tools[2].tipDirection, 0);
+}
+
+TEST_F(OpenSetupTest, ExtendedWorkOffsetsFromTheG54PFileOrItsBitCleared) {
+    const std::filesystem::path files = prepare_files_folder(host_program_folder());
+    ASSERT_FALSE(files.empty());
+    double rows[49][6] = {};
+    rows[0][0] = 1.25;   // work shift X
+    rows[1][2] = -3.5;   // G54.1 P1 Z
+    rows[48][4] = 7.0;   // G54.1 P48, fifth axis
+    {
+        std::ofstream file(files / "G54P", std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(rows), sizeof rows);
+    }
+    constexpr int32_t kMask = (1 << 30) | 0b1;
+    loopback.set_register(8, 59, kMask);
+    std::vector<Access> traffic = open_recorded();
+    EXPECT_DOUBLE_EQ(image().workShift[0], 1.25);
+    EXPECT_DOUBLE_EQ(image().extendedWorkOffsets[0][2], -3.5);
+    EXPECT_DOUBLE_EQ(image().extendedWorkOffsets[47][4], 7.0);
+    EXPECT_EQ(std::count_if(traffic.begin(), traffic.end(), [](const Access& a) { return a.kind == 'W' && a.number == 59; }), 0);
+
+    // The file gone while the controller still says it exists: the bit is
+    // cleared in the controller and the offsets stay as they were.
+    std::filesystem::remove(files / "G54P");
+    Close();
+    traffic = open_recorded();
+    const std::vector<Access> offsets(std::find(traffic.begin(), traffic.end(), Access{'R', 8, 59, kMask, true}),
+                                      std::find(traffic.begin(), traffic.end(), Access{'R', 8, 99, 3, true}));
+    const std::vector<Access> expected = {{'R', 8, 59, kMask, true}, {'W', 8, 59, 0b1, true}};
+    EXPECT_EQ(offsets, expected);
+    EXPECT_DOUBLE_EQ(image().extendedWorkOffsets[0][2], -3.5);
+
+    // Bit 30 clear: the extended rows are cleared, the work shift stays.
+    Close();
+    open_recorded();
+    EXPECT_DOUBLE_EQ(image().extendedWorkOffsets[0][2], 0);
+    EXPECT_DOUBLE_EQ(image().workShift[0], 1.25);
+}
+
+TEST_F(OpenSetupTest, LoadedTakesEightInputBytesAndCloseEndsThePlc) {
+    open_recorded();
+    PlcMemory* plc = broker().plc;
+    ASSERT_NE(plc, nullptr);
+    plc->data.inputs[7] = 0x81;
+    plc->data.inputs[8] = 0x42;
+    EXPECT_TRUE(broker().startUp);
+    EXPECT_EQ(Loaded(), 0);
+    EXPECT_FALSE(broker().startUp);
+    EXPECT_EQ(broker().inputBaseline[7], 0x81);
+    EXPECT_EQ(broker().inputBaseline[8], 0);
+    ASSERT_NE(broker().imageBaseline, nullptr);
+    EXPECT_EQ(broker().imageBaseline->openMark, 66);
+
+    loopback.record();
+    EXPECT_EQ(Close(), 0);
+    EXPECT_EQ(broker().plc, nullptr);
+    int32_t value = 0;
+    EXPECT_EQ(ServeRequest({NC_OP_READ, NC_CLASS_REGISTER, 8, 0, 32}, &value), NC_ERR_LINK) << "sockets closed";
+    EXPECT_EQ(image().openMark, 66) << "the image outlives the close";
+}
+
+}  // namespace
+}  // namespace nolvex

@@ -1,0 +1,29 @@
+// The turning build: lathe modal codes and the tool's X and Z offsets by tip
+// direction.
+#include "Lib/Nolvex/dialect.h"
+
+namespace nolvex {
+
+namespace {
+
+constexpr uint8_t kTurningModalCodes[kModalGroups] = {0,  18, 90, 21, 40, 49, 49, 49, 0, 80, 54, 98,
+                                                      64, 95, 0,  0,  97, 0,  0,  0,  0, 0,  0};
+
+}  // namespace
+
+void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode) {
+    uint8_t* codes = image.channels[0].modalCodes;
+    for (int g = 0; g < kModalGroups; ++g)
+        codes[g] = kTurningModalCodes[g];
+    codes[3] = image.inchDefault ? 20 : 21;
+    codes[8] = mode.group8Default;
+    codes[13] = image.feedPerMinuteDefault ? 94 : 95;
+}
+
+void set_active_tool_offsets(NCSharedMemory& image) {
+    NCChannelRecord& channel = image.channels[0];
+    ToolOffsetValue(image, channel.currentTool, OffsetAxis::X, channel.activeToolOffset[0]);
+    ToolOffsetValue(image, channel.currentTool, OffsetAxis::Z, channel.activeToolOffset[2]);
+}
+
+}  // namespace nolvex
