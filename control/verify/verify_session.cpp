@@ -1,6 +1,7 @@
 #include "control/verify/verify_session.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"

@@ -35,10 +35,14 @@ QColor pen_colour(const VerifySetupCLine& colours, PenKind pen) {
 }
 
 void paint_picture(const CCenterLinePlayer& player, QImage& image) {
-    const PictureSnapshot s = player.Snapshot(~uint64_t{0}, 0);
-    image.fill(colour_of(s.colours.bkColor));
-    if (!s.valid) return;
     QPainter p(&image);
+    paint_picture(player, p, image.rect());
+}
+
+void paint_picture(const CCenterLinePlayer& player, QPainter& p, const QRect& area) {
+    const PictureSnapshot s = player.Snapshot(~uint64_t{0}, 0);
+    p.fillRect(area, colour_of(s.colours.bkColor));
+    if (!s.valid) return;
     for (const PixelLine& line : s.lines) {
         QPen pen(pen_colour(s.colours, line.pen), 0);
         if (line.pen == PEN_RAPID) pen.setStyle(Qt::DashLine);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,7 @@ QColor pen_colour(const VerifySetupCLine& colours, PenKind pen);
 
 // Draws the player's picture (background, lines, marker) into `image`.
 void paint_picture(const CCenterLinePlayer& player, QImage& image);
+void paint_picture(const CCenterLinePlayer& player, QPainter& painter, const QRect& area);
 
 // Replays a recording with the default settings into a picture of the given
 // size, fitted as the window fits it, and saves it (PNG by the name).

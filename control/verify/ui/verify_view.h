@@ -3,10 +3,7 @@
 // tool marker over it), or the solid engine's picture; it owns the session
 // (recorder, player, player thread) and answers the window's commands.
 
-#include <QOpenGLBuffer>
-#include <QOpenGLExtraFunctions>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLVertexArrayObject>
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <atomic>
 #include <functional>
@@ -25,7 +22,7 @@ namespace verify {
 inline constexpr unsigned UWM_VERIFY_REPLAY = 1035;
 inline constexpr unsigned kVerifyViewId = 18;
 
-class CVerifyView : public QOpenGLWidget, protected QOpenGLExtraFunctions, public PlayerWindow {
+class CVerifyView : public QOpenGLWidget, protected QOpenGLFunctions, public PlayerWindow {
     Q_OBJECT
 public:
     struct Environment {
@@ -62,8 +59,8 @@ public:
     int ClientHeight() const override { return height_.load(); }
     void Invalidate(int left, int top, int right, int bottom) override;
 
-    // Lines drawn so far in the GL buffer (tests).
-    std::size_t UploadedLines() const { return uploaded_; }
+    // Lines in the last picture drawn (tests).
+    std::size_t DrawnLines() const { return drawnLines_; }
 
 protected:
     void initializeGL() override;
@@ -75,16 +72,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct Vertex {
-        float x, y;
-        float r, g, b;
-        float dash;  // distance along a dashed line; negative: solid
-    };
-    void AppendLines(const std::vector<PixelLine>& lines, const VerifySetupCLine& colours);
-    void UploadVertices();
-    void DrawArrays(QOpenGLBuffer& buffer, QOpenGLVertexArrayObject& vao, int count);
-    void SetUpVao(QOpenGLBuffer& buffer, QOpenGLVertexArrayObject& vao);
-
     ControlContext* ctx_ = nullptr;
     Environment env_;
     std::unique_ptr<VerifySession> session_;
@@ -93,16 +80,7 @@ private:
     std::atomic<bool> dirty_{false};
     QTimer* repaintTimer_ = nullptr;
 
-    QOpenGLShaderProgram program_;
-    QOpenGLVertexArrayObject vao_, markerVao_;
-    QOpenGLBuffer buffer_{QOpenGLBuffer::VertexBuffer}, markerBuffer_{QOpenGLBuffer::VertexBuffer};
-    bool glReady_ = false;
-    std::vector<Vertex> vertices_;
-    std::size_t uploadedVertices_ = 0;
-    std::size_t capacity_ = 0;
-    std::size_t uploaded_ = 0;
-    uint64_t generation_ = ~uint64_t{0};
-    std::size_t linesSeen_ = 0;
+    std::size_t drawnLines_ = 0;
 };
 
 }  // namespace verify

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -54,7 +55,7 @@ protected:
         frame.setCentralWidget(new QWidget);
         frame.show();
         bar->setFloating(true);
-        bar->resize(640, 520);
+        bar->setGeometry(0, 0, 640, 520);
         Settle();
     }
     void Settle() {
@@ -92,7 +93,7 @@ TEST_F(VerifyGlTest, TheViewDrawsTheRecordedPathOverTheStock) {
     EXPECT_GT(count_colour(picture, colour_of(colours.stockColor)), 50);
     EXPECT_GT(count_colour(picture, colour_of(colours.linearColor)), 50);
     EXPECT_GT(count_colour(picture, colour_of(colours.toolColor)), 5);  // the marker
-    EXPECT_GE(bar->View()->UploadedLines(), 9u + 3u);
+    EXPECT_GE(bar->View()->DrawnLines(), 9u + 3u);
 }
 
 // Verify of the demonstration program: the backplot of a whole program.
@@ -111,12 +112,15 @@ TEST_F(VerifyGlTest, TheDemonstrationProgramIsDrawn) {
             ASSERT_EQ(source.Replay(offset, position, &copy), 1);
         } while (offset != 0);
     }
+    // A stock under the program's pocket.
+    Session().Settings().stockOrigin = {0.5, -3, 0};
+    Session().Settings().stockSize = {3, 2.5, 1.5};
     bar->View()->Redraw(true);
     Settle();
     const QImage picture = bar->View()->grabFramebuffer();
     EXPECT_GT(count_colour(picture, colour_of(Session().CLine().linearColor)), 200);
-    if (const char* shot = std::getenv("VERIFY_SCREENSHOT")) frame.grab().save(shot);
-    if (const char* shot = std::getenv("VERIFY_SCREENSHOT")) picture.save(QString(shot) + ".view.png");
+    if (const char* shot = std::getenv("VERIFY_SCREENSHOT"))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
 }
 
 }  // namespace
