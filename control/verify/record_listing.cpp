@@ -50,15 +50,10 @@ bool dump_records(const std::string& path, std::FILE* out, std::string& error) {
     }
     ListingPlayer player(out);
     double position[3] = {0, 0, 0};
-    int64_t offset = 0;
-    do {
-        const int64_t at = offset;
-        if (!recorder.Replay(offset, position, &player)) {
-            error = path + ": damaged record at offset " + std::to_string(at);
-            return false;
-        }
-    } while (offset != 0);
-    return true;
+    int64_t at = 0;
+    if (recorder.ReplayAll(&player, position, at)) return true;
+    error = path + ": damaged record at offset " + std::to_string(at);
+    return false;
 }
 
 }  // namespace verify

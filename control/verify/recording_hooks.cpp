@@ -107,7 +107,7 @@ void pace_after_move(ControlContext* ctx, VerifySession* session, const Point4& 
     if (ctx->estimating) return;
     write_target_to_axes(ctx, target, mask);
     wait_for_player(ctx, session);
-    if (sleep && session->Pacing()) platform::sleep_ms(speed_delay_ms(session->Settings().speedIndex));
+    if (sleep && session->Pacing()) platform::sleep_ms(speed_delay_ms(session->SpeedIndex()));
 }
 
 int32_t move_hook(void* first, void* second, int32_t message) {

@@ -118,6 +118,15 @@ int CVerifyRecorder::Replay(int64_t& offset, double position[3], CVerifyPlayer* 
     return player->Arc(position, centre, mask, body[1], body[2] != 0);
 }
 
+bool CVerifyRecorder::ReplayAll(CVerifyPlayer* player, double position[3], int64_t& failedAt) {
+    int64_t offset = BeginOffset();
+    do {
+        failedAt = offset;
+        if (!Replay(offset, position, player)) return false;
+    } while (offset != 0);
+    return true;
+}
+
 CFileRecorder::CFileRecorder(PlayerWindow* window, std::string path, bool recording)
     : CVerifyRecorder(window, recording), path_(std::move(path)) {}
 

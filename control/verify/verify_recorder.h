@@ -42,6 +42,9 @@ public:
     // steps. At the end the offset becomes 0 and the result is 1; a damaged
     // record or a short read gives 0.
     int Replay(int64_t& offset, double position[3], CVerifyPlayer* player = nullptr);
+    // Replays every record from the beginning; false with the offset of a
+    // damaged record in `failedAt`.
+    bool ReplayAll(CVerifyPlayer* player, double position[3], int64_t& failedAt);
 
     virtual int Start() { return OpenPlayer(); }
     virtual int64_t BeginOffset() const = 0;

@@ -169,6 +169,7 @@ void VerifySession::ZoomView(double factor) {
 
 void VerifySession::SetSpeedIndex(int index) {
     settings_.speedIndex = index < kSlowestSpeed ? kSlowestSpeed : index > kFastestSpeed ? kFastestSpeed : index;
+    speedIndex_.store(settings_.speedIndex);
 }
 
 void VerifySession::OnSize(int width, int height, bool emulationOwnsCentreLine) {
@@ -185,6 +186,7 @@ void VerifySession::LoadSettings(bool appStarting) {
     if (options_.profilePath.empty()) return;
     const int oldType = settings_.playerType;
     settings_.Load(options_.profilePath, options_.axisCount);
+    speedIndex_.store(settings_.speedIndex);
     cline_.Load(options_.profilePath);
     solid_.Load(options_.profilePath);
     if (appStarting || !player_) return;

@@ -74,6 +74,8 @@ public:
     void LoadSettings(bool appStarting);
     void SaveSettings();
     void SetSpeedIndex(int index);
+    // The speed index as the run thread reads it.
+    int SpeedIndex() const { return speedIndex_.load(); }
 
     // ---- run side ----
     void InstallRecordingHooks(ControlContext* ctx);
@@ -130,6 +132,7 @@ private:
     std::atomic<bool> threadRunning_{false};
     std::atomic<uint32_t> pauseMs_{0};
     int steps_ = 0;
+    std::atomic<int> speedIndex_{5};
 };
 
 }  // namespace verify

@@ -47,7 +47,7 @@ protected:
         options.recordPath = temp.File("VERIFY.NCP");
         session = std::make_unique<VerifySession>(options);
         session->Settings().playerType = playerType;
-        session->Settings().speedIndex = speedIndex;
+        session->SetSpeedIndex(speedIndex);
         session->showMessage = [this](unsigned id) { messages.push_back(id); };
         ASSERT_TRUE(session->Create(&window));
         verifyHost.session = session.get();
@@ -109,7 +109,7 @@ TEST_F(RecordingHooksTest, AVerifyRunRecordsFromTheInitialToolPositionAndPacesBy
     WaitForPlayer();
     EXPECT_GT(session->CenterLine()->LineCount(), 9u + 3u);
 
-    session->Settings().speedIndex = 12;
+    session->SetSpeedIndex(12);
     const uint64_t start = manualClock.now_ms();
     ASSERT_EQ(RunProgram(kProgram, true).stopCode, STOP_NORMAL);
     EXPECT_LT(manualClock.now_ms() - start, slow - kLineMoves * 2000u + 1000u);

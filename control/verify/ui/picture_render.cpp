@@ -70,14 +70,11 @@ bool render_recording(const std::string& recordPath, const std::string& imagePat
     player.CopySetup(settings);
     player.Open(&window);
     double position[3] = {settings.initialToolPos[0], settings.initialToolPos[1], settings.initialToolPos[2]};
-    int64_t offset = 0;
-    do {
-        const int64_t at = offset;
-        if (!recorder.Replay(offset, position, &player)) {
-            error = recordPath + ": damaged record at offset " + std::to_string(at);
-            return false;
-        }
-    } while (offset != 0);
+    int64_t at = 0;
+    if (!recorder.ReplayAll(&player, position, at)) {
+        error = recordPath + ": damaged record at offset " + std::to_string(at);
+        return false;
+    }
     QImage image(width, height, QImage::Format_RGB32);
     paint_picture(player, image);
     if (!image.save(QString::fromStdString(imagePath))) {

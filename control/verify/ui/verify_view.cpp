@@ -5,9 +5,13 @@
 #include <QResizeEvent>
 #include <QSurfaceFormat>
 #include <QTimer>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "control/kernel/control_context.h"
+#include "control/shell/common/message_box.h"
+#include "control/shell/language/translate.h"
 #include "control/verify/ui/picture_render.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
@@ -20,17 +24,37 @@ constexpr int kRepaintMs = 30;
 
 }  // namespace
 
-CVerifyView::CVerifyView(QWidget* parent) : QOpenGLWidget(parent) {
+VerifyGlCanvas::VerifyGlCanvas(CVerifyView* view) : QOpenGLWidget(view), view_(view) {
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     setFormat(format);
-    setMouseTracking(false);
+    // Mouse and keys belong to the view.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void VerifyGlCanvas::initializeGL() { initializeOpenGLFunctions(); }
+
+void VerifyGlCanvas::paintGL() {
+    QPainter painter(this);
+    view_->PaintPicture(painter, rect());
+}
+
+CVerifyView::CVerifyView(QWidget* parent) : QWidget(parent) {
+    // Qt's offscreen platform has no OpenGL: the view then paints itself.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        canvas_ = new VerifyGlCanvas(this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(canvas_);
+    }
     setToolTip(tr("Verify Window"));
     repaintTimer_ = new QTimer(this);
     repaintTimer_->setInterval(kRepaintMs);
     connect(repaintTimer_, &QTimer::timeout, this, [this] {
-        if (dirty_.exchange(false)) update();
+        if (!dirty_.exchange(false)) return;
+        if (canvas_) canvas_->update();
+        else update();
     });
     repaintTimer_->start();
 }
@@ -55,6 +79,7 @@ bool CVerifyView::Create(ControlContext* ctx, const Environment& environment) {
     session_ = std::make_unique<VerifySession>(options);
     session_->postReplayRequest = [this] { ui::post_window_message(this, UWM_VERIFY_REPLAY, 0, 0); };
     session_->isVisible = [this] { return isVisible(); };
+    session_->showMessage = [](unsigned id) { shell::message_box_res(id, shell::MB_OK | shell::MB_ICONERROR); };
     session_->onThreadEnd = env_.threadEnded;
     width_ = width();
     height_ = height();
@@ -77,7 +102,7 @@ bool CVerifyView::event(QEvent* e) {
             return true;
         }
     }
-    return QOpenGLWidget::event(e);
+    return QWidget::event(e);
 }
 
 void CVerifyView::resizeEvent(QResizeEvent* e) {
@@ -85,11 +110,11 @@ void CVerifyView::resizeEvent(QResizeEvent* e) {
     height_ = e->size().height();
     const bool emulation = env_.emulationOwnsWindow && env_.emulationOwnsWindow();
     if (session_) session_->OnSize(width_, height_, emulation && session_->Settings().playerType == PLAYER_CENTERLINE);
-    QOpenGLWidget::resizeEvent(e);
+    QWidget::resizeEvent(e);
 }
 
 void CVerifyView::showEvent(QShowEvent* e) {
-    QOpenGLWidget::showEvent(e);
+    QWidget::showEvent(e);
     if (session_) session_->OnShown();
 }
 
@@ -101,20 +126,22 @@ void CVerifyView::contextMenuEvent(QContextMenuEvent* e) {
     if (env_.contextMenu) env_.contextMenu(e->globalPos());
 }
 
-void CVerifyView::initializeGL() { initializeOpenGLFunctions(); }
+void CVerifyView::paintEvent(QPaintEvent*) {
+    if (canvas_) return;
+    QPainter painter(this);
+    PaintPicture(painter, rect());
+}
 
-// The centre-line picture goes through Qt's OpenGL paint engine; the marker
-// is drawn over it each time, in place of a pen that erased itself.
-void CVerifyView::paintGL() {
+// The centre-line picture; the marker is drawn over it each time, in place
+// of a pen that erased itself. The solid engine draws its own picture.
+void CVerifyView::PaintPicture(QPainter& painter, const QRect& area) {
     CCenterLinePlayer* player = session_ ? session_->CenterLine() : nullptr;
     if (!player) {
-        glClearColor(0.25f, 0.5f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        painter.fillRect(area, QColor(64, 128, 128));
         if (session_ && session_->Player() && isVisible()) session_->Player()->Refresh();
         return;
     }
-    QPainter painter(this);
-    paint_picture(*player, painter, rect());
+    paint_picture(*player, painter, area);
     drawnLines_ = player->LineCount();
 }
 

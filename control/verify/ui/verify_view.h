@@ -5,6 +5,7 @@
 
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QPainter>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,7 +23,26 @@ namespace verify {
 inline constexpr unsigned UWM_VERIFY_REPLAY = 1035;
 inline constexpr unsigned kVerifyViewId = 18;
 
-class CVerifyView : public QOpenGLWidget, protected QOpenGLFunctions, public PlayerWindow {
+// The OpenGL surface the picture is drawn on (on platforms with OpenGL).
+class VerifyGlCanvas : public QOpenGLWidget, protected QOpenGLFunctions {
+    Q_OBJECT
+public:
+    explicit VerifyGlCanvas(class CVerifyView* view);
+
+    // Draws the current picture (the canvas, or this widget without OpenGL).
+    void PaintPicture(QPainter& painter, const QRect& area);
+    // The OpenGL canvas; null on a platform without OpenGL (then the view
+    // paints itself).
+    VerifyGlCanvas* Canvas() const { return canvas_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CVerifyView* view_;
+};
+
+class CVerifyView : public QWidget, public PlayerWindow {
     Q_OBJECT
 public:
     struct Environment {
@@ -62,9 +82,14 @@ public:
     // Lines in the last picture drawn (tests).
     std::size_t DrawnLines() const { return drawnLines_; }
 
+    // Draws the current picture (the canvas, or this widget without OpenGL).
+    void PaintPicture(QPainter& painter, const QRect& area);
+    // The OpenGL canvas; null on a platform without OpenGL (then the view
+    // paints itself).
+    VerifyGlCanvas* Canvas() const { return canvas_; }
+
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -81,6 +106,7 @@ private:
     QTimer* repaintTimer_ = nullptr;
 
     std::size_t drawnLines_ = 0;
+    VerifyGlCanvas* canvas_ = nullptr;
 };
 
 }  // namespace verify

@@ -76,6 +76,7 @@ protected:
 
 TEST_F(VerifyGlTest, TheViewDrawsTheRecordedPathOverTheStock) {
     ASSERT_NE(Session().CenterLine(), nullptr);
+    ASSERT_NE(bar->View()->Canvas(), nullptr);
     {
         std::lock_guard guard(Session().Lock());
         const double a[3] = {0, 0, 0}, b[3] = {3, 0, 0}, c[3] = {3, 2, 0}, d[3] = {0, 2, -1};
@@ -86,7 +87,7 @@ TEST_F(VerifyGlTest, TheViewDrawsTheRecordedPathOverTheStock) {
     }
     bar->View()->Redraw(true);
     Settle();
-    const QImage picture = bar->View()->grabFramebuffer();
+    const QImage picture = bar->View()->Canvas()->grabFramebuffer();
     ASSERT_FALSE(picture.isNull());
     const VerifySetupCLine& colours = Session().CLine();
     EXPECT_GT(count_colour(picture, colour_of(colours.bkColor)), picture.width() * picture.height() / 2);
@@ -94,6 +95,20 @@ TEST_F(VerifyGlTest, TheViewDrawsTheRecordedPathOverTheStock) {
     EXPECT_GT(count_colour(picture, colour_of(colours.linearColor)), 50);
     EXPECT_GT(count_colour(picture, colour_of(colours.toolColor)), 5);  // the marker
     EXPECT_GE(bar->View()->DrawnLines(), 9u + 3u);
+}
+
+TEST_F(VerifyGlTest, OnFourAxesTheBarStaysHiddenOnTheScreen) {
+    ControlContext four;
+    four.axisCount = 4;
+    CVerifyView::Environment env;
+    env.dataFolder = folder.path.string() + "/";
+    auto* other = new CVerifyFrame(&frame);
+    ASSERT_TRUE(other->Create(&four, env, nullptr));
+    Settle();
+    EXPECT_FALSE(other->IsBarVisible());
+    other->ShowBar(true);
+    EXPECT_FALSE(other->IsBarVisible());
+    EXPECT_TRUE(bar->IsBarVisible());
 }
 
 // Verify of the demonstration program: the backplot of a whole program.
@@ -107,17 +122,15 @@ TEST_F(VerifyGlTest, TheDemonstrationProgramIsDrawn) {
         std::lock_guard guard(Session().Lock());
         CopyPlayer copy(*Session().Recorder());
         double position[3] = {0, 0, 0};
-        int64_t offset = 0;
-        do {
-            ASSERT_EQ(source.Replay(offset, position, &copy), 1);
-        } while (offset != 0);
+        int64_t at = 0;
+        ASSERT_TRUE(source.ReplayAll(&copy, position, at)) << at;
     }
     // A stock under the program's pocket.
     Session().Settings().stockOrigin = {0.5, -3, 0};
     Session().Settings().stockSize = {3, 2.5, 1.5};
     bar->View()->Redraw(true);
     Settle();
-    const QImage picture = bar->View()->grabFramebuffer();
+    const QImage picture = bar->View()->Canvas()->grabFramebuffer();
     EXPECT_GT(count_colour(picture, colour_of(Session().CLine().linearColor)), 200);
     if (const char* shot = std::getenv("VERIFY_SCREENSHOT"))
         QGuiApplication::primaryScreen()->grabWindow(0).save(shot);

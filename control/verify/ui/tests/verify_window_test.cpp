@@ -9,6 +9,7 @@
 #include "control/kernel/control_context.h"
 #include "control/verify/tests/recorder_test_support.h"
 #include "control/verify/ui/verify_commands.h"
+#include "control/verify/ui/picture_render.h"
 #include "control/verify/ui/verify_frame.h"
 #include "platform/profile/profile_file.h"
 #include "ui/messages/message_ids.h"
@@ -118,6 +119,33 @@ TEST_F(VerifyWindowTest, CommandsFollowTheirRules) {
     ctx.runFlags = 0;
     Run(ID_VERIFY_SOLID);
     EXPECT_FALSE(Enabled(ID_VERIFY_ZOOM_IN));
+}
+
+// Without OpenGL (Qt's offscreen platform) the view paints the picture itself.
+TEST_F(VerifyWindowTest, WithoutOpenGLTheViewPaintsThePictureItself) {
+    Make(3);
+    EXPECT_EQ(bar->View()->Canvas(), nullptr);
+    frame.resize(500, 400);
+    frame.show();
+    VerifySession* s = bar->View()->Session();
+    Run(ID_VERIFY_CENTERLINE);
+    {
+        std::lock_guard guard(s->Lock());
+        const double a[3] = {0, 0, 0}, b[3] = {3, 2, 0};
+        s->Recorder()->RecordFeed(a, 7);
+        s->Recorder()->RecordFeed(b, 7);
+    }
+    EXPECT_TRUE(Enabled(ID_VERIFY_REDRAW));
+    Run(ID_VERIFY_REDRAW);
+    Settle();
+    EXPECT_GE(s->CenterLine()->LineCount(), 11u);
+    const QImage picture = bar->View()->grab().toImage();
+    int feed = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) feed += picture.pixelColor(x, y).rgb() == colour_of(s->CLine().linearColor).rgb();
+    EXPECT_GT(feed, 20);
+    Run(ID_VIEW_VERIFY);
+    EXPECT_FALSE(bar->IsBarVisible());
 }
 
 TEST_F(VerifyWindowTest, SettingsAreSavedAndReloadedOnTheLoadSaveMessage) {
