@@ -14,6 +14,8 @@ SolidEngineFactory& factory() {
 
 void set_solid_engine_factory(SolidEngineFactory f) { factory() = std::move(f); }
 
+bool solid_engine_available() { return static_cast<bool>(factory()); }
+
 CSolidPlayer::CSolidPlayer() {
     if (factory()) engine_ = factory()();
 }

@@ -26,6 +26,7 @@ public:
 using SolidEngineFactory = std::function<std::unique_ptr<SolidEngine>()>;
 // The engine maker the solid players use; none by default.
 void set_solid_engine_factory(SolidEngineFactory factory);
+bool solid_engine_available();
 
 class CSolidPlayer : public CVerifyPlayer {
 public:

@@ -23,8 +23,12 @@ VerifySession::VerifySession(Options options) : options_(std::move(options)) {
 
 VerifySession::~VerifySession() { Destroy(); }
 
+// Without a material-removal engine in this process the solid type draws
+// the centre line, rather than failing at every replay.
 std::unique_ptr<CVerifyPlayer> VerifySession::MakePlayer(int type) const {
-    if (type == PLAYER_SOLID) return std::make_unique<CSolidPlayer>();
+    if (type == PLAYER_SOLID && solid_engine_available()) return std::make_unique<CSolidPlayer>();
+    if (type == PLAYER_SOLID)
+        platform::log_printf(platform::LOG_WARNING, "Verify: no solid verification engine; drawing the centre line");
     return std::make_unique<CCenterLinePlayer>();
 }
 

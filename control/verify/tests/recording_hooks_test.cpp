@@ -5,6 +5,7 @@
 #include "control/kernel/tests/run_test_support.h"
 #include "control/verify/centerline_player.h"
 #include "control/verify/recording_hooks.h"
+#include "control/verify/solid_player.h"
 #include "control/verify/tests/recorder_test_support.h"
 #include "control/verify/verify_session.h"
 
@@ -132,10 +133,22 @@ TEST_F(RecordingHooksTest, ARealRunRecordsDisplayedPositionsAndRestoresTheInitia
     EXPECT_NEAR(At(0), 3, 1e-6);
 }
 
-// A player that cannot be opened (no solid engine here) must not hold a
-// verify run for ever, nor keep the player thread spinning.
+// An engine that cannot open its stock.
+class BrokenEngine : public SolidEngine {
+public:
+    int Open(PlayerWindow*, const VerifySettings&) override { return 0; }
+    int Move(const double*, bool) override { return 0; }
+    int Arc(int, bool, const double*, const double*) override { return 0; }
+    int DefineTool(const ToolValues&) override { return 0; }
+    void Redraw() override {}
+};
+
+// A player that cannot be opened must not hold a verify run for ever, nor
+// keep the player thread spinning.
 TEST_F(RecordingHooksTest, AVerifyRunEndsWhenThePlayerCannotBeOpened) {
+    set_solid_engine_factory([] { return std::make_unique<BrokenEngine>(); });
     MakeSession(PLAYER_SOLID, 12);
+    set_solid_engine_factory(nullptr);
     ASSERT_EQ(RunProgram(kProgram, true).stopCode, STOP_NORMAL);
     EXPECT_FALSE(messages.empty());
     EXPECT_EQ(messages.front(), IDS_VERIFY_PLAYER_RESET_ERROR);

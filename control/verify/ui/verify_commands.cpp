@@ -75,12 +75,13 @@ std::vector<VerifyCommand> verify_commands(CVerifyFrame* frame) {
     auto zoom = [session](double factor) {
         if (session()) session()->ZoomView(factor);
     };
-    auto centreLine = [type] { return type(PLAYER_CENTERLINE); };
+    auto centreLine = [session] { return session() && session()->CenterLine() != nullptr; };
     auto shown = [frame] { return frame->IsBarVisible() != 0; };
     auto toggle = [frame] { frame->ShowBar(!frame->IsBarVisible()); };
     return {
         {ID_VERIFY_SOLID, [setType] { setType(PLAYER_SOLID); }, fewAxes, [type] { return type(PLAYER_SOLID); }},
-        {ID_VERIFY_CENTERLINE, [setType] { setType(PLAYER_CENTERLINE); }, fewAxes, centreLine},
+        {ID_VERIFY_CENTERLINE, [setType] { setType(PLAYER_CENTERLINE); }, fewAxes,
+         [type] { return type(PLAYER_CENTERLINE); }},
         {ID_VERIFY_FASTER, [speed] { speed(1); },
          [session, speedAllowed] { return session() && session()->Settings().speedIndex <= 11 && speedAllowed(); }, {}},
         {ID_VERIFY_SLOWER, [speed] { speed(-1); },

@@ -29,14 +29,9 @@ class VerifyGlCanvas : public QOpenGLWidget, protected QOpenGLFunctions {
 public:
     explicit VerifyGlCanvas(class CVerifyView* view);
 
-    // Draws the current picture (the canvas, or this widget without OpenGL).
-    void PaintPicture(QPainter& painter, const QRect& area);
-    // The OpenGL canvas; null on a platform without OpenGL (then the view
-    // paints itself).
-    VerifyGlCanvas* Canvas() const { return canvas_; }
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void initializeGL() override;
+    void paintGL() override;
 
 private:
     CVerifyView* view_;

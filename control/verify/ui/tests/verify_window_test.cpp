@@ -118,7 +118,9 @@ TEST_F(VerifyWindowTest, CommandsFollowTheirRules) {
     EXPECT_TRUE(Enabled(ID_VERIFY_SLOWER));
     ctx.runFlags = 0;
     Run(ID_VERIFY_SOLID);
-    EXPECT_FALSE(Enabled(ID_VERIFY_ZOOM_IN));
+    EXPECT_TRUE(Command(ID_VERIFY_SOLID).checked());
+    // No solid engine in this process: the centre line goes on being drawn.
+    EXPECT_NE(s->CenterLine(), nullptr);
 }
 
 // Without OpenGL (Qt's offscreen platform) the view paints the picture itself.
