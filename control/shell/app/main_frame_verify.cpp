@@ -15,6 +15,8 @@
 #include "control/verify/ui/verify_commands.h"
 #include "control/verify/ui/verify_frame.h"
 #include "platform/log/logger.h"
+#include "control/panels/run_bar/dlg_msg.h"
+#include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 
 namespace {
