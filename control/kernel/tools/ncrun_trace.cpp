@@ -35,11 +35,13 @@ std::string NcrunHost::Position(const ControlContext* ctx) const {
 
 void NcrunHost::ProgressBegin(const std::string& text, bool showNow) {
     HeadlessRunHost::ProgressBegin(text, showNow);
-    if (recorder_ && ctx_ && ctx_->estimating) recorder_->InstallRecordingHooks(ctx_);
+    if (recorder_ && ctx_ && ctx_->estimating && !recorder_->HooksInstalled()) recorder_->InstallRecordingHooks(ctx_);
 }
 
+// The estimate's end comes after it cleared its mark; the progress of the
+// sub-program scan inside the estimate ends while the mark is still set.
 void NcrunHost::ProgressEnd() {
-    if (recorder_ && ctx_) recorder_->RemoveRecordingHooks(ctx_);
+    if (recorder_ && ctx_ && !ctx_->estimating) recorder_->RemoveRecordingHooks(ctx_);
     HeadlessRunHost::ProgressEnd();
 }
 
