@@ -24,6 +24,22 @@ void CVerifyRecorder::SetOrigin(const double origin[4]) {
     for (int i = 0; i < 4; ++i) origin_[i] = origin[i];
 }
 
+namespace {
+
+// One record as it is written: at most 24 bytes, built on the stack (the run
+// thread writes one per move).
+struct RecordBytes {
+    uint8_t bytes[32];
+    std::size_t size = 0;
+    void Put(uint8_t b) { bytes[size++] = b; }
+    void PutValue(double v) {
+        const auto u = static_cast<uint32_t>(encode_length(v));
+        for (int i = 0; i < 4; ++i) Put(static_cast<uint8_t>(u >> (8 * i)));
+    }
+};
+
+}  // namespace
+
 // Header and body go in one write, so that a reader on another thread never
 // finds a header whose body is not there yet.
 int CVerifyRecorder::WriteRecord(uint8_t header, const std::vector<uint8_t>& body) {
@@ -43,10 +59,12 @@ int CVerifyRecorder::RecordMove(RecordKind kind, const double values[3], uint8_t
         else player_->Rapid(current_, mask);
     }
     if (!recording_) return 1;
-    std::vector<uint8_t> body{mask};
+    RecordBytes r;
+    r.Put(static_cast<uint8_t>(axis_count_of(mask) << 4 | kind));
+    r.Put(mask);
     for (int i = 0; i < 3; ++i)
-        if (mask & (1 << i)) put_i32(body, encode_length(current_[i]));
-    return WriteRecord(static_cast<uint8_t>(axis_count_of(mask) << 4 | kind), body);
+        if (mask & (1 << i)) r.PutValue(current_[i]);
+    return Write(r.bytes, r.size);
 }
 
 int CVerifyRecorder::RecordArc(const double end[3], const double centre[3], uint8_t mask, int plane, bool ccw) {
@@ -55,14 +73,18 @@ int CVerifyRecorder::RecordArc(const double end[3], const double centre[3], uint
         if (mask & (1 << i)) current_[i] = end[i];
     if (!replayOnly_ && player_) player_->Arc(current_, centre, mask, plane, ccw);
     if (!recording_) return 1;
-    std::vector<uint8_t> body{mask, static_cast<uint8_t>(plane), static_cast<uint8_t>(ccw ? 1 : 0)};
+    RecordBytes r;
+    r.Put(static_cast<uint8_t>((axis_count_of(mask) + 2) << 4 | REC_ARC));
+    r.Put(mask);
+    r.Put(static_cast<uint8_t>(plane));
+    r.Put(static_cast<uint8_t>(ccw ? 1 : 0));
     for (int i = 0; i < 3; ++i)
-        if (mask & (1 << i)) put_i32(body, encode_length(current_[i]));
+        if (mask & (1 << i)) r.PutValue(current_[i]);
     int a = 0, b = 0;
     plane_record_axes(plane, a, b);
-    put_i32(body, encode_length(centre[a]));
-    put_i32(body, encode_length(centre[b]));
-    return WriteRecord(static_cast<uint8_t>((axis_count_of(mask) + 2) << 4 | REC_ARC), body);
+    r.PutValue(centre[a]);
+    r.PutValue(centre[b]);
+    return Write(r.bytes, r.size);
 }
 
 int CVerifyRecorder::RecordTool(const ToolValues& tool) {
