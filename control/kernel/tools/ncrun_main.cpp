@@ -1,5 +1,6 @@
 // ncrun: runs an NC program headless on the simulation back-end.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "control/kernel/tools/ncrun_machine.h"
 #include "control/kernel/tools/ncrun_options.h"
 #include "control/kernel/tools/ncrun_trace.h"
+#include "control/verify/verify_session.h"
 #include "platform/time/clock.h"
 
 namespace {
@@ -42,6 +44,21 @@ int fail_usage(const std::string& message) {
 int fail_setup(const std::string& message) {
     std::fprintf(stderr, "ncrun: %s\n", message.c_str());
     return kExitUsage;
+}
+
+// The recorder of --record: the program's hooks and recorder without a player
+// thread or pacing; the file stays when ncrun ends.
+std::unique_ptr<verify::VerifySession> make_recording(const std::string& path) {
+    verify::VerifySession::Options options;
+    options.recordPath = path;
+    options.playerThread = false;
+    options.pacing = false;
+    auto session = std::make_unique<verify::VerifySession>(options);
+    session->Settings().playerType = verify::PLAYER_CENTERLINE;
+    if (!session->Create(nullptr) || !session->Recorder()) return nullptr;
+    session->Recorder()->KeepFile();
+    if (!session->Recorder()->Start()) return nullptr;
+    return session;
 }
 
 // Runs the document to its end; false when the run could not start.
@@ -85,6 +102,12 @@ int run(const NcrunOptions& options) {
     ctx->program = text;
     ctl_set_run_flags(ctx, RUN_SUBPROGRAMS, 1);
     NcrunHost host(stdout, options.trace, ctx->axisCount);
+    std::unique_ptr<verify::VerifySession> recording;
+    if (!options.recordFile.empty()) {
+        recording = make_recording(options.recordFile);
+        if (!recording) return fail_setup("cannot create the recording " + options.recordFile);
+        host.SetRecorder(recording.get(), ctx);
+    }
     run_set_host(&host);
     FileDocument document(options.program);
     bool started = true;
@@ -96,6 +119,7 @@ int run(const NcrunOptions& options) {
         if (run_last_outcome().stopCode == STOP_NORMAL && !estimate.empty()) std::printf("%s\n", estimate.c_str());
     }
     const int status = report_stop(host, started);
+    recording.reset();
     std::fflush(stdout);
     run_set_host(nullptr);
     ctx->program = nullptr;

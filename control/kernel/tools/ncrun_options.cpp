@@ -1,12 +1,14 @@
 #include "control/kernel/tools/ncrun_options.h"
 
 const char* ncrun_usage() {
-    return "usage: ncrun [--config FOLDER] [--estimate] [--trace] PROGRAM\n"
+    return "usage: ncrun [--config FOLDER] [--estimate] [--trace] [--record FILE] PROGRAM\n"
            "  Runs PROGRAM as a verify run on the simulated machine of FOLDER\n"
            "  (default: the sample mill) with sub-programs enabled.\n"
            "  --trace     prints \"LINE X Y Z [A]\" for every line after which the\n"
            "              machine stands somewhere new (machine position, inches)\n"
            "  --estimate  prints the run-time estimate\n"
+           "  --record    writes the run's moves and tools as a verification\n"
+           "              recording to FILE (see verifyncp)\n"
            "  The stop text comes last; exit status 0 for \"Normal Program Stop\",\n"
            "  1 for any other stop, 2 for bad arguments or configuration.\n";
 }
@@ -20,6 +22,12 @@ std::optional<NcrunOptions> parse_ncrun_options(const std::vector<std::string>& 
             options.estimate = true;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--record") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--record needs a file";
+                return std::nullopt;
+            }
+            options.recordFile = args[++i];
         } else if (arg == "--config") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = "--config needs a folder";

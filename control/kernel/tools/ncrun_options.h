@@ -9,6 +9,7 @@ struct NcrunOptions {
     std::string configFolder;  // empty: the sample mill
     bool estimate = false;
     bool trace = false;
+    std::string recordFile;  // empty: no verification recording
     std::string program;
 };
 

@@ -2,6 +2,7 @@
 
 #include "control/kernel/command_records.h"
 #include "control/kernel/control_context.h"
+#include "control/verify/verify_session.h"
 
 namespace {
 
@@ -32,7 +33,20 @@ std::string NcrunHost::Position(const ControlContext* ctx) const {
     return s;
 }
 
+void NcrunHost::ProgressBegin(const std::string& text, bool showNow) {
+    HeadlessRunHost::ProgressBegin(text, showNow);
+    if (recorder_ && ctx_ && ctx_->estimating && !recorder_->HooksInstalled()) recorder_->InstallRecordingHooks(ctx_);
+}
+
+// The estimate's end comes after it cleared its mark; the progress of the
+// sub-program scan inside the estimate ends while the mark is still set.
+void NcrunHost::ProgressEnd() {
+    if (recorder_ && ctx_ && !ctx_->estimating) recorder_->RemoveRecordingHooks(ctx_);
+    HeadlessRunHost::ProgressEnd();
+}
+
 void NcrunHost::InstallRecordingHooks(ControlContext* ctx) {
+    if (recorder_) recorder_->InstallRecordingHooks(ctx);
     if (!trace_ || !ctx->handlers) return;
     g_recorder = this;
     g_lineHandler = ctx->handlers[CMD_LINE];
@@ -43,6 +57,7 @@ void NcrunHost::InstallRecordingHooks(ControlContext* ctx) {
 }
 
 void NcrunHost::FinishRecording(ControlContext* ctx) {
+    if (recorder_) recorder_->RemoveRecordingHooks(ctx);
     if (!recording_) return;
     LineEnded(ctx);
     if (ctx->handlers && ctx->handlers[CMD_LINE] == recording_line_handler) ctx->handlers[CMD_LINE] = g_lineHandler;

@@ -9,6 +9,10 @@
 
 #include "control/kernel/headless_run_host.h"
 
+namespace verify {
+class VerifySession;
+}
+
 class NcrunHost : public HeadlessRunHost {
 public:
     // `axes`: the machine's axis count (a verify run works with three).
@@ -16,6 +20,16 @@ public:
 
     void InstallRecordingHooks(ControlContext* ctx) override;
     void FinishRecording(ControlContext* ctx) override;
+    // A run-time estimate is recorded too: it begins and ends with its
+    // progress window.
+    void ProgressBegin(const std::string& text, bool showNow) override;
+    void ProgressEnd() override;
+
+    // Records the runs into `session` (null: no recording).
+    void SetRecorder(verify::VerifySession* session, ControlContext* ctx) {
+        recorder_ = session;
+        ctx_ = ctx;
+    }
 
     // Called when a program line starts (and at the end of the run).
     void LineEnded(ControlContext* ctx);
@@ -30,4 +44,6 @@ private:
     int32_t line_ = -1;
     std::string lastPosition_;
     bool recording_ = false;
+    verify::VerifySession* recorder_ = nullptr;
+    ControlContext* ctx_ = nullptr;
 };

@@ -70,6 +70,16 @@ public:
     bool ProgressCancelled() override;
     void ProgressEnd() override;
     RunProgress& Progress() { return *progress_; }
+    // The verification window (hooks of the main frame; unset: nothing).
+    void ShowVerifyView() override {
+        if (showVerifyView) showVerifyView();
+    }
+    void InstallRecordingHooks(ControlContext* ctx) override {
+        if (installRecordingHooks) installRecordingHooks(ctx);
+    }
+    void FinishRecording(ControlContext* ctx) override {
+        if (finishRecording) finishRecording(ctx);
+    }
 
     // RunMessageWindow
     intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
@@ -85,6 +95,9 @@ public:
     std::function<void(int)> setInfoMode;
     std::function<bool()> autoSaveDocuments;
     std::function<void(bool)> keepSystemAwake;
+    std::function<void()> showVerifyView;
+    std::function<void(ControlContext*)> installRecordingHooks;
+    std::function<void(ControlContext*)> finishRecording;
     std::vector<std::string> ProgramMessages() const;
 
 protected:

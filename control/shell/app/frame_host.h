@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "control/shell/app/thread_registry.h"
+
 struct ControlContext;
 
 class FrameHost {
@@ -24,4 +26,8 @@ public:
     virtual bool CommandAllowed(unsigned id) const { return id != 0; }
     // The frame accepted a close: the program ends.
     virtual void FrameClosed() = 0;
+    // The per-user data folder (ending with a separator); empty when unknown.
+    virtual std::string DataFolderPath() const { return {}; }
+    // A worker thread that shut-down waits for; 1 when taken.
+    virtual int RegisterWorkerThread(ThreadHandle /*handle*/) { return 0; }
 };

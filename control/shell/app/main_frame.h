@@ -36,6 +36,10 @@ class QAction;
 class QMenu;
 class QTimer;
 class QToolBar;
+namespace verify {
+class CVerifyFrame;
+class CVerifyView;
+}
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -106,6 +110,10 @@ public:
     CWndPos* PositionBar() const { return posBar_; }
     CPosBar* PositionAllBar() const { return posAllBar_; }
     CMachineInfoBar* MachineInfoBar() const { return infoBar_; }
+    // The verification bar and its view; null until CreateBars made them
+    // (main_frame_verify.cpp).
+    verify::CVerifyFrame* VerifyBar() const { return verifyBar_; }
+    verify::CVerifyView* GetVerifyView() const;
     // The message bar: the run message window and the program pause. Set
     // once, before the operator windows are created.
     void SetMessageBar(CDlgMsg* bar) { messageBar_ = bar; }
@@ -162,6 +170,10 @@ private:
     static constexpr unsigned kEditorSettingsChanged = 13556;
     void PlaceByDefault(CDockFloat* bar);
     void AddOperatorWindowCommands();
+    // The verification bar, made before the other operator windows, and its commands.
+    int CreateVerifyBar();
+    void DestroyVerifyBar();
+    CDockFloat* VerifyDock() const;
     // Pause and feed hold of the running program, and the message bar's hooks.
     void AddPauseCommands();
     // Print, the recent files, the Edit menu and F1 (main_frame_menus.cpp).
@@ -184,6 +196,7 @@ private:
     CMachineInfoBar* infoBar_ = nullptr;
     CJogBarEx* jogBar_ = nullptr;
     CPanelBarEx* panelBar_ = nullptr;
+    verify::CVerifyFrame* verifyBar_ = nullptr;
     // The run message window (owned by its toolbar in this frame).
     CDlgMsg* messageBar_ = nullptr;
     std::unique_ptr<CInfoManager> observers_;

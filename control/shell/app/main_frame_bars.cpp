@@ -72,6 +72,7 @@ void CMainFrame::CreateMachineStatus() {
 int CMainFrame::CreateBars() {
     ControlContext* ctx = host_.Context();
     if (!ctx) return 0;
+    if (!CreateVerifyBar()) return 0;
     if (machineStatus_) machineStatus_->CreateBar(ctx, observers_.get());
 
     infoBar_ = new CMachineInfoBar(this);
@@ -183,6 +184,7 @@ void CMainFrame::DestroyOperatorWindows() {
     // The jog panel leaves jog mode and keeps its settings as it goes.
     discard(jogBar_);
     discard(panelBar_);
+    DestroyVerifyBar();
     if (messageBar_) {
         messageBar_->activateJog = nullptr;
         messageBar_->resumeDialog = nullptr;
@@ -204,6 +206,7 @@ std::vector<CMainFrame::SavedBar> CMainFrame::SavedBars() const {
     if (infoBar_) bars.push_back({infoBar_, "Info"});
     if (jogBar_) bars.push_back({jogBar_, "Jog"});
     if (panelBar_) bars.push_back({panelBar_, "Panel"});
+    if (verifyBar_) bars.push_back({VerifyDock(), "Verify"});
     return bars;
 }
 

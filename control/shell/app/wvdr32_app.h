@@ -77,6 +77,8 @@ public:
     bool CommandAllowed(unsigned id) const override;
     bool ELearning() const override { return m_cmdInfo.Elearning != 0; }
     void FrameClosed() override;
+    std::string DataFolderPath() const override { return m_strDataFolder; }
+    int RegisterWorkerThread(ThreadHandle handle) override { return RegisterThreadHandle(std::move(handle)); }
 
     CMainFrame* MainFrame() const;
     CControl* Control() const { return m_pControl.get(); }

@@ -64,7 +64,9 @@ TEST_F(ShutdownTest, TheExitEventEndsRegisteredThreadsAndTheShutDownRunsInOrder)
         platform::app_exit_event().wait();
     });
     EXPECT_EQ(app.RegisterThreadHandle(worker), 1);
-    for (int i = 1; i < ThreadRegistry::kMaxThreads; ++i) {
+    // The verification window's player thread is registered already.
+    constexpr int kOwnThreads = 1;
+    for (int i = 1 + kOwnThreads; i < ThreadRegistry::kMaxThreads; ++i) {
         ThreadHandle done = make_thread_handle();
         done->MarkEnded();
         EXPECT_EQ(app.RegisterThreadHandle(done), 1);

@@ -1,0 +1,262 @@
+#include "control/verify/recording_hooks.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec_engine.h"
+#include "control/tooling/app_tool_library.h"
+#include "control/tooling/tool_library.h"
+#include "control/verify/verify_session.h"
+#include "platform/sync/app_exit.h"
+#include "platform/time/clock.h"
+
+namespace verify {
+namespace {
+
+constexpr uint32_t kWaitStepMs = 1;
+constexpr double kDefaultToolDiameter = 0.125;
+constexpr double kDefaultToolLength = 0.5;
+
+struct HookState {
+    std::atomic<VerifySession*> session{nullptr};
+    std::array<CommandHandler, COMMAND_TYPE_COUNT> saved{};
+    // The table the hooks went into: a run-time estimate runs on a table of
+    // its own, and the saved handlers go back where they came from.
+    CommandHandler* table = nullptr;
+    bool installed = false;
+    bool auxHooked = false;
+    bool verifyOnly = false;
+};
+
+HookState& hooks() {
+    static HookState state;
+    return state;
+}
+
+bool verify_only(const ControlContext* ctx) { return ctx->HasRunFlags(RUN_VERIFY); }
+
+// The block of the handler's arguments: the second is the block itself for
+// the look-ahead message, a queue node otherwise.
+const CommandBlock* block_of(void* second, int32_t message) {
+    if (!second) return nullptr;
+    if (message == HM_LOOKAHEAD) return static_cast<const CommandBlock*>(second);
+    return static_cast<const QueueNode*>(second)->block;
+}
+
+ControlContext* context_of(void* first, int32_t message) {
+    if (message == HM_LOOKAHEAD) return first ? *static_cast<ControlContext**>(first) : nullptr;
+    return static_cast<ControlContext*>(first);
+}
+
+int32_t call_real(void* first, void* second, int32_t message) {
+    const CommandBlock* block = block_of(second, message);
+    ControlContext* ctx = context_of(first, message);
+    if (!block || !ctx) return 1;
+    // An estimate's own handlers count the time; a verify run moves nothing.
+    if (verify_only(ctx) && !ctx->estimating) return handler_default(first, second, message);
+    const CommandHandler saved = block->type < COMMAND_TYPE_COUNT ? hooks().saved[block->type] : nullptr;
+    return saved ? saved(first, second, message) : 1;
+}
+
+double current_tool_length(ControlContext* ctx) { return ctl_tool_length(ctx, ctx->currentTool.load()); }
+
+// The run stops waiting for the player when it is stopped or the program ends.
+bool wait_ends(const ControlContext* ctx) {
+    return ctx->stopCode.load() != STOP_NONE || !ctx->HasRunFlags(RUN_RUNNING) || platform::app_exiting();
+}
+
+// The player thread draws in real time: these steps wait for it, they are
+// not part of the run's pacing, so they do not go by the program's clock.
+void wait_for_player(ControlContext* ctx, VerifySession* session) {
+    if (!session->Pacing() || !session->PlayerThreadRunning()) return;
+    while (session->ReplayEvent().is_set() && !wait_ends(ctx))
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
+}
+
+void wake_player(VerifySession* session) {
+    if (!session->RestartPending()) session->ReplayEvent().set();
+}
+
+// Machine coordinates less the recording origin (and, in a real run, less
+// the tool length on Z), for the axes of the mask.
+void recorded_values(VerifySession* session, ControlContext* ctx, const Point4& target, uint8_t mask, double out[3]) {
+    const double* origin = session->Recorder()->Origin();
+    for (int i = 0; i < 3; ++i) {
+        out[i] = 0;
+        if (i < ctx->axisCount && (mask & (1 << i))) out[i] = target[i] - origin[i];
+    }
+    if (!verify_only(ctx)) out[2] -= current_tool_length(ctx);
+}
+
+void write_target_to_axes(ControlContext* ctx, const Point4& target, uint8_t mask) {
+    std::lock_guard guard(ctl_position_lock());
+    for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
+        if (!(mask & (1 << i))) continue;
+        ctx->axes[i].position = target[i];
+        ctx->axes[i].changed = 1;
+    }
+}
+
+void pace_after_move(ControlContext* ctx, VerifySession* session, const Point4& target, uint8_t mask, bool sleep) {
+    if (ctx->estimating) return;
+    write_target_to_axes(ctx, target, mask);
+    wait_for_player(ctx, session);
+    if (sleep && session->Pacing()) platform::sleep_ms(speed_delay_ms(session->SpeedIndex()));
+}
+
+int32_t move_hook(void* first, void* second, int32_t message) {
+    const int32_t result = call_real(first, second, message);
+    VerifySession* session = hooks().session.load();
+    if (!result || !session || (message != HM_START && message != HM_STOP)) return result;
+    auto* ctx = static_cast<ControlContext*>(first);
+    const CommandBlock* block = block_of(second, message);
+    const Point4& target = block->line.end.v;
+    const uint8_t mask = block->line.end.mask & 0xF;
+    if (message == HM_START) {
+        if (ctx->HasRunFlags(RUN_PAUSED) && !ctx->HasRunFlags(RUN_HOLD_BUTTON)) return result;
+        double values[3];
+        recorded_values(session, ctx, target, mask, values);
+        if (block->type == CMD_FEED_MOVE) session->Recorder()->RecordFeed(values, mask);
+        else session->Recorder()->RecordRapid(values, mask);
+        wake_player(session);
+    } else if (verify_only(ctx)) {
+        pace_after_move(ctx, session, target, mask, true);
+    }
+    return result;
+}
+
+void arc_offsets(const ArcData& arc, double out[3]) {
+    const bool relative = point_kind(arc.centre) == POINT_INCREMENTAL;
+    for (int i = 0; i < 3; ++i) out[i] = relative ? arc.centre.v[i] : arc.centre.v[i] - arc.start[i];
+}
+
+int32_t arc_hook(void* first, void* second, int32_t message) {
+    const int32_t result = call_real(first, second, message);
+    VerifySession* session = hooks().session.load();
+    if (!result || !session || (message != HM_START && message != HM_STOP)) return result;
+    auto* ctx = static_cast<ControlContext*>(first);
+    const CommandBlock* block = block_of(second, message);
+    const ArcData& arc = block->arc;
+    const uint8_t mask = arc.end.mask & 0xF;
+    if (message == HM_START) {
+        double values[3], offsets[3];
+        recorded_values(session, ctx, arc.end.v, mask, values);
+        arc_offsets(arc, offsets);
+        session->Recorder()->RecordArc(values, offsets, mask, static_cast<int>(arc.plane), block->type == CMD_ARC_CCW);
+        wake_player(session);
+    } else if (verify_only(ctx)) {
+        pace_after_move(ctx, session, arc.end.v, mask, false);
+    }
+    return result;
+}
+
+int32_t tool_hook(void* first, void* second, int32_t message) {
+    const int32_t result = call_real(first, second, message);
+    VerifySession* session = hooks().session.load();
+    if (!result || !session) return result;
+    auto* ctx = static_cast<ControlContext*>(first);
+    if (message == HM_START) {
+        session->Recorder()->RecordTool(tool_record_for(ctx, ctx->currentTool.load()));
+        wake_player(session);
+        return 1;
+    }
+    if (message == HM_STOP && verify_only(ctx)) wait_for_player(ctx, session);
+    return result;
+}
+
+int32_t aux_hook(void* first, void* second, int32_t message) {
+    const int32_t result = call_real(first, second, message);
+    VerifySession* session = hooks().session.load();
+    if (!result || !session || message != HM_STOP) return result;
+    auto* ctx = static_cast<ControlContext*>(first);
+    if (!ctx->ops || !ctx->ops->ops_read_axis_value) return result;
+    double values[3] = {0, 0, 0};
+    values[2] = ctx->ops->ops_read_axis_value(ctx, 2) - session->Recorder()->Origin()[2] - current_tool_length(ctx);
+    session->Recorder()->RecordFeed(values, 0x4);
+    wake_player(session);
+    return result;
+}
+
+CommandHandler in_force(ControlContext* ctx, uint32_t type) {
+    if (ctx->engine && ctx->engine->handlers == ctx->handlers) return exec_get_handler(ctx->engine, type);
+    return ctx->handlers[type];
+}
+
+void wrap(ControlContext* ctx, uint32_t type, CommandHandler hook) {
+    hooks().saved[type] = in_force(ctx, type);
+    ctl_set_handler(ctx, static_cast<int>(type), hook);
+}
+
+}  // namespace
+
+ToolValues tool_record_for(ControlContext*, int n) {
+    ToolValues t;
+    t.number = static_cast<int16_t>(n);
+    t.slot = static_cast<int16_t>(n);
+    const auto library = app_tool_library();
+    const CTool tool = library ? library->GetTool(n) : CTool();
+    if (tool.Type == TOOL_UNDEFINED) {
+        t.diameter = kDefaultToolDiameter;
+        t.length = kDefaultToolLength;
+    } else {
+        t.diameter = tool.Diam;
+        t.length = library->GetDrawingHeight() + tool.Height;
+    }
+    t.shape = 0;
+    t.angle = 90;
+    t.extra = 0;
+    if (tool.Type == TOOL_BALL_MILL) t.shape = 1;
+    if (tool.Type == TOOL_BULL_MILL) {
+        t.shape = 2;
+        t.extra = tool.Extra1;
+    }
+    if (tool.Type == TOOL_DRILL) {
+        t.shape = 3;
+        t.angle = 30;
+    }
+    return t;
+}
+
+void install_recording_hooks(ControlContext* ctx, VerifySession* session) {
+    HookState& h = hooks();
+    if (h.installed || !ctx || !ctx->handlers) return;
+    h.session.store(session);
+    h.table = ctx->handlers;
+    h.verifyOnly = verify_only(ctx);
+    for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID}) wrap(ctx, type, move_hook);
+    for (uint32_t type : {CMD_LENGTH_COMP_PLUS, CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL, CMD_SELECT_TOOL})
+        wrap(ctx, type, tool_hook);
+    for (uint32_t type : {CMD_ARC_CW, CMD_ARC_CCW}) wrap(ctx, type, arc_hook);
+    h.auxHooked = !h.verifyOnly && ctx->ops && ctx->ops->ops_read_axis_value;
+    if (h.auxHooked) wrap(ctx, CMD_AUX_MOVE, aux_hook);
+    h.installed = true;
+}
+
+void remove_recording_hooks(ControlContext* ctx) {
+    HookState& h = hooks();
+    if (!h.installed) return;
+    (void)ctx;
+    for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID, CMD_LENGTH_COMP_PLUS, CMD_LENGTH_COMP_MINUS,
+                          CMD_LENGTH_COMP_CANCEL, CMD_SELECT_TOOL, CMD_ARC_CW, CMD_ARC_CCW})
+        h.table[type] = h.saved[type];
+    if (h.auxHooked) h.table[CMD_AUX_MOVE] = h.saved[CMD_AUX_MOVE];
+    h.table = nullptr;
+    h.saved.fill(nullptr);
+    h.auxHooked = false;
+    h.installed = false;
+}
+
+bool recording_hooks_installed() { return hooks().installed; }
+
+void forget_hooks_session(VerifySession* session) {
+    VerifySession* expected = session;
+    hooks().session.compare_exchange_strong(expected, nullptr);
+}
+
+}  // namespace verify

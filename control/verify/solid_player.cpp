@@ -1,0 +1,54 @@
+#include "control/verify/solid_player.h"
+
+#include <algorithm>
+
+namespace verify {
+namespace {
+
+SolidEngineFactory& factory() {
+    static SolidEngineFactory f;
+    return f;
+}
+
+}  // namespace
+
+void set_solid_engine_factory(SolidEngineFactory f) { factory() = std::move(f); }
+
+bool solid_engine_available() { return static_cast<bool>(factory()); }
+
+CSolidPlayer::CSolidPlayer() {
+    if (factory()) engine_ = factory()();
+}
+
+CSolidPlayer::~CSolidPlayer() = default;
+
+int CSolidPlayer::Open(PlayerWindow* window) {
+    CVerifyPlayer::Open(window);
+    SetOpened(true);
+    if (!engine_ || !engine_->Open(window, settings_)) return 0;
+    return Tool(initialTool_);
+}
+
+int CSolidPlayer::MoveTo(const double position[3], uint8_t) { return engine_ ? engine_->Move(position, false) : 0; }
+int CSolidPlayer::Feed(const double position[3], uint8_t) { return engine_ ? engine_->Move(position, true) : 0; }
+int CSolidPlayer::Rapid(const double position[3], uint8_t) { return engine_ ? engine_->Move(position, true) : 0; }
+
+int CSolidPlayer::Arc(const double end[3], const double centre[3], uint8_t, int plane, bool ccw) {
+    return engine_ ? engine_->Arc(plane, ccw, centre, end) : 0;
+}
+
+ToolValues CSolidPlayer::LimitedTool(const ToolValues& tool) const {
+    ToolValues t = tool;
+    t.diameter = std::min({t.diameter, kMaxToolDiameter, settings_.stockSize[0], settings_.stockSize[1]});
+    t.length = std::min(t.length, kMaxToolLength);
+    return t;
+}
+
+int CSolidPlayer::Tool(const ToolValues& tool) { return engine_ ? engine_->DefineTool(LimitedTool(tool)) : 0; }
+
+int CSolidPlayer::Refresh() {
+    if (engine_ && window_) engine_->Redraw();
+    return 1;
+}
+
+}  // namespace verify

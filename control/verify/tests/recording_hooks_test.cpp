@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "control/kernel/tests/run_test_support.h"
+#include "control/verify/centerline_player.h"
+#include "control/verify/recording_hooks.h"
+#include "control/verify/solid_player.h"
+#include "control/verify/tests/recorder_test_support.h"
+#include "control/verify/verify_session.h"
+
+namespace {
+
+using namespace verify;
+using verify_test::LoggingPlayer;
+
+class FixedWindow : public PlayerWindow {
+public:
+    int ClientWidth() const override { return 400; }
+    int ClientHeight() const override { return 300; }
+    void Invalidate(int, int, int, int) override {}
+};
+
+// The run host of the program: the window's session records every run.
+struct VerifyHost : HeadlessRunHost {
+    void InstallRecordingHooks(ControlContext* ctx) override {
+        if (session) session->InstallRecordingHooks(ctx);
+    }
+    void FinishRecording(ControlContext* ctx) override {
+        if (session) session->RemoveRecordingHooks(ctx);
+    }
+    VerifySession* session = nullptr;
+};
+
+class RecordingHooksTest : public run_test::RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        StartMill();
+        run_set_host(&verifyHost);
+    }
+    void TearDown() override {
+        session.reset();
+        RunFixture::TearDown();
+    }
+    void MakeSession(int playerType, int speedIndex) {
+        VerifySession::Options options;
+        options.recordPath = temp.File("VERIFY.NCP");
+        session = std::make_unique<VerifySession>(options);
+        session->Settings().playerType = playerType;
+        session->SetSpeedIndex(speedIndex);
+        session->showMessage = [this](unsigned id) { messages.push_back(id); };
+        ASSERT_TRUE(session->Create(&window));
+        verifyHost.session = session.get();
+    }
+    // What the recording holds, replayed into a logging player.
+    std::vector<verify_test::Call> Recorded() {
+        LoggingPlayer player;
+        double position[3] = {0, 0, 0};
+        int64_t offset = 0;
+        std::lock_guard guard(session->Lock());
+        do {
+            EXPECT_EQ(session->Recorder()->Replay(offset, position, &player), 1);
+        } while (offset != 0);
+        return player.calls;
+    }
+    void WaitForPlayer() {
+        for (int i = 0; i < 2000 && session->IsReplaying(); ++i) usleep(1000);
+    }
+
+    verify_test::TempFolder temp;
+    FixedWindow window;
+    VerifyHost verifyHost;
+    std::unique_ptr<VerifySession> session;
+    std::vector<unsigned> messages;
+};
+
+constexpr const char* kProgram =
+    "G90 G0 X1 Y1\r\n"
+    "G91 G0 Z1\r\n"
+    "G90 G1 X2 F20\r\n"
+    "G2 X2 Y-1 I0 J-1\r\n"
+    "M2\r\n";
+constexpr int kLineMoves = 3;
+
+TEST_F(RecordingHooksTest, AVerifyRunRecordsFromTheInitialToolPositionAndPacesBySpeed) {
+    MakeSession(PLAYER_CENTERLINE, 0);
+    session->Settings().initialToolPos = {0, 0, 0.5};
+    const uint64_t before = manualClock.now_ms();
+    ASSERT_EQ(RunProgram(kProgram, true).stopCode, STOP_NORMAL);
+    const uint64_t slow = manualClock.now_ms() - before;
+    EXPECT_FALSE(recording_hooks_installed());
+    const auto calls = Recorded();
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(calls[0].kind, "tool");
+    EXPECT_DOUBLE_EQ(calls[0].tool.diameter, 0.125);  // no tool library: tool 0 undefined
+    EXPECT_EQ(calls[1].kind, "rapid");
+    EXPECT_EQ(calls[1].mask & 7, 3);
+    EXPECT_EQ(calls[2].kind, "rapid");
+    EXPECT_NEAR(calls[2].p[2], 1.5, 1e-6);  // Z from the initial 0.5
+    EXPECT_EQ(calls[3].kind, "feed");
+    EXPECT_NEAR(calls[3].p[0], 2, 1e-6);
+    // The simulated mill takes the arc as chords: feed moves ending at the
+    // arc's end point.
+    EXPECT_EQ(calls.back().kind, "feed");
+    EXPECT_NEAR(calls.back().p[0], 2, 1e-6);
+    EXPECT_NEAR(calls.back().p[1], -1, 1e-6);
+    // Three line moves at index 0: two seconds each.
+    EXPECT_GE(slow, kLineMoves * 2000u);
+    WaitForPlayer();
+    EXPECT_GT(session->CenterLine()->LineCount(), 9u + 3u);
+
+    session->SetSpeedIndex(12);
+    const uint64_t start = manualClock.now_ms();
+    ASSERT_EQ(RunProgram(kProgram, true).stopCode, STOP_NORMAL);
+    EXPECT_LT(manualClock.now_ms() - start, slow - kLineMoves * 2000u + 1000u);
+}
+
+TEST_F(RecordingHooksTest, ARealRunRecordsDisplayedPositionsAndRestoresTheInitialToolPosition) {
+    MakeSession(PLAYER_CENTERLINE, 12);
+    session->Settings().initialToolPos = {7, 8, 9};
+    ctl_set_run_flags(ctx, RUN_VERIFY_WHILE_RUNNING, 1);
+    ASSERT_EQ(RunProgram("G0 X1 Y2 Z-1\r\nG1 X3 F100\r\nM2\r\n", false).stopCode, STOP_NORMAL);
+    const auto calls = Recorded();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[1].kind, "rapid");
+    EXPECT_NEAR(calls[1].p[0], 1, 1e-6);
+    EXPECT_NEAR(calls[1].p[1], 2, 1e-6);
+    EXPECT_NEAR(calls[1].p[2], -1, 1e-6);
+    EXPECT_NEAR(calls[2].p[0], 3, 1e-6);
+    EXPECT_EQ(session->Settings().initialToolPos, (Vec3{7, 8, 9}));
+    EXPECT_EQ(session->PauseMs(), 0u);
+    EXPECT_NEAR(At(0), 3, 1e-6);
+}
+
+// An engine that cannot open its stock.
+class BrokenEngine : public SolidEngine {
+public:
+    int Open(PlayerWindow*, const VerifySettings&) override { return 0; }
+    int Move(const double*, bool) override { return 0; }
+    int Arc(int, bool, const double*, const double*) override { return 0; }
+    int DefineTool(const ToolValues&) override { return 0; }
+    void Redraw() override {}
+};
+
+// A player that cannot be opened must not hold a verify run for ever, nor
+// keep the player thread spinning.
+TEST_F(RecordingHooksTest, AVerifyRunEndsWhenThePlayerCannotBeOpened) {
+    set_solid_engine_factory([] { return std::make_unique<BrokenEngine>(); });
+    MakeSession(PLAYER_SOLID, 12);
+    set_solid_engine_factory(nullptr);
+    ASSERT_EQ(RunProgram(kProgram, true).stopCode, STOP_NORMAL);
+    EXPECT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), IDS_VERIFY_PLAYER_RESET_ERROR);
+    WaitForPlayer();
+    EXPECT_FALSE(session->IsReplaying());
+}
+
+TEST_F(RecordingHooksTest, StopRedrawGoesOnWithLaterRecordsOnlyAndResetWaitsWhileHidden) {
+    MakeSession(PLAYER_CENTERLINE, 12);
+    ASSERT_EQ(RunProgram(kProgram, true).stopCode, STOP_NORMAL);
+    WaitForPlayer();
+    session->Redraw(false);
+    EXPECT_EQ(session->ReplayOffset(), session->Recorder()->Tell());
+    bool visible = false;
+    session->isVisible = [&visible] { return visible; };
+    const int64_t recorded = session->Recorder()->Tell();
+    session->ResetStock();
+    EXPECT_TRUE(session->ResetPending());
+    EXPECT_EQ(session->Recorder()->Tell(), recorded);
+    visible = true;
+    session->OnShown();
+    EXPECT_FALSE(session->ResetPending());
+    EXPECT_EQ(session->Recorder()->Tell(), 0);
+}
+
+TEST_F(RecordingHooksTest, TiltStopsAtTheEndsAndTurningWrapsAround) {
+    MakeSession(PLAYER_CENTERLINE, 12);
+    session->Settings().viewPhi = 178;
+    session->Settings().viewTheta = 0;
+    session->RotateView(-5, 5);
+    EXPECT_DOUBLE_EQ(session->Settings().viewPhi, 180);
+    EXPECT_DOUBLE_EQ(session->Settings().viewTheta, 355);
+    session->Settings().viewPhi = 3;
+    session->RotateView(5, 0);
+    EXPECT_DOUBLE_EQ(session->Settings().viewPhi, 0);
+    session->ZoomView(1.1);
+    EXPECT_NEAR(session->Settings().relativeScale, 0.88, 1e-12);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#pragma once
+// The verification view: the centre-line picture drawn with OpenGL 3.3 (the
+// tool marker over it), or the solid engine's picture; it owns the session
+// (recorder, player, player thread) and answers the window's commands.
+
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "control/verify/centerline_player.h"
+#include "control/verify/verify_session.h"
+
+struct ControlContext;
+class QTimer;
+
+namespace verify {
+
+// Private messages of the view.
+inline constexpr unsigned UWM_VERIFY_REPLAY = 1035;
+inline constexpr unsigned kVerifyViewId = 18;
+
+// The OpenGL surface the picture is drawn on (on platforms with OpenGL).
+class VerifyGlCanvas : public QOpenGLWidget, protected QOpenGLFunctions {
+    Q_OBJECT
+public:
+    explicit VerifyGlCanvas(class CVerifyView* view);
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+private:
+    CVerifyView* view_;
+};
+
+class CVerifyView : public QWidget, public PlayerWindow {
+    Q_OBJECT
+public:
+    struct Environment {
+        std::string dataFolder;   // ends with a separator
+        std::string profilePath;  // the application profile
+        bool appStarting = false;
+        bool playerThread = true;
+        std::function<bool()> emulationOwnsWindow;  // the emulation's screen exists
+        std::function<bool()> runActive;
+        std::function<void()> showSettings;         // double click
+        std::function<void(const QPoint&)> contextMenu;
+        std::function<void()> threadEnded;          // the player thread's end (registry)
+    };
+
+    explicit CVerifyView(QWidget* parent = nullptr);
+    ~CVerifyView() override;
+
+    // Creates the session on "VERIFY.NCP" of the data folder and its player
+    // thread; false after message 2192.
+    bool Create(ControlContext* ctx, const Environment& environment);
+
+    VerifySession* Session() const { return session_.get(); }
+    ControlContext* Context() const { return ctx_; }
+
+    // The operations the frame and the run host call.
+    void Redraw(bool start) { session_->Redraw(start); }
+    bool IsReplaying() const { return session_ && session_->IsReplaying(); }
+    void ResetStock() { session_->ResetStock(); }
+    void InstallRecordingHooks(ControlContext* ctx) { session_->InstallRecordingHooks(ctx); }
+    void FinishRecording(ControlContext* ctx) { session_->RemoveRecordingHooks(ctx); }
+
+    // PlayerWindow (any thread).
+    int ClientWidth() const override { return width_.load(); }
+    int ClientHeight() const override { return height_.load(); }
+    void Invalidate(int left, int top, int right, int bottom) override;
+
+    // Lines in the last picture drawn (tests).
+    std::size_t DrawnLines() const { return drawnLines_; }
+
+    // Draws the current picture (the canvas, or this widget without OpenGL).
+    void PaintPicture(QPainter& painter, const QRect& area);
+    // The OpenGL canvas; null on a platform without OpenGL (then the view
+    // paints itself).
+    VerifyGlCanvas* Canvas() const { return canvas_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    ControlContext* ctx_ = nullptr;
+    Environment env_;
+    std::unique_ptr<VerifySession> session_;
+    std::atomic<int> width_{0};
+    std::atomic<int> height_{0};
+    std::atomic<bool> dirty_{false};
+    QTimer* repaintTimer_ = nullptr;
+
+    std::size_t drawnLines_ = 0;
+    VerifyGlCanvas* canvas_ = nullptr;
+};
+
+}  // namespace verify

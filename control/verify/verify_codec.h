@@ -1,0 +1,57 @@
+#pragma once
+// The verification record format: a headerless run of records, each one
+// header byte (low nibble the kind, high nibble the count of 32-bit values)
+// and a little-endian body. Lengths are stored as millionths of an inch,
+// truncated toward zero.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace verify {
+
+enum RecordKind : uint8_t {
+    REC_FEED = 1,
+    REC_RAPID = 2,
+    REC_ARC = 3,
+    REC_TOOL = 4,
+    REC_DATA = 5,
+};
+
+constexpr double kCountsPerUnit = 1000000.0;
+constexpr std::size_t kToolBodyBytes = 21;
+constexpr std::size_t kDataHeadBytes = 3;
+constexpr uint8_t kAxisBits = 0x7;  // only X, Y and Z carry values
+
+int32_t encode_length(double value);
+double decode_length(int32_t counts);
+
+// The number of mask bits among X, Y and Z.
+int axis_count_of(uint8_t mask);
+// The two axes of a plane (0 XY, 1 ZX, 2 YZ) in mask-bit order.
+void plane_record_axes(int plane, int& first, int& second);
+
+// Body length of a record from its header byte; -1 for a kind outside 1..5
+// (a data block's body length is read from its own first bytes).
+int body_length(uint8_t header);
+
+// Little-endian writers and readers of packed values.
+void put_i32(std::vector<uint8_t>& out, int32_t v);
+void put_i16(std::vector<uint8_t>& out, int16_t v);
+int32_t get_i32(const uint8_t* p);
+int16_t get_i16(const uint8_t* p);
+
+// A tool record's body (21 bytes).
+struct ToolValues {
+    int16_t number = 0;
+    int16_t slot = 0;
+    uint8_t shape = 0;  // 0 flat, 1 ball, 2 bull nose, 3 drill
+    double diameter = 0;
+    double length = 0;
+    double extra = 0;
+    double angle = 90;
+};
+std::vector<uint8_t> tool_body(const ToolValues& tool);
+ToolValues parse_tool_body(const uint8_t* body);
+
+}  // namespace verify

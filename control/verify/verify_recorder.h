@@ -1,0 +1,101 @@
+#pragma once
+// The recorder: the single writer of verification records (the run thread,
+// through the recording hooks) and their single reader (the player thread,
+// through Replay).
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "control/verify/verify_codec.h"
+
+namespace verify {
+
+class CVerifyPlayer;
+class PlayerWindow;
+
+class CVerifyRecorder {
+public:
+    CVerifyRecorder(PlayerWindow* window, bool recording) : window_(window), recording_(recording) {}
+    virtual ~CVerifyRecorder() = default;
+    CVerifyRecorder(const CVerifyRecorder&) = delete;
+    CVerifyRecorder& operator=(const CVerifyRecorder&) = delete;
+
+    void SetPlayer(CVerifyPlayer* player) { player_ = player; }
+    CVerifyPlayer* Player() const { return player_; }
+    void SetWindow(PlayerWindow* window) { window_ = window; }
+    int OpenPlayer();
+    void SetCurrentPosition(const double position[4]);
+    const double* CurrentPosition() const { return current_; }
+    void SetOrigin(const double origin[4]);
+    const double* Origin() const { return origin_; }
+    bool Recording() const { return recording_; }
+
+    int RecordFeed(const double values[3], uint8_t mask) { return RecordMove(REC_FEED, values, mask); }
+    int RecordRapid(const double values[3], uint8_t mask) { return RecordMove(REC_RAPID, values, mask); }
+    int RecordArc(const double end[3], const double centre[3], uint8_t mask, int plane, bool ccw);
+    int RecordTool(const ToolValues& tool);
+
+    // One record read at `offset` (advanced) and handed to `player` (else
+    // the attached one); `position` keeps the absolute X, Y, Z between
+    // steps. At the end the offset becomes 0 and the result is 1; a damaged
+    // record or a short read gives 0.
+    int Replay(int64_t& offset, double position[3], CVerifyPlayer* player = nullptr);
+    // Replays every record from the beginning; false with the offset of a
+    // damaged record in `failedAt`.
+    bool ReplayAll(CVerifyPlayer* player, double position[3], int64_t& failedAt);
+
+    virtual int Start() { return OpenPlayer(); }
+    virtual int64_t BeginOffset() const = 0;
+    virtual int64_t Tell() = 0;
+    virtual int Write(const uint8_t* bytes, std::size_t length) = 0;
+    virtual int ReadAt(int64_t& offset, uint8_t* buffer, std::size_t length) = 0;
+
+protected:
+    bool replayOnly_ = false;
+
+private:
+    int RecordMove(RecordKind kind, const double values[3], uint8_t mask);
+    int WriteRecord(uint8_t header, const std::vector<uint8_t>& body);
+    int DispatchData(int64_t& offset, CVerifyPlayer* player);
+
+    CVerifyPlayer* player_ = nullptr;
+    PlayerWindow* window_ = nullptr;
+    bool recording_;
+    double origin_[4] = {0, 0, 0, 0};
+    double current_[4] = {0, 0, 0, 0};
+};
+
+// Records in a file that exists only while its recorder lives (unless kept).
+class CFileRecorder : public CVerifyRecorder {
+public:
+    CFileRecorder(PlayerWindow* window, std::string path, bool recording);
+    ~CFileRecorder() override;
+
+    int Start() override;
+    int64_t BeginOffset() const override { return 0; }
+    int64_t Tell() override;
+    int Write(const uint8_t* bytes, std::size_t length) override;
+    int ReadAt(int64_t& offset, uint8_t* buffer, std::size_t length) override;
+
+    const std::string& Path() const { return path_; }
+    // The file stays on disk when the recorder goes (a recording made for
+    // someone else to read).
+    void KeepFile() { keepFile_ = true; }
+    // Opens a recording made earlier, for reading only; it stays on disk.
+    // 0 when it cannot be opened.
+    int OpenExisting();
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    bool deleteOnDestroy_ = true;
+    bool keepFile_ = false;
+    static constexpr std::size_t kReadAhead = 65536;
+    std::vector<uint8_t> cache_;
+    int64_t cacheStart_ = 0;
+    int64_t written_ = 0;  // the file's length: it only grows between starts
+};
+
+}  // namespace verify

@@ -1,0 +1,303 @@
+#include "control/verify/verify_session.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec_engine.h"
+#include "control/kernel/interp_context.h"
+#include "control/verify/centerline_player.h"
+#include "control/verify/recording_hooks.h"
+#include "control/verify/solid_player.h"
+#include "platform/log/logger.h"
+#include "platform/sync/app_exit.h"
+#include "platform/time/clock.h"
+
+namespace verify {
+
+VerifySession::VerifySession(Options options) : options_(std::move(options)) {
+    postReplayRequest = [this] { OnReplayRequest(); };
+    LoadSettings(true);
+}
+
+VerifySession::~VerifySession() { Destroy(); }
+
+// Without a material-removal engine in this process the solid type draws
+// the centre line, rather than failing at every replay.
+std::unique_ptr<CVerifyPlayer> VerifySession::MakePlayer(int type) const {
+    if (type == PLAYER_SOLID && solid_engine_available()) return std::make_unique<CSolidPlayer>();
+    if (type == PLAYER_SOLID)
+        platform::log_printf(platform::LOG_WARNING, "Verify: no solid verification engine; drawing the centre line");
+    return std::make_unique<CCenterLinePlayer>();
+}
+
+CCenterLinePlayer* VerifySession::CenterLine() const { return dynamic_cast<CCenterLinePlayer*>(player_.get()); }
+
+bool VerifySession::Create(PlayerWindow* window) {
+    window_ = window;
+    recorder_ = std::make_unique<CFileRecorderTS>(window, options_.recordPath, true);
+    player_ = MakePlayer(settings_.playerType);
+    if (!player_) {
+        if (showMessage) showMessage(IDS_VERIFY_PLAYER_INIT_ERROR);
+        return false;
+    }
+    recorder_->SetPlayer(player_.get());
+    if (!recorder_->Start())
+        platform::log_printf(platform::LOG_ERROR, "Verify: the record file %s cannot be created",
+                             options_.recordPath.c_str());
+    if (options_.playerThread) {
+        recorder_->SetReaderActive(true);
+        threadRunning_ = true;
+        thread_ = std::thread([this] { PlayerLoop(); });
+    }
+    return true;
+}
+
+void VerifySession::Destroy() {
+    StopReplay(false);
+    { std::lock_guard guard(lock_); }
+    forget_hooks_session(this);
+    if (thread_.joinable()) {
+        quit_.set();
+        thread_.join();
+    }
+    if (recorder_) recorder_->SetReaderActive(false);
+    if (recorder_) recorder_->SetPlayer(nullptr);
+    player_.reset();
+    recorder_.reset();
+}
+
+bool VerifySession::SetPlayerType(int type) {
+    if (type == settings_.playerType && player_) return true;
+    StopReplay(true);
+    {
+        std::lock_guard guard(lock_);
+        auto player = MakePlayer(type);
+        if (!player) return false;
+        if (recorder_) recorder_->SetPlayer(player.get());
+        player_ = std::move(player);
+    }
+    settings_.playerType = type;
+    RequestReplay();
+    return true;
+}
+
+void VerifySession::StopReplay(bool restartPending) {
+    restartPending_.store(restartPending);
+    replay_.reset();
+}
+
+void VerifySession::RequestReplay() {
+    StopReplay(true);
+    if (postReplayRequest) postReplayRequest();
+}
+
+void VerifySession::ConfigurePlayer() {
+    player_->CopySetup(settings_);
+    if (auto* cline = dynamic_cast<CCenterLinePlayer*>(player_.get())) cline->SetCLineSetup(cline_);
+    else player_->GetSetup() = solid_;
+    ToolValues tool = tool_record_for(nullptr, 0);
+    tool.number = 0;
+    tool.slot = 0;
+    player_->SetInitialTool(tool);
+}
+
+void VerifySession::OnReplayRequest() {
+    bool opened = false;
+    {
+        std::lock_guard guard(lock_);
+        if (!recorder_ || !player_) return;
+        replayOffset_ = recorder_->BeginOffset();
+        for (int i = 0; i < 3; ++i) replayPos_[i] = settings_.initialToolPos[i];
+        ConfigurePlayer();
+        restartPending_.store(false);
+        opened = player_->Open(window_) != 0;
+        if (opened) replay_.set();
+    }
+    if (!opened && showMessage) showMessage(IDS_VERIFY_PLAYER_RESET_ERROR);
+}
+
+void VerifySession::Redraw(bool start) {
+    if (start) {
+        RequestReplay();
+        return;
+    }
+    std::lock_guard guard(lock_);
+    StopReplay(false);
+    if (recorder_) replayOffset_ = recorder_->Tell();
+    if (hooksInstalled_.load()) replay_.set();
+}
+
+void VerifySession::ResetStock() {
+    StopReplay(true);
+    if (isVisible && !isVisible()) {
+        resetPending_.store(true);
+        return;
+    }
+    resetPending_.store(false);
+    if (recorder_) recorder_->Start();
+    RequestReplay();
+}
+
+void VerifySession::OnShown() {
+    if (!resetPending_.exchange(false)) return;
+    if (recorder_) recorder_->Start();
+    RequestReplay();
+}
+
+void VerifySession::RotateView(double tilt, double turn) {
+    bool changed = false;
+    {
+        std::lock_guard guard(lock_);
+        double phi = settings_.viewPhi - tilt;
+        phi = phi < 0 ? 0 : phi > 180 ? 180 : phi;
+        changed = phi != settings_.viewPhi;
+        settings_.viewPhi = phi;
+        if (turn != 0) {
+            settings_.viewTheta = std::fmod(settings_.viewTheta - turn + 360, 360);
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    SaveSettings();
+    RequestReplay();
+}
+
+void VerifySession::ZoomView(double factor) {
+    settings_.viewScale *= factor;
+    settings_.relativeScale *= factor;
+    SaveSettings();
+    RequestReplay();
+}
+
+void VerifySession::SetSpeedIndex(int index) {
+    settings_.speedIndex = index < kSlowestSpeed ? kSlowestSpeed : index > kFastestSpeed ? kFastestSpeed : index;
+    speedIndex_.store(settings_.speedIndex);
+}
+
+void VerifySession::OnSize(int width, int height, bool emulationOwnsCentreLine) {
+    const int type = settings_.playerType;
+    const int autoRefresh = type == PLAYER_SOLID ? solid_.autoRefresh : cline_.autoRefresh;
+    if (autoRefresh) RequestReplay();
+    settings_.viewOrigin[0] = width / 2;
+    settings_.viewOrigin[1] = height / 2;
+    if (!emulationOwnsCentreLine && settings_.stockSize[0] > 0)
+        settings_.viewScale = settings_.relativeScale * height / settings_.stockSize[0];
+}
+
+void VerifySession::LoadSettings(bool appStarting) {
+    if (options_.profilePath.empty()) return;
+    const int oldType = settings_.playerType;
+    settings_.Load(options_.profilePath, options_.axisCount);
+    speedIndex_.store(settings_.speedIndex);
+    cline_.Load(options_.profilePath);
+    solid_.Load(options_.profilePath);
+    if (appStarting || !player_) return;
+    if (settings_.playerType != oldType) {
+        const int wanted = settings_.playerType;
+        settings_.playerType = oldType;
+        SetPlayerType(wanted);
+    }
+    RequestReplay();
+}
+
+void VerifySession::SaveSettings() {
+    if (options_.profilePath.empty()) return;
+    bool ok = settings_.Save(options_.profilePath, options_.axisCount);
+    ok = cline_.Save(options_.profilePath) && ok;
+    ok = solid_.Save(options_.profilePath) && ok;
+    if (!ok) platform::log_printf(platform::LOG_ERROR, "Verify: the settings could not be saved to %s",
+                                  options_.profilePath.c_str());
+}
+
+// ---- player thread ----------------------------------------------------------------
+
+void VerifySession::ReplayStep() {
+    std::lock_guard guard(lock_);
+    if (!recorder_ || !player_ || !player_->IsOpened()) {
+        // Nothing can be replayed into an unopened player: stop asking.
+        replay_.reset();
+        return;
+    }
+    const int64_t begin = replayOffset_;
+    const int result = recorder_->Replay(replayOffset_, replayPos_);
+    if (!result) {
+        replay_.reset();
+        return;
+    }
+    if (replayOffset_ != 0) return;
+    replayOffset_ = begin;
+    replay_.reset();
+    // A record written while this step found the end is not missed.
+    if (recorder_->Tell() > replayOffset_ && !restartPending_.load()) replay_.set();
+}
+
+void VerifySession::PlayerLoop() {
+    for (;;) {
+        const int which = platform::wait_any({&platform::app_exit_event(), &quit_, &replay_}, platform::kInfinite);
+        if (which != 2) break;
+        ReplayStep();
+        const uint32_t pause = pauseMs_.load();
+        if (++steps_ % kStepsPerPause == 0 && pause) platform::sleep_ms(pause);
+    }
+    threadRunning_ = false;
+    if (recorder_) recorder_->SetReaderActive(false);
+    if (onThreadEnd) onThreadEnd();
+}
+
+// ---- recording hooks --------------------------------------------------------------
+
+void VerifySession::InstallRecordingHooks(ControlContext* ctx) {
+    if (!ctx) return;
+    realRun_ = !ctx->HasRunFlags(RUN_VERIFY);
+    install_recording_hooks(ctx, this);
+    hooksInstalled_.store(true);
+    if (StartRecording(ctx) && postReplayRequest) postReplayRequest();
+}
+
+bool VerifySession::StartRecording(ControlContext* ctx) {
+    std::lock_guard guard(lock_);
+    StopReplay(false);
+    if (realRun_) pauseMs_.store(kRunPauseMs);
+    if (!recorder_) return false;
+    double origin[4];
+    for (int i = 0; i < 4; ++i) origin[i] = ctx->positionShift[i];
+    if (realRun_) origin[2] -= ctl_tool_length(ctx, ctx->currentTool.load());
+    recorder_->SetOrigin(origin);
+    double current[4] = {0, 0, 0, 0};
+    if (!realRun_) {
+        Point4 start{origin[0], origin[1], origin[2], origin[3]};
+        for (int i = 0; i < 3; ++i) {
+            start[i] += settings_.initialToolPos[i];
+            current[i] = settings_.initialToolPos[i];
+        }
+        if (ctx->engine && ctx->engine->interp) {
+            ctx->engine->interp->machinePosition = start;
+            ctx->engine->interp->blockStart = start;
+        }
+    } else {
+        savedInitialPos_ = settings_.initialToolPos;
+        for (int i = 0; i < 3; ++i) {
+            current[i] = ctx->axes[i].position - ctx->positionShift[i];
+            settings_.initialToolPos[i] = current[i];
+        }
+    }
+    recorder_->SetCurrentPosition(current);
+    if (!recorder_->Start())
+        platform::log_printf(platform::LOG_ERROR, "Verify: the record file %s cannot be created",
+                             options_.recordPath.c_str());
+    recorder_->RecordTool(tool_record_for(ctx, ctx->currentTool.load()));
+    StopReplay(true);
+    return true;
+}
+
+void VerifySession::RemoveRecordingHooks(ControlContext* ctx) {
+    if (!hooksInstalled_.load()) return;
+    remove_recording_hooks(ctx);
+    if (realRun_) settings_.initialToolPos = savedInitialPos_;
+    pauseMs_.store(0);
+    hooksInstalled_.store(false);
+}
+
+}  // namespace verify
