@@ -244,6 +244,42 @@ TEST_F(DeviceIo, PulseTimersHaveFourSlots) {
     EXPECT_FALSE(device_->CancelPulse(301));
 }
 
+TEST_F(DeviceIo, SpeedMapInterpolatesBetweenItsEntries) {
+    NMConfig c;
+    c.maxSpindleSpeed = 5000;
+    use(c);
+    device_->LoadSpeedMap();  // no entries: through the midpoint (2500, 8000)
+    EXPECT_EQ(device_->SpeedToOutput(0), 16000u);
+    EXPECT_EQ(device_->SpeedToOutput(1250), 12000u);
+    EXPECT_EQ(device_->SpeedToOutput(2500), 8000u);
+    EXPECT_EQ(device_->SpeedToOutput(9000), 1u);
+    settings("[Settings]\nMapEntry0=1000 10000\nMapEntry1=3000 4000\n");
+    device_->LoadSpeedMap();
+    EXPECT_EQ(device_->SpeedToOutput(500), 13000u);
+    EXPECT_EQ(device_->SpeedToOutput(2000), 7000u);
+    EXPECT_EQ(device_->SpeedToOutput(4000), 2001u);
+}
+
+TEST_F(DeviceIo, SpindleStopDelayKeepsTheRotatingBitOn) {
+    platform::ManualClock clock(10000, false);
+    platform::ScopedClock scoped(clock);
+    NMConfig c;
+    c.inMap[113] = 1;
+    c.spindleStopDelay = 2000;
+    use(c);
+    control("input 0 1");
+    poll();
+    EXPECT_TRUE(device_->IsStatusBitSet(222));
+    control("input 0 0");
+    poll();
+    clock.advance(1999);
+    poll();
+    EXPECT_TRUE(device_->IsStatusBitSet(222));
+    clock.advance(1);
+    poll();
+    EXPECT_FALSE(device_->IsStatusBitSet(222));
+}
+
 TEST_F(DeviceIo, IncidentFileLineByLine) {
     device_->DumpDebugDetail();
     std::ifstream in(folder_ / "DebugDetail.txt");
