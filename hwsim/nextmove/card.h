@@ -63,6 +63,10 @@ public:
     RequestTrace last_request();
     uint64_t requests();
     float dac_percent(int channel);
+    // The last value a setting command gave for its first argument (axis,
+    // bank, channel), and the command codes in the order the card took them.
+    uint32_t setting(uint16_t code, int first_argument);
+    std::vector<uint16_t> command_codes();
 
     // ---- for the driver server and the image service ----
     uint16_t execute(uint16_t code, const std::vector<uint32_t>& transmit,
@@ -100,6 +104,7 @@ private:
     uint16_t io_command(uint16_t code, const std::vector<uint32_t>& tx, std::vector<uint32_t>& reply,
                         bool& known);
     void console_line(const std::string& line);
+    void start_program();
     void console_char(char c);
     void console_out(const std::string& text);
     void pump_console();
@@ -138,6 +143,7 @@ private:
     std::map<int, int> can_node_types_;
     std::map<int, int32_t> can_inputs_, can_outputs_;
     int32_t misc_error_ = 0;
+    bool daughter_card_ = true;
     int latch_input_[kAxes] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int latch_mode_[kAxes] = {};
     std::map<uint32_t, uint32_t> settings_;  // (code << 8 | axis) -> last value sent
@@ -161,6 +167,7 @@ private:
     uint32_t heartbeat_ = 0;
     RequestTrace last_;
     uint64_t requests_ = 0;
+    std::vector<uint16_t> codes_;  // the first 20000 commands
     std::vector<std::string> errors_;
     std::map<int, int> event_channels_;  // event kind -> the driver connection told of it
 };

@@ -120,6 +120,7 @@ uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
                                std::vector<uint32_t>& reply, std::vector<uint32_t> chunks) {
     std::lock_guard guard(mutex_);
     ++requests_;
+    if (codes_.size() < 20000) codes_.push_back(code);
     last_ = RequestTrace{code, tx, extra, receive_values, std::move(chunks)};
     update_time();
     if (stage_ != Stage::running) {
@@ -162,7 +163,13 @@ uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
         if (code == 291) reply.push_back(0);
         return 0;
     }
-    case 284: reply.push_back(a == 0 ? kAxes : 0); return 0;
+    case 284: {
+        // System information: 0 axes (4 without the daughter card), 2
+        // digital inputs, 3 digital outputs.
+        const uint32_t info[4] = {daughter_card_ ? uint32_t(kAxes) : 4u, 0, 24, 12};
+        reply.push_back(a >= 0 && a < 4 ? info[a] : 0);
+        return 0;
+    }
     case 445: reply.push_back(0); return 0;
     case 448: reply.push_back(settings_[449u << 8 | (a & 0xFF)]); return 0;
     case 582:
@@ -197,7 +204,7 @@ uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
     case 275: reply.push_back(motion_.idle(a) ? 0x8 : 0); return 0;
     case 301: reply.push_back(float_bits(static_cast<float>(axis.position))); return 0;
     case 302: axis.position = real_arg(tx, 1); return 0;
-    case 313: reply.push_back(0); return 0;
+    case 313: reply.push_back(settings_[314u << 8 | (a & 0xFF)]); return 0;
     case 382: axis.feedrate = real_arg(tx, 1); return 0;
     case 397: motion_.cancel_axis(a); return 0;
     case 401: latch_input_[a] = arg(tx, 1); return 0;

@@ -2,6 +2,7 @@
 // "save" of the resident program, "RUN", and the keyword lists.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "control/nextmove/dpr_layout.h"
 #include "hwsim/nextmove/card.h"
@@ -84,7 +85,7 @@ void NextMoveCard::console_line(const std::string& line) {
     }
     if (text == "RUN") {
         if (program_.empty()) console_out("ERROR: no program\r\n");
-        else program_running_ = true;
+        else start_program();
         return;
     }
     if (text.find("VIEW KEYWORDS") != std::string::npos) {
@@ -93,6 +94,22 @@ void NextMoveCard::console_line(const std::string& line) {
         return;
     }
     console_out("ERROR: " + text + "\r\n");
+}
+
+// The program starts: its assignments to the shared values ("COMMS(99) =
+// 105" as the first statements of the resident program) take effect.
+void NextMoveCard::start_program() {
+    program_running_ = true;
+    size_t at = 0;
+    while ((at = program_.find("COMMS(", at)) != std::string::npos) {
+        int index = -1;
+        float value = 0.0f;
+        if (std::sscanf(program_.c_str() + at, "COMMS(%d) = %f", &index, &value) == 2 && index >= 0 &&
+            index < nextmove::kSharedValueCount) {
+            memory_.set_real(nextmove::shared_value_address(index), value);
+        }
+        at += 6;
+    }
 }
 
 }  // namespace nmcard

@@ -14,7 +14,7 @@ namespace {
 const char* const kHelp =
     "commands: input N 0|1, inputs HEX, adc CH VALUE, can-input NODE VALUE,\n"
     "  axis-error AXIS VALUE, misc-error VALUE, freeze-heartbeat 0|1, freeze-mailbox 0|1,\n"
-    "  busy59 COUNT, busy92 COUNT, event KIND WORD1 WORD2, last, dump, errors\n";
+    "  busy59 COUNT, busy92 COUNT, event KIND WORD1 WORD2, daughter-card 0|1, last, dump, errors\n";
 
 std::string hex(uint32_t value) {
     char text[16];
@@ -49,6 +49,8 @@ std::string NextMoveCard::control(const std::string& command) {
         heartbeat_frozen_ = a != 0;
     } else if (verb == "freeze-mailbox" && one()) {
         mailbox_frozen_ = a != 0;
+    } else if (verb == "daughter-card" && one()) {
+        daughter_card_ = a != 0;
     } else if (verb == "busy59" && one()) {
         busy59_ = static_cast<int>(a);
     } else if (verb == "busy92" && one()) {
@@ -93,6 +95,17 @@ uint64_t NextMoveCard::requests() {
     return requests_;
 }
 
+uint32_t NextMoveCard::setting(uint16_t code, int first_argument) {
+    std::lock_guard guard(mutex_);
+    const auto it = settings_.find(uint32_t(code) << 8 | (static_cast<uint32_t>(first_argument) & 0xFF));
+    return it == settings_.end() ? 0 : it->second;
+}
+
+std::vector<uint16_t> NextMoveCard::command_codes() {
+    std::lock_guard guard(mutex_);
+    return codes_;
+}
+
 float NextMoveCard::dac_percent(int channel) {
     std::lock_guard guard(mutex_);
     return channel >= 0 && channel < 8 ? dac_[channel] : 0.0f;
@@ -110,12 +123,17 @@ std::string NextMoveCard::dump() {
     out << "inputs " << hex(inputs_) << " outputs " << hex(outputs_) << " drives "
         << (drive_enable_ ? "on" : "off") << "\n";
     out << "move buffer " << motion_.buffered() << "\n";
+    out << "adc";
+    for (int i = 0; i < 8; ++i) out << ' ' << adc_[i];
+    out << "\nsettings";
+    for (const auto& [key, value] : settings_) out << ' ' << (key >> 8) << '/' << (key & 0xFF) << '=' << hex(value);
+    out << "\n";
     for (int i = 0; i < kAxes; ++i) {
         const AxisState& axis = motion_.axis[i];
         out << "axis " << i << " position " << axis.position << " velocity " << motion_.velocity(i)
             << " id " << motion_.current_id(i) << " error " << axis.error << "\n";
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i : {0, 1, 2, 3, 98, 99}) {
         out << "shared " << i << " " << memory_.real(nextmove::shared_value_address(i)) << "\n";
     }
     return out.str();

@@ -1,0 +1,292 @@
+#pragma once
+// `CNM`: the one device object of the NextMove back-end. It owns the
+// controller library through its `CNMWrapper`, keeps the images of the
+// card's inputs and outputs, watches faults, downloads firmware and the
+// resident program, configures the card and polls it every 20 ms from its
+// own thread. Four recursive locks, outermost first: card, queue, pause,
+// input image.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control/backends/nextmove/device/input_timer.h"
+#include "control/backends/nextmove/device/nm_config.h"
+#include "control/backends/nextmove/device/nm_spindle.h"
+#include "control/backends/nextmove/device/queue_ring.h"
+#include "control/backends/nextmove/device/tracked_mutex.h"
+#include "control/backends/nextmove/nm_wrapper.h"
+#include "control/kernel/bitset512.h"
+#include "platform/sync/event.h"
+
+struct ControlContext;
+
+namespace nextmove {
+
+struct LeadscrewTable;
+class NMHostAccess;
+
+// Mode flags.
+enum : uint32_t {
+    NM_MODE_SINGLE_BLOCK = 0x1,
+    NM_MODE_NO_FEED_OVERRIDE = 0x2,
+    NM_MODE_RUN = 0x4,
+    NM_MODE_NO_SPINDLE_OVERRIDE = 0x10,
+    NM_MODE_DUMP_DEBUG = 0x1000,
+    NM_MODE_KEEP_DRIVES = 0x2000,
+    NM_MODE_DOOR_ALLOWED = 0x4000,
+};
+
+// Options bits of [Settings] "Options" and those the device adds.
+enum : uint32_t {
+    NM_OPT_DAUGHTER_CARD = 0x1000000,
+    NM_OPT_AUX_AXIS = 0x2000000,
+};
+
+// Fault flags.
+enum : uint32_t {
+    NM_FAULT_ESTOP = 0x1,
+    NM_FAULT_LIMIT = 0x2,
+    NM_FAULT_LIMIT_HIGH = 0x4,
+    NM_FAULT_DOOR = 0x8,
+    NM_FAULT_SPINDLE = 0x40,
+    NM_FAULT_STATUS31 = 0x80,
+    NM_FAULT_POWER = 0x100,
+    NM_FAULT_ENCODER = 0x200,
+    NM_FAULT_SHUTDOWN = 0x400,
+    NM_FAULT_SPINDLE_LOAD = 0x800,
+    NM_FAULT_AMP_ENABLE = 0x1000,
+    NM_FAULT_VISE_AIR = 0x2000,
+    NM_FAULT_HSS_AIR = 0x4000,
+    NM_FAULT_SPINDLE_HOT = 0x8000,
+    NM_FAULT_FOLLOWING = 0x10000,  // << logical axis
+    NM_FAULT_AXIS_OTHER = 0x1000000,
+};
+
+// The float written at dual-port 816 after a download of ours, and the one
+// kept in shared value 98 while the machine is homed.
+inline constexpr float kFirmwareDownloadMarker = 4711.5f;
+inline constexpr float kHomedMarker = 8128.25f;
+inline constexpr int kDprDownloadMarker = 816;
+inline constexpr int kSharedHomed = 98;
+inline constexpr int kSharedResidentVersion = 99;
+
+class CNM {
+public:
+    using Hook = std::function<void(CNM&)>;
+    using InputHandler = void (*)(CNM&);
+
+    explicit CNM(ControlContext* context);
+    ~CNM();
+    CNM(const CNM&) = delete;
+    CNM& operator=(const CNM&) = delete;
+
+    // ---- phases and configuration ----
+    bool Initialize(bool open);
+    bool Configure(const NMConfig& config);
+    bool StartPollThread();
+    bool PollThreadRunning() const { return threadRunning_.load(); }
+    uint64_t PollCycles() const { return cycles_.load(); }
+    void PollCycle();
+    void GetConfig(NMConfig& out) const;
+    void SetConfig(const NMConfig& in);
+    const NMConfig& Config() const { return config_; }
+
+    // ---- modes and overrides ----
+    void SetModeFlag(uint32_t mask, bool on);
+    void SetModeFlags(uint32_t flags);
+    uint32_t ModeFlags() const { return mode_.load(); }
+    void SetFeedOverride(double factor);
+    void SetJogFactor(double factor);
+    double GetFeedOverride() const { return froFactor_; }
+    double GetSpindleOverride() const { return ssoFactor_; }
+    int32_t CheckResult(int32_t status) { return status; }
+    int32_t CheckResultIfError(int32_t status) { return status ? CheckResult(status) : 0; }
+
+    // ---- inputs, outputs, drives, faults ----
+    bool PollInputs();
+    bool PollOutputs(bool include_expansion);
+    bool SetOutput(int output, bool on);
+    void ResetOutputs(bool drives_too);
+    bool CanSetOutput(int output, bool on);
+    bool ReadInput(int input);
+    bool IsCanInputOn(int bit) const;
+    void SetAmpsEnabled(bool on);
+    bool EnableDrives(bool on, bool forced);
+    void CheckAutoAmpsOff();
+    bool AreDrivesOn() const { return output_.Test(104); }
+    void UnlockDoor();
+    void HoldAxisForFault(int axis, int which, bool hold);
+    void HoldAxisForHoming(int axis, int which, bool hold);
+    void HoldFaultedAxes();
+    void ReleaseFaultHolds();
+    void SetupCanNodes();
+    bool GetFailedCanNodes(std::string& text);
+    bool IsStatusBitSet(int bit) const { return status_.Test(bit); }
+    bool IsOutputOn(int bit) const { return output_.Test(bit); }
+    uint32_t FaultFlags() const { return faults_.load(); }
+    void ClearFaults() { faults_ = 0; }
+    void SetStatusBit(int bit, bool on);
+    void SetInputHandler(InputHandler handler) { inputHandler_ = handler; }
+    void SetPreInputHook(Hook hook) { preInputHook_ = std::move(hook); }
+    void SetPostOutputHook(Hook hook) { postOutputHook_ = std::move(hook); }
+    static void StandardInputHandler(CNM& device);
+
+    // ---- spindle ----
+    void SetSpindleSpeed(uint32_t speed);
+    void SetSpindleOverride(double factor);
+    void SetSpindleOutput(uint32_t value);
+    uint32_t SpeedToOutput(uint32_t speed) const;
+    void LoadSpeedMap();
+    CSpindle* Spindle() const { return spindle_.get(); }
+    int SpindleAxis() const { return spindleAxis_; }
+    int SpindleCardAxis() const { return spindleCardAxis_; }
+    void SetSpindleAxis(int axis, int card_axis) { spindleAxis_ = axis; spindleCardAxis_ = card_axis; }
+
+    // ---- timers ----
+    bool StartPulse(uint32_t delay_ms, int bit);
+    bool CancelPulse(int bit);
+    void FirePulses();
+    void LoadInputTimers();
+    size_t InputTimerCount() const { return inputTimers_.size(); }
+
+    // ---- firmware, resident program, homing marker, lead-screw tables ----
+    bool IsFirmwareReady();
+    bool CheckFirmware();
+    bool DownloadFirmwareFile();
+    bool CheckFileExists(const std::string& path);
+    bool StartSupportApp();
+    bool RunResidentProgram(const std::string& path);
+    void SetHomed(bool on);
+    bool IsHomed() const { return homed_.load() != 0; }
+    bool LoadLeadscrewTable(int axis, const LeadscrewTable& table);
+    bool FirmwareDownloaded() const { return firmwareDownloaded_ != 0; }
+    void SetCompMode(int axis, int mode) { if (axis >= 0 && axis < kCardAxes) config_.compMode[axis] = mode; }
+    uint32_t CompensatedAxes() const { return compensatedAxes_; }
+
+    // ---- host functions and incident file ----
+    void AddDetailInfo(const char* text);
+    std::string DetailText() const;
+    void SetADC(int channel, int value);
+    void DumpDebugDetail();
+
+    // ---- what others read ----
+    CNMWrapper& Wrapper() { return wrapper_; }
+    ControlContext* Context() const { return context_; }
+    TrackedRecursiveMutex& CardLock() { return cardLock_; }
+    std::recursive_mutex& QueueLock() { return queueLock_; }
+    std::recursive_mutex& PauseLock() { return pauseLock_; }
+    std::recursive_mutex& InputImageLock() { return inputLock_; }
+    BitSet512& StatusImage() { return status_; }
+    BitSet512& OutputImage() { return output_; }
+    const uint8_t* AxisMap() const { return axisMap_; }
+    int CardAxis(int axis) const { return axis >= 0 && axis < kCardAxes ? axisMap_[axis] : axis; }
+    int LogicalAxis(int card_axis) const;
+    uint32_t Options() const { return options_; }
+    int ConfiguredAxes() const { return configuredAxes_; }
+    int ErrorInput() const { return errorInput_; }
+    uint32_t RawInputs() const { return rawInputs_.load(); }
+    int16_t AdcValue(int channel) const { return static_cast<int16_t>(analog_[channel & 7]); }
+    bool KeepDrives() const { return (mode_.load() & NM_MODE_KEEP_DRIVES) != 0; }
+    bool RunActive() const { return (mode_.load() & NM_MODE_RUN) != 0; }
+    double EncoderRange(int axis) const { return encoderRange_[axis & 7]; }
+    QueueRing& MainQueue() { return mainQueue_; }
+
+    // Sets the axis map as read from "AxisMap" and repairs it.
+    static void RepairAxisMap(int values[kCardAxes], uint8_t out[kCardAxes]);
+
+private:
+    friend struct CNMTestAccess;
+
+    bool OpenCard();
+    bool ConfigureCard();
+    void ReadAxisMap();
+    void ConfigureAxes(const NMConfig& config);
+    void ConfigureUnusedAxesAndInputs(const NMConfig& config);
+    void ConfigureCompensation();
+    void ReadCardInputs();
+    void MapInputs();
+    bool InputValue(int n, int32_t entry);
+    bool DetectFaults();
+    void ChangeHold(uint16_t& word, int axis, int which, bool hold);
+    bool CheckSystemBlock();
+    bool WriteOutputTarget(int output, bool value);
+    void SpindleOutputChanged();
+    void StatusChanges();
+    void PollThreadBody();
+    bool SleepUntilDrivesReady(uint32_t delay_ms);
+    void RecomputeChanges();
+    void ClearPause();
+    void EndRun();
+
+    ControlContext* context_;
+    std::unique_ptr<NMHostAccess> hostAccess_;
+    std::thread pollThread_;
+    platform::Event stopThread_{true, false};
+    std::atomic<bool> threadRunning_{false};
+    std::atomic<uint64_t> cycles_{0};
+    std::atomic<uint32_t> mode_{0};
+    uint32_t options_ = 0;
+    std::string detail_;
+    mutable std::mutex detailLock_;
+    uint32_t cardKind_ = 0;
+    mutable std::recursive_mutex queueLock_, pauseLock_;
+    mutable TrackedRecursiveMutex cardLock_;
+    mutable std::recursive_mutex inputLock_;
+    uint16_t boardAddress_ = 768;
+    CNMWrapper wrapper_;
+    BitSet512 output_, status_;
+    uint32_t compensatedAxes_ = 0;
+    QueueRing mainQueue_{512}, spareQueue_{8};
+    int32_t queuesSwapped_ = 0, pauseStatus_ = 0, pauseRequested_ = 0, snglStepPauseReq_ = 0;
+    int32_t feedHoldRequested_ = 0, resumeFromPOrF_ = 0, pausedWithCommand_ = 0;
+    int32_t lastSentId_ = -1;
+    int32_t completed_ = 0;
+    int32_t inFeedHold_ = 0;
+    BitSet512 prevOutput_, outputChanges_, prevStatus_, statusChanges_;
+    BitSet512 analogBits_;
+    uint16_t limitWord_ = 0;
+    std::atomic<uint32_t> rawInputs_{0};
+    uint32_t canIn_[4] = {}, canOut_[4] = {};
+    uint16_t heldHoming_ = 0, heldFault_ = 0;
+    std::atomic<uint32_t> faults_{0};
+    uint16_t analog_[kAnalogSlots] = {};
+    std::atomic<int32_t> homed_{0};
+    int32_t bufferSpace_ = 0;
+    int32_t moveBufferSize_ = 0;
+    double ssoFactor_ = 1.0, froFactor_ = 1.0, jogFactor_ = 1.0;
+    uint32_t driveEnableTime_ = 0;
+    uint32_t programmedSpeed_ = 0xFFFF, spindleOutput_ = 0xFFFF;
+    int32_t goPending_ = 0;
+    NMConfig config_;
+    uint32_t speedLow_ = 0, speedHigh_ = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> speedMap_;
+    double encoderRange_[kCardAxes] = {};
+    int32_t compTables_ = 0;
+    int32_t firmwareDownloaded_ = 0;
+    uint32_t spindleLoadDeadline_ = 0xFFFFFFFFu;
+    uint32_t doorUnlockPending_ = 0;
+    struct Pulse { int bit = 0; uint32_t due = 0; };
+    Pulse pulses_[4];
+    uint8_t axisMap_[kCardAxes] = {0, 1, 2, 3, 4, 5, 6, 7};
+    Hook preInputHook_, postOutputHook_;
+    InputHandler inputHandler_ = &CNM::StandardInputHandler;
+    int32_t autoOffSeconds_ = 0, autoOffDeadline_ = 0;
+    std::unique_ptr<CSpindle> spindle_;
+    int32_t spindleAxis_ = -1, spindleCardAxis_ = -1;
+    int32_t errorInput_ = 0;
+    std::vector<std::unique_ptr<CInputTimer>> inputTimers_;
+    int32_t motionAxes_ = 0;
+    int32_t configuredAxes_ = 0;
+    int32_t stopInputsReassigned_ = 0;
+    uint32_t lastSystemCheck_ = 0;
+    bool systemChecked_ = false;
+    uint32_t seenMiscErrors_ = 0;
+};
+
+}  // namespace nextmove

@@ -1,0 +1,60 @@
+#include "control/backends/nextmove/device/nm_spindle.h"
+
+#include "control/backends/nextmove/device/cnm.h"
+#include "control/backends/nextmove/device/nm_texts.h"
+#include "control/kernel/control_context.h"
+#include "control/kernel/settings_service.h"
+#include "control/shell/common/message_box.h"
+#include "platform/log/logger.h"
+
+namespace nextmove {
+
+int CNMSpindle::Initialize(const NMConfig& config) {
+    if (closedLoop_) {
+        owner->CheckResultIfError(owner->Wrapper().SetAxisConfig(kClosedLoopSpindleAxis, 3));
+        owner->CheckResultIfError(owner->Wrapper().SetParam324(kClosedLoopSpindleAxis));
+        return 1;
+    }
+    const ControlContext* ctx = owner->Context();
+    const int axis = ctx ? ctx->axisCount : owner->ConfiguredAxes();
+    owner->SetSpindleAxis(axis, owner->CardAxis(axis));
+    return 1;
+}
+
+int CNMSpindle::SetSpeed(int value, int forward) {
+    if (closedLoop_) {
+        owner->CheckResultIfError(owner->Wrapper().SetParam322(kClosedLoopSpindleAxis, forward ? value : -value));
+        return 1;
+    }
+    const bool run = value != 0;
+    if (owner->IsOutputOn(107) != run) owner->SetOutput(107, run);
+    if (owner->IsOutputOn(8) != !forward) owner->SetOutput(8, !forward);
+    owner->CheckResultIfError(owner->Wrapper().SetDacOutput(owner->SpindleCardAxis(), value));
+    return 1;
+}
+
+std::unique_ptr<CSpindle> nm_create_spindle(CNM& device) {
+    int technology = 0;
+    {
+        SettingSectionScope general(DEFAULT_SETTING_SECTION);
+        const std::string section = app_settings().GetSettingString("SpindleType", "Spindle");
+        SettingSectionScope spindle(section.c_str());
+        technology = app_settings().GetSettingInt("Technology", 0);
+    }
+    switch (technology) {
+    case 0: return std::make_unique<CNMSpindle>(true);
+    case 4: return std::make_unique<CNMSpindle>(false);
+    case 1:
+    case 2:
+    case 3:
+        // The turret and high-speed spindle kinds come with the back-end's
+        // tool changers; until then such a machine runs an open-loop spindle.
+        platform::log_printf(platform::LOG_WARNING, "Spindle Technology %d not available: open-loop spindle", technology);
+        return std::make_unique<CNMSpindle>(false);
+    default:
+        shell::show_message(platform::format_printf(kUnknownSpindleText, technology), shell::MB_OK | shell::MB_ICONWARNING);
+        return std::make_unique<CNMSpindle>(false);
+    }
+}
+
+}  // namespace nextmove

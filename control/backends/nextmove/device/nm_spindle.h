@@ -1,0 +1,52 @@
+#pragma once
+// The spindle of a NextMove machine. The device makes one at construction
+// (by the spindle section's "Technology") and drives every spindle request
+// through it. `CNMSpindle` is the plain spindle: open loop (run and
+// direction outputs plus the analogue output of the card axis after the
+// linear axes) or closed loop (card axis 4 as a velocity axis).
+
+#include <memory>
+
+namespace nextmove {
+
+class CNM;
+struct NMConfig;
+
+class CSpindle {
+public:
+    virtual ~CSpindle() = default;
+    virtual int Initialize(const NMConfig& config) = 0;
+    virtual void InstallHooks() {}
+    // `value` is the device's drive value; `forward` is 1 while output 8
+    // (reverse) is off.
+    virtual int SetSpeed(int value, int forward) = 0;
+    virtual int SupportsOrientation() = 0;
+    virtual int SetPositionMode(int on) { return 1; }
+    virtual int IsPositionMode() { return 0; }
+    virtual void SetHomed(int on) {}
+    virtual int IsHomed() { return 0; }
+    virtual int GetAngle(double* angle, int degrees) { return 0; }
+
+    CNM* owner = nullptr;
+};
+
+class CNMSpindle : public CSpindle {
+public:
+    explicit CNMSpindle(bool closed_loop) : closedLoop_(closed_loop) {}
+    int Initialize(const NMConfig& config) override;
+    int SetSpeed(int value, int forward) override;
+    int SupportsOrientation() override { return 0; }
+    bool closed_loop() const { return closedLoop_; }
+
+private:
+    bool closedLoop_;
+};
+
+// Card axis 4 is the spindle's velocity axis in closed loop.
+inline constexpr int kClosedLoopSpindleAxis = 4;
+
+// The factory: the spindle kind named by [Settings] "SpindleType" ->
+// "Technology"; null for the kinds the NextMove back-end brings itself.
+std::unique_ptr<CSpindle> nm_create_spindle(CNM& device);
+
+}  // namespace nextmove

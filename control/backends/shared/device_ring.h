@@ -1,0 +1,34 @@
+#pragma once
+// The queue ring of a device object: fixed-size entries, write index, read
+// index and count, one slot always free.
+
+#include <memory>
+
+template <typename Entry>
+struct DeviceRing {
+    explicit DeviceRing(int slots) : entries(std::make_unique<Entry[]>(slots)), capacity(slots) {}
+
+    std::unique_ptr<Entry[]> entries;
+    int capacity = 0;
+    int write = 0;
+    int read = 0;
+    int count = 0;
+
+    bool Push(const Entry& entry) {
+        if (!entries || count >= capacity - 1) return false;
+        entries[write] = entry;
+        write = (write + 1) % capacity;
+        ++count;
+        return true;
+    }
+    // The i-th entry from the oldest.
+    const Entry& At(int i) const { return entries[(read + i) % capacity]; }
+};
+
+// Deletes the ring's entry storage and empties it.
+template <typename Entry>
+void ring_free(DeviceRing<Entry>& ring) {
+    ring.entries.reset();
+    ring.count = 0;
+    ring.write = ring.read = 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Controller operations and the record that the hardware back-ends share.
+
+#include <cstdint>
+#include <functional>
+
+#include "control/kernel/control_context.h"
+
+// The back-end record of the stepper and networked back-ends.
+struct HwBackendRecord : BackendRecord {
+    uint32_t commandCounter = 1;  // number of the next queue item
+    uint32_t savedCounter = 0;    // saved by a pause at a line; 0 = none
+    uint32_t probeMark = 0;
+    uint32_t runWord = 0;
+    std::function<void(void*)> deleteDevice;  // how the device object goes
+
+    ~HwBackendRecord() override;
+};
+
+// Queue node flag of an item whose number restarted at 1.
+inline constexpr uint32_t kNodeNumberReset = 0x4;
+
+void hw_ctl_alloc_record(ControlContext* ctx);
+HwBackendRecord* hw_record(ControlContext* ctx);
+// The number of the next queue item; past 0x70000000 numbering restarts
+// and the item's node gets the reset mark.
+uint32_t hw_next_command_number(HwBackendRecord& record, QueueNode* node);
+
+int hw_ctl_close(ControlContext* ctx);
+int hw_ctl_end_outputs(ControlContext* ctx);
+QueueNode* hw_ctl_node_alloc(ControlContext* ctx);
+int hw_ctl_node_free(ControlContext* ctx, QueueNode* node);
+int hw_ctl_leave_jog(ControlContext* ctx);
+double hw_ctl_read_axis_value(ControlContext* ctx, int index);
+int hw_ctl_begin_drain(ControlContext* ctx);
+void hw_mark_axes_changed(ControlContext* ctx);
