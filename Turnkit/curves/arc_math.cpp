@@ -170,8 +170,8 @@ int bernstein_quadratic_roots(double p0, double p1, double p2, double roots[2]) 
       if (std::fabs(b) > t) add(-c / b);
     } else {
       const double disc = b * b - 4 * a * c;
-      if (disc < 0.0) return 0;
-      const double root = std::sqrt(disc);
+      if (disc < -t) return 0;
+      const double root = std::sqrt(std::max(disc, 0.0));
       add((-b - root) / (2 * a));
       add((-b + root) / (2 * a));
     }

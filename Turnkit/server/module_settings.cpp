@@ -2,11 +2,8 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "control/kernel/geometry.h"
-#include "platform/profile/profile.h"
+#include "Turnkit/tools/tool_file.h"
 
 namespace turnkit {
 
@@ -22,15 +19,8 @@ std::filesystem::path module_settings_file() {
   return "Turnkit.INI";
 }
 
-double read_module_tolerance(const std::filesystem::path& settings_file) {
-  const std::string text = platform::get_private_profile_string("Settings", "Tolerance", "", settings_file);
-  const double value = text.empty() ? 0.00001 : std::atof(text.c_str());
-  if (value < 0.0000001) return 0.0000001;
-  return std::min(value, 0.001);
-}
-
 void load_module_tolerance() {
-  geo_set_tolerance(read_module_tolerance(module_settings_file()));
+  geo_set_tolerance(read_server_tolerance(module_settings_file()));
   geo_scale_tolerance(10.0);
 }
 

@@ -16,7 +16,6 @@ std::filesystem::path module_settings_file();
 // [Settings] Tolerance of the settings file, default 0.00001, kept within
 // 1e-7 .. 0.001; sets the server's tolerance t and its derived T = 10 t.
 void load_module_tolerance();
-double read_module_tolerance(const std::filesystem::path& settings_file);
 
 const std::filesystem::path& current_profile_file();
 

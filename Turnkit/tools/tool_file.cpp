@@ -126,4 +126,10 @@ bool write_library_file(const std::filesystem::path& file, const std::vector<Mat
   return platform::write_private_profile_batch(edits, file);
 }
 
+double read_server_tolerance(const std::filesystem::path& settings_file) {
+  const double value = read_real("Settings", "Tolerance", 0.00001, settings_file);
+  if (value < 0.0000001) return 0.0000001;
+  return std::min(value, 0.001);
+}
+
 }  // namespace turnkit

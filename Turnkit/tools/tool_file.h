@@ -36,4 +36,8 @@ LibraryContents read_library_file(const std::filesystem::path& file);
 bool write_library_file(const std::filesystem::path& file, const std::vector<Material>& materials,
                         const std::vector<ToolRecord>& tools);
 
+// [Settings] "Tolerance" of the server's settings file: 0.00001 when missing,
+// kept within 0.0000001 .. 0.001.
+double read_server_tolerance(const std::filesystem::path& settings_file);
+
 }  // namespace turnkit

@@ -1,0 +1,1 @@
+int dummy_drawing_test;

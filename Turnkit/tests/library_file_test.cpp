@@ -1,0 +1,1 @@
+int dummy_library_file_test;
