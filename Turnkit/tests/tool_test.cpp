@@ -1,33 +1,22 @@
 // The turnkit tool, run as a user would run it.
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <QImage>
 
 #include "platform/files/tests/test_folder.h"
 #include "platform/process/self.h"
+#include "platform/process/tests/run_command.h"
 
 namespace turnkit {
 namespace {
 
-struct ToolRun {
-  std::string output;
-  int status;
-};
+using ToolRun = platform::test::CommandRun;
 
 ToolRun run_tool(const std::string& arguments) {
-  const std::string command =
-      "QT_QPA_PLATFORM=offscreen " + (platform::executable_folder() / "turnkit").string() + " " + arguments + " 2>/dev/null";
-  ToolRun run{{}, -1};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[256];
-  while (const size_t got = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return platform::test::run_command("QT_QPA_PLATFORM=offscreen " +
+                                     (platform::executable_folder() / "turnkit").string() + " " + arguments +
+                                     " 2>/dev/null");
 }
 
 constexpr char kLibrary[] =
