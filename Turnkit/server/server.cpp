@@ -1,0 +1,52 @@
+// The lathe tool library server as a library: its classes, the entry points
+// through which programs create its objects and register it, and the start
+// that sets its own geometric tolerance when it is loaded.
+
+#include "platform/com/server.h"
+
+#include "Turnkit/server/library_obj.h"
+#include "Turnkit/server/module_settings.h"
+#include "Turnkit/turnkit_api.h"
+
+namespace turnkit {
+
+using namespace platform::com;
+
+namespace {
+
+constexpr ServerClass kClasses[] = {
+    {"TTool", kClsidTTool, "Turnkit.Turnkit.1", "Turnkit.Turnkit", "Apartment", &create_object<CTTool>},
+    {"TToolLibrary", kClsidTToolLibrary, "TurnkitLibrary.TurnkitLibrary.1", "TurnkitLibrary.TurnkitLibrary",
+     "Apartment", &create_object<CTToolLibrary>},
+    {"TToolMaterial", kClsidTToolMaterial, "Turnkit.TurnkitMaterial.1", "Turnkit.TurnkitMaterial", "Apartment",
+     &create_object<CTToolMaterial>},
+};
+
+Server server() { return {kLibrary, kClasses, server_module()}; }
+
+// Loading the library reads its tolerance, as the application object's start did.
+const bool kStarted = [] {
+  load_module_tolerance();
+  return true;
+}();
+
+}  // namespace
+}  // namespace turnkit
+
+using platform::com::Guid;
+using platform::com::HRESULT;
+using platform::com::IClassFactory;
+
+extern "C" TURNKIT_API HRESULT DllGetClassObject(const Guid& clsid, std::shared_ptr<IClassFactory>* factory) {
+  return platform::com::get_class_object(turnkit::server(), clsid, factory);
+}
+
+extern "C" TURNKIT_API HRESULT DllCanUnloadNow() { return platform::com::can_unload_now(turnkit::server()); }
+
+extern "C" TURNKIT_API HRESULT DllRegisterServer(const char* folder) {
+  return platform::com::register_server(turnkit::server(), folder);
+}
+
+extern "C" TURNKIT_API HRESULT DllUnregisterServer(const char* folder) {
+  return platform::com::unregister_server(turnkit::server(), folder);
+}
