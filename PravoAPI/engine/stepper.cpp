@@ -102,12 +102,16 @@ void CStepper::doProcess() {
   CPVTrace::Trace(TRACE_VERBOSE, "ProcessThread Started");
   CPVPaceMaker pace(0);
   pace.setPace(kRunBeatMs);
+  // The mode this thread has been serving: a new thread finds the interrupt
+  // of the mode change that started it, and must not stop moves queued since.
+  DRIVERMODE served = -1;
   do {
     pace.waitForBeat();
     ++beatCount;
     if (interruptEvent.is_set()) {
-      parkAndWake();
-      switch (mode.load()) {
+      parkAndWake(served == 3);
+      served = mode.load();
+      switch (served) {
         case 1:
           pace.setPace(kSlowBeatMs);
           break;
@@ -134,9 +138,9 @@ void CStepper::doProcess() {
   threadEnded.set();
 }
 
-void CStepper::parkAndWake() {
+void CStepper::parkAndWake(bool wasRunning) {
   CPVTrace::Trace(TRACE_VERBOSE, "doProcess Interrupted (curmode = %ld)", static_cast<long>(mode.load()));
-  if (mode.load() == 3) {
+  if (wasRunning && mode.load() == 3) {
     CSLock lock(engineLock);
     processAsyncCmd(ASYNC_ESTOP, 0);
   }

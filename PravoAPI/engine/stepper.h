@@ -181,7 +181,7 @@ class CStepper {
   friend class StepperDispatch;
 
   void doProcess();
-  void parkAndWake();
+  void parkAndWake(bool wasRunning);
   void runSelfTest();
   void publish(const std::uint32_t* status);
   bool queueHasMove();
