@@ -2,6 +2,8 @@
 
 #include "PravoAPI/engine/stepper.h"
 
+#include <algorithm>
+
 #include "PravoAPI/engine/pv_timing.h"
 #include "PravoAPI/engine/pv_trace.h"
 #include "platform/sync/thread.h"
@@ -12,6 +14,7 @@ namespace pravo {
 namespace {
 constexpr char kModule[] = "CStepperEngine";
 constexpr std::uint32_t kWakeWaitMs = 120000;
+constexpr std::uint32_t kWakePollMs = 10;
 constexpr std::uint32_t kThreadEndWaitMs = 30000;
 constexpr std::uint32_t kRunBeatMs = 25;
 constexpr std::uint32_t kSlowBeatMs = 200;
@@ -34,7 +37,7 @@ CStepper::~CStepper() {
   PV_ASSERT(kModule, m == 0 || m == -1);
   if (thread.joinable()) {  // never leave a running thread behind the object
     mode = 0;
-    wakeEvent.set();
+    wake();
     interruptEvent.set();
     thread.join();
   }
@@ -73,7 +76,7 @@ std::int32_t CStepper::doSetMode(DRIVERMODE m) {
   if (m == 0 && mode.load() != -1) {
     mode = 0;
     CPVTrace::Trace(TRACE_VERBOSE, "Killing ProcessThread...");
-    wakeEvent.set();
+    wake();
     if (thread.joinable()) {
       if (threadEnded.wait(kThreadEndWaitMs)) {
         thread.join();
@@ -88,9 +91,14 @@ std::int32_t CStepper::doSetMode(DRIVERMODE m) {
   SetMotors(false);
   mode = m;
   CPVTrace::Trace(TRACE_VERBOSE, "Waking ProcessThread...");
-  wakeEvent.set();
+  wake();
   CPVTrace::Trace(TRACE_VERBOSE, "SetMode() done.");
   return 0;
+}
+
+void CStepper::wake() {
+  ++wakeCount;
+  wakeEvent.set();
 }
 
 std::int32_t CStepper::doSelfTest(unsigned long flags) {
@@ -144,8 +152,17 @@ void CStepper::parkAndWake(bool wasRunning) {
     CSLock lock(engineLock);
     processAsyncCmd(ASYNC_ESTOP, 0);
   }
+  // A wake counts when the event is set or when one was given since parking:
+  // a mode change may set the event and the next one reset it before this
+  // thread runs again.
+  const std::uint32_t seen = wakeCount.load();
   interruptEvent.reset();
-  wakeEvent.wait(kWakeWaitMs);
+  const std::uint64_t start = platform::now_ms();
+  while (!wakeEvent.is_set() && wakeCount.load() == seen) {
+    const std::uint64_t waited = platform::now_ms() - start;
+    if (waited >= kWakeWaitMs) break;
+    wakeEvent.wait(static_cast<std::uint32_t>(std::min<std::uint64_t>(kWakePollMs, kWakeWaitMs - waited)));
+  }
   // Taking the wake clears it, so a later set means a new mode change (the
   // self test watches for one).
   wakeEvent.reset();

@@ -182,6 +182,7 @@ class CStepper {
 
   void doProcess();
   void parkAndWake(bool wasRunning);
+  void wake();
   void runSelfTest();
   void publish(const std::uint32_t* status);
   bool queueHasMove();
@@ -201,7 +202,7 @@ class CStepper {
            outputImage = 0;
   std::uint32_t stepClock = 5000000;
   std::int32_t clockDivisor = 16;
-  std::uint64_t beatCount = 0;
+  std::atomic<std::uint64_t> beatCount{0};
   BitMap64 publishedOutputs = 0, publishedInputs = 0;
   std::uint32_t publishedStatus[8] = {};
   std::int32_t publishedPositions[8] = {};
@@ -231,6 +232,7 @@ class CStepper {
   std::thread thread;
   std::mutex modeChange;  // one mode change at a time, whichever thread asks
   platform::Event threadEnded{true, false};
+  std::atomic<std::uint32_t> wakeCount{0};
   std::int32_t froPercent = 100;
   CPVFloat froFactor;
   bool feedhold = false;

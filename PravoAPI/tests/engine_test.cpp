@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "PravoAPI/tests/test_card.h"
@@ -10,10 +11,11 @@
 namespace pravo {
 namespace {
 
+// Engine steps driven by the test on a manual clock.
 class EngineTest : public ::testing::Test {
  protected:
-  platform::ManualClock clock_{5000, true};
-  platform::ScopedClock scoped_{clock_};
+  std::unique_ptr<platform::ManualClock> clock_ = std::make_unique<platform::ManualClock>(5000, true);
+  std::unique_ptr<platform::ScopedClock> scoped_ = std::make_unique<platform::ScopedClock>(*clock_);
   TraceCapture trace_;
   TestCard card_;
 
@@ -35,7 +37,17 @@ class EngineTest : public ::testing::Test {
   }
 };
 
-TEST_F(EngineTest, DriverModesStartRepeatAndEndTheThread) {
+// The engine thread on the real clock: its hand-shake with mode changes
+// depends on timed waits that a self-advancing clock would cut short.
+class EngineThreadTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    scoped_.reset();
+    EngineTest::SetUp();
+  }
+};
+
+TEST_F(EngineThreadTest, DriverModesStartRepeatAndEndTheThread) {
   EXPECT_EQ(card_.getMode(), -1);
   card_.setDriverMode(3);
   EXPECT_TRUE(card_.threadRunning());
@@ -53,7 +65,7 @@ TEST_F(EngineTest, DriverModesStartRepeatAndEndTheThread) {
   EXPECT_GE(card_.motorsOffCalls, 1);
 }
 
-TEST_F(EngineTest, BufferedCommandsRunOnTheEngineThread) {
+TEST_F(EngineThreadTest, BufferedCommandsRunOnTheEngineThread) {
   card_.setDriverMode(3);
   ASSERT_EQ(card_.bufferOutput(4, 2, true), kOk);
   card_.marker(5);
@@ -108,7 +120,7 @@ TEST_F(EngineTest, EmergencyStopPurgesAndSwitchesTheMotorsOff) {
   EXPECT_EQ(card_.doStop(7), kInvalidArg);
 }
 
-TEST_F(EngineTest, MovesQueuedRightAfterEnteringRunModeSurviveTheFirstBeat) {
+TEST_F(EngineThreadTest, MovesQueuedRightAfterEnteringRunModeSurviveTheFirstBeat) {
   card_.finishMoves = false;
   card_.setDriverMode(3);
   move(1, 10);  // before the new thread's first beat
@@ -117,7 +129,7 @@ TEST_F(EngineTest, MovesQueuedRightAfterEnteringRunModeSurviveTheFirstBeat) {
   card_.setDriverMode(0);
 }
 
-TEST_F(EngineTest, ModeChangeDuringARunningMoveStopsItBeforeParking) {
+TEST_F(EngineThreadTest, ModeChangeDuringARunningMoveStopsItBeforeParking) {
   card_.finishMoves = false;
   card_.setDriverMode(3);
   move(1, 10);
@@ -165,7 +177,7 @@ TEST_F(EngineTest, AGapInTheEnabledAxesStillServesTheHighestAxis) {
   EXPECT_EQ(w, 7.0);
 }
 
-TEST_F(EngineTest, SelfTestRunsOnceInModeTwo) {
+TEST_F(EngineThreadTest, SelfTestRunsOnceInModeTwo) {
   card_.doSelfTest(0);
   std::uint32_t result = 0;
   EXPECT_TRUE(eventually([&] {
@@ -177,6 +189,31 @@ TEST_F(EngineTest, SelfTestRunsOnceInModeTwo) {
     return result == 2;
   }));
   card_.setDriverMode(0);
+}
+
+TEST(EngineWakeTest, AParkedThreadStopsWaitingForItsWakeAfter120Seconds) {
+  platform::ManualClock clock(0, false);
+  platform::ScopedClock scoped(clock);
+  TestCard card;
+  card.setDriverMode(1);
+  auto advanceUntil = [&](auto condition) {
+    for (int i = 0; i < 5000 && !condition(); ++i) {
+      clock.advance(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return condition();
+  };
+  ASSERT_TRUE(advanceUntil([&] { return card.beats() >= 2; }));
+  card.interruptOnly();
+  ASSERT_TRUE(advanceUntil([&] { return !card.interruptPending(); }));  // parked
+  const std::uint64_t parkedAt = card.beats();
+  clock.advance(119000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(card.beats(), parkedAt);
+  EXPECT_TRUE(advanceUntil([&] { return card.beats() > parkedAt; }));
+  EXPECT_EQ(card.getMode(), 1);
+  clock.set_auto_advance(true);
+  card.setDriverMode(0);
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ class TestCard : public CStepper {
     CSLock lock(statusLock);
     return static_cast<std::uint32_t>(publishedPositions[axis]);
   }
+  // A mode change's interrupt without its wake, as from a caller that died.
+  void interruptOnly() { interruptEvent.set(); }
+  bool interruptPending() { return interruptEvent.is_set(); }
+  std::uint64_t beats() { return beatCount.load(); }
   BitMap64 publishedIn() {
     CSLock lock(statusLock);
     return publishedInputs;
