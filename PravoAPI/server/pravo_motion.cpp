@@ -118,10 +118,14 @@ ComResult CPravo::setAxesHomed(std::uint32_t Axes, VARIANT_BOOL Homed) {
   return send(b, 12, false);
 }
 
-ComResult CPravo::assignATCAxis(std::int32_t nAxis, double rEncoderSPU) {
-  Block b = block(STEP_CMD_ASSIGN_ATC_AXIS, static_cast<std::uint32_t>(nAxis));
-  b.set_real(8, rEncoderSPU);
+ComResult CPravo::sendWordAndReal(std::uint32_t code, std::uint32_t word, double value) {
+  Block b = block(code, word);
+  b.set_real(8, value);
   return send(b, 16, false);
+}
+
+ComResult CPravo::assignATCAxis(std::int32_t nAxis, double rEncoderSPU) {
+  return sendWordAndReal(STEP_CMD_ASSIGN_ATC_AXIS, static_cast<std::uint32_t>(nAxis), rEncoderSPU);
 }
 
 ComResult CPravo::assignATCAxis2(std::int32_t nAxis, double rEncoderSPU, std::int32_t eHomeInput,
@@ -145,17 +149,9 @@ ComResult CPravo::put_ATCEnabled(VARIANT_BOOL newVal) {
   return send(b, 8, false);
 }
 
-ComResult CPravo::bufferATCRelative(std::uint32_t CmdID, double rPos) {
-  Block b = block(STEP_CMD_BUFFER_ATC_RELATIVE, CmdID);
-  b.set_real(8, rPos);
-  return send(b, 16, false);
-}
+ComResult CPravo::bufferATCRelative(std::uint32_t CmdID, double rPos) { return sendWordAndReal(STEP_CMD_BUFFER_ATC_RELATIVE, CmdID, rPos); }
 
-ComResult CPravo::bufferATCAbsolute(std::uint32_t CmdID, double rPos) {
-  Block b = block(STEP_CMD_BUFFER_ATC_ABSOLUTE, CmdID);
-  b.set_real(8, rPos);
-  return send(b, 16, false);
-}
+ComResult CPravo::bufferATCAbsolute(std::uint32_t CmdID, double rPos) { return sendWordAndReal(STEP_CMD_BUFFER_ATC_ABSOLUTE, CmdID, rPos); }
 
 ComResult CPravo::getATCPosition(double* Pos) {
   *Pos = 0.0;

@@ -152,32 +152,25 @@ ComResult CPravo::put_AxisEnabled(std::uint32_t AxisIndex, VARIANT_BOOL newVal) 
   return send(b, 12, false);
 }
 
-ComResult CPravo::get_ActiveHighInputs(std::uint64_t* pVal) {
-  *pVal = 0;
-  Block b = block(STEP_CMD_GET_INPUT_ACTIVE_HIGH);
+ComResult CPravo::getMask(std::uint32_t code, std::uint64_t* value) {
+  *value = 0;
+  Block b = block(code);
   const ComResult hr = send(b, 12, true);
-  if (hr == S_OK) *pVal = b.wide(4);
+  if (hr == S_OK) *value = b.wide(4);
   return hr;
 }
 
-ComResult CPravo::put_ActiveHighInputs(std::uint64_t newVal) {
-  Block b = block(STEP_CMD_SET_INPUT_ACTIVE_HIGH);
-  b.set_wide(4, newVal);
+ComResult CPravo::putMask(std::uint32_t code, std::uint64_t value) {
+  Block b = block(code);
+  b.set_wide(4, value);
   return send(b, 12, false);
 }
 
-ComResult CPravo::get_ActiveHighOutputs(std::uint64_t* pVal) {
-  *pVal = 0;
-  Block b = block(STEP_CMD_GET_OUTPUT_ACTIVE_HIGH);
-  const ComResult hr = send(b, 12, true);
-  if (hr == S_OK) *pVal = b.wide(4);
-  return hr;
-}
-
+ComResult CPravo::get_ActiveHighInputs(std::uint64_t* pVal) { return getMask(STEP_CMD_GET_INPUT_ACTIVE_HIGH, pVal); }
+ComResult CPravo::put_ActiveHighInputs(std::uint64_t newVal) { return putMask(STEP_CMD_SET_INPUT_ACTIVE_HIGH, newVal); }
+ComResult CPravo::get_ActiveHighOutputs(std::uint64_t* pVal) { return getMask(STEP_CMD_GET_OUTPUT_ACTIVE_HIGH, pVal); }
 ComResult CPravo::put_ActiveHighOutputs(std::uint64_t newVal) {
-  Block b = block(STEP_CMD_SET_OUTPUT_ACTIVE_HIGH);
-  b.set_wide(4, newVal);
-  return send(b, 12, false);
+  return putMask(STEP_CMD_SET_OUTPUT_ACTIVE_HIGH, newVal);
 }
 
 ComResult CPravo::getParm(std::int32_t parm, std::uint64_t* value) {
@@ -280,13 +273,7 @@ ComResult CPravo::put_DriverMode(std::int32_t newVal) {
   return send(b, 8, false);
 }
 
-ComResult CPravo::getInputs(std::uint64_t* State) {
-  *State = 0;
-  Block b = block(STEP_CMD_GET_INPUTS);
-  const ComResult hr = send(b, 12, true);
-  if (hr == S_OK) *State = b.wide(4);
-  return hr;
-}
+ComResult CPravo::getInputs(std::uint64_t* State) { return getMask(STEP_CMD_GET_INPUTS, State); }
 
 ComResult CPravo::resetAxisPositions(std::uint32_t Axes) {
   Block b = block(STEP_CMD_RESET_AXIS_POSITIONS, Axes);

@@ -103,6 +103,11 @@ class CPravo : public platform::com::DispatchObject<IPravo, platform::com::IConn
   static Block block(std::uint32_t code, std::uint32_t word1 = 0, std::uint32_t word2 = 0);
   ComResult getWord1(std::uint32_t code, std::uint32_t* value, std::uint32_t onFailure);
   ComResult getParm(std::int32_t parm, std::uint64_t* value);
+  // A 64-bit mask at bytes 4-11 of a 12-byte block.
+  ComResult getMask(std::uint32_t code, std::uint64_t* value);
+  ComResult putMask(std::uint32_t code, std::uint64_t value);
+  // Word 1 and a double at bytes 8-15 (16 bytes).
+  ComResult sendWordAndReal(std::uint32_t code, std::uint32_t word, double value);
 
   mutable std::mutex deviceLock_;
   std::shared_ptr<CStepDevice> device_;

@@ -36,18 +36,8 @@ std::uint8_t OldStepCard::read_register(int index) {
   catch_up();
   if (index >= 0 && index < 3) return timers_[0].read(index);
   if (index >= 4 && index < 7) return timers_[1].read(index - 4);
-  switch (index) {
-    case kPortB:
-      return port_b_;
-    case kPortC:
-      return port_c_;
-    case kPortA:
-      return input_port();
-    case kSpindle:
-      return spindle_;
-    default:
-      return 0;  // no register there: the card revision reads 0
-  }
+  if (index == kPortA) return input_port();
+  return port_value(index);  // no register elsewhere: the card revision reads 0
 }
 
 void OldStepCard::write_register(int index, std::uint8_t value) {
@@ -119,6 +109,10 @@ std::int64_t OldStepCard::motor_position(int motor) {
 
 std::uint8_t OldStepCard::port(int index) {
   std::lock_guard lock(mutex_);
+  return port_value(index);
+}
+
+std::uint8_t OldStepCard::port_value(int index) const {
   switch (index) {
     case kPortB:
       return port_b_;

@@ -64,6 +64,7 @@ class OldStepCard : public RegisterWindow {
   void catch_up();
   void run_clock(std::uint64_t pulses);
   std::uint8_t input_port() const;
+  std::uint8_t port_value(int index) const;  // what was last written
   int divisor() const;
 
   std::recursive_mutex mutex_;
