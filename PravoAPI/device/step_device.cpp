@@ -66,7 +66,8 @@ HRESULT CStepDevice::Open(std::int32_t inst) {
   HRESULT result = kFail;
   for (int attempt = 1; attempt <= 2; ++attempt) {
     const std::string path = attempt == 1 ? "\\\\.\\Pravo03" + std::to_string(inst)
-                                          : hwsim::pravo::interface_path(static_cast<std::size_t>(std::max(inst, 0)));
+                             : inst < 0           ? std::string()
+                                                  : hwsim::pravo::interface_path(static_cast<std::size_t>(inst));
     result = openPath(path, inst);
     if (handle && engine) return kOk;
   }

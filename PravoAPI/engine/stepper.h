@@ -233,7 +233,7 @@ class CStepper {
   std::mutex modeChange;  // one mode change at a time, whichever thread asks
   platform::Event threadEnded{true, false};
   std::atomic<std::uint32_t> wakeCount{0};
-  std::int32_t froPercent = 100;
+  std::atomic<std::int32_t> froPercent{100};
   CPVFloat froFactor;
   bool feedhold = false;
   bool estopLatched = false;
