@@ -1,0 +1,76 @@
+#pragma once
+// A card layer for engine tests: no registers, a move finishes when the
+// test says so, inputs come from a field the test sets.
+
+#include <atomic>
+
+#include "PravoAPI/engine/stepper.h"
+
+namespace pravo {
+
+class TestCard : public CStepper {
+ public:
+  TestCard() : CStepper(nullptr) { baseInit(4, 8, 8, 0, 0); }
+  ~TestCard() override { setDriverMode(0); }
+
+  void SetMotors(bool on) override { motorsOffCalls += on ? 0 : 1; }
+  void SetSpindleSpeed(std::int32_t value) override { spindle = value; }
+  std::int32_t _doConfigureForMode(DRIVERMODE) override { return ++configureCalls, 0; }
+  std::uint32_t _doSelfTest(unsigned long) override { return 2; }
+  void ScanInputs(BitMap64& map) override {
+    CSLock lock(statusLock);
+    map = inputs.load() ^ inputInvert;
+  }
+  std::uint32_t GetAxesStatus(std::uint32_t axes, std::int32_t* positions, std::int32_t*, std::int32_t*,
+                              std::uint32_t*) override {
+    if (finishMoves && currentProfile) {
+      for (std::uint32_t a = 0; a < 8; ++a) {
+        if ((axes >> a) & 1) positions[a] = currentProfile->TargetSteps[a];
+      }
+      return 0;
+    }
+    return axes;
+  }
+  bool StillMoving(std::uint32_t) override { return false; }
+  std::int32_t StartMotion(const std::int32_t*, std::uint32_t, std::uint32_t axes, std::uint32_t) override {
+    startedAxes = axes;
+    return 0;
+  }
+  std::int32_t UpdateFeedSteps(const std::int32_t*, std::uint32_t, std::uint32_t) override { return 0; }
+
+  // Under the engine lock, as the engine thread runs it.
+  void step() {
+    CSLock lock(engineLock);
+    Process();
+  }
+  void enable(std::uint32_t axes) {
+    for (std::uint32_t a = 0; a < 8; ++a) {
+      if ((axes >> a) & 1) enableAxis(a, true);
+    }
+  }
+  bool marker(unsigned id) {
+    CSLock lock(engineLock);
+    return doBufferMarker(id);
+  }
+  std::uint32_t published(std::uint32_t axis) {
+    CSLock lock(statusLock);
+    return static_cast<std::uint32_t>(publishedPositions[axis]);
+  }
+  // A mode change's interrupt without its wake, as from a caller that died.
+  void interruptOnly() { interruptEvent.set(); }
+  bool interruptPending() { return interruptEvent.is_set(); }
+  std::uint64_t beats() { return beatCount.load(); }
+  BitMap64 publishedIn() {
+    CSLock lock(statusLock);
+    return publishedInputs;
+  }
+
+  std::atomic<int> motorsOffCalls{0};
+  std::atomic<int> configureCalls{0};
+  std::atomic<BitMap64> inputs{0};
+  std::atomic<bool> finishMoves{true};
+  std::uint32_t startedAxes = 0;
+  std::int32_t spindle = 0;
+};
+
+}  // namespace pravo

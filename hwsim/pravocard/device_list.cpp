@@ -1,0 +1,55 @@
+#include "hwsim/pravocard/device_list.h"
+
+#include <mutex>
+
+#include "hwsim/pravocard/old_card.h"
+
+namespace hwsim::pravo {
+
+namespace {
+
+constexpr char kInterfacePrefix[] = "\\\\?\\pci#ven_pravo&dev_0003#";
+
+struct Cards {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<RegisterWindow>> list{std::make_shared<OldStepCard>()};
+};
+
+Cards& cards() {
+  static Cards instance;
+  return instance;
+}
+
+}  // namespace
+
+std::size_t card_count() {
+  std::lock_guard lock(cards().mutex);
+  return cards().list.size();
+}
+
+std::shared_ptr<RegisterWindow> card(std::size_t n) {
+  std::lock_guard lock(cards().mutex);
+  return n < cards().list.size() ? cards().list[n] : nullptr;
+}
+
+void set_cards(std::vector<std::shared_ptr<RegisterWindow>> list) {
+  std::lock_guard lock(cards().mutex);
+  cards().list = std::move(list);
+}
+
+void reset_cards() { set_cards({std::make_shared<OldStepCard>()}); }
+
+std::string interface_path(std::size_t n) {
+  if (n >= card_count()) return {};
+  return kInterfacePrefix + std::to_string(n);
+}
+
+std::shared_ptr<RegisterWindow> card_of_interface(const std::string& path) {
+  const std::string prefix = kInterfacePrefix;
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return nullptr;
+  const std::string number = path.substr(prefix.size());
+  if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 3) return nullptr;
+  return card(static_cast<std::size_t>(std::stoul(number)));
+}
+
+}  // namespace hwsim::pravo

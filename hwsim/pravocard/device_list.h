@@ -1,0 +1,28 @@
+#pragma once
+// The stepper cards present on this machine, in the order the system found
+// them: what device installation lists for the stepper card's interface
+// class. Until a program or test says otherwise, one simulated old card is
+// present.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hwsim/pravocard/register_window.h"
+
+namespace hwsim::pravo {
+
+std::size_t card_count();
+// The n-th card (from 0), or empty.
+std::shared_ptr<RegisterWindow> card(std::size_t n);
+void set_cards(std::vector<std::shared_ptr<RegisterWindow>> cards);
+// Back to one fresh simulated old card.
+void reset_cards();
+
+// The device path of the n-th card's interface (empty when there is none).
+std::string interface_path(std::size_t n);
+// The card an interface path names, or empty.
+std::shared_ptr<RegisterWindow> card_of_interface(const std::string& path);
+
+}  // namespace hwsim::pravo

@@ -1,0 +1,19 @@
+#pragma once
+// The memory window of a simulated PCI card as its driver maps it: 32-bit
+// and 8-bit accesses at byte offsets.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hwsim::pravo {
+
+class RegisterWindow {
+ public:
+  virtual ~RegisterWindow() = default;
+  virtual std::size_t length() const = 0;  // in bytes
+  virtual std::uint32_t read32(std::size_t offset) = 0;
+  virtual void write32(std::size_t offset, std::uint32_t value) = 0;
+  virtual void write8(std::size_t offset, std::uint8_t value) = 0;
+};
+
+}  // namespace hwsim::pravo
