@@ -132,8 +132,9 @@ void CMainFrame::ApplyScreenLayout(int t) {
     place(infoBar_, plan.info);
     place(posAllBar_, plan.position);
     place(jogBar_, plan.jog);
-    // The verify bar and the logo window of the right column come with
-    // their parts; the emulation frame likewise.
+    // Until the verify bar and the logo window exist, the absolute position
+    // window takes their column; the emulation frame comes with its part.
+    place(posBar_, plan.rightColumn);
     if (frame3d_ && plan.frame3d) frame3d_->Place(plan.frame3d->x, plan.frame3d->y, plan.frame3d->width,
                                                   plan.frame3d->height);
     screenPos_ = plan.layout;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLayout>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <set>
 
 #include "control/shell/app/accel_keys.h"
@@ -36,7 +37,12 @@ void CMainFrame::RestoreWorkspace(bool onTop) {
     if (fresh || host_.ELearning()) {
         if (QLayout* frameLayout = layout()) frameLayout->activate();
         // The command line's program is open already (start-up opened it).
-        ApplyScreenLayout(host_.CommandLineProgram().empty() ? LAYOUT_PREPARATION : LAYOUT_RUN_AND_EDIT);
+        const int first = host_.CommandLineProgram().empty() ? LAYOUT_PREPARATION : LAYOUT_RUN_AND_EDIT;
+        ApplyScreenLayout(first);
+        // Once more when the frame has its final size on the screen.
+        QTimer::singleShot(0, this, [this, first] {
+            if (screenPos_ == first) ApplyScreenLayout(first);
+        });
     }
     SetOnTop(onTop);
     const std::string folder = host_.UserDataFolder();

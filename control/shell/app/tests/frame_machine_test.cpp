@@ -299,5 +299,30 @@ TEST_F(FrameMachineTest, TheAcceleratorFileAddsKeysThatRunTheirCommandsThroughTh
     app.ExitInstance();
 }
 
+
+TEST_F(FrameMachineTest, OnLineWhileSimulatingAsksWritesTheModeAndRestartsSimulationDoesNothing) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->ActionFor(33019)->isChecked());
+    EXPECT_FALSE(frame->ActionFor(33018)->isChecked());
+    const size_t asked = presenter.shown.size();
+    ASSERT_TRUE(frame->OnCommand(33019));
+    EXPECT_EQ(presenter.shown.size(), asked) << "already simulating";
+
+    presenter.answers = {shell::IDNO};
+    ASSERT_TRUE(frame->OnCommand(33018));
+    EXPECT_EQ(LastMessage().rfind("If you change the Mode, the application will be restarted", 0), 0u);
+    EXPECT_FALSE(app.AppState() & APP_START_OTHER_PROGRAM);
+    presenter.answers = {shell::IDYES};
+    ASSERT_TRUE(frame->OnCommand(33018));
+    EXPECT_EQ(Setting(ConfigFolder() / "App.ini", "Settings", "RunOffline"), "0");
+    EXPECT_TRUE(app.AppState() & APP_START_OTHER_PROGRAM);
+    QCoreApplication::sendPostedEvents(frame);  // the exit command closes the frame
+    EXPECT_TRUE(app.FrameWasClosed());
+    app.SetAppState(APP_START_OTHER_PROGRAM, false);  // no second program from a test
+    app.ExitInstance();
+}
+
 }  // namespace
 }  // namespace app_test
