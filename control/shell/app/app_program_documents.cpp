@@ -63,10 +63,6 @@ void add_run_commands(CMainFrame& frame, const shell::CommandAccessTable& access
         request.mainWindow = &frame;
         run_start_command(&frame, nc_context(), request);
     };
-    auto idleWithDocument = [] {
-        ControlContext* ctx = nc_context();
-        return NCDocuments::Instance().ActiveDocument() && !(ctx && ctx->HasRunFlags(RUN_RUNNING));
-    };
     auto paused = [] {
         ControlContext* ctx = nc_context();
         return ctx && ctx->HasRunFlags(RUN_PAUSED);
@@ -77,8 +73,8 @@ void add_run_commands(CMainFrame& frame, const shell::CommandAccessTable& access
         if (!paused()) return start((QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
         if (CDlgMsg* bar = frame.MessageBar()) bar->ResumeFromPause();
     };
-    frame.SetCommand(ID_RUN, {cycleStart, [idleWithDocument, paused] { return paused() || idleWithDocument(); }, {}});
-    frame.SetCommand(ID_VERIFY, {[start] { start(true); }, idleWithDocument, {}});
+    frame.SetCommand(ID_RUN, {cycleStart, [&frame] { return frame.RuleAllows(ID_RUN); }, {}});
+    frame.SetCommand(ID_VERIFY, {[start] { start(true); }, [&frame] { return frame.RuleAllows(ID_VERIFY); }, {}});
     frame.SetCommand(ID_RUN_SETTINGS, {[&frame] { run_settings_command(&frame, nc_context()); },
                                        [&access] { return access.IsAllowed(ID_RUN_SETTINGS) != 0; }, {}});
 }
@@ -138,8 +134,15 @@ void CWVDR32App::InstallProgramDocuments() {
     install_nc_documents(frame.Client(), env);
     install_chain_documents(&frame, env);
 
-    for (auto& c : nc_document_commands()) frame.SetCommand(c.id, {c.run, c.enabled, c.checked});
+    for (auto& c : nc_document_commands()) {
+        auto enabled = c.enabled;
+        // QuickRun follows Run's rule as well as the document's own.
+        if (c.id == ID_QUICK_RUN)
+            enabled = [&frame, own = c.enabled] { return frame.RuleAllows(ID_QUICK_RUN) && (!own || own()); };
+        frame.SetCommand(c.id, {c.run, enabled, c.checked});
+    }
     add_run_commands(frame, m_accessTable, m_prefs.quickRun);
+    InstallModeCommands();
     // Until the reference-point dialog joins, Home homes at once: the
     // simulated machine takes its present place as home, a real one runs
     // its reference-point sequence.
@@ -153,7 +156,7 @@ void CWVDR32App::InstallProgramDocuments() {
                                    m_bHomingInvalid = 1;
                                    ctl_reference_point(ctx, 1, 0);
                                },
-                               [this] { return Context() && !Context()->HasRunFlags(RUN_RUNNING); }, {}});
+                               [&frame] { return frame.RuleAllows(ID_HOME); }, {}});
     // Queued: the last window may go while the frame itself is being destroyed.
     NCDocuments::Instance().onActiveChanged = [&frame](CMDIOwnerDrawChildWnd*) {
         QTimer::singleShot(0, &frame, [&frame] { frame.UpdateCommandStates(); });

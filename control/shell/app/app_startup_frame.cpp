@@ -158,7 +158,6 @@ void CWVDR32App::FinishStartup() {
     delay_with_messages(kSettleMs);
     frame.ShowIdlePrompt();
     const platform::ProfileFile profile(m_configIni);
-    frame.SetScreenPos(profile.GetInt("Defaults", "ScreenPos", -1));
     DestroySplash();
 
     if (m_pControl->Context()->kind != KIND_SIMULATION) {

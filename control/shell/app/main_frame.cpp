@@ -18,11 +18,16 @@
 #include "control/panels/frame/frame_ids.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/run_dialogs/run_settings_command.h"
+#include "control/shell/app/app_state.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/bitmap_cache.h"
+#include "control/shell/app/frame_command_strings.h"
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/keyboard_locks.h"
+#include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/shell/editor/nc_commands.h"
+#include "control/shell/editor/nc_documents.h"
+#include "control/shell/editor/nc_child_frame.h"
 #include "control/shell/language/ini_file.h"
 #include "control/shell/language/translate.h"
 #include "ui/messages/message_ids.h"
@@ -80,12 +85,6 @@ CommandPrompts command_prompts(unsigned id) {
     return {ui::qt_text(status), ui::qt_text(tip)};
 }
 
-QString translated(const char* text) {
-    std::string out = text;
-    shell::translate_app_string(out);
-    return ui::qt_text(out);
-}
-
 QImage strip_image(const QImage& strip, int index, int size) {
     if (strip.isNull() || (index + 1) * size > strip.width()) return {};
     return strip.copy(index * size, 0, size, std::min(size, strip.height()));
@@ -110,11 +109,13 @@ CMainFrame::CMainFrame(FrameHost& host, QWidget* parent)
     setObjectName(kWindowClass);
     register_app_strings();
     register_frame_strings();
+    register_frame_command_strings();
 }
 
 CMainFrame::~CMainFrame() {
     // The displays unregister from the observers, which must still exist.
     DestroyOperatorWindows();
+    InstallToolbarImageLoader(false);
     if (app_main_frame() == this) set_app_main_frame(nullptr);
 }
 
@@ -134,8 +135,14 @@ bool CMainFrame::OnCreate() {
 
     inputImages_ = std::make_unique<BitmapCache>(IDB_INPUT_SYMBOLS, kSymbolImageSize);
     outputImages_ = std::make_unique<BitmapCache>(IDB_OUTPUT_SYMBOLS, kSymbolImageSize);
+    InstallToolbarImageLoader(true);
+    AddMachineCommands();
+    AddToolChangerCommands();
+    Add3DCommands();
+    AddScreenCommands();
     CreateMenus();
     AddDocumentMenus();
+    PrepareMainMenu();
     UpdateCommandStates();
     return true;
 }
@@ -143,6 +150,7 @@ bool CMainFrame::OnCreate() {
 QAction* CMainFrame::MakeAction(unsigned id, const QString& text, const QImage& image) {
     const CommandPrompts prompts = command_prompts(id);
     auto* action = new QAction(text.isEmpty() ? prompts.tip : text, this);
+    action->setData(id);
     if (!image.isNull()) action->setIcon(QIcon(QPixmap::fromImage(image)));
     if (!prompts.tip.isEmpty()) action->setToolTip(prompts.tip);
     action->setStatusTip(prompts.status);
@@ -153,7 +161,7 @@ QAction* CMainFrame::MakeAction(unsigned id, const QString& text, const QImage& 
 
 void CMainFrame::CreateToolBars() {
     const QImage standard = ui::load_bitmap(IDB_STANDARD_TOOLBAR);
-    standardBar_ = new QToolBar(ui::qt_text(shell::load_res_string(IDS_STANDARD_TOOLBAR)), this);
+    standardBar_ = new CMyToolBar(ui::qt_text(shell::load_res_string(IDS_STANDARD_TOOLBAR)), this);
     standardBar_->setObjectName("Standard");
     standardBar_->setIconSize(QSize(kStandardToolbarImageSize, kStandardToolbarImageSize));
     const bool motion = host_.Edition() != 0;
@@ -171,12 +179,14 @@ void CMainFrame::CreateToolBars() {
     addToolBar(Qt::TopToolBarArea, standardBar_);
 
     const QImage atc = ui::load_bitmap(IDB_ATC_TOOLBAR);
-    atcBar_ = new QToolBar(ui::qt_text(shell::load_res_string(IDS_ATC_TOOLBAR)), this);
+    atcBar_ = new CMyToolBar(ui::qt_text(shell::load_res_string(IDS_ATC_TOOLBAR)), this);
     atcBar_->setObjectName("ATC Control");
     atcBar_->setIconSize(QSize(kAtcToolbarImageSize, kAtcToolbarImageSize));
     for (const ToolButton& b : kAtcButtons)
         atcBar_->addAction(MakeAction(b.id, {}, strip_image(atc, b.image, kAtcToolbarImageSize)));
     addToolBar(Qt::TopToolBarArea, atcBar_);
+    for (CMyToolBar* bar : {standardBar_, atcBar_})
+        bar->SetLayoutRestoring([this] { return (host_.AppState() & APP_RESTORING_LAYOUT) != 0; });
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -184,36 +194,6 @@ void CMainFrame::CreateStatusBar() {
     statusBar_->setObjectName("StatusBar");
     statusBar_->SetPanes(kPanes, kPaneTips);
     setStatusBar(statusBar_);
-}
-
-void CMainFrame::CreateMenus() {
-    QMenu* file = menuBar()->addMenu(translated("&File"));
-    for (const auto& [id, text] : {std::pair{ID_FILE_NEW, "&New"}, std::pair{ID_FILE_OPEN, "&Open..."},
-                                   std::pair{ID_FILE_CLOSE, "&Close"}, std::pair{ID_FILE_SAVE, "&Save"},
-                                   std::pair{ID_FILE_SAVE_AS, "Save &As..."}}) {
-        // The toolbar made some of these already; the menu shares its action.
-        QAction* action = ActionFor(id);
-        if (!action) action = MakeAction(id, translated(text));
-        else action->setText(translated(text));
-        file->addAction(action);
-    }
-    file->addSeparator();
-    file->addAction(MakeAction(ID_APP_EXIT, translated("E&xit")));
-    QMenu* run = menuBar()->addMenu(translated("&Run"));
-    for (const auto& [id, text] : {std::pair{ID_RUN, "&Run"}, std::pair{ID_VERIFY, "&Verify"}}) {
-        QAction* action = ActionFor(id);
-        if (!action) action = MakeAction(id, translated(text));
-        run->addAction(action);
-    }
-    run->addSeparator();
-    run->addAction(MakeAction(ID_RUN_SETTINGS, translated("Run &Settings...")));
-    QMenu* view = viewMenu_ = menuBar()->addMenu(translated("&View"));
-    for (const auto& [id, text] : {std::pair{ID_VIEW_STANDARD_TOOLBAR, "&Standard Toolbar"},
-                                   std::pair{ID_VIEW_ATC_TOOLBAR, "&ATC Control Toolbar"},
-                                   std::pair{ID_VIEW_STATUS_BAR, "Status &Bar"}})
-        view->addAction(MakeAction(id, translated(text)));
-    view->addSeparator();
-    view->addAction(MakeAction(ID_ALWAYS_ON_TOP, translated("Always on Top")));
 }
 
 void CMainFrame::AddFrameCommands() {
@@ -236,6 +216,8 @@ void CMainFrame::AddFrameCommands() {
 
 void CMainFrame::SetCommand(unsigned id, Command command) { commands_[id] = std::move(command); }
 
+void CMainFrame::SetAction(unsigned id, std::function<void()> run) { commands_[id].run = std::move(run); }
+
 QAction* CMainFrame::ActionFor(unsigned id) const {
     const auto found = actions_.find(id);
     return found == actions_.end() ? nullptr : found->second;
@@ -250,16 +232,38 @@ bool CMainFrame::OnCommand(unsigned id) {
 }
 
 void CMainFrame::UpdateCommandStates() {
+    const bool starting = (host_.AppState() & APP_STARTING) != 0;
     for (const auto& [id, action] : actions_) {
         const auto found = commands_.find(id);
         const bool handled = found != commands_.end() && found->second.run;
+        if (handled && starting && found->second.notAtStart) continue;
         action->setEnabled(handled && (!found->second.enabled || found->second.enabled()));
         const bool checkable = handled && static_cast<bool>(found->second.checked);
         action->setCheckable(checkable);
         if (checkable) action->setChecked(found->second.checked());
+        if (handled && found->second.text) action->setText(found->second.text());
     }
     UpdateStatusPanes();
 }
+
+FrameRuleState CMainFrame::RuleState() const {
+    FrameRuleState state;
+    const ControlContext* ctx = host_.Context();
+    state.hasContext = ctx != nullptr;
+    if (ctx) {
+        state.runFlags = ctx->runFlags.load();
+        state.capabilities = ctx->capabilities.load();
+        state.axisCount = ctx->axisCount;
+        state.kind = ctx->kind;
+    }
+    state.wizardOpen = (host_.AppState() & APP_WIZARD_OPEN) != 0;
+    state.motionEdition = host_.Edition() != 0;
+    state.documentOpen = !NCDocuments::Instance().Frames().empty();
+    state.access = host_.AccessTable();
+    return state;
+}
+
+bool CMainFrame::RuleAllows(unsigned id) const { return frame_command_enabled(RuleState(), id); }
 
 void CMainFrame::UpdateStatusPanes() {
     if (!statusBar_) return;
@@ -276,7 +280,7 @@ void CMainFrame::UpdateStatusPanes() {
         statusBar_->SetPaneEnabled(pane, !text.empty());
         if (!text.empty()) statusBar_->SetPaneText(pane, ui::qt_text(text));
     }
-    statusBar_->SetPaneText(statusBar_->CommandToIndex(ID_INDICATOR_TIME), QTime::currentTime().toString("hh:mm AP"));
+    statusBar_->SetPaneText(statusBar_->CommandToIndex(ID_INDICATOR_TIME), QTime::currentTime().toString("h:mm AP"));
 }
 
 void CMainFrame::SetStatusText(const QString& text) {

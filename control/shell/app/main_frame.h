@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "control/kernel/bitset512.h"
+#include "control/shell/app/frame_command_rules.h"
 #include "ui/messages/window_message.h"
 
 struct ControlContext;
@@ -31,7 +32,12 @@ class CPanelBarEx;
 class CMachineInfoBar;
 class CPosBar;
 class CWndPos;
+class CMyToolBar;
+class CWndInputs;
+class CWndOutputs;
+class CToolBarEx;
 class FrameHost;
+class Machine3DPort;
 class QAction;
 class QMenu;
 class QTimer;
@@ -70,24 +76,58 @@ public:
     // through UWM_SAVE_LAYOUT, every window's own placement. A missing or
     // damaged entry restores the default layout. Restoring shows the frame.
     int SaveLoadLayout(bool save);
-    // The workspace of the last run: always-on-top (documents and keyboard
-    // accelerators come with their parts).
+    // The workspace of the last run, once at start after the layout: the
+    // program windows of the last run (their entries cleared as they are
+    // used), screen layout 0 (1 with a program on the command line) on a
+    // fresh layout, always-on-top and the operator's accelerator file.
     void RestoreWorkspace(bool onTop);
+    // Places the operator windows and child frames in one of the six
+    // screen layouts (screen_layout.h), scaled to the display.
+    void ApplyScreenLayout(int layout);
+    // Brings the layout windows to their floating form and hides the logo
+    // and 3D frames (the start of every screen layout).
+    void HideLayoutWindows();
+    // Adds the entries of an accelerator file to the frame's keys; keys
+    // already bound keep their commands. The number of keys added.
+    int LoadAccelerators(const std::string& path);
 
     // ---- commands ------------------------------------------------------
     struct Command {
         std::function<void()> run;
         std::function<bool()> enabled;  // empty: always enabled
         std::function<bool()> checked;  // empty: not a checked command
+        // Left as it is while start-up runs.
+        bool notAtStart = false;
+        // The item's text, asked at each update; empty: the text stays.
+        std::function<QString()> text = {};
     };
     // Installs the action of a command id (toolbars, menus, WM_COMMAND).
     void SetCommand(unsigned id, Command command);
+    // Gives a command its action and keeps the state rule the frame set
+    // (dialogs that come from other parts).
+    void SetAction(unsigned id, std::function<void()> run);
     // Runs a command; false when no part handles it.
     bool OnCommand(unsigned id);
     // The framework's idle update: enables and ticks the commands, refreshes
     // the status-bar panes.
     void UpdateCommandStates();
     QAction* ActionFor(unsigned id) const;
+    // What the shared state rules look at, now.
+    FrameRuleState RuleState() const;
+    // The shared rule of a command id (frame_command_rules.h).
+    bool RuleAllows(unsigned id) const;
+    // Removes the items the machine and the edition do not have and
+    // translates the menu through section "MainMenu".
+    void PrepareMainMenu();
+    // The 3D machine window, while it exists (its commands are disabled
+    // without one).
+    void Set3DFrame(Machine3DPort* frame) { frame3d_ = frame; }
+    Machine3DPort* Frame3D() const { return frame3d_; }
+    // Lets the operator name the tool of an empty station (the changer's
+    // dialog); without it an empty station cannot be inserted.
+    std::function<bool(ControlContext*, int station, int currentTool)> stationToolChooser;
+    CWndInputs* InputsBar() const { return inputsBar_; }
+    CWndOutputs* OutputsBar() const { return outputsBar_; }
 
     // ---- idle, timer and outside requests ------------------------------
     // The application's idle hook; count 6 refreshes the operator windows.
@@ -104,8 +144,8 @@ public:
     void ShowIdlePrompt();
     CCustomStatBar* StatusBar() const { return statusBar_; }
     CFrameClient* Client() const { return client_; }
-    QToolBar* StandardToolBar() const { return standardBar_; }
-    QToolBar* AtcToolBar() const { return atcBar_; }
+    CMyToolBar* StandardToolBar() const { return standardBar_; }
+    CMyToolBar* AtcToolBar() const { return atcBar_; }
     // The operator windows; null until CreateBars made them.
     CWndPos* PositionBar() const { return posBar_; }
     CPosBar* PositionAllBar() const { return posAllBar_; }
@@ -147,6 +187,34 @@ private:
     void CreateStatusBar();
     void CreateMenus();
     void AddFrameCommands();
+    // The machine commands: positions, units, work systems, overrides and
+    // the set-up commands' rules (main_frame_machine.cpp).
+    void AddMachineCommands();
+    // The tool changer's commands, station and teach items (main_frame_atc.cpp).
+    void AddToolChangerCommands();
+    void FillStationMenu(QMenu* menu, unsigned placeholder, unsigned firstItem);
+    QString StationText(int station) const;
+    void RunStation(int station);
+    void TeachStation(int station);
+    void ToggleDrawbar();
+    bool DrawbarEnabled() const;
+    // The outputs and inputs: their bars and commands (main_frame_io.cpp).
+    void CreateIoBars();
+    // Lets the machine configuration name its button pictures ("TBBtn"
+    // "file@offset") through the frame's caches.
+    void InstallToolbarImageLoader(bool install);
+    void AddIoCommands();
+    QString IoPrompt(unsigned id) const;
+    // The 3D machine's commands (main_frame_3d.cpp).
+    void Add3DCommands();
+    bool View3DUsable() const;
+    void ToggleClickMode(short mode);
+    // Screen layouts and window arrangement (main_frame_screens.cpp).
+    void AddScreenCommands();
+    void CloseAllWindows();
+    // The operator windows' hide and dockable commands of the jog bar and
+    // operator panel.
+    void AddPanelWindowCommands();
     // An empty text: the command's tool tip names the action (tool buttons).
     QAction* MakeAction(unsigned id, const QString& text, const QImage& image = QImage());
     void UpdateStatusPanes();
@@ -184,8 +252,13 @@ private:
 
     FrameHost& host_;
     CFrameClient* client_ = nullptr;
-    QToolBar* standardBar_ = nullptr;
-    QToolBar* atcBar_ = nullptr;
+    CMyToolBar* standardBar_ = nullptr;
+    CMyToolBar* atcBar_ = nullptr;
+    CWndInputs* inputsBar_ = nullptr;
+    CWndOutputs* outputsBar_ = nullptr;
+    Machine3DPort* frame3d_ = nullptr;
+    // The main menu's submenus in their places before PrepareMainMenu.
+    std::vector<QMenu*> mainMenus_;
     CCustomStatBar* statusBar_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QAction* recentSeparator_ = nullptr;

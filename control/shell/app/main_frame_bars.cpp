@@ -29,6 +29,9 @@
 
 namespace {
 
+// Hide and dockable commands of the jog bar and the operator panel bar.
+constexpr unsigned kHideJog = 32871, kHidePanel = 32869, kDockableJog = 32882, kDockablePanel = 32883;
+
 // Sizes of the default arrangement, in pixels.
 constexpr int kReadoutColumnWidth = 304;
 constexpr int kTableWidth = 460;
@@ -77,6 +80,7 @@ int CMainFrame::CreateBars() {
 
     infoBar_ = new CMachineInfoBar(this);
     if (!infoBar_->CreateView(ctx, observers_.get())) return discard(infoBar_);
+    CreateIoBars();
 
     // The table first, so that the readout's thread can fill it.
     posAllBar_ = new CPosBar(this);
@@ -106,8 +110,8 @@ void CMainFrame::AddOperatorWindowCommands() {
         {posAllBar_, ID_VIEW_ACTUAL_POSITION, ID_HIDE_ACTUAL_POSITION, 0},
         {posBar_, ID_VIEW_ABSOLUTE_POSITION, ID_HIDE_ABSOLUTE_POSITION, ID_DOCKABLE_ABSOLUTE_POSITION},
         {infoBar_, ID_VIEW_MACHINE_INFO, ID_HIDE_MACHINE_INFO, ID_DOCKABLE_MACHINE_INFO},
-        {jogBar_, ID_VIEW_JOG, 0, 0},
-        {panelBar_, ID_VIEW_OPERATOR_PANEL, 0, 0},
+        {jogBar_, ID_VIEW_JOG, kHideJog, kDockableJog},
+        {panelBar_, ID_VIEW_OPERATOR_PANEL, kHidePanel, kDockablePanel},
     };
     QMenu* dockable = viewMenu_ ? new QMenu(translated_text("Dockable"), viewMenu_) : nullptr;
     for (const WindowCommands& w : windows) {
@@ -175,9 +179,10 @@ int CMainFrame::StopPositionThread() {
 void CMainFrame::DestroyOperatorWindows() {
     StopPositionThread();
     // Their commands act on the windows: they go first.
-    for (unsigned id : {ID_VIEW_ACTUAL_POSITION, ID_VIEW_ABSOLUTE_POSITION, ID_VIEW_MACHINE_INFO, ID_HIDE_ACTUAL_POSITION,
+    for (unsigned id : std::initializer_list<unsigned>{ID_VIEW_ACTUAL_POSITION, ID_VIEW_ABSOLUTE_POSITION, ID_VIEW_MACHINE_INFO, ID_HIDE_ACTUAL_POSITION,
                         ID_HIDE_ABSOLUTE_POSITION, ID_HIDE_MACHINE_INFO, ID_DOCKABLE_ABSOLUTE_POSITION,
-                        ID_DOCKABLE_MACHINE_INFO, ID_VIEW_JOG, ID_VIEW_OPERATOR_PANEL, ID_PAUSE, ID_FEEDHOLD})
+                        ID_DOCKABLE_MACHINE_INFO, ID_VIEW_JOG, ID_VIEW_OPERATOR_PANEL, ID_PAUSE, ID_FEEDHOLD,
+                        kHideJog, kHidePanel, kDockableJog, kDockablePanel})
         commands_.erase(id);
     if (jogBar_)
         for (auto& [id, run] : jog_bar_commands(jogBar_)) commands_.erase(id);

@@ -9,6 +9,7 @@
 
 #include "control/kernel/settings_service.h"
 #include "control/panels/docking/dock_state.h"
+#include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/main_frame.h"
@@ -70,8 +71,8 @@ void CMainFrame::SaveLoadProgramWindows(bool save) {
         return;
     }
     // New code colours or font: every program window redraws with them.
+    // The program windows themselves come back with the workspace.
     if (load_editor_settings(platform::ProfileFile(profilePath))) SendToDescendants(kEditorSettingsChanged, 0, 0);
-    NCDocuments::Instance().ReopenDocuments(profilePath);
 }
 
 void CMainFrame::SavePlacement() {
@@ -105,6 +106,7 @@ void CMainFrame::RestorePlacement() {
         platform::log_message(platform::LOG_WARNING, "Damaged main window placement; using the default layout.");
         placement = fallback;
     }
+    screenPos_ = profile.GetInt(kDefaultsSection, "ScreenPos", -1);
     setGeometry(placement_rect(*placement));
     if (placement->flags & WindowPlacement::kWasMaximised)
         showMaximized();
@@ -142,10 +144,4 @@ void CMainFrame::RestoreBars() {
         if (atcBar_) atcBar_->show();
         app_settings().WriteSettingInt("ShowATC", 0, true);
     }
-}
-
-void CMainFrame::RestoreWorkspace(bool onTop) {
-    // The program windows of the last run and the keyboard accelerators are
-    // restored by their parts when they join; the frame keeps its on-top state.
-    SetOnTop(onTop);
 }

@@ -23,7 +23,7 @@ namespace {
 
 // Where the recording lives when the application names no data folder.
 std::string data_folder_of(const FrameHost& host) {
-    std::string folder = host.DataFolderPath();
+    std::string folder = host.UserDataFolder();
     if (folder.empty()) folder = std::filesystem::path(host.ProfilePath()).parent_path().string();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;

@@ -77,7 +77,12 @@ public:
     bool CommandAllowed(unsigned id) const override;
     bool ELearning() const override { return m_cmdInfo.Elearning != 0; }
     void FrameClosed() override;
-    std::string DataFolderPath() const override { return m_strDataFolder; }
+    CControl* Controller() const override { return m_pControl.get(); }
+    const shell::CommandAccessTable* AccessTable() const override { return &m_accessTable; }
+    std::string UserDataFolder() const override { return m_strDataFolder; }
+    std::string CommandLineProgram() const override;
+    bool HasEmulation() const override { return m_bFanuc != 0; }
+    bool IsLathe() const override;
     int RegisterWorkerThread(ThreadHandle handle) override { return RegisterThreadHandle(std::move(handle)); }
 
     CMainFrame* MainFrame() const;
@@ -92,7 +97,6 @@ public:
     int ControllerType() const { return m_nControllerType; }
     bool Offline() const { return m_bOffline; }
     const AppPreferences& Preferences() const { return m_prefs; }
-    const shell::CommandAccessTable& AccessTable() const { return m_accessTable; }
     DocumentTemplates& Templates() { return m_docTemplates; }
     bool FrameWasClosed() const { return m_bFrameClosed; }
 
@@ -123,6 +127,10 @@ private:
     // commands for them and, from the command line, the first program.
     void InstallProgramDocuments();
     void OpenCommandLineProgram();
+    // Choose Machine, On-Line, Simulation and the help index (app_mode_commands.cpp).
+    void InstallModeCommands();
+    void OnChooseMachine();
+    void ChangeMode(bool simulate);
     PreferenceFiles PreferenceLocations() const;
     int AskControllerInit();
     void ShowSplash();

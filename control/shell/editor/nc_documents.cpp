@@ -205,14 +205,19 @@ int NCDocuments::ReopenDocuments(const std::string& profilePath,
     int opened = 0;
     for (int i = 0;; ++i) {
         const std::string section = "NCDOC" + std::to_string(i);
+        const std::string placement = profile.GetString(section, "WindowPos", "");
+        if (placement.empty()) break;
         const std::string path = profile.GetString(section, "FilePath", "");
-        if (path.empty()) break;
-        if (!platform::regular_file_exists(path)) continue;
+        // Used entries are cleared whether their file opens or not: a start
+        // that ends without an orderly close reopens nothing next time.
+        profile.WriteString(section, "WindowPos", "");
+        profile.WriteString(section, "FilePath", "");
+        if (path.empty() || !platform::regular_file_exists(path)) continue;
         CNCDoc* doc = OpenDocumentFile(path);
         if (!doc) continue;
         ++opened;
         QWidget* window = outer_window(qobject_cast<QWidget*>(doc->parent()));
-        if (place) place(window, profile.GetString(section, "WindowPos", ""));
+        if (place) place(window, placement);
         ui::keep_inside_client(window);
     }
     return opened;

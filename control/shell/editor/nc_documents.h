@@ -48,7 +48,8 @@ public:
     int SaveLayout(const std::string& profilePath, int firstIndex,
                    const std::function<std::string(QWidget* window)>& placement = {});
     // Opens the documents of the sections "NCDOC0", "NCDOC1", ... (up to the
-    // first without FilePath); files that no longer exist are skipped.
+    // first without WindowPos); files that no longer exist are skipped.
+    // Every section read is cleared, opened or not.
     int ReopenDocuments(const std::string& profilePath,
                         const std::function<void(QWidget* window, const std::string& placement)>& place = {});
 

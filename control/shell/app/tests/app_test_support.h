@@ -42,6 +42,7 @@ using shell::testing::read_text;
 using shell::testing::write_text;
 
 inline constexpr const char* kTitle = "Brennic for Corvane CNC";
+inline constexpr const char* kMotionTitle = "Skarvel for Corvane CNC";
 
 // Clicks OK of the next modal dialog from inside its event loop; a dialog
 // still open after two seconds is rejected, so that no test hangs.
@@ -105,8 +106,19 @@ protected:
 
 public:
     fs::path Program() const { return root / "inst/bin"; }
-    fs::path MasterData() const { return root / "inst/share/Corvane" / kTitle / "AppData"; }
-    fs::path DataFolder() const { return root / "home/data/Corvane" / kTitle; }
+    fs::path MasterData() const { return root / "inst/share/Corvane" / title_ / "AppData"; }
+    fs::path DataFolder() const { return root / "home/data/Corvane" / title_; }
+
+    // The installation becomes that of the edition with the 3D machine
+    // (which runs programs on the simulated machine); before the first start.
+    void UseMotionEdition() {
+        std::string ini = read_text(Program() / "Mivo.INI");
+        ini.replace(ini.find("Program=0"), 9, "Program=1");
+        write_text(Program() / "Mivo.INI", ini);
+        title_ = kMotionTitle;
+        fs::create_directories(MasterData());
+        fs::copy(fs::path(MIVO_DATA_DIR) / "+SimMill3", MasterData() / "+SimMill3", fs::copy_options::recursive);
+    }
     fs::path ConfigFolder() const { return DataFolder() / "+SimMill3/#SIM0001"; }
     fs::path MasterModelDat() const { return MasterData() / "+SimMill3/Model.dat"; }
 
@@ -175,6 +187,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<CWVDR32App>> apps_;
+    std::string title_ = kTitle;
     fs::path previousFolder_;
     std::string previousRuntime_;
 };

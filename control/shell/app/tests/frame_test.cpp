@@ -17,6 +17,7 @@
 #include "control/kernel/ctl_functions.h"
 #include "control/panels/frame/custom_stat_bar.h"
 #include "control/panels/frame/frame_art.h"
+#include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/bitmap_cache.h"

@@ -189,6 +189,7 @@ TEST_F(OperatorFaultsTest, FileCloseClosesTheWindowAndANewWindowOpensInsideTheCl
 }
 
 TEST_F(OperatorFaultsTest, FeedHoldOnTheOperatorPanelHoldsTheMotionAndCycleStartResumesIt) {
+    UseMotionEdition();  // runs on the simulation need the 3D edition
     Started();
     // Nine minutes of machine time: the test clock runs fast, the move must
     // still be under way when the hold comes.
@@ -221,6 +222,7 @@ TEST_F(OperatorFaultsTest, FeedHoldOnTheOperatorPanelHoldsTheMotionAndCycleStart
 }
 
 TEST_F(OperatorFaultsTest, F5ContinuesAPauseWhileTheProgramEditorHasTheFocus) {
+    UseMotionEdition();  // runs on the simulation need the 3D edition
     Started();
     CNCDoc* doc = Open("PAUSE.NC", "G90 G20\nG0 X0.01\nM0\nG0 X0.02\nM2\n");
     ASSERT_NE(doc, nullptr);

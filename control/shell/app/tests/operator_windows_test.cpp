@@ -1,4 +1,4 @@
-// The operator windows of the running program: made docked at start, their
+// The operator windows of the running program: placed by the first screen layout, their
 // places kept from one run to the next, and their position thread ended
 // before the controller is.
 
@@ -31,20 +31,20 @@ std::vector<int> numbers(const std::string& text) {
     return out;
 }
 
-TEST_F(OperatorWindowsTest, APlainStartShowsThePanelsDockedWithTheirDisplaysRegistered) {
+TEST_F(OperatorWindowsTest, AFirstStartShowsThePanelsOnThePreparationScreenWithTheirDisplaysRegistered) {
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame->PositionBar(), nullptr);
     ASSERT_NE(frame->PositionAllBar(), nullptr);
     ASSERT_NE(frame->MachineInfoBar(), nullptr);
     ASSERT_NE(frame->MachineStatus(), nullptr);
-    for (QDockWidget* bar : std::initializer_list<QDockWidget*>{frame->PositionBar(), frame->PositionAllBar(),
-                                                                frame->MachineInfoBar()}) {
+    // The screen layout places its windows in their floating form.
+    for (QDockWidget* bar : std::initializer_list<QDockWidget*>{frame->PositionAllBar(), frame->MachineInfoBar()}) {
         SCOPED_TRACE(bar->windowTitle().toStdString());
-        EXPECT_FALSE(bar->isFloating());
+        EXPECT_TRUE(bar->isFloating());
         EXPECT_TRUE(bar->isVisible());
-        EXPECT_NE(frame->dockWidgetArea(bar), Qt::NoDockWidgetArea);
     }
+    EXPECT_TRUE(frame->PositionBar()->isVisible());
     EXPECT_EQ(frame->PositionBar()->windowTitle(), "Absolute Position");
     EXPECT_EQ(frame->PositionAllBar()->windowTitle(), "Actual Position");
     EXPECT_TRUE(frame->MachineStatus()->isVisible());
@@ -57,6 +57,7 @@ TEST_F(OperatorWindowsTest, ViewCommandsShowHideAndFloatTheWindows) {
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     CMachineInfoBar* info = frame->MachineInfoBar();
+    info->Dock(false);  // the first start's screen layout left it floating
     struct Step {
         unsigned command;
         bool visible;
@@ -103,6 +104,9 @@ TEST_F(OperatorWindowsTest, ClosingStopsThePositionThreadAndTheWindowsGoBeforeTh
 
 TEST_F(OperatorWindowsTest, EachPanelKeepsItsPlaceFromOneRunToTheNext) {
     CWVDR32App& first = StartedApp();
+    // The first start's screen layout floats the windows; the operator docks two.
+    ASSERT_EQ(first.MainFrame()->PositionBar()->Dock(false), 1);
+    ASSERT_EQ(first.MainFrame()->MachineInfoBar()->Dock(false), 1);
     ASSERT_EQ(first.MainFrame()->PositionAllBar()->Float(false), 1);
     ASSERT_TRUE(first.MainFrame()->close());
     first.ExitInstance();

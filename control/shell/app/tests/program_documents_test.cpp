@@ -61,7 +61,9 @@ TEST_F(ProgramDocumentsTest, TheDeployedSampleOpensInAProgramWindowAndVerifiesTo
 
     frame->UpdateCommandStates();
     EXPECT_TRUE(frame->ActionFor(ID_FILE_SAVE)->isEnabled());
-    EXPECT_TRUE(frame->ActionFor(ID_RUN)->isEnabled());
+    // The base edition verifies on the simulation but does not run.
+    EXPECT_FALSE(frame->ActionFor(ID_RUN)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(ID_VERIFY)->isEnabled());
     EXPECT_TRUE(frame->StatusBar()->PaneText(frame->StatusBar()->CommandToIndex(panels::ID_INDICATOR_LINE)).contains(":"));
 
     // Verified rather than run: the simulated mill moves in real time. The
@@ -78,6 +80,7 @@ TEST_F(ProgramDocumentsTest, TheDeployedSampleOpensInAProgramWindowAndVerifiesTo
 }
 
 TEST_F(ProgramDocumentsTest, HomeThenCycleStartRunsAProgramThroughTheRunStartDialog) {
+    UseMotionEdition();
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
@@ -100,6 +103,7 @@ TEST_F(ProgramDocumentsTest, HomeThenCycleStartRunsAProgramThroughTheRunStartDia
 }
 
 TEST_F(ProgramDocumentsTest, AChainCommandHandsTheRunToTheNamedProgram) {
+    UseMotionEdition();
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);

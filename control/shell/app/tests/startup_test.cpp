@@ -71,7 +71,10 @@ TEST_F(StartupTest, IdleWorkKeepsTheStatusPanesCurrent) {
     app.Context()->runFlags.fetch_or(RUN_HOMED);
     app.RunIdleCycle();
     EXPECT_TRUE(bar->PaneEnabled(homed));
-    EXPECT_EQ(bar->PaneText(bar->CommandToIndex(panels::ID_INDICATOR_TIME)).size(), 8);  // "hh:mm AM"
+    // "%#I:%M %p": the hour without a leading zero.
+    EXPECT_TRUE(QRegularExpression("^(1[0-2]|[1-9]):[0-5][0-9] (AM|PM)$")
+                    .match(bar->PaneText(bar->CommandToIndex(panels::ID_INDICATOR_TIME)))
+                    .hasMatch());
     app.ExitInstance();
 }
 

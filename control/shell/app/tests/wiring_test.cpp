@@ -76,6 +76,7 @@ TEST_F(WiringTest, AMacroVariableSetByAProgramSurvivesARestart) {
 }
 
 TEST_F(WiringTest, ARunSwitchesTheDisplaysToRunModeAndTheTimeRowCounts) {
+    UseMotionEdition();  // the base edition only verifies on the simulation
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(OpenProgram(app, DataFolder() / "SLOW.NC", "G90 G20\nG1 X0.5 F3\nM2\n"), nullptr);
@@ -97,6 +98,7 @@ TEST_F(WiringTest, ARunSwitchesTheDisplaysToRunModeAndTheTimeRowCounts) {
 }
 
 TEST_F(WiringTest, AnAutosaveThatCannotBeWrittenIsReportedAndTheRunWaits) {
+    UseMotionEdition();
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     CNCDoc* doc = OpenProgram(app, DataFolder() / "EDIT.NC", "G90 G20\nG0 X0.01\nM2\n");

@@ -230,6 +230,8 @@ TEST_F(DocumentTest, LayoutKeepsFilesOfNamedWindowsAndReopensThem) {
     for (CMDIOwnerDrawChildWnd* frame : NCDocuments::Instance().Frames()) delete frame;
     EXPECT_EQ(NCDocuments::Instance().ReopenDocuments(nc_doc_environment().profilePath), 1);
     ASSERT_NE(NCDocuments::Instance().FindByPath(a), nullptr);
+    // The entries went with their use: a start that does not close in order reopens nothing.
+    EXPECT_EQ(NCDocuments::Instance().ReopenDocuments(nc_doc_environment().profilePath), 0);
 }
 
 TEST_F(DocumentTest, LockFilesOpensReadOnlyAndAutosaveKeepsTheModifiedMark) {

@@ -1,0 +1,30 @@
+#include "control/panels/dialogs/atc_confirm.h"
+
+#include <mutex>
+
+#include "control/kernel/atc.h"
+#include "control/kernel/control_context.h"
+#include "control/shell/common/message_box.h"
+#include "control/shell/common/string_table.h"
+#include "control/shell/language/translate.h"
+
+namespace {
+
+void register_texts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!shell::has_res_string(IDS_ATC_UNCONFIGURED))
+            shell::add_res_strings({{IDS_ATC_UNCONFIGURED,
+                                     "Warning: You haven't configured the ATC yet. The result of this action depends "
+                                     "on knowing which tool is selected. Do you want to perform this action anyway?"}});
+    });
+}
+
+}  // namespace
+
+bool confirm_atc_unconfigured(ControlContext* ctx) {
+    if (!atc_is_automatic() || !ctx || !ctx->toolChanger || ctx->toolChanger->configVerified) return true;
+    register_texts();
+    return shell::message_box_res(IDS_ATC_UNCONFIGURED, shell::MB_YESNO | shell::MB_ICONWARNING | shell::MB_DEFBUTTON2) ==
+           shell::IDYES;
+}
