@@ -16,10 +16,14 @@ using platform::equals_nocase;
 using platform::com::IUnknown;
 using platform::com::Variant;
 
+// The subset's own words, and the language's words outside the subset (so
+// that their statements fail where they stand).
 constexpr std::string_view kReserved[] = {
-    "and",  "call",   "case",  "dim",   "do",      "each", "else", "elseif", "empty", "end",   "exit",
-    "false", "for",   "if",    "is",    "loop",    "mod",  "new",  "next",   "not",   "nothing", "null",
-    "or",   "rem",    "select", "set",  "step",    "then", "to",   "true",   "until", "wend",  "while",
+    "and",  "call",  "case",   "class",  "const",  "dim",    "do",      "each",  "else",    "elseif", "empty",
+    "end",  "eqv",   "erase",  "exit",   "false",  "for",    "function", "if",   "imp",     "in",     "is",
+    "let",  "like",  "loop",   "mod",    "new",    "next",   "not",     "nothing", "null",  "on",     "option",
+    "or",   "private", "public", "redim", "rem",   "select", "set",     "step",  "sub",     "then",   "to",
+    "true", "until", "wend",   "while",  "with",   "xor",
 };
 
 using Stop = std::function<bool(const Token&)>;
