@@ -79,8 +79,12 @@ class Lexer {
     std::size_t look = at_ + 1;
     while (look < text_.size() && is_blank(text_[look])) ++look;
     if (look < text_.size() && text_[look] != '\n') return false;
-    at_ = look < text_.size() ? look + 1 : look;
-    ++line_;
+    if (look < text_.size()) {
+      at_ = look + 1;
+      ++line_;
+    } else {
+      at_ = look;  // at the end of the text there is no next line
+    }
     return true;
   }
 

@@ -217,6 +217,7 @@ TEST(CfgScriptEngine, ErrorsCarryTheirDescriptionAndLine) {
       {"\nExit For", "Invalid 'exit' statement @1"},
       {"x = \"abc", "Unterminated string constant @0"},
       {"x = 1 ^ 2", "Invalid character @0"},
+      {"x = _", "Expected expression @0"},  // a continuation at the very end
       {"While x\nWend", "Syntax error @0"},
       {"Dim a(3)", "Expected end of statement @0"},
       {"Function f()\nEnd Function", "Syntax error @0"},
