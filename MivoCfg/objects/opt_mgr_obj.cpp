@@ -25,9 +25,8 @@ HRESULT COptMgr::LoadOptions(const std::string& exe_dir, const std::string& base
 }
 
 HRESULT COptMgr::ProcessOptions(const std::string& output_file, std::int32_t window, std::int32_t* result) {
-  // Building the configuration needs the option script host, which this
-  // server does not carry yet: every build reports failure.
-  *result = kProcessFailed;
+  manager_.set_owner(std::static_pointer_cast<platform::com::IDispatch>(query_interface(platform::com::IDispatch::kIid)));
+  *result = manager_.BuildAndRunScript(output_file, true, window) ? 0 : kProcessFailed;
   return S_OK;
 }
 

@@ -49,6 +49,23 @@ class COptionMgr {
   // unsatisfied on this platform; true when there are none.
   bool ValidateOptionSelection(std::string& errors) const;
 
+  // The option script: [Install] of the base configuration, then of each
+  // ordered option, the render and code-table lines, then the [Final]
+  // sections in the same order; each section's text after a source line
+  // naming its file.
+  std::string ScriptText();
+  void AppendBaseSection(std::string& text, std::string_view section) const;
+  static void WriteSourceLine(std::string& text, std::string_view file);
+  // Writes the script file (output + ".script", kept when [Debug] SaveScript
+  // is not 0), runs the pass for `output_file` and, when asked, the pass for
+  // MachineSim.cfg beside it; true when every pass succeeded.
+  bool BuildAndRunScript(const std::string& output_file, bool second_pass, std::int32_t window);
+  // One pass: fresh objects, the script, the output INI and Custom.cod
+  // beside it (the previous one kept as Custom.cod.bak).
+  bool RunScript(const std::string& script, const std::string& output_file, std::int32_t window, bool simulate);
+  // The object scripts see as "Options".
+  void set_owner(std::weak_ptr<platform::com::IDispatch> owner) { owner_ = std::move(owner); }
+
   const std::string& platform() const { return platform_; }
   void set_platform(const std::string& name);
   std::int32_t version() const { return version_; }
@@ -60,6 +77,8 @@ class COptionMgr {
  private:
   std::shared_ptr<CTKOptionObj> make_option(std::string name, std::int32_t enabled) const;
   void set_folders(std::string_view exe_dir);
+  static void AppendSection(std::string& text, const std::string& file, std::string_view section);
+  bool KeepsScriptFile() const;
 
   std::string base_file_;
   std::shared_ptr<CMemINI> base_model_ = std::make_shared<CMemINI>();
@@ -72,6 +91,7 @@ class COptionMgr {
   std::string platform_;
   bool details_loaded_ = false;
   std::int32_t version_ = 256;
+  std::weak_ptr<platform::com::IDispatch> owner_;
 };
 
 }  // namespace mivocfg

@@ -101,3 +101,36 @@ TEST(CfgTool, ShowsARenderersLookupErrorsAndRendersIntoAFile) {
 
 }  // namespace
 }  // namespace mivocfg
+
+namespace mivocfg {
+namespace {
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+TEST(CfgTool, BuildReproducesTheSampleMillsBuiltFiles) {
+  const std::filesystem::path sample = std::filesystem::path(MIVOCFG_DATA_DIR) / "+SimMill3" / "#SIM0001";
+  TempFolder folder;
+  std::filesystem::copy_file(sample / "Machine.mcf", folder.path() / "Machine.mcf");
+  std::filesystem::copy(sample / "Options", folder.path() / "Options");
+  const ToolRun run = run_tool("build " + quoted(folder.path().string() + "/") + " " + quoted(folder / "Machine.mcf") +
+                               " " + quoted(folder / "Machine.cfg"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const char* name : {"Machine.cfg", "MachineSim.cfg"}) {
+    std::string committed;
+    ASSERT_TRUE(platform::read_file(sample / name, committed)) << name;
+    EXPECT_EQ(folder.read(name), committed) << name;
+  }
+}
+
+TEST(CfgTool, AFailedBuildShowsTheScriptErrorAndExitsWithOne) {
+  TempFolder folder;
+  folder.write("Machine.mcf", "[Settings]\nModel=Mill\n[Install]\n;x = 1 /\n");
+  const ToolRun run = run_tool("build " + quoted(folder.path().string() + "/") + " " + quoted(folder / "Machine.mcf") +
+                               " " + quoted(folder / "Machine.cfg"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("Error 'Expected expression'\nOn Line 1"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(folder / "Machine.cfg"));
+}
+
+}  // namespace
+}  // namespace mivocfg

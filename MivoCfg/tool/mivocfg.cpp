@@ -16,6 +16,11 @@
 //   mivocfg options PROGRAM_FOLDER BASE_FILE
 //       Lists every option found for a base configuration, the enabled ones
 //       in script order, and what validation says.
+//   mivocfg build PROGRAM_FOLDER BASE_FILE OUTPUT
+//       Runs the option script of a base configuration and its enabled
+//       options: writes OUTPUT, MachineSim.cfg and Custom.cod beside it.
+//       Script errors are shown on standard error; exit status 1 when the
+//       build failed.
 
 #include <filesystem>
 #include <iostream>
@@ -35,7 +40,8 @@ using Step = std::vector<std::string>;
 
 int usage() {
   std::cerr << "usage: mivocfg call PROGID STEP [-- STEP]...\n"
-               "       mivocfg options PROGRAM_FOLDER BASE_FILE\n";
+               "       mivocfg options PROGRAM_FOLDER BASE_FILE\n"
+               "       mivocfg build PROGRAM_FOLDER BASE_FILE OUTPUT\n";
   return 2;
 }
 
@@ -160,18 +166,40 @@ void list_option(mivocfg::IMivoOptionObj& option) {
             << (platform_name.empty() ? "" : " platform=" + platform_name) << '\n';
 }
 
-int list_options(const std::string& program_folder, const std::string& base_file) {
+// The option manager with `base_file` loaded (all options, or the
+// installed ones); null after saying why not.
+std::shared_ptr<mivocfg::IMivoOptionMgr> option_manager(const std::string& program_folder,
+                                                       const std::string& base_file, bool all) {
   std::shared_ptr<mivocfg::IMivoOptionMgr> manager;
   if (const HRESULT hr = create_instance("MivoCfg.MivoOptionMgr", &manager); failed(hr)) {
     std::cerr << "mivocfg: cannot create the option manager: " << hresult_text(hr) << '\n';
-    return 1;
+    return nullptr;
   }
   std::int32_t loaded = 0;
-  manager->LoadAllOptions(program_folder, base_file, &loaded);
+  if (all) {
+    manager->LoadAllOptions(program_folder, base_file, &loaded);
+  } else {
+    manager->LoadOptions(program_folder, base_file, &loaded);
+  }
   if (!loaded) {
     std::cerr << "mivocfg: cannot read " << base_file << '\n';
-    return 1;
+    return nullptr;
   }
+  return manager;
+}
+
+int build(const std::string& program_folder, const std::string& base_file, const std::string& output) {
+  const auto manager = option_manager(program_folder, base_file, false);
+  if (!manager) return 1;
+  std::int32_t result = 0;
+  manager->ProcessOptions(output, 0, &result);
+  if (result != 0) std::cerr << "mivocfg: building " << output << " failed (" << result << ")\n";
+  return result == 0 ? 0 : 1;
+}
+
+int list_options(const std::string& program_folder, const std::string& base_file) {
+  const auto manager = option_manager(program_folder, base_file, true);
+  if (!manager) return 1;
   std::int16_t count = 0;
   manager->get_OptionCount(&count);
   for (std::int16_t i = 0; i < count; ++i) {
@@ -193,5 +221,6 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "call" && argc >= 4) return call_steps(argv[2], split_steps(argc, argv, 3));
   if (command == "options" && argc == 4) return list_options(argv[2], argv[3]);
+  if (command == "build" && argc == 5) return build(argv[2], argv[3], argv[4]);
   return usage();
 }

@@ -9,6 +9,7 @@
 #include "control/shell/common/safe_format.h"
 #include "control/shell/language/translate.h"
 #include "platform/com/class_registry.h"
+#include "platform/com/user_message.h"
 #include "platform/files/files.h"
 #include "platform/log/logger.h"
 #include "platform/profile/profile_file.h"
@@ -38,6 +39,22 @@ std::string translated(const char* text) {
 void tell(const char* text, const std::string& arg = {}) {
     shell::show_message(shell::format_message(translated(text), {arg}), shell::MB_OK | shell::MB_ICONERROR);
 }
+
+// While the configuration server builds, what it has to tell (a script
+// error and its line) reaches the operator as message boxes.
+class ServerMessagesToOperator {
+public:
+    ServerMessagesToOperator()
+        : previous_(platform::com::set_user_message_sink([](std::string_view text) {
+              shell::show_message(std::string(text), shell::MB_OK | shell::MB_ICONERROR);
+          })) {}
+    ~ServerMessagesToOperator() { platform::com::set_user_message_sink(previous_); }
+    ServerMessagesToOperator(const ServerMessagesToOperator&) = delete;
+    ServerMessagesToOperator& operator=(const ServerMessagesToOperator&) = delete;
+
+private:
+    platform::com::UserMessageSink previous_;
+};
 
 // An existing file of that name in the folder (matched without case), or the
 // name as given.
@@ -108,6 +125,7 @@ int rebuild_machine_cfg(const char* baseName, const MachineCfgRebuildPlace& plac
     const platform::ProfileFile baseFile(base.string());
     if (existed && baseFile.GetInt("Options", "Rebuild", 1) == 0) return 1;
 
+    const ServerMessagesToOperator serverMessages;
     const std::shared_ptr<IMivoOptionMgr> manager = load_options(place, base, baseName);
     if (!manager) return 0;
     const fs::path tmp = cfg.string() + ".tmp";

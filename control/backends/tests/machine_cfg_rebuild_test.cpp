@@ -108,12 +108,14 @@ TEST_F(MachineCfgRebuild, NothingToDoWithoutABaseFileOrWhenNotAsked) {
 }
 
 TEST_F(MachineCfgRebuild, FirstStartWhoseBuildFailsStopsTheControllerStart) {
-    Write("Machine.mcf", "[Settings]\nModel=Mill\n[Options]\nRebuild=0\n");  // no Machine.cfg: built anyway
+    // No Machine.cfg: built anyway, and the option script fails.
+    Write("Machine.mcf", "[Settings]\nModel=Mill\n[Options]\nRebuild=0\n[Install]\n;x = 1 /\n");
     kernel_services().rebuildMachineCfg = [this](const char* base) { return rebuild_machine_cfg(base, place_) != 0; };
     CControl control;
     EXPECT_EQ(ctl_init(control.Context(), CONTROLLER_SIMULATION), 0);
     reset_kernel_services();
-    EXPECT_EQ(operator_.texts, (std::vector<std::string>{kQuestion, kNoConfiguration}));
+    EXPECT_EQ(operator_.texts,
+              (std::vector<std::string>{"Error 'Expected expression'\nOn Line 1", kQuestion, kNoConfiguration}));
     EXPECT_FALSE(Exists("Machine.cfg"));
     EXPECT_FALSE(Exists("Machine.cfg.tmp"));
     EXPECT_EQ(Rebuild(), "0");
@@ -136,15 +138,32 @@ TEST_F(MachineCfgRebuild, ABuiltFileReplacesTheOldOneWhichIsKept) {
     EXPECT_EQ(Read("Machine.cfg"), "[Settings]\nEdited=1\n");
 }
 
+TEST_F(MachineCfgRebuild, AFolderWithItsBaseAndOptionsOnlyGetsItsBuiltFilesThroughTheScript) {
+    Write("Machine.mcf",
+          "[Settings]\nModel=Mill\n[Options]\nRebuild=0\nProbe=1\n"
+          "[Final]\n;If Simulate Then INI.AddValue \"Settings\", \"Offline\", \"1\"\n");
+    fs::create_directories(folder_ / "Options");
+    Write("Options/Probe.MOP",
+          "[Install]\n;INI.MergeSection \"INPUT2\", \"INPUT2\"\n;CustomCOD.AddEntry \"G\", \"31\"\n"
+          "[INPUT2]\nDesc=Probe\nMapTo=2\n");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(operator_.texts.empty()) << operator_.texts.front();
+    const std::string built = Read("Machine.cfg");
+    EXPECT_NE(built.find("[INPUT2]\r\nDesc=Probe\r\nMapTo=2\r\n"), std::string::npos) << built;
+    EXPECT_EQ(built.find("Offline=1"), std::string::npos);
+    EXPECT_NE(Read("MachineSim.cfg").find("Offline=1"), std::string::npos);
+    EXPECT_NE(Read("Custom.cod").find("\t'G'\r\n\t31\r\n"), std::string::npos);
+    EXPECT_FALSE(Exists("Machine.cfg.tmp"));
+    EXPECT_EQ(Rebuild(), "0");
+}
+
 TEST_F(MachineCfgRebuild, AReadOnlyBuiltFileStaysAndTheOperatorIsToldWhichFile) {
     Write("Machine.mcf", "[Settings]\nModel=Mill\n");
     Write("Machine.cfg", "[Settings]\nOld=1\n");
     ASSERT_TRUE(platform::set_read_only(folder_ / "Machine.cfg"));
-    operator_.answer = shell::IDYES;  // go on despite the problems the build reports
     EXPECT_EQ(Run(), 0);
-    ASSERT_EQ(operator_.texts.size(), 2u);
-    EXPECT_EQ(operator_.texts[0], kQuestion);
-    EXPECT_EQ(operator_.texts[1], "Error copying new configuration file over the old file.\n\nMake sure the file '" +
+    ASSERT_EQ(operator_.texts.size(), 1u);
+    EXPECT_EQ(operator_.texts[0], "Error copying new configuration file over the old file.\n\nMake sure the file '" +
                                       (folder_ / "Machine.cfg").string() + "' isn't Read-Only.");
     EXPECT_EQ(Read("Machine.cfg"), "[Settings]\nOld=1\n");
     EXPECT_FALSE(Exists("Machine.cfg.tmp"));

@@ -108,6 +108,19 @@ TEST_F(NcrunTest, AFourAxisMachineTracesItsFourthAxisToo) {
     EXPECT_EQ(result.status, 0);
 }
 
+TEST_F(NcrunTest, AFolderWithOnlyItsBaseAndOptionsIsBuiltBeforeItRuns) {
+    const fs::path sample = fs::path(GOLDEN_DIR) / "../../../../data/+SimMill3/#SIM0001";
+    const fs::path mill = folder.path() / "mill";
+    fs::create_directories(mill);
+    for (const char* name : {"Machine.COD", "Machine.mcf", "Tools.INI"}) fs::copy_file(sample / name, mill / name);
+    fs::copy(sample / "Options", mill / "Options");
+    const NcrunResult result = Run("--trace --config " + quoted(mill.string()) + " " + Program("G0 X1\nM2\n"));
+    EXPECT_EQ(result.out, "1 1.0000 0.0000 0.0000\nNormal Program Stop\n") << result.err;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(mill / "Machine.cfg"), read_file(sample / "Machine.cfg"));
+    EXPECT_EQ(read_file(mill / "MachineSim.cfg"), read_file(sample / "MachineSim.cfg"));
+}
+
 // Only 127 characters of a line are read: a longer line must stop the run
 // on that line, never run its cut text (X1.2345 cut to X1.234).
 TEST_F(NcrunTest, ALineLongerThan127CharactersStopsTheRunNamingTheLine) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "control/backends/machine_cfg_rebuild.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_services.h"
 #include "control/kernel/kernel_services.h"
@@ -29,6 +30,18 @@ bool choose_layers(const fs::path& folder, std::string& error) {
     return false;
 }
 
+// A folder with its base configuration and option files but no built files
+// gets them first, as the control program's start gives them; the folder
+// holds its own options.
+bool build_configuration(const fs::path& folder, std::string& error) {
+    MachineCfgRebuildPlace place;
+    place.configFolder = folder.string() + "/";
+    place.dataFolder = place.configFolder;
+    if (rebuild_machine_cfg("Machine.mcf", place)) return true;
+    error = "the machine configuration in \"" + folder.string() + "\" cannot be built";
+    return false;
+}
+
 // The machine's tool library, so that T words name the tools the machine
 // knows; without "Tools.INI" only the reference tool exists.
 void load_tool_library() {
@@ -52,7 +65,7 @@ bool NcrunMachine::Start(const std::string& folderName, std::string& error) {
         return false;
     }
     app_settings().SetWritesSuppressed(true);
-    if (!choose_layers(folder, error)) return false;
+    if (!build_configuration(folder, error) || !choose_layers(folder, error)) return false;
     MachineFolders folders;
     folders.configFolder = folder.string() + "/";
     app_settings().SetFolders(folders);
