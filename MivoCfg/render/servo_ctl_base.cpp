@@ -91,8 +91,9 @@ void CServoCtlBase::RenderServoAxes(INISection& section) {
   };
   CompactAxisConfigs();
   section.SetValue("AxisMap", AxisMapList());
-  for (const auto& [key, field] : kTuning) {
-    section.SetValue(key, ConfigList<R>([field](const R& record) { return g_text(record.*field); }));
+  for (const auto& tuning : kTuning) {
+    const auto field = tuning.second;  // a plain copy: a structured binding cannot be captured everywhere
+    section.SetValue(tuning.first, ConfigList<R>([field](const R& record) { return g_text(record.*field); }));
   }
 }
 
