@@ -131,6 +131,7 @@ int ctl_end_run(ControlContext* ctx) {
     ctx->drainRequest = 0;
     ctx->softLimitOverride = 0;
     ctx->limitOverride = 0;
+    ctx->toolChangeGate = 0;
     restore_run_start(ctx);
     exec_clear_queues(ctx);
     const bool verifyRun = verifying(ctx);
