@@ -26,7 +26,19 @@ AtcOperator stand_ins() {
         }
         return 1;
     };
-    op.configureStations = [](ControlContext*) { return 0; };
+    // Nobody to ask: the station table stands as it is; a station at the
+    // spindle that is not known counts as none.
+    op.configureStations = [](ControlContext* ctx) {
+        CATC* changer = changer_of(ctx);
+        if (!changer) return 0;
+        const int current = changer->GetCurrentStation();
+        if (current < 0 || current >= changer->stationCount) {
+            changer->SetCurrentStation(ATC_STATION_NONE);
+            ctx->currentTool = 0;
+        }
+        changer->SetConfigVerified(1);
+        return 1;
+    };
     op.selectStationTool = [](ControlContext*, int, int&) { return 0; };
     op.waitDialog = [](ControlContext*, const std::string&, int) { return 0; };
     op.statusText = [](const std::string&) {};

@@ -1,12 +1,15 @@
 #include "control/kernel/tools/ncrun_options.h"
 
 const char* ncrun_usage() {
-    return "usage: ncrun [--config FOLDER] [--estimate] [--trace] PROGRAM\n"
+    return "usage: ncrun [--config FOLDER] [--controller] [--estimate] [--trace] PROGRAM\n"
            "  Runs PROGRAM as a verify run on the simulated machine of FOLDER\n"
            "  (default: the sample mill) with sub-programs enabled.\n"
            "  --trace     prints \"LINE X Y Z [A]\" for every line after which the\n"
            "              machine stands somewhere new (machine position, inches)\n"
            "  --estimate  prints the run-time estimate\n"
+           "  --controller runs PROGRAM on the simulated machine (taken as homed)\n"
+           "              instead of verifying it; with a tool changer its\n"
+           "              stations and the spindle's tool are printed at the end\n"
            "  The stop text comes last; exit status 0 for \"Normal Program Stop\",\n"
            "  1 for any other stop, 2 for bad arguments or configuration.\n";
 }
@@ -18,6 +21,8 @@ std::optional<NcrunOptions> parse_ncrun_options(const std::vector<std::string>& 
         const std::string& arg = args[i];
         if (arg == "--estimate") {
             options.estimate = true;
+        } else if (arg == "--controller") {
+            options.controller = true;
         } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--config") {

@@ -9,6 +9,7 @@ struct NcrunOptions {
     std::string configFolder;  // empty: the sample mill
     bool estimate = false;
     bool trace = false;
+    bool controller = false;  // run on the simulated machine instead of verifying
     std::string program;
 };
 
