@@ -41,6 +41,7 @@ protected:
         lpt_set_device_factory(nullptr);
     }
     hwsim::LptBox box{6};
+    hwsim::LptBox stuck{1000};  // never unlocks within MaxUnlockAttempts
     CAtc4StationLPT* lpt = nullptr;
     std::vector<std::string> statusTexts;
 };
@@ -81,9 +82,8 @@ TEST_F(LptChanger, ABoxThatResetIsReopenedAtRunStart) {
 }
 
 TEST_F(LptChanger, AMuteBoxIsReportedAndRefused) {
-    hwsim::LptBox stuck{1000};  // never unlocks within MaxUnlockAttempts
     lpt_close(1);
-    lpt_set_device_factory([&stuck](int) { return std::make_unique<BoxDevice>(stuck); });
+    lpt_set_device_factory([this](int) { return std::make_unique<BoxDevice>(stuck); });
     ASSERT_EQ(lpt_open(1), 1);
     EXPECT_EQ(lpt->CheckInterface(), 0);
     EXPECT_TRUE(stuck.Locked());
