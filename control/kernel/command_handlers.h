@@ -83,9 +83,3 @@ void handler_set_data_output_files(const DataOutputFiles& files);
 // Nonzero when a line or arc leaves the soft limits (chords of a segmented
 // arc are never reported).
 int exec_check_move_limits(const ExecEngine* engine, const CommandBlock* block);
-
-// The callback of a tool change's gate: value 0 sets the context's
-// tool-change gate, 1 clears it; at its start it lets the look-ahead go on
-// again, which its look-ahead message stopped so that nothing is planned
-// past the change before the change has happened.
-int32_t ctl_tool_change_gate(void* first, void* second, int32_t message);

@@ -174,9 +174,6 @@ struct ControlContext {
     int32_t inSubprogram = 0;
     double partRadius = 0;
     CATC* toolChanger = nullptr;  // owned
-    // Set while a tool change's sequence runs (ctl_tool_change_gate);
-    // cleared by the sequence's end and by ctl_end_run.
-    std::atomic<int32_t> toolChangeGate{0};
     PositionServer* positionServer = nullptr;  // owned
     double jogStep = 0;
     RunEstimate* estimate = nullptr;

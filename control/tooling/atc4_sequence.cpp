@@ -6,6 +6,7 @@
 
 #include "control/kernel/atc.h"
 #include "control/kernel/command_handlers.h"
+#include "control/kernel/tool_change_gate.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/lookahead.h"
 #include "control/tooling/atc4_station.h"
@@ -79,7 +80,7 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
         case 0: job->position = job->returnPoint; out.add(block_new_exact_stop(1)); return 1;
         case 1:
             out.rapidZ(0);
-            if (!e->ctx->toolChangeGate) {
+            if (!ctl_tool_change_gate_is_set(e->ctx)) {
                 out.callback(ctl_tool_change_gate, 0);
                 job->gateSet = 1;
             }

@@ -75,6 +75,9 @@ int32_t plan(InterpreterContext* in, BlockList* out, ControlContext* ctx, CATC* 
     if (!job) return IERR_OUT_OF_MEMORY;
     job->lengthAtStart = in->toolLength[kZ];
     job->startStation = changer->GetRunStation();
+    // A station that is not determined has no place to return a tool to:
+    // the spindle counts as holding nothing of the changer's.
+    if (job->startStation < 0 || job->startStation >= changer->stationCount) job->startStation = ATC_STATION_NONE;
     job->oldTool = in->currentTool;
     if (const int32_t missing = take_new_tool(in, job)) return missing;
     ParseContext* p = in->parse;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control/kernel/tests/exec_test_support.h"
+#include "control/kernel/tool_change_gate.h"
 #include "control/tooling/atc4_station.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_tool_change.h"
@@ -54,6 +55,7 @@ protected:
     }
     // A run as the program runs it: the run start copies the station table.
     uint8_t Change(const std::vector<std::string>& program) {
+        ctl_clear_tool_change_gate(ctx);  // as the end of the last run did
         rack->OnBeginRun(ctx);
         return RunLines(program);
     }

@@ -169,3 +169,16 @@ TEST_F(ChangerFixture, VerifyRunsUseTheManualToolChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AtcToolChange, AnUndeterminedSpindleStationCountsAsNone) {
+    Load(0);
+    rack->SetCurrentStation(ATC_STATION_UNKNOWN);
+    ctx->currentTool = 0;
+    ASSERT_EQ(Change({"M6T2"}), STOP_NORMAL) << StopText();
+    EXPECT_EQ(rack->GetCurrentStation(), 1);
+    EXPECT_EQ(ctx->currentTool, 2);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "control/kernel/command_handlers.h"
+#include "control/kernel/tool_change_gate.h"
 #include "control/tooling/tests/atc_test_support.h"
 
 namespace atc_test {

@@ -72,6 +72,8 @@ void CATCPopDownButton::OnRefresh(ControlContext* ctx) {
     QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
+void CATCPopDownButton::OnToolChanged(int) { OnRefresh(ctl_get_context()); }
+
 void CATCPopDownButton::SetDisplayedStation(int station) {
     displayed_ = station;
     update();

@@ -30,6 +30,7 @@ public:
     int Attach(ControlContext* ctx, int mode) override;
     int Detach(ControlContext* ctx, int mode) override;
     void OnRefresh(ControlContext* ctx) override;
+    void OnToolChanged(int tool) override;
 
     void ShowPalette();
     CPopupPalette* Palette() const { return palette_; }
