@@ -62,6 +62,8 @@ int CATCPopDownButton::Attach(ControlContext* ctx, int mode) {
 
 int CATCPopDownButton::Detach(ControlContext*, int) { return 1; }
 
+CPopupPalette* CATCPopDownButton::Palette() const { return palette_.data(); }
+
 // Called on the position thread: only the number is kept here, the drawing
 // goes to the user-interface thread.
 void CATCPopDownButton::OnRefresh(ControlContext* ctx) {

@@ -33,7 +33,7 @@ public:
     void OnToolChanged(int tool) override;
 
     void ShowPalette();
-    CPopupPalette* Palette() const { return palette_; }
+    CPopupPalette* Palette() const;
     int DisplayedStation() const { return displayed_; }  // current station + 1; 0 none
     void SetDisplayedStation(int station);
 
