@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "control/kernel/tool_change_gate.h"
 #include "control/kernel/atc.h"
 #include "control/kernel/command_records.h"
 #include "control/kernel/command_transforms.h"
@@ -131,6 +132,7 @@ int ctl_end_run(ControlContext* ctx) {
     ctx->drainRequest = 0;
     ctx->softLimitOverride = 0;
     ctx->limitOverride = 0;
+    ctl_clear_tool_change_gate(ctx);
     restore_run_start(ctx);
     exec_clear_queues(ctx);
     const bool verifyRun = verifying(ctx);

@@ -10,6 +10,7 @@
 #include "control/kernel/run_control.h"
 #include "control/kernel/settings_service.h"
 #include "control/tooling/app_tool_library.h"
+#include "control/tooling/tool_changers.h"
 #include "control/tooling/tool_library.h"
 #include "platform/files/files.h"
 
@@ -83,8 +84,12 @@ bool NcrunMachine::Start(const std::string& folderName, std::string& error) {
         return true;
     };
     load_tool_library();
+    install_tool_changers();
     control_ = std::make_unique<CControl>();
     started_ = ctl_init(control_->Context(), CONTROLLER_SIMULATION) != 0;
     if (!started_) error = "the machine configuration in \"" + folder.string() + "\" cannot be started";
+    // The tool in the spindle and the changer's stations as the machine
+    // configuration left them, as the program's start-up reads them.
+    if (started_) control_->PersistToolState(false);
     return started_;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "control/kernel/atc.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/program_text.h"
 #include "control/kernel/run_control.h"
@@ -62,16 +63,28 @@ std::unique_ptr<verify::VerifySession> make_recording(const std::string& path) {
 }
 
 // Runs the document to its end; false when the run could not start.
-bool run_to_end(ControlContext* ctx, FileDocument& document, bool estimate) {
+bool run_to_end(ControlContext* ctx, FileDocument& document, bool estimate, bool controller = false) {
     if (estimate) {
         run_estimate(ctx, &document);
     } else {
-        ctl_set_run_flags(ctx, RUN_VERIFY, 1);
+        ctl_set_run_flags(ctx, RUN_VERIFY, controller ? 0 : 1);
         run_program(ctx, &document);
     }
     const bool started = ctx->HasRunFlags(RUN_RUNNING);
     run_wait_idle(ctx);
     return started;
+}
+
+// Where the tools are after a run: each station's tool, and the spindle's.
+void print_tool_changer(ControlContext* ctx) {
+    const CATC* changer = ctx->toolChanger;
+    if (!changer || !changer->active || changer->stationCount <= 0) return;
+    std::printf("Stations:");
+    for (int i = 0; i < changer->stationCount; ++i) std::printf(" %d=T%d", i + 1, changer->GetStationTool(i));
+    const int current = changer->GetCurrentStation();
+    if (current >= 0 && current < changer->stationCount) std::printf("; spindle: station %d", current + 1);
+    else std::printf("; spindle: no station");
+    std::printf(", tool %d\n", ctx->currentTool.load());
 }
 
 // The stop text comes last; a program error names its line and column first.
@@ -111,7 +124,9 @@ int run(const NcrunOptions& options) {
     run_set_host(&host);
     FileDocument document(options.program);
     bool started = true;
-    if (options.trace || !options.estimate) started = run_to_end(ctx, document, false);
+    if (options.controller) ctl_set_homed(ctx, 1);  // the simulated machine homes at once
+    if (options.trace || !options.estimate) started = run_to_end(ctx, document, false, options.controller);
+    if (options.controller) print_tool_changer(ctx);
     const bool traceStoppedNormally = run_last_outcome().stopCode == STOP_NORMAL;
     if (options.estimate && started && (traceStoppedNormally || !options.trace)) {
         started = run_to_end(ctx, document, true);

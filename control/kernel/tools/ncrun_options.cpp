@@ -1,7 +1,7 @@
 #include "control/kernel/tools/ncrun_options.h"
 
 const char* ncrun_usage() {
-    return "usage: ncrun [--config FOLDER] [--estimate] [--trace] [--record FILE] PROGRAM\n"
+    return "usage: ncrun [--config FOLDER] [--controller] [--estimate] [--trace] [--record FILE] PROGRAM\n"
            "  Runs PROGRAM as a verify run on the simulated machine of FOLDER\n"
            "  (default: the sample mill) with sub-programs enabled.\n"
            "  --trace     prints \"LINE X Y Z [A]\" for every line after which the\n"
@@ -9,6 +9,9 @@ const char* ncrun_usage() {
            "  --estimate  prints the run-time estimate\n"
            "  --record    writes the run's moves and tools as a verification\n"
            "              recording to FILE (see verifyncp)\n"
+           "  --controller runs PROGRAM on the simulated machine (taken as homed)\n"
+           "              instead of verifying it; with a tool changer its\n"
+           "              stations and the spindle's tool are printed at the end\n"
            "  The stop text comes last; exit status 0 for \"Normal Program Stop\",\n"
            "  1 for any other stop, 2 for bad arguments or configuration.\n";
 }
@@ -20,6 +23,8 @@ std::optional<NcrunOptions> parse_ncrun_options(const std::vector<std::string>& 
         const std::string& arg = args[i];
         if (arg == "--estimate") {
             options.estimate = true;
+        } else if (arg == "--controller") {
+            options.controller = true;
         } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--record") {

@@ -10,6 +10,7 @@ struct NcrunOptions {
     bool estimate = false;
     bool trace = false;
     std::string recordFile;  // empty: no verification recording
+    bool controller = false;  // run on the simulated machine instead of verifying
     std::string program;
 };
 

@@ -21,6 +21,7 @@
 #include "control/panels/run_bar/run_end_message.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/app_strings.h"
+#include "control/shell/app/atc_commands.h"
 #include "control/shell/app/instance_channel.h"
 #include "control/shell/app/keyboard_hook.h"
 #include "control/shell/app/main_frame.h"
@@ -142,6 +143,7 @@ void CWVDR32App::FinishStartup() {
     };
     if (!frame.CreateBars())
         platform::log_message(platform::LOG_ERROR, "An operator window could not be created.");
+    install_atc_commands(frame, Context());
     InstallProgramDocuments();
     frame.SaveLoadLayout(false);
     OpenCommandLineProgram();

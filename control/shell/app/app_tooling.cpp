@@ -10,6 +10,7 @@
 #include "control/shell/common/safe_format.h"
 #include "control/shell/language/translate.h"
 #include "control/tooling/app_tool_library.h"
+#include "control/tooling/tool_changers.h"
 #include "control/tooling/tool_library.h"
 
 namespace {
@@ -47,6 +48,7 @@ private:
 
 void install_app_tooling(CWVDR32App& app) {
     set_tool_library_factory([] { return std::make_unique<MillToolLibrary>(); });
+    install_tool_changers();
     kernel_services().rebuildMachineCfg = [&app](const char* base) {
         MachineCfgRebuildPlace place;
         app.GetConfigFolderPath(place.configFolder);

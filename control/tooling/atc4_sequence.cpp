@@ -1,0 +1,199 @@
+// The tool change of the four-station changers, one numbered step per
+// generator call: retract, put the old tool back in its station, fetch the
+// new one, return over the work; the reference-tool steps (180 on) let the
+// operator insert or remove a tool by hand.
+#include <vector>
+
+#include "control/kernel/atc.h"
+#include "control/kernel/command_handlers.h"
+#include "control/kernel/tool_change_gate.h"
+#include "control/kernel/exec_engine.h"
+#include "control/kernel/lookahead.h"
+#include "control/tooling/atc4_station.h"
+#include "control/tooling/atc_texts.h"
+#include "control/tooling/atc_tool_change.h"
+#include "control/shell/common/safe_format.h"
+
+namespace {
+
+constexpr int kX = 0, kY = 1, kZ = 2;
+constexpr int32_t kCoolant = 1;
+constexpr int32_t kMessageDisplayKind = 2;
+
+// The blocks of one call, handed to the engine in the order they run.
+class Emitter {
+public:
+    Emitter(ExecEngine* e, ToolChangeJob* job) : e_(e), job_(job) {}
+    ~Emitter() {
+        for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) exec_add_command(e_, *it);
+    }
+    void add(CommandBlock* block) {
+        if (block) blocks_.push_back(block);
+    }
+    void callback(CommandHandler handler, uint32_t value = 0) { add(atc_callback(handler, value)); }
+    // A rapid in machine coordinates to the current point with the axes replaced.
+    void rapid(uint8_t mask, double x, double y, double z) {
+        AxisPoint end{job_->position, POINT_MACHINE, mask};
+        if (mask & 1) end.v[kX] = x;
+        if (mask & 2) end.v[kY] = y;
+        if (mask & 4) end.v[kZ] = z;
+        add(block_new_rapid(end, job_->position));
+        job_->position = end.v;
+    }
+    void rapidZ(double z) { rapid(4, 0, 0, z); }
+    void rapidXY(double x, double y) { rapid(3, x, y, 0); }
+    void station(int station, int up) { callback(atc_step_station, atc_step_value(station, up)); }
+    void drawbar(int open) { callback(atc_step_station, atc_step_value(STEP_DRAWBAR, open)); }
+    void sleep(uint32_t ms) { callback(atc_step_sleep, ms); }
+    void air() { callback(atc_step_wait_air); }
+    void check(uint32_t code, uint32_t argument) { callback(atc_step_check, atc_step_value(code, argument)); }
+    void message(const std::string& text, bool stop) { add(block_new_message(stop, true, text.c_str(), kMessageDisplayKind)); }
+
+private:
+    ExecEngine* e_;
+    ToolChangeJob* job_;
+    std::vector<CommandBlock*> blocks_;
+};
+
+void restore(Emitter& out, const ToolChangeJob* job) {
+    if (job->spindleState != 0) out.add(block_new_spindle(job->spindleState));
+    if (job->coolant) out.add(block_new_output(true, kCoolant));
+}
+
+void finish(Emitter& out, const ToolChangeJob* job) {
+    out.add(block_new_exact_stop(0));
+    if (job->gateSet) out.callback(ctl_tool_change_gate, 1);
+}
+
+int32_t route_after_stop(const ToolChangeJob* job) {
+    if (job->strayTool) return 180;
+    if (job->newTool == job->oldTool) return !job->strayTool && (job->newTool != 0 || !job->referenceVariant) ? 152 : 180;
+    return job->mode == JOB_EMPTY_SPINDLE ? 100 : 3;
+}
+
+// Runs step `at` and answers the next step.
+int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t at) {
+    const Atc4Config& c = rack->cfg;
+    const int r = job->startStation, s = job->targetStation;
+    Emitter out(e, job);
+    switch (at) {
+        case 0: job->position = job->returnPoint; out.add(block_new_exact_stop(1)); return 1;
+        case 1:
+            out.rapidZ(0);
+            if (!ctl_tool_change_gate_is_set(e->ctx)) {
+                out.callback(ctl_tool_change_gate, 0);
+                job->gateSet = 1;
+            }
+            return 2;
+        case 2:
+            if (job->coolant) out.add(block_new_output(false, kCoolant));
+            if (job->spindleState != 0) out.add(block_new_spindle(0));
+            return route_after_stop(job);
+        case 3: out.rapidXY(c.x[r] + c.dx, c.y[r]); return 4;
+        case 4: out.air(); return 5;
+        case 5: out.station(r, 1); return 6;
+        case 6: out.rapidZ(c.z[r]); return 7;
+        case 7: out.callback(atc_step_wait_spindle); return 8;
+        case 8: out.rapid(1, job->position[kX] - c.dx, 0, 0); return 9;
+        case 9: out.check(STEP_CHECK_IN_POSITION, 0); return 10;
+        case 10: out.air(); return 11;
+        case 11: out.drawbar(1); return 12;
+        case 12: out.sleep(c.delayRelease); return 13;
+        case 13: out.air(); return 14;
+        case 14: out.station(r, 0); return 15;
+        case 15: out.sleep(c.delayRaise); return 16;
+        case 16:
+            out.callback(atc_step_set_station, ATC_STATION_NONE);
+            out.add(block_new_select_tool(0));
+            return 17;
+        case 17:
+            if (job->referenceVariant && job->newTool == 0) return 180;
+            return job->mode == JOB_UNLOAD_ONLY ? 18 : 115;
+        case 18: out.rapidZ(0); return 19;
+        case 19: out.air(); return 20;
+        case 20: out.drawbar(0); return 21;
+        case 21: out.sleep(c.delayRelease); return 22;
+        case 22: out.check(STEP_CHECK_COLLET, 1); return 151;
+        case 100: out.drawbar(1); return 115;
+        case 115:
+            if (!job->placePrompt) return 120;
+            out.message(shell::format_message(atc_text_raw(IDS_ATC_PLACE_TOOL),
+                                              {std::to_string(job->newTool), std::to_string(s + 1)}),
+                        false);
+            out.rapidZ(0);
+            return 116;
+        case 116:
+            out.callback(atc_step_check, atc_step_value(STEP_SET_STATION_TOOL, (uint32_t(s) << 8) | uint32_t(job->newTool & 0xff)));
+            return 120;
+        case 120: out.rapidXY(c.x[s], c.y[s]); return 121;
+        case 121: out.rapidZ(c.z[s] + c.dz); return 122;
+        case 122: out.air(); return 123;
+        case 123: out.station(s, 1); return 124;
+        case 124: out.sleep(c.delayRaise); return 125;
+        case 125: out.air(); return 126;
+        case 126: out.drawbar(0); return 127;
+        case 127: out.sleep(c.delayRelease); return 128;
+        case 128: out.check(STEP_CHECK_COLLET, 0); return 129;
+        case 129:
+            out.callback(atc_step_set_station, static_cast<uint32_t>(s));
+            out.add(block_new_select_tool(job->newTool));
+            return 130;
+        case 130: out.check(STEP_CHECK_IN_POSITION, 0); return 131;
+        case 131: case 132: case 133: case 134: case 135: return at + 1;
+        case 136: out.rapidZ(job->position[kZ] - c.dz); return 137;
+        case 137: out.rapid(1, job->position[kX] + c.dx, 0, 0); return 138;
+        case 138: out.air(); return 139;
+        case 139: out.station(s, 0); return 140;
+        case 140: out.sleep(c.delayRaise); return 150;
+        case 150: out.rapidZ(0); return 151;
+        case 151: out.rapidXY(job->endPoint.v[kX], job->endPoint.v[kY]); return 152;
+        case 152:
+            restore(out, job);
+            if (job->spindleState != 0) return 153;
+            finish(out, job);
+            return -1;
+        case 153: case 175: finish(out, job); return -1;
+        case 180:
+            if (job->removalVariant) return 185;
+            if (job->oldTool != 0) {
+                out.rapidZ(0);
+                return 181;
+            }
+            out.drawbar(1);
+            out.air();
+            return 182;
+        case 181: out.rapidXY(job->returnPoint[kX], job->returnPoint[kY]); return 182;
+        case 182: out.callback(atc_step_reference_tool, 1); return 175;
+        case 185: out.callback(atc_step_reference_tool, 0); return 186;
+        case 186: case 187: return 188;
+        case 188:
+            if (job->strayTool) return 115;
+            out.drawbar(0);
+            return 175;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+int32_t atc4_sequence(ExecEngine* e, CommandBlock* sequence) {
+    auto* job = static_cast<ToolChangeJob*>(sequence->sequence.state);
+    if (!e) {
+        delete job;
+        sequence->sequence.state = nullptr;
+        return 1;
+    }
+    CAtc4Station* rack = e->ctx ? dynamic_cast<CAtc4Station*>(e->ctx->toolChanger) : nullptr;
+    if (!job || !rack) {
+        sequence->sequence.step = -1;
+        return 1;
+    }
+    // Blocks handed over later run earlier: the pause that lets the operator
+    // step through the change goes first so that it comes after the step.
+    if (e->ctx->HasRunFlags(RUN_SINGLE_STEP) && rack->cfg.debugM6) exec_add_command(e, block_new_int(CMD_PAUSE, 0));
+    int32_t& step = sequence->sequence.step;
+    const int32_t at = step;
+    step = at + 1;
+    step = run_step(e, rack, job, at);
+    return 1;
+}

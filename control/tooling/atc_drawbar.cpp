@@ -1,0 +1,39 @@
+#include "control/tooling/atc_drawbar.h"
+
+#include "control/kernel/control_context.h"
+#include "control/kernel/kernel_services.h"
+#include "platform/profile/profile.h"
+
+namespace {
+
+constexpr const char* kDrawbarOpenText = "The Draw Bar must be Clamped.";
+constexpr int kDrawbarOutput = 100;
+
+}  // namespace
+
+CAtcDrawbar::CAtcDrawbar() { manualChange = 1; }
+
+int CAtcDrawbar::Initialize() {
+    stationCount = 0;
+    return active ? LoadSettings() : 1;
+}
+
+int CAtcDrawbar::LoadSettings() {
+    airBlastDelay = platform::get_private_profile_int("Settings", "Air Blast Delay", 300, GetConfigFile());
+    return PersistExtra(GetConfigFile(), 0);
+}
+
+int CAtcDrawbar::PersistExtra(const std::string&, int) { return 1; }
+
+int CAtcDrawbar::CheckReadyToRun() {
+    if (IsDrawbarOpen() != 1) return 1;
+    kernel_services().messageBox(kernel_services().translate(kDrawbarOpenText), false);
+    return 0;
+}
+
+int CAtcDrawbar::IsDrawbarOpen() { return ctx_ && ctx_->outputs.Test(kDrawbarOutput) ? 1 : 0; }
+
+int CAtcDrawbar::OnPersist(ControlContext* ctx, int save) {
+    if (save && active && !PersistExtra(GetConfigFile(), 1)) return 0;
+    return CATC::OnPersist(ctx, save);
+}

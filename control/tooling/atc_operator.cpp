@@ -1,0 +1,135 @@
+#include "control/tooling/atc_operator.h"
+
+#include <string>
+#include <vector>
+
+#include "control/kernel/atc.h"
+#include "control/kernel/control_context.h"
+#include "control/kernel/kernel_services.h"
+#include "control/kernel/run_control.h"
+#include "control/kernel/stop_codes.h"
+#include "control/tooling/atc_texts.h"
+#include "control/shell/common/message_box.h"
+#include "control/shell/common/safe_format.h"
+#include "control/shell/language/translate.h"
+
+namespace {
+
+constexpr uint32_t UWM_REFRESH_FRAME = 1235;
+
+CATC* changer_of(ControlContext* ctx) { return ctx ? ctx->toolChanger : nullptr; }
+
+AtcOperator stand_ins() {
+    AtcOperator op;
+    op.referenceToolWizard = [](ControlContext* ctx, int insert) {
+        CATC* changer = changer_of(ctx);
+        if (!changer || !changer->SetDrawbar(insert ? 0 : 1)) {
+            if (ctx) ctx->stopCode = STOP_OPERATOR;
+            return 0;
+        }
+        return 1;
+    };
+    // Nobody to ask: the station table stands as it is; a station at the
+    // spindle that is not known counts as none.
+    op.configureStations = [](ControlContext* ctx) {
+        CATC* changer = changer_of(ctx);
+        if (!changer) return 0;
+        const int current = changer->GetCurrentStation();
+        if (current < 0 || current >= changer->stationCount) {
+            changer->SetCurrentStation(ATC_STATION_NONE);
+            ctx->currentTool = 0;
+        }
+        changer->SetConfigVerified(1);
+        return 1;
+    };
+    op.selectStationTool = [](ControlContext*, int, int&) { return 0; };
+    op.waitDialog = [](ControlContext*, const std::string&, int) { return 0; };
+    op.statusText = [](const std::string&) {};
+    return op;
+}
+
+}  // namespace
+
+AtcOperator& atc_operator() {
+    static AtcOperator op = stand_ins();
+    return op;
+}
+
+void reset_atc_operator() { atc_operator() = stand_ins(); }
+
+int atc_reference_tool_wizard(ControlContext* ctx, int insert) {
+    return atc_operator().referenceToolWizard(ctx, insert);
+}
+
+int atc_configure_stations(ControlContext* ctx) { return atc_operator().configureStations(ctx); }
+
+int atc_select_station_tool(ControlContext* ctx, int station, int tool) {
+    CATC* changer = changer_of(ctx);
+    if (!changer || !atc_operator().selectStationTool(ctx, station, tool)) return 0;
+    changer->SetStationTool(station, tool);
+    return 1;
+}
+
+int atc_wait_dialog(ControlContext* ctx, const std::string& text, int mode) {
+    return atc_operator().waitDialog(ctx, text, mode);
+}
+
+int atc_wait_air_pressure(ControlContext* ctx) {
+    CATC* changer = changer_of(ctx);
+    if (!changer || changer->IsAirPressureOk()) return 1;
+    return atc_wait_dialog(ctx, atc_text(IDS_ATC_WAIT_AIR), 0);
+}
+
+int atc_wait_spindle_stop(ControlContext* ctx) {
+    CATC* changer = changer_of(ctx);
+    if (!changer || !changer->IsSpindleTurning()) return 1;
+    return atc_wait_dialog(ctx, atc_text(IDS_ATC_WAIT_SPINDLE), 1);
+}
+
+int atc_mdi_tool_change(ControlContext* ctx, int tool) {
+    // Started, not waited for: the button's command comes from the
+    // user-interface thread, which must not block while the change runs.
+    return run_lines(ctx, {"M6T" + std::to_string(tool)}, 0);
+}
+
+int atc_mdi_unload_tool(ControlContext* ctx) { return atc_mdi_tool_change(ctx, 0); }
+
+void atc_set_station_tool(ControlContext* ctx, int station, int tool) {
+    if (CATC* changer = changer_of(ctx)) changer->SetStationTool(station, tool);
+    kernel_services().postMainWindow(UWM_REFRESH_FRAME, 0, 0);
+}
+
+namespace {
+
+constexpr uint32_t kDoorOpenBit = 0x2;
+constexpr uint32_t kDoorOverride = 0x200;
+constexpr const char* kDoorOpenText = "You cannot insert/remove tool when the door is open.";
+
+bool confirm(unsigned id, int tool) {
+    const std::string text = shell::format_message(atc_text_raw(id), {std::to_string(tool)});
+    std::string shown = text;
+    shell::translate_app_string(shown);
+    return shell::show_message(shown, shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES;
+}
+
+}  // namespace
+
+int atc_station_command(ControlContext* ctx, int station) {
+    CATC* changer = changer_of(ctx);
+    if (!changer || station < 0 || station >= changer->stationCount) return 0;
+    if ((ctx->interlocks & kDoorOpenBit) && !(ctx->state & kDoorOverride)) {
+        atc_message_text(kDoorOpenText);
+        return 0;
+    }
+    if (changer->GetStationTool(station) == 0) {
+        atc_select_station_tool(ctx, station, 0);
+        if (changer->GetStationTool(station) == 0) {
+            atc_message(IDS_ATC_STATION_EMPTY_INSERT);
+            return 0;
+        }
+    }
+    const int tool = changer->GetStationTool(station);
+    const bool inSpindle = changer->GetCurrentStation() == station;
+    if (!confirm(inSpindle ? IDS_ATC_REMOVE_TOOL : IDS_ATC_INSERT_TOOL, tool)) return 0;
+    return inSpindle ? atc_mdi_unload_tool(ctx) : atc_mdi_tool_change(ctx, tool);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The tool-change engine: the M6 action records what a change has to do in
+// a ToolChangeJob and leaves one sequence block whose generator (the
+// changer kind's) emits the change step by step; hardware steps are
+// callback blocks whose handlers are the step callbacks below.
+
+#include <cstdint>
+
+#include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
+
+struct ToolChangeJob {
+    int32_t spindleState = 0;  // 0 off, 1 and 2 the two directions
+    Point4 returnPoint{};
+    Point4 position{};  // where the sequence has moved to so far
+    AxisPoint endPoint{};
+    double lengthAtStart = 0, lengthAtEnd = 0;
+    int32_t startStation = 0, targetStation = 0;
+    int32_t oldTool = 0, newTool = 0;
+    int32_t mode = 0;  // 0 normal, 1 nothing of the changer's in the spindle, 2 unload only
+    int32_t referenceVariant = 0, removalVariant = 0;
+    int32_t gateSet = 0, placePrompt = 0, strayTool = 0, coolant = 0;
+};
+
+enum ToolChangeMode : int32_t { JOB_NORMAL = 0, JOB_EMPTY_SPINDLE = 1, JOB_UNLOAD_ONLY = 2 };
+
+// The M6 action (group 1, code 9).
+int32_t atc_tool_change_handler(int32_t phase, InterpreterContext* interp, BlockList* output);
+// The four-station kinds' generator.
+int32_t atc4_sequence(ExecEngine* engine, CommandBlock* sequence);
+
+// Step callbacks. The value is code x 65536 + argument (or + station x 256 + tool).
+int32_t atc_step_wait_spindle(void* first, void* second, int32_t message);
+int32_t atc_step_wait_air(void* first, void* second, int32_t message);
+int32_t atc_step_station(void* first, void* second, int32_t message);
+int32_t atc_step_check(void* first, void* second, int32_t message);
+int32_t atc_step_set_station(void* first, void* second, int32_t message);
+int32_t atc_step_sleep(void* first, void* second, int32_t message);
+int32_t atc_step_reference_tool(void* first, void* second, int32_t message);
+
+constexpr uint32_t atc_step_value(uint32_t code, uint32_t argument) { return code * 65536u + argument; }
+enum AtcStepCode : uint32_t { STEP_DRAWBAR = 10, STEP_CHECK_IN_POSITION = 0, STEP_CHECK_COLLET = 4, STEP_SET_STATION_TOOL = 6 };
+
+// A callback block carrying the value.
+CommandBlock* atc_callback(CommandHandler handler, uint32_t value);

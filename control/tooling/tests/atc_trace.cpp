@@ -1,0 +1,68 @@
+// The commands a tool change started, one short word each.
+#include <cstdio>
+
+#include "control/kernel/command_handlers.h"
+#include "control/kernel/tool_change_gate.h"
+#include "control/tooling/tests/atc_test_support.h"
+
+namespace atc_test {
+
+namespace {
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+std::string rapid(const LineMoveData& m) {
+    std::string s = "G0";
+    const char* axes = "XYZA";
+    for (int i = 0; i < 4; ++i)
+        if (m.end.mask & (1u << i)) s += std::string(" ") + axes[i] + number(m.end.v[i]);
+    return s;
+}
+
+std::string callback(const CallbackData& c) {
+    const auto value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(c.argument));
+    const uint32_t code = value >> 16, arg = value & 0xffff;
+    if (c.function == atc_step_wait_air) return "air";
+    if (c.function == atc_step_wait_spindle) return "spindle stopped";
+    if (c.function == atc_step_sleep) return "sleep " + std::to_string(value);
+    if (c.function == atc_step_set_station) return "at station " + std::to_string(value);
+    if (c.function == atc_step_reference_tool) return arg ? "wizard insert" : "wizard remove";
+    if (c.function == ctl_tool_change_gate) return value ? "gate off" : "gate on";
+    if (c.function == atc_step_station) {
+        if (code == STEP_DRAWBAR) return arg ? "open" : "clamp";
+        return (arg ? "up " : "down ") + std::to_string(code + 1);
+    }
+    if (c.function == atc_step_check) {
+        if (code == STEP_CHECK_IN_POSITION) return "in position?";
+        if (code == STEP_CHECK_COLLET) return arg ? "empty?" : "full?";
+        return "station " + std::to_string(((value >> 8) & 0xff) + 1) + " has T" + std::to_string(value & 0xff);
+    }
+    return "callback";
+}
+
+}  // namespace
+
+std::vector<std::string> ChangerFixture::Trace() const {
+    std::vector<std::string> out;
+    for (const auto& s : started) {
+        const CommandBlock& b = s.copy;
+        switch (s.type) {
+            case CMD_RAPID: out.push_back(rapid(b.line)); break;
+            case CMD_CALLBACK: out.push_back(callback(b.callback)); break;
+            case CMD_SELECT_TOOL: out.push_back("T" + std::to_string(b.intValue)); break;
+            case CMD_MESSAGE: out.push_back(std::string("msg ") + b.message.text); break;
+            case CMD_SPINDLE: out.push_back("spindle " + std::to_string(b.intValue)); break;
+            case CMD_OUTPUT_ON: out.push_back("on " + std::to_string(b.intValue)); break;
+            case CMD_OUTPUT_OFF: out.push_back("off " + std::to_string(b.intValue)); break;
+            case CMD_EXACT_STOP: out.push_back("exact " + std::to_string(b.intValue)); break;
+            default: break;
+        }
+    }
+    return out;
+}
+
+}  // namespace atc_test

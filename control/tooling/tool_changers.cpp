@@ -1,0 +1,17 @@
+#include "control/tooling/tool_changers.h"
+
+#include <memory>
+
+#include "control/kernel/atc.h"
+#include "control/kernel/kernel_services.h"
+#include "control/tooling/atc4_station_lpt.h"
+#include "control/tooling/atc4_station_sim.h"
+#include "control/tooling/atc_drawbar.h"
+#include "control/tooling/atc_tool_change.h"
+
+void install_tool_changers() {
+    atc_register_type("4Station", [] { return std::make_unique<CAtc4StationSim>(); });
+    atc_register_type("4StationLPT", [] { return std::make_unique<CAtc4StationLPT>(); });
+    atc_register_type("ManualDrawbar", [] { return std::make_unique<CAtcDrawbar>(); });
+    kernel_services().atcToolChangeAction = atc_tool_change_handler;
+}

@@ -1,0 +1,117 @@
+#include "control/tooling/ui/atc_wizard_dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include "control/kernel/atc.h"
+#include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/stop_codes.h"
+#include "control/shell/common/safe_format.h"
+#include "control/tooling/atc_texts.h"
+#include "ui/controls/control_id.h"
+
+namespace {
+
+constexpr uint32_t kEstopBit = 0x1;
+constexpr uint32_t kDoorOpenBit = 0x2;
+constexpr uint32_t kDoorOverride = 0x200;
+
+QPushButton* button(QWidget* parent, const char* text, int id) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    ui::set_control_id(b, id);
+    return b;
+}
+
+}  // namespace
+
+CATCWizStep::CATCWizStep(int templateId, ControlContext* ctx, bool insert, QWidget* parent)
+    : CDlgBase(templateId, parent, ctx), ctx_(ctx), insert_(insert) {
+    auto* layout = new QVBoxLayout(this);
+    text_ = new QLabel(this);
+    text_->setWordWrap(true);
+    text_->setMinimumWidth(360);
+    ui::set_control_id(text_, kTextId);
+    layout->addWidget(text_);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    continue_ = button(this, "C&ontinue", 1);
+    cancel_ = button(this, "Cancel", 2);
+    row->addWidget(continue_);
+    row->addWidget(cancel_);
+    layout->addLayout(row);
+    continue_->setEnabled(false);
+}
+
+bool CATCWizStep::ContinueEnabled() const { return continue_->isEnabled(); }
+
+void CATCWizStep::Poll() {
+    if (ctx_) ctl_poll(ctx_);
+    const bool can = ctx_ && CanContinue();
+    continue_->setEnabled(can);
+    (can ? continue_ : cancel_)->setFocus();
+    if (can && ctl_input_on(ctx_, kCycleStartInput)) QMetaObject::invokeMethod(continue_, "click", Qt::QueuedConnection);
+}
+
+void CATCWizStep::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == timer_) Poll();
+    else CDlgBase::timerEvent(event);
+}
+
+void CATCWizStep::showEvent(QShowEvent* event) {
+    CDlgBase::showEvent(event);
+    if (!timer_) timer_ = startTimer(kTimerMs);
+    Poll();
+}
+
+void CATCWizStep::hideEvent(QHideEvent* event) {
+    if (timer_) killTimer(timer_);
+    timer_ = 0;
+    CDlgBase::hideEvent(event);
+}
+
+CATCWizAction::CATCWizAction(ControlContext* ctx, bool insert, QWidget* parent)
+    : CATCWizStep(kTemplateId, ctx, insert, parent) {
+    setWindowTitle("Reference Tool Insert/Remove");
+    text_->setText(QString::fromStdString(atc_text(insert ? IDS_ATC_REF_INSERT_TEXT : IDS_ATC_REF_REMOVE_TEXT)));
+    auto* note = new QLabel("You MUST press the E-Stop button before you can Continue.", this);
+    ui::set_control_id(note, 1716);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, note);
+}
+
+bool CATCWizAction::CanContinue() const { return (ctx_->interlocks & kEstopBit) != 0; }
+
+CATCWizContinue::CATCWizContinue(ControlContext* ctx, bool insert, QWidget* parent)
+    : CATCWizStep(kTemplateId, ctx, insert, parent) {
+    setWindowTitle("Ready to Continue...");
+    const std::string format = "Once the Reference Tool has been %s: Close the door, and Release the machine's E-Stop.";
+    text_->setText(QString::fromStdString(
+        shell::format_message(format, {atc_text(insert ? IDS_ATC_INSERTED : IDS_ATC_REMOVED)})));
+}
+
+bool CATCWizContinue::CanContinue() const {
+    const uint32_t status = ctx_->interlocks;
+    if (status & kEstopBit) return false;
+    return !(status & kDoorOpenBit) || (ctx_->state & kDoorOverride);
+}
+
+void CATCWizContinue::accept() {
+    ctx_->stopCode = STOP_NONE;
+    ctl_enable_drives(ctx_, 1);
+    QDialog::accept();
+}
+
+int run_reference_tool_wizard(ControlContext* ctx, int insert, QWidget* parent) {
+    CATC* changer = ctx ? ctx->toolChanger : nullptr;
+    bool done = false;
+    CATCWizAction action(ctx, insert != 0, parent);
+    if (changer && action.exec() == QDialog::Accepted && changer->SetDrawbar(insert ? 0 : 1)) {
+        CATCWizContinue next(ctx, insert != 0, parent);
+        done = next.exec() == QDialog::Accepted;
+    }
+    if (!done && ctx) ctx->stopCode = STOP_OPERATOR;
+    return done ? 1 : 0;
+}
