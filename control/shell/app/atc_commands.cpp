@@ -7,6 +7,7 @@
 #include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
 #include "control/panels/observers/info_manager.h"
+#include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/main_frame.h"
 #include "control/tooling/atc_operator.h"
@@ -35,8 +36,7 @@ void install_atc_commands(CMainFrame& frame, ControlContext* ctx) {
     CInfoManager& observers = frame.Observers();
     observers.AddDisplay(ctx, button);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, button, [&observers, button] { observers.RemoveDisplay(button); });
-    frame.SetCommand(ID_ATC_PALETTE, {[button] { button->ShowPalette(); }, [] { return atc_is_active() != 0; }, {}});
-    for (int i = 0; i < ATC_MAX_STATIONS; ++i)
-        frame.SetCommand(ID_ATC_STATION_FIRST + static_cast<unsigned>(i),
-                         {[ctx, i] { atc_station_command(ctx, i); }, [] { return atc_is_active() != 0; }, {}});
+    // The palette opens under the button; the frame keeps its state rule,
+    // and its station items keep their own insert and remove commands.
+    frame.SetAction(ID_ATC_PALETTE, [button] { button->ShowPalette(); });
 }

@@ -49,7 +49,7 @@ TEST_F(OperatorWindowsTest, AFirstStartShowsThePanelsOnThePreparationScreenWithT
     EXPECT_EQ(frame->PositionAllBar()->windowTitle(), "Actual Position");
     EXPECT_TRUE(frame->MachineStatus()->isVisible());
     EXPECT_TRUE(frame->PositionBar()->View()->ThreadRunning());
-    EXPECT_EQ(frame->Observers().DisplayCount(), 2u);  // the status strip and the machine information
+    EXPECT_EQ(frame->Observers().DisplayCount(), 3u);  // the status strip, the machine information, the tool-change button
     app.ExitInstance();
 }
 
