@@ -54,20 +54,4 @@ Server server() { return {kLibrary, kClasses, server_module()}; }
 }  // namespace
 }  // namespace mivocfg
 
-using platform::com::Guid;
-using platform::com::HRESULT;
-using platform::com::IClassFactory;
-
-extern "C" HRESULT DllGetClassObject(const Guid& clsid, std::shared_ptr<IClassFactory>* factory) {
-  return platform::com::get_class_object(mivocfg::server(), clsid, factory);
-}
-
-extern "C" HRESULT DllCanUnloadNow() { return platform::com::can_unload_now(mivocfg::server()); }
-
-extern "C" HRESULT DllRegisterServer(const char* folder) {
-  return platform::com::register_server(mivocfg::server(), folder);
-}
-
-extern "C" HRESULT DllUnregisterServer(const char* folder) {
-  return platform::com::unregister_server(mivocfg::server(), folder);
-}
+MIVO_COM_SERVER_ENTRY_POINTS(mivocfg::server(), )

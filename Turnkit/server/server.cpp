@@ -33,20 +33,4 @@ const bool kStarted = [] {
 }  // namespace
 }  // namespace turnkit
 
-using platform::com::Guid;
-using platform::com::HRESULT;
-using platform::com::IClassFactory;
-
-extern "C" TURNKIT_API HRESULT DllGetClassObject(const Guid& clsid, std::shared_ptr<IClassFactory>* factory) {
-  return platform::com::get_class_object(turnkit::server(), clsid, factory);
-}
-
-extern "C" TURNKIT_API HRESULT DllCanUnloadNow() { return platform::com::can_unload_now(turnkit::server()); }
-
-extern "C" TURNKIT_API HRESULT DllRegisterServer(const char* folder) {
-  return platform::com::register_server(turnkit::server(), folder);
-}
-
-extern "C" TURNKIT_API HRESULT DllUnregisterServer(const char* folder) {
-  return platform::com::unregister_server(turnkit::server(), folder);
-}
+MIVO_COM_SERVER_ENTRY_POINTS(turnkit::server(), TURNKIT_API)

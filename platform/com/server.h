@@ -68,3 +68,21 @@ HRESULT register_server(const Server& server, const std::filesystem::path& folde
 HRESULT unregister_server(const Server& server, const std::filesystem::path& folder);
 
 }  // namespace platform::com
+
+// The four entry points a server library exports by name, over the Server
+// that `server_expr` yields; `export_attr` is the library's export marker
+// (empty where every symbol is exported).
+#define MIVO_COM_SERVER_ENTRY_POINTS(server_expr, export_attr)                                              \
+  extern "C" export_attr platform::com::HRESULT DllGetClassObject(                                          \
+      const platform::com::Guid& clsid, std::shared_ptr<platform::com::IClassFactory>* factory) {           \
+    return platform::com::get_class_object(server_expr, clsid, factory);                                     \
+  }                                                                                                          \
+  extern "C" export_attr platform::com::HRESULT DllCanUnloadNow() {                                         \
+    return platform::com::can_unload_now(server_expr);                                                       \
+  }                                                                                                          \
+  extern "C" export_attr platform::com::HRESULT DllRegisterServer(const char* folder) {                     \
+    return platform::com::register_server(server_expr, folder);                                              \
+  }                                                                                                          \
+  extern "C" export_attr platform::com::HRESULT DllUnregisterServer(const char* folder) {                   \
+    return platform::com::unregister_server(server_expr, folder);                                            \
+  }
