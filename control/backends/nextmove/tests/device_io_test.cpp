@@ -128,7 +128,7 @@ TEST_F(DeviceIo, InterlockNeedsPowerAndTheOutputsConditions) {
 }
 
 TEST_F(DeviceIo, FaultsFromTheCardsInputsAndErrorWords) {
-    platform::ManualClock clock(10000, false);
+    static platform::ManualClock clock(10000, false);  // outlives the card thread's reads
     platform::ScopedClock scoped(clock);
     NMConfig c;
     c.inMap[0] = 1;    // E-stop
@@ -165,7 +165,7 @@ TEST_F(DeviceIo, FaultsFromTheCardsInputsAndErrorWords) {
 }
 
 TEST_F(DeviceIo, SpindleOverloadIsReportedOnceUntilItsInputChanges) {
-    platform::ManualClock clock(10000, false);
+    static platform::ManualClock clock(10000, false);  // outlives the card thread's reads
     platform::ScopedClock scoped(clock);
     NMConfig c;
     c.inMap[115] = 3;
@@ -205,7 +205,7 @@ TEST_F(DeviceIo, CanNodeListedTwiceWithAnotherTypeIsRefused) {
 }
 
 TEST_F(DeviceIo, InputTimerSetsItsTargetAfterTheDelay) {
-    platform::ManualClock clock(10000, false);
+    static platform::ManualClock clock(10000, false);  // outlives the card thread's reads
     platform::ScopedClock scoped(clock);
     settings("[NMInTimers]\nTimer0=5 200 1500 1\nTimer1=bad\nTimer2=5 201 100 0x10000\n");
     NMConfig c;
@@ -229,7 +229,9 @@ TEST_F(DeviceIo, InputTimerSetsItsTargetAfterTheDelay) {
 }
 
 TEST_F(DeviceIo, PulseTimersHaveFourSlots) {
-    platform::ManualClock clock(10000, false);
+    // Static: the simulated card's thread may still read the clock it took
+    // while the scope below hands the process clock back.
+    static platform::ManualClock clock(10000, false);
     platform::ScopedClock scoped(clock);
     for (int bit = 300; bit < 304; ++bit) EXPECT_TRUE(device_->StartPulse(100, bit));
     EXPECT_FALSE(device_->StartPulse(100, 304));
@@ -261,7 +263,7 @@ TEST_F(DeviceIo, SpeedMapInterpolatesBetweenItsEntries) {
 }
 
 TEST_F(DeviceIo, SpindleStopDelayKeepsTheRotatingBitOn) {
-    platform::ManualClock clock(10000, false);
+    static platform::ManualClock clock(10000, false);  // outlives the card thread's reads
     platform::ScopedClock scoped(clock);
     NMConfig c;
     c.inMap[113] = 1;
