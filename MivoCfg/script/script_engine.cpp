@@ -14,6 +14,9 @@ using namespace platform::com;
 
 namespace {
 
+// How many characters of a joined text count as one statement run.
+constexpr std::size_t kTextCharsPerStatement = 64;
+
 std::string lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -56,6 +59,15 @@ class Interpreter {
 
   void count(long line) {
     if (++engine_.statements_run_ > engine_.statement_budget_) throw ScriptFailure("Statement budget exceeded", line);
+  }
+
+  // Joining texts costs in proportion to their length, so a loop that keeps
+  // growing a text runs out of budget before its copying takes minutes.
+  void charge_text(const Variant& value) {
+    const std::string* text = value.get_if<std::string>();
+    if (!text) return;
+    engine_.statements_run_ += text->size() / kTextCharsPerStatement;
+    if (engine_.statements_run_ > engine_.statement_budget_) raise_runtime("Statement budget exceeded");
   }
 
   // Runs one statement; a failure without a line gets this statement's.
@@ -233,7 +245,9 @@ class Interpreter {
         return apply_unary(expr.op, evaluate(*expr.left));
       case Expr::Kind::Binary: {
         const Variant left = evaluate(*expr.left);
-        return apply_binary(expr.op, left, evaluate(*expr.right));
+        Variant result = apply_binary(expr.op, left, evaluate(*expr.right));
+        charge_text(result);
+        return result;
       }
     }
     return {};

@@ -252,6 +252,8 @@ TEST(CfgScriptEngine, ARunawayLoopEndsAtTheStatementBudget) {
   Engine e(1000);
   EXPECT_EQ(e.error_of("x = 1\nDo\nLoop"), "Statement budget exceeded @1");
   EXPECT_EQ(e.error_of("For i = 1 To 2 Step 0\nNext"), "Statement budget exceeded @0");
+  // Long texts joined cost budget too: 34 statements, but 128 K characters copied.
+  EXPECT_EQ(e.error_of("x = \"a\"\nFor i = 1 To 16\nx = x & x\nNext"), "Statement budget exceeded @2");
   // Each run has the whole budget.
   EXPECT_EQ(e.error_of("For i = 1 To 100\nx = i\nNext"), "none");
   EXPECT_EQ(e.error_of("For i = 1 To 100\nx = i\nNext"), "none");
