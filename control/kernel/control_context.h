@@ -97,7 +97,7 @@ struct ControlContext {
     uint8_t continuousJog = 0;
     std::atomic<uint32_t> capabilities{0};  // CapabilityBits
     std::atomic<uint32_t> runFlags{0};      // change only through ctl_set_run_flags / ctl_replace_run_flags
-    uint8_t metric = 0;                     // 1 while display and programs are in millimetres
+    std::atomic<uint8_t> metric{0};         // 1 while display and programs are in millimetres; read by the readout thread
     uint8_t ioCapabilities = 0;             // bit 0: variable spindle speed
     uint8_t inputCount = 0;
     std::vector<InputMapEntry> inputMap;

@@ -7,6 +7,7 @@
 
 #include "control/kernel/control_context.h"
 #include "control/kernel/exec_engine.h"
+#include "control/kernel/queue_target.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ void exec_clear_queues(ControlContext* ctx) {
     node_list_free_all(ctx, &ctx->pending);
     node_list_free_all(ctx, &ctx->sent);
     QueueNode* current = ctx->current;
+    queue_target_clear();
     ctx->current = nullptr;
     node_release(ctx, current);
     ctx->lastQueued = nullptr;

@@ -16,7 +16,20 @@ struct Target {
     uint8_t mask = 0;
     Point4 values{};
     Point4 last{};
+    NodeFeed feed;
+    // A copy of `feed.running`, as `presentCopy` is of `present`.
+    std::atomic<bool> runningCopy{false};
 };
+
+NodeFeed feed_of(const QueueNode* node) {
+    NodeFeed f;
+    const CommandBlock* block = node ? node->block : nullptr;
+    if (!block) return f;
+    f.running = true;
+    f.rapid = block->type == CMD_RAPID;
+    if (!f.rapid) f.hasFeed = block_feed(block, f.feed);
+    return f;
+}
 
 Target& target() {
     static Target t;
@@ -27,9 +40,14 @@ Target& target() {
 
 void queue_target_set(const QueueNode* node) {
     const AxisPoint* end = node && node->block ? block_end_point(node->block) : nullptr;
+    const NodeFeed feed = feed_of(node);
     Target& t = target();
-    if (!end && !t.presentCopy.load(std::memory_order_relaxed)) return;
+    if (!end && !feed.running && !t.presentCopy.load(std::memory_order_relaxed) &&
+        !t.runningCopy.load(std::memory_order_relaxed))
+        return;
     std::lock_guard guard(t.lock);
+    t.feed = feed;
+    t.runningCopy.store(feed.running, std::memory_order_relaxed);
     t.present = end != nullptr;
     t.presentCopy.store(t.present, std::memory_order_relaxed);
     if (!end) return;
@@ -39,10 +57,18 @@ void queue_target_set(const QueueNode* node) {
 
 void queue_target_clear() {
     Target& t = target();
-    if (!t.presentCopy.load(std::memory_order_relaxed)) return;
+    if (!t.presentCopy.load(std::memory_order_relaxed) && !t.runningCopy.load(std::memory_order_relaxed)) return;
     std::lock_guard guard(t.lock);
     t.present = false;
     t.presentCopy.store(false, std::memory_order_relaxed);
+    t.feed = NodeFeed{};
+    t.runningCopy.store(false, std::memory_order_relaxed);
+}
+
+NodeFeed queue_node_feed() {
+    Target& t = target();
+    std::lock_guard guard(t.lock);
+    return t.feed;
 }
 
 bool queue_target_get(double out[4], uint8_t& mask) {

@@ -121,6 +121,7 @@ int ctl_prepare_run(ControlContext* ctx) {
 
 int ctl_end_run(ControlContext* ctx) {
     QueueNode* current = ctx->current;
+    queue_target_clear();
     ctx->current = nullptr;
     if (current) ctl_free_node(ctx, current);
     if (ctx->dataOutput) {

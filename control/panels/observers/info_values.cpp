@@ -3,6 +3,7 @@
 #include "control/kernel/command_records.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/program_text.h"
+#include "control/kernel/queue_target.h"
 
 namespace {
 
@@ -28,17 +29,17 @@ bool take_feed(InfoSnapshot& last, double feed) {
     return true;
 }
 
+// The node under way is read from the run thread's published copy: the
+// node itself may be freed while this thread looks.
 bool compare_feed(ControlContext* ctx, InfoSnapshot& last) {
-    const QueueNode* node = ctx->current;
-    const CommandBlock* block = node ? node->block : nullptr;
-    if (block) {
-        if (block->type == CMD_RAPID) {
+    const NodeFeed node = queue_node_feed();
+    if (node.running) {
+        if (node.rapid) {
             if (last.rapid) return false;
             last.rapid = 1;
             return true;
         }
-        double feed = 0;
-        return block_feed(block, feed) && take_feed(last, feed);
+        return node.hasFeed && take_feed(last, node.feed);
     }
     if (!jogging_possible(ctx)) return false;
     return take_feed(last, ctx->linearFeed);

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "control/kernel/command_records.h"
+#include "control/kernel/queue_target.h"
 #include "control/kernel/control.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
@@ -108,10 +109,12 @@ int main(int argc, char** argv) {
         const Point4 start{ctx->axes[0].position, ctx->axes[1].position, ctx->axes[2].position, ctx->axes[3].position};
         const AxisPoint end{{kCorners[corner][0], kCorners[corner][1], kCorners[corner][2], kCorners[corner][3]},
                             POINT_MACHINE, 0xF};
+        queue_target_clear();
         ctx->current = nullptr;
         block_free(node.block);
         node.block = (corner == 0 || corner == 3) ? block_new_rapid(end, start) : block_new_feed_move(end, 30, start);
         ctx->current = &node;
+        queue_target_set(&node);
         ctl_move_to(ctx, kCorners[corner], 30);
         corner = (corner + 1) % 4;
     });
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
     frame.show();
     const int rc = app.exec();
     pos.View()->StopUpdateThread();
+    queue_target_clear();
     ctx->current = nullptr;
     block_free(node.block);
     ctx->program = nullptr;

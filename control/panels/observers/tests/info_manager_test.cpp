@@ -8,6 +8,7 @@
 #include "control/kernel/command_records.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/program_text.h"
+#include "control/kernel/queue_target.h"
 #include "control/panels/observers/info_manager.h"
 
 namespace {
@@ -64,14 +65,16 @@ protected:
         program.lineCount = 20;
     }
     void TearDown() override {
+        queue_target_clear();
         block_free(node.block);
         node.block = nullptr;
     }
-    // The run thread executing a block.
+    // The run thread executing a block, as it starts a node.
     void Executing(CommandBlock* block) {
         block_free(node.block);
         node.block = block;
         ctx.current = &node;
+        queue_target_set(&node);
     }
     CommandBlock* Rapid() { return block_new_rapid(AxisPoint{{1, 0, 0, 0}, POINT_MACHINE, 1}, {0, 0, 0, 0}); }
     CommandBlock* Feed(double f) { return block_new_feed_move(AxisPoint{{1, 0, 0, 0}, POINT_MACHINE, 1}, f, {0, 0, 0, 0}); }
@@ -141,6 +144,23 @@ TEST_F(InfoManagerTest, RapidsReportOnceAndTheNextFeedIsReportedEvenWhenEqual) {
     EXPECT_EQ(display.calls["Feed"], 3);
     EXPECT_EQ(display.lastRapid, 0);
     EXPECT_EQ(display.lastFeed, 20);
+}
+
+// The run thread frees and reuses nodes while the readout thread compares:
+// the readout reads what the run thread published, never the node itself.
+TEST_F(InfoManagerTest, TheFeedShownIsTheOnePublishedWhenTheNodeStarted) {
+    RecordingDisplay display;
+    manager.AddDisplay(&ctx, &display);
+    Executing(Feed(20));
+    block_free(node.block);
+    node.block = Feed(35);  // the node's storage reused, not yet started
+    manager.Update(&ctx);
+    EXPECT_EQ(display.lastFeed, 20);
+    queue_target_clear();  // the node ended
+    ctx.current = nullptr;
+    ctx.linearFeed = 12;
+    manager.Update(&ctx);
+    EXPECT_EQ(display.lastFeed, 12) << "no node: the jog feed";
 }
 
 TEST_F(InfoManagerTest, TheJogFeedIsNotReportedWhileARunMovesWithoutANode) {
