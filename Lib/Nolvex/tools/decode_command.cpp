@@ -25,7 +25,7 @@ constexpr int kMaxQueries = 100000;  // a program that loops for ever still ends
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: nolvexctl decode [--inch] [--feed-per-minute] [--diameter] [--gsystem 0|1|2]\n"
+                 "usage: nolvexctl decode [--inch] [--feed-per-minute] [--diameter] [--gsystem 0|1|2 (1)]\n"
                  "         [--tformat 0|1|2] [--block-skip] [--firmware TEXT] [--subprograms FOLDER/]\n"
                  "         [--tolerance MM] [--max-feed MM_PER_MIN] [--spindle RPM] [--work-offset CODE]\n"
                  "         [--messages EXT] PROGRAM\n");
@@ -149,6 +149,7 @@ int decode(NCSharedMemory& image) {
 
 int run_decode(int argc, char** argv) {
     auto image = std::make_unique<NCSharedMemory>();
+    image->gCodeSystem = 1;
     image->channels[0].modalCodes[10] = 54;
     image->channels[0].maximumFeed = 100000;
     image->arcTolerance = 0.01;

@@ -31,6 +31,11 @@ public:
             put(*text);
     }
     void end() { ended_ = true; }
+    void restart() {
+        std::memset(out_, 0, kTextSize);
+        length_ = 0;
+        ended_ = false;
+    }
 
 private:
     char* out_;
@@ -207,6 +212,7 @@ int RewriteBlock(const char* line, char* rewritten) {
                 return result;
             if (result < 0) {
                 // The loop is over: the END block's remainder runs.
+                w.restart();
                 text = in.reader.blockText;
                 i = text.find("END");
                 i = i == std::string::npos ? text.size() : i + 3;
