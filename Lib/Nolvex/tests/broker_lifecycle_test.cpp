@@ -77,6 +77,23 @@ TEST_F(BrokerExportsTest, ResetSetsTheAddressBytesOpensAndConnects) {
     EXPECT_EQ(value, 5);
 }
 
+TEST_F(BrokerExportsTest, TheLoadStepStartsTheInterpreterOnTheChannel) {
+    LoopbackControls loopback;
+    ASSERT_EQ(e.initialize("Pontiro_Emluator.dll"), 0);
+    EXPECT_EQ(e.reset(0, 1), 0);
+    EXPECT_EQ(e.open(nullptr), 0);
+    EXPECT_EQ(e.loaded(), 0);
+    auto reset = library.symbol<void (*)(int32_t, int32_t)>("DoExecute_NCChannel_Reset");
+    auto query = library.symbol<const int32_t* (*)(int32_t, int32_t)>("DoQuery_NCChannel_GCodeBuffer");
+    reset(0, 0);
+    const int32_t* recordCount = query(0, 0);
+    ASSERT_NE(recordCount, nullptr);
+    EXPECT_EQ(*recordCount, 0);
+    int32_t code = 0;
+    EXPECT_EQ(e.request(1, 7, 0, 0, 0, &code), 0);
+    EXPECT_EQ(code, 1001) << "no program path: the file cannot be opened";
+}
+
 TEST_F(BrokerExportsTest, ProceduresBehindAnUnderscoreAreBound) {
     LoopbackControls loopback("Pontiro_EmluatorUnderscored.dll");
     ASSERT_EQ(e.initialize("Pontiro_EmluatorUnderscored.dll"), 0);

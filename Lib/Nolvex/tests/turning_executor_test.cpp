@@ -138,3 +138,36 @@ TEST_F(ExecutorTest, TWordFormats) {
 
 }  // namespace
 }  // namespace nolvex::turning
+
+namespace nolvex::turning {
+namespace {
+
+class ResetTest : public testing::TurningFixture {};
+
+TEST_F(ResetTest, ModalDefaultsFollowTheImage) {
+    struct Case {
+        uint8_t inch, feedPerMinute, workOffset;
+        int units, feedMode, row;
+    };
+    const Case cases[] = {{0, 0, 54, 21, 95, 0}, {1, 1, 60, 20, 94, 6}, {0, 1, 59, 21, 94, 5}};
+    for (int row = 0; row < 6; ++row)
+        image->workOffsets[row][0] = row + 1;
+    image->extendedWorkOffsets[0][0] = 70;
+    image->extendedWorkOffsets[0][4] = 9;
+    for (const Case& c : cases) {
+        image->inchDefault = c.inch;
+        image->feedPerMinuteDefault = c.feedPerMinute;
+        image->channels[0].modalCodes[10] = c.workOffset;
+        const auto records = run("M30\n");
+        ASSERT_EQ(records.size(), 1u);
+        const uint16_t* g = records[0].group;
+        const int expected[] = {0, 18, 90, c.units, 40, 49, 49, 49, 0, 80, c.workOffset, 98, 64, c.feedMode, 0, 0, 97};
+        for (int slot = 0; slot < 17; ++slot)
+            EXPECT_EQ(g[slot], expected[slot]) << "slot " << slot << " case " << int(c.workOffset);
+        EXPECT_DOUBLE_EQ(records[0].workOffsetRow[0], c.row == 6 ? 70 : c.row + 1);
+        EXPECT_DOUBLE_EQ(records[0].workOffsetRow[4], 0) << "axes 4 and 5 are not summed";
+    }
+}
+
+}  // namespace
+}  // namespace nolvex::turning
