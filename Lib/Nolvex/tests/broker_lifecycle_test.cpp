@@ -8,6 +8,7 @@
 
 #include "Lib/Nolvex/exports_binding.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
+#include "Lib/Nolvex/tests/run_program.h"
 
 namespace nolvex {
 namespace {
@@ -150,17 +151,7 @@ TEST_F(BrokerExportsTest, AMissingProcedureFailsLikeALostExchange) {
 namespace nolvex {
 namespace {
 
-std::string run_program(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
+using testing::run_program;
 
 TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();

@@ -9,21 +9,10 @@
 #include <string>
 
 #include "platform/dynlib/dynamic_library.h"
+#include "Lib/Nolvex/tests/run_program.h"
 
 namespace nolvex {
 namespace {
-
-std::string run_program(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
 
 std::string read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -49,7 +38,7 @@ TEST(NolvexctlDecodeTest, TracesMatchTheGoldenFiles) {
     for (const Case& c : cases) {
         const std::string command =
             "cd '" + golden + "' && '" + tool + "' decode " + c.options + " " + c.program + ".nc 2>&1";
-        EXPECT_EQ(run_program(command), read_file(golden + "/" + c.program + ".trace")) << c.program;
+        EXPECT_EQ(testing::run_program(command), read_file(golden + "/" + c.program + ".trace")) << c.program;
     }
 }
 
