@@ -64,6 +64,9 @@ TEST_F(MacroTest, HugeValueIsCutToTheBlock) {
     const auto records = run("G0 X#100 Z#100\nM30\n");
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(std::strlen(records[0].blockText), 255u);
+    const auto tool = run("T#100\nG0 X999999999999999\nM30\n");
+    ASSERT_FALSE(tool.empty());
+    EXPECT_STREQ(tool[0].blockText, "T2147483647") << "integer words are held to the int range";
 }
 
 TEST_F(MacroTest, GotoIfAndWhileJump) {

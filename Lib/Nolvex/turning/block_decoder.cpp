@@ -130,9 +130,9 @@ void decode_no_motion_block() {
         FillBlockRecord();
         d.moveKind = 12;
         d.g12Count = std::strchr(d.blockText, 'P') ? m.countWord : 0;
-        d.g12Radius = static_cast<int32_t>(m.rValue);
+        d.g12Radius = to_int(m.rValue);
         d.g12L = std::strchr(d.blockText, 'L') ? m.lWord : 0;
-        d.g12Q = std::strchr(d.blockText, 'Q') ? static_cast<int32_t>(m.peckDepth) : 0;
+        d.g12Q = std::strchr(d.blockText, 'Q') ? to_int(m.peckDepth) : 0;
     } else {
         FillBlockRecord();
         d.moveKind = -1;

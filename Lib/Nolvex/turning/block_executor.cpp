@@ -46,7 +46,7 @@ private:
 void put_value(Rewriter& w, double value, bool integer) {
     char text[kTextSize * 2];
     if (integer)
-        std::snprintf(text, sizeof text, "%d", static_cast<int>(std::trunc(value)));
+        std::snprintf(text, sizeof text, "%d", to_int(value));
     else
         std::snprintf(text, sizeof text, "%6.4f", value);
     text[kTextSize - 1] = 0;
@@ -92,7 +92,7 @@ int rewrite_variable(const std::string& text, size_t& i, Rewriter& w) {
         i = end;
     }
     double value = 0;
-    if (!ReadVariable(static_cast<int>(std::trunc(number)), value))
+    if (!ReadVariable(to_int(number), value))
         return kErrMacroRead;
     put_value(w, value, takes_integer(before));
     return 0;

@@ -1,5 +1,6 @@
 #include "Lib/Nolvex/turning/interp_state.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Lib/Nolvex/turning/message_tables.h"
@@ -9,6 +10,14 @@ namespace nolvex::turning {
 Interpreter& interp() {
     static Interpreter instance;
     return instance;
+}
+
+int to_int(double value) {
+    if (!(value > -2147483648.0))
+        return value != value ? 0 : INT32_MIN;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int>(value);
 }
 
 void copy_path(char* path, std::string_view text) {

@@ -142,6 +142,10 @@ struct Interpreter {
 
 Interpreter& interp();
 
+// A word or macro value as an integer, truncated and held to the int range
+// (a program may write any number).
+int to_int(double value);
+
 // Writes a file name into a 256-byte path buffer, cut to fit.
 void copy_path(char* path, std::string_view text);
 

@@ -92,7 +92,7 @@ std::optional<double> read_operand(std::string_view text, size_t& i) {
         const size_t close = matching_bracket(text, i + 1);
         if (close == std::string_view::npos)
             return std::nullopt;
-        const int n = static_cast<int>(std::trunc(EvaluateMacroExpression(text.substr(i + 2, close - i - 2))));
+        const int n = to_int(EvaluateMacroExpression(text.substr(i + 2, close - i - 2)));
         i = close + 1;
         double value = 0;
         return ReadVariable(n, value) ? value : 0.0;
@@ -221,7 +221,7 @@ double ReadNumberOrVariable(std::string_view text, size_t& cursor) {
         value = -value;
     if (variable) {
         double read = 0;
-        if (ReadVariable(static_cast<int>(value), read))
+        if (ReadVariable(to_int(value), read))
             return read;
     }
     return value;

@@ -126,7 +126,7 @@ void ExecuteMacroAssignment(std::string_view text, size_t& cursor) {
     for (const char c : right)
         if (!allowed_in_assignment(c, true))
             return;
-    const int n = static_cast<int>(std::trunc(EvaluateMacroExpression(left)));
+    const int n = to_int(EvaluateMacroExpression(left));
     in.macro.assignedVariable = n;
     const int row = in.block->group[kWorkOffset] - 54;
     double kept[kAxes] = {};

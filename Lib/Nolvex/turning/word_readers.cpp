@@ -22,7 +22,7 @@ struct Word {
     char letter;
     std::string text;  // at most 15 characters
     double value;
-    int integer() const { return static_cast<int>(value); }
+    int integer() const { return to_int(value); }
 };
 
 struct BlockContext {
@@ -49,7 +49,7 @@ bool cycle_code_in(const char* text) {
 
 bool any_g_is(const char* text, int number) {
     for (const char* c = std::strchr(text, 'G'); c; c = std::strchr(c + 1, 'G'))
-        if (std::atoi(c + 1) == number && c[1] >= '0' && c[1] <= '9')
+        if (std::strtol(c + 1, nullptr, 10) == number && c[1] >= '0' && c[1] <= '9')
             return true;
     return false;
 }
@@ -255,7 +255,7 @@ void read_p(BlockContext& b, const Word& w) {
                 digits += c;
             else
                 break;
-        m.repeatCount = digits.size() > 4 ? std::atoi(digits.substr(0, digits.size() - 4).c_str()) : 1;
+        m.repeatCount = digits.size() > 4 ? to_int(std::atof(digits.substr(0, digits.size() - 4).c_str())) : 1;
         std::string last = digits.size() > 4 ? digits.substr(digits.size() - 4) : digits;
         last.insert(0, 4 - std::min<size_t>(4, last.size()), '0');
         set_path(b.path, last);
