@@ -4,6 +4,7 @@
 
 #include "Lib/Nolvex/lifecycle.h"
 #include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/turning/channel_buffer.h"
 
 using nolvex::BrokerNotifyProc;
 using nolvex::NCSharedMemory;
@@ -73,3 +74,21 @@ NOLVEX_EXPORT int32_t plc_close(PlcMemory* plc) {
 
 NOLVEX_EXPORT int32_t plc_start(PlcMemory* plc) { return nolvex::start_plc(plc); }
 NOLVEX_EXPORT int32_t plc_stop(PlcMemory* plc) { return nolvex::stop_plc(plc); }
+
+// The channel's interpreter operations, exported by name for the broker's
+// own callers.
+NOLVEX_EXPORT nolvex::turning::OutputBuffer* DoQuery_NCChannel_GCodeBuffer(int32_t unused, int32_t channel) {
+    return nolvex::turning::DoQuery_NCChannel_GCodeBuffer(unused, channel);
+}
+NOLVEX_EXPORT void DoExecute_NCChannel_CheckStart(int32_t unused, int32_t channel) {
+    nolvex::turning::DoExecute_NCChannel_CheckStart(unused, channel);
+}
+NOLVEX_EXPORT void DoExecute_NCChannel_CheckStop(int32_t unused, int32_t channel) {
+    nolvex::turning::DoExecute_NCChannel_CheckStop(unused, channel);
+}
+NOLVEX_EXPORT void DoExecute_NCChannel_Reset(int32_t unused, int32_t channel) {
+    nolvex::turning::DoExecute_NCChannel_Reset(unused, channel);
+}
+NOLVEX_EXPORT void DoExecute_NCChannel_SMTReset(int32_t unused, int32_t channel) {
+    nolvex::turning::DoExecute_NCChannel_SMTReset(unused, channel);
+}

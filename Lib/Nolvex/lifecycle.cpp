@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/shared_field.h"
 #include "platform/log/logger.h"
@@ -90,6 +91,7 @@ int32_t Loaded() {
     if (b.plc)
         b.plcBaseline = std::make_unique<PlcDataImage>(b.plc->data);
     FinishStartUp(b);
+    start_interpreter(b);
     return kBrokerOk;
 }
 
@@ -126,6 +128,7 @@ int32_t Finalize() {
         close_plc(b.plc);
         b.plc = nullptr;
     }
+    stop_interpreter();
     b.bridge.unbind();
     b.bridgeLibrary = platform::DynamicLibrary();
     b.bridgeHandle = nullptr;

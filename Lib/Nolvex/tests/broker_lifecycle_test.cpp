@@ -8,6 +8,7 @@
 
 #include "Lib/Nolvex/exports_binding.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
+#include "Lib/Nolvex/tests/run_program.h"
 
 namespace nolvex {
 namespace {
@@ -77,6 +78,23 @@ TEST_F(BrokerExportsTest, ResetSetsTheAddressBytesOpensAndConnects) {
     EXPECT_EQ(value, 5);
 }
 
+TEST_F(BrokerExportsTest, TheLoadStepStartsTheInterpreterOnTheChannel) {
+    LoopbackControls loopback;
+    ASSERT_EQ(e.initialize("Pontiro_Emluator.dll"), 0);
+    EXPECT_EQ(e.reset(0, 1), 0);
+    EXPECT_EQ(e.open(nullptr), 0);
+    EXPECT_EQ(e.loaded(), 0);
+    auto reset = library.symbol<void (*)(int32_t, int32_t)>("DoExecute_NCChannel_Reset");
+    auto query = library.symbol<const int32_t* (*)(int32_t, int32_t)>("DoQuery_NCChannel_GCodeBuffer");
+    reset(0, 0);
+    const int32_t* recordCount = query(0, 0);
+    ASSERT_NE(recordCount, nullptr);
+    EXPECT_EQ(*recordCount, 0);
+    int32_t code = 0;
+    EXPECT_EQ(e.request(1, 7, 0, 0, 0, &code), 0);
+    EXPECT_EQ(code, 1001) << "no program path: the file cannot be opened";
+}
+
 TEST_F(BrokerExportsTest, ProceduresBehindAnUnderscoreAreBound) {
     LoopbackControls loopback("Pontiro_EmluatorUnderscored.dll");
     ASSERT_EQ(e.initialize("Pontiro_EmluatorUnderscored.dll"), 0);
@@ -133,17 +151,7 @@ TEST_F(BrokerExportsTest, AMissingProcedureFailsLikeALostExchange) {
 namespace nolvex {
 namespace {
 
-std::string run_program(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
+using testing::run_program;
 
 TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();

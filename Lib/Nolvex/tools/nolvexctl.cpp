@@ -4,6 +4,7 @@
 //
 //   nolvexctl [--bridge FILE.dll] [--address A.B] [OPERATION ...]
 //   nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER
+//   nolvexctl decode [OPTIONS] PROGRAM   (a turning program to output records)
 //
 // OPERATION: query|read|write|execute CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]]
 // with TYPE u8, i32, f64 or text (reads and writes); for example
@@ -16,6 +17,7 @@
 
 #include "Lib/Nolvex/exports_binding.h"
 #include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/tools/decode_command.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: nolvexctl [--bridge FILE.dll] [--address A.B] [query|read|write|execute "
                  "CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]] ...]\n"
-                 "       nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER\n");
+                 "       nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER\n"
+                 "       nolvexctl decode [OPTIONS] PROGRAM\n");
     return 2;
 }
 
@@ -170,9 +173,17 @@ int run_numeric(int argc, char** argv) {
     return 0;
 }
 
+bool all_digits(const char* text) { return *text && std::strspn(text, "0123456789-") == std::strlen(text); }
+
+// "decode FIRMWARE NUMBER" decodes a controller value; any other decode
+// names a program.
+bool is_value_decode(int argc, char** argv) { return argc == 4 && all_digits(argv[2]) && all_digits(argv[3]); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "decode") == 0 && !is_value_decode(argc, argv))
+        return nolvexctl::run_decode(argc - 1, argv + 1);
     if (argc > 1 && (std::strcmp(argv[1], "encode") == 0 || std::strcmp(argv[1], "decode") == 0))
         return run_numeric(argc, argv);
     Options options;

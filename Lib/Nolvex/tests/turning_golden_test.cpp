@@ -1,0 +1,46 @@
+// Golden traces of nolvexctl decode: small programs, each grouping related
+// cases of the reader, the macros, the decoder and the output records, with
+// the expected trace beside them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/dynlib/dynamic_library.h"
+#include "Lib/Nolvex/tests/run_program.h"
+
+namespace nolvex {
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(NolvexctlDecodeTest, TracesMatchTheGoldenFiles) {
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    const std::string golden = NOLVEX_GOLDEN_DIR;
+    struct Case {
+        const char* program;
+        std::string options;
+    };
+    const Case cases[] = {
+        {"reader", "--block-skip --subprograms '" + golden + "/'"},
+        {"macros", ""},
+        {"motion", "--firmware 29000000"},
+        {"errors", ""},
+        {"system0", "--gsystem 0 --diameter --inch"},
+    };
+    for (const Case& c : cases) {
+        const std::string command =
+            "cd '" + golden + "' && '" + tool + "' decode " + c.options + " " + c.program + ".nc 2>&1";
+        EXPECT_EQ(testing::run_program(command), read_file(golden + "/" + c.program + ".trace")) << c.program;
+    }
+}
+
+}  // namespace
+}  // namespace nolvex

@@ -1,0 +1,164 @@
+#include "Lib/Nolvex/tools/decode_command.h"
+
+#include <iconv.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Lib/Nolvex/macro_variables.h"
+#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/turning/channel_buffer.h"
+#include "Lib/Nolvex/turning/interp_state.h"
+#include "Lib/Nolvex/work_offset_variables.h"
+
+namespace nolvexctl {
+
+namespace {
+
+using namespace nolvex;
+using namespace nolvex::turning;
+
+constexpr int kMaxQueries = 100000;  // a program that loops for ever still ends
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: nolvexctl decode [--inch] [--feed-per-minute] [--diameter] [--gsystem 0|1|2 (1)]\n"
+                 "         [--tformat 0|1|2] [--block-skip] [--firmware TEXT] [--subprograms FOLDER/]\n"
+                 "         [--tolerance MM] [--max-feed MM_PER_MIN] [--spindle RPM] [--work-offset CODE]\n"
+                 "         [--messages EXT] PROGRAM\n");
+    return 2;
+}
+
+bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& program) {
+    NCChannelRecord& channel = image.channels[0];
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--inch")
+            image.inchDefault = 1;
+        else if (arg == "--feed-per-minute")
+            image.feedPerMinuteDefault = 1;
+        else if (arg == "--diameter")
+            image.diameterProgramming = 1;
+        else if (arg == "--block-skip")
+            channel.optionalBlockSkip = 1;
+        else if (arg == "--gsystem" && hasValue)
+            image.gCodeSystem = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (arg == "--tformat" && hasValue)
+            image.tWordFormat = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (arg == "--firmware" && hasValue)
+            store_text(image.firmwareVersion, argv[++i]);
+        else if (arg == "--subprograms" && hasValue)
+            store_text(image.subProgramFolder, argv[++i]);
+        else if (arg == "--tolerance" && hasValue)
+            image.arcTolerance = std::atof(argv[++i]);
+        else if (arg == "--max-feed" && hasValue)
+            channel.maximumFeed = std::atof(argv[++i]);
+        else if (arg == "--spindle" && hasValue)
+            channel.spindleSpeed = std::atof(argv[++i]);
+        else if (arg == "--work-offset" && hasValue)
+            channel.modalCodes[10] = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (arg == "--messages" && hasValue)
+            store_text(image.messageFileExtension, argv[++i]);
+        else if (!arg.empty() && arg[0] != '-' && program.empty())
+            program = arg;
+        else
+            return false;
+    }
+    return !program.empty();
+}
+
+std::string gbk_to_utf8(const char* text) {
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return text;
+    std::string out(std::strlen(text) * 3 + 1, '\0');
+    char* src = const_cast<char*>(text);
+    size_t left = std::strlen(text);
+    char* dst = out.data();
+    size_t room = out.size();
+    iconv(cd, &src, &left, &dst, &room);
+    iconv_close(cd);
+    out.resize(out.size() - room);
+    return out;
+}
+
+void print_record(const InterpreterRecord& r, bool last, const OutputBuffer& buffer) {
+    std::printf("line %d kind %d X %.4f Z %.4f", r.lineNumber, r.moveKind == 0xFFFF ? -1 : r.moveKind,
+                r.endPosition[0], r.endPosition[2]);
+    if (r.moveKind == 2 || r.moveKind == 3)
+        std::printf(" I %.4f K %.4f", r.arcCentre[0], r.arcCentre[2]);
+    std::printf(" F %.4f", r.feed);
+    if (r.spindleSpeed != 0)
+        std::printf(" S %.0f", r.spindleSpeed);
+    if (r.dwell != 0)
+        std::printf(" dwell %.4f", r.dwell);
+    for (const uint16_t m : r.mCode)
+        if (m != 0xFFFF)
+            std::printf(" M%u", m);
+    if (last && buffer.stopLookAhead)
+        std::printf(" sync");
+    if (last && buffer.streamEnd)
+        std::printf(" end");
+    std::printf("\n");
+}
+
+int decode(NCSharedMemory& image) {
+    MacroVariables variables;
+    OutputBuffer* buffer = nullptr;
+    NCDecoding_Initialization(
+        &image, &buffer,
+        [&image, &variables](int n, double& value) {
+            if (double* slot = WorkOffsetVariable(image, n)) {
+                value = *slot;
+                return 0;
+            }
+            return variables.read(n, value, false);
+        },
+        [&image, &variables](int n, double value) {
+            if (double* slot = WorkOffsetVariable(image, n))
+                *slot = value;
+            else
+                variables.write(n, value, false);
+        });
+    DoExecute_NCChannel_Reset(0, 0);
+    for (int query = 0; query < kMaxQueries; ++query) {
+        DoQuery_NCChannel_GCodeBuffer(0, 0);
+        for (int k = 0; k < buffer->recordCount; ++k)
+            print_record(buffer->records[k], k + 1 == buffer->recordCount, *buffer);
+        if (buffer->streamEnd)
+            break;
+        // The controller has caught up with the sync point.
+        buffer->stopLookAhead = 0;
+    }
+    const NCChannelRecord& channel = image.channels[0];
+    int status = 0;
+    if (channel.errorCode != 0) {
+        std::printf("error %d line %d %s\n", channel.errorCode, channel.errorLine,
+                    gbk_to_utf8(channel.errorMessage).c_str());
+        status = 1;
+    }
+    NCDecoding_Finalization();
+    return status;
+}
+
+}  // namespace
+
+int run_decode(int argc, char** argv) {
+    auto image = std::make_unique<NCSharedMemory>();
+    image->gCodeSystem = 1;
+    image->channels[0].modalCodes[10] = 54;
+    image->channels[0].maximumFeed = 100000;
+    image->arcTolerance = 0.01;
+    store_text(image->firmwareVersion, "30000000");
+    std::string program;
+    if (!parse_options(argc, argv, *image, program))
+        return usage();
+    store_text(image->channels[0].programPath, program);
+    return decode(*image);
+}
+
+}  // namespace nolvexctl

@@ -1,0 +1,25 @@
+// The turning interpreter on the broker: its image, and the broker's macro
+// variables (the check buffer while a syntax check runs).
+#include "Lib/Nolvex/broker.h"
+#include "Lib/Nolvex/dialect.h"
+#include "Lib/Nolvex/turning/interp_state.h"
+
+namespace nolvex {
+
+namespace {
+
+bool checking(const Broker& b) { return b.image && b.image->channels[0].checkStartTick > 0; }
+
+}  // namespace
+
+void start_interpreter(Broker& b) {
+    if (!b.image)
+        return;
+    turning::NCDecoding_Initialization(
+        b.image, nullptr, [&b](int n, double& value) { return b.macros.read(n, value, checking(b)); },
+        [&b](int n, double value) { b.macros.write(n, value, checking(b)); });
+}
+
+void stop_interpreter() { turning::NCDecoding_Finalization(); }
+
+}  // namespace nolvex

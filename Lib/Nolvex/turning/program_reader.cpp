@@ -1,0 +1,174 @@
+#include "Lib/Nolvex/turning/program_reader.h"
+
+#include <iconv.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/turning/interp_state.h"
+#include "platform/files/files.h"
+
+namespace nolvex::turning {
+
+namespace {
+
+enum Encoding { kSingleByte = 0, kUtf16Le = 1, kUtf16Be = 2, kUtf8 = 3 };
+
+class File {
+public:
+    explicit File(const char* path) {
+        // Names from programs were written where case does not count.
+        const auto found = platform::find_path_nocase(path);
+        file_ = std::fopen(found ? found->c_str() : path, "rb");
+    }
+    ~File() {
+        if (file_)
+            std::fclose(file_);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    std::FILE* get() const { return file_; }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+void detect_byte_order_mark(std::FILE* file, ReaderState& r) {
+    unsigned char head[3] = {0, 0, 0};
+    const size_t got = std::fread(head, 1, 3, file);
+    r.encoding = kSingleByte;
+    if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
+        r.encoding = kUtf16Le;
+        r.fileOffset = 2;
+    } else if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
+        r.encoding = kUtf16Be;
+        r.fileOffset = 2;
+    } else if (got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+        r.encoding = kUtf8;
+        r.fileOffset = 3;
+    }
+}
+
+// Converts UTF-16 text to the multi-byte code page; characters it lacks
+// become a top-bit byte, which cleaning removes like any other.
+void utf16_to_multibyte(const char* in, size_t inBytes, bool bigEndian, char* out, size_t outSize) {
+    iconv_t cd = iconv_open("GBK", bigEndian ? "UTF-16BE" : "UTF-16LE");
+    size_t written = 0;
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        for (size_t i = 0; i + 1 < inBytes && written + 1 < outSize; i += 2) {
+            const unsigned high = static_cast<unsigned char>(in[bigEndian ? i : i + 1]);
+            const unsigned char low = static_cast<unsigned char>(in[bigEndian ? i + 1 : i]);
+            out[written++] = static_cast<char>(high == 0 && low < 0x80 ? low : 0xA1);
+        }
+        out[written] = 0;
+        return;
+    }
+    char* src = const_cast<char*>(in);
+    size_t left = inBytes;
+    char* dst = out;
+    size_t room = outSize - 1;
+    while (left >= 2 && room > 0) {
+        if (iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG)
+            break;
+        *dst++ = static_cast<char>(0xA1);
+        --room;
+        src += 2;
+        left -= 2;
+    }
+    *dst = 0;
+    iconv_close(cd);
+}
+
+bool read_utf16_line(std::FILE* file, bool bigEndian, char* out) {
+    char units[511 * 2];
+    size_t count = 0;
+    unsigned char pair[2];
+    while (count < 511 && std::fread(pair, 1, 2, file) == 2) {
+        units[count * 2] = static_cast<char>(pair[0]);
+        units[count * 2 + 1] = static_cast<char>(pair[1]);
+        ++count;
+        const unsigned unit = bigEndian ? (pair[0] << 8 | pair[1]) : (pair[1] << 8 | pair[0]);
+        if (unit == '\n')
+            break;
+    }
+    if (count == 0)
+        return false;
+    utf16_to_multibyte(units, count * 2, bigEndian, out, kTextSize);
+    return true;
+}
+
+bool read_line(std::FILE* file, int encoding, char* out) {
+    if (encoding == kUtf16Le || encoding == kUtf16Be)
+        return read_utf16_line(file, encoding == kUtf16Be, out);
+    return std::fgets(out, kTextSize, file) != nullptr;
+}
+
+// Moves to the level below the call; false when that is deeper than allowed.
+bool enter_sub_program(Interpreter& in) {
+    ReaderState& r = in.reader;
+    r.levels[r.depth].remaining = in.modal->repeatCount;
+    in.modal->lineNumber = 0;
+    ++r.depth;
+    r.fileOffset = 0;
+    in.modal->repeatCount = 1;
+    return r.depth <= kMaxNesting;
+}
+
+void settle_return(Interpreter& in) {
+    ReaderState& r = in.reader;
+    SubProgramLevel& caller = r.levels[r.depth - 1];
+    if (caller.remaining <= 0) {
+        r.encoding = caller.resumeEncoding;
+        r.fileOffset = caller.resumeOffset;
+        in.modal->lineNumber = caller.callerLine;
+        --r.depth;
+    } else {
+        r.fileOffset = 0;
+        in.modal->lineNumber = 0;
+    }
+    r.returnPending = false;
+}
+
+}  // namespace
+
+int ReadProgramBlock(const char* path) {
+    Interpreter& in = interp();
+    ReaderState& r = in.reader;
+    File file(path);
+    if (!file.get())
+        return kErrFileOpen;
+    if (r.callPending && !enter_sub_program(in))
+        return kErrNesting;
+    if (r.returnPending && r.depth > 0)
+        settle_return(in);
+    r.returnPending = false;
+    if (r.fileOffset == 0)
+        detect_byte_order_mark(file.get(), r);
+    store_text(r.openFile, path);
+    const bool blockSkipOn = in.channel().optionalBlockSkip == 1;
+    do {
+        if (r.depth == 0)
+            in.block->fileOffset = static_cast<int32_t>(r.fileOffset);
+        std::fseek(file.get(), r.fileOffset, SEEK_SET);
+        r.blockText[0] = 0;
+        if (!read_line(file.get(), r.encoding, r.blockText)) {
+            if (r.depth > 0)
+                return kErrSubProgramEnd;
+            in.modal->mCode[2] = 2;
+            r.blockText[0] = 0;
+            break;
+        }
+        r.lastLineOffset = r.fileOffset;
+        r.fileOffset = std::ftell(file.get());
+        UpperCaseAscii(r.blockText);
+        CleanBlockLine(r.blockText, blockSkipOn);
+        ++in.modal->lineNumber;
+    } while (r.blockText[0] == 0);
+    r.callPending = false;
+    return 0;
+}
+
+}  // namespace nolvex::turning
