@@ -40,6 +40,9 @@ bool CStepper::doBufferLinearProfile(unsigned cmdId, std::uint32_t axes, const s
     p.DetermineMasterAxis();
     if ((moveMode & MOTION_MODE_TYPE_MASK) != MOTION_MODE_THREAD) {
       p.DetermineThrottleAxis(accel, baseFeed);
+      CPVFloat b = p.BaseFeed;
+      tweakFeedForResonance(b, &p, false);  // a start/stop feed inside a band is raised above it
+      p.BaseFeed = b;
     } else {
       p.BaseFeed = feed;
     }
@@ -98,10 +101,13 @@ bool CStepper::DoProfile(Profile* profile) {
   profile->Flags |= PROFILE_STARTED;
   currentProfile = profile;
   bool skip = false;
+  if (const std::uint32_t pending = backlashPending(profile->Axes, profile->DirMask); pending != 0) {
+    skip = !doBacklash(pending, profile->DirMask);
+  }
   if (const std::int32_t input = profile->StopInput; input != 0) {
     const std::int32_t n = input > 0 ? input : -input;
     const bool active = n < 64 && ((scannedInputs >> n) & 1);
-    skip = input > 0 ? active : !active;
+    skip = skip || (input > 0 ? active : !active);
   }
   if (!skip) effectProfileUpdate(profile);
   return true;
