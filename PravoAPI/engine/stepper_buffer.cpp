@@ -96,14 +96,15 @@ void CStepper::SetParsePositionSteps(const std::int32_t* steps, std::uint32_t ax
 
 bool CStepper::DoProfile(Profile* profile) {
   PV_ASSERT(kModule, currentProfile == nullptr);
+  bool skip = false;
+  // The play of axes reversing their direction is taken up before the move loads.
+  if (const std::uint32_t pending = backlashPending(profile->Axes, profile->DirMask); pending != 0) {
+    skip = !doBacklash(pending, profile->DirMask);
+  }
   PV_ASSERT(kModule, profile->Flags & PROFILE_SETPOINT_VALID);
   StartMotion(profile->AbsSteps, profile->DirMask, profile->Axes, profile->Mode);
   profile->Flags |= PROFILE_STARTED;
   currentProfile = profile;
-  bool skip = false;
-  if (const std::uint32_t pending = backlashPending(profile->Axes, profile->DirMask); pending != 0) {
-    skip = !doBacklash(pending, profile->DirMask);
-  }
   if (const std::int32_t input = profile->StopInput; input != 0) {
     const std::int32_t n = input > 0 ? input : -input;
     const bool active = n < 64 && ((scannedInputs >> n) & 1);

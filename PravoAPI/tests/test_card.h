@@ -38,9 +38,12 @@ class TestCard : public CStepper {
     }
     return axes;
   }
-  bool StillMoving(std::uint32_t) override { return false; }
-  std::int32_t StartMotion(const std::int32_t*, std::uint32_t, std::uint32_t axes, std::uint32_t) override {
+  bool StillMoving(std::uint32_t) override { return stillMoving; }
+  bool IsMotionInterrupted(std::uint32_t) override { return interrupted; }
+  std::int32_t StartMotion(const std::int32_t* steps, std::uint32_t, std::uint32_t axes, std::uint32_t mode) override {
     startedAxes = axes;
+    startedModes.push_back(mode);
+    for (int a = 0; a < 8; ++a) startedSteps[a] = steps[a];
     return 0;
   }
   std::int32_t UpdateFeedSteps(const std::int32_t* feedSteps, std::uint32_t rangeMask, std::uint32_t) override {
@@ -51,6 +54,10 @@ class TestCard : public CStepper {
     return 0;
   }
   Profile* current() { return currentProfile; }
+  std::uint32_t homing() { return homingAxes; }
+  void homingAxes_for_test(std::uint32_t mask) { homingAxes = mask; }
+  std::int32_t backlashOf(int axis) { return backlashState[axis]; }
+  std::int32_t backlashLeft(int axis) { return backlashRemaining[axis]; }
   // The queued moves' plans, from the head of the queue.
   std::vector<Profile*> queuedProfiles() {
     std::vector<Profile*> found;
@@ -95,6 +102,10 @@ class TestCard : public CStepper {
   std::atomic<std::int32_t> remainingLeft{1000000};
   std::vector<std::array<std::int32_t, 8>> sentFeeds;
   std::vector<std::uint32_t> sentRanges;
+  std::atomic<bool> stillMoving{false};
+  std::atomic<bool> interrupted{false};
+  std::vector<std::uint32_t> startedModes;
+  std::int32_t startedSteps[8] = {};
   std::uint32_t startedAxes = 0;
   std::int32_t spindle = 0;
 };
