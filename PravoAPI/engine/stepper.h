@@ -144,6 +144,8 @@ class CStepper {
                         std::int32_t* absSteps, std::uint32_t& dirMask);
   void CalcRatios(const std::int32_t* absSteps, std::uint32_t axes, CPVFloat* ratio);
   void SetParsePositionSteps(const std::int32_t* steps, std::uint32_t axes);
+  // With `out` empty the parse positions themselves, else their first axisSpan entries copied to `out`.
+  std::int32_t* GetParsePositionSteps(std::int32_t* out);
   bool DoProfile(Profile* profile);
   HRESULT bufferOutput(unsigned cmdId, std::int32_t which, bool on);
   bool doBufferOutput(unsigned cmdId, std::int32_t which, std::int32_t on, BUFCMD* record);

@@ -94,6 +94,12 @@ void CStepper::SetParsePositionSteps(const std::int32_t* steps, std::uint32_t ax
   }
 }
 
+std::int32_t* CStepper::GetParsePositionSteps(std::int32_t* out) {
+  if (!out) return parsePositions;
+  for (std::uint32_t i = 0; i < axisSpan && i < 8; ++i) out[i] = parsePositions[i];
+  return out;
+}
+
 bool CStepper::DoProfile(Profile* profile) {
   PV_ASSERT(kModule, currentProfile == nullptr);
   bool skip = false;
