@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <type_traits>
 
 #include "PravoAPI/server/pravo_object.h"
 #include "hwsim/pravocard/device_list.h"
@@ -110,6 +111,24 @@ TYPED_TEST(ApiMotionTest, HomingEndsOnTheSwitchAndRetracts) {
   EXPECT_GE(at, 400);
   EXPECT_LE(at, 420);
   EXPECT_DOUBLE_EQ(this->position(), static_cast<double>(at) / TestFixture::kSpu);
+}
+
+TYPED_TEST(ApiMotionTest, HomingFromBeyondTheSwitchBacksOffToItsEdge) {
+  if constexpr (std::is_same_v<TypeParam, hwsim::pravo::OldStepCard>) {
+    GTEST_SKIP() << "the old card's position after a segment that ends before its first step is not exact yet";
+  }
+  const std::int32_t input = placeHomeSwitch(*this->card_, 500);
+  ASSERT_EQ(this->pravo_->setAxisInputs(0, input, 0, 0), S_OK);
+  ASSERT_EQ(this->pravo_->configureAxisHoming(0, 20, 2, 5, 1, VARIANT_FALSE), S_OK);
+  // From beyond the switch: the approach ends at once and the back-off finds the switch's edge.
+  const double beyond[8] = {10};
+  ASSERT_EQ(this->pravo_->bufferLinearX(8, 0x01, 50, 0, beyond), S_OK);
+  ASSERT_EQ(this->pravo_->bufferHomeAxis(9, 0), S_OK);
+  ASSERT_TRUE(this->within(10000, [&] { return this->lastCompleted() == 9; }));
+  const std::int64_t again = this->card_->motor_position(0);
+  EXPECT_GE(again, 400);
+  EXPECT_LE(again, 420);
+  EXPECT_DOUBLE_EQ(this->position(), static_cast<double>(again) / TestFixture::kSpu);
 }
 
 }  // namespace
