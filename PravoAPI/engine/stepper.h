@@ -204,6 +204,7 @@ class CStepper {
   ProcessState getState();
   std::uint32_t lastCompleted();
   bool threadRunning() const { return thread.joinable(); }
+  std::uint64_t getBeatCount() const { return beatCount.load(); }
   std::recursive_mutex& getEngineLock() { return engineLock; }
   bool isIdle();
 

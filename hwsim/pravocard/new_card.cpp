@@ -109,7 +109,7 @@ void NewStepCard::run_channel(Channel& ch, int field, std::uint64_t ticks) {
   const std::int64_t dir = (ch.control & 0x10) ? -1 : 1;
   if (ch.recording) {
     const std::uint64_t start = now_ticks_ - ch.phase;
-    for (std::uint64_t k = 1; k <= steps; ++k) ch.stamps.push_back(start + k * period);
+    for (std::uint64_t k = 1; k <= steps; ++k) ch.stamps.push_back({start + k * period, period});
   }
   ch.position += dir * static_cast<std::int64_t>(steps);
   ch.distance -= static_cast<std::uint32_t>(steps);
@@ -204,7 +204,7 @@ void NewStepCard::record_steps(int channel, bool on) {
   channels_.at(channel).recording = on;
 }
 
-std::vector<std::uint64_t> NewStepCard::steps_of(int channel) {
+std::vector<StepStamp> NewStepCard::steps_of(int channel) {
   std::lock_guard lock(mutex_);
   catch_up();
   return channels_.at(channel).stamps;

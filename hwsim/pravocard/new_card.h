@@ -60,9 +60,9 @@ class NewStepCard : public RegisterWindow {
   std::vector<std::uint8_t> writes_to(int index);
   std::vector<std::pair<int, std::uint8_t>> write_log();
   void clear_write_log();
-  // Every step of a channel, as the time of the step in step-clock ticks.
+  // Every step of a channel while recording, in ticks of the 8.25 MHz clock.
   void record_steps(int channel, bool on);
-  std::vector<std::uint64_t> steps_of(int channel);
+  std::vector<StepStamp> steps_of(int channel);
 
  private:
   struct Channel {
@@ -70,7 +70,7 @@ class NewStepCard : public RegisterWindow {
     std::uint64_t phase = 0;  // base ticks since the last step
     std::int64_t position = 0;
     bool recording = false;
-    std::vector<std::uint64_t> stamps;
+    std::vector<StepStamp> stamps;
   };
   void catch_up();
   void run_channel(Channel& ch, int field, std::uint64_t ticks);
