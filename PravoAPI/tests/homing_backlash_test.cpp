@@ -56,6 +56,22 @@ TEST_F(HomingTest, FourSegmentsFollowTheSwitchThenTheMarkIsCleared) {
   EXPECT_TRUE(card_.isIdle());
 }
 
+TEST_F(HomingTest, MissingHomeInputOrAnOverlongMoveIsTracedAndTheEngineRunsOn) {
+  TraceCapture trace;
+  card_.setAxisInputs(0, 0, 0, 0);
+  card_.doBufferHomeAxis(7, 0);
+  beat();
+  ASSERT_NE(card_.current(), nullptr);
+  EXPECT_EQ(card_.current()->StopInput, 0);  // watches input 0
+  EXPECT_TRUE(trace.contains("ASSERTION FAILED in CStepperEngine"));
+  card_.doStop(STOP_HALT);
+  const double far[8] = {70000};  // beyond 65535 steps: buffered unchanged
+  ASSERT_EQ(card_.bufferLinearTo(8, 0x01, far, 1, 0), 0);
+  beat();
+  ASSERT_NE(card_.current(), nullptr);
+  EXPECT_EQ(card_.current()->AbsSteps[0], 70000);
+}
+
 TEST_F(HomingTest, ReversedAxisHomesTowardSmallerSteps) {
   card_.configureAxis(0, -1, 10, 1, 0, 0, 100, false, 0, 0);
   card_.doBufferHomeAxis(7, 0);

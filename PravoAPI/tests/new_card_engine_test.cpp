@@ -58,8 +58,12 @@ TEST_F(NewCardTest, ConstructionWritesTheControlWordSequence) {
   const std::uint32_t lowCurrent[8] = {0x162, 0x122, 0x162, 0x162, 0x122, 0x20, 0x20, 0x20};
   for (int c = 0; c < 8; ++c) latch(expected, lowCurrent[c], 16 * c + 2);
   expected.emplace_back(178, 0);
-  EXPECT_EQ(card_->write_log(), expected);
-  EXPECT_EQ(engine_->getMicroSteps(), 8);
+  auto fresh = std::make_shared<hwsim::pravo::NewStepCard>();
+  hwsim::pravo::set_cards({fresh});
+  std::unique_ptr<CStepDevice> device = CStepDevice::create();
+  ASSERT_EQ(device->Open(0), kOk);
+  EXPECT_EQ(fresh->write_log(), expected);
+  EXPECT_EQ(static_cast<CNewPCIStepper*>(device->getEngine())->getMicroSteps(), 8);
 }
 
 TEST_F(NewCardEngineTest, ClockControlWordIsCachedAndWrittenOnlyOnChange) {
@@ -112,6 +116,20 @@ TEST_F(NewCardEngineTest, RelativeAtcMoveWithAnEncoderTakesTheShorterWay) {
   EXPECT_EQ(b.word(1), 255u);
   ASSERT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, 5, 0.9), kOk);
   EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], -10);  // -0.1 units at 100 steps per unit
+}
+
+TEST_F(NewCardEngineTest, StatusWalkCoversAGapInTheEnabledAxes) {
+  engine_->enableAxis(0, true);
+  engine_->enableAxis(2, true);  // two enabled axes, the highest is 2
+  const std::int32_t steps[8] = {0, 0, 30};
+  engine_->StartMotion(steps, 0, 0x04, 0);
+  std::int32_t positions[8] = {};
+  std::int32_t remaining[8] = {};
+  std::uint32_t status[8] = {};
+  EXPECT_EQ(engine_->GetAxesStatus(0x04, positions, remaining, nullptr, status), 0x04u);
+  EXPECT_EQ(remaining[2], 30);
+  EXPECT_EQ(status[2], 4u);
+  EXPECT_TRUE(engine_->StillMoving(0x04));
 }
 
 TEST_F(NewCardEngineTest, OutputsReachTheirRegisters) {

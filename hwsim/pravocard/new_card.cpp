@@ -116,23 +116,18 @@ void NewStepCard::run_channel(Channel& ch, int field, std::uint64_t ticks) {
   ch.phase = ch.distance == 0 ? 0 : at - steps * period;
 }
 
-std::uint32_t NewStepCard::input_word() const {
+std::uint64_t NewStepCard::active_inputs() const {
   std::uint64_t active = inputs_;
   for (const NewCardSwitch& s : switches_) {
     const std::int64_t pos = channels_[s.channel].position;
     if (s.above ? pos >= s.at : pos <= s.at) active |= 1ull << s.input;
   }
-  return static_cast<std::uint32_t>(active);
+  return active;
 }
 
-std::uint8_t NewStepCard::high_inputs() const {
-  std::uint64_t active = inputs_;
-  for (const NewCardSwitch& s : switches_) {
-    const std::int64_t pos = channels_[s.channel].position;
-    if (s.above ? pos >= s.at : pos <= s.at) active |= 1ull << s.input;
-  }
-  return static_cast<std::uint8_t>(active >> 32);
-}
+std::uint32_t NewStepCard::input_word() const { return static_cast<std::uint32_t>(active_inputs()); }
+
+std::uint8_t NewStepCard::high_inputs() const { return static_cast<std::uint8_t>(active_inputs() >> 32); }
 
 std::uint32_t NewStepCard::status_word(int channel) const { return channels_[channel].distance & 0xFFFFFF; }
 

@@ -74,6 +74,7 @@ class NewStepCard : public RegisterWindow {
   };
   void catch_up();
   void run_channel(Channel& ch, int field, std::uint64_t ticks);
+  std::uint64_t active_inputs() const;
   std::uint32_t input_word() const;
   std::uint8_t high_inputs() const;
   std::uint32_t status_word(int channel) const;
