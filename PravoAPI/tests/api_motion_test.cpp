@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
-#include <type_traits>
 
 #include "PravoAPI/server/pravo_object.h"
 #include "hwsim/pravocard/device_list.h"
@@ -114,9 +113,6 @@ TYPED_TEST(ApiMotionTest, HomingEndsOnTheSwitchAndRetracts) {
 }
 
 TYPED_TEST(ApiMotionTest, HomingFromBeyondTheSwitchBacksOffToItsEdge) {
-  if constexpr (std::is_same_v<TypeParam, hwsim::pravo::OldStepCard>) {
-    GTEST_SKIP() << "the old card's position after a segment that ends before its first step is not exact yet";
-  }
   const std::int32_t input = placeHomeSwitch(*this->card_, 500);
   ASSERT_EQ(this->pravo_->setAxisInputs(0, input, 0, 0), S_OK);
   ASSERT_EQ(this->pravo_->configureAxisHoming(0, 20, 2, 5, 1, VARIANT_FALSE), S_OK);
