@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PravoAPI/engine/pv_trace.h"
+#include "PravoAPI/newcard/new_pci_stepper.h"
 #include "PravoAPI/oldcard/old_pci_stepper.h"
 #include "hwsim/pravocard/device_list.h"
 
@@ -84,7 +85,10 @@ HRESULT CStepDevice::openPath(const std::string& path, std::int32_t inst) {
     case PLATFORM_PCI_00:
       engine = std::make_unique<COldPCIStepper>(this);
       break;
-    default:  // the new card's engine is not part of this library yet
+    case PLATFORM_PCI_03:
+      engine = std::make_unique<CNewPCIStepper>(this);
+      break;
+    default:
       handle.reset();
       instance = 0;
       return kFail;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "Drivers/Pravo03/step_command.h"
@@ -52,6 +53,13 @@ enum ASYNC_CMD_TYPE : std::int32_t {
   ASYNC_FRO = 100,
   ASYNC_OUTPUT_ON = 120,
   ASYNC_OUTPUT_OFF = 121,
+};
+enum BACKLASH_STATE : std::int32_t {
+  BacklashUnknown = 0,
+  BacklashPositive = 1,
+  BacklashNegative = 2,
+  BacklashInterruptedPositive = 3,
+  BacklashInterruptedNegative = 4,
 };
 inline constexpr std::uint32_t kApiVersion = 0x00010001;
 
@@ -136,6 +144,8 @@ class CStepper {
                         std::int32_t* absSteps, std::uint32_t& dirMask);
   void CalcRatios(const std::int32_t* absSteps, std::uint32_t axes, CPVFloat* ratio);
   void SetParsePositionSteps(const std::int32_t* steps, std::uint32_t axes);
+  // With `out` empty the parse positions themselves, else their first axisSpan entries copied to `out`.
+  std::int32_t* GetParsePositionSteps(std::int32_t* out);
   bool DoProfile(Profile* profile);
   HRESULT bufferOutput(unsigned cmdId, std::int32_t which, bool on);
   bool doBufferOutput(unsigned cmdId, std::int32_t which, std::int32_t on, BUFCMD* record);
@@ -155,6 +165,26 @@ class CStepper {
   virtual bool calcProfileUpdate(Profile* profile);
   virtual void effectProfileUpdate(Profile* profile);
   virtual void setProfileTargetFeed(Profile* profile, CPVFloat feed);
+  void recalcForNewFeed(Profile* profile);
+  void tweakFeedForResonance(CPVFloat& feed, const Profile* profile, bool accelerating);
+  bool profileInCompletionRange(const Profile* profile);
+  void CalcStepFeeds(CPVFloat feed, const CPVFloat* ratio, std::uint32_t axes, std::int32_t* feedSteps,
+                     std::uint32_t& rangeMask);
+  void CalcThreadStepFeeds(Profile* profile);
+  CPVFloat getAxisFeedStepsForFeed(std::uint32_t axis, CPVFloat feed);
+  std::int32_t getFeedrateOverride() const { return froPercent; }
+  bool getFeedhold();
+
+  // Homing and backlash compensation.
+  HRESULT configureAxisHoming(std::int32_t axis, CPVFloat feedIn1, CPVFloat feedIn2, CPVFloat feedOut,
+                              CPVFloat retractDist, bool homeNegDir);
+  bool doBufferHomeAxis(unsigned cmdId, std::int32_t axis);
+  void setHomingAxis(std::int32_t axis, bool homing);
+  bool doHomeSegment(BUFCMD* cmd, bool ok);
+  HRESULT setBacklash(std::uint32_t axes, const CPVFloat* dist, const CPVFloat* feed);
+  void configureBacklash(std::uint32_t axes, const std::int32_t* steps, const std::int32_t* feedSteps);
+  std::uint32_t backlashPending(std::uint32_t axes, std::uint32_t dirMask);
+  bool doBacklash(std::uint32_t axes, std::uint32_t dirMask);
 
   // Register access through the device that created the engine.
   std::uint32_t doReadByte(std::uint32_t index);
@@ -174,6 +204,7 @@ class CStepper {
   ProcessState getState();
   std::uint32_t lastCompleted();
   bool threadRunning() const { return thread.joinable(); }
+  std::uint64_t getBeatCount() const { return beatCount.load(); }
   std::recursive_mutex& getEngineLock() { return engineLock; }
   bool isIdle();
 
@@ -181,6 +212,8 @@ class CStepper {
   friend class StepperDispatch;
 
   void doProcess();
+  bool stopInputHit(Profile* profile);
+  std::optional<CPVFloat> rampFeed(Profile* profile);
   void parkAndWake(bool wasRunning);
   void wake();
   void runSelfTest();
@@ -218,6 +251,7 @@ class CStepper {
   std::uint32_t reversedAxes = 0, avoidResonanceAxes = 0;
   std::uint32_t ampPowerDelay = 0, motorEnableDelay = 0;
   std::uint32_t backlashAxes = 0;
+  std::int32_t backlashSteps[8] = {}, backlashState[8] = {}, backlashRemaining[8] = {}, backlashFeedSteps[8] = {};
   CPVFloat backlashDist[8], backlashFeed[8];
   std::uint32_t lastCompletedId = 0;
   BUFCMD* currentCommand = nullptr;
@@ -244,6 +278,7 @@ class CStepper {
   std::uint32_t lastBeatTick = 0;
   std::int32_t beatElapsed = 0;
   std::uint32_t hwRevision = 0;
+  std::uint32_t homingAxes = 0;
   BitMap64 limitInputs = 0;
   std::int32_t posLimitInput[8] = {}, negLimitInput[8] = {};
 };

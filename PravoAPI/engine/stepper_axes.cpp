@@ -86,19 +86,9 @@ void CStepper::setFeedhold(bool hold) {
   processAsyncCmd(ASYNC_FRO, hold ? 0 : static_cast<unsigned long>(froPercent));
 }
 
-// Feed planning of moves (acceleration, resonance bands, step periods) is
-// not part of this engine yet: a move's setpoint is taken as valid, no step
-// periods are sent, and a stop brings the move's feed to zero at once.
-bool CStepper::calcProfileUpdate(Profile* profile) {
-  profile->Flags |= PROFILE_SETPOINT_VALID;
-  return false;
-}
-
-void CStepper::effectProfileUpdate(Profile* profile) {}
-
-void CStepper::setProfileTargetFeed(Profile* profile, CPVFloat feed) {
-  profile->TargetFeed = feed;
-  profile->CurrentFeed = feed;
+bool CStepper::getFeedhold() {
+  CSLock lock(engineLock);
+  return feedhold;
 }
 
 }  // namespace pravo

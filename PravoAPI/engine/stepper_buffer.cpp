@@ -40,6 +40,9 @@ bool CStepper::doBufferLinearProfile(unsigned cmdId, std::uint32_t axes, const s
     p.DetermineMasterAxis();
     if ((moveMode & MOTION_MODE_TYPE_MASK) != MOTION_MODE_THREAD) {
       p.DetermineThrottleAxis(accel, baseFeed);
+      CPVFloat b = p.BaseFeed;
+      tweakFeedForResonance(b, &p, false);  // a start/stop feed inside a band is raised above it
+      p.BaseFeed = b;
     } else {
       p.BaseFeed = feed;
     }
@@ -91,17 +94,27 @@ void CStepper::SetParsePositionSteps(const std::int32_t* steps, std::uint32_t ax
   }
 }
 
+std::int32_t* CStepper::GetParsePositionSteps(std::int32_t* out) {
+  if (!out) return parsePositions;
+  for (std::uint32_t i = 0; i < axisSpan && i < 8; ++i) out[i] = parsePositions[i];
+  return out;
+}
+
 bool CStepper::DoProfile(Profile* profile) {
   PV_ASSERT(kModule, currentProfile == nullptr);
+  bool skip = false;
+  // The play of axes reversing their direction is taken up before the move loads.
+  if (const std::uint32_t pending = backlashPending(profile->Axes, profile->DirMask); pending != 0) {
+    skip = !doBacklash(pending, profile->DirMask);
+  }
   PV_ASSERT(kModule, profile->Flags & PROFILE_SETPOINT_VALID);
   StartMotion(profile->AbsSteps, profile->DirMask, profile->Axes, profile->Mode);
   profile->Flags |= PROFILE_STARTED;
   currentProfile = profile;
-  bool skip = false;
   if (const std::int32_t input = profile->StopInput; input != 0) {
     const std::int32_t n = input > 0 ? input : -input;
     const bool active = n < 64 && ((scannedInputs >> n) & 1);
-    skip = input > 0 ? active : !active;
+    skip = skip || (input > 0 ? active : !active);
   }
   if (!skip) effectProfileUpdate(profile);
   return true;

@@ -275,35 +275,20 @@ HRESULT CStepper::dispatchSettings(StepCustomAction* b, unsigned long& reply) {
       return kOk;
     }
     case STEP_CMD_SET_BACKLASH: {
-      CSLock lock(engineLock);
-      backlashAxes = b->word(1) & 0xFF;
+      CPVFloat dist[8], feed[8];
       for (int i = 0; i < 8; ++i) {
-        if (!((backlashAxes >> i) & 1)) continue;
-        backlashDist[i] = CPVFloat::fromDouble(b->real(8 + 8 * i));
-        backlashFeed[i] = CPVFloat::fromDouble(b->real(72 + 8 * i));
+        dist[i] = CPVFloat::fromDouble(b->real(8 + 8 * i));
+        feed[i] = CPVFloat::fromDouble(b->real(72 + 8 * i));
       }
-      return kOk;
+      return setBacklash(b->word(1), dist, feed);
     }
-    case STEP_CMD_CONFIGURE_AXIS_HOMING: {
-      const std::uint32_t axis = b->word(1);
-      if (const HRESULT hr = checkAxis(axis, __LINE__); hr != kOk) return hr;
-      CSLock lock(engineLock);
-      homeFeedIn1[axis] = CPVFloat::fromDouble(b->real(8));
-      homeFeedIn2[axis] = CPVFloat::fromDouble(b->real(16));
-      homeFeedOut[axis] = CPVFloat::fromDouble(b->real(24));
-      homeRetractDist[axis] = CPVFloat::fromDouble(b->real(32));
-      homeNegDir[axis] = b->bytes[40] != 0;
+    case STEP_CMD_CONFIGURE_AXIS_HOMING:
+      return configureAxisHoming(b->signed_word(1), CPVFloat::fromDouble(b->real(8)),
+                                 CPVFloat::fromDouble(b->real(16)), CPVFloat::fromDouble(b->real(24)),
+                                 CPVFloat::fromDouble(b->real(32)), b->bytes[40] != 0);
+    case STEP_CMD_BUFFER_HOME_AXIS:
+      doBufferHomeAxis(b->word(1), b->signed_word(2));
       return kOk;
-    }
-    case STEP_CMD_BUFFER_HOME_AXIS: {
-      CSLock lock(engineLock);
-      if (BUFCMD* cmd = queue.GetNextCommand()) {
-        cmd->type = BUFCMD_HOME_AXIS;
-        cmd->cmdId = b->word(1);
-        cmd->axis = b->signed_word(2);
-      }
-      return kOk;
-    }
     default:
       return dispatchHomedAndHold(b, reply);
   }
@@ -313,7 +298,7 @@ HRESULT CStepper::dispatchHomedAndHold(StepCustomAction* b, unsigned long& reply
   switch (b->code()) {
     case STEP_CMD_SET_AXES_HOMED_MASK: {
       CSLock lock(engineLock);
-      axesHomed = b->word(1) != 0 ? 0xFF : 0;
+      axesHomed = b->word(1) != 0 ? 0xFFFFFFFFu : 0;
       return kOk;
     }
     case STEP_CMD_GET_AXES_HOMED_MASK: {
@@ -330,11 +315,9 @@ HRESULT CStepper::dispatchHomedAndHold(StepCustomAction* b, unsigned long& reply
     case STEP_CMD_SET_FEEDHOLD:
       setFeedhold(b->word(1) != 0);
       return kOk;
-    case STEP_CMD_GET_FEEDHOLD: {
-      CSLock lock(engineLock);
-      b->set_word(1, feedhold ? 1 : 0);
+    case STEP_CMD_GET_FEEDHOLD:
+      b->set_word(1, getFeedhold() ? 1 : 0);
       return kOk;
-    }
     default:
       return kInvalidArg;  // 0, 1, 6, 7, 37 and every code above 49
   }

@@ -30,7 +30,8 @@ void CStepper::Process() {
     if (state == Idle && queue.PeekNextCommand()) setState(Running);
   } else {
     if (calcProfileUpdate(currentProfile)) effectProfileUpdate(currentProfile);
-    if (state == Stopping && currentProfile->CurrentFeed.isZero()) purgeCommands();
+    // A stop input may have ended the move inside the update.
+    if (currentProfile && state == Stopping && currentProfile->CurrentFeed.isZero()) purgeCommands();
   }
   while (state == Running && !currentProfile) {
     BUFCMD* next = queue.PeekNextCommand();
@@ -156,8 +157,6 @@ void CStepper::CommandCompleted(BUFCMD* cmd, bool ok) {
 }
 
 bool CStepper::IsCommandDone(BUFCMD* cmd, bool ok) { return cmd->segmentKind == 0 ? true : NextSegment(cmd, ok); }
-
-bool CStepper::NextSegment(BUFCMD* cmd, bool ok) { return true; }
 
 void CStepper::purgeCommands() {
   CPVTrace::Trace(TRACE_VERBOSE, "doAbort()");

@@ -296,6 +296,11 @@ std::uint32_t COldPCIStepper::GetAxesStatus(std::uint32_t axes, std::int32_t* po
     } else if (statusBytes[a] & 0x80) {
       positions[a] = currentProfile ? currentProfile->TargetSteps[a] : actualPositions[a];
       moving &= ~(1u << a);
+    } else if (statusBytes[a] & 0x40) {
+      // The new count waits for its first clock: no step yet, and the count
+      // read back is still the previous move's.
+      if (status) status[a] |= 4;
+      positions[a] = actualPositions[a];
     } else {
       if (status) status[a] |= 4;
       std::int32_t c = counts[a];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PravoAPI/newcard/new_pci_stepper.h"
+
 #include <vector>
 
 #include "PravoAPI/tests/sim_card_fixture.h"
@@ -50,7 +52,7 @@ TEST_F(DeviceTest, RevisionDecidesTheGenerationBeforeTheProbe) {
   };
   const Case cases[] = {
       {std::make_shared<RevisionCard>(0x02000000), kOk},  // exactly 2.0: the probe decides
-      {std::make_shared<RevisionCard>(0x02000001), kFail},  // a new card: not served by this build
+      {std::make_shared<RevisionCard>(0x02000001), kOk},  // a new card
       {std::make_shared<EmptySlot>(), kFail},
   };
   for (const Case& c : cases) {
@@ -58,6 +60,11 @@ TEST_F(DeviceTest, RevisionDecidesTheGenerationBeforeTheProbe) {
     std::unique_ptr<CStepDevice> device = CStepDevice::create();
     EXPECT_EQ(device->Open(0), c.result);
   }
+  hwsim::pravo::set_cards({std::make_shared<RevisionCard>(0x02000001)});
+  std::unique_ptr<CStepDevice> device = CStepDevice::create();
+  ASSERT_EQ(device->Open(0), kOk);
+  EXPECT_EQ(CStepper::getPlatformForHWRev(0x02000001), PLATFORM_PCI_03);
+  EXPECT_NE(dynamic_cast<CNewPCIStepper*>(device->getEngine()), nullptr);
 }
 
 TEST_F(DeviceTest, AMissingInstanceReportsTheOpenError) {

@@ -159,10 +159,10 @@ TEST_F(DispatchTest, HomedMaskAllOrNothingAndPerAxis) {
   };
   StepCustomAction all = block(STEP_CMD_SET_AXES_HOMED_MASK, 2);
   send(all);
-  EXPECT_EQ(homed() & 0x07, 0x07u);
+  EXPECT_EQ(homed(), 0xFFFFFFFFu);  // all 32 axes
   StepCustomAction one = block(STEP_CMD_SET_AXES_HOMED, 0x02, 0);
   send(one);
-  EXPECT_EQ(homed() & 0x07, 0x05u);
+  EXPECT_EQ(homed(), 0xFFFFFFFDu);
   StepCustomAction none = block(STEP_CMD_SET_AXES_HOMED_MASK, 0);
   send(none);
   EXPECT_EQ(homed(), 0u);

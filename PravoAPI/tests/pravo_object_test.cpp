@@ -117,6 +117,8 @@ TEST_F(PravoTest, SettingsRoundTripThroughTheirBlocks) {
   std::uint64_t mask = 0;
   pravo_->get_ActiveHighInputs(&mask);
   EXPECT_EQ(mask, 0xF0F0u);
+  pravo_->put_AxisEnabled(0, VARIANT_TRUE);  // backlash is kept for enabled axes only
+  pravo_->put_AxisEnabled(2, VARIANT_TRUE);
   const double dist[8] = {0.5, 0, 0.25};
   const double feed[8] = {2, 0, 3};
   pravo_->setBacklashX(0x05, dist, feed);

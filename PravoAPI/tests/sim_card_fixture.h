@@ -1,7 +1,7 @@
 #pragma once
-// A fresh simulated old card as the only card of the device list, on a
+// A fresh simulated card as the only card of the device list, on a
 // self-advancing manual clock (or the real one, for the engine thread),
-// opened as a stepper device.
+// opened as a stepper device with the card's engine.
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,14 @@
 
 namespace pravo {
 
-class SimCardTest : public ::testing::Test {
+template <class Card, class Engine>
+class CardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hwsim::pravo::set_cards({card_});
     device_ = CStepDevice::create();
     ASSERT_EQ(device_->Open(0), kOk);
-    engine_ = static_cast<COldPCIStepper*>(device_->getEngine());
+    engine_ = dynamic_cast<Engine*>(device_->getEngine());
     ASSERT_NE(engine_, nullptr);
     card_->clear_write_log();
   }
@@ -33,9 +34,11 @@ class SimCardTest : public ::testing::Test {
 
   platform::ManualClock clock_{1000, true};
   std::unique_ptr<platform::ScopedClock> scoped_ = std::make_unique<platform::ScopedClock>(clock_);
-  std::shared_ptr<hwsim::pravo::OldStepCard> card_ = std::make_shared<hwsim::pravo::OldStepCard>();
+  std::shared_ptr<Card> card_ = std::make_shared<Card>();
   std::unique_ptr<CStepDevice> device_;
-  COldPCIStepper* engine_ = nullptr;
+  Engine* engine_ = nullptr;
 };
+
+using SimCardTest = CardTest<hwsim::pravo::OldStepCard, COldPCIStepper>;
 
 }  // namespace pravo

@@ -2,11 +2,15 @@
 // stepper card (simulated or real) without the control program. It creates
 // "PravoAPI.Pravo" through the class registry, as the control program does.
 //
-//   pravoctl [--instance N] [--no-self-test]
+//   pravoctl [--instance N] [--no-self-test] [--move UNITS] [--home INPUT]
 //       Connects card instance N (default 0), checks the version handshake,
 //       prints Connected, Platform, NumAxes, NumInputs and NumOutputs, runs
-//       the card's self test (driver mode 2) and prints its result, then
-//       disconnects. Exit status 0 when connected and the self test passed.
+//       the card's self test (driver mode 2) and prints its result. With
+//       --move it runs axis 0 (100 steps per unit) to UNITS and prints its
+//       Position; with --home it homes axis 0 on switch input INPUT and
+//       prints Homed and the position. Then it disconnects. Exit status 0
+//       when connected and every step succeeded.
+//       PRAVO_SIM_CARD=new makes the simulated card a new card.
 
 #include <chrono>
 #include <cstdio>
@@ -24,10 +28,51 @@ using namespace pravo;
 constexpr std::uint32_t kSelfTestRunning = 1;
 constexpr std::uint32_t kSelfTestPassed = 2;
 constexpr int kSelfTestWaitMs = 5000;
+constexpr int kMotionWaitMs = 30000;
 
 int usage() {
-  std::fprintf(stderr, "usage: pravoctl [--instance N] [--no-self-test]\n");
+  std::fprintf(stderr, "usage: pravoctl [--instance N] [--no-self-test] [--move UNITS] [--home INPUT]\n");
   return 2;
+}
+
+// Axis 0 in run mode: 100 steps per unit, acceleration 500, start/stop feed 5, at most 100 units/s.
+void prepareAxis(IPravo& card) {
+  card.put_DriverMode(3);
+  card.put_AxisEnabled(0, VARIANT_TRUE);
+  card.configureAxis(0, 100, 500, 5, 0, 0, 100, VARIANT_FALSE, 0, 0);
+}
+
+bool waitForCompletion(IPravo& card, std::uint32_t id) {
+  for (int waited = 0; waited < kMotionWaitMs; waited += 10) {
+    std::uint32_t last = 0;
+    card.get_LastCompletedID(&last);
+    if (last == id) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+double axisPosition(IPravo& card) {
+  double position = 0;
+  card.getAxisPosition(0, &position);
+  return position;
+}
+
+bool moveAxis(IPravo& card, double units) {
+  const double target[8] = {units};
+  card.bufferLinearX(1, 0x01, 50, 0, target);
+  const bool done = waitForCompletion(card, 1);
+  std::printf("Position: %.4f\n", axisPosition(card));
+  return done;
+}
+
+bool homeAxis(IPravo& card, std::int32_t input) {
+  card.setAxisInputs(0, input, 0, 0);
+  card.configureAxisHoming(0, 20, 2, 5, 1, VARIANT_FALSE);
+  card.bufferHomeAxis(2, 0);
+  const bool done = waitForCompletion(card, 2);
+  std::printf("Homed: %s\nPosition: %.4f\n", done ? "yes" : "no", axisPosition(card));
+  return done;
 }
 
 std::uint32_t runSelfTest(IPravo& card) {
@@ -46,9 +91,18 @@ std::uint32_t runSelfTest(IPravo& card) {
 int main(int argc, char** argv) {
   std::int32_t instance = 0;
   bool selfTest = true;
+  bool move = false, home = false;
+  double moveTo = 0;
+  std::int32_t homeInput = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--instance") == 0 && i + 1 < argc) {
       instance = std::stoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--move") == 0 && i + 1 < argc) {
+      move = true;
+      moveTo = std::stod(argv[++i]);
+    } else if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
+      home = true;
+      homeInput = std::stoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--no-self-test") == 0) {
       selfTest = false;
     } else {
@@ -84,6 +138,10 @@ int main(int argc, char** argv) {
     std::printf("SelfTest: %d\n", static_cast<std::int32_t>(result));
     status = result == kSelfTestPassed ? 0 : 1;
   }
+  if (move || home) prepareAxis(*card);
+  if (move && !moveAxis(*card, moveTo)) status = 1;
+  if (home && !homeAxis(*card, homeInput)) status = 1;
+  card->put_DriverMode(0);
   card->Disconnect();
   return status;
 }

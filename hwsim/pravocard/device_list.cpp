@@ -1,7 +1,10 @@
 #include "hwsim/pravocard/device_list.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
+#include "hwsim/pravocard/new_card.h"
 #include "hwsim/pravocard/old_card.h"
 
 namespace hwsim::pravo {
@@ -10,9 +13,27 @@ namespace {
 
 constexpr char kInterfacePrefix[] = "\\\\?\\pci#ven_pravo&dev_0003#";
 
+// Axis 0's home switch on the machine the simulated card drives: active from
+// 5 units (500 steps) on, on input 1 of the old card and input 3 of the new one.
+constexpr std::int64_t kHomeSwitchAt = 500;
+
+// The card the program finds at start: the old card, or the new one when
+// PRAVO_SIM_CARD says "new".
+std::shared_ptr<RegisterWindow> first_card() {
+  const char* kind = std::getenv("PRAVO_SIM_CARD");
+  if (kind && std::strcmp(kind, "new") == 0) {
+    auto card = std::make_shared<NewStepCard>();
+    card->add_switch({0, kHomeSwitchAt, true, 3});
+    return card;
+  }
+  auto card = std::make_shared<OldStepCard>();
+  card->add_switch({0, kHomeSwitchAt, true, 0x04});
+  return card;
+}
+
 struct Cards {
   std::mutex mutex;
-  std::vector<std::shared_ptr<RegisterWindow>> list{std::make_shared<OldStepCard>()};
+  std::vector<std::shared_ptr<RegisterWindow>> list{first_card()};
 };
 
 Cards& cards() {

@@ -76,6 +76,8 @@ void OldStepCard::catch_up() {
 }
 
 void OldStepCard::run_clock(std::uint64_t pulses) {
+  const std::uint64_t first = pulses_;
+  pulses_ += pulses;
   for (std::uint64_t p = 0; p < pulses; ++p) {
     bool any = false;
     for (int m = 0; m < kMotors; ++m) {
@@ -87,6 +89,7 @@ void OldStepCard::run_clock(std::uint64_t pulses) {
       const bool moving = timers_[1].counting(m);
       timers_[1].clock(m);
       if (moving) positions_[m] += (port_a_ & kDirectionBits[m]) ? -1 : 1;
+      if (moving && recording_[m]) stamps_[m].push_back({first + p + 1, timers_[0].reload(m)});
     }
     if (!any) return;  // nothing is counting: further pulses change nothing
   }
@@ -144,6 +147,18 @@ std::vector<std::uint8_t> OldStepCard::writes_to(int index) {
     if (reg == index) values.push_back(value);
   }
   return values;
+}
+
+void OldStepCard::record_steps(int motor, bool on) {
+  std::lock_guard lock(mutex_);
+  catch_up();
+  recording_.at(motor) = on;
+}
+
+std::vector<StepStamp> OldStepCard::steps_of(int motor) {
+  std::lock_guard lock(mutex_);
+  catch_up();
+  return stamps_.at(motor);
 }
 
 void OldStepCard::clear_write_log() {

@@ -59,6 +59,9 @@ class OldStepCard : public RegisterWindow {
   // Every write to register `index`, in order.
   std::vector<std::uint8_t> writes_to(int index);
   void clear_write_log();
+  // Every step of a motor while recording, in step-clock pulses.
+  void record_steps(int motor, bool on);
+  std::vector<StepStamp> steps_of(int motor);
 
  private:
   void catch_up();
@@ -75,6 +78,9 @@ class OldStepCard : public RegisterWindow {
   std::vector<std::pair<int, std::uint8_t>> write_log_;
   std::uint64_t last_ms_ = 0;
   std::uint64_t clock_remainder_ = 0;  // pulses owed, in units of 1/1000
+  std::uint64_t pulses_ = 0;           // step-clock pulses since power-up
+  std::array<bool, kMotors> recording_{};
+  std::array<std::vector<StepStamp>, kMotors> stamps_;
 };
 
 }  // namespace hwsim::pravo

@@ -7,6 +7,13 @@
 
 namespace hwsim::pravo {
 
+// One step a simulated card made: when (in ticks of the card's step timer,
+// counted from power-up) and the step period the card was running at.
+struct StepStamp {
+  std::uint64_t tick = 0;
+  std::uint64_t period = 0;
+};
+
 class RegisterWindow {
  public:
   virtual ~RegisterWindow() = default;

@@ -24,6 +24,8 @@ class Timer8254 {
   bool clock(int n);
 
   bool output(int n) const { return counters_[n].out; }
+  // The count counter `n` reloads with (0 stands for 65536).
+  std::uint32_t reload(int n) const { return counters_[n].reload ? counters_[n].reload : 65536u; }
   // True while counter `n` has a count it is working through (a rate
   // generator, once loaded, always has).
   bool counting(int n) const;
