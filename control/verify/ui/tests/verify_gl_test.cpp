@@ -136,6 +136,41 @@ TEST_F(VerifyGlTest, TheDemonstrationProgramIsDrawn) {
         QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
 }
 
+// The same program cut by the solid engine: the view shows the stock with
+// the tool's colour where material was removed.
+TEST_F(VerifyGlTest, TheDemonstrationProgramIsCutInTheSolidView) {
+    const std::string recording = folder.File("demo.ncp");
+    const std::string command = std::string(NCRUN_PATH) + " --record " + recording + " " + DEMO_PROGRAM + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    CFileRecorder source(nullptr, recording, true);
+    ASSERT_EQ(source.OpenExisting(), 1);
+    {
+        std::lock_guard guard(Session().Lock());
+        CopyPlayer copy(*Session().Recorder());
+        double position[3] = {0, 0, 0};
+        int64_t at = 0;
+        ASSERT_TRUE(source.ReplayAll(&copy, position, at)) << at;
+    }
+    Session().Settings().stockOrigin = {0.5, -3, 0};
+    Session().Settings().stockSize = {3, 2.5, 1.5};
+    ASSERT_TRUE(Session().SetPlayerType(PLAYER_SOLID));
+    ASSERT_EQ(Session().CenterLine(), nullptr);
+    Settle();
+    bar->View()->Canvas()->update();
+    Settle();
+    const QImage picture = bar->View()->Canvas()->grabFramebuffer();
+    int cut = 0, stock = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            cut += c.red() > c.blue() + 40;
+            stock += std::abs(c.red() - c.green()) < 12 && c.blue() >= c.red() && c.red() > 40;
+        }
+    EXPECT_GT(cut, 500);
+    EXPECT_GT(stock, 500);
+    if (const char* shot = std::getenv("SOLID_SCREENSHOT")) QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
