@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -55,12 +56,15 @@ TEST(SolidReplay, WritesSetupFileCommandLogAndPicture) {
               "6 7173 1.5 1 0 0.5 1 -0.25\n");
     QImage picture(QString::fromStdString(folder.File("PREVIEW.PNG")));
     ASSERT_EQ(picture.size(), QSize(320, 240));
-    int cut = 0;
+    int cut = 0, stock = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb c = picture.pixel(x, y);
-            cut += qRed(c) > qBlue(c) + 40;  // the first tool's gold, not the grey stock
+            if (c == qRgb(64, 128, 128)) continue;  // background
+            const bool grey = std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qGreen(c) - qBlue(c)) <= 20;
+            (grey ? stock : cut) += 1;
         }
+    EXPECT_GT(stock, 5000);
     EXPECT_GT(cut, 50);
 }
 

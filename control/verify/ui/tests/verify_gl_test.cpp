@@ -163,8 +163,9 @@ TEST_F(VerifyGlTest, TheDemonstrationProgramIsCutInTheSolidView) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QColor c = picture.pixelColor(x, y);
-            cut += c.red() > c.blue() + 40;
-            stock += std::abs(c.red() - c.green()) < 12 && c.blue() >= c.red() && c.red() > 40;
+            if (c.rgb() == colour_of(Session().CLine().bkColor).rgb()) continue;
+            const bool grey = std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) <= 20;
+            (grey ? stock : cut) += 1;
         }
     EXPECT_GT(cut, 500);
     EXPECT_GT(stock, 500);

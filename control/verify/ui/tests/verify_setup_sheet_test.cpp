@@ -116,7 +116,8 @@ TEST_F(VerifySetupSheetTest, DragTurnsAndTiltsWithinTheirRangesAndRightClickZoom
     s.viewTheta = 2, s.viewPhi = 170;
     CVerPreviewButton* preview = sheet->Page(0)->Preview();
     auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods = {}) {
-        QMouseEvent e(type, at, preview->mapToGlobal(at), button, type == QEvent::MouseMove ? Qt::NoButton : button,
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, at, preview->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
                       mods);
         QApplication::sendEvent(preview, &e);
     };
