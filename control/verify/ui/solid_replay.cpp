@@ -11,17 +11,12 @@
 namespace verify {
 namespace {
 
-class SurfaceWindow : public PlayerWindow {
+// The engine's stock is kept when it is presented.
+class SurfaceWindow : public ImageWindow {
 public:
-    SurfaceWindow(int w, int h) : w_(w), h_(h) {}
-    int ClientWidth() const override { return w_; }
-    int ClientHeight() const override { return h_; }
-    void Invalidate(int, int, int, int) override {}
+    using ImageWindow::ImageWindow;
     void* EngineSurface() override { return surface.Surface(); }
     SolidSurface surface;
-
-private:
-    int w_, h_;
 };
 
 }  // namespace
