@@ -2,15 +2,21 @@
 
 #include <algorithm>
 
+#include "control/verify/preview_solid_engine.h"
+
 namespace verify {
 namespace {
 
 SolidEngineFactory& factory() {
-    static SolidEngineFactory f;
+    static SolidEngineFactory f = default_solid_engine_factory();
     return f;
 }
 
 }  // namespace
+
+SolidEngineFactory default_solid_engine_factory() {
+    return [] { return std::make_unique<PreviewSolidEngine>(); };
+}
 
 void set_solid_engine_factory(SolidEngineFactory f) { factory() = std::move(f); }
 
@@ -29,12 +35,26 @@ int CSolidPlayer::Open(PlayerWindow* window) {
     return Tool(initialTool_);
 }
 
-int CSolidPlayer::MoveTo(const double position[3], uint8_t) { return engine_ ? engine_->Move(position, false) : 0; }
-int CSolidPlayer::Feed(const double position[3], uint8_t) { return engine_ ? engine_->Move(position, true) : 0; }
-int CSolidPlayer::Rapid(const double position[3], uint8_t) { return engine_ ? engine_->Move(position, true) : 0; }
+void CSolidPlayer::SetDataFolder(const std::string& folder) {
+    if (engine_) engine_->SetDataFolder(folder);
+}
 
-int CSolidPlayer::Arc(const double end[3], const double centre[3], uint8_t, int plane, bool ccw) {
-    return engine_ ? engine_->Arc(plane, ccw, centre, end) : 0;
+// The window repaints what changed on its own clock; a cut only marks it.
+int CSolidPlayer::Drawn(int result) {
+    if (window_) window_->Invalidate(0, 0, window_->ClientWidth(), window_->ClientHeight());
+    return result;
+}
+
+int CSolidPlayer::MoveTo(const double position[3], uint8_t) {
+    return engine_ ? Drawn(engine_->Move(position, false)) : 0;
+}
+int CSolidPlayer::Feed(const double position[3], uint8_t) { return engine_ ? Drawn(engine_->Move(position, true)) : 0; }
+int CSolidPlayer::Rapid(const double position[3], uint8_t) {
+    return engine_ ? Drawn(engine_->Move(position, true)) : 0;
+}
+
+int CSolidPlayer::Arc(const double end[3], const double offsets[3], uint8_t, int plane, bool ccw) {
+    return engine_ ? Drawn(engine_->Arc(plane, ccw, offsets, end)) : 0;
 }
 
 ToolValues CSolidPlayer::LimitedTool(const ToolValues& tool) const {
@@ -44,7 +64,9 @@ ToolValues CSolidPlayer::LimitedTool(const ToolValues& tool) const {
     return t;
 }
 
-int CSolidPlayer::Tool(const ToolValues& tool) { return engine_ ? engine_->DefineTool(LimitedTool(tool)) : 0; }
+int CSolidPlayer::Tool(const ToolValues& tool) {
+    return engine_ ? Drawn(engine_->DefineTool(LimitedTool(tool))) : 0;
+}
 
 int CSolidPlayer::Refresh() {
     if (engine_ && window_) engine_->Redraw();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "control/verify/verify_player.h"
 
@@ -15,6 +16,8 @@ namespace verify {
 class SolidEngine {
 public:
     virtual ~SolidEngine() = default;
+    // Where the engine's set-up and project files live (ends with a separator).
+    virtual void SetDataFolder(const std::string&) {}
     // Resets the stock from the settings and opens on the window; 1 on success.
     virtual int Open(PlayerWindow* window, const VerifySettings& settings) = 0;
     virtual int Move(const double target[3], bool cutting) = 0;
@@ -24,8 +27,11 @@ public:
 };
 
 using SolidEngineFactory = std::function<std::unique_ptr<SolidEngine>()>;
-// The engine maker the solid players use; none by default.
+// The engine maker the solid players use; "PREVIEW.DLL" by default, none
+// after a null factory is set.
 void set_solid_engine_factory(SolidEngineFactory factory);
+// The maker of "PREVIEW.DLL" engines (the default).
+SolidEngineFactory default_solid_engine_factory();
 bool solid_engine_available();
 
 class CSolidPlayer : public CVerifyPlayer {
@@ -45,12 +51,15 @@ public:
     int Open(PlayerWindow* window) override;
     int Refresh() override;
     VerifySetupPlayer& GetSetup() override { return setup_; }
+    void SetDataFolder(const std::string& folder);
 
     // The tool as the engine gets it: diameter and length limited, the
     // diameter at most the stock's length and width.
     ToolValues LimitedTool(const ToolValues& tool) const;
 
 private:
+    int Drawn(int result);
+
     VerifySetupSolid setup_;
     std::unique_ptr<SolidEngine> engine_;
 };

@@ -18,6 +18,9 @@ public:
     virtual int ClientWidth() const = 0;
     virtual int ClientHeight() const = 0;
     virtual void Invalidate(int left, int top, int right, int bottom) = 0;
+    // What the solid engine is opened on (its "window handle"): the view's
+    // drawing surface, or null where nothing shows the stock.
+    virtual void* EngineSurface() { return nullptr; }
 };
 
 class CVerifyPlayer {

@@ -26,7 +26,13 @@ VerifySession::~VerifySession() { Destroy(); }
 // Without a material-removal engine in this process the solid type draws
 // the centre line, rather than failing at every replay.
 std::unique_ptr<CVerifyPlayer> VerifySession::MakePlayer(int type) const {
-    if (type == PLAYER_SOLID && solid_engine_available()) return std::make_unique<CSolidPlayer>();
+    if (type == PLAYER_SOLID && solid_engine_available()) {
+        auto solid = std::make_unique<CSolidPlayer>();
+        // The engine's files go beside the record file, in the data folder.
+        const std::size_t slash = options_.recordPath.find_last_of('/');
+        solid->SetDataFolder(slash == std::string::npos ? std::string() : options_.recordPath.substr(0, slash + 1));
+        return solid;
+    }
     if (type == PLAYER_SOLID)
         platform::log_printf(platform::LOG_WARNING, "Verify: no solid verification engine; drawing the centre line");
     return std::make_unique<CCenterLinePlayer>();
@@ -91,6 +97,23 @@ void VerifySession::StopReplay(bool restartPending) {
 void VerifySession::RequestReplay() {
     StopReplay(true);
     if (postReplayRequest) postReplayRequest();
+}
+
+void VerifySession::ResumeReplay() {
+    restartPending_.store(false);
+    replay_.set();
+}
+
+void VerifySession::ApplySettingsToPlayer() {
+    std::lock_guard guard(lock_);
+    if (player_) ConfigurePlayer();
+}
+
+bool VerifySession::RunStartToolPosition(Vec3& position) const {
+    std::lock_guard guard(lock_);
+    if (!hooksInstalled_.load() || !realRun_) return false;
+    position = savedInitialPos_;
+    return true;
 }
 
 void VerifySession::ConfigurePlayer() {

@@ -61,6 +61,14 @@ public:
 
     bool SetPlayerType(int type);
     void StopReplay(bool restartPending);
+    // Goes on replaying where the replay stopped.
+    void ResumeReplay();
+    // Copies the settings and the player type's options into the current
+    // player, for drawing from now on (no new replay).
+    void ApplySettingsToPlayer();
+    // During a real run: the settings' initial tool position kept at its
+    // start (the settings then hold the machine's position); false otherwise.
+    bool RunStartToolPosition(Vec3& position) const;
     void RequestReplay();
     // The replay request: reopens the player and starts replaying.
     void OnReplayRequest();

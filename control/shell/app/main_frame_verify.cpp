@@ -13,6 +13,7 @@
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/main_frame.h"
 #include "control/verify/ui/verify_commands.h"
+#include "control/verify/ui/show_verify_settings.h"
 #include "control/verify/ui/verify_frame.h"
 #include "platform/log/logger.h"
 #include "control/panels/run_bar/dlg_msg.h"
@@ -54,6 +55,20 @@ int CMainFrame::CreateVerifyBar() {
     }
     for (verify::VerifyCommand& c : verify::verify_commands(verifyBar_))
         SetCommand(c.id, {std::move(c.run), std::move(c.enabled), std::move(c.checked)});
+    // Verify Settings: the sheet, applied to this window.
+    const auto showSettings = [this, ctx] {
+        verify::VerifySettingsRequest request;
+        request.profilePath = host_.ProfilePath();
+        request.view = GetVerifyView();
+        request.context = ctx;
+        request.axisCount = ctx ? ctx->axisCount : 3;
+        request.lockedStock = host_.Edition() != 0;
+        request.parent = this;
+        verify::ShowVerifySettings(request);
+    };
+    SetCommand(verify::ID_VERIFY_SETTINGS,
+               {showSettings, [this] { return RuleAllows(verify::ID_VERIFY_SETTINGS); }, {}});
+    if (verify::CVerifyView* view = GetVerifyView()) view->SetShowSettings(showSettings);
     if (viewMenu_) viewMenu_->addAction(MakeAction(verify::ID_VIEW_VERIFY, verifyBar_->windowTitle()));
 
     if (auto* runHost = dynamic_cast<QtRunHost*>(&run_host())) {
@@ -78,6 +93,7 @@ void CMainFrame::DestroyVerifyBar() {
         runHost->finishRecording = nullptr;
     }
     for (const verify::VerifyCommand& c : verify::verify_commands(verifyBar_)) commands_.erase(c.id);
+    SetCommand(verify::ID_VERIFY_SETTINGS, {{}, [this] { return RuleAllows(verify::ID_VERIFY_SETTINGS); }, {}});
     delete verifyBar_;
     verifyBar_ = nullptr;
 }

@@ -148,7 +148,7 @@ public:
 TEST_F(RecordingHooksTest, AVerifyRunEndsWhenThePlayerCannotBeOpened) {
     set_solid_engine_factory([] { return std::make_unique<BrokenEngine>(); });
     MakeSession(PLAYER_SOLID, 12);
-    set_solid_engine_factory(nullptr);
+    set_solid_engine_factory(default_solid_engine_factory());
     ASSERT_EQ(RunProgram(kProgram, true).stopCode, STOP_NORMAL);
     EXPECT_FALSE(messages.empty());
     EXPECT_EQ(messages.front(), IDS_VERIFY_PLAYER_RESET_ERROR);

@@ -7,21 +7,6 @@
 #include "control/verify/verify_session.h"
 
 namespace verify {
-namespace {
-
-// A window of a fixed size that nobody repaints.
-class ImageWindow : public PlayerWindow {
-public:
-    ImageWindow(int w, int h) : w_(w), h_(h) {}
-    int ClientWidth() const override { return w_; }
-    int ClientHeight() const override { return h_; }
-    void Invalidate(int, int, int, int) override {}
-
-private:
-    int w_, h_;
-};
-
-}  // namespace
 
 QColor colour_of(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 

@@ -12,6 +12,19 @@
 
 namespace verify {
 
+// A window of a fixed size with nothing on a screen: pictures drawn into
+// images and replays without a window.
+class ImageWindow : public PlayerWindow {
+public:
+    ImageWindow(int w, int h) : w_(w), h_(h) {}
+    int ClientWidth() const override { return w_; }
+    int ClientHeight() const override { return h_; }
+    void Invalidate(int, int, int, int) override {}
+
+private:
+    int w_, h_;
+};
+
 // A Windows colour value (red in the low byte) as a Qt colour.
 QColor colour_of(uint32_t windowsColour);
 QColor pen_colour(const VerifySetupCLine& colours, PenKind pen);

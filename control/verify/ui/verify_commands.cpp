@@ -4,6 +4,7 @@
 
 #include "control/kernel/control_context.h"
 #include "control/shell/common/string_table.h"
+#include "control/verify/preview_binding.h"
 #include "control/verify/ui/verify_frame.h"
 
 namespace verify {
@@ -35,6 +36,8 @@ constexpr shell::ResString kTexts[] = {
     {2191, "Verify"},
     {IDS_VERIFY_PLAYER_INIT_ERROR, "Error initializing verify player"},
     {IDS_VERIFY_PLAYER_RESET_ERROR, "Error resetting the state of the verify player"},
+    {IDS_PREVIEW_LOAD_ERROR, "Error loading PREVIEW.DLL.\nYou may need to reinstall the software."},
+    {IDS_VERIFY_SETUP_CAPTION, "Verify Setup"},
 };
 
 }  // namespace

@@ -32,6 +32,7 @@ enum VerifyCommandId : unsigned {
 
 // Toolbar resource 251: its buttons, 0 for a separator.
 const std::vector<unsigned>& verify_toolbar_buttons();
+inline constexpr unsigned IDS_VERIFY_SETUP_CAPTION = 2195;  // "Verify Setup"
 inline constexpr int IDR_VERIFY_TOOLBAR = 251;
 inline constexpr int IDB_VERIFY_TOOLBAR = 852;
 inline constexpr int kVerifyButtonSize = 12;

@@ -12,6 +12,7 @@
 #include "control/kernel/control_context.h"
 #include "control/shell/common/message_box.h"
 #include "control/shell/language/translate.h"
+#include "control/verify/preview_binding.h"
 #include "control/verify/ui/picture_render.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
@@ -81,6 +82,9 @@ bool CVerifyView::Create(ControlContext* ctx, const Environment& environment) {
     session_->isVisible = [this] { return isVisible(); };
     session_->showMessage = [](unsigned id) { shell::message_box_res(id, shell::MB_OK | shell::MB_ICONERROR); };
     session_->onThreadEnd = env_.threadEnded;
+    PreviewBinding::Instance().showMessage = [](unsigned id) {
+        shell::message_box_res(id, shell::MB_OK | shell::MB_ICONERROR);
+    };
     width_ = width();
     height_ = height();
     return session_->Create(this);
@@ -133,12 +137,15 @@ void CVerifyView::paintEvent(QPaintEvent*) {
 }
 
 // The centre-line picture; the marker is drawn over it each time, in place
-// of a pen that erased itself. The solid engine draws its own picture.
+// of a pen that erased itself. The solid engine hands over its stock on
+// Refresh (a copy taken under its lock), which is drawn here without it.
 void CVerifyView::PaintPicture(QPainter& painter, const QRect& area) {
     CCenterLinePlayer* player = session_ ? session_->CenterLine() : nullptr;
     if (!player) {
-        painter.fillRect(area, QColor(64, 128, 128));
         if (session_ && session_->Player() && isVisible()) session_->Player()->Refresh();
+        if (solidImage_.size() != area.size()) solidImage_ = QImage(area.size(), QImage::Format_RGB32);
+        render_solid(solidSurface_.Picture(), solidImage_, colour_of(session_ ? session_->CLine().bkColor : 8421440));
+        painter.drawImage(area.topLeft(), solidImage_);
         return;
     }
     paint_picture(*player, painter, area);

@@ -13,6 +13,7 @@
 
 #include "control/verify/centerline_player.h"
 #include "control/verify/verify_session.h"
+#include "control/verify/ui/solid_picture.h"
 
 struct ControlContext;
 class QTimer;
@@ -60,6 +61,8 @@ public:
     bool Create(ControlContext* ctx, const Environment& environment);
 
     VerifySession* Session() const { return session_.get(); }
+    // What a double click outside runs opens (the settings sheet).
+    void SetShowSettings(std::function<void()> show) { env_.showSettings = std::move(show); }
     ControlContext* Context() const { return ctx_; }
 
     // The operations the frame and the run host call.
@@ -73,6 +76,9 @@ public:
     int ClientWidth() const override { return width_.load(); }
     int ClientHeight() const override { return height_.load(); }
     void Invalidate(int left, int top, int right, int bottom) override;
+    void* EngineSurface() override { return solidSurface_.Surface(); }
+    // The stock the solid engine last presented.
+    SolidPicture SolidStock() const { return solidSurface_.Picture(); }
 
     // Lines in the last picture drawn (tests).
     std::size_t DrawnLines() const { return drawnLines_; }
@@ -101,6 +107,8 @@ private:
     QTimer* repaintTimer_ = nullptr;
 
     std::size_t drawnLines_ = 0;
+    SolidSurface solidSurface_;
+    QImage solidImage_;
     VerifyGlCanvas* canvas_ = nullptr;
 };
 

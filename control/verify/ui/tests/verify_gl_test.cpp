@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -67,6 +68,20 @@ protected:
         for (int i = 0; i < 20; ++i) QApplication::processEvents();
     }
     VerifySession& Session() { return *bar->View()->Session(); }
+    // The demonstration program's run (ncrun --record) in the view's recorder.
+    void RecordDemonstration() {
+        const std::string recording = folder.File("demo.ncp");
+        const std::string command =
+            std::string(NCRUN_PATH) + " --record " + recording + " " + DEMO_PROGRAM + " >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        CFileRecorder source(nullptr, recording, true);
+        ASSERT_EQ(source.OpenExisting(), 1);
+        std::lock_guard guard(Session().Lock());
+        CopyPlayer copy(*Session().Recorder());
+        double position[3] = {0, 0, 0};
+        int64_t at = 0;
+        ASSERT_TRUE(source.ReplayAll(&copy, position, at)) << at;
+    }
 
     verify_test::TempFolder folder;
     ControlContext ctx;
@@ -113,18 +128,8 @@ TEST_F(VerifyGlTest, OnFourAxesTheBarStaysHiddenOnTheScreen) {
 
 // Verify of the demonstration program: the backplot of a whole program.
 TEST_F(VerifyGlTest, TheDemonstrationProgramIsDrawn) {
-    const std::string recording = folder.File("demo.ncp");
-    const std::string command = std::string(NCRUN_PATH) + " --record " + recording + " " + DEMO_PROGRAM + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    CFileRecorder source(nullptr, recording, true);
-    ASSERT_EQ(source.OpenExisting(), 1);
-    {
-        std::lock_guard guard(Session().Lock());
-        CopyPlayer copy(*Session().Recorder());
-        double position[3] = {0, 0, 0};
-        int64_t at = 0;
-        ASSERT_TRUE(source.ReplayAll(&copy, position, at)) << at;
-    }
+    RecordDemonstration();
+    if (HasFatalFailure()) return;
     // A stock under the program's pocket.
     Session().Settings().stockOrigin = {0.5, -3, 0};
     Session().Settings().stockSize = {3, 2.5, 1.5};
@@ -134,6 +139,37 @@ TEST_F(VerifyGlTest, TheDemonstrationProgramIsDrawn) {
     EXPECT_GT(count_colour(picture, colour_of(Session().CLine().linearColor)), 200);
     if (const char* shot = std::getenv("VERIFY_SCREENSHOT"))
         QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+}
+
+// The same program cut by the solid engine: the view shows the stock with
+// the tool's colour where material was removed.
+TEST_F(VerifyGlTest, TheDemonstrationProgramIsCutInTheSolidView) {
+    RecordDemonstration();
+    if (HasFatalFailure()) return;
+    Session().Settings().stockOrigin = {0.5, -3, 0};
+    Session().Settings().stockSize = {3, 2.5, 1.5};
+    ASSERT_TRUE(Session().SetPlayerType(PLAYER_SOLID));
+    ASSERT_EQ(Session().CenterLine(), nullptr);
+    Settle();
+    bar->View()->Canvas()->update();
+    Settle();
+    // The engine presented the cut stock to the view: the program's groove
+    // goes 1 deep into the 1.5 high block.
+    const SolidPicture stock = bar->View()->SolidStock();
+    ASSERT_GT(stock.columns, 0);
+    const auto deep = std::count_if(stock.heights.begin(), stock.heights.end(),
+                                    [&](float h) { return h < stock.top - 0.9; });
+    EXPECT_GT(deep, 1000);
+    // And the view shows it: the stock's grey faces over the background.
+    const QImage picture = bar->View()->Canvas()->grabFramebuffer();
+    int grey = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            grey += std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) <= 20 && c.red() > 40;
+        }
+    EXPECT_GT(grey, picture.width() * picture.height() / 4);
+    if (const char* shot = std::getenv("SOLID_SCREENSHOT")) QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
 }
 
 }  // namespace

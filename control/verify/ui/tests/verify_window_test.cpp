@@ -119,8 +119,9 @@ TEST_F(VerifyWindowTest, CommandsFollowTheirRules) {
     ctx.runFlags = 0;
     Run(ID_VERIFY_SOLID);
     EXPECT_TRUE(Command(ID_VERIFY_SOLID).checked());
-    // No solid engine in this process: the centre line goes on being drawn.
-    EXPECT_NE(s->CenterLine(), nullptr);
+    // The solid engine is beside the program: the solid player takes over.
+    EXPECT_EQ(s->CenterLine(), nullptr);
+    ASSERT_NE(s->Player(), nullptr);
 }
 
 // Without OpenGL (Qt's offscreen platform) the view paints the picture itself.
