@@ -125,9 +125,9 @@ TEST_F(Queue, FeedHoldAndResumeSwitchTheHeldStatusBit) {
 }
 
 TEST_F(Queue, DwellEndsAcrossCyclesAndLeavesThePollRunning) {
-    static platform::ManualClock clock(50000, false);  // outlives the card thread's reads
+    CNM& d = configured();  // configured in real time: its waits need a running clock
+    static platform::ManualClock clock(platform::now_ms(), false);  // outlives the card thread's reads
     platform::ScopedClock scoped(clock);
-    CNM& d = configured();
     ASSERT_TRUE(d.QueueDwell(100));
     ASSERT_TRUE(d.QueueLineMark(1));
     const uint64_t cycles = d.PollCycles();
