@@ -107,6 +107,7 @@ bool NcrunMachine::Start(int controllerType, std::string& error) {
     control_ = std::make_unique<CControl>();
     started_ = ctl_init(control_->Context(), controllerType) != 0;
     if (!started_) error = "the machine configuration in \"" + folder_ + "\" cannot be started";
+    if (!started_ && controllerType == CONTROLLER_NEXTMOVE) error += " (no NextMove card answers; is nmcard running?)";
     // The tool in the spindle and the changer's stations as the machine
     // configuration left them, as the program's start-up reads them.
     if (started_) control_->PersistToolState(false);
