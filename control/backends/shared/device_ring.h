@@ -23,6 +23,14 @@ struct DeviceRing {
     }
     // The i-th entry from the oldest.
     const Entry& At(int i) const { return entries[(read + i) % capacity]; }
+    Entry& At(int i) { return entries[(read + i) % capacity]; }
+    // Drops the oldest entry.
+    void Pop() {
+        if (count == 0) return;
+        read = (read + 1) % capacity;
+        --count;
+    }
+    void Clear() { write = read = count = 0; }
 };
 
 // Deletes the ring's entry storage and empties it.

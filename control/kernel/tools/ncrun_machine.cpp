@@ -1,6 +1,7 @@
 #include "control/kernel/tools/ncrun_machine.h"
 
 #include <cstdio>
+#include <array>
 #include <filesystem>
 
 #include "control/backends/machine_cfg_rebuild.h"
@@ -13,15 +14,18 @@
 #include "control/tooling/tool_changers.h"
 #include "control/tooling/tool_library.h"
 #include "platform/files/files.h"
+#include "platform/process/self.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The built layer and its overrides, offline pair first.
-bool choose_layers(const fs::path& folder, std::string& error) {
-    for (const auto& [overrides, built] : {std::pair{"MachineSim.ini", "MachineSim.cfg"},
-                                           std::pair{"Machine.ini", "Machine.cfg"}}) {
+// The built layer and its overrides: the offline pair first, or for the
+// controller the machine's own.
+bool choose_layers(const fs::path& folder, bool controller, std::string& error) {
+    const std::pair<const char*, const char*> offline{"MachineSim.ini", "MachineSim.cfg"};
+    const std::pair<const char*, const char*> machine{"Machine.ini", "Machine.cfg"};
+    for (const auto& [overrides, built] : controller ? std::array{machine, offline} : std::array{offline, machine}) {
         const auto found = platform::find_path_nocase(folder / built);
         if (!found) continue;
         app_settings().SetLayerPaths((folder / overrides).string(), found->string());
@@ -58,17 +62,22 @@ NcrunMachine::~NcrunMachine() {
     app_settings().SetLayerPaths("", "");
 }
 
-bool NcrunMachine::Start(const std::string& folderName, std::string& error) {
+bool NcrunMachine::Prepare(const std::string& folderName, bool controller, std::string& error) {
     std::error_code ec;
     const fs::path folder = fs::absolute(folderName, ec);
     if (ec || !fs::is_directory(folder, ec)) {
         error = "configuration folder \"" + folderName + "\" does not exist";
         return false;
     }
+    folder_ = folder.string();
+    controller_ = controller;
     app_settings().SetWritesSuppressed(true);
-    if (!build_configuration(folder, error) || !choose_layers(folder, error)) return false;
+    if (!build_configuration(folder, error) || !choose_layers(folder, controller, error)) return false;
     MachineFolders folders;
     folders.configFolder = folder.string() + "/";
+    // Machine files the folder does not hold (the card firmware the build
+    // makes) are looked for beside ncrun.
+    folders.dataFolder = platform::add_trailing_separator(platform::executable_folder().string());
     app_settings().SetFolders(folders);
     if (!app_settings().FindMachineFile("Machine.COD")) {
         error = "no code table (Machine.COD) in \"" + folder.string() + "\"";
@@ -85,9 +94,20 @@ bool NcrunMachine::Start(const std::string& folderName, std::string& error) {
     };
     load_tool_library();
     install_tool_changers();
+    return true;
+}
+
+int NcrunMachine::ControllerType() const {
+    if (!controller_) return CONTROLLER_SIMULATION;
+    SettingSectionScope section(DEFAULT_SETTING_SECTION);
+    return app_settings().GetSettingInt("ControllerType", CONTROLLER_SIMULATION);
+}
+
+bool NcrunMachine::Start(int controllerType, std::string& error) {
     control_ = std::make_unique<CControl>();
-    started_ = ctl_init(control_->Context(), CONTROLLER_SIMULATION) != 0;
-    if (!started_) error = "the machine configuration in \"" + folder.string() + "\" cannot be started";
+    started_ = ctl_init(control_->Context(), controllerType) != 0;
+    if (!started_) error = "the machine configuration in \"" + folder_ + "\" cannot be started";
+    if (!started_ && controllerType == CONTROLLER_NEXTMOVE) error += " (no NextMove card answers; is nmcard running?)";
     // The tool in the spindle and the changer's stations as the machine
     // configuration left them, as the program's start-up reads them.
     if (started_) control_->PersistToolState(false);

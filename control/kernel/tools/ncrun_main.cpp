@@ -1,9 +1,12 @@
-// ncrun: runs an NC program headless on the simulation back-end.
+// ncrun: runs an NC program headless on the simulation back-end, or with
+// --controller on the back-end the machine configuration names.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/kernel/atc.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/program_text.h"
@@ -104,8 +107,18 @@ int report_stop(NcrunHost& host, bool started) {
 int run(const NcrunOptions& options) {
     NcrunMachine machine;
     std::string error;
-    if (!machine.Start(options.configFolder.empty() ? std::string(kSampleMill) : options.configFolder, error))
-        return fail_setup(error);
+    const std::string folder = options.configFolder.empty() ? std::string(kSampleMill) : options.configFolder;
+    if (!machine.Prepare(folder, options.controller, error)) return fail_setup(error);
+    const int controllerType = machine.ControllerType();
+    // Nothing of a simulated run waits for real time: dwells, pauses and the
+    // run thread's naps pass at once. A card runs in real time.
+    std::optional<platform::ManualClock> clock;
+    std::optional<platform::ScopedClock> useClock;
+    if (controllerType == CONTROLLER_SIMULATION) {
+        clock.emplace(platform::now_ms(), true);
+        useClock.emplace(*clock);
+    }
+    if (!machine.Start(controllerType, error)) return fail_setup(error);
     ControlContext* ctx = machine.Context();
     ProgramText* text = program_text_create();
     if (!text || !program_text_open_file(text, options.program, error)) {
@@ -115,6 +128,7 @@ int run(const NcrunOptions& options) {
     ctx->program = text;
     ctl_set_run_flags(ctx, RUN_SUBPROGRAMS, 1);
     NcrunHost host(stdout, options.trace, ctx->axisCount);
+    host.SetReadBack(controllerType != CONTROLLER_SIMULATION);
     std::unique_ptr<verify::VerifySession> recording;
     if (!options.recordFile.empty()) {
         recording = make_recording(options.recordFile);
@@ -124,8 +138,16 @@ int run(const NcrunOptions& options) {
     run_set_host(&host);
     FileDocument document(options.program);
     bool started = true;
-    if (options.controller) ctl_set_homed(ctx, 1);  // the simulated machine homes at once
+    if (options.controller) ctl_set_homed(ctx, 1);  // taken as homed: the run starts where the machine stands
+    // A verify run records its trace through the verify sink; a run on the
+    // controller traces through the same hooks, put in place here.
+    const bool traceController = options.controller && options.trace;
+    if (traceController) host.InstallRecordingHooks(ctx);
+    // Read back from a card, a line's position is taken at rest: one command
+    // at a time goes to the controller.
+    if (traceController && controllerType != CONTROLLER_SIMULATION) ctx->sendWindow = ctx->maxMovesBuffered = 1;
     if (options.trace || !options.estimate) started = run_to_end(ctx, document, false, options.controller);
+    if (traceController) host.FinishRecording(ctx);
     if (options.controller) print_tool_changer(ctx);
     const bool traceStoppedNormally = run_last_outcome().stopCode == STOP_NORMAL;
     if (options.estimate && started && (traceStoppedNormally || !options.trace)) {
@@ -148,9 +170,6 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = parse_ncrun_options(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) return fail_usage(error);
-    // Nothing of a headless run waits for real time: dwells, pauses and the
-    // run thread's naps pass at once.
-    platform::ManualClock clock(platform::now_ms(), true);
-    platform::ScopedClock useClock(clock);
+    nextmove::nm_register_backend();
     return run(*options);
 }

@@ -9,9 +9,13 @@ const char* ncrun_usage() {
            "  --estimate  prints the run-time estimate\n"
            "  --record    writes the run's moves and tools as a verification\n"
            "              recording to FILE (see verifyncp)\n"
-           "  --controller runs PROGRAM on the simulated machine (taken as homed)\n"
-           "              instead of verifying it; with a tool changer its\n"
-           "              stations and the spindle's tool are printed at the end\n"
+           "  --controller runs PROGRAM (taken as homed) instead of verifying it,\n"
+           "              on the back-end of the folder's ControllerType (a\n"
+           "              NextMove machine needs its card, nmcard, running);\n"
+           "              --trace then prints the positions read back from it,\n"
+           "              sending one command at a time so each is read at rest;\n"
+           "              with a tool changer its stations and the spindle's\n"
+           "              tool are printed at the end\n"
            "  The stop text comes last; exit status 0 for \"Normal Program Stop\",\n"
            "  1 for any other stop, 2 for bad arguments or configuration.\n";
 }

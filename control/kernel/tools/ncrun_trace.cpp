@@ -2,6 +2,7 @@
 
 #include "control/kernel/command_records.h"
 #include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
 #include "control/verify/verify_session.h"
 
 namespace {
@@ -23,7 +24,10 @@ int32_t recording_line_handler(void* first, void* second, int32_t message) {
 
 std::string NcrunHost::Position(const ControlContext* ctx) const {
     char text[128];
-    const AxisValues& p = ctx->lastTarget;
+    AxisValues p = ctx->lastTarget;
+    if (readBack_) {
+        for (int i = 0; i < 4 && i < ctx->axisCount; ++i) p[i] = ctx->axes[i].position;
+    }
     if (axes_ > 3) std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", p[0], p[1], p[2], p[3]);
     else std::snprintf(text, sizeof text, "%.4f %.4f %.4f", p[0], p[1], p[2]);
     // A coordinate that rounds to zero is written as zero, whatever its sign.
@@ -52,6 +56,7 @@ void NcrunHost::InstallRecordingHooks(ControlContext* ctx) {
     g_lineHandler = ctx->handlers[CMD_LINE];
     ctx->handlers[CMD_LINE] = recording_line_handler;
     line_ = -1;
+    if (readBack_) ctl_update_positions(ctx);
     lastPosition_ = Position(ctx);
     recording_ = true;
 }
@@ -67,6 +72,7 @@ void NcrunHost::FinishRecording(ControlContext* ctx) {
 
 void NcrunHost::LineEnded(ControlContext* ctx) {
     if (line_ < 0) return;
+    if (readBack_) ctl_update_positions(ctx);
     const std::string position = Position(ctx);
     if (position != lastPosition_) std::fprintf(out_, "%d %s\n", line_ + 1, position.c_str());
     lastPosition_ = position;

@@ -31,6 +31,10 @@ public:
         ctx_ = ctx;
     }
 
+    // Trace the positions read back from the controller instead of the
+    // targets (a hardware back-end).
+    void SetReadBack(bool on) { readBack_ = on; }
+
     // Called when a program line starts (and at the end of the run).
     void LineEnded(ControlContext* ctx);
     void LineStarted(int32_t line) { line_ = line; }
@@ -40,6 +44,7 @@ private:
 
     std::FILE* out_;
     bool trace_;
+    bool readBack_ = false;
     int axes_;
     int32_t line_ = -1;
     std::string lastPosition_;

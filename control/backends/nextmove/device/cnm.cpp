@@ -17,6 +17,7 @@ CNM::CNM(ControlContext* context) : context_(context) {
     spindle_ = nm_create_spindle(*this);
     if (spindle_) spindle_->owner = this;
     hostAccess_ = std::make_unique<NMHostAccess>(*this);
+    mainQueue_.Clear();
     shell::set_nextmove_host_access(hostAccess_.get());
 }
 
@@ -51,11 +52,21 @@ void CNM::PollCycle() {
     std::lock_guard card(cardLock_);
     std::lock_guard queue(queueLock_);
     PollInputs();
-    // Sending, retiring and pausing the queued moves follow here once the
-    // device's move queue exists; a latched fault stops all sending.
-    if (faults_.load() == 0 && pauseRequested_ == 0 && pauseStatus_ == 0 && goPending_) {
-        CheckResultIfError(wrapper_.Go(CardAxis(0)));
-        goPending_ = 0;
+    ServicePauseRequest();
+    CheckMoveBuffer();
+    if (faults_.load() == 0) SendPending();
+    RetireCompleted();
+    ProcessEntries();
+    RetireCompleted();
+    UpdatePauseBoundary();
+    ServiceResume();
+    // A latched fault stops all sending until the queue is reset.
+    if (faults_.load() == 0 && pauseRequested_ == 0 && pauseStatus_ == 0) {
+        if (goPending_) {
+            CheckResultIfError(wrapper_.Go(CardAxis(0)));
+            goPending_ = 0;
+        }
+        SendPending();
     }
     ++cycles_;
 }
@@ -115,8 +126,6 @@ void CNM::ClearPause() {
     pauseStatus_ = pauseRequested_ = snglStepPauseReq_ = feedHoldRequested_ = 0;
     resumeFromPOrF_ = pausedWithCommand_ = 0;
 }
-
-void CNM::EndRun() { ClearPause(); }
 
 void CNM::AddDetailInfo(const char* text) {
     std::lock_guard guard(detailLock_);

@@ -17,6 +17,7 @@
 
 #include "control/backends/nextmove/device/input_timer.h"
 #include "control/backends/nextmove/device/nm_config.h"
+#include "control/backends/nextmove/device/nm_motion_message.h"
 #include "control/backends/nextmove/device/nm_spindle.h"
 #include "control/backends/nextmove/device/queue_ring.h"
 #include "control/backends/nextmove/device/tracked_mutex.h"
@@ -197,6 +198,43 @@ public:
     double EncoderRange(int axis) const { return encoderRange_[axis & 7]; }
     QueueRing& MainQueue() { return mainQueue_; }
 
+    // ---- move queue, pause and stop (handlers push, the poll cycle sends) ----
+    bool QueueMotion(const NMMotionMessage& message);
+    bool QueueOutput(int output, bool on, bool flag);
+    bool QueueLineMark(int line);
+    bool QueueSpindleSpeed(int speed);
+    bool QueueSpindleMode(int mode);
+    bool QueueSpindleSync(bool on, int value, int card_axis, double offset);
+    bool QueueDwell(uint32_t ms);
+    bool ConsumeCompletion();
+    void ClearPendingCompletions();
+    int32_t CompletedCount() const { return completed_.load(); }
+    void RequestHold(bool feed_hold);
+    void RequestResume();
+    void FlushQueue();
+    void RestoreQueues();
+    void ResetQueue();
+    void Stop(bool immediate);
+    void Abort();
+    void StopMotion();
+    bool IsHeld() const { return queuesSwapped_.load() != 0 || pauseStatus_.load() == 3; }
+    bool IsMoving();
+    int32_t PauseStatus() const { return pauseStatus_.load(); }
+    bool QueuesSwapped() const { return queuesSwapped_.load() != 0; }
+    bool ResumePending() const { return resumeFromPOrF_.load() != 0; }
+    bool InFeedHold() const { return inFeedHold_.load() != 0; }
+    int QueueCount();
+    uint16_t LimitWord() const { return limitWord_.load(); }
+    void SetAxesInMotion(uint8_t axes) { axesInMotion_ = axes; }
+    uint8_t AxesInMotion() const { return axesInMotion_.load(); }
+    // ---- positions and probing ----
+    void SetPositions(const double values[4]);
+    uint8_t ReadPositions(double out[4]);
+    void SetBacklash(const double distances[4]);
+    bool ProbeMove(double distance, double feed);
+    double ReadAxisValue(int axis, bool clear);
+    double ReadVersion(int which);
+
     // Sets the axis map as read from "AxisMap" and repairs it.
     static void RepairAxisMap(int values[kCardAxes], uint8_t out[kCardAxes]);
 
@@ -223,6 +261,30 @@ private:
     void RecomputeChanges();
     void ClearPause();
     void EndRun();
+    // The steps of the poll cycle that move the queue along.
+    void ServicePauseRequest();
+    void CheckMoveBuffer();
+    void SendPending();
+    int FindNextToSend(int& scan);
+    bool SendMotion(NMQueueEntry& entry, bool blend);
+    bool SendLinear(const NMMotionMessage& m);
+    bool SendArc(NMMotionMessage& m, int a0);
+    bool SendHoming(NMMotionMessage& m);
+    bool SendProbe(const NMMotionMessage& m, int a0);
+    bool SendSpindleHome(NMMotionMessage& m);
+    bool SendSpindleAngle(const NMMotionMessage& m, int a0);
+    void SetupMove(int axis, const NMMotionMessage& m, bool blend);
+    void RetireCompleted();
+    void RetireEntry(const NMQueueEntry& entry);
+    void FinishSpindleHome(const NMMotionMessage& m);
+    void ProcessEntries();
+    bool ProcessAction(NMQueueEntry& entry);
+    void UpdatePauseBoundary();
+    void ServiceResume();
+    void SetFeedHold(bool on);
+    void RetireAll();
+    bool WaitAxisStopped(int card_axis, uint64_t deadline);
+    double CardSign(int card_axis) const { return config_.invert[card_axis & 7] != 0 ? -1.0 : 1.0; }
 
     ControlContext* context_;
     std::unique_ptr<NMHostAccess> hostAccess_;
@@ -243,14 +305,19 @@ private:
     BitSet512 output_, status_;
     uint32_t compensatedAxes_ = 0;
     QueueRing mainQueue_{512}, spareQueue_{8};
-    int32_t queuesSwapped_ = 0, pauseStatus_ = 0, pauseRequested_ = 0, snglStepPauseReq_ = 0;
-    int32_t feedHoldRequested_ = 0, resumeFromPOrF_ = 0, pausedWithCommand_ = 0;
+    // Read by the run thread without the device's locks.
+    std::atomic<int32_t> queuesSwapped_{0}, pauseStatus_{0}, resumeFromPOrF_{0};
+    std::atomic<int32_t> completed_{0}, inFeedHold_{0};
+    std::atomic<uint8_t> axesInMotion_{0};
+    int32_t pauseRequested_ = 0, snglStepPauseReq_ = 0;
+    int32_t feedHoldRequested_ = 0, pausedWithCommand_ = 0;
     int32_t lastSentId_ = -1;
-    int32_t completed_ = 0;
-    int32_t inFeedHold_ = 0;
+    const NMMotionMessage* lastSent_ = nullptr;
+    int32_t scanIndex_ = -1;
+    std::atomic<double> lastPositions_[4] = {};
     BitSet512 prevOutput_, outputChanges_, prevStatus_, statusChanges_;
     BitSet512 analogBits_;
-    uint16_t limitWord_ = 0;
+    std::atomic<uint16_t> limitWord_{0};
     std::atomic<uint32_t> rawInputs_{0};
     uint32_t canIn_[4] = {}, canOut_[4] = {};
     uint16_t heldHoming_ = 0, heldFault_ = 0;

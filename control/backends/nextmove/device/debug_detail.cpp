@@ -101,14 +101,16 @@ void CNM::DumpDebugDetail() {
         out.put("  Type:             %ld", static_cast<long>(e.type));
         out.put("  Sent:             %ld", static_cast<long>(e.sent));
         out.put("  Completed:        %ld", static_cast<long>(e.completed));
-        if (e.type == NMQ_MOTION) {
-            out.put("  Profile Type:     %ld", static_cast<long>(e.profileType));
-            out.put("  Buffer ID:        %ld", static_cast<long>(e.bufferId));
-            if (e.profileType == 1 || e.profileType == 2) {
-                out.put("  Dest Pos:     %.8f, %.8f, %.8f, %.8f", e.dest[0], e.dest[1], e.dest[2], e.dest[3]);
+        if (e.Motion()) {
+            const NMMotionMessage& m = e.message;
+            out.put("  Profile Type:     %ld", static_cast<long>(m.kind));
+            out.put("  Buffer ID:        %ld", static_cast<long>(m.id));
+            if (m.Linear()) {
+                out.put("  Dest Pos:     %.8f, %.8f, %.8f, %.8f", double(m.field[0].f), double(m.field[1].f), double(m.field[2].f),
+                        double(m.field[3].f));
             }
         } else if (e.type == NMQ_LINE_MARK) {
-            out.put("  Block #:          %ld", static_cast<long>(e.block));
+            out.put("  Block #:          %ld", static_cast<long>(e.payload));
         }
         out.put(kEntryFrame);
     }

@@ -26,6 +26,15 @@ public:
     virtual void SetHomed(int on) {}
     virtual int IsHomed() { return 0; }
     virtual int GetAngle(double* angle, int degrees) { return 0; }
+    // What the device's spindle home and angle moves need; the plain
+    // spindle has none of it.
+    virtual double HomeSpeed() const { return 0.0; }
+    virtual double HomeRatioDivisor() const { return 1.0; }
+    virtual double IndexOffset() const { return 0.0; }
+    virtual double HomeOffset() const { return 0.0; }
+    virtual int Flags() const { return 0; }
+    // Flags bit 0: the homing found another index pulse than the right one.
+    virtual void SetFlag0(bool) {}
 
     CNM* owner = nullptr;
 };

@@ -1,0 +1,40 @@
+// The handler and transform tables of a NextMove run: copies of the
+// kernel's defaults with the types that reach the card patched in.
+#include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/kernel_services.h"
+
+namespace nextmove {
+
+void nm_install_handlers(ControlContext* ctx) {
+    ExecServices& exec = kernel_services().exec;
+    delete[] ctx->handlers;
+    ctx->handlers = exec.handlerTableCopy();
+    delete[] ctx->transforms;
+    ctx->transforms = exec.transformTableCopy();
+    for (int type : {CMD_FEED_MOVE, CMD_RAPID, CMD_ARC_CW, CMD_ARC_CCW}) ctl_set_handler(ctx, type, nm_handle_motion);
+    for (int type : {CMD_OUTPUT_ON, CMD_OUTPUT_OFF, CMD_AUX_ON, CMD_AUX_OFF})
+        ctl_set_handler(ctx, type, nm_handle_output);
+    ctl_set_handler(ctx, CMD_SPINDLE, nm_handle_spindle);
+    ctl_set_handler(ctx, CMD_LINE, nm_handle_line);
+    ctl_set_handler(ctx, CMD_SPINDLE_SPEED, nm_handle_spindle_speed);
+    ctl_set_handler(ctx, CMD_EXACT_STOP, nm_handle_exact_stop);
+    ctl_set_handler(ctx, CMD_WAIT_SPINDLE, nm_handle_wait_spindle);
+    ctl_set_handler(ctx, CMD_SPINDLE_AXIS_MOVE, nm_handle_sync_move);
+    // Probing (type 60) and the manual tool change (57) keep the kernel's
+    // handlers; homing (32) keeps the kernel's reference sequence.
+    KernelServices& services = kernel_services();
+    ctl_add_action(ctx, 1, 0, services.fourthAxisWordAction);
+    if (!ctx->HasCapability(CAP_ATC)) ctl_add_action(ctx, 1, 9, services.toolChangeManualAction);
+    CNM* device = nm_device(ctx);
+    CSpindle* spindle = device ? device->Spindle() : nullptr;
+    if (spindle && spindle->SupportsOrientation()) {
+        ctl_set_handler(ctx, CMD_SPINDLE_HOME, nm_handle_spindle_home);
+        ctl_set_handler(ctx, CMD_SPINDLE_ORIENT, nm_handle_spindle_orient);
+        ctl_set_handler(ctx, CMD_SPINDLE_MODE, nm_handle_spindle_mode);
+        ctl_set_handler(ctx, CMD_SPINDLE_AXIS_MODE, nm_handle_spindle_sync);
+        if (ctx->spindleFlags.load() == 0) ctx->spindleFlags = 7;
+    }
+}
+
+}  // namespace nextmove

@@ -1,0 +1,56 @@
+#pragma once
+// The NextMove command handlers and the motion messages they prepare.
+
+#include <cstdint>
+
+#include "control/backends/nextmove/backend/nm_backend.h"
+#include "control/kernel/command_records.h"
+
+namespace nextmove {
+
+// Installs a fresh copy of the default handler and transform tables with
+// the NextMove handlers patched in.
+void nm_install_handlers(ControlContext* ctx);
+
+int32_t nm_handle_motion(void* first, void* second, int32_t message);
+int32_t nm_handle_output(void* first, void* second, int32_t message);
+int32_t nm_handle_spindle(void* first, void* second, int32_t message);
+int32_t nm_handle_line(void* first, void* second, int32_t message);
+int32_t nm_handle_spindle_speed(void* first, void* second, int32_t message);
+int32_t nm_handle_exact_stop(void* first, void* second, int32_t message);
+int32_t nm_handle_wait_spindle(void* first, void* second, int32_t message);
+int32_t nm_handle_skip_move(void* first, void* second, int32_t message);
+int32_t nm_handle_spindle_home(void* first, void* second, int32_t message);
+int32_t nm_handle_spindle_orient(void* first, void* second, int32_t message);
+int32_t nm_handle_spindle_mode(void* first, void* second, int32_t message);
+int32_t nm_handle_spindle_sync(void* first, void* second, int32_t message);
+int32_t nm_handle_sync_move(void* first, void* second, int32_t message);
+
+// The transform of CMD_SPINDLE while spindle commands are enabled: a start
+// becomes the spindle start sequence.
+CommandBlock* nm_spindle_transform(ExecEngine* engine, CommandBlock* block);
+
+// The HM_POLL and HM_STOP answers every motion-like handler shares.
+int32_t nm_poll_step(ControlContext* ctx);
+int32_t nm_stop_step(ControlContext* ctx, const CommandBlock* block);
+
+// The message counter: the next identifier; past 32000 the message gets 1,
+// the counter restarts at 2 and the node gets the reset mark.
+int32_t nm_next_message_id(NMBackendRecord& record, QueueNode* node);
+
+// Fills the message of a move or arc block (kind, identifier, targets or
+// centre and sweep, feed limited by the minimum execution time).
+void nm_build_motion(ControlContext* ctx, NMBackendRecord& record, const CommandBlock* block,
+                     NMMotionMessage& message, QueueNode* node);
+// Decides the blend bit of the message from the direction of the move
+// before (and remembers this move's end direction).
+void nm_contour_test(ControlContext* ctx, NMBackendRecord& record, const CommandBlock* block,
+                     NMMotionMessage& message);
+// The feed after the minimum execution time: no line runs faster than
+// MinExecTime (feed moves 1.5 times that).
+double nm_limit_feed(double length, double feed, bool feed_move, double min_exec_minutes);
+
+// The message in a node's back-end storage.
+NMMotionMessage* nm_message_of(QueueNode* node);
+
+}  // namespace nextmove

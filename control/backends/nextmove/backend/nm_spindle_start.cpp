@@ -1,0 +1,94 @@
+// The spindle start of a NextMove run: a start becomes a sequence that
+// stops a spindle turning the other way, waits for it, starts it and waits
+// until it is at speed.
+#include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec_engine.h"
+#include "control/kernel/handler_support.h"
+#include "control/kernel/interp_context.h"
+#include "control/kernel/lookahead.h"
+
+namespace nextmove {
+
+namespace {
+
+constexpr int32_t kSpindleStartSequence = 4;
+constexpr const char* kStartText = "Waiting for Spindle to Start...";
+
+int32_t wait_spindle_stop_command(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
+    auto* ctx = static_cast<ControlContext*>(first);
+    auto* node = static_cast<QueueNode*>(second);
+    if (!ctx || !node) return 1;
+    switch (message) {
+        case HM_START:
+            if (ctl_output_is_on(ctx, 0) || !ctl_input_on(ctx, 222)) node->handler = nullptr;
+            else handler_show_status(ctx, translated(kStartText));
+            return 1;
+        case HM_POLL: return ctl_input_on(ctx, 222) ? 0 : 1;
+        case HM_STOP:
+            handler_show_status(ctx, "");
+            node->handler = nullptr;
+            return 1;
+        case HM_QUEUED: node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER; return 1;
+        default: return 1;
+    }
+}
+
+int32_t spindle_start_step(ExecEngine* engine, CommandBlock* sequence) {
+    if (!engine || !sequence) return 1;
+    InterpreterContext* interp = engine->interp;
+    int32_t& step = sequence->sequence.step;
+    const int value = static_cast<int>(reinterpret_cast<intptr_t>(sequence->sequence.state));
+    CommandBlock* emitted = nullptr;
+    switch (step) {
+        case 0: {
+            const bool reverse = interp && interp->outputMirror.Test(8);
+            if (reverse != (value == 2)) {
+                emitted = block_new_spindle(0);
+                step = 1;
+                break;
+            }
+            step = 2;
+            [[fallthrough]];
+        }
+        case 1:
+            if (!emitted) {
+                emitted = block_new_callback(wait_spindle_stop_command, nullptr);
+                step = 2;
+            }
+            break;
+        case 2:
+            emitted = block_new_spindle(-value);
+            if (interp) interp->outputMirror.Set(8, value == 2);
+            step = 3;
+            break;
+        case 3: step = 4; break;
+        case 4:
+            emitted = block_new_wait_spindle(1);
+            step = -1;
+            break;
+        default: return 1;
+    }
+    if (emitted) exec_add_command(engine, emitted);
+    return 1;
+}
+
+}  // namespace
+
+CommandBlock* nm_spindle_transform(ExecEngine*, CommandBlock* block) {
+    if (!block) return block;
+    const int value = block->intValue;
+    if (value < 0) {
+        block->intValue = -value;
+        return block;
+    }
+    if (value != 1 && value != 2) return block;
+    CommandBlock* sequence = block_new_sequence(kSpindleStartSequence, reinterpret_cast<void*>(intptr_t{value}),
+                                                spindle_start_step);
+    if (!sequence) return block;
+    block_free(block);
+    return sequence;
+}
+
+}  // namespace nextmove

@@ -1,0 +1,96 @@
+// Axis positions on the card, backlash, the probe move and the card's
+// shared values that report axis readings and versions.
+#include <cmath>
+
+#include "control/backends/nextmove/device/cnm.h"
+
+#include "platform/time/clock.h"
+
+namespace nextmove {
+
+namespace {
+constexpr double kEpsilon = 1e-9;
+constexpr uint32_t kProbeWaitMs = 1000;
+}
+
+void CNM::SetPositions(const double values[4]) {
+    std::lock_guard card(cardLock_);
+    for (int i = 0; i < motionAxes_ && i < 4; ++i) {
+        const int c = CardAxis(i);
+        CheckResultIfError(wrapper_.SetPosition(c, values[i] * CardSign(c)));
+    }
+}
+
+uint8_t CNM::ReadPositions(double out[4]) {
+    uint8_t changed = 0;
+    for (int i = 0; i < motionAxes_ && i < 4; ++i) {
+        std::lock_guard card(cardLock_);
+        const int c = CardAxis(i);
+        double value = 0.0;
+        if (wrapper_.GetPosition(c, &value) != 0) {
+            out[i] = lastPositions_[i].load();
+            continue;
+        }
+        out[i] = value * CardSign(c);
+        if (lastPositions_[i].exchange(out[i]) != out[i]) changed |= static_cast<uint8_t>(1u << i);
+    }
+    return changed;
+}
+
+void CNM::SetBacklash(const double distances[4]) {
+    std::lock_guard card(cardLock_);
+    for (int i = 0; i < motionAxes_ && i < 4; ++i) {
+        const int c = CardAxis(i);
+        bool on = std::fabs(distances[i]) > kEpsilon;
+        int32_t comp = 0;
+        if (wrapper_.GetParam313(c, &comp) == 0 && comp == 2) on = false;
+        CheckResultIfError(wrapper_.SetParam38(c, on ? 1 : 0));
+        if (on) CheckResultIfError(wrapper_.SetParam36(c, 30));
+    }
+}
+
+bool CNM::ProbeMove(double distance, double feed) {
+    std::lock_guard card(cardLock_);
+    std::lock_guard queue(queueLock_);
+    const int c = CardAxis(2);
+    CheckResultIfError(wrapper_.SetLatchInput(c, errorInput_));
+    CheckResultIfError(wrapper_.SetLatchMode(c, 0));
+    CheckResultIfError(wrapper_.SetMoveBufferID(c, 1));
+    CheckResultIfError(wrapper_.SetFeedrate(c, feed / 60.0));
+    CheckResultIfError(wrapper_.MoveRelative(c, distance * CardSign(c)));
+    CheckResultIfError(wrapper_.SetParam152(c, false));
+    CheckResultIfError(wrapper_.Go(c));
+    platform::sleep_ms(10);
+    const uint64_t deadline = platform::now_ms() + kProbeWaitMs;
+    int32_t status = 0;
+    for (;;) {
+        int32_t id = 0;
+        status = wrapper_.GetMoveBufferID(c, &id);
+        if (status != 0 || id == 0 || platform::now_ms() >= deadline) break;
+        platform::sleep_ms(1);
+    }
+    return status == 0;
+}
+
+double CNM::ReadAxisValue(int axis, bool clear) {
+    std::lock_guard card(cardLock_);
+    double value = 0.0;
+    if (wrapper_.ReadSharedValue(CardAxis(axis) + 2, &value) != 0) return 0.0;
+    if (clear && wrapper_.WriteSharedValue(1, 0.0) != 0) return 0.0;
+    return value;
+}
+
+double CNM::ReadVersion(int which) {
+    std::lock_guard card(cardLock_);
+    if (which == 0) {
+        int32_t version = 0;
+        return wrapper_.GetFirmwareVersion(&version) == 0 ? version : 0;
+    }
+    if (which == 4) {
+        double value = 0.0;
+        return wrapper_.ReadSharedValue(kSharedResidentVersion, &value) == 0 ? static_cast<int>(value) : 0;
+    }
+    return 0;
+}
+
+}  // namespace nextmove

@@ -1,0 +1,114 @@
+// The NextMove back-end's own decisions: the StopCode of several faults, the
+// minimum execution time, message identifiers, blending and its settings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/backends/nextmove/tests/device_fixture.h"
+#include "control/backends/shared/hw_routines.h"
+#include "control/kernel/command_records.h"
+
+namespace nextmove::testing {
+namespace {
+
+TEST(NmFaults, FirstBitInTheOperatorsOrderDecides) {
+    struct Case { uint32_t faults; int stopCode; };
+    const Case cases[] = {
+        {NM_FAULT_ESTOP | NM_FAULT_LIMIT, STOP_ESTOP},  // the E-stop trips the limit: 3, not 7
+        {NM_FAULT_LIMIT | NM_FAULT_LIMIT_HIGH, STOP_NEG_LIMIT},
+        {NM_FAULT_SHUTDOWN | NM_FAULT_ESTOP, STOP_SHUTDOWN_STARTED},
+        {NM_FAULT_DOOR | (NM_FAULT_FOLLOWING << 1), STOP_SHIELD_OPEN},
+        {(NM_FAULT_FOLLOWING << 2) | NM_FAULT_ENCODER, STOP_BACKEND_FAULT},
+        {NM_FAULT_SPINDLE | NM_FAULT_SPINDLE_HOT, 54},
+        {NM_FAULT_AMP_ENABLE | NM_FAULT_AXIS_OTHER, STOP_AMP_FAILURE},
+        {NM_FAULT_AXIS_OTHER, 51},
+        {0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(nm_stop_code_for_faults(c.faults), c.stopCode) << std::hex << c.faults;
+}
+
+TEST(NmMotion, NoLineRunsFasterThanTheMinimumTime) {
+    const double minutes = 4.0 / 60000.0;
+    EXPECT_NEAR(nm_limit_feed(0.001, 1000.0, true, minutes), 10.0, 1e-9);   // feed moves: 1.5 times the time
+    EXPECT_NEAR(nm_limit_feed(0.001, 1000.0, false, minutes), 15.0, 1e-9);  // rapids
+    EXPECT_DOUBLE_EQ(nm_limit_feed(2.0, 20.0, true, minutes), 20.0);        // long enough: the feed stays
+}
+
+TEST(NmMotion, IdentifierThirtyTwoThousandRestartsWithTheResetMark) {
+    NMBackendRecord record;
+    record.messageCounter = 31999;
+    QueueNode a, b, c;
+    EXPECT_EQ(nm_next_message_id(record, &a), 31999);
+    EXPECT_EQ(nm_next_message_id(record, &b), 1);  // the 32000th
+    EXPECT_EQ(nm_next_message_id(record, &c), 2);
+    EXPECT_EQ(a.flags & kNodeNumberReset, 0u);
+    EXPECT_NE(b.flags & kNodeNumberReset, 0u);
+    EXPECT_EQ(c.flags & kNodeNumberReset, 0u);
+}
+
+class Contour : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx_.axisCount = 3;
+        ctx_.minDist = 0.00025;
+        nm_settings().contourThreshold = 20.0 * 0.0174532925199433;
+    }
+    void TearDown() override {
+        for (CommandBlock* b : blocks_) block_free(b);
+    }
+    // Blend bit of a feed move from `from` to `to` after the moves before.
+    bool blends(Point4 from, Point4 to) {
+        AxisPoint end{};
+        end.v = to;
+        end.mask = 0x7;
+        CommandBlock* block = block_new_feed_move(end, 10.0, from);
+        EXPECT_NE(block, nullptr);
+        blocks_.push_back(block);
+        NMMotionMessage m;
+        m.Begin(NMM_FEED, 1);
+        nm_contour_test(&ctx_, record_, block, m);
+        return (m.flags & NMM_FLAG_BLEND) != 0;
+    }
+    ControlContext ctx_;
+    NMBackendRecord record_;
+    std::vector<CommandBlock*> blocks_;
+};
+
+TEST_F(Contour, CollinearBlendsCornersAndReversalsDoNot) {
+    EXPECT_FALSE(blends({0, 0, 0, 0}, {1, 0, 0, 0}));  // nothing before
+    EXPECT_TRUE(blends({1, 0, 0, 0}, {2, 0, 0, 0}));   // straight on
+    EXPECT_TRUE(blends({2, 0, 0, 0}, {3, 0.2, 0, 0})); // about 11 degrees
+    EXPECT_FALSE(blends({3, 0.2, 0, 0}, {3, 1.2, 0, 0}));  // a corner
+    EXPECT_FALSE(blends({3, 1.2, 0, 0}, {3, 0.5, 0, 0}));  // turning back
+    EXPECT_TRUE(blends({3, 0.5, 0, 0}, {3, 0.1, 0, 0}));
+}
+
+TEST_F(Contour, NoSharedAxisOrARapidBreaksTheChain) {
+    EXPECT_FALSE(blends({0, 0, 0, 0}, {1, 1, 0, 0}));
+    EXPECT_FALSE(blends({1, 1, 0, 0}, {1, 1, -1, 0}));  // Z after X and Y: no axis in common
+    EXPECT_TRUE(blends({1, 1, -1, 0}, {1, 1, -2, 0}));
+    ctx_.runFlags = 0x20;  // contouring off
+    EXPECT_FALSE(blends({1, 1, -2, 0}, {1, 1, -3, 0}));
+    EXPECT_EQ(record_.previousKnown, 0);
+}
+
+using Settings = DeviceTest;
+
+TEST_F(Settings, RetractDistanceAndFeedAreBounded) {
+    struct Case { const char* text; double maxFeed; double dist; double feed; };
+    const Case cases[] = {
+        {"OverloadRetractDist=20\nOverloadRetractFeed=1\n", 50, 12, 5},
+        {"OverloadRetractDist=0\nOverloadRetractFeed=80\n", 50, 0.001, 50},
+        {"", 60, 0.5, 50},
+    };
+    for (const Case& c : cases) {
+        settings(std::string("[Settings]\n") + c.text);
+        nm_read_settings(c.maxFeed);
+        EXPECT_DOUBLE_EQ(nm_settings().retractDist, c.dist) << c.text;
+        EXPECT_DOUBLE_EQ(nm_settings().retractFeed, c.feed) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace nextmove::testing

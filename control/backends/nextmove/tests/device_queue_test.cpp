@@ -1,0 +1,146 @@
+// The device's move queue against a simulated card: what reaches the card
+// per message kind, the full queue, single block, feed hold and dwells.
+#include <chrono>
+#include <thread>
+
+#include "control/backends/nextmove/tests/device_fixture.h"
+#include "platform/time/clock.h"
+
+namespace nextmove::testing {
+namespace {
+
+class Queue : public DeviceTest {
+protected:
+    CNM& configured(const std::string& extra = "") {
+        card_loaded_before();
+        settings("[Settings]\nNumAxes=3\n" + extra + "[NMConfig]\nSPU=2000 -2000 2000\nMoveBufferSize=16\n");
+        EXPECT_TRUE(open_and_configure());
+        return *device_;
+    }
+    // Cycles until the queue is empty (real time: the card moves meanwhile).
+    void run_out(CNM& d) {
+        for (int i = 0; i < 500 && d.QueueCount() > 0; ++i) {
+            d.PollCycle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(d.QueueCount(), 0);
+    }
+    static NMMotionMessage feed_to(int id, float x, float y, float z) {
+        NMMotionMessage m;
+        m.Begin(NMM_FEED, id);
+        m.rate = 1200.0f;
+        m.field[0].f = x, m.field[1].f = y, m.field[2].f = z;
+        return m;
+    }
+};
+
+TEST_F(Queue, MovesAndArcsReachTheCardWithInvertedAxesTurned) {
+    CNM& d = configured();
+    ASSERT_TRUE(d.QueueMotion(feed_to(1, 1, 1, 0)));
+    // A quarter circle from (1, 1) about (0, 1), counter-clockwise, ends at
+    // (0, 2) only when the sweep turns with the inverted Y axis.
+    NMMotionMessage arc;
+    arc.Begin(NMM_ARC, 2);
+    arc.rate = 1200.0f;
+    arc.field[0].b[0] = 0, arc.field[0].b[1] = 1;
+    arc.field[1].f = 0.0f, arc.field[2].f = 1.0f, arc.field[3].f = 90.0f;
+    ASSERT_TRUE(d.QueueMotion(arc));
+    run_out(d);
+    double position[4] = {};
+    d.ReadPositions(position);
+    EXPECT_NEAR(position[0], 0.0, 1e-3);
+    EXPECT_NEAR(position[1], 2.0, 1e-3);
+    EXPECT_NEAR(position[2], 0.0, 1e-3);
+    double card = 0.0;
+    ASSERT_EQ(d.Wrapper().GetPosition(1, &card), 0);
+    EXPECT_NEAR(card, -2.0, 1e-3);  // the card's own sign
+    EXPECT_EQ(d.CompletedCount(), 2);  // one completion per retired entry
+    EXPECT_TRUE(d.ConsumeCompletion());
+    EXPECT_TRUE(d.ConsumeCompletion());
+    EXPECT_FALSE(d.ConsumeCompletion());
+}
+
+TEST_F(Queue, HomingModeFollowsDirectionInversionAndOptions) {
+    struct Case { const char* options; int axis; int negative; int mode; };
+    const Case cases[] = {
+        {"Options=64\n", 0, 1, 0},  // toward the switch, home-input mode off
+        {"Options=64\n", 0, 0, 2},
+        {"Options=64\n", 1, 1, 2},  // Y is inverted: the direction turns
+        {"Options=0\n", 0, 1, 4},   // no home switch mapped: + 3, + 1
+        {"Options=0\n", 1, 1, 6},
+    };
+    for (const Case& c : cases) {
+        device_.reset();
+        CNM& d = configured(c.options);
+        NMMotionMessage home;
+        home.Begin(NMM_HOMING, 1);
+        home.field[0].b[0] = static_cast<uint8_t>(c.axis);
+        home.field[1].i = c.negative;
+        home.field[3].f = 25.0f, home.field[4].f = 20.0f;
+        ASSERT_TRUE(d.QueueMotion(home));
+        d.PollCycle();
+        EXPECT_EQ(card_.card().setting(184, c.axis), static_cast<uint32_t>(c.mode))
+            << c.options << " axis " << c.axis << " negative " << c.negative;
+        d.Stop(true);
+    }
+}
+
+TEST_F(Queue, FullQueueRefusesUntilAnEntryRetires) {
+    CNM& d = configured();
+    for (int i = 0; i < 511; ++i) ASSERT_TRUE(d.QueueLineMark(i)) << i;
+    EXPECT_FALSE(d.QueueLineMark(511));  // one slot always stays free
+    d.PollCycle();                        // the marks pass and retire
+    EXPECT_TRUE(d.QueueLineMark(511));
+    EXPECT_EQ(d.CompletedCount(), 511);
+}
+
+TEST_F(Queue, SingleBlockPausesAtTheNextLineMark) {
+    CNM& d = configured();
+    d.SetModeFlags(NM_MODE_RUN | NM_MODE_SINGLE_BLOCK);
+    ASSERT_TRUE(d.QueueLineMark(5));
+    ASSERT_TRUE(d.QueueLineMark(6));
+    d.PollCycle();  // mark 5 done: the pause is asked for, its completion held back
+    EXPECT_EQ(d.PauseStatus(), 0);
+    EXPECT_EQ(d.CompletedCount(), 0);
+    d.PollCycle();  // nothing in the card: paused at the boundary
+    EXPECT_EQ(d.PauseStatus(), 3);
+    EXPECT_EQ(d.CompletedCount(), 1);  // the held completion lets mark 5's node finish
+    EXPECT_EQ(d.QueueCount(), 1);  // mark 6 waits for the resume
+    EXPECT_TRUE(d.IsHeld());
+}
+
+TEST_F(Queue, FeedHoldAndResumeSwitchTheHeldStatusBit) {
+    CNM& d = configured();
+    d.SetModeFlags(NM_MODE_RUN);
+    d.RequestHold(true);
+    d.PollCycle();
+    EXPECT_EQ(d.PauseStatus(), 2);
+    EXPECT_TRUE(d.InFeedHold());
+    EXPECT_TRUE(d.IsStatusBitSet(221));
+    d.RequestResume();
+    d.PollCycle();
+    EXPECT_EQ(d.PauseStatus(), 0);
+    EXPECT_FALSE(d.InFeedHold());
+    EXPECT_FALSE(d.IsStatusBitSet(221));
+}
+
+TEST_F(Queue, DwellEndsAcrossCyclesAndLeavesThePollRunning) {
+    CNM& d = configured();  // configured in real time: its waits need a running clock
+    static platform::ManualClock clock(platform::now_ms(), false);  // outlives the card thread's reads
+    platform::ScopedClock scoped(clock);
+    ASSERT_TRUE(d.QueueDwell(100));
+    ASSERT_TRUE(d.QueueLineMark(1));
+    const uint64_t cycles = d.PollCycles();
+    d.PollCycle();
+    EXPECT_EQ(d.QueueCount(), 2);
+    clock.advance(99);
+    d.PollCycle();
+    EXPECT_EQ(d.QueueCount(), 2);
+    clock.advance(1);
+    d.PollCycle();
+    EXPECT_EQ(d.QueueCount(), 0);
+    EXPECT_EQ(d.PollCycles(), cycles + 3);
+}
+
+}  // namespace
+}  // namespace nextmove::testing

@@ -1,0 +1,84 @@
+// NC programs run end to end through the NextMove back-end on a simulated
+// card, as `ncrun --controller` runs them: the positions read back from the
+// card after each line are those the simulated mill reaches.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "hwsim/nextmove/tests/card_fixture.h"
+
+#if defined(NCRUN_PATH) && defined(SOURCE_DIR)
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+};
+
+// The card of the fixture serves this process's runtime folder; ncrun
+// inherits it and finds the card there.
+Result ncrun(const std::string& args) {
+    const std::string command = "timeout 120 " + std::string(NCRUN_PATH) + " " + args + " 2>/dev/null";
+    Result result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+const std::string kSource = SOURCE_DIR;
+const std::string kNextMoveMill = "'" + kSource + "/data/+NMMill3/#NM0001'";
+const std::string kSimulatedMill = "'" + kSource + "/data/+SimMill3/#SIM0001'";
+
+std::string program(const std::string& path) { return "'" + kSource + "/" + path + "'"; }
+
+// The last number of each trace line may differ by the card's resolution
+// (reals cross the card's interface as single precision).
+void expect_same_trace(const std::string& card, const std::string& simulated) {
+    std::istringstream a(card), b(simulated);
+    std::string la, lb;
+    int lines = 0;
+    while (std::getline(b, lb)) {
+        ASSERT_TRUE(std::getline(a, la)) << "card trace ends before: " << lb;
+        ++lines;
+        std::istringstream fa(la), fb(lb);
+        std::string wa, wb;
+        while (fb >> wb) {
+            ASSERT_TRUE(fa >> wa) << la << " | " << lb;
+            const bool number = wb.find('.') != std::string::npos;
+            if (number) EXPECT_NEAR(std::stod(wa), std::stod(wb), 0.0005) << la << " | " << lb;
+            else EXPECT_EQ(wa, wb) << la << " | " << lb;
+        }
+    }
+    EXPECT_FALSE(std::getline(a, la)) << "card trace goes on: " << la;
+    EXPECT_GT(lines, 3);
+}
+
+class NcrunOnNextMove : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NcrunOnNextMove, CardReachesTheSimulatedMillsPositions) {
+    nmcard::testing::RunningCard card;
+    ASSERT_TRUE(card.started());
+    const Result onCard = ncrun("--config " + kNextMoveMill + " --controller --trace " + program(GetParam()));
+    const Result simulated = ncrun("--config " + kSimulatedMill + " --controller --trace " + program(GetParam()));
+    EXPECT_EQ(onCard.status, 0) << onCard.out;
+    ASSERT_EQ(simulated.status, 0) << simulated.out;
+    EXPECT_NE(onCard.out.find("Normal Program Stop"), std::string::npos) << onCard.out;
+    expect_same_trace(onCard.out, simulated.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, NcrunOnNextMove,
+                         ::testing::Values("control/backends/nextmove/tests/programs/spindle_arcs.nc",
+                                           "data/+NMMill3/Samples/DEMO.NC"),
+                         [](const auto& info) { return info.index == 0 ? "SpindleArcs" : "Demo"; });
+
+}  // namespace
+
+#endif
