@@ -115,10 +115,7 @@ CDlgSetAxisToZero::CDlgSetAxisToZero(QWidget* parent, ControlContext* context)
     explanation->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = setup_ui::button(this, "OK", IDOK_CONTROL);
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(setup_ui::button(this, "Cancel", IDCANCEL_CONTROL));
+    setup_ui::ok_cancel(this, buttons, false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(axisGroup);
     layout->addWidget(touchGroup);

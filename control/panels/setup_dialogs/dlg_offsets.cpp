@@ -89,11 +89,7 @@ CDlgOffsets::CDlgOffsets(QWidget* parent, ControlContext* context) : CDlgBase(kT
         noteLayout->addWidget(l);
     }
     right->addWidget(note);
-    auto* ok = setup_ui::button(this, "OK", IDOK_CONTROL);
-    ok->setDefault(true);
-    right->addWidget(ok);
-    right->addWidget(setup_ui::button(this, "Cancel", IDCANCEL_CONTROL));
-    right->addWidget(setup_ui::button(this, "&Help", IDHELP_CONTROL));
+    setup_ui::ok_cancel(this, right, true);
     right->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);

@@ -151,10 +151,7 @@ int CDlgGoto::RunModal(ControlContext* ctx, const double* position) {
 CDlgSetPosition::CDlgSetPosition(QWidget* parent, ControlContext* context)
     : CDlgSetValue(kTemplateId, parent, context) {
     setWindowTitle("Set Position");
-    auto* ok = setup_ui::button(this, "OK", IDOK_CONTROL);
-    ok->setDefault(true);
-    buttons_->addWidget(ok);
-    buttons_->addWidget(setup_ui::button(this, "Cancel", IDCANCEL_CONTROL));
+    setup_ui::ok_cancel(this, buttons_, false);
 }
 
 std::vector<int> CDlgSetPosition::TranslatedControls() const {
@@ -187,11 +184,7 @@ CDlgSetBacklash::CDlgSetBacklash(QWidget* parent, ControlContext* context)
     setWindowTitle("Setup Backlash");
     SetHelpTopic(kHelpIndex);
     add_feed_row(this, rows_, kFeedField);
-    auto* ok = setup_ui::button(this, "OK", IDOK_CONTROL);
-    ok->setDefault(true);
-    buttons_->addWidget(ok);
-    buttons_->addWidget(setup_ui::button(this, "Cancel", IDCANCEL_CONTROL));
-    buttons_->addWidget(setup_ui::button(this, "&Help", IDHELP_CONTROL));
+    setup_ui::ok_cancel(this, buttons_, true);
 }
 
 void CDlgSetBacklash::OnInitDialog() {

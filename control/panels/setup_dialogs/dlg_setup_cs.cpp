@@ -107,11 +107,7 @@ CDlgSetupCS::CDlgSetupCS(ControlContext* context, QWidget* parent) : CDlgBase(kT
     middle->addLayout(actions);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = setup_ui::button(this, "OK", IDOK_CONTROL);
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(setup_ui::button(this, "Cancel", IDCANCEL_CONTROL));
-    buttons->addWidget(setup_ui::button(this, "&Help", IDHELP_CONTROL));
+    setup_ui::ok_cancel(this, buttons, true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(middle);
     layout->addWidget(preview, 1);

@@ -43,11 +43,7 @@ CDlgSoftLimits::CDlgSoftLimits(QWidget* parent, ControlContext* context) : CDlgB
     note->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = setup_ui::button(this, "OK", IDOK_CONTROL);
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(setup_ui::button(this, "Cancel", IDCANCEL_CONTROL));
-    buttons->addWidget(setup_ui::button(this, "&Help", IDHELP_CONTROL));
+    setup_ui::ok_cancel(this, buttons, true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(setup_ui::check(this, "&Enable Soft Limits", kEnableBox));
     layout->addLayout(grid);

@@ -1,5 +1,6 @@
 #include "control/panels/setup_dialogs/setup_widgets.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,14 @@ QRadioButton* radio(QWidget* parent, const char* text, int id) {
 
 QCheckBox* check(QWidget* parent, const char* text, int id) {
     return with_id(new QCheckBox(QString::fromUtf8(text), parent), id);
+}
+
+void ok_cancel(QWidget* dialog, QBoxLayout* row, bool help) {
+    auto* ok = button(dialog, "OK", 1);
+    ok->setDefault(true);
+    row->addWidget(ok);
+    row->addWidget(button(dialog, "Cancel", 2));
+    if (help) row->addWidget(button(dialog, "&Help", 1280));
 }
 
 void show_control(QWidget* parent, int id, bool visible) {
