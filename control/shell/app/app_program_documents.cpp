@@ -13,6 +13,8 @@
 #include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/run_dialogs/run_settings_command.h"
 #include "control/panels/run_dialogs/run_start_command.h"
+#include "control/panels/setup_dialogs/dlg_ref_pt.h"
+#include "control/shell/app/setup_dialog_commands.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/chain_locate.h"
 #include "control/shell/app/main_frame.h"
@@ -143,20 +145,18 @@ void CWVDR32App::InstallProgramDocuments() {
     }
     add_run_commands(frame, m_accessTable, m_prefs.quickRun);
     InstallModeCommands();
-    // Until the reference-point dialog joins, Home homes at once: the
-    // simulated machine takes its present place as home, a real one runs
-    // its reference-point sequence.
-    frame.SetCommand(ID_HOME, {[this] {
+    // Home runs the reference-point dialog; the application keeps whether
+    // quick homing is allowed and whether a homing is under way.
+    frame.SetCommand(ID_HOME, {[this, &frame] {
                                    ControlContext* ctx = Context();
                                    if (!ctx || ctx->HasRunFlags(RUN_RUNNING)) return;
-                                   if (ctx->kind == KIND_SIMULATION) {
-                                       if (m_pControl->ZeroPositions()) ctl_set_homed(ctx, 1);
-                                       return;
-                                   }
-                                   m_bHomingInvalid = 1;
-                                   ctl_reference_point(ctx, 1, 0);
+                                   HomingFacts facts{m_bQuickHome != 0, m_bHomingInvalid != 0,
+                                                     m_pMachineInfo ? m_pMachineInfo->GetModelName() : ""};
+                                   home_command(&frame, ctx, facts);
+                                   m_bHomingInvalid = facts.homingInvalid ? 1 : 0;
                                },
                                [&frame] { return frame.RuleAllows(ID_HOME); }, {}});
+    install_setup_dialog_commands(frame, *this);
     // Queued: the last window may go while the frame itself is being destroyed.
     NCDocuments::Instance().onActiveChanged = [&frame](CMDIOwnerDrawChildWnd*) {
         QTimer::singleShot(0, &frame, [&frame] { frame.UpdateCommandStates(); });

@@ -32,6 +32,7 @@
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/main_frame.h"
 #include "control/shell/app/tests/app_test_support.h"
+#include "control/shell/app/tests/home_support.h"
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_documents.h"
 #include "control/shell/editor/nc_view.h"
@@ -140,7 +141,7 @@ TEST_F(OperatorFaultsTest, ClosingTheProgramAsksToSaveAModifiedProgramAndCancelK
 TEST_F(OperatorFaultsTest, AVerifyLeavesTheMachinePositionAndTheNextJogStartsFromIt) {
     Started();
     ASSERT_NE(Open("SQUARE.NC", "G90 G20\nG0 X1 Y1\nG1 X2 F50\nM2\n"), nullptr);
-    ASSERT_TRUE(frame_->OnCommand(ID_HOME));
+    ASSERT_TRUE(quick_home(*frame_));
     MoveTo(0.6, -0.2);
     const bool homed = Ctx()->HasRunFlags(RUN_HOMED);
 
@@ -194,7 +195,7 @@ TEST_F(OperatorFaultsTest, FeedHoldOnTheOperatorPanelHoldsTheMotionAndCycleStart
     // Nine minutes of machine time: the test clock runs fast, the move must
     // still be under way when the hold comes.
     ASSERT_NE(Open("LONG.NC", "G90 G20\nG1 X9 F1\nM2\n"), nullptr);
-    ASSERT_TRUE(frame_->OnCommand(ID_HOME));
+    ASSERT_TRUE(quick_home(*frame_));
     confirm_next_dialog();
     ASSERT_TRUE(frame_->OnCommand(ID_RUN));
     ASSERT_TRUE(PumpUntil([&] { return Position(0) > 0.001; }));
@@ -226,7 +227,7 @@ TEST_F(OperatorFaultsTest, F5ContinuesAPauseWhileTheProgramEditorHasTheFocus) {
     Started();
     CNCDoc* doc = Open("PAUSE.NC", "G90 G20\nG0 X0.01\nM0\nG0 X0.02\nM2\n");
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(frame_->OnCommand(ID_HOME));
+    ASSERT_TRUE(quick_home(*frame_));
     confirm_next_dialog();
     ASSERT_TRUE(frame_->OnCommand(ID_RUN));
     ASSERT_TRUE(PumpUntil([&] { return Ctx()->HasRunFlags(RUN_PAUSED) && frame_->MessageBar()->Paused(); }));
@@ -273,7 +274,7 @@ TEST_F(OperatorFaultsTest, GotoLineOpensWithoutAMessageBoxFirst) {
 
 TEST_F(OperatorFaultsTest, AJogThatCannotMoveSaysWhy) {
     Started();
-    ASSERT_TRUE(frame_->OnCommand(ID_HOME));
+    ASSERT_TRUE(quick_home(*frame_));
     CDlgJog* jog = frame_->findChild<CDlgJog*>();
     ASSERT_NE(jog, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return ctl_moving_axes(Ctx(), 0xF) == 0; }));

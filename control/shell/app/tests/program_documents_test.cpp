@@ -22,6 +22,7 @@
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/main_frame.h"
 #include "control/shell/app/tests/app_test_support.h"
+#include "control/shell/app/tests/home_support.h"
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_documents.h"
 #include "control/shell/editor/nc_environment.h"
@@ -88,9 +89,9 @@ TEST_F(ProgramDocumentsTest, HomeThenCycleStartRunsAProgramThroughTheRunStartDia
     std::ofstream(program, std::ios::binary) << "G90 G20\nG0 X0.01\nM2\n";
     ASSERT_NE(app.Templates().Find(DocumentTemplates::kProgram)->open(program.string()), nullptr);
 
-    // A run needs the machine homed; Home on the simulated mill homes at once.
+    // A run needs the machine homed; Quick Home on the simulated mill homes at once.
     EXPECT_FALSE(app.Context()->HasRunFlags(RUN_HOMED));
-    ASSERT_TRUE(frame->OnCommand(ID_HOME));
+    ASSERT_TRUE(quick_home(*frame));
     EXPECT_TRUE(app.Context()->HasRunFlags(RUN_HOMED));
 
     confirm_next_dialog();
@@ -111,7 +112,7 @@ TEST_F(ProgramDocumentsTest, AChainCommandHandsTheRunToTheNamedProgram) {
     std::ofstream(first, std::ios::binary) << "G90 G20\nG0 X0.01\nM20\nSECOND\nG0 X0.5\n";
     std::ofstream(DataFolder() / "SECOND.NC", std::ios::binary) << "G90 G20\nG0 X0.02\nM2\n";
     ASSERT_NE(app.Templates().Find(DocumentTemplates::kProgram)->open(first.string()), nullptr);
-    ASSERT_TRUE(frame->OnCommand(ID_HOME));
+    ASSERT_TRUE(quick_home(*frame));
 
     confirm_next_dialog();
     ASSERT_TRUE(frame->OnCommand(ID_RUN));

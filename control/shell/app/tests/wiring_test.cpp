@@ -26,6 +26,7 @@
 #include "control/shell/app/main_frame.h"
 #include "control/shell/app/recent_files.h"
 #include "control/shell/app/tests/app_test_support.h"
+#include "control/shell/app/tests/home_support.h"
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_documents.h"
 #include "control/shell/editor/nc_environment.h"
@@ -80,7 +81,7 @@ TEST_F(WiringTest, ARunSwitchesTheDisplaysToRunModeAndTheTimeRowCounts) {
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(OpenProgram(app, DataFolder() / "SLOW.NC", "G90 G20\nG1 X0.5 F3\nM2\n"), nullptr);
-    ASSERT_TRUE(frame->OnCommand(ID_HOME));
+    ASSERT_TRUE(quick_home(*frame));
     EXPECT_EQ(frame->Observers().Mode(), INFO_MODE_IDLE);
 
     confirm_next_dialog();
@@ -103,7 +104,7 @@ TEST_F(WiringTest, AnAutosaveThatCannotBeWrittenIsReportedAndTheRunWaits) {
     CMainFrame* frame = app.MainFrame();
     CNCDoc* doc = OpenProgram(app, DataFolder() / "EDIT.NC", "G90 G20\nG0 X0.01\nM2\n");
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(frame->OnCommand(ID_HOME));
+    ASSERT_TRUE(quick_home(*frame));
     // The autosave folder lies under a plain file: no copy can be written.
     std::ofstream(DataFolder() / "blocker") << "x";
     nc_doc_environment().autoSaveDir = (DataFolder() / "blocker" / "saves").string();

@@ -1,0 +1,229 @@
+#include "control/panels/setup_dialogs/dlg_sel_tool.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+
+#include "control/kernel/atc.h"
+#include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/kernel_services.h"
+#include "control/panels/dialogs/dialog_core.h"
+#include "control/panels/dialogs/dialog_translation.h"
+#include "control/panels/help/context_help.h"
+#include "control/panels/setup_dialogs/setup_strings.h"
+#include "control/panels/setup_dialogs/setup_widgets.h"
+#include "control/shell/common/message_box.h"
+#include "control/shell/common/string_table.h"
+#include "control/shell/language/ini_file.h"
+#include "control/tooling/atc_operator.h"
+#include "control/tooling/tool_library.h"
+#include "ui/controls/control_id.h"
+#include "ui/text/qt_strings.h"
+
+namespace {
+
+constexpr int kGroup = 1717, kToolLabel = 1718, kExplanation = 1719, kCurrentLabel = 1720;
+constexpr const char* kToolWords[] = {
+    "Undefined Tool", "External Tool", "Description", "Station", "Radius", "Diameter", "Height", "Width",
+    "Angle", "Left", "Right", "End Zazi", "Ball Zazi", "Bull Zazi", "Drill", "Tapered End Zazi", "Teeth",
+    "Corner Radius", "Outer Diameter"};
+
+double tool_width(const CTool& tool) { return tool.Type == TOOL_TAPERED_END_MILL ? tool.Extra2 : tool.Diam; }
+
+QString tool_item(int number, const CTool& tool) {
+    return QString::asprintf("(T%02d) %s", number, tool.Desc.c_str());
+}
+
+}  // namespace
+
+double tool_picture_scale(const CTool& tool, double allowance, int width, int height) {
+    const double w = tool_width(tool), length = tool.Height + allowance;
+    const double byWidth = w > 0 ? width / w : 1e9;
+    const double byLength = length > 0 ? height / length : 1e9;
+    return std::min(byWidth, byLength);
+}
+
+std::string translated_tool_description(const CTool& tool, bool metric) {
+    std::string text;
+    tool.GetDescription(text, metric);
+    shell::INIFile words;
+    words.SetSection("Tools");
+    for (const char* word : kToolWords) words.TranslateSubstring(text, word);
+    return text;
+}
+
+// ---- picture ------------------------------------------------------------------
+
+CBtnTool::CBtnTool(QWidget* parent) : QWidget(parent) { setMinimumSize(90, 160); }
+
+void CBtnTool::SetTool(const std::optional<CTool>& tool) {
+    tool_ = tool;
+    if (tool_) scale_ = tool_picture_scale(*tool_, allowance_, width() - 8, height() - 8);
+    update();
+}
+
+void CBtnTool::resizeEvent(QResizeEvent* event) {
+    if (tool_) scale_ = tool_picture_scale(*tool_, allowance_, width() - 8, height() - 8);
+    QWidget::resizeEvent(event);
+}
+
+void CBtnTool::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    const QRect inside = r.adjusted(2, 2, -2, -2);
+    p.fillRect(inside, Qt::white);
+    if (!tool_ || !tool_->IsDefined()) return;
+    // The tool hangs from the top: a holder of the allowance, the cutter
+    // below it, the end shaped by the tool's type.
+    const QRect area = inside.adjusted(2, 2, -2, -2);
+    const int cx = area.center().x();
+    const int holder = static_cast<int>(allowance_ * scale_);
+    const int length = static_cast<int>((tool_->Height + allowance_) * scale_);
+    const int half = std::max(1, static_cast<int>(tool_width(*tool_) * scale_ / 2));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(200, 200, 200));
+    p.drawRect(cx - half / 2, area.top(), half, holder);
+    p.setBrush(QColor(90, 140, 220));
+    const int top = area.top() + holder, bottom = area.top() + length;
+    switch (tool_->Type) {
+    case TOOL_BALL_MILL:
+        p.drawRect(cx - half, top, 2 * half, std::max(0, bottom - top - half));
+        p.drawPie(cx - half, bottom - 2 * half, 2 * half, 2 * half, 180 * 16, 180 * 16);
+        break;
+    case TOOL_DRILL: {
+        const int tip = std::min(half, std::max(0, bottom - top));
+        p.drawRect(cx - half, top, 2 * half, bottom - top - tip);
+        const QPoint cone[3] = {{cx - half, bottom - tip}, {cx + half, bottom - tip}, {cx, bottom}};
+        p.drawPolygon(cone, 3);
+        break;
+    }
+    default: p.drawRect(cx - half, top, 2 * half, std::max(0, bottom - top)); break;
+    }
+}
+
+// ---- dialog --------------------------------------------------------------------
+
+CDlgSelTool::CDlgSelTool(const CToolLibrary& library, int currentTool, bool metric, QWidget* parent)
+    : QDialog(parent), library_(library), metric_(metric) {
+    setWindowTitle("Select Tool For Use");
+    chosenTool = currentTool;
+    list_ = new QComboBox(this);
+    ui::set_control_id(list_, kToolList);
+    description_ = setup_ui::label(this, "", kDescription);
+    description_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    description_->setMinimumWidth(220);
+    picture_ = new CBtnTool(this);
+    ui::set_control_id(picture_, kPicture);
+    picture_->SetAllowance(library.GetDrawingHeight());
+
+    const CTool current = library.GetTool(currentTool);
+    auto* group = new QGroupBox("Select/Insert Tool", this);
+    ui::set_control_id(group, kGroup);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(setup_ui::label(group, "", kExplanation));
+    auto* select = setup_ui::button(group, "&Select Tool", kSelect);
+    auto* insert = setup_ui::button(group, "&Insert Tool", kInsert);
+    groupLayout->addWidget(select);
+    groupLayout->addWidget(insert);
+    auto* cancel = setup_ui::button(this, "Cancel", 2);
+    auto* help = setup_ui::button(this, "&Help", 1280);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(setup_ui::label(this, "&Tool:", kToolLabel));
+    left->addWidget(list_);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(picture_);
+    middle->addWidget(description_, 1);
+    left->addLayout(middle, 1);
+    auto* currentRow = new QHBoxLayout;
+    currentRow->addWidget(setup_ui::label(this, "Current Tool:", kCurrentLabel));
+    currentRow->addWidget(setup_ui::label(this, ui::std_text(tool_item(currentTool, current)).c_str(), kCurrent), 1);
+    left->addLayout(currentRow);
+    auto* right = new QVBoxLayout;
+    right->addWidget(group);
+    right->addWidget(cancel);
+    right->addWidget(help);
+    right->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right);
+
+    for (int i = 0; i < library.ToolCount(); ++i) {
+        const CTool tool = library.GetTool(i);
+        if (!tool.IsDefined()) continue;
+        list_->addItem(tool_item(i, tool), i);
+        if (i == currentTool) list_->setCurrentIndex(list_->count() - 1);
+    }
+    OnSelectionChanged();
+    connect(list_, &QComboBox::currentIndexChanged, this, [this] { OnSelectionChanged(); });
+    connect(select, &QPushButton::clicked, this, [this] { done(kSelect); });
+    connect(insert, &QPushButton::clicked, this, [this] { done(kInsert); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { open_context_help(kHelpIndex); });
+}
+
+void CDlgSelTool::OnSelectionChanged() {
+    if (list_->currentIndex() < 0) {
+        picture_->SetTool(std::nullopt);
+        return;
+    }
+    chosenTool = list_->currentData().toInt();
+    const CTool tool = library_.GetTool(chosenTool);
+    picture_->SetTool(tool);
+    description_->setText(ui::qt_text(translated_tool_description(tool, metric_)));
+}
+
+void CDlgSelTool::showEvent(QShowEvent* event) {
+    if (!translated_) {
+        translated_ = true;
+        const int ids[] = {kGroup, kToolLabel, kExplanation, kCurrentLabel, kSelect, kInsert, 2};
+        translate_dialog(this, "DlgSelTool", ids);
+    }
+    QDialog::showEvent(event);
+}
+
+void use_selected_tool(ControlContext* ctx, int result, int tool, const SelectToolHost& host) {
+    if (result == CDlgSelTool::kInsert) {
+        setup_strings::register_setup_strings();
+        const std::string format = shell::res_string_raw(setup_strings::IDS_INSERT_TOOL_LINE);
+        char line[64];
+        std::snprintf(line, sizeof line, format.c_str(), tool);
+        kernel_services().runLines(ctx, {line});
+        return;
+    }
+    if (result != CDlgSelTool::kSelect) return;
+    if (atc_is_automatic()) {
+        if (tool == ctx->currentTool.load()) return;
+        if (setup_strings::ask(setup_strings::IDS_USE_CONFIGURE_ATC, shell::MB_YESNO) == shell::IDYES)
+            atc_configure_stations(ctx);
+        return;
+    }
+    ctx->currentTool = tool;
+    ctl_refresh_tool_offset(ctx);
+    if (host.resetToolTable) host.resetToolTable();
+}
+
+int select_tool_command(QWidget* parent, ControlContext* ctx, const SelectToolHost& host) {
+    if (ctx == nullptr || !host.library) return 0;
+    CDlgSelTool dialog(*host.library, ctx->currentTool.load(), ctx->metric != 0, parent);
+    const int result = dialog.exec();
+    use_selected_tool(ctx, result, dialog.chosenTool, host);
+    return result;
+}

@@ -1,0 +1,58 @@
+#include "control/shell/app/setup_dialog_commands.h"
+
+#include "control/kernel/kernel_services.h"
+#include "control/panels/fields/display_settings.h"
+#include "control/panels/setup_dialogs/dlg_axis_to_zero.h"
+#include "control/panels/setup_dialogs/dlg_offsets.h"
+#include "control/panels/setup_dialogs/dlg_sel_tool.h"
+#include "control/panels/setup_dialogs/dlg_set_value.h"
+#include "control/panels/setup_dialogs/dlg_setup_cs.h"
+#include "control/panels/setup_dialogs/dlg_soft_limits.h"
+#include "control/panels/setup_dialogs/dlg_spindle.h"
+#include "control/shell/app/frame_host.h"
+#include "control/shell/app/main_frame.h"
+#include "control/tooling/app_tool_library.h"
+
+namespace {
+
+enum : unsigned {
+    ID_SET_POSITION = 32784,
+    ID_GOTO_POSITION = 32786,
+    ID_BACKLASH = 32827,
+    ID_SETUP_OFFSETS = 32828,
+    ID_SOFT_LIMITS = 32857,
+    ID_COORD_SYSTEMS = 32790,
+    ID_SET_AXIS_TO_ZERO = 33021,
+    ID_SELECT_TOOL = 32865,
+};
+
+}  // namespace
+
+void install_setup_dialog_commands(CMainFrame& frame, FrameHost& host) {
+    CMainFrame* parent = &frame;
+    FrameHost* h = &host;
+    // The goto feed, the drag resolution, the axis-to-zero choices and the
+    // display decimals live in the application profile.
+    if (user_settings_file().empty()) set_user_settings_file(host.ProfilePath());
+    frame.SetAction(ID_GOTO_POSITION, [parent, h] {
+        if (ControlContext* ctx = h->Context()) {
+            CDlgGoto dialog(parent, ctx);
+            dialog.RunModal(ctx, nullptr);
+        }
+    });
+    frame.SetAction(ID_SET_POSITION, [parent, h] { set_position_command(parent, h->Context()); });
+    frame.SetAction(ID_BACKLASH, [parent, h] { backlash_command(parent, h->Context()); });
+    frame.SetAction(ID_SET_AXIS_TO_ZERO, [parent, h] { axis_to_zero_command(parent, h->Context()); });
+    frame.SetAction(ID_SETUP_OFFSETS, [parent, h] { offsets_command(parent, h->Context()); });
+    frame.SetAction(ID_SOFT_LIMITS, [parent, h] { soft_limits_command(parent, h->Context()); });
+    frame.SetAction(ID_COORD_SYSTEMS,
+                    [parent, h] { coord_systems_command(parent, h->Context(), h->Controller()); });
+    // Select Tool has no frame command yet: it comes with its rule here.
+    frame.SetCommand(ID_SELECT_TOOL, {[parent, h] {
+                                          SelectToolHost tools;
+                                          tools.library = app_tool_library();
+                                          select_tool_command(parent, h->Context(), tools);
+                                      },
+                                      [parent] { return parent->RuleAllows(ID_SELECT_TOOL); }, {}});
+    kernel_services().spindleDialog = [parent](ControlContext* ctx) { return spindle_dialog(ctx, parent); };
+}
