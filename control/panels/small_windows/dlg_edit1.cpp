@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "control/panels/dialogs/data_exchange.h"
+#include "control/panels/small_windows/ok_cancel_row.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"
 
@@ -22,16 +23,7 @@ CDlgEdit1::CDlgEdit1(QWidget* parent) : CDlgBase(kTemplateId, parent) {
     layout->addWidget(aboveLabel);
     layout->addWidget(field);
     layout->addWidget(belowLabel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton("OK", this);
-    ui::set_control_id(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    ui::set_control_id(cancel, 2);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(ok_cancel_row(this));
 }
 
 void CDlgEdit1::OnInitDialog() {

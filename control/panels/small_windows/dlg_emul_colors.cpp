@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "control/panels/dialogs/data_exchange.h"
+#include "control/panels/small_windows/ok_cancel_row.h"
 #include "ui/controls/control_id.h"
 
 CDlgEmulColors::CDlgEmulColors(QWidget* parent) : CDlgBase(kTemplateId, parent) {
@@ -21,16 +22,7 @@ CDlgEmulColors::CDlgEmulColors(QWidget* parent) : CDlgBase(kTemplateId, parent) 
     radios->addWidget(newStyle);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton("OK", this);
-    ui::set_control_id(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    ui::set_control_id(cancel, 2);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(ok_cancel_row(this));
 }
 
 void CDlgEmulColors::DoDataExchange(DataExchange& dx) {
