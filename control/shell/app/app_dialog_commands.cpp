@@ -226,7 +226,10 @@ void CWVDR32App::OnAbout() {
 
 void CWVDR32App::ShowTipOfTheDay(bool atStartup) {
     const std::string name = tips_file_name(shell::language_file_path());
-    const std::string path = app_settings().FindMachineFile(name).value_or(std::string());
+    std::string path = app_settings().FindMachineFile(name).value_or(std::string());
+    // The settings' folders may not name the data folder; the tips are looked for there last.
+    if (path.empty())
+        if (const auto found = platform::find_path_nocase(m_strDataFolder + name)) path = found->string();
     CTipDlg tips(m_modelIni, path, m_pMainWnd.get());
     if (atStartup && (!tips.showAtStartup || ELearning())) return;
     tips.exec();
