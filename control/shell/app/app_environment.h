@@ -30,6 +30,10 @@ struct AppEnvironment {
     std::function<int(QWidget* parent)> askControllerInit;
     // The machine chooser; null: the dialog.
     shell::MachineChooser* machineChooser = nullptr;
+    // The tip of the day at start-up (when the operator wants it).
+    bool showTips = true;
+    // The automation server on the session bus.
+    bool automationServer = true;
 };
 
 // The environment of the running program.

@@ -145,6 +145,8 @@ void CWVDR32App::FinishStartup() {
         platform::log_message(platform::LOG_ERROR, "An operator window could not be created.");
     install_atc_commands(frame, Context());
     InstallProgramDocuments();
+    InstallDialogCommands();
+    StartAutomationServer();
     frame.SaveLoadLayout(false);
     OpenCommandLineProgram();
     frame.RestoreWorkspace(m_cmdInfo.OnTop != 0);
@@ -161,6 +163,7 @@ void CWVDR32App::FinishStartup() {
     frame.ShowIdlePrompt();
     const platform::ProfileFile profile(m_configIni);
     DestroySplash();
+    if (env_.showTips) ShowTipOfTheDay(true);
 
     if (m_pControl->Context()->kind != KIND_SIMULATION) {
         m_bQuickHome = profile.GetInt("Settings", "QuickHome", 0);

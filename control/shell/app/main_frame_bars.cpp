@@ -22,6 +22,7 @@
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/main_frame.h"
+#include "control/shell/app/window_persist.h"
 #include "control/shell/language/translate.h"
 #include "platform/log/logger.h"
 #include "ui/messages/message_ids.h"
@@ -96,6 +97,7 @@ int CMainFrame::CreateBars() {
     panelBar_ = install_operator_panel(this, ctx);
     AddOperatorWindowCommands();
     AddPauseCommands();
+    create_logo_window(*this, host_.ProfilePath());
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // parts call, the state word and the idle work.
 
 #include "control/shell/app/wvdr32_app.h"
+#include "control/shell/app/automation_server.h"
 #include "control/shell/security/command_access_table.h"
 
 #include <QApplication>

@@ -25,6 +25,8 @@
 #include "platform/dynlib/dynamic_library.h"
 
 class ActivationServer;
+class AutomationHost;
+class AutomationServer;
 class AudioOutput;
 class CControl;
 class CDlgCtlSplash;
@@ -132,6 +134,14 @@ private:
     void OnChooseMachine();
     void ChangeMode(bool simulate);
     PreferenceFiles PreferenceLocations() const;
+    // Preferences, About, Tip of the Day, Save a Copy of Current
+    // Configuration and the automation server (app_dialog_commands.cpp).
+    void InstallDialogCommands();
+    void OnPreferences();
+    void OnAbout();
+    void ShowTipOfTheDay(bool atStartup);
+    void OnSaveConfigCopy();
+    void StartAutomationServer();
     int AskControllerInit();
     void ShowSplash();
     void DestroySplash();
@@ -187,4 +197,6 @@ private:
     std::vector<platform::DynamicLibrary> m_plainLibraries;
     DocumentTemplates m_docTemplates;
     QTimer m_idleTimer;
+    std::unique_ptr<AutomationHost> m_automationHost;
+    std::unique_ptr<AutomationServer> m_automation;
 };

@@ -134,6 +134,8 @@ protected:
         env.systemFolders.common_files = (root / "inst/share").string();
         env.qtMessageBoxes = false;
         env.showSplash = false;
+        env.showTips = false;
+        env.automationServer = false;
         env.askControllerInit = [this](QWidget*) {
             ++controllerPrompts;
             if (controllerAnswers.empty()) return 2;  // Exit
