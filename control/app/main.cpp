@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/panels/frame/frame_art.h"
 #include "control/shell/app/app_environment.h"
 #include "control/shell/app/wvdr32_app.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(MIVO_VERSION);
     QApplication::setQuitOnLastWindowClosed(false);
     panels::register_frame_bitmaps();
+    // The controller types beyond the built-in simulation that this program drives.
+    nextmove::nm_register_backend();
 
     CWVDR32App app(process_environment(MIVO_PROGRAM_NAME, arguments_after_program_name()));
     if (!app.InitApplication()) return 1;

@@ -6,7 +6,8 @@
 
 template <typename Entry>
 struct DeviceRing {
-    explicit DeviceRing(int slots) : entries(std::make_unique<Entry[]>(slots)), capacity(slots) {}
+    // (Not "slots": Qt code that includes this defines it away.)
+    explicit DeviceRing(int size) : entries(std::make_unique<Entry[]>(size)), capacity(size) {}
 
     std::unique_ptr<Entry[]> entries;
     int capacity = 0;
