@@ -206,7 +206,8 @@ protected:
 // The simulated axes move by the difference to each block's start, polled
 // every 5 ms: a retract that started from the length-corrected return point
 // instead of where Z stands ran past Z 0 into the limit (shorter tool) or
-// stopped short of Z 0 (longer tool).
+// stopped short of Z 0 (longer tool). The retract ends exactly at the limit:
+// the rounding of the summed 5 ms steps must not trip it either.
 TEST_P(AtcToolLength, TheRetractStartsWhereZStandsAndTheChangeEndsAtZ0) {
     Load(1);
     ASSERT_EQ(Change({"G53G0Z-1", "M6T2"}), STOP_NORMAL) << StopText();
