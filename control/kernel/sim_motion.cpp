@@ -109,11 +109,11 @@ int sim_update_positions(ControlContext* ctx) {
             static_cast<double>(static_cast<int32_t>(stepEnd - motion->start)) / motion->rate;
         if (distance != 0) {
             axis.position += distance;
-            // The last step may overshoot by the rounding of the duration.
-            if (arrived) {
-                if (motion->rate > 0 && axis.position > motion->target) axis.position = motion->target;
-                if (motion->rate < 0 && axis.position < motion->target) axis.position = motion->target;
-            }
+            // The rounding of the duration and of the summed steps can carry
+            // the axis past its target before the move ends; a move to a soft
+            // limit would then trip the limit. A moving axis never passes it.
+            if (motion->rate > 0 && axis.position > motion->target) axis.position = motion->target;
+            if (motion->rate < 0 && axis.position < motion->target) axis.position = motion->target;
             axis.changed = 1;
         }
         motion->start = stepEnd;

@@ -77,7 +77,10 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
     const int r = job->startStation, s = job->targetStation;
     Emitter out(e, job);
     switch (at) {
-        case 0: job->position = job->returnPoint; out.add(block_new_exact_stop(1)); return 1;
+        // The first retract starts where the axes stand: a back-end that
+        // moves by the difference to the block's start would otherwise carry
+        // the tool length change into the move and run past Z 0.
+        case 0: job->position = job->startPoint; out.add(block_new_exact_stop(1)); return 1;
         case 1:
             out.rapidZ(0);
             if (!ctl_tool_change_gate_is_set(e->ctx)) {

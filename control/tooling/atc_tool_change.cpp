@@ -117,6 +117,7 @@ int32_t hand_over(InterpreterContext* in, BlockList* out, CATC* changer) {
     job->coolant = in->outputMirror.Test(1) ? 1 : 0;
     job->spindleState = in->spindleDirection;
     job->lengthAtEnd = in->toolLength[kZ];
+    job->startPoint = in->blockStart;
     job->returnPoint = in->blockStart;
     const double z = job->returnPoint[kZ] - (job->lengthAtEnd - job->lengthAtStart);
     job->returnPoint[kZ] = z > 0 ? 0 : z;

@@ -12,6 +12,10 @@
 struct ToolChangeJob {
     int32_t spindleState = 0;  // 0 off, 1 and 2 the two directions
     Point4 returnPoint{};
+    // The machine position the line started at: where the spindle really is
+    // when the change begins. The return point's Z is corrected by the new
+    // tool's length and is not a place the axes stand at.
+    Point4 startPoint{};
     Point4 position{};  // where the sequence has moved to so far
     AxisPoint endPoint{};
     double lengthAtStart = 0, lengthAtEnd = 0;

@@ -182,3 +182,48 @@ TEST_F(AtcToolChange, AnUndeterminedSpindleStationCountsAsNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample mill's Z has its home and its upper limit at 0; the change
+// starts below it and the new tool's length differs from the old one's.
+struct LengthCase {
+    const char* name;
+    double newToolHeight;
+};
+
+class AtcToolLength : public ChangerFixture, public ::testing::WithParamInterface<LengthCase> {
+protected:
+    void SetUp() override {
+        ChangerFixture::SetUp();
+        StartChanger();
+        ctx->axes[2].softLimitPos = 0;
+        const double height = GetParam().newToolHeight;
+        kernel_services().tools.height = [height](int tool) { return tool == 2 ? height : 0.0; };
+    }
+};
+
+// The simulated axes move by the difference to each block's start, polled
+// every 5 ms: a retract that started from the length-corrected return point
+// instead of where Z stands ran past Z 0 into the limit (shorter tool) or
+// stopped short of Z 0 (longer tool). The retract ends exactly at the limit:
+// the rounding of the summed 5 ms steps must not trip it either.
+TEST_P(AtcToolLength, TheRetractStartsWhereZStandsAndTheChangeEndsAtZ0) {
+    Load(1);
+    ASSERT_EQ(Change({"G53G0Z-1", "M6T2"}), STOP_NORMAL) << StopText();
+    const std::vector<exec_test::Started> rapids = StartedOf(CMD_RAPID);
+    ASSERT_GE(rapids.size(), 2u);
+    const Point4* retractStart = block_start_point(&rapids[1].copy);
+    ASSERT_NE(retractStart, nullptr);
+    EXPECT_DOUBLE_EQ((*retractStart)[2], -1.0) << "the retract starts where Z stands";
+    EXPECT_EQ(ctx->limitMask.load(), 0);
+    EXPECT_NEAR(ctx->axes[2].position, 0.0, 1e-9);
+    EXPECT_EQ(ctx->currentTool, 2);
+    EXPECT_EQ(rack->GetCurrentStation(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(M6, AtcToolLength,
+                         ::testing::Values(LengthCase{"ShorterTool", -0.25}, LengthCase{"LongerTool", 0.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
