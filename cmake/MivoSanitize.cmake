@@ -68,8 +68,9 @@ endfunction()
 #   mivo_core_tests  every test program free of Qt (platform, kernel, back-ends,
 #                    configuration objects, broker, bridge, stepping engine ...),
 #                    which the address build runs whole;
-#   mivo_thread_tests the kernel's tests (its run, position and sound threads),
-#                    for the thread build.
+#   mivo_thread_tests the kernel's tests (its run, position and sound threads)
+#                    and the application's tests, whose programs run through
+#                    the frame's windows, for the thread build.
 function(mivo_group_tests)
   get_property(tests GLOBAL PROPERTY MIVO_TEST_TARGETS)
   add_custom_target(mivo_core_tests)
@@ -80,7 +81,7 @@ function(mivo_group_tests)
     endif()
   endforeach()
   add_custom_target(mivo_thread_tests)
-  foreach(test IN ITEMS kernel_tests)
+  foreach(test IN ITEMS kernel_tests shell_app_tests)
     if(TARGET ${test})
       add_dependencies(mivo_thread_tests ${test})
     endif()

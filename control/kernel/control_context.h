@@ -82,8 +82,24 @@ struct BackendRecord {
 
 using DescriptionMap = std::unordered_map<uint16_t, std::string>;
 
+// The back-end's operation table in force. A verify run swaps it on the
+// user-interface thread while the readout thread polls through it, so the
+// pointer is atomic; it reads and assigns like the plain pointer.
+class OpsTable {
+public:
+    OpsTable& operator=(const ControllerOps* ops) {
+        ptr_.store(ops);
+        return *this;
+    }
+    operator const ControllerOps*() const { return ptr_.load(); }
+    const ControllerOps* operator->() const { return ptr_.load(); }
+
+private:
+    std::atomic<const ControllerOps*> ptr_{nullptr};
+};
+
 struct ControlContext {
-    const ControllerOps* ops = nullptr;
+    OpsTable ops;
     // The context's own copy of the back-end's table, made when something
     // (the tool changer) hooks operations: the back-end's table is shared by
     // every start and must stay as the back-end wrote it.
@@ -156,10 +172,10 @@ struct ControlContext {
     int32_t sendWindow = 0;
     uint32_t estimating = 0;
     TransformHandler* transforms = nullptr;  // COMMAND_TYPE_COUNT entries, owned (new[])
-    int32_t lastPartEnd = 0;
+    std::atomic<int32_t> lastPartEnd{0};   // with runStartTime: set on the UI thread, read by the readout thread
     std::atomic<int32_t> partsCount{0};  // counted by the run thread, shown by the readout thread
     int32_t cycleTime = 0;
-    int32_t runStartTime = 0;
+    std::atomic<int32_t> runStartTime{0};
     uint32_t keepDrives = 0;
     uint32_t keepOutputs = 0;
     uint32_t nodeResetPending = 0;
@@ -191,7 +207,7 @@ struct ControlContext {
     int32_t coordSystemCount = 0;
     std::atomic<uint32_t> optionFlags{0};
     std::string spindleSection;  // "SpindleType"
-    double spindleSpeed = 0;
+    std::atomic<double> spindleSpeed{0};  // set by the run thread, shown by the readout thread
     double maxSpindleSpeed = 0, minSpindleSpeed = 0;
     double spindleOverride = 0;
     int32_t spindleStartDelay = 0;

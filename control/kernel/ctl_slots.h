@@ -20,5 +20,6 @@ void call_slot_void(ControlContext* ctx, Member ControllerOps::*slot, Args... ar
 
 template <typename Member>
 bool has_slot(const ControlContext* ctx, Member ControllerOps::*slot) {
-    return ctx->ops && ctx->ops->*slot;
+    const ControllerOps* ops = ctx->ops;
+    return ops && ops->*slot;
 }

@@ -234,6 +234,8 @@ int dry_begin_run(ControlContext* ctx) {
 }
 
 int dry_end_run(ControlContext* ctx) {
+    // The readout thread reads the axes, the shift and the offsets under the lock.
+    std::lock_guard lock(ctl_position_lock());
     ctx->axisCount = g_values.axisCount;
     ctx->capabilities = g_values.capabilities;
     ctx->ioCapabilities = g_values.ioCapabilities;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/setting_readers.h"
@@ -106,6 +107,8 @@ void load_main_section(ControlContext* ctx) {
 
 void load_axes(ControlContext* ctx) {
     SettingsService& s = settings();
+    // A restart reloads the axes while the readout thread polls them.
+    std::lock_guard lock(ctl_position_lock());
     if (!ctx->axes) ctx->axes.reset(new AxisState[MAX_AXES]);
     for (int i = 0; i < ctx->axisCount; ++i) {
         AxisState& axis = ctx->axes[i];

@@ -3,6 +3,7 @@
 // (owned, may be null), the cached line count and the program's path. The
 // look-ahead reads lines through it; MDI runs fill the spare handle's buffer.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,7 @@ constexpr int32_t kProgramLineSize = 128;
 
 struct ProgramText {
     std::unique_ptr<CTextServer> server;
-    int32_t lineCount = 1;
+    std::atomic<int32_t> lineCount{1};  // written on a run or document change, read by the readout thread
 
     // The document may be saved under a new name while the readout thread
     // shows the path: both go through the lock.

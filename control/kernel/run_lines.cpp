@@ -23,7 +23,7 @@ int g_lastError = 0;
 // The spare text when it is free, else a text of the run's own.
 bool take_text(ControlContext* ctx, TextRunState& saved) {
     saved.previous = ctx->program;
-    saved.previousLineCount = ctx->program ? ctx->program->lineCount : 1;
+    saved.previousLineCount = ctx->program ? ctx->program->lineCount.load() : 1;
     saved.text = ctx->spareProgram;
     saved.created = saved.text == nullptr;
     if (saved.created) saved.text = program_text_create();

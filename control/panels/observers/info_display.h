@@ -8,6 +8,7 @@
 // display must never touch its widgets there: it remembers the values and
 // hands the drawing to the user-interface thread through a queued call.
 
+#include <atomic>
 #include <cstdint>
 
 struct ControlContext;
@@ -40,5 +41,5 @@ public:
 
 protected:
     uint16_t modeMask_;
-    int mode_ = 0;  // the mode of the last Attach (stored by the derived Attach)
+    std::atomic<int> mode_{0};  // the mode of the last Attach (stored by the derived Attach; read on the update thread)
 };

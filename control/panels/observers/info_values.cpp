@@ -61,7 +61,7 @@ double limit_to_maximum(double value, double maximum) {
 InfoChanges compare_info_values(ControlContext* ctx, InfoSnapshot& last) {
     InfoChanges c;
     const ProgramText* program = ctx->program;
-    const int lineCount = program ? program->lineCount : 0;
+    const int lineCount = program ? program->lineCount.load() : 0;
     c.tool = take(last.tool, ctx->currentTool.load());
     const bool passChanged = last.pass != ctx->pass || last.inSubprogram != ctx->inSubprogram;
     last.pass = ctx->pass;
@@ -72,7 +72,7 @@ InfoChanges compare_info_values(ControlContext* ctx, InfoSnapshot& last) {
     c.parts = take(last.parts, ctx->partsCount.load());
     c.coordSystem = take(last.coordSystem, ctx->activeSystem.load());
     c.feed = compare_feed(ctx, last);
-    c.spindle = take(last.spindle, ctx->spindleSpeed);
+    c.spindle = take(last.spindle, ctx->spindleSpeed.load());
 
     const double unit = ctx->metric ? kMillimetresPerInch : 1.0;
     c.reportedFeed = limit_to_maximum(last.feed, ctx->maxFeed) * unit;

@@ -75,7 +75,10 @@ int home_with_choice(ControlContext* ctx, int choice, HomingFacts& facts) {
     if (ctx->kind == KIND_SIMULATION && choice == CDlgRefPt::QUICK_HOME) {
         const double zeros[4] = {0, 0, 0, 0};
         if (ctx->ops && ctx->ops->ops_set_positions) ctx->ops->ops_set_positions(ctx, zeros);
-        for (int i = 0; i < ctx->axisCount; ++i) ctx->axes[i].position = 0;
+        {
+            std::lock_guard lock(ctl_position_lock());  // the readout thread polls the axes
+            for (int i = 0; i < ctx->axisCount; ++i) ctx->axes[i].position = 0;
+        }
         ctl_mark_axes_changed(ctx, 0xFF);
         ctl_set_homed(ctx, 1);
         return 1;

@@ -3,6 +3,8 @@
 // it, the computer stays awake while a program runs, and the kernel's
 // timed waits show the progress window.
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPointer>
 #include <memory>
 
@@ -43,8 +45,12 @@ void CWVDR32App::WireRunHost(QtRunHost& host) {
         if (!m_prefs.saveBeforeRun) return true;
         return autosave_programs(NCDocuments::Instance(), AutosaveStatus(false));
     };
+    // The run thread asks too: the inhibitor's bus calls belong to the
+    // user-interface thread, so every request is handed over there.
     auto inhibitor = std::make_shared<IdleInhibitor>();
-    host.keepSystemAwake = [inhibitor](bool on) { inhibitor->SetHeld(on); };
+    host.keepSystemAwake = [inhibitor](bool on) {
+        QMetaObject::invokeMethod(qApp, [inhibitor, on] { inhibitor->SetHeld(on); }, Qt::QueuedConnection);
+    };
 
     // The host goes with the frame; a wait after that has no window.
     QPointer<QtRunHost> guarded(&host);
