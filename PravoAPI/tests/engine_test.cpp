@@ -192,7 +192,10 @@ TEST_F(EngineThreadTest, SelfTestRunsOnceInModeTwo) {
 }
 
 TEST(EngineWakeTest, AParkedThreadStopsWaitingForItsWakeAfter120Seconds) {
-  platform::ManualClock clock(0, false);
+  // Static: when the stop gives up waiting for the engine thread (the test
+  // clock runs fast at the end), the thread may still read the clock after
+  // the test returns.
+  static platform::ManualClock clock(0, false);
   platform::ScopedClock scoped(clock);
   TestCard card;
   card.setDriverMode(1);
