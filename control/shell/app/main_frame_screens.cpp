@@ -126,6 +126,7 @@ void CMainFrame::ApplyScreenLayout(int t) {
     in.right = client.left() + client.width();
     in.bottom = client.top() + client.height();
     std::tie(in.scaleX, in.scaleY) = get_screen_dpi_scale();
+    if (jogBar_) in.jogMinimumHeight = jogBar_->minimumSizeHint().height();
     const ScreenLayoutPlan plan = plan_screen_layout(in);
 
     place(panelBar_, plan.panel);

@@ -1,5 +1,7 @@
 #include "control/shell/app/screen_layout.h"
 
+#include <algorithm>
+
 namespace {
 
 // Sizes at 96 pixels per inch.
@@ -61,7 +63,7 @@ ScreenLayoutPlan plan_screen_layout(const ScreenLayoutInput& in) {
 
     const int W = static_cast<int>(kColumnWidth * in.scaleX);
     const int P = static_cast<int>(kPanelHeight * in.scaleY);
-    const int J = static_cast<int>(kJogHeight * in.scaleY);
+    const int J = std::max(static_cast<int>(kJogHeight * in.scaleY), in.jogMinimumHeight);
     const BarHeights heights = bar_heights(in.axisCount);
     const int I = static_cast<int>(heights.info * in.scaleY);
     const int Q = static_cast<int>(heights.position * in.scaleY);

@@ -31,6 +31,10 @@ struct ScreenLayoutInput {
     // The frame's client rectangle in screen coordinates (right and bottom exclusive).
     int left = 0, top = 0, right = 0, bottom = 0;
     double scaleX = 1.0, scaleY = 1.0;
+    // The jog bar's own smallest height. The fixed jog height suits compact
+    // controls; where this display draws them taller, the jog bar still shows
+    // all of them and the column above gives way.
+    int jogMinimumHeight = 0;
 };
 
 struct ScreenLayoutPlan {

@@ -112,6 +112,15 @@ TEST(ScreenLayoutPlan, SizesFollowTheAxisCountAndTheDisplayScale) {
     EXPECT_EQ(plan.panel->height, 240);
     EXPECT_EQ(plan.info->height, 135);
     EXPECT_EQ(plan.position->height, 105);
+
+    // A jog bar drawn taller than the fixed height keeps all its controls:
+    // the column above gives way, the panel below stays.
+    in.scaleX = in.scaleY = 1.0;
+    in.jogMinimumHeight = 240;
+    plan = plan_screen_layout(in);
+    EXPECT_EQ(*plan.jog, (LayoutRect{1210 - 304, 850 - 240 - 192, 304, 240}));
+    EXPECT_EQ(*plan.rightColumn, (LayoutRect{1210 - 304, 50, 304, 800 - 240 - 192}));
+    EXPECT_EQ(plan.panel->height, 192);
 }
 
 TEST(ScreenLayoutPlan, RunOnFourAxesIsPreparationWithTheLogoAndArrangementsPlaceNothing) {

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <fstream>
 
 #include "control/kernel/atc.h"
@@ -224,7 +225,10 @@ TEST_F(FrameMachineTest, ScreenLayoutsPlaceThePanelsForTheDisplayScale) {
     EXPECT_TRUE(panel->isFloating());
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->geometry().topLeft(), QPoint(right - 380, bottom - 240));
-    EXPECT_EQ(jog->geometry().topLeft(), QPoint(right - 380, bottom - 210 - 240));
+    // The jog bar is 210 px high at this scale, or its own smallest height
+    // where its controls need more.
+    const int jogHeight = std::max(210, jog->minimumSizeHint().height());
+    EXPECT_EQ(jog->geometry().topLeft(), QPoint(right - 380, bottom - jogHeight - 240));
     EXPECT_EQ(frame->MachineInfoBar()->geometry().left(), origin.x());
 
     ASSERT_TRUE(frame->OnCommand(33005));  // an arrangement keeps the layout number
