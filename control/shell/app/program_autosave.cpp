@@ -5,7 +5,6 @@
 
 #include "control/shell/app/app_strings.h"
 #include "control/shell/common/string_table.h"
-#include "control/shell/editor/nc_child_frame.h"
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_documents.h"
 #include "control/shell/language/translate.h"
@@ -33,20 +32,11 @@ std::string with_argument(unsigned id, const std::string& argument) {
     return text;
 }
 
-std::vector<CNCDoc*> due_documents(NCDocuments& documents) {
-    std::vector<CNCDoc*> due;
-    for (CMDIOwnerDrawChildWnd* frame : documents.Frames()) {
-        CNCDoc* doc = frame->Document();
-        if (doc && doc->ChangedSinceAutosave() && doc->IsModified()) due.push_back(doc);
-    }
-    return due;
-}
-
 }  // namespace
 
 bool autosave_programs(NCDocuments& documents, const AutosaveUi& ui) {
     register_autosave_strings();
-    const std::vector<CNCDoc*> due = due_documents(documents);
+    const std::vector<CNCDoc*> due = documents.DueForAutosave();
     if (due.empty()) return true;
     if (ui.confirm && !ui.confirm()) return true;
     bool allWritten = true;

@@ -176,12 +176,18 @@ std::string NCDocuments::GetAutoSavePath(const CNCDoc& doc) const {
     return platform::add_trailing_separator(env.autoSaveDir) + name + "." + env.autoSaveExt;
 }
 
-bool NCDocuments::AutoSaveDocuments() {
-    bool ok = true;
+std::vector<CNCDoc*> NCDocuments::DueForAutosave() const {
+    std::vector<CNCDoc*> due;
     for (CMDIOwnerDrawChildWnd* frame : frames_) {
         CNCDoc* doc = frame->Document();
-        if (doc->ChangedSinceAutosave() && doc->IsModified()) ok = doc->Autosave(GetAutoSavePath(*doc)) && ok;
+        if (doc && doc->ChangedSinceAutosave() && doc->IsModified()) due.push_back(doc);
     }
+    return due;
+}
+
+bool NCDocuments::AutoSaveDocuments() {
+    bool ok = true;
+    for (CNCDoc* doc : DueForAutosave()) ok = doc->Autosave(GetAutoSavePath(*doc)) && ok;
     return ok;
 }
 

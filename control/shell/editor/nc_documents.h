@@ -38,6 +38,8 @@ public:
     static void CloseFrame(CMDIOwnerDrawChildWnd* frame);
     // The file name autosave writes a copy to for this document.
     std::string GetAutoSavePath(const CNCDoc& doc) const;
+    // The modified documents changed since their last autosave.
+    std::vector<CNCDoc*> DueForAutosave() const;
     // Autosaves every document changed since its last autosave; false when
     // one could not be saved.
     bool AutoSaveDocuments();
