@@ -9,9 +9,6 @@
 #include "control/kernel/run_control.h"
 #include "control/kernel/stop_codes.h"
 #include "control/tooling/atc_texts.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/common/safe_format.h"
-#include "control/shell/language/translate.h"
 
 namespace {
 
@@ -99,37 +96,3 @@ void atc_set_station_tool(ControlContext* ctx, int station, int tool) {
     kernel_services().postMainWindow(UWM_REFRESH_FRAME, 0, 0);
 }
 
-namespace {
-
-constexpr uint32_t kDoorOpenBit = 0x2;
-constexpr uint32_t kDoorOverride = 0x200;
-constexpr const char* kDoorOpenText = "You cannot insert/remove tool when the door is open.";
-
-bool confirm(unsigned id, int tool) {
-    const std::string text = shell::format_message(atc_text_raw(id), {std::to_string(tool)});
-    std::string shown = text;
-    shell::translate_app_string(shown);
-    return shell::show_message(shown, shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES;
-}
-
-}  // namespace
-
-int atc_station_command(ControlContext* ctx, int station) {
-    CATC* changer = changer_of(ctx);
-    if (!changer || station < 0 || station >= changer->stationCount) return 0;
-    if ((ctx->interlocks & kDoorOpenBit) && !(ctx->state & kDoorOverride)) {
-        atc_message_text(kDoorOpenText);
-        return 0;
-    }
-    if (changer->GetStationTool(station) == 0) {
-        atc_select_station_tool(ctx, station, 0);
-        if (changer->GetStationTool(station) == 0) {
-            atc_message(IDS_ATC_STATION_EMPTY_INSERT);
-            return 0;
-        }
-    }
-    const int tool = changer->GetStationTool(station);
-    const bool inSpindle = changer->GetCurrentStation() == station;
-    if (!confirm(inSpindle ? IDS_ATC_REMOVE_TOOL : IDS_ATC_INSERT_TOOL, tool)) return 0;
-    return inSpindle ? atc_mdi_unload_tool(ctx) : atc_mdi_tool_change(ctx, tool);
-}

@@ -39,8 +39,3 @@ int atc_mdi_tool_change(ControlContext* ctx, int tool);
 int atc_mdi_unload_tool(ControlContext* ctx);
 // Stores the station's tool and asks the main window to refresh.
 void atc_set_station_tool(ControlContext* ctx, int station, int tool);
-
-// The tool-change button's command for station `station` (38501 + station):
-// an empty station first gets its tool, the operator confirms the insert or
-// remove, and the change runs as an MDI line. 1 when a change was started.
-int atc_station_command(ControlContext* ctx, int station);

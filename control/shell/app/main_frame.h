@@ -123,9 +123,6 @@ public:
     // without one).
     void Set3DFrame(Machine3DPort* frame) { frame3d_ = frame; }
     Machine3DPort* Frame3D() const { return frame3d_; }
-    // Lets the operator name the tool of an empty station (the changer's
-    // dialog); without it an empty station cannot be inserted.
-    std::function<bool(ControlContext*, int station, int currentTool)> stationToolChooser;
     CWndInputs* InputsBar() const { return inputsBar_; }
     CWndOutputs* OutputsBar() const { return outputsBar_; }
 

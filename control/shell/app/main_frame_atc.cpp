@@ -24,6 +24,7 @@
 #include "control/shell/language/translate.h"
 #include "control/shell/security/command_access_table.h"
 #include "control/tooling/app_tool_library.h"
+#include "control/tooling/atc_operator.h"
 #include "control/tooling/tool_library.h"
 #include "ui/messages/message_ids.h"
 #include "ui/text/qt_strings.h"
@@ -200,7 +201,7 @@ void CMainFrame::RunStation(int station) {
         return;
     }
     if (atc->GetStationTool(station) == 0) {
-        if (stationToolChooser) stationToolChooser(ctx, station, ctx->currentTool.load());
+        atc_select_station_tool(ctx, station, ctx->currentTool.load());
         if (atc->GetStationTool(station) == 0) {
             shell::message_box_res(IDS_STATION_NEEDS_TOOL, shell::MB_OK | shell::MB_ICONWARNING);
             return;
@@ -210,7 +211,10 @@ void CMainFrame::RunStation(int station) {
     const int tool = atc->GetStationTool(station);
     const bool inSpindle = tool == ctx->currentTool.load();
     if (!ask(numbered(inSpindle ? IDS_REMOVE_TOOL_ASK : IDS_INSERT_TOOL_ASK, tool))) return;
-    run_lines(ctx, {inSpindle ? std::string("M6T0") : "M6T" + std::to_string(tool)}, 0);
+    if (inSpindle)
+        atc_mdi_unload_tool(ctx);
+    else
+        atc_mdi_tool_change(ctx, tool);
 }
 
 void CMainFrame::TeachStation(int station) {

@@ -25,6 +25,7 @@
 #include "control/shell/app/screen_layout.h"
 #include "control/shell/app/tests/app_test_support.h"
 #include "control/shell/editor/nc_documents.h"
+#include "control/tooling/atc_operator.h"
 
 namespace app_test {
 namespace {
@@ -198,9 +199,25 @@ TEST_F(FrameMachineTest, TheDrawbarOpensAndClampsAndStationItemsComeOnce) {
     presenter.answers = {shell::IDNO};
     ASSERT_TRUE(frame->OnCommand(38502));
     EXPECT_EQ(LastMessage(), "Insert Tool 7?");
-    // An empty station must get its tool first.
+    // An empty station must get its tool first, through the changer's
+    // station dialog (here a stand-in that first names none, then tool 9).
+    const AtcOperator installed = atc_operator();
+    int chosen = 0, asked = 0;
+    atc_operator().selectStationTool = [&](ControlContext*, int station, int& tool) {
+        ++asked;
+        EXPECT_EQ(station, 2);
+        tool = chosen;
+        return chosen != 0 ? 1 : 0;
+    };
     ASSERT_TRUE(frame->OnCommand(38503));
     EXPECT_EQ(LastMessage(), "You must specify which tool is in the station before it can be inserted!");
+    chosen = 9;
+    presenter.answers = {shell::IDNO};
+    ASSERT_TRUE(frame->OnCommand(38503));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(changer.GetStationTool(2), 9);
+    EXPECT_EQ(LastMessage(), "Insert Tool 9?");
+    atc_operator() = installed;
     // The door open: nothing but the message.
     ctx->interlocks = 0x2;
     ASSERT_TRUE(frame->OnCommand(38502));
