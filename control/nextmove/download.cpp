@@ -8,6 +8,7 @@
 #include "control/nextmove/wire/coff.h"
 #include "control/nextmove/wire/runtime_folder.h"
 #include "control/nextmove/wire/unpack.h"
+#include "platform/files/files.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {
@@ -163,8 +164,9 @@ uint16_t CController::UploadProgram(const std::filesystem::path& path, int mode,
         int16_t setting, value;
         ~Restore() { card.SendD(449, setting, value); }
     } restore{*this, setting, value};
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return kFileFailed;
+    // Collected first and written whole at the end: a failed or cancelled
+    // upload leaves the file that was there untouched.
+    std::string text;
     uint16_t status = SendConsoleCommand("save", mode, nullptr);
     if (status != kOk) return status;
     int32_t lines = 0;
@@ -173,7 +175,7 @@ uint16_t CController::UploadProgram(const std::filesystem::path& path, int mode,
         char c = 0;
         if (ReadConsole(&c, 1, timeout, nullptr, false, 0) != kOk || c == 26) break;
         timeout = 5000;
-        if (c != 13) out.put(c);
+        if (c != 13) text.push_back(c);
         if (c != '\n') continue;
         ++lines;
         if (line) line(lines);
@@ -183,7 +185,7 @@ uint16_t CController::UploadProgram(const std::filesystem::path& path, int mode,
             return kCancelled;
         }
     }
-    return kOk;
+    return platform::atomic_write_file(path, text) ? kFileFailed : kOk;
 }
 
 uint16_t CController::RunProgram(uint32_t timeout_ms) {

@@ -7,6 +7,7 @@
 #include "control/nextmove/dpr_layout.h"
 #include "control/nextmove/wire/device_codes.h"
 #include "platform/log/logger.h"
+#include "platform/files/files.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {
@@ -172,8 +173,6 @@ uint16_t CNM_Win32::UploadProgram(const std::filesystem::path& path, int mode, L
                                   CancelCallback, ProgressWindow) {
     if (mode < 1 || mode > 3) return kBadMode;
     if (!port_.is_open()) return kDeviceClosed;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return kOpenFailed;
     Bytes reply;
     uint16_t status = Call(kIoUploadProgram,
                            WordWriter().put(widen(card_number_)).put(static_cast<uint32_t>(mode)).put(kUploadCapacity),
@@ -182,11 +181,14 @@ uint16_t CNM_Win32::UploadProgram(const std::filesystem::path& path, int mode, L
     WordReader reader(reply);
     if (status == kOk && reader.get(count)) {
         if (count > kUploadCapacity) status = 1027;
-        else if (reader.remaining() < count || std::fwrite(reply.data() + 4, 1, count, out) != count)
+        else if (reader.remaining() < count)
             status = kFileFailed;
     }
-    if (std::fclose(out) != 0 && status == kOk) status = kFileFailed;
-    return status;
+    // Written whole, and only when the card's answer is complete: a failed
+    // upload leaves the file that was there untouched.
+    if (status != kOk) return status;
+    const std::string_view text(reinterpret_cast<const char*>(reply.data()) + 4, count);
+    return platform::atomic_write_file(path, text) ? kOpenFailed : kOk;
 }
 
 // ---- the ISA card through the driver ----

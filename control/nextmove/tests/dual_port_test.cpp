@@ -119,6 +119,10 @@ TEST_F(DualPort, ResidentProgramThroughTheConsole) {
     EXPECT_EQ(bench_.card().program_text(), program);
     std::ifstream back(bench_.folder() / "back.mnt", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(back)), {}), program);
+    // A cancelled upload leaves the file that was there as it was.
+    const auto kept = bench_.write_text("kept.mnt", "PRINT 2\n");
+    EXPECT_EQ(card_->UploadProgram(kept, 1, nullptr, [] { return 1; }, nullptr), kCancelled);
+    EXPECT_EQ(std::filesystem::file_size(kept), 8u);
     EXPECT_EQ(card_->RunProgram(1000), kOk);
     int16_t running = 0;
     for (int i = 0; i < 200 && !running; ++i) {
