@@ -89,17 +89,19 @@ bool NextMoveCard::start() {
 
 void NextMoveCard::stop() {
     running_ = false;
-    for (int* fd : {&driver_fd_, &control_fd_}) {
-        if (*fd >= 0) {
-            ::shutdown(*fd, SHUT_RDWR);
-            ::close(*fd);
-            *fd = -1;
-        }
-    }
+    // Shutting a listening socket down wakes its accept; it is closed only
+    // once the threads that accept on it are gone, so that no thread reads a
+    // descriptor being closed (or already reused for another file).
+    for (int fd : {driver_fd_, control_fd_})
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
     for (auto& thread : threads_) {
         if (thread.joinable()) thread.join();
     }
     threads_.clear();
+    for (int* fd : {&driver_fd_, &control_fd_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
     for (const std::string& path : {socket_path_, control_path_, image_path_}) {
         if (!path.empty()) ::unlink(path.c_str());
     }
