@@ -7,8 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "Lib/Nolvex/tests/run_program.h"
 #include "Lib/Nolvex/tests/turning_check_fixture.h"
 #include "Lib/Nolvex/turning/message_tables.h"
+#include "platform/dynlib/dynamic_library.h"
 #include "platform/time/clock.h"
 
 namespace nolvex::turning {
@@ -177,6 +179,20 @@ TEST_F(CheckWalkTest, LongLinesCountAsSeveral) {
     const SyntaxCheckResult r = check("G00 X1" + std::string(252, ' ') + "Z2\nG00 Y1\n");
     EXPECT_EQ(r.code, 321);
     EXPECT_EQ(r.line, 3);
+}
+
+TEST_F(CheckWalkTest, NolvexctlCheckShowsWhereAProgramFails) {
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    write("O0012.sub", "G00 X1\nG01 X10 U2 F0.2\nM99\n");
+    write("main.nc", "G00 X1\nM98 P12\nM30\n");
+    const std::string run = "'" + tool + "' check --subprograms '" + folder.string() + "/' '" +
+                            (folder / "main.nc").string() + "'";
+    EXPECT_EQ(nolvex::testing::run_program(run),
+              "code 280 line 2 path " + sub("O0012.sub") +
+                  " message 程序段中同时指定X轴和U轴指令、Y轴和V轴指令或Z轴和W轴指令,删除修改。\n");
+    write("main.nc", "G00 X1\nM30\n");
+    EXPECT_EQ(nolvex::testing::run_program(run + " && echo passed"),
+              "code 0 line 2 path " + (folder / "main.nc").string() + "\npassed\n");
 }
 
 // An independent conversion of the message text, row by row.
