@@ -214,6 +214,7 @@ TEST_F(ChannelTest, OnlyChannelZeroIsServed) {
 }
 
 TEST_F(ChannelTest, CheckStartAfterAStopChecksAgain) {
+    load("G0 X1\n");
     image->channels[0].errorCode = 5;
     DoExecute_NCChannel_CheckStop(0, 0);
     EXPECT_TRUE(interp().checkStopped);

@@ -71,21 +71,6 @@ bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& pr
     return !program.empty();
 }
 
-std::string gbk_to_utf8(const char* text) {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return text;
-    std::string out(std::strlen(text) * 3 + 1, '\0');
-    char* src = const_cast<char*>(text);
-    size_t left = std::strlen(text);
-    char* dst = out.data();
-    size_t room = out.size();
-    iconv(cd, &src, &left, &dst, &room);
-    iconv_close(cd);
-    out.resize(out.size() - room);
-    return out;
-}
-
 void print_record(const InterpreterRecord& r, bool last, const OutputBuffer& buffer) {
     std::printf("line %d kind %d X %.4f Z %.4f", r.lineNumber, r.moveKind == 0xFFFF ? -1 : r.moveKind,
                 r.endPosition[0], r.endPosition[2]);
@@ -109,21 +94,7 @@ void print_record(const InterpreterRecord& r, bool last, const OutputBuffer& buf
 int decode(NCSharedMemory& image) {
     MacroVariables variables;
     OutputBuffer* buffer = nullptr;
-    NCDecoding_Initialization(
-        &image, &buffer,
-        [&image, &variables](int n, double& value) {
-            if (double* slot = WorkOffsetVariable(image, n)) {
-                value = *slot;
-                return 0;
-            }
-            return variables.read(n, value, false);
-        },
-        [&image, &variables](int n, double value) {
-            if (double* slot = WorkOffsetVariable(image, n))
-                *slot = value;
-            else
-                variables.write(n, value, false);
-        });
+    StartInterpreter(image, variables, &buffer, false);
     DoExecute_NCChannel_Reset(0, 0);
     for (int query = 0; query < kMaxQueries; ++query) {
         DoQuery_NCChannel_GCodeBuffer(0, 0);
@@ -138,7 +109,7 @@ int decode(NCSharedMemory& image) {
     int status = 0;
     if (channel.errorCode != 0) {
         std::printf("error %d line %d %s\n", channel.errorCode, channel.errorLine,
-                    gbk_to_utf8(channel.errorMessage).c_str());
+                    GbkToUtf8(channel.errorMessage).c_str());
         status = 1;
     }
     NCDecoding_Finalization();
@@ -146,6 +117,39 @@ int decode(NCSharedMemory& image) {
 }
 
 }  // namespace
+
+std::string GbkToUtf8(const char* text) {
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return text;
+    std::string out(std::strlen(text) * 3 + 1, '\0');
+    char* src = const_cast<char*>(text);
+    size_t left = std::strlen(text);
+    char* dst = out.data();
+    size_t room = out.size();
+    iconv(cd, &src, &left, &dst, &room);
+    iconv_close(cd);
+    out.resize(out.size() - room);
+    return out;
+}
+
+void StartInterpreter(NCSharedMemory& image, MacroVariables& variables, OutputBuffer** buffer, bool checking) {
+    NCDecoding_Initialization(
+        &image, buffer,
+        [&image, &variables, checking](int n, double& value) {
+            if (double* slot = WorkOffsetVariable(image, n)) {
+                value = *slot;
+                return 0;
+            }
+            return variables.read(n, value, checking);
+        },
+        [&image, &variables, checking](int n, double value) {
+            if (double* slot = WorkOffsetVariable(image, n))
+                *slot = value;
+            else
+                variables.write(n, value, checking);
+        });
+}
 
 int run_decode(int argc, char** argv) {
     auto image = std::make_unique<NCSharedMemory>();

@@ -2,7 +2,20 @@
 // nolvexctl decode: runs a turning program through the interpreter the way
 // the channel streams it and prints one trace line per output record.
 
+#include <string>
+
+#include "Lib/Nolvex/macro_variables.h"
+#include "Lib/Nolvex/turning/interp_records.h"
+
 namespace nolvexctl {
+
+// Starts the interpreter on the image with the tool's macro variables (work
+// offsets through the image); `checking` sends them to the check buffer.
+void StartInterpreter(nolvex::NCSharedMemory& image, nolvex::MacroVariables& variables,
+                      nolvex::turning::OutputBuffer** buffer, bool checking);
+
+// A GBK text of the message tables as UTF-8 for the terminal.
+std::string GbkToUtf8(const char* text);
 
 // argv[0] is "decode"; returns the exit status.
 int run_decode(int argc, char** argv);

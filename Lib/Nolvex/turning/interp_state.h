@@ -5,6 +5,7 @@
 // output, channel) works on the single instance `interp()`; the interpreter
 // runs on the caller's thread only.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -135,7 +136,7 @@ struct Interpreter {
     CycleRegisters cycle;
 
     char channelProgramPath[kTextSize]{};
-    bool checkStopped = false;
+    std::atomic<bool> checkStopped{false};  // set from the host's other threads
 
     NCChannelRecord& channel() { return image->channels[0]; }
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 extern const char* const kBuiltInInterpreterMessages[];
+extern const char* const kBuiltInCheckerMessages[];
 
 namespace nolvex::turning {
 
@@ -18,6 +19,8 @@ struct Tables {
         std::memset(checker, 0, sizeof checker);
         for (int row = 1; row < kInterpreterRows && kBuiltInInterpreterMessages[row - 1]; ++row)
             std::snprintf(interpreter[row], kRowSize, "%s", kBuiltInInterpreterMessages[row - 1]);
+        for (int row = 1; row < kCheckerRows && kBuiltInCheckerMessages[row - 1]; ++row)
+            std::snprintf(checker[row], kRowSize, "%s", kBuiltInCheckerMessages[row - 1]);
     }
 };
 

@@ -14,8 +14,7 @@ constexpr int kRowSize = 256;
 // Loads both files for the extension; a missing file, or an extension with
 // characters other than letters, digits, "_" and "-", keeps the rows.
 void LoadMessageFiles(const char* extension);
-// Puts the built-in rows back (the checker's rows are empty until the
-// checker brings its own).
+// Puts the built-in rows back.
 void RestoreBuiltInMessages();
 
 // Row `code` of a table; empty for codes outside it.

@@ -1,0 +1,84 @@
+#include "Lib/Nolvex/tools/check_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Lib/Nolvex/macro_variables.h"
+#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/tools/decode_command.h"
+#include "Lib/Nolvex/turning/channel_buffer.h"
+#include "Lib/Nolvex/turning/interp_state.h"
+#include "platform/time/clock.h"
+
+namespace nolvexctl {
+
+namespace {
+
+using namespace nolvex;
+using namespace nolvex::turning;
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: nolvexctl check [--gsystem 0|1|2 (1)] [--tformat 0|1|2] [--subprograms FOLDER/]\n"
+                 "         [--time-limit MS] [--work-offset CODE] [--messages EXT] PROGRAM\n");
+    return 2;
+}
+
+bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& program) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--gsystem" && hasValue)
+            image.gCodeSystem = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (arg == "--tformat" && hasValue)
+            image.tWordFormat = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (arg == "--subprograms" && hasValue)
+            store_text(image.subProgramFolder, argv[++i]);
+        else if (arg == "--time-limit" && hasValue)
+            image.macroTimeLimit = std::atoi(argv[++i]);
+        else if (arg == "--work-offset" && hasValue)
+            image.channels[0].modalCodes[10] = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (arg == "--messages" && hasValue)
+            store_text(image.messageFileExtension, argv[++i]);
+        else if (!arg.empty() && arg[0] != '-' && program.empty())
+            program = arg;
+        else
+            return false;
+    }
+    return !program.empty();
+}
+
+// Runs the check the way the check request does: the macro variables the
+// program writes go to the check buffer while the start tick is set.
+void run(NCSharedMemory& image) {
+    MacroVariables variables;
+    StartInterpreter(image, variables, nullptr, true);
+    const uint32_t tick = platform::tick_count();
+    image.channels[0].checkStartTick = tick > 0 && tick <= 0x7FFFFFFF ? static_cast<int32_t>(tick) : 1;
+    DoExecute_NCChannel_CheckStart(0, 0);
+    image.channels[0].checkStartTick = 0;
+    NCDecoding_Finalization();
+}
+
+}  // namespace
+
+int run_check(int argc, char** argv) {
+    auto image = std::make_unique<NCSharedMemory>();
+    image->gCodeSystem = 1;
+    image->channels[0].modalCodes[10] = 54;
+    std::string program;
+    if (!parse_options(argc, argv, *image, program))
+        return usage();
+    store_text(image->channels[0].programPath, program);
+    run(*image);
+    const NCChannelRecord& channel = image->channels[0];
+    std::printf("code %d line %d path %s", channel.errorCode, channel.errorLine, channel.errorBlock);
+    if (channel.errorMessage[0])
+        std::printf(" message %s", GbkToUtf8(channel.errorMessage).c_str());
+    std::printf("\n");
+    return channel.errorCode == 0 ? 0 : 1;
+}
+
+}  // namespace nolvexctl

@@ -1,0 +1,30 @@
+#pragma once
+// The checker's rules for one address word and its value.
+
+#include <string>
+
+namespace nolvex::turning {
+
+// One word of a block: its address ("X", or ",A" for the comma words) and
+// the text after it.
+struct CheckWord {
+    std::string address;
+    std::string value;
+};
+
+int CheckAxisValue(const CheckWord& word, int k, const char* block);
+int CheckFeedWord(const CheckWord& word);
+int CheckPWord(const CheckWord& word, const char* block);
+int CheckQWord(const CheckWord& word, const char* block);
+int CheckLWord(const CheckWord& word, const char* block);
+int CheckCountedWord(int count, char kind, const CheckWord& word);
+int CheckMWord(const CheckWord& word, const char* block);
+int CheckGWord(const CheckWord& word);
+// "A", ",A", "C", ",C", ",R": after the letter (and one "-") a value of
+// digits and ".".
+int CheckCornerWord(const CheckWord& word, int noValue, int illegal);
+
+bool Contains(const char* block, const char* part);
+bool ContainsAny(const char* block, const char* letters);
+
+}  // namespace nolvex::turning
