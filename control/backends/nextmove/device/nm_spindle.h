@@ -6,6 +6,7 @@
 // linear axes) or closed loop (card axis 4 as a velocity axis).
 
 #include <memory>
+#include <string>
 
 namespace nextmove {
 
@@ -54,8 +55,9 @@ private:
 // Card axis 4 is the spindle's velocity axis in closed loop.
 inline constexpr int kClosedLoopSpindleAxis = 4;
 
-// The factory: the spindle kind named by [Settings] "SpindleType" ->
-// "Technology"; null for the kinds the NextMove back-end brings itself.
+// The spindle's settings section: [Settings] "SpindleType" (default "Spindle").
+std::string nm_spindle_section();
+// The factory: the spindle kind named by that section's "Technology".
 std::unique_ptr<CSpindle> nm_create_spindle(CNM& device);
 
 }  // namespace nextmove

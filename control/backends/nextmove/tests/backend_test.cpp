@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "control/backends/nextmove/backend/nm_atc4_station.h"
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/nextmove/tests/device_fixture.h"
 #include "control/backends/shared/hw_routines.h"
@@ -91,6 +92,17 @@ TEST_F(Contour, NoSharedAxisOrARapidBreaksTheChain) {
     ctx_.runFlags = 0x20;  // contouring off
     EXPECT_FALSE(blends({1, 1, -2, 0}, {1, 1, -3, 0}));
     EXPECT_EQ(record_.previousKnown, 0);
+}
+
+TEST(NmChanger, AnyOtherNameIsTheFourStationRackOnTheCard) {
+    for (const char* name : {"", "4Station", "4stationnm", "Carousel"}) {
+        const std::unique_ptr<CATC> changer = nm_make_changer(name);
+        EXPECT_NE(dynamic_cast<CAtc4StationNM*>(changer.get()), nullptr) << '"' << name << '"';
+    }
+    // Named kinds of other hardware are never taken for the rack.
+    for (const char* name : {"TableMount", "20StationTurret", "12stationturret", "XTSim"}) {
+        EXPECT_EQ(dynamic_cast<CAtc4StationNM*>(nm_make_changer(name).get()), nullptr) << name;
+    }
 }
 
 using Settings = DeviceTest;
