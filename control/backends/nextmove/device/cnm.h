@@ -270,6 +270,7 @@ private:
     void ClearPause();
     void EndRun();
     // The steps of the poll cycle that move the queue along.
+    bool PushEntry(const NMQueueEntry& entry);
     void ServicePauseRequest();
     void CheckMoveBuffer();
     void SendPending();

@@ -10,10 +10,14 @@
 
 namespace nextmove {
 
-int CNMSpindle::Initialize(const NMConfig& config) {
+void CLoopSpindle::ConfigureClosedLoopAxis() {
+    owner->CheckResultIfError(owner->Wrapper().SetAxisConfig(kClosedLoopSpindleAxis, 3));
+    owner->CheckResultIfError(owner->Wrapper().SetParam324(kClosedLoopSpindleAxis));
+}
+
+int CNMSpindle::Initialize(const NMConfig&) {
     if (closedLoop_) {
-        owner->CheckResultIfError(owner->Wrapper().SetAxisConfig(kClosedLoopSpindleAxis, 3));
-        owner->CheckResultIfError(owner->Wrapper().SetParam324(kClosedLoopSpindleAxis));
+        ConfigureClosedLoopAxis();
         return 1;
     }
     const ControlContext* ctx = owner->Context();

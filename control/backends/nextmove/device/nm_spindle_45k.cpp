@@ -9,10 +9,7 @@ constexpr int kOpenLoopChannel = 3;
 
 int CXT45KSpindle::Initialize(const NMConfig& config) {
     minOutput_ = config.minSpindleOutput;
-    if (closedLoop_) {
-        owner->CheckResultIfError(owner->Wrapper().SetAxisConfig(kClosedLoopSpindleAxis, 3));
-        owner->CheckResultIfError(owner->Wrapper().SetParam324(kClosedLoopSpindleAxis));
-    }
+    if (closedLoop_) ConfigureClosedLoopAxis();
     return 1;
 }
 

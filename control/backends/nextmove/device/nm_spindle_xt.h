@@ -68,16 +68,13 @@ private:
 CommandBlock* xt_home_spindle_transform(ExecEngine* engine, CommandBlock* block);
 int32_t xt_home_spindle_steps(ExecEngine* engine, CommandBlock* sequence);
 
-class CXT45KSpindle : public CSpindle {
+class CXT45KSpindle : public CLoopSpindle {
 public:
-    explicit CXT45KSpindle(bool closed_loop) : closedLoop_(closed_loop) {}
+    using CLoopSpindle::CLoopSpindle;
     int Initialize(const NMConfig& config) override;
     int SetSpeed(int value, int forward) override;
-    int SupportsOrientation() override { return 0; }
-    bool closed_loop() const { return closedLoop_; }
 
 private:
-    bool closedLoop_;
     int minOutput_ = 0;  // the drive value at the lowest speed
 };
 
