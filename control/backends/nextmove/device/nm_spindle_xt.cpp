@@ -17,10 +17,6 @@ namespace nextmove {
 
 namespace {
 
-// One stop timer for the program, as only one spindle turns.
-std::atomic<bool> g_stopTimerArmed{false};
-std::atomic<uint64_t> g_stopDeadline{0};
-
 constexpr uint32_t kFinalSegment = 0x10000;
 constexpr int32_t kFirstSegmentWord = 0x300C8;
 constexpr int32_t kMultiSegmentSequence = 4;
@@ -55,8 +51,13 @@ int CXTSpindle::Initialize(const NMConfig& config) {
     // Starting from "position mode" forces the whole switch-over to velocity.
     positionMode_ = 1;
     SetPositionMode(0);
-    savedHook_ = owner->PreInputHook();
-    owner->SetPreInputHook([this](CNM& device) { OnDevicePoll(device); });
+    // A second configuration keeps the hook chain as it is: hooking again
+    // would make this spindle its own saved hook.
+    if (!hookInstalled_) {
+        savedHook_ = owner->PreInputHook();
+        owner->SetPreInputHook([this](CNM& device) { OnDevicePoll(device); });
+        hookInstalled_ = true;
+    }
     return 1;
 }
 
@@ -180,15 +181,15 @@ bool CXTSpindle::IsStoppedForPoll() {
     ReadSpeed(&speed);
     owner->SetDisplayedSpindleSpeed(static_cast<uint16_t>(speed));
     if (speed >= 0.01) {
-        g_stopTimerArmed = false;
+        stopTimerArmed_ = false;
         return false;
     }
     const uint64_t now = platform::now_ms();
-    if (!g_stopTimerArmed.exchange(true)) {
-        g_stopDeadline = now + idleTimeForStopped_;
+    if (!stopTimerArmed_.exchange(true)) {
+        stopDeadline_ = now + idleTimeForStopped_;
         return false;
     }
-    return now >= g_stopDeadline.load();
+    return now >= stopDeadline_.load();
 }
 
 void CXTSpindle::OnDevicePoll(CNM& device) {

@@ -9,6 +9,7 @@
 // through run-forward and run-reverse outputs, open or closed loop.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "control/backends/nextmove/device/cnm.h"
@@ -61,6 +62,10 @@ private:
     double indexOffset_ = 1.0;
     uint32_t idleTimeForStopped_ = 100;
     CNM::Hook savedHook_;
+    bool hookInstalled_ = false;
+    // The stop timer of the poll hook.
+    std::atomic<bool> stopTimerArmed_{false};
+    std::atomic<uint64_t> stopDeadline_{0};
 };
 
 // Replaces a spindle home without the "final segment" bit by the homing in

@@ -62,6 +62,9 @@ TEST_F(SpindleKinds, TurretSpindleSwitchesToPositionModeOnceAndBack) {
     EXPECT_TRUE(d.Config().resetOutputs.Test(0));
     EXPECT_EQ(s.IsHomed(), 0);
     EXPECT_EQ(s.SetSpeed(100, 1), 1);
+    ASSERT_TRUE(d.Initialize(false));  // configured again: the poll hook is not chained to itself
+    d.PollCycle();
+    EXPECT_TRUE(d.IsStatusBitSet(113));
 }
 
 TEST_F(SpindleKinds, TurretSpindleCountsAsTurningUntilIdleTimeHasPassed) {
