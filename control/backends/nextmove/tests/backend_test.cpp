@@ -105,6 +105,52 @@ TEST(NmChanger, AnyOtherNameIsTheFourStationRackOnTheCard) {
     }
 }
 
+// The rack reads and drives the card through the context's device.
+class RackOnCard : public DeviceTest {
+protected:
+    struct Rack : CAtc4StationNM {
+        int Bind(ControlContext* ctx) {
+            ctx_ = ctx;
+            return Initialize();
+        }
+    };
+    CNM& device_in_context() {
+        card_loaded_before();
+        settings("[Settings]\nNumAxes=3\n[NMConfig]\nSPU=2000 2000 2000\n");
+        EXPECT_TRUE(open_and_configure());
+        auto record = std::make_unique<NMBackendRecord>();
+        record->owned = std::move(device_);
+        CNM& device = *record->owned;
+        ctx_.backend = std::move(record);
+        return device;
+    }
+    void TearDown() override {
+        ctx_.backend.reset();
+        DeviceTest::TearDown();
+    }
+};
+
+TEST_F(RackOnCard, StationsDrawbarAndColletFollowTheCard) {
+    CNM& d = device_in_context();
+    Rack rack;
+    ASSERT_EQ(rack.Bind(&ctx_), 1);
+    EXPECT_EQ(rack.SetStationUp(1, 1), 1);
+    EXPECT_TRUE(d.IsOutputOn(97));
+    EXPECT_EQ(rack.IsStationUp(1), 1);
+    EXPECT_EQ(rack.IsStationUp(0), 0);
+    EXPECT_EQ(rack.SetStationUp(4, 1), 0);  // there are four stations
+    rack.SetDrawbar(1);
+    EXPECT_TRUE(d.IsOutputOn(100));
+    EXPECT_EQ(rack.GetColletState(), COLLET_OPEN_OR_UNKNOWN);
+    rack.SetDrawbar(0);
+    EXPECT_EQ(rack.GetColletState(), COLLET_EMPTY);
+    d.SetStatusBit(111, true);
+    EXPECT_EQ(rack.GetColletState(), COLLET_HOLDING);
+    d.SetStatusBit(4, true);
+    EXPECT_EQ(rack.IsAirPressureOk(), 1);
+    EXPECT_EQ(rack.IsSpindleTurning(), 0);
+}
+
 using Settings = DeviceTest;
 
 TEST_F(Settings, RetractDistanceAndFeedAreBounded) {
