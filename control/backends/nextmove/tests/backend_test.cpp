@@ -9,6 +9,7 @@
 #include "control/backends/nextmove/tests/device_fixture.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_records.h"
+#include "control/kernel/command_transforms.h"
 
 namespace nextmove::testing {
 namespace {
@@ -105,15 +106,9 @@ TEST(NmChanger, AnyOtherNameIsTheFourStationRackOnTheCard) {
     }
 }
 
-// The rack reads and drives the card through the context's device.
-class RackOnCard : public DeviceTest {
+// A configured device as the context's back-end.
+class CardInContext : public DeviceTest {
 protected:
-    struct Rack : CAtc4StationNM {
-        int Bind(ControlContext* ctx) {
-            ctx_ = ctx;
-            return Initialize();
-        }
-    };
     CNM& device_in_context() {
         card_loaded_before();
         settings("[Settings]\nNumAxes=3\n[NMConfig]\nSPU=2000 2000 2000\n");
@@ -130,7 +125,14 @@ protected:
     }
 };
 
-TEST_F(RackOnCard, StationsDrawbarAndColletFollowTheCard) {
+// The rack reads and drives the card through the context's device.
+TEST_F(CardInContext, RackStationsDrawbarAndColletFollowTheCard) {
+    struct Rack : CAtc4StationNM {
+        int Bind(ControlContext* ctx) {
+            ctx_ = ctx;
+            return Initialize();
+        }
+    };
     CNM& d = device_in_context();
     Rack rack;
     ASSERT_EQ(rack.Bind(&ctx_), 1);
@@ -149,6 +151,35 @@ TEST_F(RackOnCard, StationsDrawbarAndColletFollowTheCard) {
     d.SetStatusBit(4, true);
     EXPECT_EQ(rack.IsAirPressureOk(), 1);
     EXPECT_EQ(rack.IsSpindleTurning(), 0);
+}
+
+// A skip move whose input reaches its level stops the card and finishes its
+// own node with the completion the stop produced, leaving none behind for the
+// next node.
+TEST_F(CardInContext, SkipMoveMeetingItsInputFinishesWithItsOwnCompletion) {
+    CNM& d = device_in_context();
+    ctx_.ops = &nm_operations();
+    AxisPoint end{};
+    end.v = {5, 0, 0, 0};
+    end.mask = 0x7;
+    CommandBlock* skip = transform_skip_move(nullptr, block_new_skip_move(end, Point4{0, 0, 0, 0}, 1.0, 40, 1, false, 0));
+    ASSERT_NE(skip, nullptr);
+    ASSERT_NE(skip->skip.feedMove, nullptr);
+    QueueNode node;
+    node.block = skip;
+    NMMotionMessage m;
+    m.Begin(NMM_FEED, 1);
+    m.rate = 1.0f;
+    m.field[0].f = 5.0f;
+    ASSERT_TRUE(d.QueueMotion(m));
+    d.PollCycle();
+    EXPECT_EQ(nm_handle_skip_move(&ctx_, &node, HM_POLL), 0);  // input off: still moving
+    ctx_.inputs.Set(40, true);
+    EXPECT_EQ(nm_handle_skip_move(&ctx_, &node, HM_POLL), 1);
+    EXPECT_EQ(d.QueueCount(), 0);
+    EXPECT_EQ(d.CompletedCount(), 0);  // nothing left over for the next node
+    EXPECT_EQ(ctx_.stopCode, STOP_NONE);
+    block_free(skip);
 }
 
 using Settings = DeviceTest;
