@@ -67,6 +67,26 @@ TEST_F(SpindleKinds, TurretSpindleSwitchesToPositionModeOnceAndBack) {
     EXPECT_TRUE(d.IsStatusBitSet(113));
 }
 
+TEST_F(SpindleKinds, TurretSpindleLeavesPositionModeAfterFiveSecondsOfMotion) {
+    CNM& d = configured(1);
+    CSpindle& s = *d.Spindle();
+    ASSERT_EQ(s.SetPositionMode(1), 1);
+    static platform::ManualClock clock(platform::now_ms(), true);  // each wait's sleep moves time on
+    platform::ScopedClock scoped(clock);
+    clock.set_auto_advance(true);
+    const int axis = d.SpindleCardAxis();
+    ASSERT_EQ(d.Wrapper().MoveRelative(axis, 1000.0), 0);  // a long turn the axis never finishes
+    ASSERT_EQ(d.Wrapper().Go(axis), 0);
+    platform::sleep_ms(100);
+    const uint64_t started = platform::now_ms();
+    ASSERT_EQ(s.SetPositionMode(0), 1);
+    EXPECT_GE(platform::now_ms() - started, CXTSpindle::kStopWaitMs);
+    EXPECT_TRUE(logged("Spindle velocity failed to reach ZERO leaving position mode!"));
+    EXPECT_EQ(s.IsPositionMode(), 0);
+    EXPECT_FALSE(d.IsOutputOn(106));
+    clock.set_auto_advance(false);
+}
+
 TEST_F(SpindleKinds, TurretSpindleCountsAsTurningUntilIdleTimeHasPassed) {
     CNM& d = configured(1, "IdleTimeForStopped=200\n");
     static platform::ManualClock clock(platform::now_ms(), false);  // outlives the card thread's reads
