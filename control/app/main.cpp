@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/app/nextmove_ui.h"
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/panels/frame/frame_art.h"
 #include "control/shell/app/app_environment.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     panels::register_frame_bitmaps();
     // The controller types beyond the built-in simulation that this program drives.
     nextmove::nm_register_backend();
+    install_nextmove_ui();
 
     CWVDR32App app(process_environment(MIVO_PROGRAM_NAME, arguments_after_program_name()));
     if (!app.InitApplication()) return 1;

@@ -33,6 +33,7 @@ void add_atc_texts() {
             {IDS_ATC_INSERTED, "Inserted"},
             {IDS_ATC_REMOVED, "Removed"},
             {IDS_ATC_NOT_TAUGHT, "One or more tool stations have not been taught.~Do you want to continue anyway?"},
+            {IDS_WAIT_FAULT_RESET, "Waiting for Fault to be Reset..."},
             {IDS_ATC_STATION_MUST_BE_DOWN, "Station must be down when its offset is set."},
             {IDS_ATC_WAIT_SPINDLE, "Waiting for Spindle to Stop Rotating..."},
             {IDS_ATC_CFG_OPEN_FAILED, "Unable to open ATC Setup file!"},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "control/backends/nextmove/device/cnm.h"
+#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/controller_ops.h"
 #include "control/kernel/queue_node.h"
@@ -78,6 +79,8 @@ int nm_ctl_end_run(ControlContext* ctx);
 int nm_pause_at_line(ControlContext* ctx, int single_step);
 int nm_ctl_resume_pause(ControlContext* ctx);
 int nm_ctl_on_run_flags(ControlContext* ctx, uint32_t mask, int on);
+// The changer kind of an "ATCType" name; null for a kind not available.
+std::unique_ptr<CATC> nm_make_changer(const std::string& type);
 int nm_ctl_on_run_flags_replaced(ControlContext* ctx, uint32_t flags);
 int nm_ctl_create_atc(ControlContext* ctx);
 int nm_ctl_set_output(ControlContext* ctx, int n, int on);

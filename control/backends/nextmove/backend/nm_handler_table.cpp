@@ -21,6 +21,7 @@ void nm_install_handlers(ControlContext* ctx) {
     ctl_set_handler(ctx, CMD_EXACT_STOP, nm_handle_exact_stop);
     ctl_set_handler(ctx, CMD_WAIT_SPINDLE, nm_handle_wait_spindle);
     ctl_set_handler(ctx, CMD_SPINDLE_AXIS_MOVE, nm_handle_sync_move);
+    ctl_set_handler(ctx, CMD_SKIP_MOVE, nm_handle_skip_move);
     // Probing (type 60) and the manual tool change (57) keep the kernel's
     // handlers; homing (32) keeps the kernel's reference sequence.
     KernelServices& services = kernel_services();

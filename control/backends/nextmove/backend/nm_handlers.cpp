@@ -24,10 +24,6 @@ constexpr uint32_t kNodeDrainBoth = 0x24;
 ControlContext* context_of(void* first) { return static_cast<ControlContext*>(first); }
 QueueNode* node_of(void* second) { return static_cast<QueueNode*>(second); }
 
-int32_t chain(void* first, void* second, int32_t message) {
-    return kernel_services().exec.handlerDefault(first, second, message);
-}
-
 // A move whose end lies beyond the encoder's range on one of its axes
 // becomes an error block in its place; arcs are not tested.
 bool refuse_beyond_encoder(ExecEngine* e, CommandBlock* b) {
@@ -57,6 +53,37 @@ bool refuse_beyond_encoder(ExecEngine* e, CommandBlock* b) {
 
 }  // namespace
 
+int32_t nm_chain(void* first, void* second, int32_t message) {
+    return kernel_services().exec.handlerDefault(first, second, message);
+}
+
+int32_t nm_queued_handler(void* first, void* second, int32_t message, const NmQueuedShape& shape) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD)
+        return shape.early ? shape.early(first, second, message) : nm_chain(first, second, message);
+    if (message == HM_FREE) return 1;
+    ControlContext* ctx = context_of(first);
+    QueueNode* node = node_of(second);
+    if (!node || !node->block) return 1;
+    switch (message) {
+        case HM_POLL: return nm_poll_step(ctx);
+        case HM_QUEUED:
+            if (!shape.queued) break;
+            shape.queued(ctx, *node);
+            return 1;
+        case HM_STOP:
+            if (shape.stop) shape.stop(ctx, *node);
+            return nm_stop_step(ctx, node->block);
+        case HM_SEND: {
+            CNM* device = nm_device(ctx);
+            if (!device || !shape.send) return 0;
+            node->flags |= kNodeSent;
+            return shape.send(ctx, *device, *node) ? 1 : 0;
+        }
+        default: break;
+    }
+    return shape.other ? shape.other(first, second, message) : 1;
+}
+
 int32_t nm_poll_step(ControlContext* ctx) {
     CNM* device = nm_device(ctx);
     if (!device) return 1;
@@ -78,41 +105,32 @@ int32_t nm_stop_step(ControlContext* ctx, const CommandBlock* block) {
 }
 
 int32_t nm_handle_motion(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD) {
-        auto* engine = static_cast<ExecEngine*>(first);
-        auto* block = static_cast<CommandBlock*>(second);
-        if (refuse_beyond_encoder(engine, block)) return 1;
-        return chain(first, second, message);
-    }
-    if (message == HM_DISCARD || message == HM_FREE) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    NMBackendRecord* record = nm_record(ctx);
-    NMMotionMessage* m = nm_message_of(node);
-    switch (message) {
-        case HM_POLL: return nm_poll_step(ctx);
-        case HM_STOP: return nm_stop_step(ctx, node ? node->block : nullptr);
-        case HM_QUEUED: {
-            if (!record || !m || !node->block) return 1;
-            nm_build_motion(ctx, *record, node->block, *m, node);
+    static const NmQueuedShape shape = {
+        .early = [](void* first, void* second, int32_t message) -> int32_t {
+            if (message == HM_DISCARD) return 1;
+            if (refuse_beyond_encoder(static_cast<ExecEngine*>(first), static_cast<CommandBlock*>(second))) return 1;
+            return nm_chain(first, second, message);
+        },
+        .queued = [](ControlContext* ctx, QueueNode& node) {
+            NMBackendRecord* record = nm_record(ctx);
+            NMMotionMessage* m = nm_message_of(&node);
+            if (!record || !m) return;
+            nm_build_motion(ctx, *record, node.block, *m, &node);
             const bool plain = !ctx->HasRunFlags(RUN_RUNNING) ||
                                (ctx->HasRunFlags(RUN_PAUSED) && !ctx->HasRunFlags(RUN_HOLD_BUTTON));
             if (plain) {
                 m->flags &= ~NMM_FLAG_BLEND;
                 record->previousKnown = 0;
             } else {
-                nm_contour_test(ctx, *record, node->block, *m);
+                nm_contour_test(ctx, *record, node.block, *m);
             }
-            return 1;
-        }
-        case HM_SEND: {
-            CNM* device = nm_device(ctx);
-            if (!device || !m) return 0;
-            node->flags |= kNodeSent;
-            return device->QueueMotion(*m) ? 1 : 0;
-        }
-        default: return 1;
-    }
+        },
+        .send = [](ControlContext*, CNM& device, QueueNode& node) {
+            const NMMotionMessage* m = nm_message_of(&node);
+            return m && device.QueueMotion(*m);
+        },
+    };
+    return nm_queued_handler(first, second, message, shape);
 }
 
 namespace {
@@ -130,43 +148,35 @@ OutputRequest output_of(const CommandBlock* block) {
 }  // namespace
 
 int32_t nm_handle_output(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD) {
-        auto* engine = static_cast<ExecEngine*>(first);
-        auto* block = static_cast<CommandBlock*>(second);
-        CNM* device = engine && engine->ctx ? nm_device(engine->ctx) : nullptr;
-        const OutputRequest r = output_of(block);
-        // Outputs whose option the machine lacks never reach the card.
-        const bool missing = device && ((r.output == 101 && !(device->Options() & 0x10)) ||
-                                        (r.output == 3 && !(device->Options() & 0x8)));
-        if (missing) {
+    static const NmQueuedShape shape = {
+        .early = [](void* first, void* second, int32_t message) -> int32_t {
+            if (message == HM_DISCARD) return 1;
+            auto* engine = static_cast<ExecEngine*>(first);
+            auto* block = static_cast<CommandBlock*>(second);
+            CNM* device = engine && engine->ctx ? nm_device(engine->ctx) : nullptr;
+            const OutputRequest r = output_of(block);
+            // Outputs whose option the machine lacks never reach the card.
+            const bool missing = device && ((r.output == 101 && !(device->Options() & 0x10)) ||
+                                            (r.output == 3 && !(device->Options() & 0x8)));
+            if (!missing) return nm_chain(first, second, message);
             handler_drop_block(engine, block);
             return 1;
-        }
-        return chain(first, second, message);
-    }
-    if (message == HM_DISCARD || message == HM_FREE) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    if (!node || !node->block) return 1;
-    const OutputRequest r = output_of(node->block);
-    switch (message) {
-        case HM_POLL: return nm_poll_step(ctx);
-        case HM_STOP:
+        },
+        .stop = [](ControlContext* ctx, QueueNode& node) {
+            const OutputRequest r = output_of(node.block);
             ctx->outputs.Set(r.output, r.on);
-            return nm_stop_step(ctx, node->block);
-        case HM_SEND: {
-            CNM* device = nm_device(ctx);
-            if (!device) return 0;
-            node->flags |= kNodeSent;
-            const bool withCompletion = node->block->type == CMD_OUTPUT_ON || node->block->type == CMD_OUTPUT_OFF;
-            return device->QueueOutput(r.output, r.on, withCompletion) ? 1 : 0;
-        }
-        default: return 1;
-    }
+        },
+        .send = [](ControlContext*, CNM& device, QueueNode& node) {
+            const OutputRequest r = output_of(node.block);
+            const bool withCompletion = node.block->type == CMD_OUTPUT_ON || node.block->type == CMD_OUTPUT_OFF;
+            return device.QueueOutput(r.output, r.on, withCompletion);
+        },
+    };
+    return nm_queued_handler(first, second, message, shape);
 }
 
 int32_t nm_handle_spindle(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD) return chain(first, second, message);
+    if (message == HM_LOOKAHEAD) return nm_chain(first, second, message);
     if (message == HM_DISCARD || message == HM_FREE) return 1;
     ControlContext* ctx = context_of(first);
     QueueNode* node = node_of(second);
@@ -200,49 +210,28 @@ int32_t nm_handle_spindle(void* first, void* second, int32_t message) {
 }
 
 int32_t nm_handle_line(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return chain(first, second, message);
-    if (message == HM_FREE) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    if (!node || !node->block) return 1;
-    switch (message) {
-        case HM_POLL: return nm_poll_step(ctx);
-        case HM_STOP:
-            chain(first, second, message);
-            return nm_stop_step(ctx, node->block);
-        case HM_SEND: {
-            CNM* device = nm_device(ctx);
-            if (!device) return 0;
-            node->flags |= kNodeSent;
-            return device->QueueLineMark(node->block->lineText.data[0]) ? 1 : 0;
-        }
-        default: return chain(first, second, message);
-    }
+    static const NmQueuedShape shape = {
+        .stop = [](ControlContext* ctx, QueueNode& node) { nm_chain(ctx, &node, HM_STOP); },
+        .send = [](ControlContext*, CNM& device, QueueNode& node) {
+            return device.QueueLineMark(node.block->lineText.data[0]);
+        },
+        .other = nm_chain,
+    };
+    return nm_queued_handler(first, second, message, shape);
 }
 
 int32_t nm_handle_spindle_speed(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return chain(first, second, message);
-    if (message == HM_FREE) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    if (!node || !node->block) return 1;
-    switch (message) {
-        case HM_POLL: return nm_poll_step(ctx);
-        case HM_STOP:
-            ctx->spindleSpeed = node->block->realValue;
-            return nm_stop_step(ctx, node->block);
-        case HM_SEND: {
-            CNM* device = nm_device(ctx);
-            if (!device) return 0;
-            node->flags |= kNodeSent;
-            return device->QueueSpindleSpeed(static_cast<int>(node->block->realValue)) ? 1 : 0;
-        }
-        default: return 1;
-    }
+    static const NmQueuedShape shape = {
+        .stop = [](ControlContext* ctx, QueueNode& node) { ctx->spindleSpeed = node.block->realValue; },
+        .send = [](ControlContext*, CNM& device, QueueNode& node) {
+            return device.QueueSpindleSpeed(static_cast<int>(node.block->realValue));
+        },
+    };
+    return nm_queued_handler(first, second, message, shape);
 }
 
 int32_t nm_handle_exact_stop(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return chain(first, second, message);
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return nm_chain(first, second, message);
     if (message == HM_FREE) return 1;
     ControlContext* ctx = context_of(first);
     QueueNode* node = node_of(second);
@@ -269,7 +258,7 @@ bool spindle_wait_done(const ControlContext* ctx, int value) {
 }  // namespace
 
 int32_t nm_handle_wait_spindle(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return chain(first, second, message);
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return nm_chain(first, second, message);
     if (message == HM_FREE) return 1;
     ControlContext* ctx = context_of(first);
     QueueNode* node = node_of(second);

@@ -34,6 +34,23 @@ CommandBlock* nm_spindle_transform(ExecEngine* engine, CommandBlock* block);
 int32_t nm_poll_step(ControlContext* ctx);
 int32_t nm_stop_step(ControlContext* ctx, const CommandBlock* block);
 
+// The shape of the handlers that put one entry per node on the device's
+// queue. HM_LOOKAHEAD and HM_DISCARD go to `early` (else to the kernel's
+// handler of the type), HM_FREE is answered 1, HM_POLL waits for the entry's
+// completion, HM_QUEUED runs `queued`, HM_STOP runs `stop` and then the
+// shared stop step, HM_SEND marks the node sent and asks `send` (true when
+// the device took the entry); `other` answers the rest (1 when null).
+struct NmQueuedShape {
+    CommandHandler early = nullptr;
+    void (*queued)(ControlContext* ctx, QueueNode& node) = nullptr;
+    void (*stop)(ControlContext* ctx, QueueNode& node) = nullptr;
+    bool (*send)(ControlContext* ctx, CNM& device, QueueNode& node) = nullptr;
+    CommandHandler other = nullptr;
+};
+int32_t nm_queued_handler(void* first, void* second, int32_t message, const NmQueuedShape& shape);
+// The kernel's handler of the block's type.
+int32_t nm_chain(void* first, void* second, int32_t message);
+
 // The message counter: the next identifier; past 32000 the message gets 1,
 // the counter restarts at 2 and the node gets the reset mark.
 int32_t nm_next_message_id(NMBackendRecord& record, QueueNode* node);

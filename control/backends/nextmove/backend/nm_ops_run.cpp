@@ -1,5 +1,6 @@
 // Run start and end, pausing at a line, resuming, the run-flag hooks and
 // the tool changer the machine names.
+#include "control/backends/nextmove/backend/nm_atc4_station.h"
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/kernel/atc.h"
@@ -9,6 +10,7 @@
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/motion_queue.h"
 #include "control/kernel/settings_service.h"
+#include "platform/files/files.h"
 #include "platform/log/logger.h"
 #include "platform/sync/thread.h"
 #include "platform/time/clock.h"
@@ -155,17 +157,23 @@ int nm_ctl_on_run_flags_replaced(ControlContext* ctx, uint32_t flags) {
     return 1;
 }
 
+std::unique_ptr<CATC> nm_make_changer(const std::string& type) {
+    static const char* const kOtherKinds[] = {"4StationLPT", "TableMount", "20StationTurret",
+                                              "12StationTurret", "XTSim", "ManualDrawbar"};
+    for (const char* name : kOtherKinds) {
+        if (platform::equals_nocase(type, name)) return atc_create_by_type(name);
+    }
+    // An empty or any other name is the four-station rack on the card.
+    return std::make_unique<CAtc4StationNM>();
+}
+
 int nm_ctl_create_atc(ControlContext* ctx) {
     const std::string type = app_settings().GetSettingString("ATCType", "");
-    std::unique_ptr<CATC> changer = atc_create_by_type(type);
-    if (!changer) {
-        // An empty or unknown name means the NextMove four-station carousel.
-        changer = atc_create_by_type("4StationNM");
-    }
+    std::unique_ptr<CATC> changer = nm_make_changer(type);
     KernelServices& services = kernel_services();
     if (!changer) {
         platform::log_printf(platform::LOG_WARNING, "NextMove tool changer \"%s\" is not available; no changer made",
-                             type);
+                             type.c_str());
         ctl_add_action(ctx, 1, 9, services.toolChangeManualAction);
         return 0;
     }

@@ -144,6 +144,8 @@ void CNM::SetADC(int channel, int value) {
     analog_[channel] = static_cast<uint16_t>(value);
 }
 
+void CNM::SetSpindleAxisPolled(bool polled) { motionAxes_ = numAxes_ + (polled ? 1 : 0); }
+
 void CNM::SetStatusBit(int bit, bool on) {
     std::lock_guard image(inputLock_);
     status_.Set(bit, on);

@@ -135,6 +135,7 @@ public:
     void SetStatusBit(int bit, bool on);
     void SetInputHandler(InputHandler handler) { inputHandler_ = handler; }
     void SetPreInputHook(Hook hook) { preInputHook_ = std::move(hook); }
+    const Hook& PreInputHook() const { return preInputHook_; }
     void SetPostOutputHook(Hook hook) { postOutputHook_ = std::move(hook); }
     static void StandardInputHandler(CNM& device);
 
@@ -148,6 +149,13 @@ public:
     int SpindleAxis() const { return spindleAxis_; }
     int SpindleCardAxis() const { return spindleCardAxis_; }
     void SetSpindleAxis(int axis, int card_axis) { spindleAxis_ = axis; spindleCardAxis_ = card_axis; }
+    // A spindle in position mode is polled as one more card axis, and the
+    // spindle output then stays on when the resettable outputs go off.
+    void SetSpindleAxisPolled(bool polled);
+    void SetResettableOutput(int output, bool resettable) { config_.resetOutputs.Set(output, resettable); }
+    // The speed a spindle that reads its own speed shows; true when it changed.
+    bool SetDisplayedSpindleSpeed(uint16_t speed) { return displayedSpeed_.exchange(speed) != speed; }
+    uint16_t DisplayedSpindleSpeed() const { return displayedSpeed_.load(); }
 
     // ---- timers ----
     bool StartPulse(uint32_t delay_ms, int bit);
@@ -262,6 +270,7 @@ private:
     void ClearPause();
     void EndRun();
     // The steps of the poll cycle that move the queue along.
+    bool PushEntry(const NMQueueEntry& entry);
     void ServicePauseRequest();
     void CheckMoveBuffer();
     void SendPending();
@@ -349,6 +358,8 @@ private:
     int32_t errorInput_ = 0;
     std::vector<std::unique_ptr<CInputTimer>> inputTimers_;
     int32_t motionAxes_ = 0;
+    int32_t numAxes_ = 0;  // "NumAxes": the motion axes without a spindle axis
+    std::atomic<uint16_t> displayedSpeed_{0};
     int32_t configuredAxes_ = 0;
     int32_t stopInputsReassigned_ = 0;
     uint32_t lastSystemCheck_ = 0;

@@ -77,7 +77,7 @@ bool CNM::OpenCard() {
     {
         SettingSectionScope section(DEFAULT_SETTING_SECTION);
         boardAddress_ = static_cast<uint16_t>(settings.GetSettingInt("BoardAddress", 800));
-        motionAxes_ = configuredAxes_ = settings.GetSettingInt("NumAxes", 3);
+        numAxes_ = motionAxes_ = configuredAxes_ = settings.GetSettingInt("NumAxes", 3);
         if (settings.GetSettingInt("DumpDebug", 0)) mode_ = mode_.load() | NM_MODE_DUMP_DEBUG;
         if (settings.GetSettingInt("KeepDrivesEnabled", 0)) {
             mode_ = mode_.load() | NM_MODE_KEEP_DRIVES;

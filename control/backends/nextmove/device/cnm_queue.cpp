@@ -6,67 +6,47 @@
 namespace nextmove {
 
 namespace {
+
 constexpr int kStatusQueueHeld = 221;
+
+NMQueueEntry entry_of(int32_t type, int32_t payload, int32_t value = 0) {
+    NMQueueEntry entry;
+    entry.type = type;
+    entry.payload = payload;
+    entry.value = value;
+    return entry;
+}
+
+}  // namespace
+
+// A full queue refuses at once; the handler's send is asked again on the
+// next pass, so nothing here ever waits.
+bool CNM::PushEntry(const NMQueueEntry& entry) {
+    std::lock_guard queue(queueLock_);
+    return mainQueue_.Push(entry);
 }
 
 bool CNM::QueueMotion(const NMMotionMessage& message) {
-    NMQueueEntry entry;
-    entry.type = NMQ_MOTION;
+    NMQueueEntry entry = entry_of(NMQ_MOTION, 0);
     entry.message = message;
-    std::lock_guard queue(queueLock_);
-    return mainQueue_.Push(entry);
+    return PushEntry(entry);
 }
 
 bool CNM::QueueOutput(int output, bool on, bool flag) {
-    NMQueueEntry entry;
-    entry.type = flag ? NMQ_OUTPUT : NMQ_OUTPUT_PLAIN;
-    entry.payload = output;
-    entry.value = on ? 1 : 0;
-    std::lock_guard queue(queueLock_);
-    return mainQueue_.Push(entry);
+    return PushEntry(entry_of(flag ? NMQ_OUTPUT : NMQ_OUTPUT_PLAIN, output, on ? 1 : 0));
 }
 
-bool CNM::QueueLineMark(int line) {
-    NMQueueEntry entry;
-    entry.type = NMQ_LINE_MARK;
-    entry.payload = line;
-    std::lock_guard queue(queueLock_);
-    return mainQueue_.Push(entry);
-}
-
-bool CNM::QueueSpindleSpeed(int speed) {
-    NMQueueEntry entry;
-    entry.type = NMQ_SPINDLE_SPEED;
-    entry.payload = speed;
-    std::lock_guard queue(queueLock_);
-    return mainQueue_.Push(entry);
-}
-
-bool CNM::QueueSpindleMode(int mode) {
-    NMQueueEntry entry;
-    entry.type = NMQ_SPINDLE_MODE;
-    entry.payload = mode;
-    std::lock_guard queue(queueLock_);
-    return mainQueue_.Push(entry);
-}
+bool CNM::QueueLineMark(int line) { return PushEntry(entry_of(NMQ_LINE_MARK, line)); }
+bool CNM::QueueSpindleSpeed(int speed) { return PushEntry(entry_of(NMQ_SPINDLE_SPEED, speed)); }
+bool CNM::QueueSpindleMode(int mode) { return PushEntry(entry_of(NMQ_SPINDLE_MODE, mode)); }
 
 bool CNM::QueueSpindleSync(bool on, int value, int card_axis, double offset) {
-    NMQueueEntry entry;
-    entry.type = NMQ_SPINDLE_SYNC;
-    entry.payload = on ? 1 : 0;
-    entry.value = (value & 0xFF) | ((card_axis & 0xFF) << 8);
+    NMQueueEntry entry = entry_of(NMQ_SPINDLE_SYNC, on ? 1 : 0, (value & 0xFF) | ((card_axis & 0xFF) << 8));
     entry.value2 = static_cast<float>(offset);
-    std::lock_guard queue(queueLock_);
-    return mainQueue_.Push(entry);
+    return PushEntry(entry);
 }
 
-bool CNM::QueueDwell(uint32_t ms) {
-    NMQueueEntry entry;
-    entry.type = NMQ_DWELL;
-    entry.payload = static_cast<int32_t>(ms & 0xFFFF);
-    std::lock_guard queue(queueLock_);
-    return mainQueue_.Push(entry);
-}
+bool CNM::QueueDwell(uint32_t ms) { return PushEntry(entry_of(NMQ_DWELL, static_cast<int32_t>(ms & 0xFFFF))); }
 
 int CNM::QueueCount() {
     std::lock_guard queue(queueLock_);

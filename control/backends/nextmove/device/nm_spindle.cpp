@@ -1,6 +1,7 @@
 #include "control/backends/nextmove/device/nm_spindle.h"
 
 #include "control/backends/nextmove/device/cnm.h"
+#include "control/backends/nextmove/device/nm_spindle_xt.h"
 #include "control/backends/nextmove/device/nm_texts.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/settings_service.h"
@@ -9,10 +10,14 @@
 
 namespace nextmove {
 
-int CNMSpindle::Initialize(const NMConfig& config) {
+void CLoopSpindle::ConfigureClosedLoopAxis() {
+    owner->CheckResultIfError(owner->Wrapper().SetAxisConfig(kClosedLoopSpindleAxis, 3));
+    owner->CheckResultIfError(owner->Wrapper().SetParam324(kClosedLoopSpindleAxis));
+}
+
+int CNMSpindle::Initialize(const NMConfig&) {
     if (closedLoop_) {
-        owner->CheckResultIfError(owner->Wrapper().SetAxisConfig(kClosedLoopSpindleAxis, 3));
-        owner->CheckResultIfError(owner->Wrapper().SetParam324(kClosedLoopSpindleAxis));
+        ConfigureClosedLoopAxis();
         return 1;
     }
     const ControlContext* ctx = owner->Context();
@@ -33,24 +38,24 @@ int CNMSpindle::SetSpeed(int value, int forward) {
     return 1;
 }
 
+std::string nm_spindle_section() {
+    SettingSectionScope general(DEFAULT_SETTING_SECTION);
+    return app_settings().GetSettingString("SpindleType", "Spindle");
+}
+
 std::unique_ptr<CSpindle> nm_create_spindle(CNM& device) {
     int technology = 0;
     {
-        SettingSectionScope general(DEFAULT_SETTING_SECTION);
-        const std::string section = app_settings().GetSettingString("SpindleType", "Spindle");
+        const std::string section = nm_spindle_section();
         SettingSectionScope spindle(section.c_str());
         technology = app_settings().GetSettingInt("Technology", 0);
     }
     switch (technology) {
     case 0: return std::make_unique<CNMSpindle>(true);
+    case 1: return std::make_unique<CXTSpindle>();
+    case 2: return std::make_unique<CXT45KSpindle>(false);
+    case 3: return std::make_unique<CXT45KSpindle>(true);
     case 4: return std::make_unique<CNMSpindle>(false);
-    case 1:
-    case 2:
-    case 3:
-        // The turret and high-speed spindle kinds come with the back-end's
-        // tool changers; until then such a machine runs an open-loop spindle.
-        platform::log_printf(platform::LOG_WARNING, "Spindle Technology %d not available: open-loop spindle", technology);
-        return std::make_unique<CNMSpindle>(false);
     default:
         shell::show_message(platform::format_printf(kUnknownSpindleText, technology), shell::MB_OK | shell::MB_ICONWARNING);
         return std::make_unique<CNMSpindle>(false);

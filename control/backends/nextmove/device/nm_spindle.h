@@ -6,6 +6,7 @@
 // linear axes) or closed loop (card axis 4 as a velocity axis).
 
 #include <memory>
+#include <string>
 
 namespace nextmove {
 
@@ -39,23 +40,33 @@ public:
     CNM* owner = nullptr;
 };
 
-class CNMSpindle : public CSpindle {
+// A spindle driven open loop (an analogue output) or closed loop (card
+// axis 4 as a velocity axis); it cannot orient.
+class CLoopSpindle : public CSpindle {
 public:
-    explicit CNMSpindle(bool closed_loop) : closedLoop_(closed_loop) {}
-    int Initialize(const NMConfig& config) override;
-    int SetSpeed(int value, int forward) override;
+    explicit CLoopSpindle(bool closed_loop) : closedLoop_(closed_loop) {}
     int SupportsOrientation() override { return 0; }
     bool closed_loop() const { return closedLoop_; }
 
-private:
+protected:
+    // Makes card axis 4 the closed-loop spindle's velocity axis.
+    void ConfigureClosedLoopAxis();
     bool closedLoop_;
+};
+
+class CNMSpindle : public CLoopSpindle {
+public:
+    using CLoopSpindle::CLoopSpindle;
+    int Initialize(const NMConfig& config) override;
+    int SetSpeed(int value, int forward) override;
 };
 
 // Card axis 4 is the spindle's velocity axis in closed loop.
 inline constexpr int kClosedLoopSpindleAxis = 4;
 
-// The factory: the spindle kind named by [Settings] "SpindleType" ->
-// "Technology"; null for the kinds the NextMove back-end brings itself.
+// The spindle's settings section: [Settings] "SpindleType" (default "Spindle").
+std::string nm_spindle_section();
+// The factory: the spindle kind named by that section's "Technology".
 std::unique_ptr<CSpindle> nm_create_spindle(CNM& device);
 
 }  // namespace nextmove

@@ -4,10 +4,12 @@
 
 #include <cmath>
 
+#include "control/backends/nextmove/backend/nm_atc4_station.h"
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/nextmove/tests/device_fixture.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_records.h"
+#include "control/kernel/command_transforms.h"
 
 namespace nextmove::testing {
 namespace {
@@ -91,6 +93,93 @@ TEST_F(Contour, NoSharedAxisOrARapidBreaksTheChain) {
     ctx_.runFlags = 0x20;  // contouring off
     EXPECT_FALSE(blends({1, 1, -2, 0}, {1, 1, -3, 0}));
     EXPECT_EQ(record_.previousKnown, 0);
+}
+
+TEST(NmChanger, AnyOtherNameIsTheFourStationRackOnTheCard) {
+    for (const char* name : {"", "4Station", "4stationnm", "Carousel"}) {
+        const std::unique_ptr<CATC> changer = nm_make_changer(name);
+        EXPECT_NE(dynamic_cast<CAtc4StationNM*>(changer.get()), nullptr) << '"' << name << '"';
+    }
+    // Named kinds of other hardware are never taken for the rack.
+    for (const char* name : {"TableMount", "20StationTurret", "12stationturret", "XTSim"}) {
+        EXPECT_EQ(dynamic_cast<CAtc4StationNM*>(nm_make_changer(name).get()), nullptr) << name;
+    }
+}
+
+// A configured device as the context's back-end.
+class CardInContext : public DeviceTest {
+protected:
+    CNM& device_in_context() {
+        card_loaded_before();
+        settings("[Settings]\nNumAxes=3\n[NMConfig]\nSPU=2000 2000 2000\n");
+        EXPECT_TRUE(open_and_configure());
+        auto record = std::make_unique<NMBackendRecord>();
+        record->owned = std::move(device_);
+        CNM& device = *record->owned;
+        ctx_.backend = std::move(record);
+        return device;
+    }
+    void TearDown() override {
+        ctx_.backend.reset();
+        DeviceTest::TearDown();
+    }
+};
+
+// The rack reads and drives the card through the context's device.
+TEST_F(CardInContext, RackStationsDrawbarAndColletFollowTheCard) {
+    struct Rack : CAtc4StationNM {
+        int Bind(ControlContext* ctx) {
+            ctx_ = ctx;
+            return Initialize();
+        }
+    };
+    CNM& d = device_in_context();
+    Rack rack;
+    ASSERT_EQ(rack.Bind(&ctx_), 1);
+    EXPECT_EQ(rack.SetStationUp(1, 1), 1);
+    EXPECT_TRUE(d.IsOutputOn(97));
+    EXPECT_EQ(rack.IsStationUp(1), 1);
+    EXPECT_EQ(rack.IsStationUp(0), 0);
+    EXPECT_EQ(rack.SetStationUp(4, 1), 0);  // there are four stations
+    rack.SetDrawbar(1);
+    EXPECT_TRUE(d.IsOutputOn(100));
+    EXPECT_EQ(rack.GetColletState(), COLLET_OPEN_OR_UNKNOWN);
+    rack.SetDrawbar(0);
+    EXPECT_EQ(rack.GetColletState(), COLLET_EMPTY);
+    d.SetStatusBit(111, true);
+    EXPECT_EQ(rack.GetColletState(), COLLET_HOLDING);
+    d.SetStatusBit(4, true);
+    EXPECT_EQ(rack.IsAirPressureOk(), 1);
+    EXPECT_EQ(rack.IsSpindleTurning(), 0);
+}
+
+// A skip move whose input reaches its level stops the card and finishes its
+// own node with the completion the stop produced, leaving none behind for the
+// next node.
+TEST_F(CardInContext, SkipMoveMeetingItsInputFinishesWithItsOwnCompletion) {
+    CNM& d = device_in_context();
+    ctx_.ops = &nm_operations();
+    AxisPoint end{};
+    end.v = {5, 0, 0, 0};
+    end.mask = 0x7;
+    CommandBlock* skip = transform_skip_move(nullptr, block_new_skip_move(end, Point4{0, 0, 0, 0}, 1.0, 40, 1, false, 0));
+    ASSERT_NE(skip, nullptr);
+    ASSERT_NE(skip->skip.feedMove, nullptr);
+    QueueNode node;
+    node.block = skip;
+    NMMotionMessage m;
+    m.Begin(NMM_FEED, 1);
+    m.rate = 1.0f;
+    m.field[0].f = 5.0f;
+    ASSERT_TRUE(d.QueueMotion(m));
+    d.PollCycle();
+    EXPECT_EQ(nm_handle_skip_move(&ctx_, &node, HM_POLL), 0);  // input off: still moving
+    ctx_.inputs.Set(40, true);
+    EXPECT_EQ(nm_handle_skip_move(&ctx_, &node, HM_POLL), 1);
+    EXPECT_EQ(d.QueueCount(), 0);
+    EXPECT_EQ(d.CompletedCount(), 0);  // nothing left over for the next node
+    EXPECT_EQ(ctx_.stopCode, STOP_NONE);
+    block_free(skip);
 }
 
 using Settings = DeviceTest;

@@ -142,5 +142,57 @@ TEST_F(Queue, DwellEndsAcrossCyclesAndLeavesThePollRunning) {
     EXPECT_EQ(d.PollCycles(), cycles + 3);
 }
 
+TEST_F(Queue, CompletionFollowsTheCardsMoveIdentifierAndAnEmptyCardCompletesAll) {
+    CNM& d = configured();
+    static platform::ManualClock clock(platform::now_ms(), false);  // outlives the card thread's reads
+    platform::ScopedClock scoped(clock);
+    d.SetModeFlags(NM_MODE_RUN);
+    for (int id = 1; id <= 3; ++id) {
+        NMMotionMessage m = feed_to(id, static_cast<float>(id), 0, 0);
+        m.rate = 60.0f;  // one unit a second
+        ASSERT_TRUE(d.QueueMotion(m));
+    }
+    d.PollCycle();  // all three go to the card
+    d.PollCycle();  // and are started
+    EXPECT_EQ(d.CompletedCount(), 0);
+    clock.advance(1500);
+    d.PollCycle();  // the card works on move 2: move 1 is done
+    EXPECT_EQ(d.CompletedCount(), 1);
+    EXPECT_FALSE(logged("MoveID == 0 with moves buffered"));
+    clock.advance(5000);
+    d.PollCycle();  // the card reports no move and its lead axis idle
+    EXPECT_EQ(d.CompletedCount(), 3);
+    EXPECT_TRUE(logged("MoveID == 0 with moves buffered -- assumed all complete"));
+    EXPECT_EQ(d.QueueCount(), 0);
+}
+
+TEST_F(Queue, StopsGiveUpOnAnAxisThatKeepsMovingAfterFiveSeconds) {
+    CNM& d = configured();
+    static platform::ManualClock clock(platform::now_ms(), true);  // each wait's sleep moves time on
+    platform::ScopedClock scoped(clock);
+    clock.set_auto_advance(true);
+    ctx_.axes[1].letter = 'Y';
+    NMMotionMessage arc;  // two turns in the Y-Z plane: the override of X does not slow it
+    arc.Begin(NMM_ARC, 1);
+    arc.rate = 60.0f;
+    arc.field[0].b[0] = 1, arc.field[0].b[1] = 2;
+    arc.field[1].f = 1.0f, arc.field[2].f = 0.0f, arc.field[3].f = 720.0f;
+    ASSERT_TRUE(d.QueueMotion(arc));
+    d.PollCycle();
+    d.PollCycle();
+    platform::sleep_ms(100);  // under way
+    d.PollCycle();
+    ASSERT_NE(card_.card().control("dump").find("move buffer 1"), std::string::npos) << card_.card().control("dump");
+    d.SetAxesInMotion(0x2);
+    const uint64_t started = platform::now_ms();
+    d.StopMotion();
+    EXPECT_GE(platform::now_ms() - started, 5000u);
+    EXPECT_LT(platform::now_ms() - started, 6000u);
+    EXPECT_TRUE(logged("Y Axis velocity failed to reach ZERO!"));
+    EXPECT_EQ(d.QueueCount(), 0);
+    EXPECT_NE(card_.card().control("dump").find("move buffer 0"), std::string::npos);  // cancelled on the card
+    clock.set_auto_advance(false);
+}
+
 }  // namespace
 }  // namespace nextmove::testing

@@ -79,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(Programs, NcrunOnNextMove,
                                            "data/+NMMill3/Samples/DEMO.NC"),
                          [](const auto& info) { return info.index == 0 ? "SpindleArcs" : "Demo"; });
 
+// The skip input stays off: each skip move runs to its end on the card and
+// the moves after it start from there.
+TEST(NcrunSkipMove, RunsToItsEndWhenTheInputStaysOff) {
+    nmcard::testing::RunningCard card;
+    ASSERT_TRUE(card.started());
+    const Result run = ncrun("--config " + kNextMoveMill + " --controller --trace " +
+                             program("control/backends/nextmove/tests/programs/skip_move.nc"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("5 2.0000 -1.5000 0.0000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Normal Program Stop"), std::string::npos) << run.out;
+}
+
 }  // namespace
 
 #endif

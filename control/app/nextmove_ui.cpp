@@ -1,0 +1,20 @@
+#include "control/app/nextmove_ui.h"
+
+#include "control/backends/nextmove/backend/nm_spindle_fault.h"
+#include "control/backends/nextmove/device/cnm.h"
+#include "control/tooling/ui/reset_spindle_fault_dialog.h"
+
+namespace {
+constexpr int kSpindleFaultBit = 126;
+}
+
+void install_nextmove_ui() {
+    nextmove::nm_set_spindle_fault_dialog([](nextmove::CNM& device) {
+        SpindleFaultLink link;
+        link.faultActive = [&device] { return device.IsStatusBitSet(kSpindleFaultBit); };
+        link.resetFault = [&device](const SpindleFaultLink::KeepWaiting& keep_waiting) {
+            return nextmove::nm_reset_spindle_fault_output(device, keep_waiting);
+        };
+        return show_reset_spindle_fault(link);
+    });
+}

@@ -1,0 +1,9 @@
+(skip moves whose input stays off run as feed moves between other moves)
+G90 G20
+G0 X0.5 Y-0.5
+G31 X1.5 Y-1.5 F20
+G1 X2 F15
+G31 Z-0.25 F10
+G0 Z0
+G0 X0 Y0
+M2
