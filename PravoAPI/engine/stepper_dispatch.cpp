@@ -4,13 +4,17 @@
 #include "PravoAPI/engine/pv_trace.h"
 #include "PravoAPI/engine/stepper.h"
 
+#if PRAVO_KERNEL_BUILD
+#include "Drivers/Pravo03/kernel/kernel_device.h"
+#endif
+
 namespace pravo {
 
 using namespace pravo03;
 
 namespace {
 
-bool input_active(BitMap64 image, std::uint32_t n) { return n < 64 && ((image >> n) & 1); }
+[[maybe_unused]] bool input_active(BitMap64 image, std::uint32_t n) { return n < 64 && ((image >> n) & 1); }
 
 }  // namespace
 
@@ -18,6 +22,12 @@ HRESULT CStepper::doGetParm(std::int32_t parm, StepCustomAction* block) {
   std::uint64_t value = 0;
   switch (parm) {
     case SPARM_PLATFORM:
+#if PRAVO_KERNEL_BUILD
+      if (!platformProbed) {  // the driver probes the card once and keeps it
+        hwRevision = determineHWRev(*device);
+        platformProbed = true;
+      }
+#endif
       value = static_cast<std::uint32_t>(getPlatformForHWRev(hwRevision));
       break;
     case SPARM_NUM_AXES:
@@ -35,6 +45,7 @@ HRESULT CStepper::doGetParm(std::int32_t parm, StepCustomAction* block) {
     case SPARM_NUM_ADCS:
       value = numAdcs;
       break;
+#if !PRAVO_KERNEL_BUILD  // the driver's engine has no version or delay parameters
     case SPARM_API_VERSION:
       value = kApiVersion;
       break;
@@ -48,6 +59,7 @@ HRESULT CStepper::doGetParm(std::int32_t parm, StepCustomAction* block) {
       value = motorEnableDelay;
       break;
     }
+#endif
     case SPARM_LAST_COMPLETED_CMD_ID: {
       CSLock lock(statusLock);
       value = publishedLastCompletedId;
@@ -55,7 +67,11 @@ HRESULT CStepper::doGetParm(std::int32_t parm, StepCustomAction* block) {
     }
     case SPARM_IS_IDLE:
       block->set_wide(8, 0);
+#if PRAVO_KERNEL_BUILD  // idle: nothing queued at all
+      block->bytes[8] = queue.PeekNextCommand() ? 0 : 1;
+#else
       block->bytes[8] = queueHasMove() ? 0 : 1;
+#endif
       return kOk;
     default:
       return kInvalidArg;
@@ -72,6 +88,9 @@ HRESULT CStepper::doSetParm(std::int32_t parm, StepCustomAction* block) {
     case SPARM_NUM_INPUTS:
     case SPARM_NUM_DACS:
     case SPARM_NUM_ADCS:
+      CPVTrace::Trace(TRACE_WARNING, "Attempt to Set Read-Only Parm %ld", static_cast<long>(parm));
+      return kOk;
+#if !PRAVO_KERNEL_BUILD
     case SPARM_API_VERSION:
       CPVTrace::Trace(TRACE_WARNING, "Attempt to Set Read-Only Parm %ld", static_cast<long>(parm));
       return kOk;
@@ -85,10 +104,27 @@ HRESULT CStepper::doSetParm(std::int32_t parm, StepCustomAction* block) {
       motorEnableDelay = block->word(2);
       return kOk;
     }
+#endif
     default:
       return kInvalidArg;
   }
 }
+
+HRESULT CStepper::getPositionsInto(StepCustomAction* b, unsigned long& reply) {
+  const std::uint32_t count = b->word(1);
+  if (count > 8) return kInvalidArg;  // more than the block's eight slots
+  reply = 8 * count + 8;
+  double positions[8];
+  for (std::uint32_t i = 0; i < count; ++i) positions[i] = b->real(8 + 8 * i);
+  const HRESULT hr = getAxisPositions(count, positions);
+  if (hr == kOk) {
+    for (std::uint32_t i = 0; i < count; ++i) b->set_real(8 + 8 * i, positions[i]);
+  }
+  return hr;
+}
+
+// The stepper API's dispatcher; the driver's engine has its own.
+#if !PRAVO_KERNEL_BUILD
 
 HRESULT CStepper::dispatchRequest(StepCustomAction* b, unsigned long& reply) {
   reply = 0;
@@ -188,19 +224,6 @@ HRESULT CStepper::dispatchRequest(StepCustomAction* b, unsigned long& reply) {
     default:
       return dispatchIoAndMotion(b, reply);
   }
-}
-
-HRESULT CStepper::getPositionsInto(StepCustomAction* b, unsigned long& reply) {
-  const std::uint32_t count = b->word(1);
-  if (count > 8) return kInvalidArg;  // more than the block's eight slots
-  reply = 8 * count + 8;
-  double positions[8];
-  for (std::uint32_t i = 0; i < count; ++i) positions[i] = b->real(8 + 8 * i);
-  const HRESULT hr = getAxisPositions(count, positions);
-  if (hr == kOk) {
-    for (std::uint32_t i = 0; i < count; ++i) b->set_real(8 + 8 * i, positions[i]);
-  }
-  return hr;
 }
 
 HRESULT CStepper::dispatchIoAndMotion(StepCustomAction* b, unsigned long& reply) {
@@ -322,5 +345,7 @@ HRESULT CStepper::dispatchHomedAndHold(StepCustomAction* b, unsigned long& reply
       return kInvalidArg;  // 0, 1, 6, 7, 37 and every code above 49
   }
 }
+
+#endif  // !PRAVO_KERNEL_BUILD
 
 }  // namespace pravo

@@ -11,6 +11,89 @@ namespace {
 constexpr char kModule[] = "CStepperEngine";
 }
 
+void CStepper::publish(const std::uint32_t* status) {
+  CSLock lock(statusLock);
+  for (std::uint32_t i = 0; i < axisSpan && i < 8; ++i) {
+    publishedStatus[i] = status[i];
+    publishedPositions[i] = actualPositions[i];
+  }
+  publishedOutputs = scannedOutputs;
+  publishedInputs = scannedInputs;
+  publishedLastCompletedId = lastCompletedId;
+}
+
+std::uint32_t CStepper::UpdateAxesStatus(std::int32_t* positions, std::int32_t* remaining, std::int32_t* extra,
+                                         std::uint32_t* status) {
+  std::uint32_t moving = currentProfile ? currentProfile->Axes : 0;
+  if (moving != 0) moving = GetAxesStatus(moving, actualPositions, remaining, extra, status);
+  // Every enabled axis up to the highest one, gaps in the enabled set included.
+  for (std::uint32_t i = 0; i < axisSpan && i < 8; ++i) {
+    if (!((axisMask >> i) & 1)) continue;
+    if (!((moving >> i) & 1)) {
+      if (remaining) remaining[i] = 0;
+      if (status) status[i] = 0;
+    }
+    if (positions) positions[i] = actualPositions[i];
+  }
+  return moving;
+}
+
+std::uint32_t CStepper::GetAxesMoving() { return currentProfile ? currentProfile->Axes : 0; }
+
+void CStepper::processCmd(BUFCMD* cmd) {
+  PV_ASSERT(kModule, currentCommand == nullptr);
+  currentCommand = cmd;
+  switch (cmd->type) {
+    case BUFCMD_MOVE:
+      if (!(cmd->profile.Flags & PROFILE_SETPOINT_VALID)) calcProfileUpdate(&cmd->profile);
+      if (cmd->profile.Axes != 0) {
+        DoProfile(&cmd->profile);
+        return;
+      }
+      break;
+    case BUFCMD_OUTPUT:
+      setOutput(cmd->output.which, cmd->output.on);
+      break;
+    case BUFCMD_MARKER:
+    case BUFCMD_HOME_AXIS:
+      break;
+    default:
+      PV_ASSERT(kModule, false);
+      break;
+  }
+  CommandCompleted(cmd, true);
+}
+
+bool CStepper::IsCommandDone(BUFCMD* cmd, bool ok) { return cmd->segmentKind == 0 ? true : NextSegment(cmd, ok); }
+
+void CStepper::InvalidateProfile(bool ok) {
+  if (!currentProfile) return;
+  const std::uint32_t axes = currentProfile->Axes;
+  GetAxesStatus(axes, actualPositions, nullptr, nullptr, nullptr);
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    if ((axes >> i) & 1) parsePositions[i] = actualPositions[i];
+  }
+  CommandCompleted(currentCommand, ok);
+}
+
+Profile* CStepper::findNextProfileNeedingCalc() {
+  for (unsigned pos = queue.GetFirstPos(); pos != CCmdQueue::kNoPos;) {
+    BUFCMD* cmd = queue.GetNext(pos);
+    if (cmd && cmd->type == BUFCMD_MOVE && !(cmd->profile.Flags & PROFILE_SETPOINT_VALID)) return &cmd->profile;
+  }
+  return nullptr;
+}
+
+void CStepper::setState(ProcessState s) {
+  if (s == state.load()) return;
+  CPVTrace::Trace(TRACE_VERBOSE, "Changing ProcessState from %s to %s", getStateName(state.load()),
+                  getStateName(s));
+  state = s;
+}
+
+// The stepper API's engine; the driver's build has its own versions of these.
+#if !PRAVO_KERNEL_BUILD
+
 void CStepper::Process() {
   const std::uint32_t now = currentTickCount();
   beatElapsed = TickCountDiff(now, lastBeatTick);
@@ -47,34 +130,30 @@ void CStepper::Process() {
   publish(status);
 }
 
-void CStepper::publish(const std::uint32_t* status) {
-  CSLock lock(statusLock);
-  for (std::uint32_t i = 0; i < axisSpan && i < 8; ++i) {
-    publishedStatus[i] = status[i];
-    publishedPositions[i] = actualPositions[i];
+void CStepper::CommandCompleted(BUFCMD* cmd, bool ok) {
+  if (cmd == currentCommand) {
+    currentCommand = nullptr;
+    currentProfile = nullptr;
   }
-  publishedOutputs = scannedOutputs;
-  publishedInputs = scannedInputs;
-  publishedLastCompletedId = lastCompletedId;
+  if (IsCommandDone(cmd, ok)) {
+    lastCompletedId = cmd->cmdId;
+    BUFCMD* removed = queue.RemoveNextCommand();
+    PV_ASSERT(kModule, removed == cmd);
+  }
+  if (state == Stopping && !purging) purgeCommands();
 }
 
-std::uint32_t CStepper::UpdateAxesStatus(std::int32_t* positions, std::int32_t* remaining, std::int32_t* extra,
-                                         std::uint32_t* status) {
-  std::uint32_t moving = currentProfile ? currentProfile->Axes : 0;
-  if (moving != 0) moving = GetAxesStatus(moving, actualPositions, remaining, extra, status);
-  // Every enabled axis up to the highest one, gaps in the enabled set included.
-  for (std::uint32_t i = 0; i < axisSpan && i < 8; ++i) {
-    if (!((axisMask >> i) & 1)) continue;
-    if (!((moving >> i) & 1)) {
-      if (remaining) remaining[i] = 0;
-      if (status) status[i] = 0;
-    }
-    if (positions) positions[i] = actualPositions[i];
+const char* CStepper::getStateName(ProcessState s) {
+  switch (s) {
+    case Idle:
+      return "Idle";
+    case Running:
+      return "Running";
+    case Stopping:
+      return "Stopping";
   }
-  return moving;
+  return "!!!Invalid!!!";
 }
-
-std::uint32_t CStepper::GetAxesMoving() { return currentProfile ? currentProfile->Axes : 0; }
 
 void CStepper::processAsyncCmd(ASYNC_CMD_TYPE type, unsigned long value) {
   switch (type) {
@@ -119,45 +198,6 @@ void CStepper::processAsyncCmd(ASYNC_CMD_TYPE type, unsigned long value) {
   }
 }
 
-void CStepper::processCmd(BUFCMD* cmd) {
-  PV_ASSERT(kModule, currentCommand == nullptr);
-  currentCommand = cmd;
-  switch (cmd->type) {
-    case BUFCMD_MOVE:
-      if (!(cmd->profile.Flags & PROFILE_SETPOINT_VALID)) calcProfileUpdate(&cmd->profile);
-      if (cmd->profile.Axes != 0) {
-        DoProfile(&cmd->profile);
-        return;
-      }
-      break;
-    case BUFCMD_OUTPUT:
-      setOutput(cmd->output.which, cmd->output.on);
-      break;
-    case BUFCMD_MARKER:
-    case BUFCMD_HOME_AXIS:
-      break;
-    default:
-      PV_ASSERT(kModule, false);
-      break;
-  }
-  CommandCompleted(cmd, true);
-}
-
-void CStepper::CommandCompleted(BUFCMD* cmd, bool ok) {
-  if (cmd == currentCommand) {
-    currentCommand = nullptr;
-    currentProfile = nullptr;
-  }
-  if (IsCommandDone(cmd, ok)) {
-    lastCompletedId = cmd->cmdId;
-    BUFCMD* removed = queue.RemoveNextCommand();
-    PV_ASSERT(kModule, removed == cmd);
-  }
-  if (state == Stopping && !purging) purgeCommands();
-}
-
-bool CStepper::IsCommandDone(BUFCMD* cmd, bool ok) { return cmd->segmentKind == 0 ? true : NextSegment(cmd, ok); }
-
 void CStepper::purgeCommands() {
   CPVTrace::Trace(TRACE_VERBOSE, "doAbort()");
   InvalidateProfile(false);
@@ -175,41 +215,6 @@ void CStepper::purgeCommands() {
   setState(Idle);
 }
 
-void CStepper::InvalidateProfile(bool ok) {
-  if (!currentProfile) return;
-  const std::uint32_t axes = currentProfile->Axes;
-  GetAxesStatus(axes, actualPositions, nullptr, nullptr, nullptr);
-  for (std::uint32_t i = 0; i < 8; ++i) {
-    if ((axes >> i) & 1) parsePositions[i] = actualPositions[i];
-  }
-  CommandCompleted(currentCommand, ok);
-}
-
-Profile* CStepper::findNextProfileNeedingCalc() {
-  for (unsigned pos = queue.GetFirstPos(); pos != CCmdQueue::kNoPos;) {
-    BUFCMD* cmd = queue.GetNext(pos);
-    if (cmd && cmd->type == BUFCMD_MOVE && !(cmd->profile.Flags & PROFILE_SETPOINT_VALID)) return &cmd->profile;
-  }
-  return nullptr;
-}
-
-void CStepper::setState(ProcessState s) {
-  if (s == state.load()) return;
-  CPVTrace::Trace(TRACE_VERBOSE, "Changing ProcessState from %s to %s", getStateName(state.load()),
-                  getStateName(s));
-  state = s;
-}
-
-const char* CStepper::getStateName(ProcessState s) {
-  switch (s) {
-    case Idle:
-      return "Idle";
-    case Running:
-      return "Running";
-    case Stopping:
-      return "Stopping";
-  }
-  return "!!!Invalid!!!";
-}
+#endif  // !PRAVO_KERNEL_BUILD
 
 }  // namespace pravo

@@ -152,11 +152,13 @@ void COldPCIStepper::SetSpindleSpeed(std::int32_t value) {
 }
 
 void COldPCIStepper::SetMotors(bool on) {
+#if !PRAVO_KERNEL_BUILD  // the driver's build has no E-stop latch: switching off always acts
   if (on) {
     estopLatched = false;
   } else if (!estopLatched) {
     return;
   }
+#endif
   SetOutput(5, on);
   if (!on && avoidResonanceAxes == 0) {
     SetOutput(6, false);
@@ -181,7 +183,9 @@ std::int32_t COldPCIStepper::_doConfigureForMode(DRIVERMODE m) {
     doReadByte(spindleReg);
   } else {
     SetPortA(0);
+#if !PRAVO_KERNEL_BUILD  // the driver's build leaves output 5 as it is
     SetOutput(5, false);
+#endif
   }
   return 0;
 }
@@ -275,8 +279,12 @@ void COldPCIStepper::ScanInputs(BitMap64& map) {
     if (inputDebounced & kInputBits[n]) result |= 1ull << n;
   }
   CSLock lock(statusLock);
+#if PRAVO_KERNEL_BUILD  // 32 inputs: the bits above the card's six are the inversion alone
+  map = (inputInvert ^ result) & 0xFFFFFFFFull;
+#else
   result ^= inputInvert & cardInputs;
   map = (map & ~cardInputs) | result;
+#endif
 }
 
 std::uint32_t COldPCIStepper::GetAxesStatus(std::uint32_t axes, std::int32_t* positions, std::int32_t* remaining,
@@ -298,9 +306,14 @@ std::uint32_t COldPCIStepper::GetAxesStatus(std::uint32_t axes, std::int32_t* po
       moving &= ~(1u << a);
     } else if (statusBytes[a] & 0x40) {
       // The new count waits for its first clock: no step yet, and the count
-      // read back is still the previous move's.
+      // read back is still the previous move's. The whole move lies ahead
+      // (read as 0 it would start the final deceleration at once).
       if (status) status[a] |= 4;
       positions[a] = actualPositions[a];
+      if (remaining && currentProfile) {
+        const std::int32_t left = currentProfile->TargetSteps[a] - actualPositions[a];
+        remaining[a] = left < 0 ? -left : left;
+      }
     } else {
       if (status) status[a] |= 4;
       std::int32_t c = counts[a];
