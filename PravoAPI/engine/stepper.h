@@ -166,6 +166,8 @@ class CStepper {
   std::int32_t doSetMode(DRIVERMODE m);
   std::int32_t doSelfTest(unsigned long flags);
   void Process();
+  void runQueuedCommands();
+  void finishStep();
   void CommandCompleted(BUFCMD* cmd, bool ok);
   void purgeCommands();
   void setState(ProcessState s);
@@ -263,7 +265,7 @@ class CStepper {
   HRESULT doGetParm(std::int32_t parm, pravo03::StepCustomAction* block);
   HRESULT doSetParm(std::int32_t parm, pravo03::StepCustomAction* block);
   HRESULT getPositionsInto(pravo03::StepCustomAction* block, unsigned long& reply);
-  HRESULT dispatchIoAndMotion(pravo03::StepCustomAction* block, unsigned long& reply);
+  HRESULT dispatchCommon(pravo03::StepCustomAction* block, unsigned long& reply, bool& served);
   HRESULT dispatchSettings(pravo03::StepCustomAction* block, unsigned long& reply);
   HRESULT dispatchHomedAndHold(pravo03::StepCustomAction* block, unsigned long& reply);
 

@@ -14,7 +14,15 @@ using namespace pravo03;
 
 namespace {
 
-[[maybe_unused]] bool input_active(BitMap64 image, std::uint32_t n) { return n < 64 && ((image >> n) & 1); }
+// Inputs and outputs are numbered across the image: 64 in the stepper API's
+// engine, 32 in the driver's.
+#if PRAVO_KERNEL_BUILD
+constexpr std::uint32_t kImageBits = 32;
+#else
+constexpr std::uint32_t kImageBits = 64;
+#endif
+
+bool image_bit(BitMap64 image, std::uint32_t n) { return n < kImageBits && ((image >> n) & 1); }
 
 }  // namespace
 
@@ -123,34 +131,16 @@ HRESULT CStepper::getPositionsInto(StepCustomAction* b, unsigned long& reply) {
   return hr;
 }
 
-// The stepper API's dispatcher; the driver's engine has its own.
-#if !PRAVO_KERNEL_BUILD
-
-HRESULT CStepper::dispatchRequest(StepCustomAction* b, unsigned long& reply) {
-  reply = 0;
-  const std::uint32_t code = b->code();
-  switch (code) {
-    case STEP_CMD_READ_BYTE: {
-      const HRESULT hr = doReadMultiByte(b->word(1), 1, b->bytes + 8);
-      if (hr == kOk) b->set_word(2, b->bytes[8]);
-      reply = 12;
-      return hr;
-    }
-    case STEP_CMD_WRITE_BYTE:
-      return doWriteMultiByte(b->word(1), 1, b->bytes + 8);
-    case STEP_CMD_READ_MULTI_BYTE:
-      reply = b->word(2) + 12;
-      return doReadMultiByte(b->word(1), b->word(2), b->bytes + 12);
-    case STEP_CMD_WRITE_MULTI_BYTE:
-      return doWriteMultiByte(b->word(1), b->word(2), b->bytes + 12);
+// The commands both the stepper API's engine and the driver's serve alike;
+// `served` is false for any other code.
+HRESULT CStepper::dispatchCommon(StepCustomAction* b, unsigned long& reply, bool& served) {
+  served = true;
+  switch (b->code()) {
     case STEP_CMD_GET_PARM:
       reply = 16;
       return doGetParm(b->signed_word(1), b);
     case STEP_CMD_SET_PARM:
       return doSetParm(b->signed_word(1), b);
-    case STEP_CMD_CONFIGURE_AXIS:
-      return configureAxis(b->word(1), b->real(8), b->real(16), b->real(24), b->signed_word(8), b->signed_word(9),
-                           b->real(40), b->bytes[48] != 0, b->real(52), b->real(60));
     case STEP_CMD_ENABLE_AXIS:
       return enableAxis(b->word(1), b->bytes[8] != 0);
     case STEP_CMD_GET_AXIS_INPUTS: {
@@ -165,11 +155,87 @@ HRESULT CStepper::dispatchRequest(StepCustomAction* b, unsigned long& reply) {
     }
     case STEP_CMD_SET_AXIS_INPUTS:
       return setAxisInputs(b->word(1), b->signed_word(2), b->signed_word(3), b->signed_word(4));
+    case STEP_CMD_SET_AXIS_OUTPUTS:
+      return setAxisOutputs(b->word(1), b->signed_word(2));
+    case STEP_CMD_GET_AXIS_POSITION: {
+      reply = 16;
+      double position = 0;
+      const HRESULT hr = getAxisPosition(b->word(1), position);
+      if (hr == kOk) b->set_real(8, position);
+      return hr;
+    }
+    case STEP_CMD_GET_AXIS_POSITIONS:
+      return getPositionsInto(b, reply);
+    case STEP_CMD_GET_DRIVER_MODE:
+      reply = 8;
+      b->set_word(1, static_cast<std::uint32_t>(getMode()));
+      return kOk;
+    case STEP_CMD_SET_DRIVER_MODE:
+      return doSetMode(b->signed_word(1));
+    case STEP_CMD_SELF_TEST:
+      return doSelfTest(b->word(1));
+    case STEP_CMD_GET_SELF_TEST_RESULTS: {
+      reply = 8;
+      CSLock lock(statusLock);
+      b->set_word(1, selfTestResult);
+      return kOk;
+    }
+    case STEP_CMD_GET_INPUT:
+    case STEP_CMD_GET_OUTPUT: {
+      reply = 12;
+      CSLock lock(statusLock);
+      const BitMap64 image = b->code() == STEP_CMD_GET_INPUT ? publishedInputs : publishedOutputs;
+      b->set_word(2, image_bit(image, b->word(1)) ? 0xFFFFFFFFu : 0);
+      return kOk;
+    }
+    case STEP_CMD_NOP:
+      return kOk;
+    case STEP_CMD_SET_OUTPUT:
+      setOutput(b->signed_word(1), b->bytes[8] != 0);
+      return kOk;
+    case STEP_CMD_BUFFER_OUTPUT:
+      bufferOutput(b->word(1), b->signed_word(2), b->bytes[12] != 0);
+      return kOk;
+    case STEP_CMD_BUFFER_LINEAR: {
+      double positions[8];
+      for (int i = 0; i < 8; ++i) positions[i] = b->real(12 + 8 * i);
+      bufferLinearTo(b->word(1), b->word(2), positions, b->real(76), b->word(21));
+      return kOk;
+    }
+    case STEP_CMD_STOP:
+      doStop(b->signed_word(1));
+      return kOk;
+    default:
+      served = false;
+      return kInvalidArg;
+  }
+}
+
+// The stepper API's dispatcher; the driver's engine has its own.
+#if !PRAVO_KERNEL_BUILD
+
+HRESULT CStepper::dispatchRequest(StepCustomAction* b, unsigned long& reply) {
+  reply = 0;
+  switch (b->code()) {
+    case STEP_CMD_READ_BYTE: {
+      const HRESULT hr = doReadMultiByte(b->word(1), 1, b->bytes + 8);
+      if (hr == kOk) b->set_word(2, b->bytes[8]);
+      reply = 12;
+      return hr;
+    }
+    case STEP_CMD_WRITE_BYTE:
+      return doWriteMultiByte(b->word(1), 1, b->bytes + 8);
+    case STEP_CMD_READ_MULTI_BYTE:
+      reply = b->word(2) + 12;
+      return doReadMultiByte(b->word(1), b->word(2), b->bytes + 12);
+    case STEP_CMD_WRITE_MULTI_BYTE:
+      return doWriteMultiByte(b->word(1), b->word(2), b->bytes + 12);
+    case STEP_CMD_CONFIGURE_AXIS:
+      return configureAxis(b->word(1), b->real(8), b->real(16), b->real(24), b->signed_word(8), b->signed_word(9),
+                           b->real(40), b->bytes[48] != 0, b->real(52), b->real(60));
     case STEP_CMD_GET_AXIS_OUTPUTS:
       reply = 12;
       return checkAxis(b->word(1), __LINE__);
-    case STEP_CMD_SET_AXIS_OUTPUTS:
-      return setAxisOutputs(b->word(1), b->signed_word(2));
     case STEP_CMD_GET_AXIS_STATUS: {
       reply = 12;
       std::uint32_t status = 0;
@@ -195,49 +261,13 @@ HRESULT CStepper::dispatchRequest(StepCustomAction* b, unsigned long& reply) {
       b->set_wide(4, ~outputInvert);
       return kOk;
     }
-    case STEP_CMD_GET_AXIS_POSITION: {
-      reply = 16;
-      double position = 0;
-      const HRESULT hr = getAxisPosition(b->word(1), position);
-      if (hr == kOk) b->set_real(8, position);
-      return hr;
-    }
     case STEP_CMD_RESET_AXIS_POSITIONS:
       resetAxisPositions(b->word(1));
       return kOk;
-    case STEP_CMD_GET_AXIS_POSITIONS:
-      return getPositionsInto(b, reply);
-    case STEP_CMD_GET_DRIVER_MODE:
-      reply = 8;
-      b->set_word(1, static_cast<std::uint32_t>(getMode()));
-      return kOk;
-    case STEP_CMD_SET_DRIVER_MODE:
-      return doSetMode(b->signed_word(1));
-    case STEP_CMD_SELF_TEST:
-      return doSelfTest(b->word(1));
-    case STEP_CMD_GET_SELF_TEST_RESULTS: {
-      reply = 8;
-      CSLock lock(statusLock);
-      b->set_word(1, selfTestResult);
-      return kOk;
-    }
-    default:
-      return dispatchIoAndMotion(b, reply);
-  }
-}
-
-HRESULT CStepper::dispatchIoAndMotion(StepCustomAction* b, unsigned long& reply) {
-  switch (b->code()) {
     case STEP_CMD_GET_INPUTS: {
       reply = 12;
       CSLock lock(statusLock);
       b->set_wide(4, publishedInputs);
-      return kOk;
-    }
-    case STEP_CMD_GET_INPUT: {
-      reply = 12;
-      CSLock lock(statusLock);
-      b->set_word(2, input_active(publishedInputs, b->word(1)) ? 0xFFFFFFFFu : 0);
       return kOk;
     }
     case STEP_CMD_GET_OUTPUTS: {
@@ -246,31 +276,11 @@ HRESULT CStepper::dispatchIoAndMotion(StepCustomAction* b, unsigned long& reply)
       b->set_wide(8, publishedOutputs);
       return kOk;
     }
-    case STEP_CMD_GET_OUTPUT: {
-      reply = 12;
-      CSLock lock(statusLock);
-      b->set_word(2, input_active(publishedOutputs, b->word(1)) ? 0xFFFFFFFFu : 0);
-      return kOk;
+    default: {
+      bool served = false;
+      const HRESULT hr = dispatchCommon(b, reply, served);
+      return served ? hr : dispatchSettings(b, reply);
     }
-    case STEP_CMD_NOP:
-      return kOk;
-    case STEP_CMD_SET_OUTPUT:
-      setOutput(b->signed_word(1), b->bytes[8] != 0);
-      return kOk;
-    case STEP_CMD_BUFFER_OUTPUT:
-      bufferOutput(b->word(1), b->signed_word(2), b->bytes[12] != 0);
-      return kOk;
-    case STEP_CMD_BUFFER_LINEAR: {
-      double positions[8];
-      for (int i = 0; i < 8; ++i) positions[i] = b->real(12 + 8 * i);
-      bufferLinearTo(b->word(1), b->word(2), positions, b->real(76), b->word(21));
-      return kOk;
-    }
-    case STEP_CMD_STOP:
-      doStop(b->signed_word(1));
-      return kOk;
-    default:
-      return dispatchSettings(b, reply);
   }
 }
 

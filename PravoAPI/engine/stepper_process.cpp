@@ -11,6 +11,28 @@ namespace {
 constexpr char kModule[] = "CStepperEngine";
 }
 
+// Starts queued commands in order while running and no move is under way;
+// an empty queue ends the run.
+void CStepper::runQueuedCommands() {
+  while (state.load() == Running && !currentProfile) {
+    BUFCMD* next = queue.PeekNextCommand();
+    if (!next) {
+      CPVTrace::Trace(TRACE_VERBOSE, "Command Q empty - IDLING");
+      setState(Idle);
+      break;
+    }
+    processCmd(next);
+  }
+}
+
+// The end of every step: plan the next queued move and publish the axes.
+void CStepper::finishStep() {
+  if (Profile* ahead = findNextProfileNeedingCalc()) calcProfileUpdate(ahead);
+  std::uint32_t status[8] = {};
+  UpdateAxesStatus(actualPositions, remainingSteps, nullptr, status);
+  publish(status);
+}
+
 void CStepper::publish(const std::uint32_t* status) {
   CSLock lock(statusLock);
   for (std::uint32_t i = 0; i < axisSpan && i < 8; ++i) {
@@ -116,18 +138,8 @@ void CStepper::Process() {
     // A stop input may have ended the move inside the update.
     if (currentProfile && state == Stopping && currentProfile->CurrentFeed.isZero()) purgeCommands();
   }
-  while (state == Running && !currentProfile) {
-    BUFCMD* next = queue.PeekNextCommand();
-    if (!next) {
-      setState(Idle);
-      break;
-    }
-    processCmd(next);
-  }
-  if (Profile* ahead = findNextProfileNeedingCalc()) calcProfileUpdate(ahead);
-  std::uint32_t status[8] = {};
-  UpdateAxesStatus(actualPositions, remainingSteps, nullptr, status);
-  publish(status);
+  runQueuedCommands();
+  finishStep();
 }
 
 void CStepper::CommandCompleted(BUFCMD* cmd, bool ok) {

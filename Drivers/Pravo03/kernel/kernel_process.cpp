@@ -157,20 +157,9 @@ void CStepper::Process() {
       CPVTrace::Trace(TRACE_VERBOSE, "New Command Present -- Initiating RUN MODE");
       setState(Running);
     }
-    while (state.load() == Running && !currentProfile) {
-      BUFCMD* next = queue.PeekNextCommand();
-      if (!next) {
-        CPVTrace::Trace(TRACE_VERBOSE, "Command Q empty - IDLING");
-        setState(Idle);
-        break;
-      }
-      processCmd(next);
-    }
+    runQueuedCommands();
   }
-  if (Profile* ahead = findNextProfileNeedingCalc()) calcProfileUpdate(ahead);
-  std::uint32_t status[8] = {};
-  UpdateAxesStatus(actualPositions, remainingSteps, nullptr, status);
-  publish(status);
+  finishStep();
 }
 
 void CStepper::CommandCompleted(BUFCMD* cmd, bool ok) {
