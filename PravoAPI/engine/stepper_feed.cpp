@@ -73,7 +73,11 @@ void CStepper::recalcForNewFeed(Profile* p) {
     return;
   }
   CPVFloat f = p->TargetFeed;
+#if PRAVO_KERNEL_BUILD  // the driver's engine overrides every linear move
+  if ((p->Mode & MOTION_MODE_TYPE_MASK) == MOTION_MODE_LINEAR) f *= froFactor;
+#else
   if (p->Mode & MOTION_MODE_ENABLE_FRO) f *= froFactor;
+#endif
   if (f.isZero()) {
     p->Phase = PHASE_DECEL;
   } else {

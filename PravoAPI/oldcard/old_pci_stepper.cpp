@@ -99,7 +99,11 @@ void COldPCIStepper::UpdatePortB() {
   const bool spindleChanged = ((portB ^ portBWritten) & 0x08) != 0;
   doWriteByte(portBReg, portB);
   portBWritten = portB;
+#if PRAVO_KERNEL_BUILD  // the driver's build never writes the spindle register
+  (void)spindleChanged;
+#else
   if (spindleChanged) SetPortS((portB & 0x08) ? spindleValue : 0);
+#endif
 }
 
 void COldPCIStepper::SetPortS(std::uint8_t value) {
@@ -237,6 +241,19 @@ void COldPCIStepper::InvalidateProfile(bool ok) {
     if ((axes >> a) & 1) doWriteByte(rateControl, a * 64 + 0x34);
   }
 }
+
+#if PRAVO_KERNEL_BUILD
+// The driver's build reads the outputs back from the port shadows.
+void COldPCIStepper::ScanOutputs(BitMap64& map) {
+  BitMap64 bits = 0;
+  for (int n = 0; n < 6; ++n) {
+    const std::uint8_t shadow = kOutputBits[n].port == 'B' ? portB : portC;
+    if (shadow & kOutputBits[n].bit) bits |= 1ull << n;
+  }
+  CSLock lock(statusLock);
+  map = (outputInvert ^ bits) & 0xFFFFFFFFull;
+}
+#endif
 
 // Reading the counters and the inputs.
 

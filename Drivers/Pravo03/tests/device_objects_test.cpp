@@ -221,5 +221,28 @@ TEST_F(DeviceObjectsTest, StopStopHoldsARunningMoveWhichStaysCurrent) {
   EXPECT_EQ(client.command(STEP_CMD_SET_DRIVER_MODE, 0), STATUS_SUCCESS);
 }
 
+TEST_F(DeviceObjectsTest, OutputsReadBackFromThePortsAndModeChangesSwitchTheMotorsOff) {
+  auto device = open("Pravo030");
+  ASSERT_TRUE(device);
+  Client client(device);
+  ASSERT_EQ(client.command(STEP_CMD_SET_DRIVER_MODE, 3), STATUS_SUCCESS);
+  StepCustomAction block;
+  block.set_word(0, STEP_CMD_SET_OUTPUT);
+  block.set_word(1, 5);  // the motor power output, port B 0x02
+  block.bytes[8] = 1;
+  ASSERT_EQ(client.send(block, 12, 0), STATUS_SUCCESS);
+  ASSERT_TRUE(WaitFor([&] { return (first_->port(8) & 0x02) != 0; })) << "applied at the engine's next step";
+  ASSERT_TRUE(WaitFor([&] {
+    StepCustomAction read;
+    read.set_word(0, STEP_CMD_GET_OUTPUTS);
+    return client.send(read, 4, 12) == STATUS_SUCCESS && read.word(2) == 0x20u;
+  })) << "output 5 alone is on";
+  // No emergency stop was seen, and still the motors go off with the mode.
+  ASSERT_EQ(client.command(STEP_CMD_SET_DRIVER_MODE, 1), STATUS_SUCCESS);
+  EXPECT_EQ(first_->port(8) & 0x02, 0);
+  EXPECT_EQ(first_->port(12), 0) << "leaving run mode clears port A";
+  EXPECT_EQ(client.command(STEP_CMD_SET_DRIVER_MODE, 0), STATUS_SUCCESS);
+}
+
 }  // namespace
 }  // namespace pravo03
