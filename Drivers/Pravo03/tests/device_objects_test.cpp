@@ -179,11 +179,28 @@ bool WaitFor(Done done) {
   return done();
 }
 
-TEST_F(DeviceObjectsTest, StopStopHoldsARunningMoveWhichStaysCurrent) {
-  auto device = open("Pravo030");
-  ASSERT_TRUE(device);
-  Client client(device);
-  ASSERT_EQ(client.command(STEP_CMD_SET_DRIVER_MODE, 3), STATUS_SUCCESS);
+// The first card's device opened and its engine in run mode.
+class RunModeTest : public DeviceObjectsTest {
+ protected:
+  void SetUp() override {
+    DeviceObjectsTest::SetUp();
+    device = open("Pravo030");
+    ASSERT_TRUE(device);
+    client = std::make_unique<Client>(device);
+    ASSERT_EQ(client->command(STEP_CMD_SET_DRIVER_MODE, 3), STATUS_SUCCESS);
+  }
+  void TearDown() override {
+    if (client) {
+      EXPECT_EQ(client->command(STEP_CMD_SET_DRIVER_MODE, 0), STATUS_SUCCESS);
+    }
+    DeviceObjectsTest::TearDown();
+  }
+  std::shared_ptr<PCIStepDevice> device;
+  std::unique_ptr<Client> client;
+};
+
+TEST_F(RunModeTest, StopStopHoldsARunningMoveWhichStaysCurrent) {
+  Client& client = *this->client;
   StepCustomAction block;
   block.set_word(0, STEP_CMD_ENABLE_AXIS);
   block.bytes[8] = 1;
@@ -218,14 +235,10 @@ TEST_F(DeviceObjectsTest, StopStopHoldsARunningMoveWhichStaysCurrent) {
   block.set_word(1, 101);  // is idle: no, the move is still queued
   ASSERT_EQ(client.send(block, 8, 16), STATUS_SUCCESS);
   EXPECT_EQ(block.word(2), 0u);
-  EXPECT_EQ(client.command(STEP_CMD_SET_DRIVER_MODE, 0), STATUS_SUCCESS);
 }
 
-TEST_F(DeviceObjectsTest, OutputsReadBackFromThePortsAndModeChangesSwitchTheMotorsOff) {
-  auto device = open("Pravo030");
-  ASSERT_TRUE(device);
-  Client client(device);
-  ASSERT_EQ(client.command(STEP_CMD_SET_DRIVER_MODE, 3), STATUS_SUCCESS);
+TEST_F(RunModeTest, OutputsReadBackFromThePortsAndModeChangesSwitchTheMotorsOff) {
+  Client& client = *this->client;
   StepCustomAction block;
   block.set_word(0, STEP_CMD_SET_OUTPUT);
   block.set_word(1, 5);  // the motor power output, port B 0x02
@@ -241,7 +254,6 @@ TEST_F(DeviceObjectsTest, OutputsReadBackFromThePortsAndModeChangesSwitchTheMoto
   ASSERT_EQ(client.command(STEP_CMD_SET_DRIVER_MODE, 1), STATUS_SUCCESS);
   EXPECT_EQ(first_->port(8) & 0x02, 0);
   EXPECT_EQ(first_->port(12), 0) << "leaving run mode clears port A";
-  EXPECT_EQ(client.command(STEP_CMD_SET_DRIVER_MODE, 0), STATUS_SUCCESS);
 }
 
 }  // namespace
