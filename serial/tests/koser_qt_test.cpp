@@ -19,11 +19,13 @@ class CopyDataWindow : public QObject {
     auto* m = ui::WindowMessage::from(e);
     if (m == nullptr || m->message() != ui::WM_COPYDATA) return QObject::event(e);
     const ui::CopyData* cd = ui::CopyData::of(*m);
+    if (closeOnData) ExitSerialPort();  // as a "close link" command would
     kinds.push_back(cd->dwData);
     chunks.emplace_back(static_cast<const char*>(cd->lpData), cd->cbData);
     m->setResult(1);
     return true;
   }
+  bool closeOnData = false;
   std::vector<std::uintptr_t> kinds;
   std::vector<std::string> chunks;
 };
@@ -78,6 +80,16 @@ TEST_F(QtLinkTest, ClosingTheLinkFromTheWindowThreadLetsAWaitingReaderGo) {
   ExitSerialPort();  // would hang if the reader still waited for this thread
   QCoreApplication::processEvents();
   EXPECT_TRUE(window->chunks.empty()) << "a link that let go delivers nothing afterwards";
+}
+
+TEST_F(QtLinkTest, TheWindowMayCloseTheLinkWhileHandlingAChunk) {
+  window->closeOnData = true;
+  ASSERT_EQ(InitSerialPort(receiver.get()), 1);
+  far.Send("M30\r");
+  ProcessUntil([&] { return !window->chunks.empty(); });
+  ASSERT_EQ(window->chunks.size(), 1u);
+  EXPECT_EQ(window->chunks[0], "M30\r") << "the bytes stay readable after the link closed";
+  EXPECT_EQ(WriteSerialPort("x", 1), 0) << "the link is closed";
 }
 
 }  // namespace

@@ -6,17 +6,18 @@
 #include <QThread>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace ui {
 
-// Shared by the waiting reader and the window's thread: the window's thread
-// delivers only while the reader still waits, and the reader leaves only when
-// the delivery is over or will not happen.
+// Shared by the waiting reader and the window's thread. The window gets its
+// own copy of the bytes, so the reader may leave as soon as the link lets the
+// receiver go, even while the window is still handling the chunk (for
+// instance when the handler itself closes the link).
 struct CopyDataReceiver::Delivery {
     std::mutex lock;
     std::condition_variable changed;
     bool abandoned = false;
-    bool delivering = false;
     bool done = false;
     LParam answer = 0;
 };
@@ -41,12 +42,20 @@ CopyDataReceiver::~CopyDataReceiver() = default;
 
 bool CopyDataReceiver::IsValid() const { return !window_.isNull(); }
 
+namespace {
+
 // The call event carries the only ticket: when it is dropped unrun (the
 // window went away first) the ticket still ends the reader's wait.
 struct Ticket {
     std::shared_ptr<CopyDataReceiver::Delivery> delivery;
-    ~Ticket();
+    ~Ticket() {
+        std::lock_guard guard(delivery->lock);
+        delivery->done = true;
+        delivery->changed.notify_all();
+    }
 };
+
+}  // namespace
 
 long CopyDataReceiver::Receive(unsigned long kind, const std::uint8_t* data, std::size_t count) {
     QObject* window = window_.data();
@@ -61,14 +70,14 @@ long CopyDataReceiver::Receive(unsigned long kind, const std::uint8_t* data, std
     auto ticket = std::make_shared<Ticket>();
     ticket->delivery = delivery;
     QPointer<QObject> target = window_;
-    QMetaObject::invokeMethod(window, [ticket = std::move(ticket), target, kind, data, count] {
+    std::vector<std::uint8_t> bytes(data, data + count);
+    QMetaObject::invokeMethod(window, [ticket = std::move(ticket), target, kind, bytes = std::move(bytes)] {
         Delivery& d = *ticket->delivery;
         {
             std::lock_guard guard(d.lock);
             if (d.abandoned || target.isNull()) return;
-            d.delivering = true;
         }
-        const LParam answer = send_copy_data(target.data(), kind, data, count);
+        const LParam answer = send_copy_data(target.data(), kind, bytes.data(), bytes.size());
         std::lock_guard guard(d.lock);
         d.answer = answer;
         d.done = true;
@@ -77,18 +86,12 @@ long CopyDataReceiver::Receive(unsigned long kind, const std::uint8_t* data, std
     long answer = 0;
     {
         std::unique_lock guard(delivery->lock);
-        delivery->changed.wait(guard, [&] { return delivery->done || (delivery->abandoned && !delivery->delivering); });
+        delivery->changed.wait(guard, [&] { return delivery->done || delivery->abandoned; });
         answer = static_cast<long>(delivery->answer);
     }
     std::lock_guard guard(lock_);
     if (pending_ == delivery) pending_.reset();
     return answer;
-}
-
-Ticket::~Ticket() {
-    std::lock_guard guard(delivery->lock);
-    delivery->done = true;
-    delivery->changed.notify_all();
 }
 
 void CopyDataReceiver::Attach() {

@@ -2,7 +2,8 @@
 // Makes a Qt window the receiver of the serial link's bytes, as its window
 // handle was: valid while the window lives; each chunk is sent to it as
 // WM_COPYDATA (wParam 0, lParam the CopyData below), blocking until the
-// window's thread has handled it.
+// window's thread has handled it. The window reads its own copy of the bytes,
+// so its handler may even close the link.
 //
 // A receiver window answers in QObject::event:
 //     if (auto* m = ui::WindowMessage::from(e); m && m->message() == ui::WM_COPYDATA) {
