@@ -31,10 +31,13 @@ HRESULT CStepper::doGetParm(std::int32_t parm, StepCustomAction* block) {
   switch (parm) {
     case SPARM_PLATFORM:
 #if PRAVO_KERNEL_BUILD
-      if (!platformProbed) {  // the driver probes the card once and keeps it
+    {
+      CSLock lock(engineLock);  // requests may come from several threads
+      if (!platformProbed) {    // the driver probes the card once and keeps it
         hwRevision = determineHWRev(*device);
         platformProbed = true;
       }
+    }
 #endif
       value = static_cast<std::uint32_t>(getPlatformForHWRev(hwRevision));
       break;
