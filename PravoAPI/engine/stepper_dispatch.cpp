@@ -234,8 +234,11 @@ HRESULT CStepper::dispatchRequest(StepCustomAction* b, unsigned long& reply) {
     case STEP_CMD_WRITE_MULTI_BYTE:
       return doWriteMultiByte(b->word(1), b->word(2), b->bytes + 12);
     case STEP_CMD_CONFIGURE_AXIS:
-      return configureAxis(b->word(1), b->real(8), b->real(16), b->real(24), b->signed_word(8), b->signed_word(9),
-                           b->real(40), b->bytes[48] != 0, b->real(52), b->real(60));
+      // Every double goes over bit for bit: none is cut to a whole number.
+      return configureAxis(b->word(1), CPVFloat::fromDouble(b->real(8)), CPVFloat::fromDouble(b->real(16)),
+                           CPVFloat::fromDouble(b->real(24)), b->signed_word(8), b->signed_word(9),
+                           CPVFloat::fromDouble(b->real(40)), b->bytes[48] != 0, CPVFloat::fromDouble(b->real(52)),
+                           CPVFloat::fromDouble(b->real(60)));
     case STEP_CMD_GET_AXIS_OUTPUTS:
       reply = 12;
       return checkAxis(b->word(1), __LINE__);

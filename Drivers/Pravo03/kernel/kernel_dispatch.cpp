@@ -39,9 +39,10 @@ HRESULT CStepper::dispatchRequest(StepCustomAction* b, unsigned long& reply) {
       if (b->word(2) > kMaxBlockBytes - 12 || !device->registers().registers_mapped(at, b->word(2))) return kInvalidArg;
       return doWriteMultiByte(at, b->word(2), b->bytes + 12);
     case STEP_CMD_CONFIGURE_AXIS:
-      return configureAxis(at, b->real(8), CPVFloat(1), baseFeed[at < 8 ? at : 0], static_cast<std::int32_t>(b->word(4)),
-                           static_cast<std::int32_t>(b->word(5)), b->real(24), b->bytes[32] != 0, b->real(36),
-                           b->real(44));
+      return configureAxis(at, CPVFloat::fromDouble(b->real(8)), CPVFloat(1), baseFeed[at < 8 ? at : 0],
+                           static_cast<std::int32_t>(b->word(4)), static_cast<std::int32_t>(b->word(5)),
+                           CPVFloat::fromDouble(b->real(24)), b->bytes[32] != 0, CPVFloat::fromDouble(b->real(36)),
+                           CPVFloat::fromDouble(b->real(44)));
     case STEP_CMD_GET_AXIS_OUTPUTS:
       reply = 12;
       if (const HRESULT hr = checkAxis(at, __LINE__); hr != kOk) return hr;
