@@ -15,6 +15,7 @@ inline constexpr std::uint32_t IOCTL_STEPPER_COMMAND = 0x222000;
 
 inline constexpr std::uint32_t STATUS_SUCCESS = 0;
 inline constexpr std::uint32_t STATUS_INVALID_PARAMETER = 0xC000000D;
+inline constexpr std::uint32_t STATUS_UNSUCCESSFUL = 0xC0000001;
 
 enum StepCommand : std::uint32_t {
   STEP_CMD_READ_REGISTER = 0,
@@ -110,11 +111,13 @@ struct StepCustomAction {
 
 // Bytes a command's request and answer need at least, for the driver's
 // length checks: {request, answer}; answer 0 for commands that answer
-// nothing. `count` is the byte count of commands 4 and 5.
+// nothing. `count` is word 2 of the block: the byte count of commands 4 and
+// 5; word 1, the axis count of command 23, is `axes`. The driver engine's
+// forms are meant (command 10 in 52 bytes, 32-bit masks).
 struct BlockLengths {
   std::uint32_t request;
   std::uint32_t answer;
 };
-BlockLengths register_command_lengths(std::uint32_t code, std::uint32_t count);
+BlockLengths command_lengths(std::uint32_t code, std::uint32_t count, std::uint32_t axes);
 
 }  // namespace pravo03

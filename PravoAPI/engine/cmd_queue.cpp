@@ -35,6 +35,9 @@ void Profile::DetermineMasterAxis() {
       MasterAxis = i;
     }
   }
+#if PRAVO_KERNEL_BUILD  // the driver's build reports its choice
+  CPVTrace::Trace(TRACE_DEBUG, "MasterAxis = %d", static_cast<int>(MasterAxis));
+#endif
 }
 
 void Profile::DetermineThrottleAxis(const CPVFloat* accel, const CPVFloat* baseFeed) {
@@ -48,6 +51,9 @@ void Profile::DetermineThrottleAxis(const CPVFloat* accel, const CPVFloat* baseF
       ThrottleAxis = i;
     }
   }
+#if PRAVO_KERNEL_BUILD
+  CPVTrace::Trace(TRACE_DEBUG, "ThrottleAxis = %d", static_cast<int>(ThrottleAxis));
+#endif
   DecelSteps = 0;
   CPVFloat base("99999");
   for (unsigned i = 0; i < 8; ++i) {

@@ -33,6 +33,9 @@ class CPVFloat {
 
   CPVFloat() = default;
   CPVFloat(std::int32_t n) : value_(i32_to_f64(n)) {}
+  // A double would be cut to a whole number on its way to the int constructor:
+  // doubles come in through fromDouble only.
+  CPVFloat(double) = delete;
   explicit CPVFloat(const char* text);
   CPVFloat(float64 value) : value_(value) {}
   static CPVFloat fromDouble(double d) { return CPVFloat(f64_from_double(d)); }

@@ -78,16 +78,23 @@ std::int32_t CStepper::doSetMode(DRIVERMODE m) {
     CPVTrace::Trace(TRACE_VERBOSE, "Killing ProcessThread...");
     wake();
     if (thread.joinable()) {
-      if (threadEnded.wait(kThreadEndWaitMs)) {
-        thread.join();
-      } else {
-        thread.detach();
-      }
+      // The thread uses this engine until it ends: it is always joined, never
+      // left running behind an engine that may be deleted next.
+      if (!threadEnded.wait(kThreadEndWaitMs))
+        CPVTrace::Trace(TRACE_WARNING, " >> ProcessThread still busy after %lu ms", static_cast<unsigned long>(kThreadEndWaitMs));
+      thread.join();
     }
     CPVTrace::Trace(TRACE_VERBOSE, " >> ProcessThread Killed");
   }
   _doConfigureForMode(m);
+#if PRAVO_KERNEL_BUILD
+  {
+    CSLock lock(engineLock);
+    onStopped(true);
+  }
+#else
   purgeCommands();
+#endif
   SetMotors(false);
   mode = m;
   CPVTrace::Trace(TRACE_VERBOSE, "Waking ProcessThread...");
@@ -150,7 +157,13 @@ void CStepper::parkAndWake(bool wasRunning) {
   CPVTrace::Trace(TRACE_VERBOSE, "doProcess Interrupted (curmode = %ld)", static_cast<long>(mode.load()));
   if (wasRunning && mode.load() == 3) {
     CSLock lock(engineLock);
+#if PRAVO_KERNEL_BUILD
+    // The queue is cleared and the engine stopped before the thread parks.
+    QueueAsyncCmd(REQUEST_ABORT, 0);
+    Process();
+#else
     processAsyncCmd(ASYNC_ESTOP, 0);
+#endif
   }
   // A wake counts when the event is set or when one was given since parking:
   // a mode change may set the event and the next one reset it before this
@@ -191,6 +204,14 @@ CStepper::ProcessState CStepper::getState() { return state.load(); }
 std::uint32_t CStepper::lastCompleted() {
   CSLock lock(statusLock);
   return publishedLastCompletedId;
+}
+
+STEPPER_PLATFORM CStepper::getPlatformForHWRev(std::uint32_t revision) {
+  if (revision < 0x01000000u) return PLATFORM_ISA;
+  if (revision < 0x02000000u) return PLATFORM_PCI_00;
+  if (revision < 0x03000000u) return PLATFORM_PCI_03;
+  CPVTrace::AssertFailed(kModule, __LINE__);
+  return PLATFORM_UNDEFINED;
 }
 
 }  // namespace pravo

@@ -7,12 +7,18 @@
 //
 // Locks: engineLock guards motion state and everything an engine step does;
 // statusLock guards what readers see. Order: engine before status.
+//
+// The stepper driver builds the same source as its own engine with
+// PRAVO_KERNEL_BUILD set (in a namespace of its own): there, stop, feed-hold,
+// pause and resume requests are queued and applied at the engine's next
+// step, and the engine knows seven process states.
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "Drivers/Pravo03/step_command.h"
 #include "PravoAPI/engine/cmd_queue.h"
@@ -82,7 +88,41 @@ class CSLock {
 
 class CStepper {
  public:
+#if PRAVO_KERNEL_BUILD
+  enum ProcessState : std::int32_t {
+    Idle = 0,
+    Running = 1,
+    FeedHolding = 2,
+    Stopping = 3,
+    EstopStopping = 4,
+    Paused = 5,
+    FeedholdPaused = 6,
+  };
+  // Requests queued for the next step; 0 to 6 set one request flag each.
+  enum ASYNC_REQUEST : std::int32_t {
+    REQUEST_ABORT = 0,
+    REQUEST_ESTOP = 1,
+    REQUEST_STOP = 2,
+    REQUEST_FEEDHOLD = 3,
+    REQUEST_PAUSE = 4,
+    REQUEST_PAUSE_AFTER = 5,
+    REQUEST_RESUME = 6,
+    REQUEST_FRO = 100,
+    REQUEST_VALUE = 101,
+    REQUEST_OUTPUT_ON = 120,
+    REQUEST_OUTPUT_OFF = 121,
+  };
+  void QueueAsyncCmd(ASYNC_REQUEST type, std::uint32_t value);
+  void processAsyncCmds();
+  void applyRequests();
+  void onStopped(bool estop);
+  bool requested(ASYNC_REQUEST r) const { return (requestFlags >> r) & 1; }
+  void clearRequest(ASYNC_REQUEST r) { requestFlags &= ~(1u << r); }
+  std::uint32_t completedCommands() const { return completedCount; }
+  bool commandCurrent() { return currentCommand != nullptr; }
+#else
   enum ProcessState : std::int32_t { Idle = 0, Running = 1, Stopping = 2 };
+#endif
 
   explicit CStepper(CStepDevice* device);
   virtual ~CStepper();
@@ -126,6 +166,8 @@ class CStepper {
   std::int32_t doSetMode(DRIVERMODE m);
   std::int32_t doSelfTest(unsigned long flags);
   void Process();
+  void runQueuedCommands();
+  void finishStep();
   void CommandCompleted(BUFCMD* cmd, bool ok);
   void purgeCommands();
   void setState(ProcessState s);
@@ -223,7 +265,7 @@ class CStepper {
   HRESULT doGetParm(std::int32_t parm, pravo03::StepCustomAction* block);
   HRESULT doSetParm(std::int32_t parm, pravo03::StepCustomAction* block);
   HRESULT getPositionsInto(pravo03::StepCustomAction* block, unsigned long& reply);
-  HRESULT dispatchIoAndMotion(pravo03::StepCustomAction* block, unsigned long& reply);
+  HRESULT dispatchCommon(pravo03::StepCustomAction* block, unsigned long& reply, bool& served);
   HRESULT dispatchSettings(pravo03::StepCustomAction* block, unsigned long& reply);
   HRESULT dispatchHomedAndHold(pravo03::StepCustomAction* block, unsigned long& reply);
 
@@ -281,6 +323,16 @@ class CStepper {
   std::uint32_t homingAxes = 0;
   BitMap64 limitInputs = 0;
   std::int32_t posLimitInput[8] = {}, negLimitInput[8] = {};
+#if PRAVO_KERNEL_BUILD
+  struct AsyncCmd {
+    ASYNC_REQUEST type;
+    std::uint32_t value;
+  };
+  std::vector<AsyncCmd> asyncCmds;  // under engineLock
+  std::uint32_t requestFlags = 0;
+  std::uint32_t completedCount = 0;
+  bool platformProbed = false;
+#endif
 };
 
 }  // namespace pravo

@@ -7,6 +7,13 @@
 #include "PravoAPI/engine/pv_trace.h"
 #include "PravoAPI/engine/stepper.h"
 
+// The driver's build reports the steps of its feed planning in its trace.
+#if PRAVO_KERNEL_BUILD
+#define DRIVER_FEED_TRACE(...) CPVTrace::Trace(TRACE_DEBUG, __VA_ARGS__)
+#else
+#define DRIVER_FEED_TRACE(...) ((void)0)
+#endif
+
 namespace pravo {
 
 namespace {
@@ -73,7 +80,11 @@ void CStepper::recalcForNewFeed(Profile* p) {
     return;
   }
   CPVFloat f = p->TargetFeed;
+#if PRAVO_KERNEL_BUILD  // the driver's engine overrides every linear move
+  if ((p->Mode & MOTION_MODE_TYPE_MASK) == MOTION_MODE_LINEAR) f *= froFactor;
+#else
   if (p->Mode & MOTION_MODE_ENABLE_FRO) f *= froFactor;
+#endif
   if (f.isZero()) {
     p->Phase = PHASE_DECEL;
   } else {
@@ -114,10 +125,14 @@ bool CStepper::calcProfileUpdate(Profile* p) {
   if (stopInputHit(p)) return false;
   if (p->Phase != PHASE_FINAL_DECEL && (p->Flags & PROFILE_STARTED) && (p->Flags & PROFILE_RAMP_NEEDED) &&
       profileInCompletionRange(p)) {
+    DRIVER_FEED_TRACE("Profile in Completion range.  Initiating DECEL");
     p->Phase = PHASE_FINAL_DECEL;
     setProfileTargetFeed(p, CPVFloat());
   }
-  if (!(p->Flags & PROFILE_SETPOINT_VALID)) recalcForNewFeed(p);
+  if (!(p->Flags & PROFILE_SETPOINT_VALID)) {
+    DRIVER_FEED_TRACE("Recalculating Feedrate Update");
+    recalcForNewFeed(p);
+  }
   if (p->Phase == PHASE_SLEW || (p->Flags & PROFILE_FINAL_DECEL_DONE)) return false;
   CPVFloat newFeed;
   if (!(p->Flags & PROFILE_RAMP_NEEDED)) {
@@ -143,6 +158,7 @@ std::optional<CPVFloat> CStepper::rampFeed(Profile* p) {
   const bool started = p->Flags & PROFILE_STARTED;
   CPVFloat newFeed, axisFeed;
   if (started) {
+    DRIVER_FEED_TRACE("calcProfileUpdate(): ProcessTime = %ld", static_cast<long>(beatElapsed));
     std::uint32_t dt = static_cast<std::uint32_t>(beatElapsed);
     if (dt > kMaxAccelTimeMs) {
       dt = kMaxAccelTimeMs;
@@ -159,6 +175,7 @@ std::optional<CPVFloat> CStepper::rampFeed(Profile* p) {
       if (p->Phase == PHASE_FINAL_DECEL) {
         p->Flags |= PROFILE_FINAL_DECEL_DONE;
       } else {
+        DRIVER_FEED_TRACE(" >> Setpoint reached - SLEW starting");
         p->Phase = PHASE_SLEW;
       }
     }
@@ -169,6 +186,7 @@ std::optional<CPVFloat> CStepper::rampFeed(Profile* p) {
   if (!(p->Flags & PROFILE_FINAL_DECEL_DONE)) {
     p->DecelSteps = ((axisFeed / accel[t]) * axisFeed / CPVFloat(2) * spu[t]).toInt32(CPVFloat::RoundUp);
     if (accelerating && started && profileInCompletionRange(p)) {
+      DRIVER_FEED_TRACE("> Profile in Completion range during ACCEL!  Initiating DECEL");
       p->Phase = PHASE_FINAL_DECEL;
       setProfileTargetFeed(p, CPVFloat());
       return std::nullopt;
@@ -185,7 +203,14 @@ void CStepper::effectProfileUpdate(Profile* p) {
 
 void CStepper::CalcStepFeeds(CPVFloat feed, const CPVFloat* ratio, std::uint32_t axes, std::int32_t* feedSteps,
                              std::uint32_t& rangeMask) {
+#if PRAVO_KERNEL_BUILD
+  // The driver's engine builds the mask the other way round: an axis that
+  // does not avoid resonance is in the range while its step period, in timer
+  // ticks, is at least its minResFeed value.
+  rangeMask = 0;
+#else
   rangeMask = 0xFFFFFFFFu;
+#endif
   if (feed < CPVFloat("0.00001")) {
     for (int i = 0; i < 8; ++i) feedSteps[i] = 0;
     return;
@@ -194,7 +219,11 @@ void CStepper::CalcStepFeeds(CPVFloat feed, const CPVFloat* ratio, std::uint32_t
     if (!hasAxis(axes, i)) continue;
     const CPVFloat v = ratio ? feed * ratio[i] : feed;
     feedSteps[i] = getAxisFeedStepsForFeed(i, v).toInt32(CPVFloat::RoundNearest);
+#if PRAVO_KERNEL_BUILD
+    if (!hasAxis(avoidResonanceAxes, i) && CPVFloat(feedSteps[i]) >= minResFeed[i]) rangeMask |= 1u << i;
+#else
     if (!hasAxis(avoidResonanceAxes, i) && v >= minResFeed[i]) rangeMask &= ~(1u << i);
+#endif
   }
 }
 

@@ -69,6 +69,13 @@ HRESULT CStepper::setAxisOutputs(std::uint32_t axis, std::int32_t driveEnable) {
 }
 
 HRESULT CStepper::doStop(std::int32_t stopMode) {
+#if PRAVO_KERNEL_BUILD
+  if (stopMode == 3) {  // abort
+    CSLock lock(engineLock);
+    QueueAsyncCmd(REQUEST_ABORT, 0);
+    return kOk;
+  }
+#endif
   if (stopMode < STOP_STOP || stopMode > STOP_ESTOP) return kInvalidArg;
   {
     CSLock lock(engineLock);

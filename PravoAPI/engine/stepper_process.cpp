@@ -11,36 +11,22 @@ namespace {
 constexpr char kModule[] = "CStepperEngine";
 }
 
-void CStepper::Process() {
-  const std::uint32_t now = currentTickCount();
-  beatElapsed = TickCountDiff(now, lastBeatTick);
-  lastBeatTick = now;
-  ScanInputs(scannedInputs);
-  ScanOutputs(scannedOutputs);
-
-  if (currentProfile) {
-    const std::uint32_t moving = UpdateAxesStatus(actualPositions, remainingSteps, nullptr, nullptr);
-    if (moving != currentProfile->Axes) currentProfile->Axes = moving;
-    if (moving == 0) {
-      currentProfile = nullptr;
-      CommandCompleted(currentCommand, true);
-    }
-  }
-  if (!currentProfile) {
-    if (state == Idle && queue.PeekNextCommand()) setState(Running);
-  } else {
-    if (calcProfileUpdate(currentProfile)) effectProfileUpdate(currentProfile);
-    // A stop input may have ended the move inside the update.
-    if (currentProfile && state == Stopping && currentProfile->CurrentFeed.isZero()) purgeCommands();
-  }
-  while (state == Running && !currentProfile) {
+// Starts queued commands in order while running and no move is under way;
+// an empty queue ends the run.
+void CStepper::runQueuedCommands() {
+  while (state.load() == Running && !currentProfile) {
     BUFCMD* next = queue.PeekNextCommand();
     if (!next) {
+      CPVTrace::Trace(TRACE_VERBOSE, "Command Q empty - IDLING");
       setState(Idle);
       break;
     }
     processCmd(next);
   }
+}
+
+// The end of every step: plan the next queued move and publish the axes.
+void CStepper::finishStep() {
   if (Profile* ahead = findNextProfileNeedingCalc()) calcProfileUpdate(ahead);
   std::uint32_t status[8] = {};
   UpdateAxesStatus(actualPositions, remainingSteps, nullptr, status);
@@ -75,6 +61,111 @@ std::uint32_t CStepper::UpdateAxesStatus(std::int32_t* positions, std::int32_t* 
 }
 
 std::uint32_t CStepper::GetAxesMoving() { return currentProfile ? currentProfile->Axes : 0; }
+
+void CStepper::processCmd(BUFCMD* cmd) {
+  PV_ASSERT(kModule, currentCommand == nullptr);
+  currentCommand = cmd;
+  switch (cmd->type) {
+    case BUFCMD_MOVE:
+      if (!(cmd->profile.Flags & PROFILE_SETPOINT_VALID)) calcProfileUpdate(&cmd->profile);
+      if (cmd->profile.Axes != 0) {
+        DoProfile(&cmd->profile);
+        return;
+      }
+      break;
+    case BUFCMD_OUTPUT:
+      setOutput(cmd->output.which, cmd->output.on);
+      break;
+    case BUFCMD_MARKER:
+    case BUFCMD_HOME_AXIS:
+      break;
+    default:
+      PV_ASSERT(kModule, false);
+      break;
+  }
+  CommandCompleted(cmd, true);
+}
+
+bool CStepper::IsCommandDone(BUFCMD* cmd, bool ok) { return cmd->segmentKind == 0 ? true : NextSegment(cmd, ok); }
+
+void CStepper::InvalidateProfile(bool ok) {
+  if (!currentProfile) return;
+  const std::uint32_t axes = currentProfile->Axes;
+  GetAxesStatus(axes, actualPositions, nullptr, nullptr, nullptr);
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    if ((axes >> i) & 1) parsePositions[i] = actualPositions[i];
+  }
+  CommandCompleted(currentCommand, ok);
+}
+
+Profile* CStepper::findNextProfileNeedingCalc() {
+  for (unsigned pos = queue.GetFirstPos(); pos != CCmdQueue::kNoPos;) {
+    BUFCMD* cmd = queue.GetNext(pos);
+    if (cmd && cmd->type == BUFCMD_MOVE && !(cmd->profile.Flags & PROFILE_SETPOINT_VALID)) return &cmd->profile;
+  }
+  return nullptr;
+}
+
+void CStepper::setState(ProcessState s) {
+  if (s == state.load()) return;
+  CPVTrace::Trace(TRACE_VERBOSE, "Changing ProcessState from %s to %s", getStateName(state.load()),
+                  getStateName(s));
+  state = s;
+}
+
+// The stepper API's engine; the driver's build has its own versions of these.
+#if !PRAVO_KERNEL_BUILD
+
+void CStepper::Process() {
+  const std::uint32_t now = currentTickCount();
+  beatElapsed = TickCountDiff(now, lastBeatTick);
+  lastBeatTick = now;
+  ScanInputs(scannedInputs);
+  ScanOutputs(scannedOutputs);
+
+  if (currentProfile) {
+    const std::uint32_t moving = UpdateAxesStatus(actualPositions, remainingSteps, nullptr, nullptr);
+    if (moving != currentProfile->Axes) currentProfile->Axes = moving;
+    if (moving == 0) {
+      currentProfile = nullptr;
+      CommandCompleted(currentCommand, true);
+    }
+  }
+  if (!currentProfile) {
+    if (state == Idle && queue.PeekNextCommand()) setState(Running);
+  } else {
+    if (calcProfileUpdate(currentProfile)) effectProfileUpdate(currentProfile);
+    // A stop input may have ended the move inside the update.
+    if (currentProfile && state == Stopping && currentProfile->CurrentFeed.isZero()) purgeCommands();
+  }
+  runQueuedCommands();
+  finishStep();
+}
+
+void CStepper::CommandCompleted(BUFCMD* cmd, bool ok) {
+  if (cmd == currentCommand) {
+    currentCommand = nullptr;
+    currentProfile = nullptr;
+  }
+  if (IsCommandDone(cmd, ok)) {
+    lastCompletedId = cmd->cmdId;
+    BUFCMD* removed = queue.RemoveNextCommand();
+    PV_ASSERT(kModule, removed == cmd);
+  }
+  if (state == Stopping && !purging) purgeCommands();
+}
+
+const char* CStepper::getStateName(ProcessState s) {
+  switch (s) {
+    case Idle:
+      return "Idle";
+    case Running:
+      return "Running";
+    case Stopping:
+      return "Stopping";
+  }
+  return "!!!Invalid!!!";
+}
 
 void CStepper::processAsyncCmd(ASYNC_CMD_TYPE type, unsigned long value) {
   switch (type) {
@@ -119,45 +210,6 @@ void CStepper::processAsyncCmd(ASYNC_CMD_TYPE type, unsigned long value) {
   }
 }
 
-void CStepper::processCmd(BUFCMD* cmd) {
-  PV_ASSERT(kModule, currentCommand == nullptr);
-  currentCommand = cmd;
-  switch (cmd->type) {
-    case BUFCMD_MOVE:
-      if (!(cmd->profile.Flags & PROFILE_SETPOINT_VALID)) calcProfileUpdate(&cmd->profile);
-      if (cmd->profile.Axes != 0) {
-        DoProfile(&cmd->profile);
-        return;
-      }
-      break;
-    case BUFCMD_OUTPUT:
-      setOutput(cmd->output.which, cmd->output.on);
-      break;
-    case BUFCMD_MARKER:
-    case BUFCMD_HOME_AXIS:
-      break;
-    default:
-      PV_ASSERT(kModule, false);
-      break;
-  }
-  CommandCompleted(cmd, true);
-}
-
-void CStepper::CommandCompleted(BUFCMD* cmd, bool ok) {
-  if (cmd == currentCommand) {
-    currentCommand = nullptr;
-    currentProfile = nullptr;
-  }
-  if (IsCommandDone(cmd, ok)) {
-    lastCompletedId = cmd->cmdId;
-    BUFCMD* removed = queue.RemoveNextCommand();
-    PV_ASSERT(kModule, removed == cmd);
-  }
-  if (state == Stopping && !purging) purgeCommands();
-}
-
-bool CStepper::IsCommandDone(BUFCMD* cmd, bool ok) { return cmd->segmentKind == 0 ? true : NextSegment(cmd, ok); }
-
 void CStepper::purgeCommands() {
   CPVTrace::Trace(TRACE_VERBOSE, "doAbort()");
   InvalidateProfile(false);
@@ -175,41 +227,6 @@ void CStepper::purgeCommands() {
   setState(Idle);
 }
 
-void CStepper::InvalidateProfile(bool ok) {
-  if (!currentProfile) return;
-  const std::uint32_t axes = currentProfile->Axes;
-  GetAxesStatus(axes, actualPositions, nullptr, nullptr, nullptr);
-  for (std::uint32_t i = 0; i < 8; ++i) {
-    if ((axes >> i) & 1) parsePositions[i] = actualPositions[i];
-  }
-  CommandCompleted(currentCommand, ok);
-}
-
-Profile* CStepper::findNextProfileNeedingCalc() {
-  for (unsigned pos = queue.GetFirstPos(); pos != CCmdQueue::kNoPos;) {
-    BUFCMD* cmd = queue.GetNext(pos);
-    if (cmd && cmd->type == BUFCMD_MOVE && !(cmd->profile.Flags & PROFILE_SETPOINT_VALID)) return &cmd->profile;
-  }
-  return nullptr;
-}
-
-void CStepper::setState(ProcessState s) {
-  if (s == state.load()) return;
-  CPVTrace::Trace(TRACE_VERBOSE, "Changing ProcessState from %s to %s", getStateName(state.load()),
-                  getStateName(s));
-  state = s;
-}
-
-const char* CStepper::getStateName(ProcessState s) {
-  switch (s) {
-    case Idle:
-      return "Idle";
-    case Running:
-      return "Running";
-    case Stopping:
-      return "Stopping";
-  }
-  return "!!!Invalid!!!";
-}
+#endif  // !PRAVO_KERNEL_BUILD
 
 }  // namespace pravo

@@ -65,12 +65,4 @@ std::uint32_t CStepper::determineHWRev(CStepDevice& device) {
   return 0x01000000u;
 }
 
-STEPPER_PLATFORM CStepper::getPlatformForHWRev(std::uint32_t revision) {
-  if (revision < 0x01000000u) return PLATFORM_ISA;
-  if (revision < 0x02000000u) return PLATFORM_PCI_00;
-  if (revision < 0x03000000u) return PLATFORM_PCI_03;
-  CPVTrace::AssertFailed("CStepperEngine", __LINE__);
-  return PLATFORM_UNDEFINED;
-}
-
 }  // namespace pravo

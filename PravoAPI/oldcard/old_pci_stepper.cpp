@@ -99,7 +99,11 @@ void COldPCIStepper::UpdatePortB() {
   const bool spindleChanged = ((portB ^ portBWritten) & 0x08) != 0;
   doWriteByte(portBReg, portB);
   portBWritten = portB;
+#if PRAVO_KERNEL_BUILD  // the driver's build never writes the spindle register
+  (void)spindleChanged;
+#else
   if (spindleChanged) SetPortS((portB & 0x08) ? spindleValue : 0);
+#endif
 }
 
 void COldPCIStepper::SetPortS(std::uint8_t value) {
@@ -152,11 +156,13 @@ void COldPCIStepper::SetSpindleSpeed(std::int32_t value) {
 }
 
 void COldPCIStepper::SetMotors(bool on) {
+#if !PRAVO_KERNEL_BUILD  // the driver's build has no E-stop latch: switching off always acts
   if (on) {
     estopLatched = false;
   } else if (!estopLatched) {
     return;
   }
+#endif
   SetOutput(5, on);
   if (!on && avoidResonanceAxes == 0) {
     SetOutput(6, false);
@@ -181,7 +187,9 @@ std::int32_t COldPCIStepper::_doConfigureForMode(DRIVERMODE m) {
     doReadByte(spindleReg);
   } else {
     SetPortA(0);
+#if !PRAVO_KERNEL_BUILD  // the driver's build leaves output 5 as it is
     SetOutput(5, false);
+#endif
   }
   return 0;
 }
@@ -234,6 +242,19 @@ void COldPCIStepper::InvalidateProfile(bool ok) {
   }
 }
 
+#if PRAVO_KERNEL_BUILD
+// The driver's build reads the outputs back from the port shadows.
+void COldPCIStepper::ScanOutputs(BitMap64& map) {
+  BitMap64 bits = 0;
+  for (int n = 0; n < 6; ++n) {
+    const std::uint8_t shadow = kOutputBits[n].port == 'B' ? portB : portC;
+    if (shadow & kOutputBits[n].bit) bits |= 1ull << n;
+  }
+  CSLock lock(statusLock);
+  map = (outputInvert ^ bits) & 0xFFFFFFFFull;
+}
+#endif
+
 // Reading the counters and the inputs.
 
 void COldPCIStepper::InputAxisInfo(std::uint32_t axes, std::uint32_t what, std::int32_t* distanceCounts,
@@ -275,8 +296,12 @@ void COldPCIStepper::ScanInputs(BitMap64& map) {
     if (inputDebounced & kInputBits[n]) result |= 1ull << n;
   }
   CSLock lock(statusLock);
+#if PRAVO_KERNEL_BUILD  // 32 inputs: the bits above the card's six are the inversion alone
+  map = (inputInvert ^ result) & 0xFFFFFFFFull;
+#else
   result ^= inputInvert & cardInputs;
   map = (map & ~cardInputs) | result;
+#endif
 }
 
 std::uint32_t COldPCIStepper::GetAxesStatus(std::uint32_t axes, std::int32_t* positions, std::int32_t* remaining,
@@ -298,9 +323,14 @@ std::uint32_t COldPCIStepper::GetAxesStatus(std::uint32_t axes, std::int32_t* po
       moving &= ~(1u << a);
     } else if (statusBytes[a] & 0x40) {
       // The new count waits for its first clock: no step yet, and the count
-      // read back is still the previous move's.
+      // read back is still the previous move's. The whole move lies ahead
+      // (read as 0 it would start the final deceleration at once).
       if (status) status[a] |= 4;
       positions[a] = actualPositions[a];
+      if (remaining && currentProfile) {
+        const std::int32_t left = currentProfile->TargetSteps[a] - actualPositions[a];
+        remaining[a] = left < 0 ? -left : left;
+      }
     } else {
       if (status) status[a] |= 4;
       std::int32_t c = counts[a];

@@ -21,6 +21,9 @@ class COldPCIStepper : public CStepper {
   std::int32_t _doConfigureForMode(DRIVERMODE mode) override;
   std::uint32_t _doSelfTest(unsigned long flags) override;
   void ScanInputs(BitMap64& map) override;
+#if PRAVO_KERNEL_BUILD
+  void ScanOutputs(BitMap64& map) override;
+#endif
   std::uint32_t GetAxesStatus(std::uint32_t axes, std::int32_t* positions, std::int32_t* remaining,
                               std::int32_t* rateCounts, std::uint32_t* status) override;
   bool StillMoving(std::uint32_t axes) override;

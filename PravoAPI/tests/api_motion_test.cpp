@@ -127,5 +127,15 @@ TYPED_TEST(ApiMotionTest, HomingFromBeyondTheSwitchBacksOffToItsEdge) {
   EXPECT_DOUBLE_EQ(this->position(), static_cast<double>(again) / TestFixture::kSpu);
 }
 
+TYPED_TEST(ApiMotionTest, ABaseFeedBelowOneUnitIsKeptAndTheMoveEnds) {
+  // 0.2 units a second: cut to a whole number it was 0, and the move never
+  // started or stopped short in its final deceleration.
+  ASSERT_EQ(this->pravo_->configureAxis(0, TestFixture::kSpu, 500, 0.2, 0, 0, 100, VARIANT_FALSE, 0, 0), S_OK);
+  const double target[8] = {0.5};
+  ASSERT_EQ(this->pravo_->bufferLinearX(5, 0x01, 50, 0, target), S_OK);
+  ASSERT_TRUE(this->within(15000, [&] { return this->lastCompleted() == 5; }));
+  EXPECT_DOUBLE_EQ(this->position(), 0.5);
+}
+
 }  // namespace
 }  // namespace pravo

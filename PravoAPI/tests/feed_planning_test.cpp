@@ -89,7 +89,7 @@ TEST_F(FeedPlanningTest, FinalDecelerationEndsAtTheBaseFeedAndIsSentOnce) {
 }
 
 TEST_F(FeedPlanningTest, ResonanceBandIsPassedBelowWhileAcceleratingAndAboveWhileSlowing) {
-  card_.configureAxis(0, 1, 10, 1, 0, 0, 100, true, 2.0, 3.0);
+  card_.configureAxis(0, 1, 10, 1, 0, 0, 100, true, CPVFloat::fromDouble(2.0), CPVFloat::fromDouble(3.0));
   Profile p{};
   p.Axes = 0x01;
   p.Ratio[0] = CPVFloat(1);

@@ -5,6 +5,7 @@
 
 #include "control/kernel/settings_service.h"
 #include "control/kernel/control_flags.h"
+#include "platform/serial/com_ports.h"
 #include "platform/serial/serial_port.h"
 
 namespace {
@@ -25,14 +26,15 @@ ChainPort& chain() {
 }
 
 std::string device_from_settings(int port) {
-    SettingsService& s = app_settings();
-    const std::string saved = s.SettingSection();
-    s.SetSettingSection("SerialPorts");
-    const std::string key = "COM" + std::to_string(port);
-    const std::string fallback = "/dev/ttyS" + std::to_string(port - 1);
-    std::string device = s.GetSettingString(key.c_str(), fallback.c_str());
-    s.SetSettingSection(saved.c_str());
-    return device.empty() ? fallback : device;
+    return platform::com_port_device(port, [](const std::string& section, const std::string& key,
+                                              const std::string& fallback) {
+        SettingsService& s = app_settings();
+        const std::string saved = s.SettingSection();
+        s.SetSettingSection(section.c_str());
+        std::string value = s.GetSettingString(key.c_str(), fallback.c_str());
+        s.SetSettingSection(saved.c_str());
+        return value;
+    });
 }
 
 }  // namespace

@@ -31,6 +31,27 @@ std::shared_ptr<RegisterWindow> first_card() {
   return card;
 }
 
+// Plain memory behind a base address register that holds no card registers.
+class PlainMemory : public RegisterWindow {
+ public:
+  static constexpr std::size_t kBytes = 128;
+  std::size_t length() const override { return kBytes; }
+  std::uint32_t read32(std::size_t offset) override {
+    std::uint32_t value = 0;
+    if (offset + 4 <= kBytes) std::memcpy(&value, bytes_ + offset, 4);
+    return value;
+  }
+  void write32(std::size_t offset, std::uint32_t value) override {
+    if (offset + 4 <= kBytes) std::memcpy(bytes_ + offset, &value, 4);
+  }
+  void write8(std::size_t offset, std::uint8_t value) override {
+    if (offset < kBytes) bytes_[offset] = value;
+  }
+
+ private:
+  std::uint8_t bytes_[kBytes] = {};
+};
+
 struct Cards {
   std::mutex mutex;
   std::vector<std::shared_ptr<RegisterWindow>> list{first_card()};
@@ -59,6 +80,12 @@ void set_cards(std::vector<std::shared_ptr<RegisterWindow>> list) {
 }
 
 void reset_cards() { set_cards({std::make_shared<OldStepCard>()}); }
+
+std::array<std::shared_ptr<RegisterWindow>, 4> card_ranges(std::size_t n) {
+  auto window = card(n);
+  if (!window) return {};
+  return {std::make_shared<PlainMemory>(), std::make_shared<PlainMemory>(), window, std::make_shared<PlainMemory>()};
+}
 
 std::string interface_path(std::size_t n) {
   if (n >= card_count()) return {};

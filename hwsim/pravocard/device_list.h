@@ -4,6 +4,7 @@
 // class. Until a program or test says otherwise, one simulated old card is
 // present.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -19,6 +20,11 @@ std::shared_ptr<RegisterWindow> card(std::size_t n);
 void set_cards(std::vector<std::shared_ptr<RegisterWindow>> cards);
 // Back to one fresh simulated old card.
 void reset_cards();
+
+// The memory ranges (base address registers 0 to 3) the n-th card offers
+// its driver: range 2 is the card's register window, the others plain
+// memory of the card's bus bridge; all empty when there is no such card.
+std::array<std::shared_ptr<RegisterWindow>, 4> card_ranges(std::size_t n);
 
 // The device path of the n-th card's interface (empty when there is none).
 std::string interface_path(std::size_t n);

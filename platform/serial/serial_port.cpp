@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace platform {
@@ -57,6 +58,12 @@ bool apply(int fd, const SerialSettings& s, std::string& error) {
     t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     t.c_cflag |= size_bits(s.dataBits) | CREAD | CLOCAL;
+    if (s.flow == FlowControl::Hardware) t.c_cflag |= CRTSCTS;
+    if (s.flow == FlowControl::Software) {
+        t.c_iflag |= IXON | IXOFF;
+        t.c_cc[VSTART] = 0x11;
+        t.c_cc[VSTOP] = 0x13;
+    }
     if (s.parity == 'E' || s.parity == 'O') t.c_cflag |= PARENB | (s.parity == 'O' ? PARODD : 0);
     if (s.stopBits == 2) t.c_cflag |= CSTOPB;
     t.c_cc[VMIN] = 0;  // the wait for a byte is poll's
@@ -73,21 +80,40 @@ bool apply(int fd, const SerialSettings& s, std::string& error) {
 SerialPort::~SerialPort() { Close(); }
 
 bool SerialPort::OpenForReading(const std::string& device, const SerialSettings& settings, std::string* error) {
+    return OpenWith(O_RDONLY, device, settings, error);
+}
+
+bool SerialPort::Open(const std::string& device, const SerialSettings& settings, std::string* error) {
+    return OpenWith(O_RDWR, device, settings, error);
+}
+
+bool SerialPort::OpenWith(int flags, const std::string& device, const SerialSettings& settings, std::string* error) {
     Close();
     std::string reason;
-    const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) reason = device + ": " + std::strerror(errno);
+    const int fd = device.empty() ? -1 : ::open(device.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (device.empty()) reason = "no device is named for this port";
+    else if (fd < 0) reason = device + ": " + std::strerror(errno);
     // Exclusive: another program reading the same port would steal bytes.
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) reason = device + " is in use";
     else if (!isatty(fd)) reason = device + " is not a serial device";
     else if (apply(fd, settings, reason)) {
         ::ioctl(fd, TIOCEXCL);
-        tcflush(fd, TCIFLUSH);
+        tcflush(fd, TCIOFLUSH);
         fd_ = fd;
         timeoutMs_ = settings.readTimeoutMs;
         return true;
     }
     if (fd >= 0) ::close(fd);
+    if (error) *error = reason;
+    return false;
+}
+
+bool SerialPort::Configure(const SerialSettings& settings, std::string* error) {
+    std::string reason = "the port is not open";
+    if (fd_ >= 0 && apply(fd_, settings, reason)) {
+        timeoutMs_ = settings.readTimeoutMs;
+        return true;
+    }
     if (error) *error = reason;
     return false;
 }
@@ -111,6 +137,40 @@ SerialPort::Read SerialPort::ReadByte(uint8_t& out) {
     if (n == 1) return Read::Byte;
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Read::TimedOut;
     return Read::Failed;
+}
+
+long SerialPort::ReadAvailable(void* buffer, std::size_t size, int waitMs) {
+    if (fd_ < 0) return -1;
+    pollfd p{fd_, POLLIN, 0};
+    int ready = 0;
+    do ready = ::poll(&p, 1, waitMs);
+    while (ready < 0 && errno == EINTR);
+    if (ready < 0) return -1;
+    if (ready == 0) return 0;
+    if (!(p.revents & POLLIN)) return -1;
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return static_cast<long>(n);
+    return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+}
+
+std::size_t SerialPort::Write(const void* data, std::size_t size) {
+    if (fd_ < 0) return 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+    while (done < size) {
+        const ssize_t n = ::write(fd_, bytes + done, size - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    }
+    return done;
 }
 
 }  // namespace platform

@@ -78,7 +78,7 @@ TEST_F(DriverTest, RefusesWhatItCannotServe) {
   };
   const Case cases[] = {
       {"other control code", 0x222004, STEP_CMD_READ_BYTE, 0, 0, 12, 12},
-      {"engine command", IOCTL_STEPPER_COMMAND, STEP_CMD_GET_PARM, 0, 0, 16, 16},
+      {"unknown parameter", IOCTL_STEPPER_COMMAND, STEP_CMD_GET_PARM, 0, 0, 16, 16},
       {"index beyond window", IOCTL_STEPPER_COMMAND, STEP_CMD_READ_BYTE, 256, 0, 12, 12},
       {"run past window", IOCTL_STEPPER_COMMAND, STEP_CMD_READ_MULTI_BYTE, 250, 8, 28, 28},
       {"answer buffer short", IOCTL_STEPPER_COMMAND, STEP_CMD_READ_BYTE, 0, 0, 12, 8},
