@@ -2,6 +2,7 @@
 // Internal to the default handlers: reading the message arguments, status
 // texts, and the few run-flag changes they share.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,22 @@ inline ControlContext* engine_context(void* first) {
 // start. False when nothing is left to move. The estimate trims the chords it
 // counts the same way, so both see the same moves.
 bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m);
+// An axis of a move that changes by less than this stands still.
+inline constexpr double kStandStillDistance = 1e-6;
+// The length of the move from `start` to `end` once trim_standing_axes has
+// trimmed its first `trimmedAxes` axes: the number block_length gives the
+// trimmed move, added up in the same order (0 when nothing moves). Inline:
+// the estimate measures every chord of every arc with it.
+inline double trimmed_move_length(int trimmedAxes, const Point4& start, const AxisPoint& end) {
+    double sum = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        if (!(end.mask & (1u << k))) continue;
+        const double change = end.v[k] - start[k];
+        if (k < trimmedAxes && std::fabs(change) < kStandStillDistance) continue;
+        sum += change * change;
+    }
+    return std::sqrt(sum);
+}
 
 void handler_set_barrier(ControlContext* ctx, bool on);
 // The run's status line; the empty text clears it.

@@ -9,6 +9,7 @@
 #include "control/kernel/command_records.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
+#include "control/kernel/geometry.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/kernel_services.h"
@@ -96,25 +97,24 @@ void add_move(double minutes, double distance) {
     g_estimate.distance += distance;
 }
 
-// Every chord of a marked arc counts as the move it would have been.
+// Every chord of a marked arc counts as the move it would have been: trimmed
+// as the look-ahead trims a chord and timed as block_time times it, with the
+// same numbers added in the same order.
 void add_chords(ControlContext* ctx, CommandBlock* arc) {
-    ArcSegState* state = arc_seg_state_new(arc);
-    if (!state) return;
-    CommandBlock chord{};
-    chord.type = CMD_FEED_MOVE;
-    chord.line.feed = arc->arc.feed;
+    if (!arc_seg_cuttable(arc->arc)) return;
+    ArcSegState state;
+    arc_seg_state_init(state, arc);
+    const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
+    const int trimmedAxes = interp ? std::min(interp->axisCount, 4) : 0;
+    const double feed = arc->arc.feed;
+    const double tolerance = geo_tolerance();
+    AxisPoint end{};
     for (bool more = true; more;) {
-        more = arc_seg_next_chord(state, chord.line.end);
-        chord.line.start = state->previous;
-        state->previous = chord.line.end.v;
-        if (ctx->engine && ctx->engine->interp) trim_standing_axes(ctx->engine->interp, chord.line);
-        if (!(chord.line.end.mask & 0xF)) continue;
-        double distance = 0;
-        const double minutes = block_time(&chord, ctx->rapidFeed, &distance);
-        add_move(minutes, distance);
+        more = arc_seg_next_chord(&state, end);
+        const double length = trimmed_move_length(trimmedAxes, state.previous, end);
+        state.previous = end.v;
+        if (!(length <= tolerance) && feed > 0.0) add_move(length / feed, length);
     }
-    state->arc = nullptr;  // the node keeps its block
-    arc_seg_state_free(state);
 }
 
 }  // namespace
