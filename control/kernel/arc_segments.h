@@ -56,8 +56,9 @@ inline bool arc_seg_next_chord(ArcSegState* s, AxisPoint& end) {
     s->radius[1] = x * s->sine + y * s->cosine;
     end.v[s->first] = s->centre[0] + s->radius[0];
     end.v[s->second] = s->centre[1] + s->radius[1];
-    for (int k = 0; k < 4; ++k)
-        if (s->helicalAxes & (1u << k)) end.v[k] = a.end.v[k] - s->remaining * s->increment[k];
+    if (s->helicalAxes)
+        for (int k = 0; k < 4; ++k)
+            if (s->helicalAxes & (1u << k)) end.v[k] = a.end.v[k] - s->remaining * s->increment[k];
     return true;
 }
 // A marked arc whose chords an estimate (`estimating`) can

@@ -105,13 +105,13 @@ void add_chords(ControlContext* ctx, CommandBlock* arc) {
     ArcSegState state;
     arc_seg_state_init(state, arc);
     const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
-    const int trimmedAxes = interp ? std::min(interp->axisCount, 4) : 0;
+    const MovedAxes moved = moved_axes(state.chordMask, interp ? std::min(interp->axisCount, 4) : 0);
     const double feed = arc->arc.feed;
     const double tolerance = geo_tolerance();
     AxisPoint end{};
     for (bool more = true; more;) {
         more = arc_seg_next_chord(&state, end);
-        const double length = trimmed_move_length(trimmedAxes, state.previous, end);
+        const double length = trimmed_move_length(moved, state.previous, end.v);
         state.previous = end.v;
         if (!(length <= tolerance) && feed > 0.0) add_move(length / feed, length);
     }
