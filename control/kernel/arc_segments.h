@@ -44,6 +44,13 @@ ArcSegState* arc_seg_state_new(CommandBlock* arc);
 void arc_seg_state_init(ArcSegState& state, CommandBlock* arc);
 // Frees the state and the arc it holds.
 void arc_seg_state_free(ArcSegState* state);
+// Turns the radius on by one step: the next chord ends at centre + radius.
+inline void arc_seg_turn(ArcSegState* s) {
+    const double x = s->radius[0], y = s->radius[1];
+    s->radius[0] = x * s->cosine - y * s->sine;
+    s->radius[1] = x * s->sine + y * s->cosine;
+}
+
 // The end of the next chord (the arc's end for the last one); false when it
 // was the last. Inline: an estimate walks every chord of every arc.
 inline bool arc_seg_next_chord(ArcSegState* s, AxisPoint& end) {
@@ -51,9 +58,7 @@ inline bool arc_seg_next_chord(ArcSegState* s, AxisPoint& end) {
     end = a.end;
     end.mask = s->chordMask;
     if (--s->remaining <= 0) return false;  // the last chord ends exactly on the end point
-    const double x = s->radius[0], y = s->radius[1];
-    s->radius[0] = x * s->cosine - y * s->sine;
-    s->radius[1] = x * s->sine + y * s->cosine;
+    arc_seg_turn(s);
     end.v[s->first] = s->centre[0] + s->radius[0];
     end.v[s->second] = s->centre[1] + s->radius[1];
     if (s->helicalAxes)

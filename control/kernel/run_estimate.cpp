@@ -97,6 +97,32 @@ void add_move(double minutes, double distance) {
     g_estimate.distance += distance;
 }
 
+// The chords of an arc that does not climb move its two plane axes alone:
+// only those are followed, with the numbers the general walk below uses, in
+// the same order (the plane axes summed in axis order, as block_length sums).
+void add_plane_chords(ArcSegState& s, const bool trimmed[2], double feed, double tolerance) {
+    const Point4& last = s.arc->arc.end.v;
+    const bool firstAxisFirst = s.first < s.second;
+    double u0 = s.previous[s.first], v0 = s.previous[s.second];
+    for (bool more = true; more;) {
+        more = --s.remaining > 0;
+        double u = last[s.first], v = last[s.second];
+        if (more) {
+            arc_seg_turn(&s);
+            u = s.centre[0] + s.radius[0];
+            v = s.centre[1] + s.radius[1];
+        }
+        const double changes[2] = {u - u0, v - v0};
+        u0 = u;
+        v0 = v;
+        double sum = 0.0;
+        for (int i : {firstAxisFirst ? 0 : 1, firstAxisFirst ? 1 : 0})
+            if (!(trimmed[i] && std::fabs(changes[i]) < kStandStillDistance)) sum += changes[i] * changes[i];
+        const double length = std::sqrt(sum);
+        if (!(length <= tolerance) && feed > 0.0) add_move(length / feed, length);
+    }
+}
+
 // Every chord of a marked arc counts as the move it would have been: trimmed
 // as the look-ahead trims a chord and timed as block_time times it, with the
 // same numbers added in the same order.
@@ -105,9 +131,15 @@ void add_chords(ControlContext* ctx, CommandBlock* arc) {
     ArcSegState state;
     arc_seg_state_init(state, arc);
     const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
-    const MovedAxes moved = moved_axes(state.chordMask, interp ? std::min(interp->axisCount, 4) : 0);
+    const int trimmedAxes = interp ? std::min(interp->axisCount, 4) : 0;
     const double feed = arc->arc.feed;
     const double tolerance = geo_tolerance();
+    if (state.chordMask == ((1u << state.first) | (1u << state.second))) {
+        const bool trimmed[2] = {state.first < trimmedAxes, state.second < trimmedAxes};
+        add_plane_chords(state, trimmed, feed, tolerance);
+        return;
+    }
+    const MovedAxes moved = moved_axes(state.chordMask, trimmedAxes);
     AxisPoint end{};
     for (bool more = true; more;) {
         more = arc_seg_next_chord(&state, end);
