@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "control/kernel/decimal_text.h"
+
 namespace {
 
 // Each function becomes an operator between a dummy 0 and its argument. The
@@ -84,6 +86,16 @@ double read_number(const std::string& s, std::size_t& pos) {
     std::size_t p = pos;
     if (s[p] == '+' || s[p] == '-') negative = s[p++] == '-';
     double value = 0.0;
+    // Digits with at most one point and no exponent after them: the same
+    // number the general conversion reads, found without it.
+    std::size_t plain = p;
+    for (bool point = false; plain < s.size() && (is_digit(s[plain]) || (s[plain] == '.' && !point)); ++plain)
+        point = point || s[plain] == '.';
+    const bool exponent = plain < s.size() && (s[plain] == 'E' || s[plain] == 'e');
+    if (!exponent && read_plain_decimal(std::string_view(s).substr(p, plain - p), value)) {
+        pos = plain;
+        return negative ? -value : value;
+    }
     const auto [end, ec] = std::from_chars(s.data() + p, s.data() + s.size(), value);
     if (ec == std::errc::invalid_argument) {
         pos = p + 1;
