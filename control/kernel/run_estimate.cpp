@@ -27,6 +27,9 @@ struct RunEstimate {
     CommandHandler* savedHandlers = nullptr;
     int32_t lineCount = 1;
     CommandHandler table[COMMAND_TYPE_COUNT] = {};
+    // The default handler of line marks, taken with the other defaults when
+    // the table is built, so that every message of a mark needs no lookup.
+    CommandHandler lineDefault = nullptr;
 };
 
 namespace {
@@ -56,6 +59,7 @@ void build_table(RunEstimate& e) {
     for (CommandHandler& h : e.table) h = nullptr;
     if (defaults)
         for (uint32_t type : kDefaultTypes) e.table[type] = defaults[type];
+    e.lineDefault = defaults ? defaults[CMD_LINE] : nullptr;
     delete[] defaults;
     for (uint32_t type : kTimedTypes) e.table[type] = est_move_handler;
     e.table[CMD_LINE] = est_progress_handler;
@@ -184,7 +188,7 @@ int32_t est_progress_handler(void* first, void* second, int32_t message) {
         }
         if (ctx && run_host().ProgressShown() && run_host().ProgressCancelled()) ctx->stopCode = STOP_OPERATOR;
     }
-    return handler_default(first, second, message);
+    return handler_call_for_block(g_estimate.lineDefault, first, second, message);
 }
 
 void run_estimate_begin(ControlContext* ctx) {
