@@ -30,11 +30,21 @@ double min_dist() {
 
 }  // namespace
 
+bool arc_seg_cuttable(const ArcData& a) {
+    return std::fabs(a.step) > 0.0 && std::isfinite(a.sweep) && std::isfinite(a.step);
+}
+
 ArcSegState* arc_seg_state_new(CommandBlock* arc) {
-    const ArcData& a = arc->arc;
-    if (!(std::fabs(a.step) > 0.0) || !std::isfinite(a.sweep) || !std::isfinite(a.step)) return nullptr;
+    if (!arc_seg_cuttable(arc->arc)) return nullptr;
     auto* s = new (std::nothrow) ArcSegState{};
-    if (!s) return nullptr;
+    if (s) arc_seg_state_init(*s, arc);
+    return s;
+}
+
+void arc_seg_state_init(ArcSegState& state, CommandBlock* arc) {
+    const ArcData& a = arc->arc;
+    state = ArcSegState{};
+    ArcSegState* s = &state;
     s->arc = arc;
     s->first = plane_first_axis(static_cast<int>(a.plane));
     s->second = plane_second_axis(static_cast<int>(a.plane));
@@ -63,18 +73,13 @@ ArcSegState* arc_seg_state_new(CommandBlock* arc) {
         s->helicalAxes |= bit;
     }
     s->chordMask = planeMask | s->helicalAxes;
-    return s;
 }
 
 bool arc_chords_countable(const ExecEngine* engine, CommandBlock* arc) {
     // The feed of a chord that turns a rotary axis is worked out by the
     // look-ahead from the modes of its time: such arcs keep their chords.
     if (!engine->interp || engine->interp->axisCount > 3) return false;
-    ArcSegState* state = arc_seg_state_new(arc);
-    if (!state) return false;  // cut as usual, so that it stops the run as usual
-    state->arc = nullptr;
-    delete state;
-    return true;
+    return arc_seg_cuttable(arc->arc);  // else cut as usual, so that it stops the run as usual
 }
 
 void arc_seg_state_free(ArcSegState* state) {
@@ -96,21 +101,6 @@ CommandBlock* transform_arc(ExecEngine* engine, CommandBlock* arc) {
     CommandBlock* error = block_new_error(arc, IERR_BAD_ARC, interp_error_text(IERR_BAD_ARC));
     if (!error) block_free(arc);
     return error;
-}
-
-bool arc_seg_next_chord(ArcSegState* s, AxisPoint& end) {
-    const ArcData& a = s->arc->arc;
-    end = a.end;
-    end.mask = s->chordMask;
-    if (--s->remaining <= 0) return false;  // the last chord ends exactly on the end point
-    const double x = s->radius[0], y = s->radius[1];
-    s->radius[0] = x * s->cosine - y * s->sine;
-    s->radius[1] = x * s->sine + y * s->cosine;
-    end.v[s->first] = s->centre[0] + s->radius[0];
-    end.v[s->second] = s->centre[1] + s->radius[1];
-    for (int k = 0; k < 4; ++k)
-        if (s->helicalAxes & (1u << k)) end.v[k] = a.end.v[k] - s->remaining * s->increment[k];
-    return true;
 }
 
 int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence) {

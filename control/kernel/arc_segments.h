@@ -35,13 +35,37 @@ struct ArcSegState {
     Point4 previous{};            // where the next chord starts
 };
 
+// The arc has a sweep and a step to cut it by.
+bool arc_seg_cuttable(const ArcData& arc);
 // Null when the arc has no sweep to cut or memory runs out.
 ArcSegState* arc_seg_state_new(CommandBlock* arc);
+// The state of a cuttable arc at its start, in place; the state does not
+// free the arc.
+void arc_seg_state_init(ArcSegState& state, CommandBlock* arc);
 // Frees the state and the arc it holds.
 void arc_seg_state_free(ArcSegState* state);
+// Turns the radius on by one step: the next chord ends at centre + radius.
+inline void arc_seg_turn(ArcSegState* s) {
+    const double x = s->radius[0], y = s->radius[1];
+    s->radius[0] = x * s->cosine - y * s->sine;
+    s->radius[1] = x * s->sine + y * s->cosine;
+}
+
 // The end of the next chord (the arc's end for the last one); false when it
-// was the last.
-bool arc_seg_next_chord(ArcSegState* state, AxisPoint& end);
+// was the last. Inline: an estimate walks every chord of every arc.
+inline bool arc_seg_next_chord(ArcSegState* s, AxisPoint& end) {
+    const ArcData& a = s->arc->arc;
+    end = a.end;
+    end.mask = s->chordMask;
+    if (--s->remaining <= 0) return false;  // the last chord ends exactly on the end point
+    arc_seg_turn(s);
+    end.v[s->first] = s->centre[0] + s->radius[0];
+    end.v[s->second] = s->centre[1] + s->radius[1];
+    if (s->helicalAxes)
+        for (int k = 0; k < 4; ++k)
+            if (s->helicalAxes & (1u << k)) end.v[k] = a.end.v[k] - s->remaining * s->increment[k];
+    return true;
+}
 // A marked arc whose chords an estimate (`estimating`) can
 // count at its start instead of queueing them: only plane and linear axes
 // move, and its chords can be cut.

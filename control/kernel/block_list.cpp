@@ -50,6 +50,8 @@ CommandBlock* blist_pop_front(BlockList* list) {
 
 bool blist_contains(const BlockList* list, const CommandBlock* block) {
     if (!list || !block) return false;
+    // The ends first: a block is mostly taken from the front or the back.
+    if (list->first == block || list->last == block) return true;
     for (const CommandBlock* b = list->first; b; b = b->next)
         if (b == block) return true;
     return false;

@@ -9,11 +9,8 @@
 void block_text_copy(char* dest, const char* src) {
     if (!dest) return;
     if (!src) src = "";
-    std::size_t n = 0;
-    while (n < kBlockTextSize - 1 && src[n]) {
-        dest[n] = src[n];
-        ++n;
-    }
+    const std::size_t n = strnlen(src, kBlockTextSize - 1);
+    std::memcpy(dest, src, n);
     dest[n] = '\0';
 }
 

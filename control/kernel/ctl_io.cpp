@@ -46,6 +46,8 @@ int ctl_read_outputs(ControlContext* ctx) {
 }
 
 int ctl_poll_status(ControlContext* ctx) {
+    // A verify run has no back-end to poll: no lock at every step.
+    if (!has_slot(ctx, &ControllerOps::ops_poll_status)) return 1;
     std::lock_guard lock(ctl_status_lock());
     call_slot(ctx, &ControllerOps::ops_poll_status, 0);
     return 1;

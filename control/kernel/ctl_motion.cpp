@@ -163,7 +163,9 @@ void ctl_publish_positions(ControlContext* ctx, uint32_t mask) {
 }
 
 void ctl_publish_positions_if_changed(ControlContext* ctx) {
-    if (ctx->positionsChanged.exchange(0)) ctl_publish_positions(ctx, 0xF);
+    // Read first: the exchange (a locked write) only when there is news.
+    if (ctx->positionsChanged.load(std::memory_order_relaxed) && ctx->positionsChanged.exchange(0))
+        ctl_publish_positions(ctx, 0xF);
 }
 
 void ctl_publish_state(ControlContext* ctx) {

@@ -111,7 +111,8 @@ ControllerOps make_table() {
     t.ops_outputs_off = reset_outputs_off;
     t.ops_read_limits = ok;
     t.ops_prepare_node = prepare_nothing;
-    t.ops_poll_status = ok;
+    // No status to poll: the run loop then skips the status lock.
+    t.ops_poll_status = nullptr;
     t.ops_motion_done = ok;
     t.ops_sim_start_current = ok;
     t.ops_send_node = ok_node;

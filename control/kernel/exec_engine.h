@@ -105,6 +105,9 @@ CommandHandler exec_get_handler(const ExecEngine* engine, uint32_t type);
 // The default table's handler for the block's type (the second argument is
 // the block for HM_LOOKAHEAD and HM_DISCARD, else the node); 1 without one.
 int32_t handler_default(void* first, void* second, int32_t message);
+// Calls `handler` as handler_default calls the default it finds: not for a
+// message without its block. For callers that took the default beforehand.
+int32_t handler_call_for_block(CommandHandler handler, void* first, void* second, int32_t message);
 // Returns 1 for every message.
 int32_t nop_ok(void* first, void* second, int32_t message);
 // The transform in force applied to the block, or the block itself.

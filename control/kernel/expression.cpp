@@ -1,11 +1,12 @@
 #include "control/kernel/expression.h"
 
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "control/kernel/decimal_text.h"
 
 namespace {
 
@@ -37,12 +38,37 @@ struct Tokens {
     int maxDepth = 0;
 };
 
-bool contains(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+// The sets are a few characters long: a plain loop beats a library search
+// per character.
+bool contains(std::string_view set, char c) {
+    for (char member : set)
+        if (member == c) return true;
+    return false;
+}
+
+// The sets asked of every character of an expression, as tables.
+struct CharSet {
+    bool has[256] = {};
+    constexpr explicit CharSet(std::string_view set) {
+        for (char c : set) has[static_cast<unsigned char>(c)] = true;
+    }
+    bool operator()(char c) const { return has[static_cast<unsigned char>(c)]; }
+};
+constexpr CharSet kPermittedSet(kPermitted);
+constexpr CharSet kOperatorSet(kOperatorChars);
+constexpr CharSet kNumberStartSet("+-.");
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string prepare(std::string_view text) {
     std::string buffer(text);
-    for (char& c : buffer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // Only ASCII letters matter: any other character is refused below,
+    // whatever case it has.
+    bool letters = false;
+    for (char& c : buffer) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        letters = letters || (c >= 'A' && c <= 'Z');
+    }
+    if (!letters) return buffer;  // no function name to find
     for (const FunctionName& f : kFunctions) {
         for (std::size_t at = buffer.find(f.name); at != std::string::npos;
              at = buffer.find(f.name, at + f.name.size())) {
@@ -60,6 +86,16 @@ double read_number(const std::string& s, std::size_t& pos) {
     std::size_t p = pos;
     if (s[p] == '+' || s[p] == '-') negative = s[p++] == '-';
     double value = 0.0;
+    // Digits with at most one point and no exponent after them: the same
+    // number the general conversion reads, found without it.
+    std::size_t plain = p;
+    for (bool point = false; plain < s.size() && (is_digit(s[plain]) || (s[plain] == '.' && !point)); ++plain)
+        point = point || s[plain] == '.';
+    const bool exponent = plain < s.size() && (s[plain] == 'E' || s[plain] == 'e');
+    if (!exponent && read_plain_decimal(std::string_view(s).substr(p, plain - p), value)) {
+        pos = plain;
+        return negative ? -value : value;
+    }
     const auto [end, ec] = std::from_chars(s.data() + p, s.data() + s.size(), value);
     if (ec == std::errc::invalid_argument) {
         pos = p + 1;
@@ -75,7 +111,7 @@ int tokenize(const std::string& s, Tokens& t) {
     std::size_t pos = 0;
     for (;;) {
         // An operand.
-        while (pos < s.size() && !is_digit(s[pos]) && !contains("+-.", s[pos])) {
+        while (pos < s.size() && !is_digit(s[pos]) && !kNumberStartSet(s[pos])) {
             if (s[pos] == '(') t.maxDepth = std::max(t.maxDepth, ++depth);
             ++pos;
         }
@@ -92,7 +128,7 @@ int tokenize(const std::string& s, Tokens& t) {
         }
         t.operands.push_back(read_number(s, pos));
         // The operator after it.
-        while (pos < s.size() && !contains(kOperatorChars, s[pos])) {
+        while (pos < s.size() && !kOperatorSet(s[pos])) {
             if (s[pos] == ')' && --depth < 0) return EXPR_TOO_MANY_PARENTHESES;
             ++pos;
         }
@@ -167,7 +203,7 @@ double evaluate(std::string_view text, int& error) {
     }
     const std::string buffer = prepare(text);
     for (char c : buffer) {
-        if (!contains(kPermitted, c)) {
+        if (!kPermittedSet(c)) {
             error = EXPR_INVALID_CHARACTER;
             return 0.0;
         }

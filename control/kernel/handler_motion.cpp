@@ -17,7 +17,6 @@ constexpr int kZ = 2;
 constexpr int kRotary = 3;
 constexpr uint8_t kZBit = 1u << kZ;
 constexpr uint8_t kRotaryBit = 1u << kRotary;
-constexpr double kStandStill = 1e-6;
 constexpr uint32_t kCapNoSoftLimits = 0x80;
 constexpr uint32_t kSwitchRotaryFeed = 0x2;  // parse switch bit 1
 
@@ -155,7 +154,8 @@ bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) {
     for (int k = 0; k < in->axisCount && k < 4; ++k) {
         const uint8_t bit = static_cast<uint8_t>(1u << k);
         if (!(m.end.mask & bit)) m.end.v[k] = m.start[k];
-        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStill) m.end.mask &= static_cast<uint8_t>(~bit);
+        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStillDistance) m.end.mask &= static_cast<uint8_t>(~bit);
     }
     return m.end.mask != 0;
 }
+

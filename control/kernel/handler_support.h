@@ -2,6 +2,7 @@
 // Internal to the default handlers: reading the message arguments, status
 // texts, and the few run-flag changes they share.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,38 @@ inline ControlContext* engine_context(void* first) {
 // start. False when nothing is left to move. The estimate trims the chords it
 // counts the same way, so both see the same moves.
 bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m);
+// An axis of a move that changes by less than this stands still.
+inline constexpr double kStandStillDistance = 1e-6;
+// The axes a move's mask names, in their order, and whether each is one
+// that trim_standing_axes trims (the first `trimmedAxes`): worked out once
+// for all the chords of an arc, which share their mask.
+struct MovedAxes {
+    int count = 0;
+    int axis[4] = {};
+    bool trimmed[4] = {};
+};
+inline MovedAxes moved_axes(uint8_t mask, int trimmedAxes) {
+    MovedAxes moved;
+    for (int k = 0; k < 4; ++k) {
+        if (!(mask & (1u << k))) continue;
+        moved.axis[moved.count] = k;
+        moved.trimmed[moved.count++] = k < trimmedAxes;
+    }
+    return moved;
+}
+// The length of the move from `start` to `end` over `moved` once
+// trim_standing_axes has trimmed it: the number block_length gives the
+// trimmed move, added up in the same order (0 when nothing moves). Inline:
+// the estimate measures every chord of every arc with it.
+inline double trimmed_move_length(const MovedAxes& moved, const Point4& start, const Point4& end) {
+    double sum = 0.0;
+    for (int i = 0; i < moved.count; ++i) {
+        const double change = end[moved.axis[i]] - start[moved.axis[i]];
+        if (moved.trimmed[i] && std::fabs(change) < kStandStillDistance) continue;
+        sum += change * change;
+    }
+    return std::sqrt(sum);
+}
 
 void handler_set_barrier(ControlContext* ctx, bool on);
 // The run's status line; the empty text clears it.

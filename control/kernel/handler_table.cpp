@@ -73,6 +73,12 @@ void handler_set_default(uint32_t type, CommandHandler handler) {
     if (type <= CMD_HIGHEST) defaults()[type] = handler;
 }
 
+int32_t handler_call_for_block(CommandHandler handler, void* first, void* second, int32_t message) {
+    const CommandBlock* block = block_of(second, message);
+    if (!block || block->type > CMD_HIGHEST || !handler) return 1;
+    return handler(first, second, message);
+}
+
 int32_t handler_default(void* first, void* second, int32_t message) {
     const CommandBlock* block = block_of(second, message);
     if (!block || block->type > CMD_HIGHEST) return 1;

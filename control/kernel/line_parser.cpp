@@ -3,8 +3,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "control/kernel/code_table.h"
+#include "control/kernel/decimal_text.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/interp_errors.h"
 #include "control/kernel/parse_context.h"
@@ -18,16 +20,24 @@ constexpr std::size_t kWordExpressionMax = 255;
 constexpr int kMaxWordsPerLine = 4096;
 constexpr std::size_t kOutputCap = 4 * kLineMaxLength;
 
-bool is_number_char(char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e';
-}
+struct NumberChars {
+    bool is[256] = {};
+    constexpr NumberChars() {
+        for (char c : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '+', '-', '.', 'E', 'e'})
+            is[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr NumberChars kNumberChars;
+
+bool is_number_char(char c) { return kNumberChars.is[static_cast<unsigned char>(c)]; }
 
 // The decimal value at the start of a word's number run; false when the run holds no digit.
 bool read_word_number(std::string_view run, double& value) {
+    std::size_t start = run.front() == '+' ? 1 : 0;
+    if (read_plain_decimal(run.substr(start), value)) return true;  // it holds a digit
     bool digit = false;
     for (char c : run) digit = digit || (c >= '0' && c <= '9');
     if (!digit) return false;
-    std::size_t start = run.front() == '+' ? 1 : 0;
     value = 0.0;
     const auto [end, ec] = std::from_chars(run.data() + start, run.data() + run.size(), value);
     if (ec == std::errc::result_out_of_range) value = run[start] == '-' ? -HUGE_VAL : HUGE_VAL;

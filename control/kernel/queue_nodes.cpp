@@ -24,15 +24,17 @@ int32_t send_to_handler(ControlContext* ctx, QueueNode* node, int32_t message, i
 
 // The finished move's end point is where the machine now stands. A set
 // position has an end point too, but it is a shift of the program
-// coordinates, not a place the machine went to.
-void record_target(ControlContext* ctx, const QueueNode* node) {
-    if (!node->block || node->block->type == CMD_SET_POSITION) return;
+// coordinates, not a place the machine went to. True when recorded; `copy`
+// then holds the last target for the readers on other threads.
+bool record_target(ControlContext* ctx, const QueueNode* node, Point4& copy) {
+    if (!node->block || node->block->type == CMD_SET_POSITION) return false;
     const AxisPoint* end = block_end_point(node->block);
-    if (!end) return;
+    if (!end) return false;
     for (int i = 0; i < 4; ++i)
         if (end->mask & (1u << i)) ctx->lastTarget[i] = end->v[i];
-    queue_target_set_last(ctx->lastTarget.data());
+    copy = ctx->lastTarget;
     ctx->lastCommandType = static_cast<int32_t>(node->block->type);
+    return true;
 }
 
 // An error block hands its record to the context: the list block its
@@ -156,11 +158,12 @@ int ctl_poll_current_node(ControlContext* ctx) {
             // stops the run as a failure at its start would.
             if (node->result) stop_at_result(ctx, node);
         }
-        record_target(ctx, node);
+        Point4 last{};
+        const bool recorded = record_target(ctx, node, last);
         send_to_handler(ctx, node, HM_STOP, 1);
         if (node->flags & NODE_COUNTS_MOTION) --ctx->movesSent;
         --ctx->nodesSent;
-        queue_target_clear();
+        queue_target_finish(recorded ? last.data() : nullptr);
         ctx->current = nullptr;
         if (ctx->lastQueued == node) ctx->lastQueued = nullptr;
         ctl_free_node(ctx, node);

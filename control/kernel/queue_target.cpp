@@ -55,14 +55,35 @@ void queue_target_set(const QueueNode* node) {
     t.values = end->v;
 }
 
-void queue_target_clear() {
-    Target& t = target();
-    if (!t.presentCopy.load(std::memory_order_relaxed) && !t.runningCopy.load(std::memory_order_relaxed)) return;
-    std::lock_guard guard(t.lock);
+namespace {
+
+void clear_locked(Target& t) {
     t.present = false;
     t.presentCopy.store(false, std::memory_order_relaxed);
     t.feed = NodeFeed{};
     t.runningCopy.store(false, std::memory_order_relaxed);
+}
+
+void set_last_locked(Target& t, const double values[4]) {
+    for (int i = 0; i < 4; ++i) t.last[i] = values[i];
+}
+
+}  // namespace
+
+void queue_target_clear() {
+    Target& t = target();
+    if (!t.presentCopy.load(std::memory_order_relaxed) && !t.runningCopy.load(std::memory_order_relaxed)) return;
+    std::lock_guard guard(t.lock);
+    clear_locked(t);
+}
+
+void queue_target_finish(const double* last) {
+    Target& t = target();
+    const bool clear = t.presentCopy.load(std::memory_order_relaxed) || t.runningCopy.load(std::memory_order_relaxed);
+    if (!clear && !last) return;
+    std::lock_guard guard(t.lock);
+    if (last) set_last_locked(t, last);
+    if (clear) clear_locked(t);
 }
 
 NodeFeed queue_node_feed() {
@@ -83,7 +104,7 @@ bool queue_target_get(double out[4], uint8_t& mask) {
 void queue_target_set_last(const double values[4]) {
     Target& t = target();
     std::lock_guard guard(t.lock);
-    for (int i = 0; i < 4; ++i) t.last[i] = values[i];
+    set_last_locked(t, values);
 }
 
 void queue_target_get_any(double out[4]) {

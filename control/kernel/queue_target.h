@@ -12,6 +12,9 @@ struct QueueNode;
 void queue_target_set(const QueueNode* node);
 // No node is under way any more (its node may be freed next).
 void queue_target_clear();
+// The node under way has ended: `last` (when given) becomes the last
+// target and the target is cleared, both under one lock.
+void queue_target_finish(const double* last);
 // The feed of the command under way, as the readouts show it.
 struct NodeFeed {
     bool running = false;  // a command is under way

@@ -9,6 +9,7 @@
 #include "control/kernel/command_records.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
+#include "control/kernel/geometry.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/kernel_services.h"
@@ -26,6 +27,9 @@ struct RunEstimate {
     CommandHandler* savedHandlers = nullptr;
     int32_t lineCount = 1;
     CommandHandler table[COMMAND_TYPE_COUNT] = {};
+    // The default handler of line marks, taken with the other defaults when
+    // the table is built, so that every message of a mark needs no lookup.
+    CommandHandler lineDefault = nullptr;
 };
 
 namespace {
@@ -55,6 +59,7 @@ void build_table(RunEstimate& e) {
     for (CommandHandler& h : e.table) h = nullptr;
     if (defaults)
         for (uint32_t type : kDefaultTypes) e.table[type] = defaults[type];
+    e.lineDefault = defaults ? defaults[CMD_LINE] : nullptr;
     delete[] defaults;
     for (uint32_t type : kTimedTypes) e.table[type] = est_move_handler;
     e.table[CMD_LINE] = est_progress_handler;
@@ -96,25 +101,56 @@ void add_move(double minutes, double distance) {
     g_estimate.distance += distance;
 }
 
-// Every chord of a marked arc counts as the move it would have been.
-void add_chords(ControlContext* ctx, CommandBlock* arc) {
-    ArcSegState* state = arc_seg_state_new(arc);
-    if (!state) return;
-    CommandBlock chord{};
-    chord.type = CMD_FEED_MOVE;
-    chord.line.feed = arc->arc.feed;
+// The chords of an arc that does not climb move its two plane axes alone:
+// only those are followed, with the numbers the general walk below uses, in
+// the same order (the plane axes summed in axis order, as block_length sums).
+void add_plane_chords(ArcSegState& s, const bool trimmed[2], double feed, double tolerance) {
+    const Point4& last = s.arc->arc.end.v;
+    const bool firstAxisFirst = s.first < s.second;
+    double u0 = s.previous[s.first], v0 = s.previous[s.second];
     for (bool more = true; more;) {
-        more = arc_seg_next_chord(state, chord.line.end);
-        chord.line.start = state->previous;
-        state->previous = chord.line.end.v;
-        if (ctx->engine && ctx->engine->interp) trim_standing_axes(ctx->engine->interp, chord.line);
-        if (!(chord.line.end.mask & 0xF)) continue;
-        double distance = 0;
-        const double minutes = block_time(&chord, ctx->rapidFeed, &distance);
-        add_move(minutes, distance);
+        more = --s.remaining > 0;
+        double u = last[s.first], v = last[s.second];
+        if (more) {
+            arc_seg_turn(&s);
+            u = s.centre[0] + s.radius[0];
+            v = s.centre[1] + s.radius[1];
+        }
+        const double changes[2] = {u - u0, v - v0};
+        u0 = u;
+        v0 = v;
+        double sum = 0.0;
+        for (int i : {firstAxisFirst ? 0 : 1, firstAxisFirst ? 1 : 0})
+            if (!(trimmed[i] && std::fabs(changes[i]) < kStandStillDistance)) sum += changes[i] * changes[i];
+        const double length = std::sqrt(sum);
+        if (!(length <= tolerance) && feed > 0.0) add_move(length / feed, length);
     }
-    state->arc = nullptr;  // the node keeps its block
-    arc_seg_state_free(state);
+}
+
+// Every chord of a marked arc counts as the move it would have been: trimmed
+// as the look-ahead trims a chord and timed as block_time times it, with the
+// same numbers added in the same order.
+void add_chords(ControlContext* ctx, CommandBlock* arc) {
+    if (!arc_seg_cuttable(arc->arc)) return;
+    ArcSegState state;
+    arc_seg_state_init(state, arc);
+    const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
+    const int trimmedAxes = interp ? std::min(interp->axisCount, 4) : 0;
+    const double feed = arc->arc.feed;
+    const double tolerance = geo_tolerance();
+    if (state.chordMask == ((1u << state.first) | (1u << state.second))) {
+        const bool trimmed[2] = {state.first < trimmedAxes, state.second < trimmedAxes};
+        add_plane_chords(state, trimmed, feed, tolerance);
+        return;
+    }
+    const MovedAxes moved = moved_axes(state.chordMask, trimmedAxes);
+    AxisPoint end{};
+    for (bool more = true; more;) {
+        more = arc_seg_next_chord(&state, end);
+        const double length = trimmed_move_length(moved, state.previous, end.v);
+        state.previous = end.v;
+        if (!(length <= tolerance) && feed > 0.0) add_move(length / feed, length);
+    }
 }
 
 }  // namespace
@@ -152,7 +188,7 @@ int32_t est_progress_handler(void* first, void* second, int32_t message) {
         }
         if (ctx && run_host().ProgressShown() && run_host().ProgressCancelled()) ctx->stopCode = STOP_OPERATOR;
     }
-    return handler_default(first, second, message);
+    return handler_call_for_block(g_estimate.lineDefault, first, second, message);
 }
 
 void run_estimate_begin(ControlContext* ctx) {

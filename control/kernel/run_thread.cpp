@@ -20,8 +20,11 @@ thread_local bool t_isRunThread = false;
 constexpr uint32_t kPausedNapMs = 250;
 constexpr uint32_t kQueueFullNapMs = 1;
 // A verify run gives other threads a chance now and then; nothing of it
-// waits for the machine.
-constexpr unsigned kVerifyStepsPerYield = 256;
+// waits for the machine. On a busy machine a yield may give away the rest
+// of the time slice, so the clock is asked every few hundred steps and the
+// thread yields only when some milliseconds have passed since it last did.
+constexpr unsigned kVerifyStepsPerClockCheck = 256;
+constexpr auto kVerifyYieldInterval = std::chrono::milliseconds(4);
 // How often a parked thread looks at the application-exit event.
 constexpr auto kExitCheckInterval = std::chrono::milliseconds(200);
 
@@ -102,6 +105,7 @@ void CRunThread::Run(ControlContext* ctx) {
 void CRunThread::StepUntilEnd(ControlContext* ctx) {
     bool toldIdle = false;
     unsigned steps = 0;
+    auto lastYield = std::chrono::steady_clock::now();
     while (!Stopping()) {
         while (ctx->HasRunFlags(RUN_PAUSED) && !Stopping() && !platform::app_exiting())
             platform::sleep_ms(kPausedNapMs);
@@ -116,10 +120,17 @@ void CRunThread::StepUntilEnd(ControlContext* ctx) {
             toldIdle = true;
             if (!verifying || ctx->current == current) platform::sleep_ms(kQueueFullNapMs);
         }
-        if (verifying && ++steps % kVerifyStepsPerYield == 0) std::this_thread::yield();
+        if (verifying && ++steps % kVerifyStepsPerClockCheck == 0) YieldNowAndThen(lastYield);
         StopWhenKeysSayStop(ctx);
         StopWhenAppExits(ctx);
     }
+}
+
+void CRunThread::YieldNowAndThen(std::chrono::steady_clock::time_point& lastYield) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastYield < kVerifyYieldInterval) return;
+    std::this_thread::yield();
+    lastYield = now;
 }
 
 void CRunThread::StopWhenKeysSayStop(ControlContext* ctx) {

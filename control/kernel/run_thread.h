@@ -5,6 +5,7 @@
 // or the program ends.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -38,6 +39,8 @@ private:
     // One run, from the first step to the hand-over of its end.
     void Run(ControlContext* ctx);
     void StepUntilEnd(ControlContext* ctx);
+    // A verify run's courtesy to other threads, at most every few milliseconds.
+    static void YieldNowAndThen(std::chrono::steady_clock::time_point& lastYield);
     void StopWhenKeysSayStop(ControlContext* ctx);
     void StopWhenAppExits(ControlContext* ctx);
     void HandOverEnd(ControlContext* ctx);

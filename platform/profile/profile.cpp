@@ -110,6 +110,27 @@ std::shared_ptr<const ProfileDocument> load(const fs::path& path, int& error) {
   return doc;
 }
 
+// ---- read batches ----------------------------------------------------------
+
+// The files a batch on this thread has read, by the name asked for: the
+// document (null when missing) and the error of its first read.
+struct BatchEntry {
+  std::shared_ptr<const ProfileDocument> doc;
+  int error = 0;
+};
+using ReadBatch = std::unordered_map<std::string, BatchEntry>;
+thread_local ReadBatch* t_batch = nullptr;
+
+// The parsed file for a read: resolved and stamped at each read, or once per
+// batch while this thread has one open.
+std::shared_ptr<const ProfileDocument> read_document(const fs::path& file, int& error) {
+  if (!t_batch) return load(resolve_path_nocase(file), error);
+  const auto [entry, added] = t_batch->try_emplace(file.string());
+  if (added) entry->second.doc = load(resolve_path_nocase(file), entry->second.error);
+  error = entry->second.error;
+  return entry->second.doc;
+}
+
 std::string strip_quotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
     value = value.substr(1, value.size() - 2);
@@ -150,6 +171,7 @@ std::string cut_at_line_break(std::string_view value) {
 template <class Edit>
 int rewrite_document(const fs::path& file, bool retry_read_only, Edit&& edit) {
   std::lock_guard write_lock(g_write_mutex);
+  if (t_batch) t_batch->clear();  // this thread's later reads see what it writes
   const fs::path path = resolve_path_nocase(file);
   int error = 0;
   std::shared_ptr<const ProfileDocument> current = load(path, error);
@@ -196,7 +218,7 @@ std::string get_private_profile_string(ProfileText section, ProfileText key, Pro
                                        const fs::path& file, std::size_t buffer_size) {
   if (buffer_size == 0) return {};
   int error = 0;
-  std::shared_ptr<const ProfileDocument> doc = file.empty() ? nullptr : load(resolve_path_nocase(file), error);
+  std::shared_ptr<const ProfileDocument> doc = file.empty() ? nullptr : read_document(file, error);
   if (!doc) return default_text(default_value, buffer_size);
   const auto& lines = doc->lines();
 
@@ -228,7 +250,7 @@ std::optional<std::string> get_private_profile_raw(std::string_view section, std
                                                    const fs::path& file) {
   if (file.empty()) return std::nullopt;
   int error = 0;
-  std::shared_ptr<const ProfileDocument> doc = load(resolve_path_nocase(file), error);
+  std::shared_ptr<const ProfileDocument> doc = read_document(file, error);
   if (!doc) return std::nullopt;
   const std::size_t header = doc->find_section(section);
   if (header == ProfileDocument::npos) return std::nullopt;
@@ -281,7 +303,7 @@ std::vector<std::string> get_profile_key_names(std::string_view section, const f
 bool profile_has_section(std::string_view section, const fs::path& file) {
   if (file.empty()) return false;
   int error = 0;
-  auto doc = load(resolve_path_nocase(file), error);
+  auto doc = read_document(file, error);
   return doc && doc->find_section(section) != ProfileDocument::npos;
 }
 
@@ -294,6 +316,20 @@ std::vector<std::string> split_profile_list(std::string_view list) {
     list.remove_prefix(end + 1);
   }
   return names;
+}
+
+struct ProfileReadBatch::Reads {
+  ReadBatch files;
+};
+
+ProfileReadBatch::ProfileReadBatch() {
+  if (t_batch) return;  // the outer batch goes on
+  reads_ = std::make_unique<Reads>();
+  t_batch = &reads_->files;
+}
+
+ProfileReadBatch::~ProfileReadBatch() {
+  if (reads_ && t_batch == &reads_->files) t_batch = nullptr;
 }
 
 void profile_cache_clear() {

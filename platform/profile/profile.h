@@ -46,6 +46,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <string>
@@ -155,5 +156,25 @@ std::vector<std::string> split_profile_list(std::string_view list);
 // file take about 8 ms cached, 200 ms uncached. Clearing the cache is only
 // useful in tests.
 void profile_cache_clear();
+
+// While one lives, the reads of its thread look at each file once: the first
+// read of a file name stats, resolves and parses it, later reads of that name
+// take the same document. A start-up that reads hundreds of settings thus
+// costs a few stat calls instead of several per setting. Writes made by this
+// thread are seen by its later reads; changes that other threads or
+// programs make meanwhile are not (every read of the batch sees the files as
+// they stood when it first read them). A batch opened inside another adds
+// nothing; other threads are not affected.
+class ProfileReadBatch {
+ public:
+  ProfileReadBatch();
+  ~ProfileReadBatch();
+  ProfileReadBatch(const ProfileReadBatch&) = delete;
+  ProfileReadBatch& operator=(const ProfileReadBatch&) = delete;
+
+ private:
+  struct Reads;
+  std::unique_ptr<Reads> reads_;
+};
 
 }  // namespace platform

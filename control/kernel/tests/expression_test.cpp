@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <string>
 
 #include "control/kernel/expression.h"
@@ -37,6 +38,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"5MM", 0, 2}, Case{"SINX", 0, 2}, Case{"1/0", 0, 3}, Case{"1/(2-2)", 0, 3},
         Case{"5%0", 0, 3}, Case{"(2))+1", 0, 5}, Case{"(2))+(1", 0, 5}, Case{"SQRT(-1)", 0, 4},
         Case{"10^400", 0, 4}));
+
+// Every literal reads to the very double the general decimal conversion
+// gives, whether it takes the short path (plain digits) or not.
+TEST(ExpressionNumbersTest, LiteralsReadExactlyAsTheGeneralConversion) {
+    const char* const literals[] = {"0.1", "0.30000000000000004", "123456789012345", "1234567890123456",
+                                    "9.999999999999999", ".5", "7.", "1.5E2", "0.000001234567891", "2.5e-3"};
+    for (const char* literal : literals) {
+        const std::string text = literal;
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        int error = -1;
+        EXPECT_EQ(evaluate_expression(text + "+0", error), expected + 0) << literal;
+        EXPECT_EQ(evaluate_expression("-" + text, error), -expected) << literal;
+        EXPECT_EQ(error, 0) << literal;
+    }
+}
 
 TEST(ExpressionBoundsTest, TextLongerThanTheWorkingBufferIsRefused) {
     int error = 0;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <string>
+#include <string_view>
 
 #include "control/kernel/tests/nc_test_support.h"
 
@@ -99,6 +102,24 @@ TEST_F(LineParserTest, WordsNeedNumbersUnlessTheTableExcusesThem) {
     for (const Case& c : cases) {
         std::string text = c.line;
         EXPECT_EQ(parse(text), c.error) << c.line;
+    }
+}
+
+// Every number form an axis word may carry reads to the very double the
+// general decimal conversion gives (the common forms take a shorter path).
+TEST_F(LineParserTest, AxisNumbersReadExactlyAsTheGeneralConversion) {
+    const char* const numbers[] = {"0.1", "-0.5050", "123456789012345", "1234567890123456", "0.000000000000001",
+                                   "9.999999999999999", "12345.678901234567", "-0", ".5", "7.", "+2.25",
+                                   "1.5e2", "2E-3", "1-2", "1.2.3", "0.30000000000000004", "-987654.3210"};
+    for (const char* number : numbers) {
+        std::string line = std::string("X") + number;
+        ASSERT_EQ(parse(line), 0) << number;
+        std::string_view text = number;
+        if (text.front() == '+') text.remove_prefix(1);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        EXPECT_EQ(std::signbit(address('X')), std::signbit(expected)) << number;
+        EXPECT_EQ(address('X'), expected) << number;
     }
 }
 

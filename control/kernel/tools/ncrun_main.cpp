@@ -17,6 +17,7 @@
 #include "control/kernel/tools/ncrun_options.h"
 #include "control/kernel/tools/ncrun_trace.h"
 #include "control/verify/verify_session.h"
+#include "platform/profile/profile.h"
 #include "platform/time/clock.h"
 
 namespace {
@@ -108,6 +109,9 @@ int run(const NcrunOptions& options) {
     NcrunMachine machine;
     std::string error;
     const std::string folder = options.configFolder.empty() ? std::string(kSampleMill) : options.configFolder;
+    // The start-up reads thousands of settings from a few files: each file
+    // is looked at once instead of once per setting.
+    std::optional<platform::ProfileReadBatch> startUpReads(std::in_place);
     if (!machine.Prepare(folder, options.controller, error)) return fail_setup(error);
     const int controllerType = machine.ControllerType();
     // Nothing of a simulated run waits for real time: dwells, pauses and the
@@ -119,6 +123,7 @@ int run(const NcrunOptions& options) {
         useClock.emplace(*clock);
     }
     if (!machine.Start(controllerType, error)) return fail_setup(error);
+    startUpReads.reset();
     ControlContext* ctx = machine.Context();
     ProgramText* text = program_text_create();
     if (!text || !program_text_open_file(text, options.program, error)) {

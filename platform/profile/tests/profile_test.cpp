@@ -328,6 +328,33 @@ TEST_F(Profile, CachedReadsSeeOldFilesChangeInPlace) {
   EXPECT_EQ(get(ini, "A", "k"), "2");
 }
 
+TEST_F(Profile, ReadBatchLooksAtEachFileOnceAndSeesItsOwnWrites) {
+  const fs::path ini = file("batch.ini", "[A]\nk=1\n");
+  const fs::path missing = dir_ / "later.ini";
+  {
+    ProfileReadBatch reads;
+    EXPECT_EQ(get(ini, "A", "k"), "1");
+    EXPECT_EQ(get(missing, "A", "k"), "DEF");
+    write_bytes(ini, "[A]\nk=2\n");  // outside the batch's own writes
+    write_bytes(missing, "[A]\nk=3\n");
+    EXPECT_EQ(get(ini, "A", "k"), "1") << "the batch reads the file as it first stood";
+    EXPECT_EQ(get(missing, "A", "k"), "DEF");
+    {
+      ProfileReadBatch inner;  // adds nothing to the outer batch
+      EXPECT_EQ(get(ini, "A", "k"), "1");
+    }
+    EXPECT_EQ(get(ini, "A", "k"), "1") << "the inner batch's end leaves the outer one open";
+    std::thread other([&] { EXPECT_EQ(get(ini, "A", "k"), "2") << "other threads read as ever"; });
+    other.join();
+    ASSERT_TRUE(write_private_profile_string("A", "j", "4", ini));
+    EXPECT_EQ(get(ini, "A", "j"), "4") << "its own writes are seen";
+    EXPECT_EQ(get(ini, "A", "k"), "2");
+    EXPECT_EQ(get(missing, "A", "k"), "3");
+  }
+  write_bytes(ini, "[A]\nk=5\n");
+  EXPECT_EQ(get(ini, "A", "k"), "5") << "after the batch every read looks again";
+}
+
 TEST_F(Profile, ConcurrentWritersLoseNothing) {
   const fs::path ini = dir_ / "threads.ini";
   std::vector<std::thread> threads;
