@@ -72,6 +72,11 @@ NOLVEX_EXPORT int32_t plc_close(PlcMemory* plc) {
     return 1;
 }
 
+// The initial data image travels by value, whole.
+NOLVEX_EXPORT int32_t plc_load_program(PlcMemory* plc, const char* path, nolvex::PlcDataImage initial) {
+    return nolvex::load_plc_program(plc, path, initial);
+}
+
 NOLVEX_EXPORT int32_t plc_start(PlcMemory* plc) { return nolvex::start_plc(plc); }
 NOLVEX_EXPORT int32_t plc_stop(PlcMemory* plc) { return nolvex::stop_plc(plc); }
 
