@@ -161,7 +161,7 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
     for (const char* line : {"version 806", "Nolvex_Initialize(\"Pontiro_Emluator.dll\") = 0",
                              "Nolvex_Reset(0, 1) = 0", "Nolvex_Open = 0", "Nolvex_Loaded = 0",
                              "register 8/32 (open counter): status 0, value 1",
-                             "register 3/24 (firmware era): status 0, value 9000",
+                             "register 3/24 (firmware era): status 0, value 540000000",
                              "read 4/8/1/0:u8 -> status 0, value 8", "read 255/8/0/32:i32 -> status 0, value 1",
                              "read 9/1/0/5:f64 -> status 0, value 2.5", "query 12/0/0/5 -> status 6",
                              "execute 5/8 -> status 0", "read 7/4:text -> status 0, value \"\"",

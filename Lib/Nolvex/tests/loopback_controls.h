@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/time/clock.h"
 
 namespace nolvex::testing {
 
@@ -38,6 +39,9 @@ public:
             "PontiroEmluator_TrafficEntry");
         set_ = library_.symbol<void (*)(int32_t, int32_t, int32_t)>("PontiroEmluator_SetRegister");
         get_ = library_.symbol<int32_t (*)(int32_t, int32_t)>("PontiroEmluator_GetRegister");
+        useClock_ = library_.symbol<void (*)(platform::Clock*)>("PontiroEmluator_UseClock");
+        estop_ = library_.symbol<void (*)(int32_t)>("PontiroEmluator_SetEmergencyStop");
+        axisBits_ = library_.symbol<void (*)(uint32_t)>("PontiroEmluator_SetAxisBits");
         restart_();
     }
 
@@ -46,6 +50,9 @@ public:
     void record() { record_(1); }
     void set_register(int32_t bank, int32_t number, int32_t value) { set_(bank, number, value); }
     int32_t get_register(int32_t bank, int32_t number) { return get_(bank, number); }
+    void use_clock(platform::Clock* clock) { useClock_(clock); }
+    void set_emergency_stop(bool on) { estop_(on ? 1 : 0); }
+    void set_axis_bits(uint32_t bits) { axisBits_(bits); }
 
     std::vector<Access> traffic() {
         std::vector<Access> out;
@@ -81,6 +88,9 @@ private:
     int32_t (*entry_)(int32_t, char*, int32_t*, int32_t*, int32_t*, uint8_t*);
     void (*set_)(int32_t, int32_t, int32_t);
     int32_t (*get_)(int32_t, int32_t);
+    void (*useClock_)(platform::Clock*);
+    void (*estop_)(int32_t);
+    void (*axisBits_)(uint32_t);
 };
 
 }  // namespace nolvex::testing

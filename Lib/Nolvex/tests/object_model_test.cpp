@@ -48,7 +48,10 @@ TEST_F(ObjectModelTest, StatusOfEachAddress) {
         {NC_OP_EXECUTE, 255, 8, 0, 32, NC_ERR_OPERATION},
         {7, 3, 8, 0, 0, NC_ERR_OPERATION},
         // Classes served with their own items later.
-        {NC_OP_QUERY, 0, 4, 0, 0, NC_ERR_ID},
+        {NC_OP_QUERY, 0, 31, 0, 0, NC_ERR_ID},
+        {NC_OP_QUERY, 0, 4, 1, 0, NC_ERR_SUB},
+        {NC_OP_QUERY, 0, 4, 0, 1, NC_ERR_INDEX},
+        {NC_OP_EXECUTE, 0, 5, 0, 0, NC_ERR_OPERATION},
         {NC_OP_QUERY, 1, 61, 0, 0, NC_ERR_ID},
         {NC_OP_QUERY, 2, 10, 0, 1, NC_ERR_ID},
         {NC_OP_QUERY, 6, 2, 0, 1, NC_ERR_ID},

@@ -1,0 +1,170 @@
+// A program streamed to the simulation bridge's controller, cycle by cycle
+// on the manual clock: refill, exchange, status decode, tracking and host
+// actions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "Lib/Nolvex/lifecycle.h"
+#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/stream/channel_control.h"
+#include "Lib/Nolvex/stream/comm_thread.h"
+#include "Lib/Nolvex/stream/status_fields.h"
+#include "Lib/Nolvex/tests/loopback_controls.h"
+#include "Lib/Nolvex/text_field.h"
+#include "platform/time/clock.h"
+
+namespace nolvex {
+namespace {
+
+class CommStreamTest : public ::testing::Test {
+protected:
+    platform::ManualClock clock{1000, true};
+    platform::ScopedClock scoped{clock};
+    testing::LoopbackControls loopback;
+    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "comm_stream_test";
+
+    void SetUp() override {
+        loopback.use_clock(&clock);
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(Initialize("Pontiro_Emluator.dll"), 0);
+        ASSERT_EQ(Reset(0, 1), 0);
+        ASSERT_EQ(Open(nullptr), 0);
+        ASSERT_EQ(Loaded(), 0);
+        channel().maximumFeed = 5000;
+    }
+    void TearDown() override {
+        clock.set_auto_advance(true);
+        Close();
+        Finalize();
+        loopback.use_clock(nullptr);
+    }
+
+    Broker& b() { return broker(); }
+    NCChannelRecord& channel() { return b().image->channels[0]; }
+    uint8_t state() { return channel().channelState; }
+
+    std::string program(const char* name, const std::string& text) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    // Selects and starts the program; from then on time moves only by cycles.
+    void start(const std::string& path) {
+        ASSERT_EQ(SelectProgram(b(), path), 0);
+        ASSERT_EQ(state(), 1);
+        ASSERT_EQ(RunProgram(b()), 0);
+        clock.set_auto_advance(false);
+    }
+    void cycle() {
+        comm_cycle(b());
+        clock.advance(10);
+    }
+    // Cycles until `done` holds; false after `limit` cycles.
+    bool cycle_until(const std::function<bool()>& done, int limit = 3000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            cycle();
+        }
+        return done();
+    }
+    void serve() { RequestServed(b()); }
+};
+
+TEST_F(CommStreamTest, AProgramRunsToItsEndWithHostRequestsInTurn) {
+    start(program("run.nc", "G0 X10 Z5\nG1 X20 Z-10 F200\nM03 M08\nM01\nG1 X5 Z-20\nM30\n"));
+    ASSERT_TRUE(cycle_until([&] { return state() == 3; }, 50)) << "the run is acknowledged";
+
+    // The block with M03 M08 raises one request, then the other.
+    ASSERT_TRUE(cycle_until([&] { return channel().requestKind != 0; }));
+    EXPECT_EQ(state(), 5);
+    EXPECT_EQ(channel().requestKind, 1);
+    EXPECT_EQ(channel().requestCode, 3);
+    EXPECT_NEAR(b().image->axes[0].machinePosition, 20, 1e-4) << "the moves before it are done";
+    EXPECT_NEAR(b().image->axes[2].machinePosition, -10, 1e-4);
+    EXPECT_EQ(channel().currentLineNumber, 3);
+    cycle();
+    EXPECT_EQ(channel().requestCode, 3) << "nothing else until it is served";
+    serve();
+    ASSERT_TRUE(cycle_until([&] { return channel().requestKind != 0; }, 20));
+    EXPECT_EQ(channel().requestCode, 8);
+    serve();
+
+    // M01 with the optional stop off passes; M30 ends the run.
+    ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
+    EXPECT_EQ(channel().requestKind, 1);
+    EXPECT_EQ(channel().requestCode, 30);
+    EXPECT_NEAR(b().image->axes[0].machinePosition, 5, 1e-4);
+    EXPECT_NEAR(b().image->axes[2].machinePosition, -20, 1e-4);
+    EXPECT_EQ(channel().programmedFeed, 0);
+}
+
+TEST_F(CommStreamTest, ADwellHoldsTheChannelForItsTime) {
+    start(program("dwell.nc", "G1 X1 Z-1 F500\nG4 X1.5\nG1 X2\nM30\n"));
+    ASSERT_TRUE(cycle_until([&] { return state() == 5; }));
+    const uint32_t entered = platform::tick_count();
+    ASSERT_TRUE(cycle_until([&] { return state() != 5; }, 400));
+    const uint32_t left = platform::tick_count();
+    EXPECT_NEAR(static_cast<double>(left - entered), 1500, 20);
+    EXPECT_EQ(state(), 2);
+    ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
+    EXPECT_NEAR(b().image->axes[0].machinePosition, 2, 1e-4);
+}
+
+TEST_F(CommStreamTest, StatusDecodeFillsTheImageAndThePlcInputs) {
+    NCSharedMemory& m = *b().image;
+    m.channels[0].inclinedAxisOn = 1;
+    m.channels[0].inclination = 0;
+    b().plc->data.forcedInputs[0] = 0x80;
+    b().plc->data.forcedInputs[50] = 0x01;
+    start(program("decode.nc", "G1 X3 Z-4 F100\nM30\n"));
+    ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
+    EXPECT_NEAR(m.axes[0].machinePosition, 3, 1e-4) << "θ = 0 keeps X and Z";
+    EXPECT_NEAR(m.axes[2].machinePosition, -4, 1e-4);
+    EXPECT_EQ(b().plc->data.inputs[0], 0x80) << "inputs are ORed with the forced ones";
+    EXPECT_EQ(b().plc->data.inputs[50], 0x01);
+    EXPECT_EQ(m.axes[0].driveEnabled, 1);
+    EXPECT_EQ(m.axes[0].homingRequested, 0);
+    EXPECT_GT(m.commCycleCounter, 0);
+
+    // The machine's emergency stop and a limit reach the image.
+    loopback.set_emergency_stop(true);
+    loopback.set_axis_bits(1u << 8);  // axis 1 state 5
+    cycle();
+    EXPECT_EQ(m.eStop, 1);
+    EXPECT_EQ(m.channels[0].pathFeed, 0);
+    EXPECT_EQ(m.axes[0].limitState, 5);
+    loopback.set_emergency_stop(false);
+    loopback.set_axis_bits(0);
+    cycle();
+    EXPECT_EQ(m.eStop, 0);
+    EXPECT_EQ(m.axes[0].limitState, 0);
+}
+
+TEST_F(CommStreamTest, AWornToolGivesWayToItsSisterAndOffsetsBeyondTheTableAreNotExamined) {
+    NCSharedMemory& m = *b().image;
+    m.tools[1] = NCToolRecord{};
+    m.tools[1].group = 7;
+    m.tools[1].lifeMode = 1;
+    m.tools[1].lifeLimit1 = 10;
+    m.tools[1].lifeUsed1 = 10;
+    m.tools[1].toolNumber = 2;
+    m.tools[4] = m.tools[1];
+    m.tools[4].lifeUsed1 = 3;
+    m.tools[4].toolNumber = 5;
+    start(program("tool.nc", "T32767 D2\nM30\n"));
+    ASSERT_TRUE(cycle_until([&] { return channel().requestKind != 0; }));
+    EXPECT_EQ(channel().requestKind, 2);
+    EXPECT_EQ(channel().requestCode, 5);
+    EXPECT_EQ(b().plc->data.status[13], 5);
+    EXPECT_EQ(b().plc->data.status[14], 5);
+}
+
+}  // namespace
+}  // namespace nolvex
