@@ -2,6 +2,9 @@
 // simulation bridge.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <dlfcn.h>
 
 #include <cerrno>
@@ -170,6 +173,16 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
     EXPECT_NE(run_program("'" + tool + "' encode 30000000 600").find("100"), std::string::npos);
     EXPECT_NE(run_program("'" + tool + "' --bridge Nowhere.dll").find("Nolvex_Initialize(\"Nowhere.dll\") = 8"),
               std::string::npos);
+}
+
+TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
+    const std::filesystem::path program = std::filesystem::path(::testing::TempDir()) / "nolvexctl_run.nc";
+    std::ofstream(program) << "G1 X2 Z-1 F3000\nM08\nG1 X4\nM30\n";
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    const std::string output = run_program("'" + tool + "' run '" + program.string() + "' 2>&1");
+    for (const char* line : {"run = 0", "state 3", "line 1", "request M8 served", "line 3", "state 4",
+                             "request M30 served", "ended X4.0000 Z-1.0000"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //   nolvexctl [--bridge FILE.dll] [--address A.B] [OPERATION ...]
 //   nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER
 //   nolvexctl decode [OPTIONS] PROGRAM   (a turning program to output records)
+//   nolvexctl run [--bridge FILE.dll] [--address A.B] PROGRAM   (streamed to the controller)
 //
 // OPERATION: query|read|write|execute CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]]
 // with TYPE u8, i32, f64 or text (reads and writes); for example
@@ -18,6 +19,7 @@
 #include "Lib/Nolvex/exports_binding.h"
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/tools/decode_command.h"
+#include "Lib/Nolvex/tools/run_command.h"
 
 namespace {
 
@@ -39,7 +41,8 @@ int usage() {
                  "usage: nolvexctl [--bridge FILE.dll] [--address A.B] [query|read|write|execute "
                  "CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]] ...]\n"
                  "       nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER\n"
-                 "       nolvexctl decode [OPTIONS] PROGRAM\n");
+                 "       nolvexctl decode [OPTIONS] PROGRAM\n"
+                 "       nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--timeout S] PROGRAM\n");
     return 2;
 }
 
@@ -182,6 +185,8 @@ bool is_value_decode(int argc, char** argv) { return argc == 4 && all_digits(arg
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "run") == 0)
+        return nolvexctl::run_stream(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "decode") == 0 && !is_value_decode(argc, argv))
         return nolvexctl::run_decode(argc - 1, argv + 1);
     if (argc > 1 && (std::strcmp(argv[1], "encode") == 0 || std::strcmp(argv[1], "decode") == 0))
