@@ -46,6 +46,9 @@ int32_t ControllerModel::read_register(uint16_t group, uint16_t number) {
     std::lock_guard lock(mutex_);
     if (group == 0 && number == pontiro::kRegisterFirmware)
         return static_cast<int32_t>(config_.firmware);
+    // The mode register stays in emergency stop while the button is pressed.
+    if (group == 0 && number == 0 && emergencyStop_)
+        return 4;
     if (group == pontiro::kIdentityGroup) {
         const uint16_t low[4] = {static_cast<uint16_t>(config_.identity), static_cast<uint16_t>(config_.identity >> 16),
                                  config_.identityWord2, config_.identityWord3};
@@ -60,6 +63,9 @@ int32_t ControllerModel::read_register(uint16_t group, uint16_t number) {
 void ControllerModel::write_register(uint16_t group, uint16_t number, int32_t value) {
     std::lock_guard lock(mutex_);
     registers_[register_key(group, number)] = value;
+    // Another firmware, as if the controller had been flashed with it.
+    if (group == 0 && number == pontiro::kRegisterFirmware)
+        config_.firmware = static_cast<uint32_t>(value);
     if (group == 0 && number == kRegisterChannelCommand)
         channel_command_locked(value);
 }

@@ -3,6 +3,7 @@
 // actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -117,6 +118,45 @@ TEST_F(CommStreamTest, ADwellHoldsTheChannelForItsTime) {
     EXPECT_NEAR(b().image->axes[0].machinePosition, 2, 1e-4);
 }
 
+TEST_F(CommStreamTest, ADwellAcrossTheTickCountWrapEndsOnTime) {
+    const uint64_t now = clock.now_ms();
+    const uint64_t wrap = (now / (uint64_t{1} << 32) + 1) << 32;
+    clock.advance(wrap - now - 700);
+    start(program("wrap.nc", "G4 X1.5\nM30\n"));
+    ASSERT_TRUE(cycle_until([&] { return state() == 5; }));
+    const uint32_t entered = platform::tick_count();
+    ASSERT_TRUE(cycle_until([&] { return state() != 5; }, 400));
+    EXPECT_NEAR(static_cast<double>(static_cast<uint32_t>(platform::tick_count() - entered)), 1500, 20);
+    EXPECT_LT(platform::tick_count(), entered) << "the tick count wrapped during the dwell";
+}
+
+TEST_F(CommStreamTest, ResetsWriteTheGroup8CodeOnlyOutsideTheFirmwareRange) {
+    struct Case { const char* firmware; bool written; };
+    for (const Case c : {Case{"30100744", true}, Case{"30100745", false}, Case{"30100764", false},
+                         Case{"30100765", true}}) {
+        store_text(b().image->firmwareVersion, c.firmware);
+        loopback.record();
+        ResetChannelModalState(b());
+        const auto traffic = loopback.controller_traffic();
+        const bool written = std::any_of(traffic.begin(), traffic.end(),
+                                         [](const testing::Access& a) { return a.bank == 3 && a.number == 25; });
+        EXPECT_EQ(written, c.written) << c.firmware;
+    }
+}
+
+TEST_F(CommStreamTest, ControllerResetInEmergencyStopAnswers258) {
+    b().image->eStop = 1;
+    loopback.set_emergency_stop(true);
+    loopback.record();
+    int32_t unused = 0;
+    EXPECT_EQ(ServeRequest({NC_OP_EXECUTE, NC_CLASS_SYSTEM, 6, 0, 0}, &unused), NC_ERR_ESTOP);
+    EXPECT_EQ(b().image->eStop, 0);
+    const auto traffic = loopback.controller_traffic();
+    ASSERT_EQ(traffic.size(), 2u) << "nothing else is sent";
+    EXPECT_EQ(traffic[0], (testing::Access{'W', 0, 0, 1, true}));
+    EXPECT_EQ(traffic[1], (testing::Access{'R', 0, 0, 4, true}));
+}
+
 TEST_F(CommStreamTest, StatusDecodeFillsTheImageAndThePlcInputs) {
     NCSharedMemory& m = *b().image;
     m.channels[0].inclinedAxisOn = 1;
@@ -164,6 +204,14 @@ TEST_F(CommStreamTest, AWornToolGivesWayToItsSisterAndOffsetsBeyondTheTableAreNo
     EXPECT_EQ(channel().requestCode, 5);
     EXPECT_EQ(b().plc->data.status[13], 5);
     EXPECT_EQ(b().plc->data.status[14], 5);
+}
+
+TEST_F(CommStreamTest, ASisterSearchWithAnOffsetPastTheToolTableKeepsItsSlot) {
+    start(program("far.nc", "T32767 D40\nM30\n"));
+    ASSERT_TRUE(cycle_until([&] { return channel().requestKind != 0; }));
+    EXPECT_EQ(channel().requestKind, 2);
+    EXPECT_EQ(b().plc->data.status[13], 40);
+    EXPECT_EQ(channel().requestCode, 32767) << "no record examined, the T goes out as written";
 }
 
 }  // namespace
