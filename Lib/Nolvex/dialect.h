@@ -14,6 +14,8 @@ struct OutputBuffer;
 
 // The channel's modal codes at the open, before the controller says more.
 void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode);
+// The 23 codes of that table as stored (group 3 holds 21, group 8 0, group 13 95).
+const uint8_t* power_on_modal_codes();
 // The active tool's offsets at the open.
 void set_active_tool_offsets(NCSharedMemory& image);
 // The interpreter on the broker's image, started at every load step and

@@ -19,10 +19,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// The channel's modal codes before the controller says more.
-constexpr uint8_t kDefaultModalCodes[kModalGroups] = {0, 18, 90, 21, 40, 49, 49, 49, 0,  80, 54, 98,
-                                                      64, 95, 0, 0, 97, 0, 0, 0, 0,  0,  0};
-
 // Without the communication thread the wait exchanges the status itself.
 bool executing_zero(Broker& b) {
     ChannelLink& l = *b.link;
@@ -56,11 +52,7 @@ bool ResetChannelModalState(Broker& b) {
     ChannelLink& l = *b.link;
     store_shared(c.channelState, kChannelIdle);
     ResetBlockRing(l.stream, stream_context(b));
-    for (int g = 0; g < kModalGroups; ++g)
-        c.modalCodes[g] = kDefaultModalCodes[g];
-    c.modalCodes[3] = m.inchDefault ? 20 : 21;
-    c.modalCodes[8] = b.mode.group8Default;
-    c.modalCodes[13] = m.feedPerMinuteDefault ? 94 : 95;
+    set_power_on_modal_codes(m, b.mode);
     l.stream.rememberedSurfaceCode = c.modalCodes[16];
     l.stream.rememberedS = c.spindleSpeed;
     const std::string_view firmware = text_of(m.firmwareVersion);

@@ -119,10 +119,10 @@ TEST_F(CommStreamTest, ADwellHoldsTheChannelForItsTime) {
 }
 
 TEST_F(CommStreamTest, ADwellAcrossTheTickCountWrapEndsOnTime) {
+    start(program("wrap.nc", "G4 X1.5\nM30\n"));
     const uint64_t now = clock.now_ms();
     const uint64_t wrap = (now / (uint64_t{1} << 32) + 1) << 32;
     clock.advance(wrap - now - 700);
-    start(program("wrap.nc", "G4 X1.5\nM30\n"));
     ASSERT_TRUE(cycle_until([&] { return state() == 5; }));
     const uint32_t entered = platform::tick_count();
     ASSERT_TRUE(cycle_until([&] { return state() != 5; }, 400));
