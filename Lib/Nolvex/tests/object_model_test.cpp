@@ -5,30 +5,18 @@
 
 #include "Lib/Nolvex/lifecycle.h"
 #include "Lib/Nolvex/object_model.h"
-#include "Lib/Nolvex/tests/loopback_controls.h"
+#include "Lib/Nolvex/tests/opened_broker.h"
 
 namespace nolvex {
 namespace {
 
 using testing::LoopbackControls;
 
-class ObjectModelTest : public ::testing::Test {
+class ObjectModelTest : public testing::OpenedBrokerTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(Initialize("Pontiro_Emluator.dll"), 0);
-        ASSERT_EQ(Reset(0, 1), 0);
-        ASSERT_EQ(Open(nullptr), 0);
-    }
-    void TearDown() override {
-        Close();
-        Finalize();
-    }
-
     static int32_t request(int32_t op, uint8_t cls, uint8_t id, uint8_t sub, uint8_t index, void* data) {
         return ServeRequest({op, cls, id, sub, index}, data);
     }
-
-    LoopbackControls loopback;
 };
 
 TEST(ObjectModelWithoutImageTest, EveryRequestNeedsTheImage) {

@@ -14,7 +14,7 @@
 #include "Lib/Nolvex/shared_field.h"
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/stream/system_steps.h"
-#include "Lib/Nolvex/tests/loopback_controls.h"
+#include "Lib/Nolvex/tests/opened_broker.h"
 #include "Lib/Nolvex/tests/plc_assembler.h"
 #include "Lib/Nolvex/text_field.h"
 
@@ -22,27 +22,15 @@ namespace nolvex {
 namespace {
 
 using testing::Access;
-using testing::LoopbackControls;
 
-class SystemItemsTest : public ::testing::Test {
+class SystemItemsTest : public testing::OpenedBrokerTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(Initialize("Pontiro_Emluator.dll"), 0);
-        ASSERT_EQ(Reset(0, 1), 0);
-        ASSERT_EQ(Open(nullptr), 0);
-    }
-    void TearDown() override {
-        Close();
-        Finalize();
-    }
     template <typename T>
     int32_t write(uint8_t id, T value) {
         return ServeRequest({NC_OP_WRITE, NC_CLASS_SYSTEM, id, 0, 0}, &value);
     }
     int32_t query(uint8_t id) { return ServeRequest({NC_OP_QUERY, NC_CLASS_SYSTEM, id, 0, 0}, nullptr); }
     NCSharedMemory& image() { return *broker().image; }
-
-    LoopbackControls loopback;
 };
 
 TEST_F(SystemItemsTest, CommunicationStartsAndStopsTheThread) {
