@@ -4,6 +4,8 @@
 // every procedure name behind one leading underscore
 // (PONTIRO_EMLUATOR_UNDERSCORED) or one procedure left out
 // (PONTIRO_EMLUATOR_WITHOUT = its number).
+#include <cstring>
+
 #include "hwsim/emulator/loopback_bridge.h"
 #include "platform/time/clock.h"
 
@@ -90,6 +92,19 @@ EMLUATOR_EXPORT void PontiroEmluator_SetRegister(int32_t bank, int32_t number, i
 // The library keeps its own program clock: a test that moves time itself
 // hands its clock over (nullptr gives the real one back).
 EMLUATOR_EXPORT void PontiroEmluator_UseClock(platform::Clock* clock) { platform::set_clock(clock); }
+// The blocks the controller took, in order: how many, and the sequence
+// number of block i (-1 past the end).
+EMLUATOR_EXPORT int32_t PontiroEmluator_AcceptedCount() {
+    return static_cast<int32_t>(bridge().model().accepted_blocks().size());
+}
+EMLUATOR_EXPORT int32_t PontiroEmluator_AcceptedSequence(int32_t i) {
+    const auto blocks = bridge().model().accepted_blocks();
+    if (i < 0 || static_cast<size_t>(i) >= blocks.size())
+        return -1;
+    int32_t sequence;
+    std::memcpy(&sequence, blocks[static_cast<size_t>(i)].data(), 4);
+    return sequence;
+}
 EMLUATOR_EXPORT void PontiroEmluator_SetEmergencyStop(int32_t on) { bridge().model().set_emergency_stop(on != 0); }
 EMLUATOR_EXPORT void PontiroEmluator_SetAxisBits(uint32_t bits) { bridge().model().set_axis_bits(bits); }
 EMLUATOR_EXPORT int32_t PontiroEmluator_GetRegister(int32_t bank, int32_t number) {

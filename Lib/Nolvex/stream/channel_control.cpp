@@ -167,6 +167,29 @@ int32_t RunProgram(Broker& b) {
     return load_shared(m.connected) ? 0 : NC_ERR_LINK;
 }
 
+int32_t StartBlockSearch(Broker& b) {
+    NCChannelRecord& c = channel_of(b);
+    ChannelLink& l = *b.link;
+    const uint8_t state = channel_state(b);
+    if (state == 1 || state == kChannelStopped) {
+        ResetStreamState(l.stream, stream_context(b));
+        b.write_register(8, 15, c.modalCodes[10] - 54);
+        reset_channel_interpreter();
+    }
+    if (state != 1 && state != kChannelRunning && state != kChannelStopped)
+        return 0;
+    l.hold1.store(true);
+    l.hold2.store(true);
+    if (!b.write_register(0, 50, 3) && !load_shared(b.image->connected))
+        return NC_ERR_LINK;
+    const int32_t waited = wait_for_sequence_zero(b);
+    if (waited)
+        return waited;
+    l.searchStopNow.store(false);
+    store_shared(c.channelState, kChannelSearching);
+    return 0;
+}
+
 int32_t RequestServed(Broker& b) {
     NCChannelRecord& c = channel_of(b);
     ChannelLink& l = *b.link;

@@ -21,6 +21,9 @@ int32_t CheckAndResetChannel(Broker& broker);
 int32_t SelectProgram(Broker& broker, std::string_view path);
 // Starts the selected program: 0, 7, 258 (emergency stop), 260 (mode 6).
 int32_t RunProgram(Broker& broker);
+// Starts the block search for the targets in the channel record: 0, or 7
+// when the link is down.
+int32_t StartBlockSearch(Broker& broker);
 // The host or the PLC has served the request.
 int32_t RequestServed(Broker& broker);
 // Waits until the controller reports executing sequence 0; 7 when that did

@@ -66,6 +66,7 @@ struct ChannelLink {
     std::atomic<int32_t> skipRegisterValue{0};
     std::atomic<bool> stopPending{false}, resumeFromNext{false}, resumePending{false};
     std::atomic<bool> skipEnded{false}, toolLifeWarning{false};
+    std::atomic<bool> searchStopNow{false}, searchBySequence{false};
 
     // Histories for the in-position test and the executing block.
     std::array<std::array<int32_t, 4>, 5> positionHistory{};

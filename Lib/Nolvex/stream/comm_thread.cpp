@@ -27,7 +27,9 @@ bool error_at_end(const NCSharedMemory& image, const turning::OutputBuffer& out)
     return out.streamEnd && gcode_error_count(image, 0) != 0;
 }
 
-void refill(Broker& b, ChannelLink& l) {
+}  // namespace
+
+void refill_ring(Broker& b, ChannelLink& l) {
     BlockStream& s = l.stream;
     for (int queries = 0; queries < kQueriesPerCycle; ++queries) {
         if (s.pending() >= l.refillThreshold.load())
@@ -52,8 +54,6 @@ void refill(Broker& b, ChannelLink& l) {
     }
 }
 
-}  // namespace
-
 StreamContext stream_context(Broker& b) { return {*b.image, b.axisCount, b.mode}; }
 
 int32_t gcode_error_count(const NCSharedMemory& image, int channel) {
@@ -67,9 +67,11 @@ void stream_blocks(Broker& b, ChannelLink& l) {
     const bool streaming = state == kChannelStartRequested || state == kChannelRunning;
     if ((streaming || l.runCountdown.load() > 0) && !l.resumePending.load()) {
         if (l.stream.stopSequence.load() < 0)
-            refill(b, l);
+            refill_ring(b, l);
         b.bridge.pack(reinterpret_cast<const uint8_t*>(l.stream.ring.data()), l.stream.writeIndex,
                       &l.stream.sendIndex);
+    } else if (state == kChannelSearching) {
+        search_blocks(b, l);
     }
 }
 

@@ -27,6 +27,11 @@ void stream_blocks(Broker& broker, ChannelLink& link);
 void decode_status(Broker& broker, ChannelLink& link, const ControllerStatus& status);
 void exchange_plc_bytes(Broker& broker, ChannelLink& link, const ControllerStatus& status);
 
+// Refills the ring from the interpreter while fewer than the threshold wait.
+void refill_ring(Broker& broker, ChannelLink& link);
+// The block search: consumes ring entries unsent up to the target.
+void search_blocks(Broker& broker, ChannelLink& link);
+
 // Block tracking and host actions (run from decode_status).
 void process_stop(Broker& broker, ChannelLink& link, const ControllerStatus& status);
 void track_blocks(Broker& broker, ChannelLink& link, const ControllerStatus& status);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Lib/Nolvex/lifecycle.h"
 #include "Lib/Nolvex/object_model.h"
@@ -116,6 +117,35 @@ TEST_F(CommStreamTest, ADwellHoldsTheChannelForItsTime) {
     EXPECT_EQ(state(), 2);
     ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
     EXPECT_NEAR(b().image->axes[0].machinePosition, 2, 1e-4);
+}
+
+TEST_F(CommStreamTest, ASearchConsumesTheBlocksBeforeItsTargetUnsent) {
+    const std::string path = program("search.nc", "N10 G1 X1 Z0 F300\nN20 X2\nN100 X3\nN110 X4\nM30\n");
+    ASSERT_EQ(SelectProgram(b(), path), 0);
+    store_text(channel().searchText, "n100");
+    ASSERT_EQ(StartBlockSearch(b()), 0);
+    EXPECT_EQ(state(), 6);
+    clock.set_auto_advance(false);
+    ASSERT_TRUE(cycle_until([&] { return state() != 6; }, 20));
+    EXPECT_EQ(state(), 3);
+    EXPECT_EQ(channel().currentLineNumber, 3);
+    EXPECT_EQ(channel().currentNNumber, 100);
+    EXPECT_DOUBLE_EQ(channel().resumePosition[0], 3) << "the run resumes after the target";
+    EXPECT_EQ(text_of(channel().searchText), "");
+    ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
+    EXPECT_EQ(loopback.accepted_sequences(), (std::vector<int32_t>{3, 4})) << "N10, N20 and N100 never sent";
+    EXPECT_NEAR(b().image->axes[0].machinePosition, 1, 1e-4) << "N110's move, from where the machine stood";
+}
+
+TEST_F(CommStreamTest, ASearchForAMissingTargetEndsAtTheEndOfTheText) {
+    ASSERT_EQ(SelectProgram(b(), program("none.nc", "G1 X1 F300\nX2\nM30\n")), 0);
+    store_text(channel().searchText, "N999");
+    ASSERT_EQ(StartBlockSearch(b()), 0);
+    clock.set_auto_advance(false);
+    ASSERT_TRUE(cycle_until([&] { return state() != 6; }, 20));
+    EXPECT_EQ(state(), 4);
+    EXPECT_EQ(b().image->resetPending, 1);
+    EXPECT_TRUE(loopback.accepted_sequences().empty());
 }
 
 TEST_F(CommStreamTest, ADwellAcrossTheTickCountWrapEndsOnTime) {

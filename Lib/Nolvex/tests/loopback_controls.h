@@ -39,6 +39,8 @@ public:
             "PontiroEmluator_TrafficEntry");
         set_ = library_.symbol<void (*)(int32_t, int32_t, int32_t)>("PontiroEmluator_SetRegister");
         get_ = library_.symbol<int32_t (*)(int32_t, int32_t)>("PontiroEmluator_GetRegister");
+        acceptedCount_ = library_.symbol<int32_t (*)()>("PontiroEmluator_AcceptedCount");
+        acceptedSequence_ = library_.symbol<int32_t (*)(int32_t)>("PontiroEmluator_AcceptedSequence");
         useClock_ = library_.symbol<void (*)(platform::Clock*)>("PontiroEmluator_UseClock");
         estop_ = library_.symbol<void (*)(int32_t)>("PontiroEmluator_SetEmergencyStop");
         axisBits_ = library_.symbol<void (*)(uint32_t)>("PontiroEmluator_SetAxisBits");
@@ -50,6 +52,13 @@ public:
     void record() { record_(1); }
     void set_register(int32_t bank, int32_t number, int32_t value) { set_(bank, number, value); }
     int32_t get_register(int32_t bank, int32_t number) { return get_(bank, number); }
+    // Sequence numbers of the blocks the controller took, in order.
+    std::vector<int32_t> accepted_sequences() {
+        std::vector<int32_t> out;
+        for (int32_t i = 0, n = acceptedCount_(); i < n; ++i)
+            out.push_back(acceptedSequence_(i));
+        return out;
+    }
     void use_clock(platform::Clock* clock) { useClock_(clock); }
     void set_emergency_stop(bool on) { estop_(on ? 1 : 0); }
     void set_axis_bits(uint32_t bits) { axisBits_(bits); }
@@ -88,6 +97,8 @@ private:
     int32_t (*entry_)(int32_t, char*, int32_t*, int32_t*, int32_t*, uint8_t*);
     void (*set_)(int32_t, int32_t, int32_t);
     int32_t (*get_)(int32_t, int32_t);
+    int32_t (*acceptedCount_)();
+    int32_t (*acceptedSequence_)(int32_t);
     void (*useClock_)(platform::Clock*);
     void (*estop_)(int32_t);
     void (*axisBits_)(uint32_t);
