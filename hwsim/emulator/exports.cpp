@@ -92,18 +92,17 @@ EMLUATOR_EXPORT void PontiroEmluator_SetRegister(int32_t bank, int32_t number, i
 // The library keeps its own program clock: a test that moves time itself
 // hands its clock over (nullptr gives the real one back).
 EMLUATOR_EXPORT void PontiroEmluator_UseClock(platform::Clock* clock) { platform::set_clock(clock); }
-// The blocks the controller took, in order: how many, and the sequence
-// number of block i (-1 past the end).
+// The blocks the controller took, in order: how many, and the 80 bytes of
+// block i (0 past the end).
 EMLUATOR_EXPORT int32_t PontiroEmluator_AcceptedCount() {
     return static_cast<int32_t>(bridge().model().accepted_blocks().size());
 }
-EMLUATOR_EXPORT int32_t PontiroEmluator_AcceptedSequence(int32_t i) {
+EMLUATOR_EXPORT int32_t PontiroEmluator_AcceptedBlock(int32_t i, uint8_t* out) {
     const auto blocks = bridge().model().accepted_blocks();
-    if (i < 0 || static_cast<size_t>(i) >= blocks.size())
-        return -1;
-    int32_t sequence;
-    std::memcpy(&sequence, blocks[static_cast<size_t>(i)].data(), 4);
-    return sequence;
+    if (!out || i < 0 || static_cast<size_t>(i) >= blocks.size())
+        return 0;
+    std::memcpy(out, blocks[static_cast<size_t>(i)].data(), 80);
+    return 1;
 }
 EMLUATOR_EXPORT void PontiroEmluator_SetEmergencyStop(int32_t on) { bridge().model().set_emergency_stop(on != 0); }
 EMLUATOR_EXPORT void PontiroEmluator_SetAxisBits(uint32_t bits) { bridge().model().set_axis_bits(bits); }

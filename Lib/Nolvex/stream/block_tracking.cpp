@@ -149,6 +149,8 @@ void process_stop(Broker& b, ChannelLink& l, const ControllerStatus& s) {
         x = next_ring_index(x);
         ++sequence;
     }
+    l.interruptedEntry.store(x);
+    l.interruptedSequence.store(sequence);
     const BlockRingEntry& e = st.ring[x];
     l.publishedSerial = e.serial - (next ? 1 : 0);
     l.publishedLine = e.lineNumber;
@@ -157,6 +159,7 @@ void process_stop(Broker& b, ChannelLink& l, const ControllerStatus& s) {
 }
 
 void track_blocks(Broker& b, ChannelLink& l, const ControllerStatus& s) {
+    check_restart(b, l);
     run_countdown(b, l, s);
     dwell_timer(b, l);
     const uint8_t mode = l.controllerMode.load();

@@ -154,6 +154,20 @@ int32_t RunProgram(Broker& b) {
     const uint8_t state = channel_state(b);
     if (state == kChannelIdle || state >= kChannelStopped)
         return 0;
+    if (state == kChannelRunning && l.hold1.load()) {
+        // Re-entering a stopped run: the controller drops what it holds.
+        const bool reset = b.write_register(0, 50, 3) && b.write_register(0, 0xFFF5, 0);
+        if (!reset && !load_shared(m.connected))
+            return NC_ERR_LINK;
+        b.bridge.connect(b.connected());
+        const int32_t waited = wait_for_sequence_zero(b);
+        if (waited)
+            return waited;
+        l.resumePending.store(true);
+        const std::string_view firmware = text_of(m.firmwareVersion);
+        if (firmware_above(firmware, "30000000") && firmware_below(firmware, "30100745"))
+            b.write_register(3, 25, c.modalCodes[8]);
+    }
     if (state == 1) {
         ResetStreamState(l.stream, stream_context(b));
         b.write_register(8, 15, c.modalCodes[10] - 54);

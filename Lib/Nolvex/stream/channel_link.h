@@ -77,6 +77,13 @@ struct ChannelLink {
     std::array<uint8_t, 3> lastHeader{};
     bool headerSent = false;
 
+    // The block the controller executed at the last stop, and where the
+    // run resumes (restart).
+    std::atomic<int32_t> interruptedEntry{0};
+    std::atomic<int32_t> interruptedSequence{0};
+    std::atomic<int32_t> returnMode{0};  // 0 straight, 1 axis by axis
+    int mCodeCompareStart = 0;
+
     // The block published at a stop.
     int32_t publishedSerial = 0;
     int32_t publishedLine = 0;

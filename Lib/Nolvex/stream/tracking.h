@@ -18,4 +18,10 @@ void perform_host_actions(Broker& b, ChannelLink& l, BlockRingEntry& entry);
 
 bool gcode_error_at_end(Broker& b);
 
+// While a restart is pending: the PLC's M-code bytes that changed since the
+// stop are requested back one by one, then the interrupted program is
+// re-entered (return moves when the machine was moved meanwhile).
+void check_restart(Broker& b, ChannelLink& l);
+void restart_program(Broker& b, ChannelLink& l);
+
 }  // namespace nolvex

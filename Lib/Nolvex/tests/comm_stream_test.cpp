@@ -148,6 +148,65 @@ TEST_F(CommStreamTest, ASearchForAMissingTargetEndsAtTheEndOfTheText) {
     EXPECT_TRUE(loopback.accepted_sequences().empty());
 }
 
+// Runs to the middle of the second block and stops there by an emergency
+// stop; the stop keeps the interrupted block itself as the one to re-enter.
+class RestartTest : public CommStreamTest {
+protected:
+    size_t before = 0;
+    void run_and_interrupt() {
+        store_text(b().image->protocolTag, "E");
+        start(program("restart.nc", "G1 X10 F600\nG1 X20\nG1 X30\nM30\n"));
+        ASSERT_TRUE(cycle_until([&] { return b().image->axes[0].machinePosition > 12; }));
+        loopback.set_emergency_stop(true);
+        cycle();
+        b().link->resumeFromNext.store(false);
+        loopback.set_emergency_stop(false);
+        cycle();
+        before = loopback.accepted_blocks().size();
+        b().link->hold1.store(true);  // as the stop leaves it
+    }
+    static int32_t field(const std::array<uint8_t, 80>& block, size_t offset) {
+        int32_t v;
+        std::memcpy(&v, block.data() + offset, 4);
+        return v;
+    }
+};
+
+TEST_F(RestartTest, WithoutMovingTheInterruptedBlockIsSentAgainFromSequenceZero) {
+    run_and_interrupt();
+    const double stoppedAt = b().image->axes[0].machinePosition;
+    EXPECT_DOUBLE_EQ(channel().resumePosition[0], stoppedAt);
+    ASSERT_EQ(RunProgram(b()), 0);
+    ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
+    const auto blocks = loopback.accepted_blocks();
+    ASSERT_GE(blocks.size(), before + 3);
+    EXPECT_EQ(field(blocks[before], 0), 0) << "the interrupted block comes first, as block 0";
+    EXPECT_EQ(field(blocks[before], 8), static_cast<int32_t>(std::lround((20 - stoppedAt) * 10000)))
+        << "from where it stopped";
+    EXPECT_EQ(field(blocks[before + 1], 0), 1);
+    EXPECT_NEAR(b().image->axes[0].machinePosition, 30, 1e-4);
+}
+
+TEST_F(RestartTest, AMovedMachineReturnsByARapidAndAFeedOfTheApproach) {
+    run_and_interrupt();
+    const double stoppedAt = b().image->axes[0].machinePosition;
+    channel().resumePosition[0] = stoppedAt + 10;  // the machine is 10 mm away from the stop
+    channel().returnApproachDistance = 2;
+    channel().returnFeed = 300;
+    ASSERT_EQ(RunProgram(b()), 0);
+    ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
+    const auto blocks = loopback.accepted_blocks();
+    ASSERT_GE(blocks.size(), before + 3);
+    EXPECT_EQ(blocks[before][4], 0) << "a rapid";
+    EXPECT_EQ(field(blocks[before], 8), 80'000);
+    EXPECT_EQ(field(blocks[before], 0), 0);
+    EXPECT_EQ(blocks[before + 1][4], 1) << "then a feed";
+    EXPECT_EQ(field(blocks[before + 1], 8), 20'000);
+    EXPECT_EQ(field(blocks[before + 1], 0), 1);
+    EXPECT_EQ(field(blocks[before + 2], 0), 2) << "then the interrupted block";
+    EXPECT_NEAR(b().image->axes[0].machinePosition, 30, 1e-4);
+}
+
 TEST_F(CommStreamTest, ADwellAcrossTheTickCountWrapEndsOnTime) {
     start(program("wrap.nc", "G4 X1.5\nM30\n"));
     const uint64_t now = clock.now_ms();

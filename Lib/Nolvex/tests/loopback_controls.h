@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,7 @@ public:
         set_ = library_.symbol<void (*)(int32_t, int32_t, int32_t)>("PontiroEmluator_SetRegister");
         get_ = library_.symbol<int32_t (*)(int32_t, int32_t)>("PontiroEmluator_GetRegister");
         acceptedCount_ = library_.symbol<int32_t (*)()>("PontiroEmluator_AcceptedCount");
-        acceptedSequence_ = library_.symbol<int32_t (*)(int32_t)>("PontiroEmluator_AcceptedSequence");
+        acceptedBlock_ = library_.symbol<int32_t (*)(int32_t, uint8_t*)>("PontiroEmluator_AcceptedBlock");
         useClock_ = library_.symbol<void (*)(platform::Clock*)>("PontiroEmluator_UseClock");
         estop_ = library_.symbol<void (*)(int32_t)>("PontiroEmluator_SetEmergencyStop");
         axisBits_ = library_.symbol<void (*)(uint32_t)>("PontiroEmluator_SetAxisBits");
@@ -52,11 +54,20 @@ public:
     void record() { record_(1); }
     void set_register(int32_t bank, int32_t number, int32_t value) { set_(bank, number, value); }
     int32_t get_register(int32_t bank, int32_t number) { return get_(bank, number); }
-    // Sequence numbers of the blocks the controller took, in order.
+    // The blocks the controller took, in order, and their sequence numbers.
+    std::vector<std::array<uint8_t, 80>> accepted_blocks() {
+        std::vector<std::array<uint8_t, 80>> out(static_cast<size_t>(acceptedCount_()));
+        for (size_t i = 0; i < out.size(); ++i)
+            acceptedBlock_(static_cast<int32_t>(i), out[i].data());
+        return out;
+    }
     std::vector<int32_t> accepted_sequences() {
         std::vector<int32_t> out;
-        for (int32_t i = 0, n = acceptedCount_(); i < n; ++i)
-            out.push_back(acceptedSequence_(i));
+        for (const auto& block : accepted_blocks()) {
+            int32_t sequence;
+            std::memcpy(&sequence, block.data(), 4);
+            out.push_back(sequence);
+        }
         return out;
     }
     void use_clock(platform::Clock* clock) { useClock_(clock); }
@@ -98,7 +109,7 @@ private:
     void (*set_)(int32_t, int32_t, int32_t);
     int32_t (*get_)(int32_t, int32_t);
     int32_t (*acceptedCount_)();
-    int32_t (*acceptedSequence_)(int32_t);
+    int32_t (*acceptedBlock_)(int32_t, uint8_t*);
     void (*useClock_)(platform::Clock*);
     void (*estop_)(int32_t);
     void (*axisBits_)(uint32_t);
