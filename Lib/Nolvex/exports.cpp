@@ -6,6 +6,7 @@
 #include "Lib/Nolvex/lifecycle.h"
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/stream/comm_thread.h"
+#include "Lib/Nolvex/stream/refresh.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 
 using nolvex::BrokerNotifyProc;
@@ -80,6 +81,9 @@ NOLVEX_EXPORT int32_t Nolvex_ReadString(int32_t c, int32_t i, int32_t s, int32_t
 NOLVEX_EXPORT int32_t Nolvex_WriteByteArray(int32_t c, int32_t i, int32_t s, int32_t x, uint8_t value, int32_t p) {
     return nolvex::ItemWriteLetter({c, i, s, x}, value, p);
 }
+
+// The host's refresh finishes what the communication thread started.
+NOLVEX_EXPORT void DoRefresh() { nolvex::DoRefresh(nolvex::broker()); }
 
 // Only channel 0 exists; its one error slot says whether an error is pending.
 NOLVEX_EXPORT int32_t Read_NCGCodeError_Count(int32_t channel) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "Lib/Nolvex/stream/block_stream.h"
@@ -83,6 +84,12 @@ struct ChannelLink {
     std::atomic<int32_t> interruptedSequence{0};
     std::atomic<int32_t> returnMode{0};  // 0 straight, 1 axis by axis
     int mCodeCompareStart = 0;
+
+    // A program selection deferred while a search ran; the host's refresh
+    // performs it.
+    std::mutex deferredLock;
+    bool deferredSelection = false;
+    std::string deferredPath;
 
     // The block published at a stop.
     int32_t publishedSerial = 0;

@@ -13,6 +13,7 @@
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/shared_field.h"
 #include "Lib/Nolvex/stream/channel_link.h"
+#include "Lib/Nolvex/stream/refresh.h"
 #include "Lib/Nolvex/stream/system_steps.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
 #include "Lib/Nolvex/tests/plc_assembler.h"
@@ -144,6 +145,28 @@ TEST_F(SystemItemsTest, PlcProgramLoadsWithItsDataFileAndTheInitialImage) {
     EXPECT_EQ(plc_data_file("a.plc"), "a.dtc");
     EXPECT_EQ(write<const char*>(20, (folder / "missing.plc").c_str()), 0) << "no file: returns at once";
     EXPECT_EQ(load_shared(plc.state), 0);
+}
+
+TEST_F(SystemItemsTest, RefreshWritesTheSkipRegisterAndPerformsADeferredSelection) {
+    ChannelLink& link = *broker().link;
+    link.skipRegisterValue.store(7);
+    DoRefresh(broker());
+    EXPECT_EQ(loopback.get_register(0, 63), 7);
+    EXPECT_EQ(image().channels[0].skipArmed, 1);
+    DoRefresh(broker());
+    EXPECT_EQ(loopback.get_register(0, 63), 0) << "disarmed once the channel no longer waits";
+    EXPECT_EQ(image().channels[0].skipArmed, 0);
+
+    const std::filesystem::path program = std::filesystem::path(::testing::TempDir()) / "deferred.nc";
+    std::ofstream(program) << "G1 X1 F100\nM30\n";
+    DeferProgramSelection(broker(), program.c_str());
+    EXPECT_TRUE(link.searchStopNow.load()) << "the search is asked to stop";
+    DoRefresh(broker());
+    EXPECT_EQ(text_of(image().channels[0].programPath), "") << "not while the search still runs";
+    link.searchStopNow.store(false);
+    DoRefresh(broker());
+    EXPECT_EQ(text_of(image().channels[0].programPath), program.string());
+    EXPECT_EQ(image().channels[0].channelState, 1);
 }
 
 }  // namespace
