@@ -128,6 +128,13 @@ void set_channel_state(Broker& b, ChannelLink& l, uint8_t state) {
         l.runCountdown.store(0);
 }
 
+void resume_running(Broker& b, ChannelLink& l) {
+    store_shared(channel_of(b).channelState, kChannelRunning);
+    l.runCountdown.store(0);
+    release_run(l);
+    l.resumeFromNext.store(true);
+}
+
 bool gcode_error_at_end(Broker& b) {
     return b.output && b.output->streamEnd && gcode_error_count(*b.image, 0) != 0;
 }

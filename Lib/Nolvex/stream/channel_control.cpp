@@ -213,12 +213,7 @@ int32_t RequestServed(Broker& b) {
         return 0;
     if (l.skipEnded.exchange(false)) {
         b.write_register(0, 50, 2);
-        store_shared(c.channelState, kChannelRunning);
-        l.runCountdown.store(0);
-        l.stopPending.store(true);
-        l.hold1.store(false);
-        l.hold2.store(false);
-        l.resumeFromNext.store(true);
+        resume_running(b, l);
         store_shared(c.requestKind, 0x20);
         return 0;
     }

@@ -69,12 +69,7 @@ void skip_ended(Broker& b, ChannelLink& l) {
     if (state != kChannelStartRequested && state != kChannelWaiting)
         return;
     if (c.resumeAfterSkip) {
-        store_shared(c.channelState, kChannelRunning);
-        l.runCountdown.store(0);
-        l.stopPending.store(true);
-        l.hold1.store(false);
-        l.hold2.store(false);
-        l.resumeFromNext.store(true);
+        resume_running(b, l);
     } else {
         store_shared(c.channelState, kChannelStartRequested);
         b.write_register(0, 50, 1);

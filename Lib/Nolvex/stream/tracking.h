@@ -18,6 +18,10 @@ void perform_host_actions(Broker& b, ChannelLink& l, BlockRingEntry& entry);
 
 bool gcode_error_at_end(Broker& b);
 
+// The run goes on after a pause: running, the stop pending, holds released,
+// and a later restart resumes after the block reached.
+void resume_running(Broker& b, ChannelLink& l);
+
 // While a restart is pending: the PLC's M-code bytes that changed since the
 // stop are requested back one by one, then the interrupted program is
 // re-entered (return moves when the machine was moved meanwhile).
