@@ -32,12 +32,12 @@ void decode_positions(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     NCSharedMemory& m = *b.image;
     const int axes = std::min(b.axisCount, 4);
     const AxisTriple xz = incline(m.channels[0], status_int(s, 0) * kStatusUnit, status_int(s, 8) * kStatusUnit);
-    m.axes[0].machinePosition = xz.x;
-    m.axes[1].machinePosition = status_int(s, 4) * kStatusUnit;
-    m.axes[2].machinePosition = xz.z;
+    store_shared(m.axes[0].machinePosition, xz.x);
+    store_shared(m.axes[1].machinePosition, status_int(s, 4) * kStatusUnit);
+    store_shared(m.axes[2].machinePosition, xz.z);
     if (axes >= 4)
-        m.axes[3].machinePosition = status_int(s, 12) * kStatusUnit;
-    m.axes[kSpindleAxis].machinePosition = status_float(s, 84) * kStatusUnit;
+        store_shared(m.axes[3].machinePosition, status_int(s, 12) * kStatusUnit);
+    store_shared(m.axes[kSpindleAxis].machinePosition, status_float(s, 84) * kStatusUnit);
     l.positionIndex = (l.positionIndex + 1) % 5;
     for (int k = 0; k < 4; ++k)
         l.positionHistory[l.positionIndex][k] = status_int(s, 4 * k);
@@ -55,15 +55,15 @@ void decode_deviations(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     const double values[4] = {xz.x, words[1] * kStatusUnit, xz.z, words[3] * kStatusUnit};
     for (int k = 0; k < 4; ++k) {
         if (handWheel)
-            m.axes[k].handWheelOffset = values[k];
+            store_shared(m.axes[k].handWheelOffset, values[k]);
         else
-            m.axes[k].deviation = values[k];
+            store_shared(m.axes[k].deviation, values[k]);
     }
     if (!handWheel)
-        m.axes[kSpindleAxis].deviation = status_float(s, 16) * kStatusUnit;
+        store_shared(m.axes[kSpindleAxis].deviation, status_float(s, 16) * kStatusUnit);
     const int actual = b.axisCount >= 5 ? 5 : (b.axisCount >= 4 ? 4 : 3);
     for (int k = 0; k < actual; ++k)
-        m.axes[k].actualPosition = m.axes[k].machinePosition - m.axes[k].deviation;
+        store_shared(m.axes[k].actualPosition, m.axes[k].machinePosition - m.axes[k].deviation);
 }
 
 bool tapping_per_revolution(const ChannelLink& l, const NCChannelRecord& c) {
@@ -77,15 +77,15 @@ void decode_velocities(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     NCSharedMemory& m = *b.image;
     NCChannelRecord& c = m.channels[0];
     const AxisTriple xz = incline(c, status_float(s, 64) * kVelocityFactor, status_float(s, 72) * kVelocityFactor);
-    m.axes[0].velocity = xz.x;
-    m.axes[1].velocity = status_float(s, 68) * kVelocityFactor;
-    m.axes[2].velocity = xz.z;
-    m.axes[3].velocity = status_float(s, 76) * kVelocityFactor;
-    c.spindleValue = status_float(s, 80);
+    store_shared(m.axes[0].velocity, xz.x);
+    store_shared(m.axes[1].velocity, status_float(s, 68) * kVelocityFactor);
+    store_shared(m.axes[2].velocity, xz.z);
+    store_shared(m.axes[3].velocity, status_float(s, 76) * kVelocityFactor);
+    store_shared(c.spindleValue, status_float(s, 80));
     double feed = load_shared(m.eStop) ? 0.0 : status_float(s, kStatusPathFeed) * kVelocityFactor;
     if (feed != 0 && tapping_per_revolution(l, c))
         feed /= c.spindleSpeed;
-    c.pathFeed = feed;
+    store_shared(c.pathFeed, feed);
 }
 
 // Axes 1-4 and 6 by status bit 0-3 and 5.
@@ -98,17 +98,17 @@ void decode_enables(Broker& b, const ControllerStatus& s) {
         if (bit < 0 || (k == 3 && b.axisCount < 4))
             continue;
         NCAxisRecord& axis = m.axes[k];
-        axis.driveEnabled = axis.forceEnabled == 1 ? 1 : status_bit(s, 60, bit);
-        axis.homingRequested = !status_bit(s, 58, bit);
+        store_shared(axis.driveEnabled, axis.forceEnabled == 1 ? 1 : status_bit(s, 60, bit));
+        store_shared(axis.homingRequested, !status_bit(s, 58, bit));
     }
     NCChannelRecord& c = m.channels[0];
     const bool positioning = status_bit(s, 60, 5) || m.axes[kSpindleAxis].forceEnabled == 1;
     if (positioning)
-        c.spindleState = 3;
+        store_shared(c.spindleState, 3);
     else if (status_bit(s, 60, 6))
-        c.spindleState = status_bit(s, 60, 7) ? 2 : 1;
+        store_shared(c.spindleState, status_bit(s, 60, 7) ? 2 : 1);
     else if (!status_bit(s, 60, 7))
-        c.spindleState = 0;
+        store_shared(c.spindleState, 0);
 }
 
 uint8_t axis_state(const NCAxisRecord& axis, uint32_t word, int k, bool oldAlarm) {
@@ -129,24 +129,24 @@ void decode_axis_states(Broker& b, const ControllerStatus& s) {
     const bool old = firmware_below(text_of(m.firmwareVersion), "30000000");
     for (int k = 0; k < 4; ++k) {
         const bool alarm = k < 3 && old && status_bit(s, kStatusInputs, 7 - k);
-        m.axes[k].limitState = axis_state(m.axes[k], word, k, alarm);
+        store_shared(m.axes[k].limitState, axis_state(m.axes[k], word, k, alarm));
     }
     NCAxisRecord& spindle = m.axes[kSpindleAxis];
     if (status_bit(s, 61, 2))
-        spindle.limitState = 5;
+        store_shared(spindle.limitState, 5);
     else if ((word >> 3) & 1)
-        spindle.limitState = 4;
+        store_shared(spindle.limitState, 4);
     else if ((word >> 1) & 1)
-        spindle.limitState = 6;
+        store_shared(spindle.limitState, 6);
     else if (word & 1)
-        spindle.limitState = 1;
+        store_shared(spindle.limitState, 1);
     const uint32_t inputs = static_cast<uint32_t>(status_int(s, kStatusInputs));
-    m.axes[0].negativeLimit = (inputs >> 8) & 1;
-    m.axes[0].positiveLimit = (inputs >> 9) & 1;
-    m.axes[0].item24Value = (inputs >> 2) & 1;
-    m.axes[2].positiveLimit = (inputs >> 12) & 1;
-    m.axes[2].negativeLimit = (inputs >> 13) & 1;
-    m.axes[2].item24Value = (inputs >> 4) & 1;
+    store_shared(m.axes[0].negativeLimit, (inputs >> 8) & 1);
+    store_shared(m.axes[0].positiveLimit, (inputs >> 9) & 1);
+    store_shared(m.axes[0].item24Value, (inputs >> 2) & 1);
+    store_shared(m.axes[2].positiveLimit, (inputs >> 12) & 1);
+    store_shared(m.axes[2].negativeLimit, (inputs >> 13) & 1);
+    store_shared(m.axes[2].item24Value, (inputs >> 4) & 1);
 }
 
 void decode_mode(Broker& b, ChannelLink& l, const ControllerStatus& s) {
@@ -177,31 +177,31 @@ void update_motion_states(Broker& b, ChannelLink& l) {
     for (int k = 0; k < std::min(b.axisCount, 4); ++k) {
         NCAxisRecord& axis = m.axes[k];
         if (!axis.driveEnabled) {
-            axis.motionState = 0;
+            store_shared(axis.motionState, 0);
             continue;
         }
         if (channel == kChannelStartRequested) {
-            axis.motionState = 7;
+            store_shared(axis.motionState, 7);
             continue;
         }
         const bool there = in_position(l, axis, k);
         switch (axis.motionState) {
         case 0:
-        case 7: axis.motionState = 2; break;
+        case 7: store_shared(axis.motionState, 2); break;
         case 2:
             if (!there && !axis.inPositionByPosition)
-                axis.motionState = 3;
+                store_shared(axis.motionState, 3);
             break;
         case 3:
             if (there)
-                axis.motionState = 2;
+                store_shared(axis.motionState, 2);
             break;
         case 5:
         case 6:
             if (!there)
-                axis.moveCycle = cycle;
+                store_shared(axis.moveCycle, cycle);
             else if (cycle - axis.moveCycle > 5)
-                axis.motionState = 2;
+                store_shared(axis.motionState, 2);
             break;
         default: break;
         }
