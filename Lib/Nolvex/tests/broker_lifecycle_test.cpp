@@ -185,5 +185,24 @@ TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
+// The same run over UDP to the networked controller's stand-in, with the
+// bridge's settings in a folder of the test's own.
+TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "nolvexctl_udp";
+    std::filesystem::create_directories(folder / "common");
+    std::filesystem::create_directories(folder / "config");
+    const std::filesystem::path program = folder / "udp.nc";
+    std::ofstream(program) << "G1 X2 Z-1 F3000\nM30\n";
+    const std::string bin = platform::program_library_folder().string() + "/";
+    const std::string env = "MIVO_COMMON_DATA='" + (folder / "common").string() + "' XDG_CONFIG_HOME='" +
+                            (folder / "config").string() + "' ";
+    const std::string output = run_program(
+        env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " + env + "'" + bin +
+        "netctl' --address 127.0.4.45 >/dev/null 2>&1 & pid=$!; sleep 0.3; " + env + "'" + bin +
+        "nolvexctl' run --bridge Pontiro.dll --address 4.45 --timeout 30 '" + program.string() + "' 2>&1; kill $pid");
+    for (const char* line : {"Nolvex_Open = 0", "run = 0", "state 3", "request M30 served", "ended X2.0000 Z-1.0000"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
 }  // namespace
 }  // namespace nolvex

@@ -219,6 +219,18 @@ TEST_F(CommStreamTest, ADwellAcrossTheTickCountWrapEndsOnTime) {
     EXPECT_LT(platform::tick_count(), entered) << "the tick count wrapped during the dwell";
 }
 
+TEST_F(CommStreamTest, WaitsForTheControllerEndAfter5000Milliseconds) {
+    const std::string path = program("silent.nc", "G1 X1 F600\nX2\nX3\nM30\n");
+    start(path);
+    ASSERT_TRUE(cycle_until([&] { return status_int(b().link->copy_status(), 36) > 0; }));
+    loopback.go_silent(true);
+    clock.set_auto_advance(true);
+    const uint64_t before = clock.now_ms();
+    EXPECT_EQ(SelectProgram(b(), path), NC_ERR_LINK) << "block 0 never reported and the link is down";
+    EXPECT_GE(clock.now_ms() - before, kControllerWaitMs);
+    EXPECT_EQ(b().image->connected, 0);
+}
+
 TEST_F(CommStreamTest, ResetsWriteTheGroup8CodeOnlyOutsideTheFirmwareRange) {
     struct Case { const char* firmware; bool written; };
     for (const Case c : {Case{"30100744", true}, Case{"30100745", false}, Case{"30100764", false},
