@@ -1,6 +1,7 @@
 #include "Lib/Nolvex/stream/system_steps.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -82,6 +83,81 @@ void ResetAxisStates(Broker& b) {
         if (axis.motionState == 4)
             axis.motionState = 2;
     }
+}
+
+void SyncWorkOffsetFlags(Broker& b, int axis, int set) {
+    const NCSharedMemory& m = *b.image;
+    uint32_t mask = b.savedOffsetsMask;
+    if (set >= 0 && set <= 5 && axis >= 0 && axis < 5) {
+        const uint32_t bit = 1u << (5 * set + axis);
+        mask = std::fabs(m.workOffsets[set][axis]) > 1e-7 ? mask | bit : mask & ~bit;
+    } else if (set == 6) {
+        bool any = false;
+        for (int k = 0; k < 5; ++k)
+            any = any || std::fabs(m.workShift[k]) > 1e-7;
+        mask = any ? mask | 0x80000000u : mask & 0x7FFFFFFFu;
+    }
+    if (mask != b.savedOffsetsMask) {
+        b.savedOffsetsMask = mask;
+        b.write_register(8, 59, static_cast<int32_t>(mask));
+    }
+}
+
+namespace {
+
+// The items of a tool record that count as data, in item order.
+double tool_item(const NCToolRecord& t, int item) {
+    switch (item) {
+    case 0: return t.item0Value;
+    case 1: return t.group;
+    case 2: return t.xGeometry;
+    case 3: return t.xWear;
+    case 4: return t.lifeLimit1;
+    case 5: return t.lifeLimit2;
+    case 6: return t.lifeMode;
+    case 7: return t.toolNumber;
+    case 8: return t.radiusGeometry;
+    case 9: return t.radiusWear;
+    case 10: return t.item10Value;
+    case 11: return t.lifeUsed1;
+    case 12: return t.lifeUsed2;
+    case 13: return t.zGeometry;
+    case 14: return t.zWear;
+    default: return t.tipDirection;
+    }
+}
+
+}  // namespace
+
+void SyncToolDataFlags(Broker& b, int tool, int item) {
+    if (b.startUp || tool < 0 || tool >= kToolRecords)
+        return;
+    const NCToolRecord& t = b.image->tools[tool];
+    bool any = false;
+    for (int i = 0; i < 16; ++i)
+        any = any || tool_item(t, i) != 0;
+    const uint32_t toolMask = any ? b.toolMask | (1u << tool) : b.toolMask & ~(1u << tool);
+    if (toolMask != b.toolMask) {
+        b.toolMask = toolMask;
+        b.write_register(8, 99, static_cast<int32_t>(toolMask));
+    }
+    if (item < 0 || item > 14)
+        return;
+    uint32_t& words = b.toolWords[static_cast<size_t>(tool)];
+    const uint32_t bit = 1u << item;
+    const uint32_t next = tool_item(t, item) != 0 ? words | bit : words & ~bit;
+    if (next != words) {
+        words = next;
+        b.write_register(8, 215 + 16 * tool, static_cast<int32_t>(next));
+    }
+}
+
+int FindToolByNumber(const Broker& b, int32_t number) {
+    for (int t = 0; t < kToolRecords; ++t) {
+        if (b.image->tools[t].toolNumber == number)
+            return t;
+    }
+    return 0;
 }
 
 int32_t ResetController(Broker& b) {
@@ -186,12 +262,7 @@ void build_initial_plc_image(const Broker& b, PlcDataImage& d) {
     d = PlcDataImage{};
     const NCSharedMemory& m = *b.image;
     const NCChannelRecord& c = m.channels[0];
-    for (int t = 0; t < kToolRecords; ++t) {
-        if (m.tools[t].toolNumber == c.toolNumber) {
-            d.status[13] = static_cast<uint8_t>(t);
-            break;
-        }
-    }
+    d.status[13] = static_cast<uint8_t>(FindToolByNumber(b, c.toolNumber));
     d.status[14] = c.toolNumber;
     d.commands[0] = static_cast<uint8_t>(m.handWheelAxis * 32 + m.handWheelStep * 8 + m.handWheelOn * 4 + m.eStop);
     d.commands[8] = m.plcCommand8Copy;

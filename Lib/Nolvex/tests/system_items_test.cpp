@@ -147,6 +147,29 @@ TEST_F(SystemItemsTest, PlcProgramLoadsWithItsDataFileAndTheInitialImage) {
     EXPECT_EQ(load_shared(plc.state), 0);
 }
 
+TEST_F(SystemItemsTest, WorkOffsetAndToolDataFlagsFollowTheValues) {
+    Broker& b = broker();
+    b.startUp = false;
+    image().workOffsets[1][0] = 2.5;
+    SyncWorkOffsetFlags(b, 0, 1);
+    EXPECT_EQ(loopback.get_register(8, 59) & (1 << 5), 1 << 5);
+    image().workShift[2] = 1;
+    SyncWorkOffsetFlags(b, 0, 6);
+    EXPECT_EQ(static_cast<uint32_t>(loopback.get_register(8, 59)) >> 31, 1u);
+    image().workOffsets[1][0] = 0;
+    SyncWorkOffsetFlags(b, 0, 1);
+    EXPECT_EQ(loopback.get_register(8, 59) & (1 << 5), 0);
+
+    image().tools[3] = NCToolRecord{};
+    image().tools[3].xWear = 0.1;
+    SyncToolDataFlags(b, 3, 3);
+    EXPECT_EQ(loopback.get_register(8, 99) & (1 << 3), 1 << 3);
+    EXPECT_EQ(loopback.get_register(8, 215 + 16 * 3), 1 << 3);
+    image().tools[7].toolNumber = 12;
+    EXPECT_EQ(FindToolByNumber(b, 12), 7);
+    EXPECT_EQ(FindToolByNumber(b, 999), 0);
+}
+
 TEST_F(SystemItemsTest, RefreshWritesTheSkipRegisterAndPerformsADeferredSelection) {
     ChannelLink& link = *broker().link;
     link.skipRegisterValue.store(7);
