@@ -9,6 +9,7 @@
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/stream/block_motion.h"
 #include "Lib/Nolvex/stream/tracking.h"
+#include "Lib/Nolvex/text_field.h"
 
 namespace nolvex {
 
@@ -126,12 +127,56 @@ void recompute_from_resume(const NCChannelRecord& c, BlockRingEntry& e) {
     blk.pathLength = static_cast<int32_t>(RoundHalfAway(std::sqrt(sum)));
 }
 
+constexpr double kInchPerMinuteToPerMs = 4.23333418;
+
+// A stop during the return blocks of an earlier restart: the block they
+// lead to (the last one of the same serial number) is the interrupted one.
+int32_t interrupted_entry(const BlockStream& s, int32_t x) {
+    while (next_ring_index(x) != s.writeIndex && s.ring[next_ring_index(x)].serial == s.ring[x].serial)
+        x = next_ring_index(x);
+    return x;
+}
+
+// Feeds come again from the stored F: the dry-run switch or the rapid rate
+// may have changed during the stop.
+void recompute_feed(const NCSharedMemory& m, BlockRingEntry& e) {
+    const NCChannelRecord& c = m.channels[0];
+    ControllerBlock& blk = e.block;
+    const bool inch = e.group[turning::kUnits] != 21;
+    const double perMs = inch ? kInchPerMinuteToPerMs : kPerMinuteToPerMs;
+    if (blk.code == 0) {
+        blk.feed = static_cast<float>(c.rapidFeed * kPerMinuteToPerMs);
+    } else if (c.dryRun) {
+        blk.feed = static_cast<float>(c.dryRunFeed * kPerMinuteToPerMs);
+        blk.flags &= ~kFlagFeedPerRevolution;
+    } else if (blk.code == 32) {
+        blk.feed = static_cast<float>(e.feed >= 0 ? e.feed * perMs : -kInchPerMinuteToPerMs / e.feed);
+        const double divisor = firmware_above(text_of(m.firmwareVersion), "15080910") ? 90000.0 : 360000.0;
+        blk.radius = static_cast<int32_t>(std::floor(c.spindleEncoderCounts * e.dwell / divisor + 0.5));
+    } else {
+        blk.feed = static_cast<float>(e.feed * perMs);
+    }
+}
+
+// End positions follow a tool offset changed during the stop.
+void follow_tool_offsets(const NCSharedMemory& m, BlockRingEntry& e) {
+    double now[3] = {0, 0, 0};
+    if (e.workOffsetCode != 53 && e.group[turning::kMachineCoords] != 53) {
+        ToolOffsetValue(m, e.axisOffsetNumber[0], OffsetAxis::X, now[0]);
+        ToolOffsetValue(m, e.axisOffsetNumber[2], OffsetAxis::Z, now[2]);
+    }
+    for (int k = 0; k < 3; ++k) {
+        e.endPosition[k] += now[k] - e.toolOffset[k];
+        e.toolOffset[k] = now[k];
+    }
+}
+
 }  // namespace
 
 void restart_program(Broker& b, ChannelLink& l) {
     BlockStream& s = l.stream;
     const NCChannelRecord& c = b.image->channels[0];
-    const int32_t x = l.interruptedEntry.load();
+    const int32_t x = interrupted_entry(s, l.interruptedEntry.load());
     const int32_t executing = s.ring[x].sequence;
     std::vector<Target> targets;
     if (machine_moved(b))
@@ -150,9 +195,12 @@ void restart_program(Broker& b, ChannelLink& l) {
     s.cursorIndex.store(first);
     int32_t next = n;
     for (int32_t i = x; i != s.writeIndex; i = next_ring_index(i)) {
-        s.ring[i].block.sequence = s.ring[i].sequence = next++;
+        BlockRingEntry& e = s.ring[i];
+        e.block.sequence = e.sequence = next++;
+        follow_tool_offsets(*b.image, e);
         if (i == x && !l.resumeFromNext.load())
-            recompute_from_resume(c, s.ring[i]);
+            recompute_from_resume(c, e);
+        recompute_feed(*b.image, e);
     }
     const int32_t shift = n - executing;
     s.sequence.store(next);

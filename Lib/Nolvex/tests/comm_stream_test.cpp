@@ -187,6 +187,21 @@ TEST_F(RestartTest, WithoutMovingTheInterruptedBlockIsSentAgainFromSequenceZero)
     EXPECT_NEAR(b().image->axes[0].machinePosition, 30, 1e-4);
 }
 
+TEST_F(RestartTest, ResentBlocksTakeTheDryRunFeedSwitchedOnDuringTheStop) {
+    run_and_interrupt();
+    channel().dryRun = 1;
+    channel().dryRunFeed = 1200;
+    ASSERT_EQ(RunProgram(b()), 0);
+    ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
+    const auto blocks = loopback.accepted_blocks();
+    ASSERT_GE(blocks.size(), before + 2);
+    for (size_t i = before; i < before + 2; ++i) {
+        float feed;
+        std::memcpy(&feed, blocks[i].data() + 36, 4);
+        EXPECT_FLOAT_EQ(feed, static_cast<float>(1200 * 0.1666667)) << i;
+    }
+}
+
 TEST_F(RestartTest, AMovedMachineReturnsByARapidAndAFeedOfTheApproach) {
     run_and_interrupt();
     const double stoppedAt = b().image->axes[0].machinePosition;
