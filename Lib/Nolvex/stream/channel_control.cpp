@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "Lib/Nolvex/dialect.h"
@@ -201,6 +202,40 @@ int32_t StartBlockSearch(Broker& b) {
         return waited;
     l.searchStopNow.store(false);
     store_shared(c.channelState, kChannelSearching);
+    return 0;
+}
+
+int32_t StopProgram(Broker& b) {
+    NCChannelRecord& c = channel_of(b);
+    ChannelLink& l = *b.link;
+    const uint8_t state = channel_state(b);
+    if (state == kChannelSearching) {
+        l.searchStopNow.store(true);
+        return 0;
+    }
+    const BlockRingEntry& e = l.stream.ring[l.stream.cursorIndex.load()];
+    const bool threading = e.block.code == 32 || e.group[0] == 32;
+    if (state != kChannelWaiting && !(state == kChannelStartRequested && !threading))
+        return 0;
+    l.dwellArmed.store(false);
+    l.dwellDeadline.store(0);
+    if (load_shared(c.skipArmed) && b.write_register(0, 63, 0))
+        store_shared(c.skipArmed, 0);
+    if (!b.write_register(0, 50, 2) && !load_shared(b.image->connected))
+        return NC_ERR_LINK;
+    store_shared(c.channelState, kChannelRunning);
+    l.stopPending.store(true);
+    l.hold1.store(false);
+    l.hold2.store(false);
+    l.resumeFromNext.store(false);
+    return 0;
+}
+
+int32_t ResetChannel(Broker& b) {
+    ChannelLink& l = *b.link;
+    l.skipEnded.store(false);
+    l.runCountdown.store(0);
+    SelectProgram(b, std::string(text_of(channel_of(b).programPath)));
     return 0;
 }
 

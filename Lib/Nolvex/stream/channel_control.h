@@ -24,6 +24,10 @@ int32_t RunProgram(Broker& broker);
 // Starts the block search for the targets in the channel record: 0, or 7
 // when the link is down.
 int32_t StartBlockSearch(Broker& broker);
+// Stops the run where it waits (host action or start): 0, or 7.
+int32_t StopProgram(Broker& broker);
+// Resets the channel: the current program is selected again.
+int32_t ResetChannel(Broker& broker);
 // The host or the PLC has served the request.
 int32_t RequestServed(Broker& broker);
 // Waits until the controller reports executing sequence 0; 7 when that did

@@ -41,15 +41,6 @@ int32_t word_of(const std::string& code, int first) {
     return static_cast<int32_t>(v);
 }
 
-// The broker's channel reset: the program is selected again.
-void reset_channel(Broker& b) {
-    ChannelLink& l = *b.link;
-    l.skipEnded.store(false);
-    l.runCountdown.store(0);
-    const std::string path(text_of(b.image->channels[0].programPath));
-    SelectProgram(b, path);
-}
-
 }  // namespace
 
 std::string identity_code(uint32_t number) {
@@ -177,7 +168,7 @@ int32_t ResetController(Broker& b) {
             return NC_ERR_ESTOP;
         }
     }
-    reset_channel(b);
+    ResetChannel(b);
     b.bridge.connect(b.connected());
     bool ok = b.write_register(0, 61, 1);
     if (ok)

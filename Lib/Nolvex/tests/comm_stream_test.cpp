@@ -107,6 +107,17 @@ TEST_F(CommStreamTest, AProgramRunsToItsEndWithHostRequestsInTurn) {
     EXPECT_EQ(channel().programmedFeed, 0);
 }
 
+TEST_F(CommStreamTest, AStopWhileWaitingForTheHostKeepsTheRunToBeReentered) {
+    start(program("stop.nc", "G1 X1 F600\nM08\nG1 X2\nM30\n"));
+    ASSERT_TRUE(cycle_until([&] { return state() == 5; }));
+    EXPECT_EQ(StopProgram(b()), 0);
+    EXPECT_EQ(state(), 3);
+    EXPECT_EQ(loopback.get_register(0, 50), 2);
+    EXPECT_TRUE(b().link->stopPending.load());
+    EXPECT_EQ(StopProgram(b()), 0) << "running: nothing to stop here";
+    EXPECT_EQ(state(), 3);
+}
+
 TEST_F(CommStreamTest, ADwellHoldsTheChannelForItsTime) {
     start(program("dwell.nc", "G1 X1 Z-1 F500\nG4 X1.5\nG1 X2\nM30\n"));
     ASSERT_TRUE(cycle_until([&] { return state() == 5; }));
