@@ -62,6 +62,7 @@ bool entry_available(Broker& b, ChannelLink& l) {
 
 void publish_found(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
     NCChannelRecord& c = channel_of(b);
+    std::memcpy(l.publishedOffsets, e.axisOffsetNumber, sizeof l.publishedOffsets);
     l.publishedSerial = -1;
     l.publishedLine = e.lineNumber;
     std::memcpy(l.publishedText, e.blockText, sizeof l.publishedText);
@@ -107,6 +108,8 @@ void search_blocks(Broker& b, ChannelLink& l) {
         c.currentNNumber = e.nNumber;
         c.currentLineNumber = e.lineNumber;
         c.currentSequenceNumber = e.sequence;
+        if (!gcode_error_at_end(b))
+            publish_entry(b, l, e);
         if (is_target(c, l, e)) {
             found(b, l, e);
             return;

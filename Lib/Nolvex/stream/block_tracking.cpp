@@ -76,6 +76,8 @@ const double* work_offset_entry(const NCSharedMemory& m, int code) {
     return nullptr;
 }
 
+}  // namespace
+
 void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
     NCSharedMemory& m = *b.image;
     NCChannelRecord& c = m.channels[0];
@@ -105,6 +107,8 @@ void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
     c.currentLineNumber = e.lineNumber;
     c.currentSequenceNumber = e.sequence;
 }
+
+namespace {
 
 // Outside a run only the program position follows the machine.
 void refresh_program_position(Broker& b) {
@@ -159,6 +163,7 @@ void process_stop(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     l.interruptedEntry.store(x);
     l.interruptedSequence.store(sequence);
     const BlockRingEntry& e = st.ring[x];
+    std::memcpy(l.publishedOffsets, e.axisOffsetNumber, sizeof l.publishedOffsets);
     l.publishedSerial = e.serial - (next ? 1 : 0);
     l.publishedLine = e.lineNumber;
     std::memcpy(l.publishedText, e.blockText, sizeof l.publishedText);

@@ -92,6 +92,7 @@ struct ChannelLink {
     std::string deferredPath;
 
     // The block published at a stop.
+    int16_t publishedOffsets[3] = {};
     int32_t publishedSerial = 0;
     int32_t publishedLine = 0;
     char publishedText[256] = {};

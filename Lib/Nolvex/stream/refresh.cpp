@@ -2,12 +2,28 @@
 
 #include <string>
 
+#include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/stream/channel_control.h"
 #include "Lib/Nolvex/stream/tracking.h"
 
 namespace nolvex {
 
 namespace {
+
+// Channel items go through the object model like the host's own writes.
+template <typename T>
+void write_channel_item(uint8_t id, T value) {
+    ServeRequest({NC_OP_WRITE, NC_CLASS_CHANNEL, id, 0, 0}, &value);
+}
+
+// The skip positions #5601-#5604 reach the broker's macro store only where
+// it serves those numbers; until then there is no correction to take.
+bool read_skip_position(Broker& b, int axis, double& value) {
+    const int n = 5601 + axis;
+    if (n >= MacroVariables::kValues)
+        return false;
+    return b.macros.read(n, value, false) == 0;
+}
 
 void deferred_selection(Broker& b, ChannelLink& l) {
     std::string path;
@@ -27,12 +43,28 @@ void action_steps(Broker& b, ChannelLink& l) {
     const int32_t step = l.actionStep.load();
     if (step == 1) {
         l.actionStep.store(2);
+        write_channel_item<int32_t>(119, l.stream.cycleNotes[0]);
+        write_channel_item<int32_t>(120, l.stream.cycleNotes[1]);
         b.write_register(3, 73, l.stream.cycleNotes[2]);
         b.write_register(3, 74, l.stream.cycleNotes[3]);
+        write_channel_item<int32_t>(118, 1);
         store_shared(channel_of(b).channelState, kChannelStartRequested);
     } else if (step == 3) {
         l.actionStep.store(4);
+        write_channel_item<int32_t>(118, 0);
         store_shared(channel_of(b).channelState, kChannelStartRequested);
+    } else if (step == 5) {
+        // The skip move ended: the next absolute moves take up the distance
+        // between the block's end and where the skip signal came.
+        const NCSharedMemory& m = *b.image;
+        for (int k = 0; k < 4; ++k) {
+            double value = 0;
+            if (!read_skip_position(b, k, value))
+                continue;
+            if (k == 0 && m.diameterProgramming)
+                value /= 2;
+            l.stream.pendingCorrection[k] = m.channels[0].blockEnd[k] - value;
+        }
     }
 }
 
@@ -94,6 +126,7 @@ void DoRefresh(Broker& b) {
     action_steps(b, l);
     if (l.tappingStep.load() == 3) {
         l.tappingStep.store(0);
+        write_channel_item<uint8_t>(98, 0);
         store_shared(channel_of(b).channelState, kChannelStartRequested);
     }
     skip_register(b, l);

@@ -18,6 +18,10 @@ void perform_host_actions(Broker& b, ChannelLink& l, BlockRingEntry& entry);
 
 bool gcode_error_at_end(Broker& b);
 
+// The entry's data for the host's displays (feed, modal codes, offsets,
+// program position, block end, distance to go, line and sequence).
+void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e);
+
 // The run goes on after a pause: running, the stop pending, holds released,
 // and a later restart resumes after the block reached.
 void resume_running(Broker& b, ChannelLink& l);

@@ -180,6 +180,17 @@ TEST_F(SystemItemsTest, RefreshWritesTheSkipRegisterAndPerformsADeferredSelectio
     EXPECT_EQ(loopback.get_register(0, 63), 0) << "disarmed once the channel no longer waits";
     EXPECT_EQ(image().channels[0].skipArmed, 0);
 
+    // A cycle step started by the thread is answered to the controller.
+    const int32_t notes[4] = {1, 2, 3, 4};
+    std::memcpy(link.stream.cycleNotes, notes, sizeof notes);
+    link.actionStep.store(1);
+    image().channels[0].channelState = 5;
+    DoRefresh(broker());
+    EXPECT_EQ(link.actionStep.load(), 2);
+    EXPECT_EQ(loopback.get_register(3, 73), 3);
+    EXPECT_EQ(loopback.get_register(3, 74), 4);
+    EXPECT_EQ(image().channels[0].channelState, 2);
+
     const std::filesystem::path program = std::filesystem::path(::testing::TempDir()) / "deferred.nc";
     std::ofstream(program) << "G1 X1 F100\nM30\n";
     DeferProgramSelection(broker(), program.c_str());
