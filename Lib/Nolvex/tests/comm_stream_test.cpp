@@ -233,6 +233,30 @@ TEST_F(RestartTest, AMovedMachineReturnsByARapidAndAFeedOfTheApproach) {
     EXPECT_NEAR(b().image->axes[0].machinePosition, 30, 1e-4);
 }
 
+TEST_F(RestartTest, AxisByAxisReturnGoesByTheReferencePosition) {
+    run_and_interrupt();
+    const double stoppedAt = b().image->axes[0].machinePosition;
+    const double resumeX = stoppedAt + 10;
+    channel().resumePosition[0] = resumeX;
+    channel().returnApproachDistance = 2;
+    channel().returnFeed = 300;
+    b().image->axes[0].referencePosition = 50;
+    b().link->returnMode.store(1);
+    ASSERT_EQ(RunProgram(b()), 0);
+    ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
+    const auto blocks = loopback.accepted_blocks();
+    ASSERT_GE(blocks.size(), before + 5);
+    const uint8_t codes[4] = {0, 0, 0, 1};
+    const int32_t moves[4] = {static_cast<int32_t>(std::lround((50 - stoppedAt) * 10000)), 0,
+                              static_cast<int32_t>(std::lround((resumeX + 2 - 50) * 10000)), -20'000};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(blocks[before + i][4], codes[i]) << i;
+        EXPECT_EQ(field(blocks[before + i], 8), moves[i]) << i;
+        EXPECT_EQ(field(blocks[before + i], 0), i) << i;
+    }
+    EXPECT_EQ(field(blocks[before + 4], 0), 4) << "then the interrupted block";
+}
+
 TEST_F(CommStreamTest, ADwellAcrossTheTickCountWrapEndsOnTime) {
     start(program("wrap.nc", "G4 X1.5\nM30\n"));
     const uint64_t now = clock.now_ms();
