@@ -176,6 +176,14 @@ protected:
         before = loopback.accepted_blocks().size();
         b().link->hold1.store(true);  // as the stop leaves it
     }
+    // The restart waits for the controller's block 0 on the program clock,
+    // so time moves by itself meanwhile.
+    int32_t run_again() {
+        clock.set_auto_advance(true);
+        const int32_t result = RunProgram(b());
+        clock.set_auto_advance(false);
+        return result;
+    }
     static int32_t field(const std::array<uint8_t, 80>& block, size_t offset) {
         int32_t v;
         std::memcpy(&v, block.data() + offset, 4);
@@ -187,7 +195,7 @@ TEST_F(RestartTest, WithoutMovingTheInterruptedBlockIsSentAgainFromSequenceZero)
     run_and_interrupt();
     const double stoppedAt = b().image->axes[0].machinePosition;
     EXPECT_DOUBLE_EQ(channel().resumePosition[0], stoppedAt);
-    ASSERT_EQ(RunProgram(b()), 0);
+    ASSERT_EQ(run_again(), 0);
     ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
     const auto blocks = loopback.accepted_blocks();
     ASSERT_GE(blocks.size(), before + 3);
@@ -202,7 +210,7 @@ TEST_F(RestartTest, ResentBlocksTakeTheDryRunFeedSwitchedOnDuringTheStop) {
     run_and_interrupt();
     channel().dryRun = 1;
     channel().dryRunFeed = 1200;
-    ASSERT_EQ(RunProgram(b()), 0);
+    ASSERT_EQ(run_again(), 0);
     ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
     const auto blocks = loopback.accepted_blocks();
     ASSERT_GE(blocks.size(), before + 2);
@@ -219,7 +227,7 @@ TEST_F(RestartTest, AMovedMachineReturnsByARapidAndAFeedOfTheApproach) {
     channel().resumePosition[0] = stoppedAt + 10;  // the machine is 10 mm away from the stop
     channel().returnApproachDistance = 2;
     channel().returnFeed = 300;
-    ASSERT_EQ(RunProgram(b()), 0);
+    ASSERT_EQ(run_again(), 0);
     ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
     const auto blocks = loopback.accepted_blocks();
     ASSERT_GE(blocks.size(), before + 3);
@@ -242,7 +250,7 @@ TEST_F(RestartTest, AxisByAxisReturnGoesByTheReferencePosition) {
     channel().returnFeed = 300;
     b().image->axes[0].referencePosition = 50;
     b().link->returnMode.store(1);
-    ASSERT_EQ(RunProgram(b()), 0);
+    ASSERT_EQ(run_again(), 0);
     ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
     const auto blocks = loopback.accepted_blocks();
     ASSERT_GE(blocks.size(), before + 5);
