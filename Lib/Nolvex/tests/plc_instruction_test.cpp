@@ -2,6 +2,7 @@
 // programs are assembled word by word and scanned at chosen times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -304,7 +305,7 @@ TEST_F(PlcProgramTest, FunctionalInstructionsTable) {
     };
     for (const FunctionCase& c : cases) {
         std::memset(d.data, 0, sizeof d.data);
-        std::memcpy(d.data, c.data_before.data(), c.data_before.size());
+        std::copy(c.data_before.begin(), c.data_before.end(), d.data);
         d.inputs[0] = 1;
         std::vector<uint32_t> program{bit(LOAD, kInputs, 0, 0)};
         program.insert(program.end(), c.words.begin(), c.words.end());
