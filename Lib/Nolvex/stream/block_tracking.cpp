@@ -81,11 +81,11 @@ const double* work_offset_entry(const NCSharedMemory& m, int code) {
 void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
     NCSharedMemory& m = *b.image;
     NCChannelRecord& c = m.channels[0];
-    c.programmedFeed = e.feed;
+    store_shared(c.programmedFeed, e.feed);
     for (int g = 0; g < kModalGroups; ++g)
         c.modalCodes[g] = static_cast<uint8_t>(e.group[g]);
     c.blockOffsetNumber = c.offsetNumberCopy = static_cast<uint8_t>(e.offsetNumber);
-    c.currentNNumber = e.nNumber;
+    store_shared(c.currentNNumber, e.nNumber);
     const double* table = work_offset_entry(m, e.group[turning::kWorkOffset]);
     for (int k = 0; k < 4; ++k) {
         c.externalWorkOffset[k] = e.workOffsetRow[k] - (table ? table[k] : 0) - m.workShift[k];
@@ -104,8 +104,8 @@ void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
         c.blockMove[k] = (arc ? block.arcEnd[k] - block.axis[k] : block.axis[k]) * kStatusUnit;
     c.blockMove[3] = block.axis4 * kStatusUnit;
     c.blockMove[4] = block.axis5 * kStatusUnit;
-    c.currentLineNumber = e.lineNumber;
-    c.currentSequenceNumber = e.sequence;
+    store_shared(c.currentLineNumber, e.lineNumber);
+    store_shared(c.currentSequenceNumber, e.sequence);
 }
 
 namespace {

@@ -41,7 +41,9 @@ protected:
         channel().maximumFeed = 5000;
     }
     void TearDown() override {
+        // A thread asleep since before the switch waits for time to move.
         clock.set_auto_advance(true);
+        clock.advance(10);
         Close();
         Finalize();
         loopback.use_clock(nullptr);

@@ -116,7 +116,7 @@ TEST_F(StatusDecodeTest, PlcInputsStatusAreaAndHeader) {
     status[100] = 0x33;
     plc.data.forcedInputs[1] = 0x40;
     plc.data.forcedInputs[90] = 0x04;
-    plc.runFlag = 1;
+    store_shared(plc.runFlag, 1);  // the scan thread reads it meanwhile
     m().channels[0].channelState = 3;
     m().channels[0].feedOverride = 90;
     m().channels[0].partsCount = 0x01020304;
@@ -145,7 +145,7 @@ TEST_F(StatusDecodeTest, PlcInputsStatusAreaAndHeader) {
     const uint8_t header[3] = {0x10, 0, 0x01};
     EXPECT_EQ(std::memcmp(m().outputHeader, header, 3), 0);
 
-    plc.runFlag = 0;
+    store_shared(plc.runFlag, 0);
     m().channels[0].channelState = 4;
     decode();
     EXPECT_EQ(plc.data.status[10], 3) << "the S area is written only while the PLC runs";

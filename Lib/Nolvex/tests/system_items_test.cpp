@@ -115,7 +115,7 @@ TEST_F(SystemItemsTest, PlcEnableBeforeTheEndOfStartUpOnlyRecords) {
     EXPECT_EQ(broker().plc->runFlag, 0);
     EXPECT_EQ(loopback.get_register(8, 1), 1);
     broker().startUp = false;
-    broker().plc->state = 2;
+    store_shared(broker().plc->state, 2);  // the scan thread reads it meanwhile
     EXPECT_EQ(write<uint8_t>(19, 1), 0);
     EXPECT_EQ(broker().plc->runFlag, 1);
 }

@@ -70,17 +70,21 @@ struct Shown {
     int line = -1;
 };
 
-void show(const NCSharedMemory& m, Shown& shown) {
-    const NCChannelRecord& c = m.channels[0];
-    const int state = load_shared(const_cast<uint8_t&>(c.channelState));
+// The communication thread writes these fields while the tool reads them.
+double x_of(NCSharedMemory& m) { return load_shared(m.axes[0].machinePosition); }
+double z_of(NCSharedMemory& m) { return load_shared(m.axes[2].machinePosition); }
+
+void show(NCSharedMemory& m, Shown& shown) {
+    NCChannelRecord& c = m.channels[0];
+    const int state = load_shared(c.channelState);
     if (state != shown.state) {
         std::printf("state %d\n", state);
         shown.state = state;
     }
-    if (c.currentLineNumber != shown.line && c.currentLineNumber > 0) {
-        std::printf("line %d  X%.4f Z%.4f\n", c.currentLineNumber, m.axes[0].machinePosition,
-                    m.axes[2].machinePosition);
-        shown.line = c.currentLineNumber;
+    const int32_t line = load_shared(c.currentLineNumber);
+    if (line != shown.line && line > 0) {
+        std::printf("line %d  X%.4f Z%.4f\n", line, x_of(m), z_of(m));
+        shown.line = line;
     }
 }
 
@@ -124,8 +128,7 @@ int stream(const RunOptions& o) {
         if (m.channels[0].errorCode != 0)
             std::printf("error %d line %d: %s\n", m.channels[0].errorCode, m.channels[0].errorLine,
                         m.channels[0].errorMessage);
-        std::printf(result == 0 ? "ended X%.4f Z%.4f\n" : "not ended X%.4f Z%.4f\n", m.axes[0].machinePosition,
-                    m.axes[2].machinePosition);
+        std::printf(result == 0 ? "ended X%.4f Z%.4f\n" : "not ended X%.4f Z%.4f\n", x_of(m), z_of(m));
     }
     Close();
     Finalize();
