@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/text_field.h"
 
 namespace nolvex {

@@ -17,6 +17,11 @@
 
 namespace nolvex {
 
+namespace turning {
+struct OutputBuffer;
+}
+struct ChannelLink;
+
 using BrokerNotifyProc = void (*)(int32_t cls, int32_t id, int32_t sub, int32_t index);
 
 struct Broker {
@@ -45,6 +50,12 @@ struct Broker {
     ModeState mode;
     MacroVariables macros;
     int pendingGCodeErrors = 0;  // of channel 0
+    int32_t systemValue25 = 0;   // register 3/54
+
+    // The interpreter's output records while it runs, and the stream of
+    // blocks to the controller with its communication thread.
+    turning::OutputBuffer* output = nullptr;
+    std::unique_ptr<ChannelLink> link;
 
     // Baselines of the host poll, taken at the end of start-up.
     std::unique_ptr<NCSharedMemory> imageBaseline;

@@ -8,14 +8,26 @@
 namespace nolvex {
 
 struct Broker;
+namespace turning {
+struct OutputBuffer;
+}
 
 // The channel's modal codes at the open, before the controller says more.
 void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode);
+// The 23 codes of that table as stored (group 3 holds 21, group 8 0, group 13 95).
+const uint8_t* power_on_modal_codes();
 // The active tool's offsets at the open.
 void set_active_tool_offsets(NCSharedMemory& image);
 // The interpreter on the broker's image, started at every load step and
 // stopped at the finalize.
 void start_interpreter(Broker& broker);
 void stop_interpreter();
+
+// The channel's interpreter as the communication thread and the channel
+// steps use it: the next output records, the whole-program check of the
+// channel's program, and the reset that prepares a run.
+turning::OutputBuffer* query_channel_buffer();
+void check_channel_program();
+void reset_channel_interpreter();
 
 }  // namespace nolvex

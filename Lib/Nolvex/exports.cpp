@@ -2,8 +2,11 @@
 // by nolvexctl and by tests.
 #include <dlfcn.h>
 
+#include "Lib/Nolvex/item_access.h"
 #include "Lib/Nolvex/lifecycle.h"
 #include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/stream/comm_thread.h"
+#include "Lib/Nolvex/stream/refresh.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 
 using nolvex::BrokerNotifyProc;
@@ -33,6 +36,59 @@ NOLVEX_EXPORT uint8_t DI500_LoadProc(void* module, const char* name, void** out)
     if (out)
         *out = address;
     return address != nullptr;
+}
+
+// The host's typed item access.
+using nolvex::ItemAddress;
+
+NOLVEX_EXPORT int32_t Nolvex_Query(int32_t c, int32_t i, int32_t s, int32_t x) { return nolvex::ItemQuery({c, i, s, x}); }
+NOLVEX_EXPORT int32_t Nolvex_Execute(int32_t c, int32_t i, int32_t s, int32_t x) {
+    return nolvex::ItemExecute({c, i, s, x});
+}
+NOLVEX_EXPORT int32_t Nolvex_WriteByte(int32_t c, int32_t i, int32_t s, int32_t x, uint8_t value) {
+    return nolvex::ItemWrite({c, i, s, x}, &value, sizeof value);
+}
+NOLVEX_EXPORT int32_t Nolvex_WriteBoolean(int32_t c, int32_t i, int32_t s, int32_t x, uint8_t value) {
+    return Nolvex_WriteByte(c, i, s, x, value);
+}
+NOLVEX_EXPORT int32_t Nolvex_WriteInteger(int32_t c, int32_t i, int32_t s, int32_t x, int32_t value) {
+    return nolvex::ItemWrite({c, i, s, x}, &value, sizeof value);
+}
+NOLVEX_EXPORT int32_t Nolvex_WriteDouble(int32_t c, int32_t i, int32_t s, int32_t x, double value) {
+    return nolvex::ItemWrite({c, i, s, x}, &value, sizeof value);
+}
+NOLVEX_EXPORT int32_t Nolvex_WriteString(int32_t c, int32_t i, int32_t s, int32_t x, const char* text) {
+    return nolvex::ItemWriteText({c, i, s, x}, text);
+}
+NOLVEX_EXPORT int32_t Nolvex_ReadByte(int32_t c, int32_t i, int32_t s, int32_t x, uint8_t* out) {
+    return nolvex::ItemRead({c, i, s, x}, out, sizeof *out);
+}
+NOLVEX_EXPORT int32_t Nolvex_ReadBoolean(int32_t c, int32_t i, int32_t s, int32_t x, uint8_t* out) {
+    return Nolvex_ReadByte(c, i, s, x, out);
+}
+NOLVEX_EXPORT int32_t Nolvex_ReadInteger(int32_t c, int32_t i, int32_t s, int32_t x, int32_t* out) {
+    return nolvex::ItemRead({c, i, s, x}, out, sizeof *out);
+}
+NOLVEX_EXPORT int32_t Nolvex_ReadStringII(int32_t c, int32_t i, int32_t s, int32_t x, int32_t* out) {
+    return Nolvex_ReadInteger(c, i, s, x, out);
+}
+NOLVEX_EXPORT int32_t Nolvex_ReadDouble(int32_t c, int32_t i, int32_t s, int32_t x, double* out) {
+    return nolvex::ItemRead({c, i, s, x}, out, sizeof *out);
+}
+NOLVEX_EXPORT int32_t Nolvex_ReadString(int32_t c, int32_t i, int32_t s, int32_t x, uint8_t* out, int32_t p) {
+    return nolvex::ItemReadCharacter({c, i, s, x}, out, p);
+}
+NOLVEX_EXPORT int32_t Nolvex_WriteByteArray(int32_t c, int32_t i, int32_t s, int32_t x, uint8_t value, int32_t p) {
+    return nolvex::ItemWriteLetter({c, i, s, x}, value, p);
+}
+
+// The host's refresh finishes what the communication thread started.
+NOLVEX_EXPORT void DoRefresh() { nolvex::DoRefresh(nolvex::broker()); }
+
+// Only channel 0 exists; its one error slot says whether an error is pending.
+NOLVEX_EXPORT int32_t Read_NCGCodeError_Count(int32_t channel) {
+    nolvex::Broker& b = nolvex::broker();
+    return b.image && channel == 0 ? nolvex::gcode_error_count(*b.image, 0) : 0;
 }
 
 // The open set-up, close teardown and end of start-up work on the broker's
@@ -70,6 +126,11 @@ NOLVEX_EXPORT int32_t plc_init(PlcMemory** out) {
 NOLVEX_EXPORT int32_t plc_close(PlcMemory* plc) {
     nolvex::close_plc(plc);
     return 1;
+}
+
+// The initial data image travels by value, whole.
+NOLVEX_EXPORT int32_t plc_load_program(PlcMemory* plc, const char* path, nolvex::PlcDataImage initial) {
+    return nolvex::load_plc_program(plc, path, initial);
 }
 
 NOLVEX_EXPORT int32_t plc_start(PlcMemory* plc) { return nolvex::start_plc(plc); }

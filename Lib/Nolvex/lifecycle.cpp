@@ -6,6 +6,7 @@
 #include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/stream/comm_thread.h"
 #include "platform/log/logger.h"
 
 namespace nolvex {
@@ -20,7 +21,9 @@ bool allocate_image(Broker& b) {
     if (!b.imageStorage)
         b.imageStorage.reset(new (std::nothrow) NCSharedMemory{});
     b.image = b.imageStorage.get();
-    return b.image != nullptr;
+    if (!b.link)
+        b.link.reset(new (std::nothrow) ChannelLink);
+    return b.image != nullptr && b.link != nullptr;
 }
 
 }  // namespace
@@ -109,21 +112,24 @@ int32_t Close() {
 }
 
 void DestructSharedMemory(Broker& b) {
+    // The communication thread uses the PLC memory: it ends first.
+    if (b.image && load_shared(b.image->commThreadRunning)) {
+        uint8_t stop = 0;
+        ServeRequest({NC_OP_WRITE, NC_CLASS_SYSTEM, 2, 0, 0}, &stop);
+    }
+    stop_comm_thread(b);
     if (b.plc) {
         close_plc(b.plc);
         b.plc = nullptr;
     }
     b.bridge.header(kZeroHeader);
-    if (b.image && load_shared(b.image->commThreadRunning)) {
-        uint8_t stop = 0;
-        ServeRequest({NC_OP_WRITE, NC_CLASS_SYSTEM, 2, 0, 0}, &stop);
-    }
     b.bridge.close();
 }
 
 int32_t Finalize() {
     Broker& b = broker();
-    // A host that skips the close must not leave the PLC thread running.
+    // A host that skips the close must not leave the threads running.
+    stop_comm_thread(b);
     if (b.plc) {
         close_plc(b.plc);
         b.plc = nullptr;

@@ -58,6 +58,10 @@ static_assert(sizeof(PlcMemory) == 71136);
 PlcMemory* create_plc();
 // Stops the block's scan thread, waits for it to end and frees the block.
 void close_plc(PlcMemory* plc);
+// Opens a program file for the block: -1 when it cannot be opened (or the
+// block is unknown), 0 when it holds no whole word, 1 when the scan thread
+// will complete the load (words and `initial` as the data image).
+int load_plc_program(PlcMemory* plc, const char* path, const PlcDataImage& initial);
 // 1 when switched, 0 for a missing block or one still empty.
 int start_plc(PlcMemory* plc);
 int stop_plc(PlcMemory* plc);

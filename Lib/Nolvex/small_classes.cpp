@@ -4,27 +4,13 @@
 #include <cstring>
 
 #include "Lib/Nolvex/broker.h"
+#include "Lib/Nolvex/item_values.h"
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/register_items.h"
 
 namespace nolvex {
 
 namespace {
-
-template <typename T>
-void put(void* data, T value) {
-    std::memcpy(data, &value, sizeof value);
-}
-
-template <typename T>
-T take(const void* data) {
-    T value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
-
-// Texts are read as a pointer to the broker's own zero-terminated copy.
-void put_text(void* data, const char* text) { put<const char*>(data, text); }
 
 int32_t read_only_error_item(const NCObjectAddress& a, void* data, const NCChannelRecord& c) {
     switch (a.op) {

@@ -4,7 +4,10 @@
 // every procedure name behind one leading underscore
 // (PONTIRO_EMLUATOR_UNDERSCORED) or one procedure left out
 // (PONTIRO_EMLUATOR_WITHOUT = its number).
+#include <cstring>
+
 #include "hwsim/emulator/loopback_bridge.h"
+#include "platform/time/clock.h"
 
 namespace {
 
@@ -86,6 +89,23 @@ EMLUATOR_EXPORT int32_t PontiroEmluator_TrafficEntry(int32_t i, char* kind, int3
 EMLUATOR_EXPORT void PontiroEmluator_SetRegister(int32_t bank, int32_t number, int32_t value) {
     bridge().model().write_register(static_cast<uint16_t>(bank), static_cast<uint16_t>(number), value);
 }
+// The library keeps its own program clock: a test that moves time itself
+// hands its clock over (nullptr gives the real one back).
+EMLUATOR_EXPORT void PontiroEmluator_UseClock(platform::Clock* clock) { platform::set_clock(clock); }
+// The blocks the controller took, in order: how many, and the 80 bytes of
+// block i (0 past the end).
+EMLUATOR_EXPORT int32_t PontiroEmluator_AcceptedCount() {
+    return static_cast<int32_t>(bridge().model().accepted_blocks().size());
+}
+EMLUATOR_EXPORT int32_t PontiroEmluator_AcceptedBlock(int32_t i, uint8_t* out) {
+    const auto blocks = bridge().model().accepted_blocks();
+    if (!out || i < 0 || static_cast<size_t>(i) >= blocks.size())
+        return 0;
+    std::memcpy(out, blocks[static_cast<size_t>(i)].data(), 80);
+    return 1;
+}
+EMLUATOR_EXPORT void PontiroEmluator_SetEmergencyStop(int32_t on) { bridge().model().set_emergency_stop(on != 0); }
+EMLUATOR_EXPORT void PontiroEmluator_SetAxisBits(uint32_t bits) { bridge().model().set_axis_bits(bits); }
 EMLUATOR_EXPORT int32_t PontiroEmluator_GetRegister(int32_t bank, int32_t number) {
     return bridge().model().read_register(static_cast<uint16_t>(bank), static_cast<uint16_t>(number));
 }

@@ -13,6 +13,9 @@ namespace hwsim {
 
 namespace {
 
+constexpr uint16_t kRegisterChannelCommand = 50;
+
+
 using pontiro::get16;
 using pontiro::get32;
 
@@ -43,6 +46,9 @@ int32_t ControllerModel::read_register(uint16_t group, uint16_t number) {
     std::lock_guard lock(mutex_);
     if (group == 0 && number == pontiro::kRegisterFirmware)
         return static_cast<int32_t>(config_.firmware);
+    // The mode register stays in emergency stop while the button is pressed.
+    if (group == 0 && number == 0 && emergencyStop_)
+        return 4;
     if (group == pontiro::kIdentityGroup) {
         const uint16_t low[4] = {static_cast<uint16_t>(config_.identity), static_cast<uint16_t>(config_.identity >> 16),
                                  config_.identityWord2, config_.identityWord3};
@@ -57,6 +63,43 @@ int32_t ControllerModel::read_register(uint16_t group, uint16_t number) {
 void ControllerModel::write_register(uint16_t group, uint16_t number, int32_t value) {
     std::lock_guard lock(mutex_);
     registers_[register_key(group, number)] = value;
+    // Another firmware, as if the controller had been flashed with it.
+    if (group == 0 && number == pontiro::kRegisterFirmware)
+        config_.firmware = static_cast<uint32_t>(value);
+    if (group == 0 && number == kRegisterChannelCommand)
+        channel_command_locked(value);
+}
+
+// Register 0/50: 1 starts the program (acknowledged in status byte 57),
+// 2 stops it, 3 resets the channel: blocks dropped, block 0 reported.
+void ControllerModel::channel_command_locked(int32_t command) {
+    switch (command) {
+    case 1: runAcknowledge_ = 1; break;
+    case 2: runAcknowledge_ = 0; break;
+    case 3:
+        advance_locked();
+        queue_.clear();
+        moving_ = false;
+        executing_ = 0;
+        runAcknowledge_ = 0;
+        break;
+    default: break;
+    }
+}
+
+void ControllerModel::set_emergency_stop(bool on) {
+    std::lock_guard lock(mutex_);
+    emergencyStop_ = on;
+    if (on) {
+        advance_locked();
+        queue_.clear();
+        moving_ = false;
+    }
+}
+
+void ControllerModel::set_axis_bits(uint32_t bits) {
+    std::lock_guard lock(mutex_);
+    axisBits_ = bits;
 }
 
 bool ControllerModel::special_command(uint16_t group, uint16_t number, uint32_t value) {
@@ -219,7 +262,12 @@ std::array<uint8_t, 132> ControllerModel::reply_locked() {
     pontiro::put32(status + 36, static_cast<uint32_t>(executing_));
     auto mode = registers_.find(register_key(0, 0));
     status[56] = mode == registers_.end() ? 0 : static_cast<uint8_t>(mode->second);
-    status[57] = 1;   // ready
+    if (emergencyStop_)
+        status[56] = 4;
+    pontiro::put32(status + 32, axisBits_);
+    // A start is answered once "start taken, not ready", then once "running".
+    status[57] = static_cast<uint8_t>((runAcknowledge_ == 1 ? 0 : 1) | (runAcknowledge_ << 4));
+    runAcknowledge_ = runAcknowledge_ == 1 ? 2 : 0;
     status[59] = 1;   // byte 57 bit 0 is valid
     status[58] = 0x2F;  // referenced: the homing request bits are stored inverted
     status[60] = 0x0F;  // axes 1-4 enabled

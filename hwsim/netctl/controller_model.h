@@ -53,6 +53,10 @@ public:
     // Tests and tools.
     void set_inputs(const std::array<uint8_t, 8>& inputs);
     void set_keep_blocks(bool keep);
+    // An emergency stop pressed on the machine (mode 4 reported), and the
+    // axis state bits (limits, alarms) of status word 32.
+    void set_emergency_stop(bool on);
+    void set_axis_bits(uint32_t bits);
     // Makes the next `count` block packets look stale: not accepted, toggle unchanged.
     void refuse_packets(int count);
     std::array<int32_t, 4> positions();
@@ -78,6 +82,7 @@ private:
     bool accept_blocks_locked(const uint8_t* blocks, int count);
     bool firmware_chunk_locked(const uint8_t* packet);
     void start_motion_locked(const std::array<uint8_t, 80>& block);
+    void channel_command_locked(int32_t command);
 
     std::mutex mutex_;
     ControllerConfig config_;
@@ -95,6 +100,9 @@ private:
     std::array<double, 4> start_{};
     std::array<double, 4> position_{};
     int32_t executing_ = -1;
+    uint8_t runAcknowledge_ = 0;  // high nibble of status byte 57
+    bool emergencyStop_ = false;
+    uint32_t axisBits_ = 0;
     uint64_t lastTick_ = 0;
     uint16_t nextChunk_ = 1;
     uint32_t chunkState_ = 0;

@@ -2,6 +2,9 @@
 // simulation bridge.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <dlfcn.h>
 
 #include <cerrno>
@@ -161,7 +164,7 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
     for (const char* line : {"version 806", "Nolvex_Initialize(\"Pontiro_Emluator.dll\") = 0",
                              "Nolvex_Reset(0, 1) = 0", "Nolvex_Open = 0", "Nolvex_Loaded = 0",
                              "register 8/32 (open counter): status 0, value 1",
-                             "register 3/24 (firmware era): status 0, value 9000",
+                             "register 3/24 (firmware era): status 0, value 540000000",
                              "read 4/8/1/0:u8 -> status 0, value 8", "read 255/8/0/32:i32 -> status 0, value 1",
                              "read 9/1/0/5:f64 -> status 0, value 2.5", "query 12/0/0/5 -> status 6",
                              "execute 5/8 -> status 0", "read 7/4:text -> status 0, value \"\"",
@@ -170,6 +173,35 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
     EXPECT_NE(run_program("'" + tool + "' encode 30000000 600").find("100"), std::string::npos);
     EXPECT_NE(run_program("'" + tool + "' --bridge Nowhere.dll").find("Nolvex_Initialize(\"Nowhere.dll\") = 8"),
               std::string::npos);
+}
+
+TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
+    const std::filesystem::path program = std::filesystem::path(::testing::TempDir()) / "nolvexctl_run.nc";
+    std::ofstream(program) << "G1 X2 Z-1 F3000\nM08\nG1 X4\nM30\n";
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    const std::string output = run_program("'" + tool + "' run '" + program.string() + "' 2>&1");
+    for (const char* line : {"run = 0", "state 3", "line 1", "request M8 served", "line 3", "state 4",
+                             "request M30 served", "ended X4.0000 Z-1.0000"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+// The same run over UDP to the networked controller's stand-in, with the
+// bridge's settings in a folder of the test's own.
+TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "nolvexctl_udp";
+    std::filesystem::create_directories(folder / "common");
+    std::filesystem::create_directories(folder / "config");
+    const std::filesystem::path program = folder / "udp.nc";
+    std::ofstream(program) << "G1 X2 Z-1 F3000\nM30\n";
+    const std::string bin = platform::program_library_folder().string() + "/";
+    const std::string env = "MIVO_COMMON_DATA='" + (folder / "common").string() + "' XDG_CONFIG_HOME='" +
+                            (folder / "config").string() + "' ";
+    const std::string output = run_program(
+        env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " + env + "'" + bin +
+        "netctl' --address 127.0.4.45 >/dev/null 2>&1 & pid=$!; sleep 0.3; " + env + "'" + bin +
+        "nolvexctl' run --bridge Pontiro.dll --address 4.45 --timeout 30 '" + program.string() + "' 2>&1; kill $pid");
+    for (const char* line : {"Nolvex_Open = 0", "run = 0", "state 3", "request M30 served", "ended X2.0000 Z-1.0000"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Lib/Nolvex/bridge_procs.h"
 #include "Lib/Nolvex/nc_shared_memory.h"
 #include "Lib/Nolvex/plc_memory.h"
+#include "Lib/Nolvex/shared_field.h"
 #include "Lib/Nolvex/text_field.h"
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"
@@ -113,8 +114,8 @@ TEST(PlcBlockTest, CreatedClearedStartedAndClosed) {
         EXPECT_EQ(byte, 0);
     EXPECT_EQ(start_plc(plc), 0) << "nothing loaded";
     EXPECT_EQ(start_plc(nullptr), 0);
-    plc->state = 2;
-    plc->data.scanCounter = 9;
+    store_shared(plc->state, 2);  // the scan thread reads it meanwhile
+    store_shared(plc->data.scanCounter, 9);
     EXPECT_EQ(start_plc(plc), 1);
     EXPECT_EQ(plc->runFlag, 1);
     EXPECT_EQ(plc->data.scanCounter, 0);

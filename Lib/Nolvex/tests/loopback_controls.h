@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/time/clock.h"
 
 namespace nolvex::testing {
 
@@ -38,6 +41,11 @@ public:
             "PontiroEmluator_TrafficEntry");
         set_ = library_.symbol<void (*)(int32_t, int32_t, int32_t)>("PontiroEmluator_SetRegister");
         get_ = library_.symbol<int32_t (*)(int32_t, int32_t)>("PontiroEmluator_GetRegister");
+        acceptedCount_ = library_.symbol<int32_t (*)()>("PontiroEmluator_AcceptedCount");
+        acceptedBlock_ = library_.symbol<int32_t (*)(int32_t, uint8_t*)>("PontiroEmluator_AcceptedBlock");
+        useClock_ = library_.symbol<void (*)(platform::Clock*)>("PontiroEmluator_UseClock");
+        estop_ = library_.symbol<void (*)(int32_t)>("PontiroEmluator_SetEmergencyStop");
+        axisBits_ = library_.symbol<void (*)(uint32_t)>("PontiroEmluator_SetAxisBits");
         restart_();
     }
 
@@ -46,6 +54,25 @@ public:
     void record() { record_(1); }
     void set_register(int32_t bank, int32_t number, int32_t value) { set_(bank, number, value); }
     int32_t get_register(int32_t bank, int32_t number) { return get_(bank, number); }
+    // The blocks the controller took, in order, and their sequence numbers.
+    std::vector<std::array<uint8_t, 80>> accepted_blocks() {
+        std::vector<std::array<uint8_t, 80>> out(static_cast<size_t>(acceptedCount_()));
+        for (size_t i = 0; i < out.size(); ++i)
+            acceptedBlock_(static_cast<int32_t>(i), out[i].data());
+        return out;
+    }
+    std::vector<int32_t> accepted_sequences() {
+        std::vector<int32_t> out;
+        for (const auto& block : accepted_blocks()) {
+            int32_t sequence;
+            std::memcpy(&sequence, block.data(), 4);
+            out.push_back(sequence);
+        }
+        return out;
+    }
+    void use_clock(platform::Clock* clock) { useClock_(clock); }
+    void set_emergency_stop(bool on) { estop_(on ? 1 : 0); }
+    void set_axis_bits(uint32_t bits) { axisBits_(bits); }
 
     std::vector<Access> traffic() {
         std::vector<Access> out;
@@ -81,6 +108,11 @@ private:
     int32_t (*entry_)(int32_t, char*, int32_t*, int32_t*, int32_t*, uint8_t*);
     void (*set_)(int32_t, int32_t, int32_t);
     int32_t (*get_)(int32_t, int32_t);
+    int32_t (*acceptedCount_)();
+    int32_t (*acceptedBlock_)(int32_t, uint8_t*);
+    void (*useClock_)(platform::Clock*);
+    void (*estop_)(int32_t);
+    void (*axisBits_)(uint32_t);
 };
 
 }  // namespace nolvex::testing

@@ -5,30 +5,18 @@
 
 #include "Lib/Nolvex/lifecycle.h"
 #include "Lib/Nolvex/object_model.h"
-#include "Lib/Nolvex/tests/loopback_controls.h"
+#include "Lib/Nolvex/tests/opened_broker.h"
 
 namespace nolvex {
 namespace {
 
 using testing::LoopbackControls;
 
-class ObjectModelTest : public ::testing::Test {
+class ObjectModelTest : public testing::OpenedBrokerTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(Initialize("Pontiro_Emluator.dll"), 0);
-        ASSERT_EQ(Reset(0, 1), 0);
-        ASSERT_EQ(Open(nullptr), 0);
-    }
-    void TearDown() override {
-        Close();
-        Finalize();
-    }
-
     static int32_t request(int32_t op, uint8_t cls, uint8_t id, uint8_t sub, uint8_t index, void* data) {
         return ServeRequest({op, cls, id, sub, index}, data);
     }
-
-    LoopbackControls loopback;
 };
 
 TEST(ObjectModelWithoutImageTest, EveryRequestNeedsTheImage) {
@@ -48,7 +36,10 @@ TEST_F(ObjectModelTest, StatusOfEachAddress) {
         {NC_OP_EXECUTE, 255, 8, 0, 32, NC_ERR_OPERATION},
         {7, 3, 8, 0, 0, NC_ERR_OPERATION},
         // Classes served with their own items later.
-        {NC_OP_QUERY, 0, 4, 0, 0, NC_ERR_ID},
+        {NC_OP_QUERY, 0, 31, 0, 0, NC_ERR_ID},
+        {NC_OP_QUERY, 0, 4, 1, 0, NC_ERR_SUB},
+        {NC_OP_QUERY, 0, 4, 0, 1, NC_ERR_INDEX},
+        {NC_OP_EXECUTE, 0, 5, 0, 0, NC_ERR_OPERATION},
         {NC_OP_QUERY, 1, 61, 0, 0, NC_ERR_ID},
         {NC_OP_QUERY, 2, 10, 0, 1, NC_ERR_ID},
         {NC_OP_QUERY, 6, 2, 0, 1, NC_ERR_ID},

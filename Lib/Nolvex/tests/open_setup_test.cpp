@@ -82,13 +82,17 @@ TEST_F(OpenSetupTest, ASilentControllerLeavesTheDefaults) {
 }
 
 TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
+    loopback.set_register(8, 93, 0x34333231);  // the identity code "12345678"
+    loopback.set_register(8, 94, 0x38373635);
     const std::vector<Access> expected = {
-        {'R', 8, 32, 0, true},     {'W', 8, 32, 1, true},     {'R', 0, 53, 0, true},   {'R', 0, 34, 0x3A, true},
+        {'R', 8, 32, 0, true},     {'W', 8, 32, 1, true},     {'R', 0, 53, 0, true},   {'R', 0, 60, 30100751, true},
+        {'R', 8, 91, 0, true},     {'R', 8, 92, 0, true},     {'R', 8, 93, 0x34333231, true},
+        {'R', 8, 94, 0x38373635, true}, {'R', 8, 7, 0, true}, {'R', 0, 34, 0x3A, true},
         {'R', 5, 38, 0, true},     {'R', 8, 109, 5000, true}, {'W', 3, 101, 5000, true}, {'R', 8, 108, 500, true},
         {'R', 8, 129, 0, true},    {'W', 3, 201, 0, true},    {'R', 8, 128, 0, true},  {'R', 8, 149, 5000, true},
         {'W', 3, 301, 5000, true}, {'R', 8, 148, 500, true},  {'R', 8, 98, 0, true},   {'R', 8, 59, 0, true},
         {'R', 8, 99, 3, true},     {'R', 8, 215, 0x3600C, true}, {'R', 8, 231, 0x2600C, true},
-        {'R', 8, 97, -1, true},    {'W', 0, 61, 1, true},     {'W', 3, 24, 9000, true}, {'W', 0, 45, 0, true},
+        {'R', 8, 97, -1, true},    {'W', 0, 61, 1, true},     {'W', 3, 24, 540000000, true},
         {'W', 3, 25, 0, true},
     };
     EXPECT_EQ(open_recorded(), expected);
@@ -98,8 +102,10 @@ TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
     const uint8_t inUse[6] = {1, 0, 1, 0, 1, 0};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(m.axes[i].inUse, inUse[i]) << i;
-    EXPECT_DOUBLE_EQ(m.axes[0].jogFeed, 30000);  // no firmware text yet: the old era's unit
-    EXPECT_DOUBLE_EQ(m.axes[0].secondJogFeed, 3000);
+    EXPECT_EQ(text_of(m.firmwareVersion), "30100751");
+    EXPECT_EQ(text_of(m.controllerIdentity), "12345678");
+    EXPECT_DOUBLE_EQ(m.axes[0].jogFeed, 0.5);  // the firmware's unit
+    EXPECT_DOUBLE_EQ(m.axes[0].secondJogFeed, 0.05);
     EXPECT_EQ(m.tools[0].tipDirection, 3);
     EXPECT_EQ(m.tools[1].tipDirection, 2);
     EXPECT_EQ(m.controllerAxisCount, 2);
@@ -108,8 +114,7 @@ TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
 TEST_F(OpenSetupTest, AxisKindsAndAFirmwareAboveTheOldEra) {
     loopback.set_register(0, 53, 0x20);
     loopback.set_register(5, 38, 0b10'00'00'01);  // axis 1 code 1, axis 4 code 2
-    store_text(image().firmwareVersion, "30100751");
-    image().extraAxisCount = 40;  // more than the image holds
+    loopback.set_register(8, 7, 40);  // more extra axes than the image holds
     const std::vector<Access> traffic = open_recorded();
     const NCSharedMemory& m = image();
     EXPECT_EQ(m.channels[0].ownReferencePositions, 1);

@@ -6,6 +6,7 @@
 //   nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER
 //   nolvexctl decode [OPTIONS] PROGRAM   (a turning program to output records)
 //   nolvexctl check [OPTIONS] PROGRAM    (the whole-program check before a run)
+//   nolvexctl run [--bridge FILE.dll] [--address A.B] PROGRAM   (streamed to the controller)
 //
 // OPERATION: query|read|write|execute CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]]
 // with TYPE u8, i32, f64 or text (reads and writes); for example
@@ -20,6 +21,7 @@
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/tools/check_command.h"
 #include "Lib/Nolvex/tools/decode_command.h"
+#include "Lib/Nolvex/tools/run_command.h"
 
 namespace {
 
@@ -42,7 +44,8 @@ int usage() {
                  "CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]] ...]\n"
                  "       nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER\n"
                  "       nolvexctl decode [OPTIONS] PROGRAM\n"
-                 "       nolvexctl check [OPTIONS] PROGRAM\n");
+                 "       nolvexctl check [OPTIONS] PROGRAM\n"
+                 "       nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--timeout S] PROGRAM\n");
     return 2;
 }
 
@@ -187,6 +190,8 @@ bool is_value_decode(int argc, char** argv) { return argc == 4 && all_digits(arg
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "check") == 0)
         return nolvexctl::run_check(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "run") == 0)
+        return nolvexctl::run_stream(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "decode") == 0 && !is_value_decode(argc, argv))
         return nolvexctl::run_decode(argc - 1, argv + 1);
     if (argc > 1 && (std::strcmp(argv[1], "encode") == 0 || std::strcmp(argv[1], "decode") == 0))

@@ -2,6 +2,7 @@
 // variables (the check buffer while a syntax check runs).
 #include "Lib/Nolvex/broker.h"
 #include "Lib/Nolvex/dialect.h"
+#include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 
 namespace nolvex {
@@ -16,10 +17,17 @@ void start_interpreter(Broker& b) {
     if (!b.image)
         return;
     turning::NCDecoding_Initialization(
-        b.image, nullptr, [&b](int n, double& value) { return b.macros.read(n, value, checking(b)); },
+        b.image, &b.output, [&b](int n, double& value) { return b.macros.read(n, value, checking(b)); },
         [&b](int n, double value) { b.macros.write(n, value, checking(b)); });
 }
 
-void stop_interpreter() { turning::NCDecoding_Finalization(); }
+void stop_interpreter() {
+    turning::NCDecoding_Finalization();
+    broker().output = nullptr;
+}
+
+turning::OutputBuffer* query_channel_buffer() { return turning::DoQuery_NCChannel_GCodeBuffer(0, 0); }
+void check_channel_program() { turning::DoExecute_NCChannel_CheckStart(0, 0); }
+void reset_channel_interpreter() { turning::DoExecute_NCChannel_Reset(0, 0); }
 
 }  // namespace nolvex

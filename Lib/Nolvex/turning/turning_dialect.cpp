@@ -11,6 +11,8 @@ constexpr uint8_t kTurningModalCodes[kModalGroups] = {0,  18, 90, 21, 40, 49, 49
 
 }  // namespace
 
+const uint8_t* power_on_modal_codes() { return kTurningModalCodes; }
+
 void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode) {
     uint8_t* codes = image.channels[0].modalCodes;
     for (int g = 0; g < kModalGroups; ++g)

@@ -1,0 +1,147 @@
+#include "Lib/Nolvex/tools/run_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Lib/Nolvex/lifecycle.h"
+#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/stream/channel_control.h"
+#include "Lib/Nolvex/stream/channel_link.h"
+#include "Lib/Nolvex/text_field.h"
+
+namespace nolvexctl {
+
+namespace {
+
+using namespace nolvex;
+
+struct RunOptions {
+    std::string bridge = "Pontiro_Emluator.dll";
+    int address3 = 0, address4 = 1;
+    double maximumFeed = 10000;
+    int timeoutSeconds = 120;
+    std::string program;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--timeout S] PROGRAM\n");
+    return 2;
+}
+
+bool parse(int argc, char** argv, RunOptions& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--bridge" && more)
+            o.bridge = argv[++i];
+        else if (arg == "--address" && more) {
+            if (std::sscanf(argv[++i], "%d.%d", &o.address3, &o.address4) != 2)
+                return false;
+        } else if (arg == "--max-feed" && more)
+            o.maximumFeed = std::strtod(argv[++i], nullptr);
+        else if (arg == "--timeout" && more)
+            o.timeoutSeconds = std::atoi(argv[++i]);
+        else if (!arg.empty() && arg[0] != '-' && o.program.empty())
+            o.program = arg;
+        else
+            return false;
+    }
+    return !o.program.empty();
+}
+
+const char* request_name(uint8_t kind) {
+    switch (kind & 0x7F) {
+    case kRequestM: return "M";
+    case kRequestT: return "T";
+    case kRequestS: return "S";
+    default: return "?";
+    }
+}
+
+// What the host shows while the program runs; every change is printed.
+struct Shown {
+    int state = -1;
+    int line = -1;
+};
+
+// The communication thread writes these fields while the tool reads them.
+double x_of(NCSharedMemory& m) { return load_shared(m.axes[0].machinePosition); }
+double z_of(NCSharedMemory& m) { return load_shared(m.axes[2].machinePosition); }
+
+void show(NCSharedMemory& m, Shown& shown) {
+    NCChannelRecord& c = m.channels[0];
+    const int state = load_shared(c.channelState);
+    if (state != shown.state) {
+        std::printf("state %d\n", state);
+        shown.state = state;
+    }
+    const int32_t line = load_shared(c.currentLineNumber);
+    if (line != shown.line && line > 0) {
+        std::printf("line %d  X%.4f Z%.4f\n", line, x_of(m), z_of(m));
+        shown.line = line;
+    }
+}
+
+int stream(const RunOptions& o) {
+    Broker& b = broker();
+    if (Initialize(o.bridge.c_str()) != 0) {
+        std::fprintf(stderr, "nolvexctl: the bridge \"%s\" cannot be loaded\n", o.bridge.c_str());
+        return 1;
+    }
+    std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, Reset(o.address3, o.address4));
+    std::printf("Nolvex_Open = %d\n", Open(nullptr));
+    std::printf("Nolvex_Loaded = %d\n", Loaded());
+    NCSharedMemory& m = *b.image;
+    if (m.channels[0].maximumFeed <= 0)
+        m.channels[0].maximumFeed = o.maximumFeed;
+    uint8_t on = 1;
+    ServeRequest({NC_OP_WRITE, NC_CLASS_SYSTEM, 2, 0, 0}, &on);
+    const int32_t selected = SelectProgram(b, o.program);
+    std::printf("program \"%s\" selected = %d\n", o.program.c_str(), selected);
+    int result = 1;
+    if (selected == 0 && m.channels[0].errorCode != 0) {
+        std::printf("error %d line %d: %s\n", m.channels[0].errorCode, m.channels[0].errorLine,
+                    m.channels[0].errorMessage);
+    } else if (selected == 0) {
+        std::printf("run = %d\n", RunProgram(b));
+        Shown shown;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeoutSeconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            show(m, shown);
+            const uint8_t kind = load_shared(m.channels[0].requestKind);
+            if (kind != 0) {
+                std::printf("request %s%d served\n", request_name(kind), load_shared(m.channels[0].requestCode));
+                RequestServed(b);
+            }
+            if (shown.state == kChannelStopped) {
+                result = m.channels[0].errorCode != 0 ? 1 : 0;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (m.channels[0].errorCode != 0)
+            std::printf("error %d line %d: %s\n", m.channels[0].errorCode, m.channels[0].errorLine,
+                        m.channels[0].errorMessage);
+        std::printf(result == 0 ? "ended X%.4f Z%.4f\n" : "not ended X%.4f Z%.4f\n", x_of(m), z_of(m));
+    }
+    Close();
+    Finalize();
+    return result;
+}
+
+}  // namespace
+
+int run_stream(int argc, char** argv) {
+    RunOptions options;
+    if (!parse(argc, argv, options))
+        return usage();
+    return stream(options);
+}
+
+}  // namespace nolvexctl
