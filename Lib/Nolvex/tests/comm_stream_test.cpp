@@ -359,7 +359,7 @@ TEST_F(CommStreamTest, AWornToolGivesWayToItsSisterAndOffsetsBeyondTheTableAreNo
     m.tools[4] = m.tools[1];
     m.tools[4].lifeUsed1 = 3;
     m.tools[4].toolNumber = 5;
-    start(program("tool.nc", "T32767 D2\nM30\n"));
+    start(program("tool.nc", "T2\nM30\n"));
     ASSERT_TRUE(cycle_until([&] { return channel().requestKind != 0; }));
     EXPECT_EQ(channel().requestKind, 2);
     EXPECT_EQ(channel().requestCode, 5);
@@ -367,12 +367,13 @@ TEST_F(CommStreamTest, AWornToolGivesWayToItsSisterAndOffsetsBeyondTheTableAreNo
     EXPECT_EQ(b().plc->data.status[14], 5);
 }
 
-TEST_F(CommStreamTest, ASisterSearchWithAnOffsetPastTheToolTableKeepsItsSlot) {
-    start(program("far.nc", "T32767 D40\nM30\n"));
-    ASSERT_TRUE(cycle_until([&] { return channel().requestKind != 0; }));
-    EXPECT_EQ(channel().requestKind, 2);
-    EXPECT_EQ(b().plc->data.status[13], 40);
-    EXPECT_EQ(channel().requestCode, 32767) << "no record examined, the T goes out as written";
+TEST_F(CommStreamTest, AnOffsetPastTheToolTableIsRefusedBeforeAnyBlockIsSent) {
+    // The tracking examines only tool records 1-32; a program cannot even
+    // ask for another, as the syntax check refuses it at the selection.
+    ASSERT_EQ(SelectProgram(b(), program("far.nc", "T32767 D40\nM30\n")), 0);
+    EXPECT_EQ(state(), 0);
+    EXPECT_EQ(channel().errorCode, 297);
+    EXPECT_EQ(channel().requestKind, 0);
 }
 
 }  // namespace
