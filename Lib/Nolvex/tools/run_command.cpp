@@ -141,6 +141,9 @@ int run_stream(int argc, char** argv) {
     RunOptions options;
     if (!parse(argc, argv, options))
         return usage();
+    // A run reports as it goes: each line is seen when it happens, also
+    // through a pipe, and nothing is lost when the run is interrupted.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     return stream(options);
 }
 
