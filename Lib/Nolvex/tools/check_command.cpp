@@ -30,18 +30,10 @@ bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& pr
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--gsystem" && hasValue)
-            image.gCodeSystem = static_cast<uint8_t>(std::atoi(argv[++i]));
-        else if (arg == "--tformat" && hasValue)
-            image.tWordFormat = static_cast<uint8_t>(std::atoi(argv[++i]));
-        else if (arg == "--subprograms" && hasValue)
-            store_text(image.subProgramFolder, argv[++i]);
-        else if (arg == "--time-limit" && hasValue)
+        if (parse_image_option(i, argc, argv, image))
+            continue;
+        if (arg == "--time-limit" && hasValue)
             image.macroTimeLimit = std::atoi(argv[++i]);
-        else if (arg == "--work-offset" && hasValue)
-            image.channels[0].modalCodes[10] = static_cast<uint8_t>(std::atoi(argv[++i]));
-        else if (arg == "--messages" && hasValue)
-            store_text(image.messageFileExtension, argv[++i]);
         else if (!arg.empty() && arg[0] != '-' && program.empty())
             program = arg;
         else

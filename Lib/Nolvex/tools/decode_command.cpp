@@ -37,6 +37,8 @@ bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& pr
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (parse_image_option(i, argc, argv, image))
+            continue;
         if (arg == "--inch")
             image.inchDefault = 1;
         else if (arg == "--feed-per-minute")
@@ -45,24 +47,14 @@ bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& pr
             image.diameterProgramming = 1;
         else if (arg == "--block-skip")
             channel.optionalBlockSkip = 1;
-        else if (arg == "--gsystem" && hasValue)
-            image.gCodeSystem = static_cast<uint8_t>(std::atoi(argv[++i]));
-        else if (arg == "--tformat" && hasValue)
-            image.tWordFormat = static_cast<uint8_t>(std::atoi(argv[++i]));
         else if (arg == "--firmware" && hasValue)
             store_text(image.firmwareVersion, argv[++i]);
-        else if (arg == "--subprograms" && hasValue)
-            store_text(image.subProgramFolder, argv[++i]);
         else if (arg == "--tolerance" && hasValue)
             image.arcTolerance = std::atof(argv[++i]);
         else if (arg == "--max-feed" && hasValue)
             channel.maximumFeed = std::atof(argv[++i]);
         else if (arg == "--spindle" && hasValue)
             channel.spindleSpeed = std::atof(argv[++i]);
-        else if (arg == "--work-offset" && hasValue)
-            channel.modalCodes[10] = static_cast<uint8_t>(std::atoi(argv[++i]));
-        else if (arg == "--messages" && hasValue)
-            store_text(image.messageFileExtension, argv[++i]);
         else if (!arg.empty() && arg[0] != '-' && program.empty())
             program = arg;
         else
@@ -149,6 +141,27 @@ void StartInterpreter(NCSharedMemory& image, MacroVariables& variables, OutputBu
             else
                 variables.write(n, value, checking);
         });
+}
+
+bool parse_image_option(int& i, int argc, char** argv, NCSharedMemory& image) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc)
+        return false;
+    const char* value = argv[i + 1];
+    if (arg == "--gsystem")
+        image.gCodeSystem = static_cast<uint8_t>(std::atoi(value));
+    else if (arg == "--tformat")
+        image.tWordFormat = static_cast<uint8_t>(std::atoi(value));
+    else if (arg == "--subprograms")
+        store_text(image.subProgramFolder, value);
+    else if (arg == "--work-offset")
+        image.channels[0].modalCodes[10] = static_cast<uint8_t>(std::atoi(value));
+    else if (arg == "--messages")
+        store_text(image.messageFileExtension, value);
+    else
+        return false;
+    ++i;
+    return true;
 }
 
 int run_decode(int argc, char** argv) {

@@ -14,6 +14,11 @@ namespace nolvexctl {
 void StartInterpreter(nolvex::NCSharedMemory& image, nolvex::MacroVariables& variables,
                       nolvex::turning::OutputBuffer** buffer, bool checking);
 
+// The options `decode` and `check` share (--gsystem, --tformat,
+// --subprograms, --work-offset, --messages): true when argv[i] is one of them
+// with its value, which it stores in the image; `i` then stands on the value.
+bool parse_image_option(int& i, int argc, char** argv, nolvex::NCSharedMemory& image);
+
 // A GBK text of the message tables as UTF-8 for the terminal.
 std::string GbkToUtf8(const char* text);
 
