@@ -95,11 +95,13 @@ void complete_load(PlcUnit& u) {
 void stop_executing(PlcUnit& u) {
     PlcMemory& m = u.memory;
     u.executing = false;
-    int32_t running = kRunning;
-    std::atomic_ref<int32_t>(m.state).compare_exchange_strong(running, kStopped);
+    // Cleared before the state says "stopped", so whoever sees the stop also
+    // sees outputs, commands and markers already off.
     clear_bytes(m.data.outputs, sizeof m.data.outputs);
     clear_bytes(m.data.commands, sizeof m.data.commands);
     clear_bytes(m.data.markers, sizeof m.data.markers);
+    int32_t running = kRunning;
+    std::atomic_ref<int32_t>(m.state).compare_exchange_strong(running, kStopped);
 }
 
 void turn(PlcUnit& u) {
