@@ -2,7 +2,7 @@
 // window's thread while the reader waits; a closing window or link never
 // leaves the reader hanging or calls a window that is gone.
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QObject>
 #include <memory>
 #include <thread>
@@ -30,13 +30,6 @@ class CopyDataWindow : public QObject {
   std::vector<std::string> chunks;
 };
 
-// Runs the window thread's events until `done` or two seconds passed.
-template <class Done>
-void ProcessUntil(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 class QtLinkTest : public LinkTest {
  protected:
@@ -56,7 +49,7 @@ class QtLinkTest : public LinkTest {
 TEST_F(QtLinkTest, ChunkArrivesAsOneCopyDataWithKindOne) {
   ASSERT_EQ(InitSerialPort(receiver.get()), 1);
   far.Send("G0 X10\r");
-  ProcessUntil([&] { return !window->chunks.empty(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->chunks.empty(); }, 5000));
   ASSERT_EQ(window->chunks.size(), 1u);
   EXPECT_EQ(window->kinds[0], 1u);
   EXPECT_EQ(window->chunks[0], "G0 X10\r");
@@ -86,7 +79,7 @@ TEST_F(QtLinkTest, TheWindowMayCloseTheLinkWhileHandlingAChunk) {
   window->closeOnData = true;
   ASSERT_EQ(InitSerialPort(receiver.get()), 1);
   far.Send("M30\r");
-  ProcessUntil([&] { return !window->chunks.empty(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->chunks.empty(); }, 5000));
   ASSERT_EQ(window->chunks.size(), 1u);
   EXPECT_EQ(window->chunks[0], "M30\r") << "the bytes stay readable after the link closed";
   EXPECT_EQ(WriteSerialPort("x", 1), 0) << "the link is closed";

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(WindowMessage, SendFromAWorkerRunsInTheReceiversThreadAndBlocks) {
         done = true;
     });
     worker->start();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
     worker->wait();
     delete worker;
     EXPECT_EQ(answer.load(), 53731);

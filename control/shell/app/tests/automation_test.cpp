@@ -8,7 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QProcess>
 #include <filesystem>
 #include <fstream>
@@ -57,12 +57,7 @@ public:
     void Quit() override { ++quits; }
 };
 
-bool wait_until(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+bool wait_until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 3000); }
 
 class AutomationTest : public ::testing::Test {
 protected:

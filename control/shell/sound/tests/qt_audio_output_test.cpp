@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMediaDevices>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -67,8 +68,8 @@ bool has_audio_device() { return !QMediaDevices::audioOutputs().isEmpty(); }
 // Runs the owner's event loop until `done` or the guard.
 template <typename Done>
 void pump_until(Done done) {
-    const auto end = std::chrono::steady_clock::now() + kGuard;
-    while (!done() && std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Callers check what they waited for themselves.
+    (void)QTest::qWaitFor(done, std::chrono::milliseconds(kGuard).count());
 }
 
 class AudioTest : public ::testing::Test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QPushButton>
 
 #include "control/tooling/ui/reset_spindle_fault_dialog.h"
@@ -33,13 +33,10 @@ TEST(ResetSpindleFault, ClosesWithOkOnceTheFaultClears) {
     FakeDrive drive;
     CDlgResetSpindleFault dialog(drive.Link());
     dialog.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 700) QApplication::processEvents();
+    QTest::qWait(700);
     EXPECT_TRUE(dialog.isVisible());  // the fault is still there
     drive.fault = false;
-    waited.restart();
-    while (dialog.isVisible() && waited.elapsed() < 2000) QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
