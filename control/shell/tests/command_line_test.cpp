@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "control/shell/cmdline/command_line_info.h"
@@ -104,7 +107,12 @@ TEST(FolderNames, UnsafeNamesAreRefused) {
 
 class CommandLineStartupTest : public ::testing::Test {
 protected:
+    // The lock of the one running instance lives in the runtime folder; a
+    // folder of the test's own keeps a control the user has open (and the
+    // restarted probe, which inherits it) from seeing the test's lock.
     void SetUp() override {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) saved_runtime = runtime;
+        ::setenv("XDG_RUNTIME_DIR", runtime_dir.folder().c_str(), 1);
         platform::profile_cache_clear();
         write_text(program / "zazi", "");
         context = {(data / "App.ini").string(), program.folder(), "ZAZI"};
@@ -117,6 +125,15 @@ protected:
         return platform::get_private_profile_string(section, key, "<none>", data / "App.ini");
     }
 
+    void TearDown() override {
+        if (saved_runtime)
+            ::setenv("XDG_RUNTIME_DIR", saved_runtime->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    testing::TempDir runtime_dir;
+    std::optional<std::string> saved_runtime;
     testing::TempDir program;
     testing::TempDir data;
     testing::RecordingPresenter presenter;
