@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/bytes/little_endian.h"
+
 namespace pontiro {
 
 constexpr size_t kCommandPacketSize = 10;
@@ -59,17 +61,10 @@ constexpr size_t kImageCapacity = 8u << 20;  // 8 MiB
 constexpr uint16_t command_port(uint8_t a, uint8_t b) { return static_cast<uint16_t>(2490 + 100 * a + b); }
 constexpr uint16_t data_port(uint8_t a, uint8_t b) { return static_cast<uint16_t>(5010 - 100 * a - b); }
 
-inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t get32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-inline void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+// The controller's packets are little-endian.
+inline uint16_t get16(const uint8_t* p) { return platform::load_le16(p); }
+inline uint32_t get32(const uint8_t* p) { return platform::load_le32(p); }
+inline void put16(uint8_t* p, uint16_t v) { platform::store_le16(p, v); }
+inline void put32(uint8_t* p, uint32_t v) { platform::store_le32(p, v); }
 
 }  // namespace pontiro

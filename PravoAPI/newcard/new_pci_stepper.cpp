@@ -1,6 +1,7 @@
 #include "PravoAPI/newcard/new_pci_stepper.h"
 
 #include "PravoAPI/engine/pv_trace.h"
+#include "platform/bytes/little_endian.h"
 #include "platform/time/clock.h"
 
 namespace pravo {
@@ -131,7 +132,7 @@ void CNewPCIStepper::setMotorCurrent(std::uint32_t axis, bool high) {
 std::uint32_t CNewPCIStepper::readWord(std::uint32_t index) {
   std::uint8_t b[4] = {};
   doReadMultiByte(index, 4, b);
-  return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+  return platform::load_le32(b);
 }
 
 void CNewPCIStepper::waitSteps(std::uint32_t ms) {

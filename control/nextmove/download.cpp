@@ -8,6 +8,7 @@
 #include "control/nextmove/wire/coff.h"
 #include "control/nextmove/wire/runtime_folder.h"
 #include "control/nextmove/wire/unpack.h"
+#include "platform/bytes/little_endian.h"
 #include "platform/files/files.h"
 #include "platform/time/clock.h"
 
@@ -16,11 +17,6 @@ namespace nextmove {
 namespace {
 
 constexpr uint32_t kPackedMagic = 0xA502;
-
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
 
 // The unpacked object file goes to a private temporary file (mode 0600, in
 // the user's own runtime folder) that is removed once loaded.
@@ -55,8 +51,8 @@ private:
 uint16_t load_packed_image(CController& c, const std::filesystem::path& path) {
     const auto bytes = read_file_bytes(path);
     if (!bytes || bytes->size() < 12) return kFileFailed;
-    const uint32_t version = u32(*bytes, 4);
-    const uint64_t skipped = u32(*bytes, 8);
+    const uint32_t version = platform::load_le32(&(*bytes)[4]);
+    const uint64_t skipped = platform::load_le32(&(*bytes)[8]);
     if (version > 2 || bytes->size() < skipped + 12) return kFileFailed;
     std::vector<uint8_t> unpacked;
     const auto block = std::span<const uint8_t>(*bytes).subspan(12 + skipped);
@@ -72,8 +68,7 @@ bool starts_with_magic(const std::filesystem::path& path, bool& opened) {
     opened = static_cast<bool>(in);
     uint8_t head[4] = {};
     if (!in.read(reinterpret_cast<char*>(head), 4)) return false;
-    return (uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
-            uint32_t(head[3]) << 24) == kPackedMagic;
+    return platform::load_le32(head) == kPackedMagic;
 }
 
 }  // namespace

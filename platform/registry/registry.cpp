@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/bytes/little_endian.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
 
@@ -86,7 +87,7 @@ std::optional<Decoded> decode(std::string_view raw) {
       number = number << 4 | static_cast<std::uint32_t>(d);
     }
     value.type = RegistryType::Dword;
-    for (int i = 0; i < 4; ++i) value.bytes.push_back(static_cast<std::uint8_t>(number >> (8 * i)));
+    platform::append_le32(value.bytes, number);
     return value;
   }
   if (starts_with_nocase(raw, "hex:")) {
@@ -262,7 +263,7 @@ std::optional<std::uint32_t> RegistryKey::QueryDword(std::string_view name) cons
   std::uint8_t bytes[4] = {};
   std::uint32_t size = sizeof bytes;
   if (!QueryValue(name, &type, bytes, &size) || type != RegistryType::Dword || size != 4) return std::nullopt;
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return platform::load_le32(bytes);
 }
 
 std::optional<std::vector<std::uint8_t>> RegistryKey::QueryBinary(std::string_view name) const {
@@ -285,8 +286,8 @@ bool RegistryKey::SetString(std::string_view name, std::string_view value) {
 }
 
 bool RegistryKey::SetDword(std::string_view name, std::uint32_t value) {
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                 static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  std::uint8_t bytes[4];
+  platform::store_le32(bytes, value);
   return SetValue(name, RegistryType::Dword, bytes, 4);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include "platform/bytes/little_endian.h"
 
 namespace nextmove {
 
@@ -31,10 +32,6 @@ bool read_all(int fd, uint8_t* data, size_t size) {
     return true;
 }
 
-uint32_t load_le(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 }  // namespace
 
 bool send_frame(int fd, const Bytes& payload) {
@@ -47,14 +44,14 @@ bool send_frame(int fd, const Bytes& payload) {
 bool receive_frame(int fd, Bytes& payload) {
     uint8_t head[4];
     if (!read_all(fd, head, 4)) return false;
-    const uint32_t size = load_le(head);
+    const uint32_t size = platform::load_le32(head);
     if (size > kMaxFrame) return false;
     payload.resize(size);
     return read_all(fd, payload.data(), size);
 }
 
 WordWriter& WordWriter::put(uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    platform::append_le32(bytes_, value);
     return *this;
 }
 
@@ -68,7 +65,7 @@ WordWriter& WordWriter::put_bytes(const void* data, size_t size) {
 
 bool WordReader::get(uint32_t& value) {
     if (remaining() < 4) return false;
-    value = load_le(bytes_.data() + pos_);
+    value = platform::load_le32(bytes_.data() + pos_);
     pos_ += 4;
     return true;
 }

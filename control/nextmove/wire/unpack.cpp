@@ -1,20 +1,13 @@
 #include "control/nextmove/wire/unpack.h"
 
 #include <algorithm>
+#include "platform/bytes/little_endian.h"
 
 namespace nextmove {
 
 namespace {
 
 constexpr uint16_t kBadImage = 1138;
-
-uint32_t load_le(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void store_le(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 uint16_t expand(std::span<const uint8_t> in, uint32_t size, std::vector<uint8_t>& out) {
     size_t pos = 0;
@@ -50,14 +43,14 @@ uint16_t expand(std::span<const uint8_t> in, uint32_t size, std::vector<uint8_t>
 
 uint16_t unpacked_size(std::span<const uint8_t> block, uint32_t& size) {
     if (block.size() < 12) return kBadImage;
-    size = load_le(block.data() + 8);
+    size = platform::load_le32(block.data() + 8);
     return 0;
 }
 
 uint16_t unpack_block(std::span<const uint8_t> block, std::vector<uint8_t>& output) {
     if (block.size() < 12) return kBadImage;
-    const uint32_t packed = load_le(block.data() + 4);
-    const uint32_t size = load_le(block.data() + 8);
+    const uint32_t packed = platform::load_le32(block.data() + 4);
+    const uint32_t size = platform::load_le32(block.data() + 8);
     // A packed stream may be longer than its output (short data with its
     // flag words); the output bounds below catch an inconsistent block.
     if (block.size() - 12 < packed) return kBadImage;
@@ -111,9 +104,9 @@ std::vector<uint8_t> pack_block(std::span<const uint8_t> data) {
     std::vector<uint8_t> block;
     // A block that would not shrink is stored as it is (P equal to U).
     const bool stored = body.size() >= data.size();
-    store_le(block, 0);
-    store_le(block, static_cast<uint32_t>(stored ? data.size() : body.size()));
-    store_le(block, static_cast<uint32_t>(data.size()));
+    platform::append_le32(block, 0);
+    platform::append_le32(block, static_cast<uint32_t>(stored ? data.size() : body.size()));
+    platform::append_le32(block, static_cast<uint32_t>(data.size()));
     if (stored) block.insert(block.end(), data.begin(), data.end());
     else block.insert(block.end(), body.begin(), body.end());
     return block;
