@@ -57,12 +57,26 @@ void ManualClock::set_auto_advance(bool on) {
     auto_advance_ = on;
 }
 
+void ManualClock::drive_from_this_thread() {
+    std::lock_guard guard(mutex_);
+    driver_ = std::this_thread::get_id();
+}
+
+void ManualClock::drive_from_any_thread() {
+    std::lock_guard guard(mutex_);
+    driver_ = std::thread::id();
+}
+
+bool ManualClock::advances_here() const {
+    return auto_advance_ && (driver_ == std::thread::id() || driver_ == std::this_thread::get_id());
+}
+
 void ManualClock::sleep_ms(uint32_t ms) {
     uint64_t deadline;
     {
         std::lock_guard guard(mutex_);
         deadline = now_ + ms;
-        if (auto_advance_) {
+        if (advances_here()) {
             now_ = deadline;
             return;
         }
@@ -76,7 +90,7 @@ void ManualClock::wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake,
     bool jump;
     {
         std::lock_guard guard(mutex_);
-        jump = auto_advance_;
+        jump = advances_here();
         if (jump) now_ = std::max(now_, deadline_ms);
     }
     // Without auto-advance, nap briefly in real time so that a set() from

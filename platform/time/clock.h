@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -64,11 +65,21 @@ public:
 
     void advance(uint64_t ms);
     void set_auto_advance(bool on);
+    // From now on only this thread's sleeps and waits move time forward in
+    // auto-advance mode; the others wait until it has moved far enough. A
+    // background thread that sleeps in a loop (a scan thread) would otherwise
+    // race the time ahead of the thread under test. `drive_from_any_thread`
+    // ends it.
+    void drive_from_this_thread();
+    void drive_from_any_thread();
 
 private:
+    bool advances_here() const;  // with mutex_ held
+
     std::mutex mutex_;
     uint64_t now_;
     bool auto_advance_;
+    std::thread::id driver_;
 };
 
 // Installs a clock for the lifetime of a scope (a test) and restores the

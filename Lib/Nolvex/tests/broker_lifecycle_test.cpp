@@ -12,6 +12,7 @@
 #include "Lib/Nolvex/exports_binding.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
 #include "Lib/Nolvex/tests/run_program.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace nolvex {
 namespace {
@@ -176,7 +177,8 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
 }
 
 TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
-    const std::filesystem::path program = std::filesystem::path(::testing::TempDir()) / "nolvexctl_run.nc";
+    platform::test::TempFolder temp;
+    const std::filesystem::path program = temp / "nolvexctl_run.nc";
     std::ofstream(program) << "G1 X2 Z-1 F3000\nM08\nG1 X4\nM30\n";
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string output = run_program("'" + tool + "' run '" + program.string() + "' 2>&1");
@@ -188,7 +190,8 @@ TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
 // The same run over UDP to the networked controller's stand-in, with the
 // bridge's settings in a folder of the test's own.
 TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "nolvexctl_udp";
+    platform::test::TempFolder temp;
+    const std::filesystem::path folder = temp.path();
     std::filesystem::create_directories(folder / "common");
     std::filesystem::create_directories(folder / "config");
     const std::filesystem::path program = folder / "udp.nc";

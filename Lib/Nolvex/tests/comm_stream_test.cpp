@@ -20,6 +20,7 @@
 #include "Lib/Nolvex/tests/loopback_controls.h"
 #include "Lib/Nolvex/text_field.h"
 #include "platform/time/clock.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace nolvex {
 namespace {
@@ -29,9 +30,13 @@ protected:
     platform::ManualClock clock{1000, true};
     platform::ScopedClock scoped{clock};
     testing::LoopbackControls loopback;
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "comm_stream_test";
+    platform::test::TempFolder temp;  // each test process its own: ctest runs them side by side
+    std::filesystem::path folder = temp.path();
 
     void SetUp() override {
+        // The PLC's scan thread sleeps in a loop: left to move the time, it
+        // would race it past the broker's waits for the controller.
+        clock.drive_from_this_thread();
         loopback.use_clock(&clock);
         std::filesystem::create_directories(folder);
         ASSERT_EQ(Initialize("Pontiro_Emluator.dll"), 0);
@@ -42,6 +47,7 @@ protected:
     }
     void TearDown() override {
         // A thread asleep since before the switch waits for time to move.
+        clock.drive_from_any_thread();
         clock.set_auto_advance(true);
         clock.advance(10);
         Close();

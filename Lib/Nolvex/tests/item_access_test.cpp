@@ -14,6 +14,7 @@
 #include "Lib/Nolvex/tests/loopback_controls.h"
 #include "Lib/Nolvex/text_field.h"
 #include "platform/time/clock.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace nolvex {
 namespace {
@@ -59,7 +60,8 @@ TEST_F(ItemAccessTest, EveryWriteNotifiesWhateverItsStatus) {
 TEST_F(ItemAccessTest, ALongTextIsWrittenWhole) {
     // A PLC program path of exactly 259 characters loads only when it
     // arrives whole.
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "item_access_test";
+    platform::test::TempFolder temp;
+    std::filesystem::path folder = temp.path();
     const std::string base = folder.string() + "/";
     const size_t fill = 259 - base.size() - std::string("/p.plc").size();
     folder /= std::string(fill, 'd');

@@ -13,6 +13,7 @@
 #include "Lib/Nolvex/plc_memory.h"
 #include "Lib/Nolvex/shared_field.h"
 #include "Lib/Nolvex/tests/plc_assembler.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace nolvex {
 namespace {
@@ -31,7 +32,8 @@ bool eventually(const std::function<bool()>& condition) {
 
 class PlcScanTest : public ::testing::Test {
 protected:
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "plc_scan_test";
+    platform::test::TempFolder temp;  // each test process its own: ctest runs them side by side
+    std::filesystem::path folder = temp.path();
     PlcMemory* plc = nullptr;
 
     void SetUp() override {

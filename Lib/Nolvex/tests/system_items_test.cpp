@@ -18,6 +18,7 @@
 #include "Lib/Nolvex/tests/opened_broker.h"
 #include "Lib/Nolvex/tests/plc_assembler.h"
 #include "Lib/Nolvex/text_field.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace nolvex {
 namespace {
@@ -122,7 +123,8 @@ TEST_F(SystemItemsTest, PlcEnableBeforeTheEndOfStartUpOnlyRecords) {
 
 TEST_F(SystemItemsTest, PlcProgramLoadsWithItsDataFileAndTheInitialImage) {
     using namespace plc::assemble;
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "system_items_test";
+    platform::test::TempFolder temp;
+    const std::filesystem::path folder = temp.path();
     std::filesystem::create_directories(folder);
     const uint32_t words[] = {bit(LOAD, 1, 0, 0), bit(OUT, 2, 0, 0)};
     std::ofstream(folder / "x.plc", std::ios::binary).write(reinterpret_cast<const char*>(words), sizeof words);
@@ -191,7 +193,8 @@ TEST_F(SystemItemsTest, RefreshWritesTheSkipRegisterAndPerformsADeferredSelectio
     EXPECT_EQ(loopback.get_register(3, 74), 4);
     EXPECT_EQ(image().channels[0].channelState, 2);
 
-    const std::filesystem::path program = std::filesystem::path(::testing::TempDir()) / "deferred.nc";
+    platform::test::TempFolder temp;
+    const std::filesystem::path program = temp / "deferred.nc";
     std::ofstream(program) << "G1 X1 F100\nM30\n";
     DeferProgramSelection(broker(), program.c_str());
     EXPECT_TRUE(link.searchStopNow.load()) << "the search is asked to stop";

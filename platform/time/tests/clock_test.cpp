@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace platform {
 namespace {
 
@@ -14,6 +17,30 @@ TEST(Clock, ManualClockSleepsInstantlyAndTickWraps) {
     EXPECT_EQ(now_ms(), 0xFFFFFFF0ull + 600000);
     EXPECT_LT(after, before);  // the 32-bit tick wrapped
     EXPECT_EQ(static_cast<uint32_t>(after - before), 600000u);
+}
+
+// A thread that sleeps in a loop must not move the time of a clock that
+// another thread drives; it follows that thread's time instead.
+TEST(Clock, OnlyTheDrivingThreadMovesAutoAdvancingTime) {
+    ManualClock manual(1000);
+    manual.drive_from_this_thread();
+    std::atomic<int> naps{0};
+    std::atomic<bool> stop{false};
+    std::thread looping([&] {
+        while (!stop.load()) {
+            manual.sleep_ms(10);
+            naps.fetch_add(1);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(manual.now_ms(), 1000u) << "the looping thread's naps wait";
+    EXPECT_EQ(naps.load(), 0);
+    manual.sleep_ms(25);  // the driver's own sleep moves the time
+    EXPECT_EQ(manual.now_ms(), 1025u);
+    stop.store(true);
+    manual.drive_from_any_thread();  // lets the looping thread's last nap end
+    looping.join();
+    EXPECT_GE(naps.load(), 1);
 }
 
 TEST(Clock, ScopedClockRestoresThePreviousClock) {
