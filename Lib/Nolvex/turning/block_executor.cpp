@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Lib/Nolvex/turning/contour_capture.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/macro_expressions.h"
 #include "Lib/Nolvex/turning/macro_statements.h"
@@ -258,6 +259,9 @@ int ExecuteBlock(char* path) {
         if (in.macro.jumpPending) {
             status = SeekSequenceNumber(in.macro.jumpTarget, path) != 0 ? kErrJumpTarget : 0;
             in.macro.jumpPending = false;
+        } else if (in.cycle.captureRequested) {
+            // The compound cycle's contour is read in place of a line.
+            return CaptureContour(path);
         } else {
             status = ReadProgramBlock(path);
         }

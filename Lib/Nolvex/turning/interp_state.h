@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "Lib/Nolvex/turning/cycle_run.h"
 #include "Lib/Nolvex/turning/interp_records.h"
 
 namespace nolvex::turning {
@@ -134,6 +135,7 @@ struct Interpreter {
     OutputStage out;
     CornerRequests corner;
     CycleRegisters cycle;
+    CycleRun run;
 
     char channelProgramPath[kTextSize]{};
     std::atomic<bool> checkStopped{false};  // set from the host's other threads
