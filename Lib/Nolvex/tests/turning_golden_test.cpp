@@ -36,6 +36,8 @@ TEST(NolvexctlDecodeTest, TracesMatchTheGoldenFiles) {
         {"system0", "--gsystem 0 --diameter --inch"},
         {"hole_cycles", "--peck-clearance 0.5"},
         {"single_cycles", "--tool 1:0.5:3"},
+        {"compound_cycles", ""},
+        {"peck_thread_cycles", ""},
     };
     for (const Case& c : cases) {
         const std::string command =
