@@ -38,6 +38,7 @@ TEST(NolvexctlDecodeTest, TracesMatchTheGoldenFiles) {
         {"single_cycles", "--tool 1:0.5:3"},
         {"compound_cycles", ""},
         {"peck_thread_cycles", ""},
+        {"chamfers_angles", ""},
     };
     for (const Case& c : cases) {
         const std::string command =

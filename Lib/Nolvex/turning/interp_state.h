@@ -80,16 +80,22 @@ struct OutputStage {
     int cornerPointCount = 0;
 };
 
-// Chamfer, fillet and angle requests of a block; resolved by the corner
-// stage, which only records them for now.
+// Chamfer, fillet and angle requests of a block, and the move the corner
+// stage inserts before the next block.
 struct CornerRequests {
     int cornerKind = 0;  // 1 chamfer, 2 fillet
     double cornerSize = 0;
     bool anglePending = false;
-    double lineAngle = 0;
-    int insertState = 0;
+    double lineAngle = 0;  // from the Z axis towards X
+    int insertState = 0;   // 1 an inserted move waits, 2 it was emitted
     bool cornerLookAhead = false;
     bool lookAheadDecoding = false;
+    int insertedMoveKind = 0;
+    double insertedMoveEnd[kAxes]{};  // program units, absolute
+    double insertedArcCentre[3]{};
+    double cornerPoint[kAxes]{};  // the programmed corner the inserted move replaces
+    double resumeFeed = 0;
+    int resumeMotion = 0;
 };
 
 struct CycleRegisters {

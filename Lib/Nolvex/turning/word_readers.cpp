@@ -478,7 +478,7 @@ int resolve_corner_requests(BlockContext& b) {
         const bool x = in.flags.axisWord[kAxisX], z = in.flags.axisWord[kAxisZ];
         c.anglePending = false;
         if (!(x && z)) {
-            if (const int result = ResolveAngleMove(b.path, x != z ? 1 : 2, in.programPosition))
+            if (const int result = ResolveAngleMove(b.path, x != z ? 1 : 2, CornerStartPoint()))
                 return result;
         }
     }
@@ -512,6 +512,7 @@ int end_of_block(BlockContext& b) {
     in.cycle.captureRequested = in_range(cycle, 70, 73) && b.contains("P") && b.contains("Q");
     if (const int error = check_feed(in))
         return error;
+    SettleAfterInsertedMove();
     if (const int error = settle_corner_words(b))
         return error;
     in.previousCycleContext = f.cycleContext;
