@@ -78,6 +78,12 @@ struct OutputStage {
     int lastCompensationCode = 40;
     double lastNoseRadius = 0;
     int cornerPointCount = 0;
+    // The nose-radius compensation's corner: the block found ahead and the
+    // points it asks to insert.
+    double nextMoveIncrement[kAxes]{};
+    double nextArcCentreOffset[3]{};
+    double compensatedCentreOffset[3]{};
+    double cornerPoints[3][kAxes]{};
 };
 
 // Chamfer, fillet and angle requests of a block, and the move the corner
