@@ -75,6 +75,9 @@ int ComputeCompensatedCorner(int currentKind, int nextKind, int plane, int side,
     const ModalState& m = *in.modal;
     o.zeroPlaneMove = false;
     o.cornerPointCount = 0;
+    // A change of side between the blocks is judged on the programmed codes;
+    // a negative radius swaps only the side the offset lies on.
+    const int programmedSide = side;
     if (radius < 0)
         side = 83 - side;
     const double r = std::fabs(radius);
@@ -129,7 +132,7 @@ int ComputeCompensatedCorner(int currentKind, int nextKind, int plane, int side,
         return finish(0);
     }
     const int nextSide = m.group[kCompensation];
-    if (nextSide != side && nextSide != 40) {
+    if (nextSide != programmedSide && nextSide != 40) {
         set_p(t0 - r * nw);
         return finish(0);
     }
