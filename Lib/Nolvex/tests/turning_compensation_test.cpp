@@ -157,12 +157,15 @@ TEST_F(CompensationLookAheadTest, CornerRecordsCarryTheBlocksFeedInMillimetres) 
     image->inchDefault = 1;
     image->tools[0].radiusGeometry = 0.02;
     const auto records =
-        run("G20 G18 G0 X1 Z0.2 T1\nG42 G1 X1 Z0 F0.004\nG1 Z-1\nG40 G1 X1.5 Z-1.5\nM30\n");
+        run("G20 G18 G0 X1 Z0.2 T1\nG42 G1 X1 Z0 F0.004\nG1 Z-1\nG40 G1 X0.5 Z-1.5\nM30\n");
     ASSERT_EQ(error(), 0);
-    ASSERT_GE(records.size(), 5u);
-    // Z-1 ends before the outside corner of the cancel, and T + r.nw follows.
+    ASSERT_GE(records.size(), 6u);
+    // Z-1 turns outwards into the cancel: a corner record of the same block
+    // follows it.
     EXPECT_NEAR(records[2].feed, 0.1016, 1e-12);
     EXPECT_EQ(records[3].moveKind, 1);
+    EXPECT_EQ(records[3].lineNumber, records[2].lineNumber);
+    EXPECT_EQ(records[4].lineNumber, records[2].lineNumber + 1);
     EXPECT_NEAR(records[3].feed, records[2].feed, 1e-12);
 }
 

@@ -39,6 +39,7 @@ TEST(NolvexctlDecodeTest, TracesMatchTheGoldenFiles) {
         {"compound_cycles", ""},
         {"peck_thread_cycles", ""},
         {"chamfers_angles", ""},
+        {"compensation", "--tool 1:0.5:3"},
     };
     for (const Case& c : cases) {
         const std::string command =
