@@ -117,6 +117,17 @@ TEST_F(ContourCaptureTest, LabelsMatchAsSubstringsAndTheProgramGoesOnAfterTheGro
     EXPECT_DOUBLE_EQ(last.endPosition[0], 50);
 }
 
+TEST_F(ContourCaptureTest, IncrementalWordsInsideTheContourMoveTheAxes) {
+    const std::string head = "G0 X30 Z2\nG71 U3 R1\nG71 P10 Q20 U0 W0 F0.2\nN10 G0 X10\n";
+    const auto absolute = run(head + "G1 Z-10 F0.1\nX20 Z-20\nN20 X30\nM30\n");
+    const auto incremental = run(head + "G1 W-12 F0.1\nU10 W-10\nN20 U10\nM30\n");
+    ASSERT_EQ(absolute.size(), incremental.size());
+    for (size_t k = 0; k < absolute.size(); ++k) {
+        EXPECT_DOUBLE_EQ(absolute[k].endPosition[0], incremental[k].endPosition[0]) << k;
+        EXPECT_DOUBLE_EQ(absolute[k].endPosition[2], incremental[k].endPosition[2]) << k;
+    }
+}
+
 TEST_F(ContourCaptureTest, AShortContourIsExtendedToTheStartLevel) {
     // Reads the list right after the capture, before the cycle consumes it.
     load("G0 X40 Z2\nG71 U50 R1\nG71 P10 Q20 F0.2\nN10 G0 X10\nG1 Z-10 F0.1\nN20 X30\nM30\n");

@@ -146,7 +146,8 @@ void read_axis(const BlockContext& b, const Word& w, int axis) {
         return;
     }
     const bool incremental = w.letter == 'U' || w.letter == 'V' || w.letter == 'W';
-    if (incremental && in_range(slot(kCycle), 71, 73)) {
+    // Inside a captured contour U, V and W are ordinary incremental words.
+    if (incremental && in_range(slot(kCycle), 71, 73) && in.run.capturePhase == 0) {
         read_cycle_incremental(b, w.letter, v);
         return;
     }
