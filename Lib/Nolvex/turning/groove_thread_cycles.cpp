@@ -49,7 +49,8 @@ void peck_cut(const Pecking& g, int c) {
     CycleRun& r = run();
     const int a = g.peckAxis;
     BeginStep(kFeed, modal().feed, true);
-    if (std::fabs(pp(a) - r.end[a]) <= g.retract + g.peck) {
+    // Without a peck depth the hole is cut in one feed instead of never.
+    if (std::fabs(pp(a) - r.end[a]) <= g.retract + g.peck || g.peck <= 0) {
         StepTo(a, r.end[a]);
         r.pass = -3;
         return;
@@ -73,7 +74,7 @@ void peck_out_and_over(const Pecking& g, int c) {
             return;
         }
     } else {
-        if (std::fabs(pp(b) - r.end[b]) > g.step)
+        if (std::fabs(pp(b) - r.end[b]) > g.step && g.step > 0)
             StepBy(b, sense(b) * g.step);
         else
             StepTo(b, r.end[b]);
