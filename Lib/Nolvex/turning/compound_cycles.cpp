@@ -63,10 +63,11 @@ void finishing_step() {
             r.phase = 0;
         return;
     }
+    // The list lives until here also under compensation: the look-ahead
+    // works on a copy of it.
     BeginStep(kRapid, modal().feed, true);
-    const bool listKept = !nodes().empty();
-    StepTo(kAxisX, listKept ? nodes().back().position[kAxisX] : r.contourEndX);
-    StepTo(kAxisZ, listKept ? nodes().back().position[kAxisZ] : r.contourEndZ);
+    StepTo(kAxisX, nodes().back().position[kAxisX]);
+    StepTo(kAxisZ, nodes().back().position[kAxisZ]);
     end_compound(modal().lineNumber + 1);
 }
 

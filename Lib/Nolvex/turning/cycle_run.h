@@ -41,7 +41,6 @@ struct CycleRun {
     int cursor = -1;
     int capturePhase = 0;
     bool captureActive = false;
-    double contourEndX = 0, contourEndZ = 0;
 };
 
 }  // namespace nolvex::turning
