@@ -153,6 +153,14 @@ TEST_F(CompensationLookAheadTest, CoordinateSettingAheadLeavesTheProgrammedPoint
     EXPECT_EQ(records[3].moveKind, 92) << "and no corner record follows";
 }
 
+TEST_F(CompensationLookAheadTest, ABlockBeforeTheProgramEndKeepsItsProgrammedPoint) {
+    const auto records = run("G18 G0 X20 Z5 T1\nG42 G1 X20 Z0 F0.1\nM30\n");
+    ASSERT_EQ(error(), 0);
+    ASSERT_EQ(records.size(), 3u) << "the look-ahead does not read on past the end";
+    EXPECT_DOUBLE_EQ(records[1].endPosition[0], 20);
+    EXPECT_DOUBLE_EQ(records[1].endPosition[2], 0);
+}
+
 TEST_F(CompensationLookAheadTest, CornerRecordsCarryTheBlocksFeedInMillimetres) {
     image->inchDefault = 1;
     image->tools[0].radiusGeometry = 0.02;
