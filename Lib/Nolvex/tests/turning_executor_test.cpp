@@ -30,7 +30,7 @@ class ExecutorTest : public TurningFixture {};
 TEST_F(ExecutorTest, SystemZeroRunsG90AsTheTurningCycleAndG98AsFeedPerMinute) {
     image->gCodeSystem = 0;
     const auto records = run("G98\nG91 G0 X4\nG90 X10 Z-20 F0.2\nM30\n");
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(records.size(), 7u) << "the turning cycle runs its four steps";
     EXPECT_EQ(records[0].group[13], 94);
     EXPECT_EQ(records[1].group[2], 90) << "G91 is no code of system 0";
     EXPECT_EQ(records[2].group[20], 77);

@@ -34,6 +34,12 @@ TEST(NolvexctlDecodeTest, TracesMatchTheGoldenFiles) {
         {"motion", "--firmware 29000000"},
         {"errors", ""},
         {"system0", "--gsystem 0 --diameter --inch"},
+        {"hole_cycles", "--peck-clearance 0.5"},
+        {"single_cycles", "--tool 1:0.5:3"},
+        {"compound_cycles", ""},
+        {"peck_thread_cycles", ""},
+        {"chamfers_angles", ""},
+        {"compensation", "--tool 1:0.5:3"},
     };
     for (const Case& c : cases) {
         const std::string command =

@@ -28,8 +28,20 @@ int usage() {
                  "usage: nolvexctl decode [--inch] [--feed-per-minute] [--diameter] [--gsystem 0|1|2 (1)]\n"
                  "         [--tformat 0|1|2] [--block-skip] [--firmware TEXT] [--subprograms FOLDER/]\n"
                  "         [--tolerance MM] [--max-feed MM_PER_MIN] [--spindle RPM] [--work-offset CODE]\n"
-                 "         [--messages EXT] PROGRAM\n");
+                 "         [--messages EXT] [--peck-clearance MM] [--corner-mode N]\n"
+                 "         [--tool N:NOSE_RADIUS:TIP] PROGRAM\n");
     return 2;
+}
+
+// "N:R:TIP": nose radius R and tip direction TIP of tool-offset entry N.
+bool set_tool(NCSharedMemory& image, const char* text) {
+    int number = 0, tip = 0;
+    double radius = 0;
+    if (std::sscanf(text, "%d:%lf:%d", &number, &radius, &tip) != 3 || number < 1 || number > kToolRecords)
+        return false;
+    image.tools[number - 1].radiusGeometry = radius;
+    image.tools[number - 1].tipDirection = static_cast<uint8_t>(tip);
+    return true;
 }
 
 bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& program) {
@@ -55,6 +67,14 @@ bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& pr
             channel.maximumFeed = std::atof(argv[++i]);
         else if (arg == "--spindle" && hasValue)
             channel.spindleSpeed = std::atof(argv[++i]);
+        else if (arg == "--peck-clearance" && hasValue)
+            image.peckClearance = std::atof(argv[++i]);
+        else if (arg == "--corner-mode" && hasValue)
+            image.cornerMode = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (arg == "--tool" && hasValue) {
+            if (!set_tool(image, argv[++i]))
+                return false;
+        }
         else if (!arg.empty() && arg[0] != '-' && program.empty())
             program = arg;
         else

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "Lib/Nolvex/turning/contour_capture.h"
+#include "Lib/Nolvex/turning/corner_hooks.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/macro_expressions.h"
 #include "Lib/Nolvex/turning/macro_statements.h"
@@ -254,10 +256,21 @@ int ExecuteBlock(char* path) {
         in.noMotion = true;
         in.corner.cornerKind = 0;
         in.corner.anglePending = false;
+        if (EmitInsertedMove())
+            return 0;
+        if (in.corner.insertState == 2) {
+            // The block after an inserted move runs with its own feed and
+            // motion again.
+            in.modal->feed = in.corner.resumeFeed;
+            in.modal->group[kMotion] = in.corner.resumeMotion;
+        }
         int status = 0;
         if (in.macro.jumpPending) {
             status = SeekSequenceNumber(in.macro.jumpTarget, path) != 0 ? kErrJumpTarget : 0;
             in.macro.jumpPending = false;
+        } else if (in.cycle.captureRequested) {
+            // The compound cycle's contour is read in place of a line.
+            return CaptureContour(path);
         } else {
             status = ReadProgramBlock(path);
         }

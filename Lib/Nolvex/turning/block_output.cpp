@@ -189,8 +189,8 @@ int move(InterpreterRecord& rec, int slot) {
         in.out.zeroPlaneMove = std::hypot(in.out.moveIncrement[p], in.out.moveIncrement[q]) < 0.00001;
     }
     const int single = d.group[kSingleCycle];
-    if (in.out.compensationActive && single != 77 && single != 79 && CompensateBlock(slot))
-        return 0;
+    if (in.out.compensationActive && single != 77 && single != 79)
+        return CompensateBlock(slot);
     uncompensated_end_point();
     for (int a = 0; a < kAxes; ++a) {
         if (!arc)

@@ -1,10 +1,10 @@
 // The finishing shape of G70-G73: the blocks from "N<P>" to "N<Q>" must be
 // there and hold only moves; G70 finds its shape written earlier, G71-G73
 // right after the cycle block.
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "Lib/Nolvex/turning/check_state.h"
+#include "Lib/Nolvex/turning/contour_label.h"
 #include "Lib/Nolvex/turning/check_words.h"
 
 namespace nolvex::turning {
@@ -12,12 +12,12 @@ namespace nolvex::turning {
 namespace {
 
 // Reads to the block holding `target`; `missing` when the program ends first.
-int find_start(char* path, char* block, const char* target, int missing) {
+int find_start(char* path, char* block, const std::string& target, int missing) {
     CheckState& s = checkState();
     for (;;) {
         if (int code = ReadCheckBlock(path, block))
             return code;
-        if (Contains(block, target))
+        if (HasContourLabel(block, target))
             return 0;
         if (s.endOfFile || s.programEnd)
             return missing;
@@ -41,9 +41,7 @@ int CheckContourShape(char* path, char* block) {
     s.shapePending = false;
     if (s.shapeStart <= 0 || s.shapeEnd <= 0)
         return 326;
-    char start[24], end[24];
-    std::snprintf(start, sizeof start, "N%d", s.shapeStart);
-    std::snprintf(end, sizeof end, "N%d", s.shapeEnd);
+    const std::string start = ContourLabel(s.shapeStart), end = ContourLabel(s.shapeEnd);
 
     if (int code = find_start(path, block, start, 328))
         return code;
@@ -59,7 +57,7 @@ int CheckContourShape(char* path, char* block) {
     for (;;) {
         if (int code = ReadCheckBlock(path, block))
             return code;
-        if (Contains(block, end))
+        if (HasContourLabel(block, end))
             break;
         if (s.endOfFile || s.programEnd)
             return 329;

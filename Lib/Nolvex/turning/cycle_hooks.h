@@ -1,6 +1,6 @@
 #pragma once
-// Where the canned, compound and single cycles join the decoder. Until they
-// are built a cycle block passes as a block without motion.
+// Where the hole, compound and single cycles join the decoder: the start of a
+// cycle when its block is read, then one step per call.
 
 namespace nolvex::turning {
 

@@ -163,6 +163,11 @@ void ResetInterpreterState() {
     in.cycle = CycleRegisters{};
     in.cycle.rigidTapSpeed = in.channel().spindleSpeed;
     in.corner = CornerRequests{};
+    // The pass counters stay; a list left by an interrupted run is replaced
+    // by the next capture.
+    in.run.phase = 0;
+    in.run.capturePhase = 0;
+    in.run.captureActive = false;
     in.macro.jumpPending = false;
     *in.error = InterpErrorRecord{};
     in.noMotion = true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "Lib/Nolvex/turning/cycle_run.h"
 #include "Lib/Nolvex/turning/interp_records.h"
 
 namespace nolvex::turning {
@@ -77,18 +78,30 @@ struct OutputStage {
     int lastCompensationCode = 40;
     double lastNoseRadius = 0;
     int cornerPointCount = 0;
+    // The nose-radius compensation's corner: the block found ahead and the
+    // points it asks to insert.
+    double nextMoveIncrement[kAxes]{};
+    double nextArcCentreOffset[3]{};
+    double compensatedCentreOffset[3]{};
+    double cornerPoints[3][kAxes]{};
 };
 
-// Chamfer, fillet and angle requests of a block; resolved by the corner
-// stage, which only records them for now.
+// Chamfer, fillet and angle requests of a block, and the move the corner
+// stage inserts before the next block.
 struct CornerRequests {
     int cornerKind = 0;  // 1 chamfer, 2 fillet
     double cornerSize = 0;
     bool anglePending = false;
-    double lineAngle = 0;
-    int insertState = 0;
+    double lineAngle = 0;  // from the Z axis towards X
+    int insertState = 0;   // 1 an inserted move waits, 2 it was emitted
     bool cornerLookAhead = false;
     bool lookAheadDecoding = false;
+    int insertedMoveKind = 0;
+    double insertedMoveEnd[kAxes]{};  // program units, absolute
+    double insertedArcCentre[3]{};
+    double cornerPoint[kAxes]{};  // the programmed corner the inserted move replaces
+    double resumeFeed = 0;
+    int resumeMotion = 0;
 };
 
 struct CycleRegisters {
@@ -134,6 +147,7 @@ struct Interpreter {
     OutputStage out;
     CornerRequests corner;
     CycleRegisters cycle;
+    CycleRun run;
 
     char channelProgramPath[kTextSize]{};
     std::atomic<bool> checkStopped{false};  // set from the host's other threads

@@ -146,7 +146,8 @@ void read_axis(const BlockContext& b, const Word& w, int axis) {
         return;
     }
     const bool incremental = w.letter == 'U' || w.letter == 'V' || w.letter == 'W';
-    if (incremental && in_range(slot(kCycle), 71, 73)) {
+    // Inside a captured contour U, V and W are ordinary incremental words.
+    if (incremental && in_range(slot(kCycle), 71, 73) && in.run.capturePhase == 0) {
         read_cycle_incremental(b, w.letter, v);
         return;
     }
@@ -478,7 +479,7 @@ int resolve_corner_requests(BlockContext& b) {
         const bool x = in.flags.axisWord[kAxisX], z = in.flags.axisWord[kAxisZ];
         c.anglePending = false;
         if (!(x && z)) {
-            if (const int result = ResolveAngleMove(b.path, x != z ? 1 : 2, in.programPosition))
+            if (const int result = ResolveAngleMove(b.path, x != z ? 1 : 2, CornerStartPoint()))
                 return result;
         }
     }
@@ -512,6 +513,7 @@ int end_of_block(BlockContext& b) {
     in.cycle.captureRequested = in_range(cycle, 70, 73) && b.contains("P") && b.contains("Q");
     if (const int error = check_feed(in))
         return error;
+    SettleAfterInsertedMove();
     if (const int error = settle_corner_words(b))
         return error;
     in.previousCycleContext = f.cycleContext;
