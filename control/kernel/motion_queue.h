@@ -40,8 +40,9 @@ int ctl_send_next_node(ControlContext* ctx);
 int ctl_poll_current_node(ControlContext* ctx);
 // 1 when the next node may start.
 int ctl_advance(ControlContext* ctx);
-// 0 when the run must stop.
-int ctl_start_next_node(ControlContext* ctx);
+// 0 when the run must stop. A node that is finished in the same step
+// (`showTarget` false) leaves the target other threads read alone.
+int ctl_start_next_node(ControlContext* ctx, bool showTarget = true);
 
 // Room for more look-ahead, or a node that can be sent now.
 int ctl_queue_has_room(ControlContext* ctx);

@@ -178,11 +178,11 @@ int ctl_advance(ControlContext* ctx) {
                : 0;
 }
 
-int ctl_start_next_node(ControlContext* ctx) {
+int ctl_start_next_node(ControlContext* ctx, bool showTarget) {
     QueueNode* node = node_list_pop_front(ctx->sent);
     if (!node) return 1;
     ctx->current = node;
-    queue_target_set(node);
+    if (showTarget) queue_target_set(node);
     if (node->result) return stop_at_result(ctx, node);
     const int started = send_to_handler(ctx, node, HM_START, 1);
     if (node->result) return stop_at_result(ctx, node);
