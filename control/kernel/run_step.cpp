@@ -114,14 +114,15 @@ int run_step(ControlContext* ctx) {
         stop_if_unset(ctx);
         return finish_step(ctx, result);
     }
-    if (ctx->stopCode == STOP_NONE && ctl_advance(ctx) && !ctl_start_next_node(ctx, !direct)) {
+    const NodeStart how = direct ? NodeStart::Direct : NodeStart::Queued;
+    if (ctx->stopCode == STOP_NONE && ctl_advance(ctx) && !ctl_start_next_node(ctx, how)) {
         if (direct) show_target_of_current(ctx);
         stop_if_unset(ctx);
         return finish_step(ctx, result);
     }
-    if (ctx->state & STATE_NODE_STARTED) {
+    if (direct ? ctx->current != nullptr : (ctx->state & STATE_NODE_STARTED) != 0) {
         run_notify_sinks_unless_mdi(ctx);
-        ctl_set_state_flags(ctx, STATE_NODE_STARTED, 0);
+        if (!direct) ctl_set_state_flags(ctx, STATE_NODE_STARTED, 0);
     }
     if (direct) finish_at_once(ctx);
     ctl_publish_positions_if_changed(ctx);
