@@ -63,6 +63,10 @@ void program_text_line_or_overflow(ProgramText* text, int32_t line, std::string&
     into.assign(buffer, static_cast<std::size_t>(length < 0 ? 0 : length));
 }
 
+int32_t program_text_lines_without_any(ProgramText* text, int32_t line, const char* chars) {
+    return text && text->server ? text->server->LinesWithoutAny(line, chars) : 0;
+}
+
 void program_text_select_all(ProgramText* text) {
     if (text && text->server) text->server->SetSel(0, -1, true);
 }
