@@ -93,11 +93,13 @@ CommandBlock* block_alloc(uint32_t type) {
             break;
         }
     }
+    // The next slot wraps by a comparison: a division per block costs more
+    // than the rest of the search.
     uint32_t slot = g_pool.start;
-    for (uint32_t tried = 0; tried < g_pool.size; ++tried, slot = (slot + 1) % g_pool.size) {
+    for (uint32_t tried = 0; tried < g_pool.size; ++tried, slot = slot + 1 < g_pool.size ? slot + 1 : 0) {
         if (g_pool.busy[slot]) continue;
         g_pool.busy[slot] = 1;
-        g_pool.start = (slot + 1) % g_pool.size;
+        g_pool.start = slot + 1 < g_pool.size ? slot + 1 : 0;
         --g_pool.freeCount;
         CommandBlock* block = &g_pool.blocks[slot];
         std::memset(static_cast<void*>(block), 0, sizeof(CommandBlock));

@@ -51,6 +51,8 @@ struct ExecEngine {
     TransformHandler* transforms = nullptr;  // in force (the context's table)
     std::unique_ptr<CodeTable> customCodeTable;
     std::string commentChars;  // of both tables; the context points at it
+    // The program line being read and parsed; its storage serves every line.
+    std::string lineText;
     LimitBox axisLimits{};  // soft limits of each axis, copied at run preparation
 
     // Positioning before the start line of a run from a line.

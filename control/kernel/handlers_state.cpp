@@ -101,9 +101,11 @@ int32_t handler_line(void* first, void* second, int32_t message) {
     ControlContext* ctx = context_arg(first);
     if (ctx->HasRunFlags(RUN_SINGLE_STEP)) ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST, 1);
     const LineData& d = node_arg(second)->block->lineText;
-    ctx->line = d.data[0];
-    ctx->pass = d.data[1];
-    ctx->inSubprogram = d.data[2];
+    // Every line mark writes these; other threads only show them, so release
+    // stores do (a full barrier per store costs more than the rest of a mark).
+    ctx->line.store(d.data[0], std::memory_order_release);
+    ctx->pass.store(d.data[1], std::memory_order_release);
+    ctx->inSubprogram.store(d.data[2], std::memory_order_release);
     return 1;
 }
 

@@ -70,7 +70,7 @@ KernelServices standins() {
     s.programTextCreate = []() -> ProgramText* { return nullptr; };
     s.programTextDestroy = [](ProgramText*) {};
     s.programLineCount = [](ProgramText*) { return 1; };
-    s.programReadLine = [](ProgramText*, int) { return std::string(); };
+    s.programReadLine = [](ProgramText*, int, std::string& into) { into.clear(); };
     s.inputNobodyCanSet = [](ControlContext*, int, bool) { return false; };
     s.loadExtensions = [](ControlContext*) {};
     s.unloadExtensions = [](ControlContext*) {};

@@ -78,9 +78,11 @@ struct KernelServices {
     std::function<void(ProgramText*)> programTextDestroy;
     // The lines of a program text as the look-ahead reads them: the line
     // count (1 for none), and one line of at most 128 characters ("" beyond
-    // the text): more than 127 means the line is too long to run.
+    // the text): more than 127 means the line is too long to run. The line
+    // is written into `into`, whose storage the reader keeps from line to
+    // line, so that reading a line allocates nothing.
     std::function<int(ProgramText*)> programLineCount;
-    std::function<std::string(ProgramText*, int line)> programReadLine;
+    std::function<void(ProgramText*, int line, std::string& into)> programReadLine;
     // A wait on an input that nobody can set (a headless run): true after
     // saying so, and the input counts as reached; false (the control
     // program) keeps waiting until it comes or the run is stopped.

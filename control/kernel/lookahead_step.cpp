@@ -169,7 +169,8 @@ int32_t read_next_line(ExecEngine* e) {
         return append_final(e, CMD_END, 0);
     }
     cursor.currentLine = line;
-    std::string text = services.programReadLine(program, line);
+    std::string& text = e->lineText;
+    services.programReadLine(program, line, text);
     const bool tooLong = text.size() > kLineMaxLength;
     if (tooLong) text.resize(kLineMaxLength);
     CommandBlock* lineBlock = block_new_line(text.c_str(), line, cursor.pass, cursor.inSub);

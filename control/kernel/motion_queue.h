@@ -40,8 +40,12 @@ int ctl_send_next_node(ControlContext* ctx);
 int ctl_poll_current_node(ControlContext* ctx);
 // 1 when the next node may start.
 int ctl_advance(ControlContext* ctx);
+// How a node starts: from a run's queue, or drained directly by a verify
+// run that finishes it in the same step. A direct node shows other threads
+// no target and sets no started mark: its caller knows that it started.
+enum class NodeStart { Queued, Direct };
 // 0 when the run must stop.
-int ctl_start_next_node(ControlContext* ctx);
+int ctl_start_next_node(ControlContext* ctx, NodeStart how = NodeStart::Queued);
 
 // Room for more look-ahead, or a node that can be sent now.
 int ctl_queue_has_room(ControlContext* ctx);

@@ -91,12 +91,13 @@ void node_pool_release() { reset_pool(); }
 
 QueueNode* node_alloc() {
     if (!g_pool.nodes || g_pool.freeCount == 0) return nullptr;
+    // Wrapped by a comparison, as the block pool does, not by a division.
     int slot = g_pool.start;
-    for (int tried = 0; tried < g_pool.size; ++tried, slot = (slot + 1) % g_pool.size) {
+    for (int tried = 0; tried < g_pool.size; ++tried, slot = slot + 1 < g_pool.size ? slot + 1 : 0) {
         if (g_pool.busy[slot]) continue;
         g_pool.busy[slot] = 1;
         --g_pool.freeCount;
-        g_pool.start = (slot + 1) % g_pool.size;
+        g_pool.start = slot + 1 < g_pool.size ? slot + 1 : 0;
         QueueNode* node = &g_pool.nodes[slot];
         // A reused node keeps only its storage: flags or handler words of its
         // last command must not leak into the next one.

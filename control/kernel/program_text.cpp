@@ -56,11 +56,15 @@ std::string program_text_line(ProgramText* text, int32_t line) {
     return program_text_read_line(text, line, buffer);
 }
 
-std::string program_text_line_or_overflow(ProgramText* text, int32_t line) {
+void program_text_line_or_overflow(ProgramText* text, int32_t line, std::string& into) {
     char buffer[kProgramLineSize + 1];
     int32_t length = 0;
     if (text && text->server) length = text->server->GetLine(line, buffer, kProgramLineSize);
-    return std::string(buffer, static_cast<std::size_t>(length < 0 ? 0 : length));
+    into.assign(buffer, static_cast<std::size_t>(length < 0 ? 0 : length));
+}
+
+int32_t program_text_lines_without_any(ProgramText* text, int32_t line, const char* chars) {
+    return text && text->server ? text->server->LinesWithoutAny(line, chars) : 0;
 }
 
 void program_text_select_all(ProgramText* text) {
@@ -79,5 +83,7 @@ void program_text_install_services(KernelServices& services) {
     services.programTextCreate = [] { return program_text_create(); };
     services.programTextDestroy = [](ProgramText* text) { program_text_free(text); };
     services.programLineCount = [](ProgramText* text) { return program_text_line_count(text); };
-    services.programReadLine = [](ProgramText* text, int line) { return program_text_line_or_overflow(text, line); };
+    services.programReadLine = [](ProgramText* text, int line, std::string& into) {
+        program_text_line_or_overflow(text, line, into);
+    };
 }

@@ -62,8 +62,11 @@ int32_t program_text_line_count(ProgramText* text);
 char* program_text_read_line(ProgramText* text, int32_t line, char* buffer);
 std::string program_text_line(ProgramText* text, int32_t line);
 // The line for running it: up to 128 characters, so that a line longer than
-// 127 shows itself and is refused instead of running cut.
-std::string program_text_line_or_overflow(ProgramText* text, int32_t line);
+// 127 shows itself and is refused instead of running cut. Written into
+// `into`, whose storage is reused.
+void program_text_line_or_overflow(ProgramText* text, int32_t line, std::string& into);
+// How many lines from `line` on surely hold none of `chars` (0: unknown).
+int32_t program_text_lines_without_any(ProgramText* text, int32_t line, const char* chars);
 void program_text_select_all(ProgramText* text);
 void program_text_clear_selection(ProgramText* text);
 void program_text_insert_line(ProgramText* text, const char* line, int32_t at);

@@ -178,14 +178,15 @@ int ctl_advance(ControlContext* ctx) {
                : 0;
 }
 
-int ctl_start_next_node(ControlContext* ctx) {
+int ctl_start_next_node(ControlContext* ctx, NodeStart how) {
     QueueNode* node = node_list_pop_front(ctx->sent);
     if (!node) return 1;
     ctx->current = node;
-    queue_target_set(node);
+    const bool queued = how == NodeStart::Queued;
+    if (queued) queue_target_set(node);
     if (node->result) return stop_at_result(ctx, node);
     const int started = send_to_handler(ctx, node, HM_START, 1);
     if (node->result) return stop_at_result(ctx, node);
-    ctl_set_state_flags(ctx, STATE_NODE_STARTED, 1);
+    if (queued) ctl_set_state_flags(ctx, STATE_NODE_STARTED, 1);
     return started;
 }

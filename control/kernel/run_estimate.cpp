@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "control/kernel/arc_segments.h"
 #include "control/kernel/command_records.h"
@@ -103,28 +104,43 @@ void add_move(double minutes, double distance) {
 
 // The chords of an arc that does not climb move its two plane axes alone:
 // only those are followed, with the numbers the general walk below uses, in
-// the same order (the plane axes summed in axis order, as block_length sums).
-void add_plane_chords(ArcSegState& s, const bool trimmed[2], double feed, double tolerance) {
-    const Point4& last = s.arc->arc.end.v;
+// the same order (the plane axes summed in axis order, as block_length sums,
+// and the totals added to chord by chord). The walk works on copies held in
+// registers and stores the totals once.
+void add_plane_chords(const ArcSegState& state, const bool trimmed[2], double feed, double tolerance) {
+    ArcSegState s = state;
+    const double lastU = s.arc->arc.end.v[s.first], lastV = s.arc->arc.end.v[s.second];
     const bool firstAxisFirst = s.first < s.second;
+    // A change below its limit is trimmed: an axis that is not trimmed gets a
+    // limit no change is below.
+    const double limitA = trimmed[firstAxisFirst ? 0 : 1] ? kStandStillDistance : -1.0;
+    const double limitB = trimmed[firstAxisFirst ? 1 : 0] ? kStandStillDistance : -1.0;
     double u0 = s.previous[s.first], v0 = s.previous[s.second];
+    double time = g_estimate.time, distance = g_estimate.distance;
     for (bool more = true; more;) {
         more = --s.remaining > 0;
-        double u = last[s.first], v = last[s.second];
+        double u = lastU, v = lastV;
         if (more) {
             arc_seg_turn(&s);
             u = s.centre[0] + s.radius[0];
             v = s.centre[1] + s.radius[1];
         }
-        const double changes[2] = {u - u0, v - v0};
+        double changeA = u - u0, changeB = v - v0;  // then put in axis order
+        if (!firstAxisFirst) std::swap(changeA, changeB);
         u0 = u;
         v0 = v;
         double sum = 0.0;
-        for (int i : {firstAxisFirst ? 0 : 1, firstAxisFirst ? 1 : 0})
-            if (!(trimmed[i] && std::fabs(changes[i]) < kStandStillDistance)) sum += changes[i] * changes[i];
+        if (!(std::fabs(changeA) < limitA)) sum += changeA * changeA;
+        if (!(std::fabs(changeB) < limitB)) sum += changeB * changeB;
         const double length = std::sqrt(sum);
-        if (!(length <= tolerance) && feed > 0.0) add_move(length / feed, length);
+        if (length <= tolerance || !(feed > 0.0)) continue;
+        const double minutes = length / feed;
+        if (minutes == 0) continue;  // as add_move
+        time += minutes + kMinutesPerMove;
+        distance += length;
     }
+    g_estimate.time = time;
+    g_estimate.distance = distance;
 }
 
 // Every chord of a marked arc counts as the move it would have been: trimmed

@@ -5,6 +5,7 @@
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/lookahead.h"
 #include "control/kernel/motion_queue.h"
+#include "control/kernel/queue_target.h"
 #include "control/kernel/run_control.h"
 
 namespace {
@@ -31,14 +32,50 @@ void stop_if_unset(ControlContext* ctx) {
     if (ctx->stopCode == STOP_NONE) ctx->stopCode = STOP_END;
 }
 
+int send_next(ControlContext* ctx) {
+    const int sent = ctl_send_next_node(ctx);
+    if (!sent) stop_if_unset(ctx);
+    ctl_set_state_flags(ctx, STATE_BACKEND_IDLE, 0);
+    return sent;
+}
+
+// A verify or estimate run has no machine to wait for. With nothing queued,
+// sent or running, the next command the engine has ready goes through its
+// whole life in one step: queued, sent, started and, when it is done at
+// once, finished; a real run keeps the queue and the send window.
+bool drains_directly(const ControlContext* ctx) {
+    constexpr uint32_t kBusy = RUN_PAUSED | RUN_FEEDHOLD_REQUEST | RUN_WAIT_DRAIN | RUN_STARTING;
+    return ctx->HasRunFlags(RUN_VERIFY) && !ctx->HasRunFlags(kBusy) && ctx->stopCode == STOP_NONE &&
+           ctx->engine && !ctx->pending.count && !ctx->sent.count && !ctx->current && !ctx->nodeResetPending;
+}
+
+// Looks ahead until one command is queued (at most a fill pass), then sends
+// it. Without one the step goes on as a step with nothing to send.
+int queue_and_send_one(ControlContext* ctx) {
+    for (int step = 0; step < kFillStepsPerPass && !ctx->pending.count; ++step) ctl_fill_queue(ctx);
+    if (!ctx->pending.count) return 1;
+    return ctl_can_send(ctx) ? send_next(ctx) : 1;
+}
+
+void show_target_of_current(ControlContext* ctx) {
+    if (ctx->current) queue_target_set(ctx->current);
+}
+
+// The command just started is polled at once. One that is not done yet (or
+// that a hold or a stop catches) stays current for the steps to come, and
+// only then do other threads get its target to show.
+void finish_at_once(ControlContext* ctx) {
+    if (!ctx->current) return;
+    if (ctx->stopCode == STOP_NONE && !ctx->HasRunFlags(RUN_PAUSED | RUN_FEEDHOLD_REQUEST)) {
+        ctl_poll(ctx);
+        ctl_poll_current_node(ctx);
+    }
+    show_target_of_current(ctx);
+}
+
 // Sends a node, or looks ahead when none may be sent.
 int send_or_look_ahead(ControlContext* ctx) {
-    if (ctl_can_send(ctx)) {
-        const int sent = ctl_send_next_node(ctx);
-        if (!sent) stop_if_unset(ctx);
-        ctl_set_state_flags(ctx, STATE_BACKEND_IDLE, 0);
-        return sent;
-    }
+    if (ctl_can_send(ctx)) return send_next(ctx);
     if (run_is_idle(ctx) && !(ctx->state & STATE_BACKEND_IDLE)) {
         ctl_notify_idle(ctx, 1);
         ctl_set_state_flags(ctx, STATE_BACKEND_IDLE, 1);
@@ -71,19 +108,23 @@ int run_step(ControlContext* ctx) {
     if (ctx->stopCode != STOP_NONE) return finish_step(ctx, 1);
     if (ctx->HasRunFlags(RUN_FEEDHOLD_REQUEST)) ctl_feed_hold(ctx);
     if (ctx->HasRunFlags(RUN_PAUSED)) return finish_step(ctx, 1);
-    const int result = send_or_look_ahead(ctx);
+    const bool direct = drains_directly(ctx);
+    const int result = direct ? queue_and_send_one(ctx) : send_or_look_ahead(ctx);
     if (!ctl_poll(ctx)) {
         stop_if_unset(ctx);
         return finish_step(ctx, result);
     }
-    if (ctx->stopCode == STOP_NONE && ctl_advance(ctx) && !ctl_start_next_node(ctx)) {
+    const NodeStart how = direct ? NodeStart::Direct : NodeStart::Queued;
+    if (ctx->stopCode == STOP_NONE && ctl_advance(ctx) && !ctl_start_next_node(ctx, how)) {
+        if (direct) show_target_of_current(ctx);
         stop_if_unset(ctx);
         return finish_step(ctx, result);
     }
-    if (ctx->state & STATE_NODE_STARTED) {
+    if (direct ? ctx->current != nullptr : (ctx->state & STATE_NODE_STARTED) != 0) {
         run_notify_sinks_unless_mdi(ctx);
-        ctl_set_state_flags(ctx, STATE_NODE_STARTED, 0);
+        if (!direct) ctl_set_state_flags(ctx, STATE_NODE_STARTED, 0);
     }
+    if (direct) finish_at_once(ctx);
     ctl_publish_positions_if_changed(ctx);
     if (ctx->stopCode != STOP_NONE && !stop_is_final(ctx)) return result;
     return finish_step(ctx, result);

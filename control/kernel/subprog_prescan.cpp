@@ -14,6 +14,8 @@
 namespace {
 
 constexpr const char* kParsingSubPrograms = "Parsing for sub-programs (M98, M99)...";
+// The letters that start a label (O) or a return (M99), in both cases.
+constexpr const char* kScanLetters = "OoMm";
 
 struct ScanFailure {
     int32_t column = 0;  // 0-based position in the line
@@ -82,6 +84,15 @@ bool scan_line(ControlContext* ctx, const CharTable& t, int32_t line, const char
     return true;
 }
 
+// 1 when the operator stopped the scan in the progress window: the run
+// does not start.
+int report_progress(ControlContext* ctx, RunHost& host, int32_t linesDone, int32_t count) {
+    host.ProgressUpdate(static_cast<int>(linesDone * 100.0 / count + 0.5));
+    if (!host.ProgressShown() || !host.ProgressCancelled()) return 0;
+    ctx->stopCode = STOP_OPERATOR;
+    return 1;
+}
+
 void empty_labels(ControlContext* ctx) {
     if (ctx->engine && ctx->engine->interp)
         for (LabelEntry& e : ctx->engine->interp->sub.labels) e = LabelEntry{};
@@ -97,22 +108,24 @@ int subprog_prescan(ControlContext* ctx) {
     char text[kProgramLineSize];
     const CharTable table = make_table(ctx);
     int failed = 0;
-    for (int32_t line = 0; line < count; ++line) {
-        program_text_read_line(ctx->program, line, text);
-        int32_t column = 0;
-        if (!scan_line(ctx, table, line, text, column)) {
-            ctx->line = line;
-            ctx->errorColumn = column + 1;
-            failed = 1;
-            break;
+    for (int32_t line = 0; line < count && !failed;) {
+        // Lines without these letters hold no label and no M99: the text
+        // server passes over whole stretches of them without cutting lines.
+        const int32_t plain = program_text_lines_without_any(ctx->program, line, kScanLetters);
+        if (plain > 0) {
+            line += plain;
+        } else {
+            program_text_read_line(ctx->program, line, text);
+            int32_t column = 0;
+            if (!scan_line(ctx, table, line, text, column)) {
+                ctx->line = line;
+                ctx->errorColumn = column + 1;
+                failed = 1;
+                break;
+            }
+            ++line;
         }
-        host.ProgressUpdate(static_cast<int>((line + 1) * 100.0 / count + 0.5));
-        // Stop in the progress window: the run does not start.
-        if (host.ProgressShown() && host.ProgressCancelled()) {
-            ctx->stopCode = STOP_OPERATOR;
-            failed = 1;
-            break;
-        }
+        failed = report_progress(ctx, host, line, count);
     }
     host.ProgressEnd();
     return failed;

@@ -25,3 +25,5 @@ int32_t CTextServer::InsertLine(int32_t line, const char* text) {
 }
 
 void CTextServer::ClearSel() { ReplaceSel(""); }
+
+int32_t CTextServer::LinesWithoutAny(int32_t, const char*) { return 0; }

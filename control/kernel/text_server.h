@@ -36,4 +36,8 @@ public:
     // last line. Returns 1.
     virtual int32_t InsertLine(int32_t line, const char* text);
     virtual void ClearSel();
+    // How many lines from `line` on hold none of the characters of `chars`,
+    // as far as the server knows without handing out each line; 0 when it
+    // cannot tell (the caller then reads the line itself).
+    virtual int32_t LinesWithoutAny(int32_t line, const char* chars);
 };

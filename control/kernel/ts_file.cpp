@@ -102,6 +102,28 @@ void CTSFile::SeekLine(int32_t line) {
     for (; nextLine_ < line; ++nextLine_) ReadLine(nullptr, 0, copied, ended);
 }
 
+bool CTSFile::RangeHoldsAny(int64_t from, int64_t to, const char* chars) {
+    for (int64_t offset = from; offset < to;) {
+        if (!Fill(offset)) return true;
+        const char* text = buffer_.data() + (offset - bufferOffset_);
+        const auto length = static_cast<std::size_t>(std::min(to, bufferOffset_ + bufferLength_) - offset);
+        for (const char* c = chars; *c; ++c)
+            if (std::memchr(text, *c, length)) return true;
+        offset += static_cast<int64_t>(length);
+    }
+    return false;
+}
+
+int32_t CTSFile::LinesWithoutAny(int32_t line, const char* chars) {
+    if (line < 0 || line >= lineCount_ || line % kCheckpointStride != 0 || !chars) return 0;
+    int32_t lines = 0;
+    for (auto stretch = static_cast<std::size_t>(line / kCheckpointStride); stretch + 1 < checkpoints_.size(); ++stretch) {
+        if (RangeHoldsAny(checkpoints_[stretch], checkpoints_[stretch + 1], chars)) break;
+        lines += kCheckpointStride;
+    }
+    return lines;
+}
+
 int32_t CTSFile::GetLine(int32_t line, char* buffer, int32_t size) {
     if (line < 0 || line >= lineCount_ || !buffer || size <= 0) return 0;
     SeekLine(line);

@@ -29,6 +29,9 @@ public:
     void SetSel(int32_t, int32_t, bool) override {}
     void ReplaceSel(const char*) override {}
     int32_t InsertLine(int32_t, const char*) override { return 1; }
+    // Whole stretches of lines between two entries of the line-offset table,
+    // searched in the buffer without cutting them into lines.
+    int32_t LinesWithoutAny(int32_t line, const char* chars) override;
 
 private:
     explicit CTSFile(int fd) : fd_(fd) {}
@@ -39,6 +42,9 @@ private:
     // file), copying at most `size` characters; the line's length.
     int64_t ReadLine(char* buffer, int32_t size, int32_t& copied, bool& ended);
     void SeekLine(int32_t line);
+    // True when a character of `chars` is in [from, to), or the range
+    // cannot be read.
+    bool RangeHoldsAny(int64_t from, int64_t to, const char* chars);
 
     int fd_ = -1;
     int32_t lineCount_ = 1;

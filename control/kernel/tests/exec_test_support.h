@@ -58,9 +58,9 @@ protected:
         app_settings().SetFolders(folders);
         KernelServices& s = kernel_services();
         s.programLineCount = [this](ProgramText*) { return static_cast<int>(lines.size()); };
-        s.programReadLine = [this](ProgramText*, int line) {
+        s.programReadLine = [this](ProgramText*, int line, std::string& into) {
             ++linesRead;
-            return line >= 0 && line < static_cast<int>(lines.size()) ? lines[line] : std::string();
+            into = line >= 0 && line < static_cast<int>(lines.size()) ? lines[line] : std::string();
         };
         s.runStatus = [this](ControlContext*, const std::string& text, int) { statuses.push_back(text); };
         s.pause = [this](ControlContext*, const std::string& text) { pauses.push_back(text); };

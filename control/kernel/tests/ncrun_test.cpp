@@ -137,6 +137,32 @@ TEST_F(NcrunTest, ALineOfExactly127CharactersRunsWhole) {
     EXPECT_EQ(result.status, 0);
 }
 
+// The sub-program scan passes over long stretches without labels or
+// returns: what lies beyond them is still found, in either case, and a
+// return to a missing label far down still stops the run on its line.
+TEST_F(NcrunTest, LabelsAndReturnsBeyondLongPlainStretchesAreFound) {
+    const auto plain = [](int lines) {
+        std::string text;
+        for (int i = 0; i < lines; ++i) text += "G0 X0.5\n";
+        return text;
+    };
+    const struct {
+        std::string program, out;
+        int status;
+    } cases[] = {
+        {"G90 G20\nM98 P100\nM98 P200\nM30\n" + plain(3000) + "o100\nG0 X2\nm99\n" + plain(2100) +
+             "O200\nG0 Y3\nM99\n",
+         "3006 2.0000 0.0000 0.0000\n5109 2.0000 3.0000 0.0000\nNormal Program Stop\n", 0},
+        {"G90 G20\nG0 X1\nM30\n" + plain(4100) + "M99 P77\n" + plain(10),
+         "Error at line 4104, column 5\nGOTO Destination Not Found\n", 1},
+    };
+    for (const auto& c : cases) {
+        const NcrunResult result = Run("--trace " + Program(c.program));
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.status, c.status);
+    }
+}
+
 TEST_F(NcrunTest, AProgramThatPlaysASoundEnds) {
     const NcrunResult result = Run("--trace " + Program("M71 (x.wav)\nM2\n"));
     EXPECT_EQ(result.out, "Normal Program Stop\n");

@@ -132,6 +132,36 @@ TEST_F(FileTextTest, ALongFileLineIsCutAndItsBreakIsNotPartOfIt) {
     program_text_free(text);
 }
 
+// Only whole stretches between two entries of the line-offset table (1024
+// lines) are passed over; the reader still reads every line after a search.
+TEST_F(FileTextTest, StretchesWithoutTheCharactersAreCountedInWholeStretchesOnly) {
+    std::string content;
+    for (int i = 0; i < 5000; ++i) content += i == 1500 ? "o100\n" : "G1 X" + std::to_string(i) + "\n";
+    std::string error;
+    ProgramText* text = program_text_create();
+    ASSERT_TRUE(program_text_open_file(text, Write(content), error)) << error;
+    const struct {
+        int line;
+        const char* chars;
+        int plain;
+    } cases[] = {
+        {0, "Oo", 1024},     // the next stretch holds "o100"
+        {1024, "Oo", 0},     // this one does
+        {1024, "O", 3072},   // not in capitals: up to the last whole stretch
+        {2048, "Oo", 2048},  // two whole stretches; the last one is never whole
+        {4096, "Oo", 0},
+        {5, "Oo", 0},        // not at the start of a stretch
+        {0, "X", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(program_text_lines_without_any(text, c.line, c.chars), c.plain) << c.line << " " << c.chars;
+    EXPECT_EQ(read(text, 2049), "G1 X2049");
+    EXPECT_EQ(read(text, 1500), "o100");
+    program_text_free(text);
+    BufferText buffer("G0\r\nG1\r\n");
+    EXPECT_EQ(program_text_lines_without_any(buffer.text, 0, "M"), 0);  // a buffer cannot tell
+}
+
 TEST_F(FileTextTest, AMissingFileIsReportedByName) {
     std::string error;
     ProgramText* text = program_text_create();
