@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Lib/Nolvex/bridge_procs.h"
 #include "Lib/Nolvex/image_functions.h"
@@ -21,6 +22,19 @@ namespace turning {
 struct OutputBuffer;
 }
 struct ChannelLink;
+
+// Channel values the broker keeps outside the image.
+struct ChannelValues {
+    std::array<int32_t, 3> actionValues{};   // items 1/118-1/120, registers 3/70-3/72
+    std::array<int32_t, 2> actionLengths{};  // items 1/121-1/122 in ten-thousandths, 3/73-3/74
+    double value124 = 0;                     // register 4/607
+    double value125 = 0;                     // register 3/610
+    int32_t value126 = 0;                    // register 3/55
+    // The inclination's cosine and sine, for the axis items.
+    double inclinationCos = 1, inclinationSin = 0;
+    // Where an interrupted run of the selected program keeps its state.
+    std::string breakFile;
+};
 
 using BrokerNotifyProc = void (*)(int32_t cls, int32_t id, int32_t sub, int32_t index);
 
@@ -51,6 +65,7 @@ struct Broker {
     MacroVariables macros;
     int pendingGCodeErrors = 0;  // of channel 0
     int32_t systemValue25 = 0;   // register 3/54
+    ChannelValues channelValues;
 
     // The interpreter's output records while it runs, and the stream of
     // blocks to the controller with its communication thread.

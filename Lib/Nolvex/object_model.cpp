@@ -34,6 +34,7 @@ int32_t ServeRequest(const NCObjectAddress& a, void* data) {
         return NC_ERR_OPERATION;
     switch (a.cls) {
     case NC_CLASS_SYSTEM: return ServeSystemItem(b, a, data);
+    case NC_CLASS_CHANNEL: return ServeChannelItem(b, a, data);
     case NC_CLASS_INPUT:
     case NC_CLASS_OUTPUT: return ServePlcBytes(b, a, data);
     case NC_CLASS_RESERVED_5: return serve_reserved(a, 8);
@@ -42,8 +43,7 @@ int32_t ServeRequest(const NCObjectAddress& a, void* data) {
     case NC_CLASS_RESERVED_10: return serve_reserved(a, 1);
     case NC_CLASS_AXIS_6: return ServeSixthAxis(b, a, data);
     default:
-        // Channel, axis, tool, work-offset and parameter items are not
-        // served yet.
+        // Axis, tool, work-offset and parameter items are not served yet.
         return NC_ERR_ID;
     }
 }

@@ -60,6 +60,7 @@ int32_t ServeRequest(const NCObjectAddress& address, void* data);
 // The classes served in their own files.
 struct Broker;
 int32_t ServeSystemItem(Broker& broker, const NCObjectAddress& address, void* data);  // 0
+int32_t ServeChannelItem(Broker& broker, const NCObjectAddress& address, void* data);  // 1
 int32_t ServePlcBytes(Broker& broker, const NCObjectAddress& address, void* data);   // 3, 4
 int32_t ServeGCodeError(Broker& broker, const NCObjectAddress& address, void* data);  // 7
 int32_t ServeMacroVariable(Broker& broker, const NCObjectAddress& address, void* data);  // 9

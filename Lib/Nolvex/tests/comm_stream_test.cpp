@@ -62,6 +62,8 @@ protected:
     void start(const std::string& path) {
         ASSERT_EQ(SelectProgram(b(), path), 0);
         ASSERT_EQ(state(), 1);
+        // The controller's status tells which drives are on; a run needs them.
+        comm_cycle(b());
         ASSERT_EQ(RunProgram(b()), 0);
         clock.set_auto_advance(false);
     }

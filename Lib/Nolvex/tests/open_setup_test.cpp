@@ -87,12 +87,22 @@ TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
     const std::vector<Access> expected = {
         {'R', 8, 32, 0, true},     {'W', 8, 32, 1, true},     {'R', 0, 53, 0, true},   {'R', 0, 60, 30100751, true},
         {'R', 8, 91, 0, true},     {'R', 8, 92, 0, true},     {'R', 8, 93, 0x34333231, true},
-        {'R', 8, 94, 0x38373635, true}, {'R', 8, 7, 0, true}, {'R', 0, 34, 0x3A, true},
+        {'R', 8, 94, 0x38373635, true},
+        // The system and channel items the host shows first.
+        {'R', 8, 2, 0, true},      {'R', 8, 4, 0, true},      {'R', 8, 5, 0, true},    {'R', 8, 6, 0, true},
+        {'R', 8, 7, 0, true},      {'R', 8, 8, 0, true},      {'R', 3, 8, 0, true},    {'R', 3, 9, 0, true},
+        {'R', 3, 26, 0, true},     {'R', 3, 33, 0, true},     {'R', 3, 31, 0, true},   {'R', 8, 9, 0, true},
+        {'R', 8, 10, 0, true},     {'R', 8, 12, 0, true},     {'R', 3, 43, 0, true},   {'R', 3, 60, 0, true},
+        {'R', 3, 62, 0, true},     {'R', 3, 61, 0, true},     {'R', 8, 38, 0, true},   {'R', 8, 35, 0, true},
+        {'R', 3, 29, 0, true},     {'R', 3, 10, 0, true},     {'R', 3, 21, 0, true},
+        {'R', 0, 34, 0x3A, true},
         {'R', 5, 38, 0, true},     {'R', 8, 109, 5000, true}, {'W', 3, 101, 5000, true}, {'R', 8, 108, 500, true},
         {'R', 8, 129, 0, true},    {'W', 3, 201, 0, true},    {'R', 8, 128, 0, true},  {'R', 8, 149, 5000, true},
         {'W', 3, 301, 5000, true}, {'R', 8, 148, 500, true},  {'R', 8, 98, 0, true},   {'R', 8, 59, 0, true},
         {'R', 8, 99, 3, true},     {'R', 8, 215, 0x3600C, true}, {'R', 8, 231, 0x2600C, true},
         {'R', 8, 97, -1, true},    {'W', 0, 61, 1, true},     {'W', 3, 24, 540000000, true},
+        // Run time and spindle mode.
+        {'R', 8, 31, 0, true},     {'R', 3, 56, 0, true},     {'R', 8, 35, 0, true},
         {'W', 3, 25, 0, true},
     };
     EXPECT_EQ(open_recorded(), expected);

@@ -88,6 +88,15 @@ void show(NCSharedMemory& m, Shown& shown) {
     }
 }
 
+// A run needs the drives the controller reports on: the communication
+// thread decodes its status within a few cycles.
+void wait_for_status(NCSharedMemory& m) {
+    const int32_t first = load_shared(m.commCycleCounter);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (load_shared(m.commCycleCounter) - first < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 int stream(const RunOptions& o) {
     Broker& b = broker();
     if (Initialize(o.bridge.c_str()) != 0) {
@@ -102,6 +111,7 @@ int stream(const RunOptions& o) {
         m.channels[0].maximumFeed = o.maximumFeed;
     uint8_t on = 1;
     ServeRequest({NC_OP_WRITE, NC_CLASS_SYSTEM, 2, 0, 0}, &on);
+    wait_for_status(m);
     const int32_t selected = SelectProgram(b, o.program);
     std::printf("program \"%s\" selected = %d\n", o.program.c_str(), selected);
     int result = 1;

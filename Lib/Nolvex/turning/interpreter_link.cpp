@@ -28,6 +28,7 @@ void stop_interpreter() {
 
 turning::OutputBuffer* query_channel_buffer() { return turning::DoQuery_NCChannel_GCodeBuffer(0, 0); }
 void check_channel_program() { turning::DoExecute_NCChannel_CheckStart(0, 0); }
+void stop_channel_check() { turning::DoExecute_NCChannel_CheckStop(0, 0); }
 void reset_channel_interpreter() { turning::DoExecute_NCChannel_Reset(0, 0); }
 
 }  // namespace nolvex
