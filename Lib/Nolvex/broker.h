@@ -14,6 +14,7 @@
 #include "Lib/Nolvex/macro_variables.h"
 #include "Lib/Nolvex/nc_shared_memory.h"
 #include "Lib/Nolvex/plc_memory.h"
+#include "Lib/Nolvex/stream/poll_state.h"
 #include "platform/dynlib/dynamic_library.h"
 
 namespace nolvex {
@@ -76,6 +77,7 @@ struct Broker {
     std::unique_ptr<NCSharedMemory> imageBaseline;
     std::unique_ptr<PlcDataImage> plcBaseline;
     std::array<uint8_t, 128> inputBaseline{};
+    HostPollState poll;
 
     uint8_t* connected() { return image ? &image->connected : nullptr; }
     std::string_view firmware() const;

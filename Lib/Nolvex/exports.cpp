@@ -6,6 +6,7 @@
 #include "Lib/Nolvex/lifecycle.h"
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/stream/comm_thread.h"
+#include "Lib/Nolvex/stream/host_poll.h"
 #include "Lib/Nolvex/stream/refresh.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 
@@ -84,6 +85,9 @@ NOLVEX_EXPORT int32_t Nolvex_WriteByteArray(int32_t c, int32_t i, int32_t s, int
 
 // The host's refresh finishes what the communication thread started.
 NOLVEX_EXPORT void DoRefresh() { nolvex::DoRefresh(nolvex::broker()); }
+
+// The host's poll: change notifications, clocks and M, S and T completion.
+NOLVEX_EXPORT int32_t Nolvex_Refresh() { return nolvex::HostPoll(nolvex::broker()); }
 
 // Only channel 0 exists; its one error slot says whether an error is pending.
 NOLVEX_EXPORT int32_t Read_NCGCodeError_Count(int32_t channel) {

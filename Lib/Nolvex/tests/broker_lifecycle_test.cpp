@@ -177,11 +177,12 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
 
 TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
     const std::filesystem::path program = std::filesystem::path(::testing::TempDir()) / "nolvexctl_run.nc";
-    std::ofstream(program) << "G1 X2 Z-1 F3000\nM08\nG1 X4\nM30\n";
+    std::ofstream(program) << "G1 X2 Z-1 F3000\nM03\nM08\nG1 X4\nM30\n";
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string output = run_program("'" + tool + "' run '" + program.string() + "' 2>&1");
-    for (const char* line : {"run = 0", "state 3", "line 1", "request M8 served", "line 3", "state 4",
-                             "request M30 served", "ended X4.0000 Z-1.0000"})
+    for (const char* line : {"selected = 0", "run = 0", "state 3", "line 1", "request M3 served",
+                             "request M8 served", "line 4", "state 4", "parts 1", "request M30 served",
+                             "ended X4.0000 Z-1.0000"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
@@ -192,7 +193,7 @@ TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
     std::filesystem::create_directories(folder / "common");
     std::filesystem::create_directories(folder / "config");
     const std::filesystem::path program = folder / "udp.nc";
-    std::ofstream(program) << "G1 X2 Z-1 F3000\nM30\n";
+    std::ofstream(program) << "G1 X2 Z-1 F3000\nM03\nM30\n";
     const std::string bin = platform::program_library_folder().string() + "/";
     const std::string env = "MIVO_COMMON_DATA='" + (folder / "common").string() + "' XDG_CONFIG_HOME='" +
                             (folder / "config").string() + "' ";
@@ -200,7 +201,8 @@ TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
         env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " + env + "'" + bin +
         "netctl' --address 127.0.4.45 >/dev/null 2>&1 & pid=$!; sleep 0.3; " + env + "'" + bin +
         "nolvexctl' run --bridge Pontiro.dll --address 4.45 --timeout 30 '" + program.string() + "' 2>&1; kill $pid");
-    for (const char* line : {"Nolvex_Open = 0", "run = 0", "state 3", "request M30 served", "ended X2.0000 Z-1.0000"})
+    for (const char* line : {"Nolvex_Open = 0", "run = 0", "state 3", "request M3 served", "parts 1",
+                             "request M30 served", "ended X2.0000 Z-1.0000"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
