@@ -49,6 +49,18 @@ int32_t register_item(Broker& b, const NCObjectAddress& a, void* data, T& field,
     }
 }
 
+// Reads a register, lets `change` rework the value and writes it back; a
+// failed read ends it. 0 or the failure rule's status.
+template <typename Change>
+int32_t rewrite_register(Broker& b, int32_t bank, int32_t number, Change change) {
+    int32_t value = 0;
+    RegisterResult r = query_register(b, bank, number, value, Strictness::FollowLink);
+    if (!r.done)
+        return r.status;
+    r = write_register_item(b, bank, number, change(value), Strictness::FollowLink);
+    return r.done ? NC_OK : r.status;
+}
+
 // A field the host reads and, when `stored`, writes.
 template <typename T>
 int32_t held_item(const NCObjectAddress& a, void* data, T& field, bool stored) {

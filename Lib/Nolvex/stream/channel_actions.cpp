@@ -180,21 +180,10 @@ int32_t set_spindle_state(Broker& b, uint8_t v) {
     }
 }
 
-// Reads register 8/35, changes it and writes it back.
-template <typename Change>
-int32_t change_mode_word(Broker& b, Change change) {
-    int32_t word = 0;
-    RegisterResult r = query_register(b, 8, 35, word, Strictness::FollowLink);
-    if (!r.done)
-        return r.status;
-    r = write_register_item(b, 8, 35, change(word), Strictness::FollowLink);
-    return r.done ? NC_OK : r.status;
-}
-
 int32_t set_spindle_mode(Broker& b, uint8_t mode) {
     if (mode > 2)
         return NC_OK;
-    const int32_t changed = change_mode_word(b, [mode](int32_t w) {
+    const int32_t changed = rewrite_register(b, 8, 35, [mode](int32_t w) {
         return mode == 2 ? (w | 0x8000) : (w & ~0x8000);
     });
     if (changed != NC_OK || !b.write_register(3, 56, mode == 2 ? 1 : mode))
@@ -435,7 +424,7 @@ int32_t ModeBitsItem(Broker& b, const NCObjectAddress& a, void* data) {
         const int32_t v = take<int32_t>(data);
         if (v < 0 || v >= 2)
             return NC_ERR_RANGE;
-        const int32_t changed = change_mode_word(b, [v](int32_t w) { return (w & ~0x300) | (v << 8); });
+        const int32_t changed = rewrite_register(b, 8, 35, [v](int32_t w) { return (w & ~0x300) | (v << 8); });
         if (changed == NC_OK)
             b.mode.modeValue = static_cast<uint8_t>(v);
         return changed;

@@ -39,6 +39,9 @@ protected:
         notes.clear();
     }
     void TearDown() override {
+        // A thread asleep since before the switch waits for time to move.
+        clock.set_auto_advance(true);
+        clock.advance(10);
         Close();
         Finalize();
         loopback.use_clock(nullptr);
@@ -158,6 +161,7 @@ TEST_F(HostPollTest, APlcGetsTwoPollsToTakeTheRequestOver) {
 TEST_F(HostPollTest, RunTimeCountsWholeMinutesAndKeepsTheRest) {
     channel().runTimeMinutes = 10;
     channel().channelState = 2;
+    clock.set_auto_advance(false);  // time moves only here
     poll();
     clock.advance(150000);
     channel().channelState = 4;

@@ -42,9 +42,9 @@ TEST_F(ObjectModelTest, StatusOfEachAddress) {
         {NC_OP_EXECUTE, 0, 5, 0, 0, NC_ERR_OPERATION},
         {NC_OP_QUERY, 1, 127, 0, 0, NC_ERR_ID},
         {NC_OP_QUERY, 2, 10, 0, 1, NC_ERR_ID},
-        {NC_OP_QUERY, 6, 2, 0, 1, NC_ERR_ID},
-        {NC_OP_QUERY, 8, 0, 0, 0, NC_ERR_ID},
-        {NC_OP_QUERY, 11, 1, 0, 0, NC_ERR_ID},
+        {NC_OP_QUERY, 6, 16, 0, 1, NC_ERR_ID},
+        {NC_OP_QUERY, 8, 6, 0, 0, NC_ERR_ID},
+        {NC_OP_QUERY, 11, 21, 0, 0, NC_ERR_ID},
         // PLC bytes: sub, then index, then id.
         {NC_OP_QUERY, 3, 8, 0, 128, NC_ERR_INDEX},
         {NC_OP_QUERY, 3, 8, 1, 127, NC_OK},

@@ -89,7 +89,7 @@ TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
         {'R', 8, 91, 0, true},     {'R', 8, 92, 0, true},     {'R', 8, 93, 0x34333231, true},
         {'R', 8, 94, 0x38373635, true},
         // The system and channel items the host shows first.
-        {'R', 8, 2, 0, true},      {'R', 8, 4, 0, true},      {'R', 8, 5, 0, true},    {'R', 8, 6, 0, true},
+        {'R', 8, 2, 0, true},      {'R', 8, 3, 0, true},      {'R', 8, 4, 0, true},      {'R', 8, 5, 0, true},    {'R', 8, 6, 0, true},
         {'R', 8, 7, 0, true},      {'R', 8, 8, 0, true},      {'R', 3, 8, 0, true},    {'R', 3, 9, 0, true},
         {'R', 3, 26, 0, true},     {'R', 3, 33, 0, true},     {'R', 3, 31, 0, true},   {'R', 8, 9, 0, true},
         {'R', 8, 10, 0, true},     {'R', 8, 12, 0, true},     {'R', 3, 43, 0, true},   {'R', 3, 60, 0, true},
@@ -99,10 +99,14 @@ TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
         {'R', 5, 38, 0, true},     {'R', 8, 109, 5000, true}, {'W', 3, 101, 5000, true}, {'R', 8, 108, 500, true},
         {'R', 8, 129, 0, true},    {'W', 3, 201, 0, true},    {'R', 8, 128, 0, true},  {'R', 8, 149, 5000, true},
         {'W', 3, 301, 5000, true}, {'R', 8, 148, 500, true},  {'R', 8, 98, 0, true},   {'R', 8, 59, 0, true},
-        {'R', 8, 99, 3, true},     {'R', 8, 215, 0x3600C, true}, {'R', 8, 231, 0x2600C, true},
+        // The tools' data, item by item as their words say.
+        {'R', 8, 99, 3, true},     {'R', 8, 215, 0x3600C, true}, {'R', 8, 202, 0, true}, {'R', 8, 203, 0, true},
+        {'R', 8, 213, 0, true},    {'R', 8, 214, 0, true},    {'R', 8, 231, 0x2600C, true}, {'R', 8, 218, 0, true},
+        {'R', 8, 219, 0, true},    {'R', 8, 229, 0, true},    {'R', 8, 230, 0, true},
         {'R', 8, 97, -1, true},    {'W', 0, 61, 1, true},     {'W', 3, 24, 540000000, true},
-        // Run time and spindle mode.
-        {'R', 8, 31, 0, true},     {'R', 3, 56, 0, true},     {'R', 8, 35, 0, true},
+        // Run time, spindle mode and the parameters.
+        {'R', 8, 31, 0, true},     {'R', 8, 17, 0, true},     {'R', 8, 34, 0, true},   {'R', 3, 56, 0, true},
+        {'R', 8, 35, 0, true},     {'R', 8, 36, 0, true},     {'R', 8, 37, 0, true},   {'R', 3, 51, 0, true},
         {'W', 3, 25, 0, true},
     };
     EXPECT_EQ(open_recorded(), expected);
@@ -125,6 +129,7 @@ TEST_F(OpenSetupTest, AxisKindsAndAFirmwareAboveTheOldEra) {
     loopback.set_register(0, 53, 0x20);
     loopback.set_register(5, 38, 0b10'00'00'01);  // axis 1 code 1, axis 4 code 2
     loopback.set_register(8, 7, 40);  // more extra axes than the image holds
+    loopback.set_register(8, 99, 0);  // no tool registers among the jog feeds
     const std::vector<Access> traffic = open_recorded();
     const NCSharedMemory& m = image();
     EXPECT_EQ(m.channels[0].ownReferencePositions, 1);
@@ -149,7 +154,8 @@ TEST_F(OpenSetupTest, ToolsWithoutAWordLoseTheirBit) {
     const std::vector<Access> tools(std::find(traffic.begin(), traffic.end(), Access{'R', 8, 99, 5, true}),
                                     std::find(traffic.begin(), traffic.end(), Access{'R', 8, 97, -1, true}));
     const std::vector<Access> expected = {
-        {'R', 8, 99, 5, true}, {'R', 8, 215, 0x70004, true}, {'R', 8, 247, 0, true}, {'W', 8, 99, 1, true}};
+        {'R', 8, 99, 5, true}, {'R', 8, 215, 0x70004, true}, {'R', 8, 202, 0, true},  // tool 1's X geometry
+        {'R', 8, 247, 0, true}, {'W', 8, 99, 1, true}};
     EXPECT_EQ(tools, expected);
     EXPECT_EQ(loopback.get_register(8, 99), 1);
     EXPECT_EQ(image().tools[0].tipDirection, 7);
@@ -169,6 +175,7 @@ TEST_F(OpenSetupTest, ExtendedWorkOffsetsFromTheG54PFileOrItsBitCleared) {
     }
     constexpr int32_t kMask = (1 << 30) | 0b1;
     loopback.set_register(8, 59, kMask);
+    loopback.set_register(8, 60, 12345);  // G54 X, which the mask says is held
     std::vector<Access> traffic = open_recorded();
     EXPECT_DOUBLE_EQ(image().workShift[0], 1.25);
     EXPECT_DOUBLE_EQ(image().extendedWorkOffsets[0][2], -3.5);
@@ -182,7 +189,7 @@ TEST_F(OpenSetupTest, ExtendedWorkOffsetsFromTheG54PFileOrItsBitCleared) {
     traffic = open_recorded();
     const std::vector<Access> offsets(std::find(traffic.begin(), traffic.end(), Access{'R', 8, 59, kMask, true}),
                                       std::find(traffic.begin(), traffic.end(), Access{'R', 8, 99, 3, true}));
-    const std::vector<Access> expected = {{'R', 8, 59, kMask, true}, {'W', 8, 59, 0b1, true}};
+    const std::vector<Access> expected = {{'R', 8, 59, kMask, true}, {'R', 8, 60, 12345, true}, {'W', 8, 59, 0b1, true}};
     EXPECT_EQ(offsets, expected);
     EXPECT_DOUBLE_EQ(image().extendedWorkOffsets[0][2], -3.5);
 
