@@ -11,6 +11,7 @@
 
 #include "Lib/Nolvex/bridge_procs.h"
 #include "Lib/Nolvex/image_functions.h"
+#include "Lib/Nolvex/line_index.h"
 #include "Lib/Nolvex/macro_variables.h"
 #include "Lib/Nolvex/nc_shared_memory.h"
 #include "Lib/Nolvex/plc_memory.h"
@@ -67,6 +68,7 @@ struct Broker {
     int pendingGCodeErrors = 0;  // of channel 0
     int32_t systemValue25 = 0;   // register 3/54
     ChannelValues channelValues;
+    LineIndex lineIndex;  // kept for the life of the process
 
     // The interpreter's output records while it runs, and the stream of
     // blocks to the controller with its communication thread.

@@ -37,14 +37,7 @@ protected:
     int32_t execute(uint8_t id) { return ServeRequest({NC_OP_EXECUTE, NC_CLASS_CHANNEL, id, 0, 0}, nullptr); }
     NCSharedMemory& image() { return *broker().image; }
     NCChannelRecord& channel() { return image().channels[0]; }
-    // What reached the controller since `record`, the bridge's settings left out.
-    std::vector<Access> sent() {
-        std::vector<Access> out;
-        for (const Access& a : loopback.controller_traffic())
-            if (a.kind == 'W')
-                out.push_back(a);
-        return out;
-    }
+    std::vector<Access> sent() { return loopback.controller_writes(); }
     std::string program(const char* name, const std::string& text) {
         const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "channel_items_test";
         std::filesystem::create_directories(folder);
