@@ -38,6 +38,16 @@ struct ChannelValues {
     std::string breakFile;
 };
 
+// Axis values the broker keeps outside the image.
+struct AxisValues {
+    std::array<int32_t, 6> value73{}, value74{};  // registers 3/(100k + 12), 3/(100k + 13)
+    std::array<double, 6> value75{};              // register 3/(100k + 4)
+    // Hand-wheel pulses taken over on axes 5 and 6 (those of axes 1-4 go
+    // into the stream's manual offsets, which the next blocks absorb).
+    std::array<int32_t, 2> handWheelPulses{};
+    uint32_t homedMask = 0;
+};
+
 using BrokerNotifyProc = void (*)(int32_t cls, int32_t id, int32_t sub, int32_t index);
 
 struct Broker {
@@ -68,6 +78,7 @@ struct Broker {
     int pendingGCodeErrors = 0;  // of channel 0
     int32_t systemValue25 = 0;   // register 3/54
     ChannelValues channelValues;
+    AxisValues axisValues;
     LineIndex lineIndex;  // kept for the life of the process
 
     // The interpreter's output records while it runs, and the stream of

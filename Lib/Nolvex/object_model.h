@@ -61,6 +61,7 @@ int32_t ServeRequest(const NCObjectAddress& address, void* data);
 struct Broker;
 int32_t ServeSystemItem(Broker& broker, const NCObjectAddress& address, void* data);  // 0
 int32_t ServeChannelItem(Broker& broker, const NCObjectAddress& address, void* data);  // 1
+int32_t ServeAxisItem(Broker& broker, const NCObjectAddress& address, void* data);     // 2
 int32_t ServePlcBytes(Broker& broker, const NCObjectAddress& address, void* data);   // 3, 4
 int32_t ServeToolItem(Broker& broker, const NCObjectAddress& address, void* data);   // 6
 int32_t ServeGCodeError(Broker& broker, const NCObjectAddress& address, void* data);  // 7

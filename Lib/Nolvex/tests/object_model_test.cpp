@@ -41,7 +41,7 @@ TEST_F(ObjectModelTest, StatusOfEachAddress) {
         {NC_OP_QUERY, 0, 4, 0, 1, NC_ERR_INDEX},
         {NC_OP_EXECUTE, 0, 5, 0, 0, NC_ERR_OPERATION},
         {NC_OP_QUERY, 1, 127, 0, 0, NC_ERR_ID},
-        {NC_OP_QUERY, 2, 10, 0, 1, NC_ERR_ID},
+        {NC_OP_QUERY, 2, 76, 0, 1, NC_ERR_ID},
         {NC_OP_QUERY, 6, 16, 0, 1, NC_ERR_ID},
         {NC_OP_QUERY, 8, 6, 0, 0, NC_ERR_ID},
         {NC_OP_QUERY, 11, 21, 0, 0, NC_ERR_ID},
