@@ -11,6 +11,7 @@
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
 #include "Lib/Nolvex/text_field.h"
+#include "platform/time/clock.h"
 
 namespace nolvex {
 namespace {
@@ -268,6 +269,30 @@ TEST_F(ChannelItemsTest, ProgramSelectionAndRunRefusals) {
     EXPECT_EQ(execute(80), 0);
     EXPECT_EQ(broker().link->runCountdown.load(), 20);
     EXPECT_EQ(loopback.get_register(0, 50), 1);
+}
+
+// The broker's threads run on the manual clock from the open to the close.
+class ChannelWaitTest : public ChannelItemsTest {
+protected:
+    platform::ManualClock clock{1000, true};
+    platform::ScopedClock scoped{clock};
+};
+
+// A selection while the run waits stops it first; the controller that never
+// confirms the stop is waited for 5000 ms, not for ever.
+TEST_F(ChannelWaitTest, TheStopBeforeASelectionIsWaitedForAtMost5000Milliseconds) {
+    const std::string good = program("wait.nc", "G0 X10 Z5\nM30\n");
+    channel().channelState = 5;
+    image().connected = 0;
+    const uint64_t start = clock.now_ms();
+    EXPECT_EQ(write<const char*>(52, good.c_str()), NC_ERR_LINK);
+    EXPECT_GE(clock.now_ms() - start, 5000u);
+    EXPECT_EQ(loopback.get_register(0, 50), 2) << "the stop was sent";
+
+    image().connected = 1;
+    channel().channelState = 5;
+    EXPECT_EQ(write<const char*>(52, good.c_str()), 0) << "with the link up the selection goes on";
+    EXPECT_EQ(channel().channelState, 1);
 }
 
 }  // namespace
