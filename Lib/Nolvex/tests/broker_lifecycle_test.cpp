@@ -160,7 +160,7 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string output = run_program(
         "'" + tool + "' write 4/3/1/0:u8=1 read 4/8/1/0:u8 read 255/8/0/32:i32 write 9/1/0/5:f64=2.5 read 9/1/0/5:f64 "
-        "query 12/0/0/5 execute 5/8 read 7/4:text 2>&1");
+        "query 12/0/0/5 execute 5/8 read 7/4:text write 1/61:i32=5 poll 2 2>&1");
     for (const char* line : {"version 806", "Nolvex_Initialize(\"Pontiro_Emluator.dll\") = 0",
                              "Nolvex_Reset(0, 1) = 0", "Nolvex_Open = 0", "Nolvex_Loaded = 0",
                              "register 8/32 (open counter): status 0, value 1",
@@ -168,6 +168,7 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
                              "read 4/8/1/0:u8 -> status 0, value 8", "read 255/8/0/32:i32 -> status 0, value 1",
                              "read 9/1/0/5:f64 -> status 0, value 2.5", "query 12/0/0/5 -> status 6",
                              "execute 5/8 -> status 0", "read 7/4:text -> status 0, value \"\"",
+                             "write 1/61:i32=5 -> status 0", "notify 1/61/0/0", "poll -> 0",
                              "Nolvex_Finalize = 0"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_NE(run_program("'" + tool + "' encode 30000000 600").find("100"), std::string::npos);
