@@ -264,8 +264,9 @@ int32_t drive(Broker& b, const NCObjectAddress& a, void* data) {
     if (a.op == NC_OP_QUERY)
         return NC_OK;
     if (a.op != NC_OP_WRITE) {
-        if (a.index == 0 && a.op == NC_OP_READ)
-            return NC_ERR_INDEX;
+        // All axes together have no one drive state to read.
+        if (a.index == 0)
+            return a.op == NC_OP_READ ? NC_ERR_INDEX : NC_OK;
         return read_only_item(a, data, b.image->axes[a.index - 1].driveEnabled);
     }
     const uint8_t value = take<uint8_t>(data);
@@ -430,8 +431,14 @@ int32_t ServeAxisItem(Broker& b, const NCObjectAddress& a, void* data) {
         return NC_ERR_ID;
     if (a.index == 6 && five_register_item(a.id))
         return NC_ERR_INDEX;
-    if (a.index == 0 && a.id == 21)
-        return a.op == NC_OP_EXECUTE ? AxisHome(b, 0) : NC_ERR_OPERATION;
+    if (a.index == 0) {
+        // Items that address every axis at once.
+        if (a.id == 21)
+            return a.op == NC_OP_EXECUTE ? AxisHome(b, 0) : NC_ERR_OPERATION;
+        if (a.id == 15)
+            return a.op == NC_OP_EXECUTE ? NC_ERR_OPERATION : drive(b, a, data);
+        return AxisJogIncrement(b, a, data);
+    }
     return serve_commands(b, a, data);
 }
 

@@ -28,7 +28,6 @@ int32_t text_view(const NCObjectAddress& a, void* data, const void* text) {
 
 // A write of these items also holds the stream, so the next blocks are
 // built with the new value.
-template <typename T>
 int32_t holding(Broker& b, const NCObjectAddress& a, int32_t status) {
     if (a.op == NC_OP_WRITE && status == NC_OK)
         b.link->hold1.store(true);
@@ -288,8 +287,8 @@ int32_t serve_values(Broker& b, const NCObjectAddress& a, void* data) {
     case 21: return read_only_item(a, data, c.offsetNumberCopy);
     case 22: return held_item(a, data, c.defaultAcceleration, true);
     case 23: return held_item(a, data, c.hostDouble23, true);
-    case 30: return holding<uint8_t>(b, a, held_item(a, data, c.dryRun, true));
-    case 31: return holding<double>(b, a, register_item(b, a, data, c.dryRunFeed, {8, 5, C::Encoded}));
+    case 30: return holding(b, a, held_item(a, data, c.dryRun, true));
+    case 31: return holding(b, a, register_item(b, a, data, c.dryRunFeed, {8, 5, C::Encoded}));
     case 32: return FeedHoldItem(b, a, data);
     case 33: return FeedOverrideItem(b, a, data);
     case 34: return register_item(b, a, data, c.bank3Register29, {3, 29, C::Thousandths});
@@ -305,13 +304,13 @@ int32_t serve_values(Broker& b, const NCObjectAddress& a, void* data) {
     case 50: return execute_only(a, RequestServed, b);
     case 51: return held_item(a, data, c.requestKind, true);
     case 52: return ProgramItem(b, a, data);
-    case 59: return holding<uint8_t>(b, a, held_item(a, data, c.optionalBlockSkip, true));
+    case 59: return holding(b, a, held_item(a, data, c.optionalBlockSkip, true));
     case 60: return held_item(a, data, c.optionalStop, true);
     case 61: return register_item(b, a, data, c.partsCount, {8, 2});
     case 62: return execute_only(a, StopProgram, b);
     case 69: return held_item(a, data, c.programmedFeed, true);
     case 70: return mapped(b, a, data, c.bank3Register20Inverted, 3, 20, inverted, invert);
-    case 71: return holding<double>(b, a, register_item(b, a, data, c.rapidFeed, {3, 43, C::Encoded}));
+    case 71: return holding(b, a, register_item(b, a, data, c.rapidFeed, {3, 43, C::Encoded}));
     case 72: return register_item(b, a, data, c.rapidOverride, {3, 22, C::Byte});
     case 79: return execute_only(a, ResetChannel, b);
     case 80: return execute_only(a, RunProgram, b);

@@ -53,6 +53,7 @@ TEST_F(AxisItemsTest, IndexAndIdRules) {
         {NC_OP_WRITE, 50, 0, 1, NC_OK},         {NC_OP_EXECUTE, 12, 0, 1, NC_ERR_OPERATION},
         {NC_OP_READ, 21, 0, 1, NC_ERR_OPERATION}, {NC_OP_EXECUTE, 1, 0, 1, NC_ERR_OPERATION},
         {NC_OP_WRITE, 37, 0, 0, NC_OK},         {NC_OP_READ, 58, 0, 2, NC_OK},
+        {NC_OP_WRITE, 15, 0, 0, NC_OK},         {NC_OP_READ, 15, 0, 0, NC_ERR_INDEX},
     };
     for (const Case& c : cases) {
         double value = 0;
