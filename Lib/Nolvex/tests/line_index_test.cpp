@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -17,7 +18,11 @@ namespace {
 
 class LineIndexTest : public ::testing::Test {
 protected:
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "line_index_test";
+    // A folder of each test's own: the tests may run at once.
+    std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) /
+        ("line_index_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid()));
     std::string program;
     LineIndex index;
 

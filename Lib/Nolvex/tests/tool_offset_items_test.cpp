@@ -1,6 +1,7 @@
 // Tool, work-offset and parameter items (classes 6, 8, 11) and the macro
 // variables that reach files, PLC bytes and items.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -24,7 +25,11 @@ protected:
     // other test programs running beside it.
     void SetUp() override {
         OpenedBrokerTest::SetUp();
-        const std::filesystem::path files = std::filesystem::path(::testing::TempDir()) / "tool_offset_items_test";
+        const std::filesystem::path files = std::filesystem::path(::testing::TempDir()) /
+                                            ("tool_offset_items_" + std::string(::testing::UnitTest::GetInstance()
+                                                                                    ->current_test_info()
+                                                                                    ->name()) +
+                                             "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(files);
         std::filesystem::create_directories(files / "MacroVars");
         broker().filesFolder = files;
