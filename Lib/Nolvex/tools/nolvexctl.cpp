@@ -6,7 +6,7 @@
 //   nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER
 //   nolvexctl decode [OPTIONS] PROGRAM   (a turning program to output records)
 //   nolvexctl check [OPTIONS] PROGRAM    (the whole-program check before a run)
-//   nolvexctl run [--bridge FILE.dll] [--address A.B] PROGRAM   (streamed to the controller)
+//   nolvexctl run [--bridge FILE.dll] [--address A.B] PROGRAM   (selected, run and polled as the host does)
 //
 // OPERATION: query|read|write|execute CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]]
 // with TYPE u8, i32, f64 or text (reads and writes); for example
