@@ -4,7 +4,6 @@
 
 #include "Lib/Nolvex/broker_files.h"
 #include "Lib/Nolvex/object_model.h"
-#include "Lib/Nolvex/stream/channel_control.h"
 #include "Lib/Nolvex/stream/tracking.h"
 
 namespace nolvex {
@@ -29,7 +28,9 @@ void deferred_selection(Broker& b, ChannelLink& l) {
         l.deferredSelection = false;
         path = l.deferredPath;
     }
-    SelectProgram(b, path);
+    // Performed as the host's own write of the program item.
+    const char* text = path.c_str();
+    ServeRequest({NC_OP_WRITE, NC_CLASS_CHANNEL, 52, 0, 0}, &text);
 }
 
 // Cycle steps: 1 (group 131 reached) and 3 (group 130) were started by the
