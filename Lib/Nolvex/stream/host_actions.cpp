@@ -91,7 +91,7 @@ void spindle_function(Broker& b, ChannelLink& l, BlockRingEntry& e) {
 
 void end_of_program(Broker& b, ChannelLink& l, uint16_t code) {
     NCChannelRecord& c = channel_of(b);
-    c.programmedFeed = 0;
+    store_shared(c.programmedFeed, 0);
     set_channel_state(b, l, kChannelStopped);
     if (!c.mBypass)
         request(b, kRequestM, code);

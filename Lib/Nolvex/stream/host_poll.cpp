@@ -92,7 +92,7 @@ void system_fields(PollContext& p) {
     NCSharedMemory& base = p.base;
     p.notify_change(m.commThreadRunning, base.commThreadRunning, 0, 2);
     if (PollContext::changed(m.eStop, base.eStop)) {
-        if (m.eStop) {
+        if (base.eStop) {
             const uint8_t was = p.cb().channelState;
             if (was == 2 || was == 5)
                 poll_execute(1, 62);
@@ -114,8 +114,8 @@ void channel_tools(PollContext& p) {
     if (slots)
         p.notify(1, 8);
     if (PollContext::changed(c.blockOffsetNumber, was.blockOffsetNumber)) {
-        if (c.blockOffsetNumber == 0) {
-            if (p.b.plc && p.m.plcEnabled) {
+        if (was.blockOffsetNumber == 0) {
+            if (p.b.plc && load_shared(p.m.plcEnabled)) {
                 store_shared(p.b.plc->data.commands[13], 0);
                 store_shared(p.b.plc->data.status[13], 0);
                 if (p.b.plcBaseline)
@@ -160,7 +160,7 @@ void homing(PollContext& p, int a) {
     int& counter = p.s.homingCounters[static_cast<size_t>(a)];
     if (load_shared(axis.motionState) != 4 || p.c().ownReferencePositions)
         return;
-    counter = axis.homingRequested ? 2 : counter + 1;
+    counter = load_shared(axis.homingRequested) ? 2 : counter + 1;
     if (counter < 3)
         return;
     store_shared(axis.motionState, 2);
@@ -191,7 +191,7 @@ void axes(PollContext& p) {
         }
         if (PollContext::changed(axis.motionState, was.motionState)) {
             p.notify(2, 61, 0, index);
-            if (axis.motionState == 4)
+            if (was.motionState == 4)
                 p.s.homingCounters[static_cast<size_t>(a)] = 0;
         }
         homing(p, a);

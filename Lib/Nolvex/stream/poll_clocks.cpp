@@ -50,7 +50,7 @@ void state_changed(PollContext& p, const ToolClock& tool, uint8_t was, uint8_t s
         if (s.runAccumulated > kMinute) {
             const uint32_t minutes = s.runAccumulated / kMinute;
             s.runAccumulated %= kMinute;
-            export_write<int32_t>(1, 81, p.c().runTimeMinutes + static_cast<int32_t>(minutes));
+            export_write<int32_t>(1, 81, load_shared(p.c().runTimeMinutes) + static_cast<int32_t>(minutes));
         }
     }
     p.notify(1, 100);

@@ -11,11 +11,11 @@ namespace {
 
 void count_part(PollContext& p) {
     for (const NCAxisRecord& axis : p.m.axes)
-        if (axis.item44Value)
+        if (load_shared(axis.item44Value))
             return;
-    if (p.c().dryRun)
+    if (load_shared(p.c().dryRun))
         return;
-    export_write<int32_t>(1, 61, p.c().partsCount + 1);
+    export_write<int32_t>(1, 61, load_shared(p.c().partsCount) + 1);
 }
 
 void serve_m(PollContext& p, int32_t code) {
@@ -23,7 +23,7 @@ void serve_m(PollContext& p, int32_t code) {
     switch (code) {
     case 0: poll_execute(1, 62); break;
     case 1:
-        if (c.optionalStop)
+        if (load_shared(c.optionalStop))
             poll_execute(1, 62);
         break;
     case 3:
@@ -71,8 +71,9 @@ void serve(PollContext& p, uint8_t kind, int32_t code) {
         break;
     case kRequestS: {
         double speed = code * 0.001;
-        if (speed >= c.maximumSpindleSpeed)
-            speed = c.maximumSpindleSpeed;
+        const double maximum = load_shared(c.maximumSpindleSpeed);
+        if (speed >= maximum)
+            speed = maximum;
         export_write<double>(1, 95, speed);
         if (const uint8_t state = load_shared(c.spindleState); state != 0)
             export_write<int32_t>(1, 98, state);
