@@ -18,6 +18,7 @@
 #include "Lib/Nolvex/stream/comm_thread.h"
 #include "Lib/Nolvex/stream/status_fields.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
+#include "Lib/Nolvex/tests/manual_clock_broker.h"
 #include "Lib/Nolvex/text_field.h"
 #include "platform/time/clock.h"
 
@@ -41,12 +42,7 @@ protected:
         channel().maximumFeed = 5000;
     }
     void TearDown() override {
-        // A thread asleep since before the switch waits for time to move.
-        clock.set_auto_advance(true);
-        clock.advance(10);
-        Close();
-        Finalize();
-        loopback.use_clock(nullptr);
+        testing::close_on_manual_clock(clock, loopback);
     }
 
     Broker& b() { return broker(); }

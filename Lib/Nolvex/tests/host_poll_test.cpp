@@ -12,6 +12,7 @@
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/stream/host_poll.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
+#include "Lib/Nolvex/tests/manual_clock_broker.h"
 #include "platform/time/clock.h"
 
 namespace nolvex {
@@ -39,12 +40,7 @@ protected:
         notes.clear();
     }
     void TearDown() override {
-        // A thread asleep since before the switch waits for time to move.
-        clock.set_auto_advance(true);
-        clock.advance(10);
-        Close();
-        Finalize();
-        loopback.use_clock(nullptr);
+        testing::close_on_manual_clock(clock, loopback);
         notes.clear();
     }
     Broker& b() { return broker(); }
