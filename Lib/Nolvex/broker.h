@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Lib/Nolvex/bridge_procs.h"
 #include "Lib/Nolvex/image_functions.h"
+#include "Lib/Nolvex/line_index.h"
 #include "Lib/Nolvex/macro_variables.h"
 #include "Lib/Nolvex/nc_shared_memory.h"
 #include "Lib/Nolvex/plc_memory.h"
+#include "Lib/Nolvex/stream/poll_state.h"
 #include "platform/dynlib/dynamic_library.h"
 
 namespace nolvex {
@@ -21,6 +24,29 @@ namespace turning {
 struct OutputBuffer;
 }
 struct ChannelLink;
+
+// Channel values the broker keeps outside the image.
+struct ChannelValues {
+    std::array<int32_t, 3> actionValues{};   // items 1/118-1/120, registers 3/70-3/72
+    std::array<int32_t, 2> actionLengths{};  // items 1/121-1/122 in ten-thousandths, 3/73-3/74
+    double value124 = 0;                     // register 4/607
+    double value125 = 0;                     // register 3/610
+    int32_t value126 = 0;                    // register 3/55
+    // The inclination's cosine and sine, for the axis items.
+    double inclinationCos = 1, inclinationSin = 0;
+    // Where an interrupted run of the selected program keeps its state.
+    std::string breakFile;
+};
+
+// Axis values the broker keeps outside the image.
+struct AxisValues {
+    std::array<int32_t, 6> value73{}, value74{};  // registers 3/(100k + 12), 3/(100k + 13)
+    std::array<double, 6> value75{};              // register 3/(100k + 4)
+    // Hand-wheel pulses taken over on axes 5 and 6 (those of axes 1-4 go
+    // into the stream's manual offsets, which the next blocks absorb).
+    std::array<int32_t, 2> handWheelPulses{};
+    uint32_t homedMask = 0;
+};
 
 using BrokerNotifyProc = void (*)(int32_t cls, int32_t id, int32_t sub, int32_t index);
 
@@ -51,6 +77,9 @@ struct Broker {
     MacroVariables macros;
     int pendingGCodeErrors = 0;  // of channel 0
     int32_t systemValue25 = 0;   // register 3/54
+    ChannelValues channelValues;
+    AxisValues axisValues;
+    LineIndex lineIndex;  // kept for the life of the process
 
     // The interpreter's output records while it runs, and the stream of
     // blocks to the controller with its communication thread.
@@ -61,6 +90,7 @@ struct Broker {
     std::unique_ptr<NCSharedMemory> imageBaseline;
     std::unique_ptr<PlcDataImage> plcBaseline;
     std::array<uint8_t, 128> inputBaseline{};
+    HostPollState poll;
 
     uint8_t* connected() { return image ? &image->connected : nullptr; }
     std::string_view firmware() const;

@@ -28,6 +28,8 @@ void stop_interpreter();
 // channel's program, and the reset that prepares a run.
 turning::OutputBuffer* query_channel_buffer();
 void check_channel_program();
+// Asks a running whole-program check to stop.
+void stop_channel_check();
 void reset_channel_interpreter();
 
 }  // namespace nolvex

@@ -6,6 +6,7 @@
 #include "Lib/Nolvex/lifecycle.h"
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/stream/comm_thread.h"
+#include "Lib/Nolvex/stream/host_poll.h"
 #include "Lib/Nolvex/stream/refresh.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 
@@ -84,6 +85,27 @@ NOLVEX_EXPORT int32_t Nolvex_WriteByteArray(int32_t c, int32_t i, int32_t s, int
 
 // The host's refresh finishes what the communication thread started.
 NOLVEX_EXPORT void DoRefresh() { nolvex::DoRefresh(nolvex::broker()); }
+
+// The line index beside an NC program.
+NOLVEX_EXPORT int32_t Nolvex_FileInfoSerialize(const char* ncFile, uint64_t* progress) {
+    return nolvex::SerializeLineIndex(nolvex::broker().lineIndex, ncFile, progress);
+}
+NOLVEX_EXPORT int32_t Nolvex_FileInfoSerialize1(const char* ncFile, int32_t n, int64_t first, int64_t second,
+                                                uint64_t* progress) {
+    return nolvex::SerializeShortLineIndex(ncFile, n, first, second, progress);
+}
+NOLVEX_EXPORT int32_t Nolvex_FileInfoDeSerialize(const char* ncFile, uint64_t* progress) {
+    return nolvex::DeserializeLineIndex(nolvex::broker().lineIndex, ncFile, progress);
+}
+NOLVEX_EXPORT int32_t Nolvex_ReadLong(int32_t slot, int32_t, int64_t* out) {
+    return nolvex::ReadIndexSlot(nolvex::broker().lineIndex, slot, out);
+}
+NOLVEX_EXPORT int32_t Nolvex_WriteLong(int32_t slot, int32_t, int64_t value) {
+    return nolvex::WriteIndexSlot(nolvex::broker().lineIndex, slot, value);
+}
+
+// The host's poll: change notifications, clocks and M, S and T completion.
+NOLVEX_EXPORT int32_t Nolvex_Refresh() { return nolvex::HostPoll(nolvex::broker()); }
 
 // Only channel 0 exists; its one error slot says whether an error is pending.
 NOLVEX_EXPORT int32_t Read_NCGCodeError_Count(int32_t channel) {

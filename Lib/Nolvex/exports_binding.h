@@ -20,6 +20,7 @@ struct NolvexExports {
     int32_t (*version)();
     int32_t (*request)(int32_t op, uint8_t cls, uint8_t id, uint8_t sub, uint8_t index, void* data);
     uint8_t (*loadProc)(void* module, const char* name, void** out);
+    int32_t (*refresh)();
 };
 
 // Throws platform::MissingEntryPoint when one of them is absent.
@@ -36,6 +37,7 @@ inline NolvexExports bind_nolvex_exports(const platform::DynamicLibrary& library
     e.version = library.symbol<decltype(e.version)>("Nolvex_GetCurrentVersion");
     e.request = library.symbol<decltype(e.request)>("NCServerRequest");
     e.loadProc = library.symbol<decltype(e.loadProc)>("DI500_LoadProc");
+    e.refresh = library.symbol<decltype(e.refresh)>("Nolvex_Refresh");
     return e;
 }
 

@@ -91,6 +91,7 @@ int32_t Loaded() {
             b.inputBaseline[i] = value;
     }
     b.imageBaseline = std::make_unique<NCSharedMemory>(*b.image);
+    b.poll = HostPollState{};
     if (b.plc)
         b.plcBaseline = std::make_unique<PlcDataImage>(b.plc->data);
     FinishStartUp(b);

@@ -34,17 +34,18 @@ int32_t ServeRequest(const NCObjectAddress& a, void* data) {
         return NC_ERR_OPERATION;
     switch (a.cls) {
     case NC_CLASS_SYSTEM: return ServeSystemItem(b, a, data);
+    case NC_CLASS_CHANNEL: return ServeChannelItem(b, a, data);
+    case NC_CLASS_AXIS: return ServeAxisItem(b, a, data);
     case NC_CLASS_INPUT:
     case NC_CLASS_OUTPUT: return ServePlcBytes(b, a, data);
     case NC_CLASS_RESERVED_5: return serve_reserved(a, 8);
+    case NC_CLASS_TOOL: return ServeToolItem(b, a, data);
     case NC_CLASS_GCODE_ERROR: return ServeGCodeError(b, a, data);
+    case NC_CLASS_WORK_OFFSET: return ServeWorkOffsetItem(b, a, data);
     case NC_CLASS_MACRO_VARIABLE: return ServeMacroVariable(b, a, data);
     case NC_CLASS_RESERVED_10: return serve_reserved(a, 1);
     case NC_CLASS_AXIS_6: return ServeSixthAxis(b, a, data);
-    default:
-        // Channel, axis, tool, work-offset and parameter items are not
-        // served yet.
-        return NC_ERR_ID;
+    default: return ServeParameterItem(b, a, data);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Lib/Nolvex/broker.h"
+#include "Lib/Nolvex/broker_files.h"
 #include "Lib/Nolvex/item_values.h"
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/register_items.h"
@@ -55,13 +56,12 @@ int32_t ServeMacroVariable(Broker& broker, const NCObjectAddress& a, void* data)
     if (a.id == 0)
         return a.op == NC_OP_EXECUTE ? NC_ERR_OPERATION : NC_OK;
     const int n = 100 * a.sub + a.index;
-    const bool checking = broker.image->channels[0].checkStartTick > 0;
     if (a.op == NC_OP_READ) {
         double value = 0;
-        broker.macros.read(n, value, checking);
+        ReadMacroVariable(broker, n, value);
         put(data, value);
     } else if (a.op == NC_OP_WRITE) {
-        broker.macros.write(n, take<double>(data), checking);
+        WriteMacroVariable(broker, n, take<double>(data));
     }
     return NC_OK;
 }

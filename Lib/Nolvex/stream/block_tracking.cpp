@@ -82,13 +82,15 @@ void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
     NCSharedMemory& m = *b.image;
     NCChannelRecord& c = m.channels[0];
     store_shared(c.programmedFeed, e.feed);
+    // The host's poll reads these while they change.
     for (int g = 0; g < kModalGroups; ++g)
-        c.modalCodes[g] = static_cast<uint8_t>(e.group[g]);
-    c.blockOffsetNumber = c.offsetNumberCopy = static_cast<uint8_t>(e.offsetNumber);
+        store_shared(c.modalCodes[g], static_cast<uint8_t>(e.group[g]));
+    store_shared(c.blockOffsetNumber, static_cast<uint8_t>(e.offsetNumber));
+    store_shared(c.offsetNumberCopy, static_cast<uint8_t>(e.offsetNumber));
     store_shared(c.currentNNumber, e.nNumber);
     const double* table = work_offset_entry(m, e.group[turning::kWorkOffset]);
     for (int k = 0; k < 4; ++k) {
-        c.externalWorkOffset[k] = e.workOffsetRow[k] - (table ? table[k] : 0) - m.workShift[k];
+        store_shared(c.externalWorkOffset[k], e.workOffsetRow[k] - (table ? table[k] : 0) - m.workShift[k]);
         const double tool = k < 3 ? c.activeToolOffset[k] : 0;
         c.programPosition[k] = m.axes[k].machinePosition - tool - e.workOffsetRow[k];
         if (l.stream.manualOffsetSequence[k] == e.sequence)

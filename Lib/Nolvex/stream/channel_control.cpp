@@ -8,7 +8,9 @@
 #include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/stream/channel_actions.h"
 #include "Lib/Nolvex/stream/status_fields.h"
+#include "Lib/Nolvex/stream/system_steps.h"
 #include "Lib/Nolvex/stream/tracking.h"
 #include "Lib/Nolvex/text_field.h"
 #include "platform/log/logger.h"
@@ -30,6 +32,23 @@ bool executing_zero(Broker& b) {
         l.status = status;
     }
     return status_int(l.copy_status(), kStatusSequence) == 0;
+}
+
+// The axes a program moves must be enabled and off their limits: X, Y, Z
+// and, on a machine with one, the fourth.
+int32_t axes_refuse_run(Broker& b) {
+    const NCSharedMemory& m = *b.image;
+    const int axes = b.axisCount >= 4 && m.extraAxisCount >= 1 ? 4 : 3;
+    for (int k = 0; k < axes; ++k) {
+        const NCAxisRecord& axis = m.axes[k];
+        if (!axis.inUse)
+            continue;
+        if (load_shared(axis.driveEnabled) == 0)
+            return NC_ERR_DRIVE_OFF;
+        if (load_shared(axis.limitState) != 0)
+            return NC_ERR_LIMIT;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -125,7 +144,7 @@ int32_t SelectProgram(Broker& b, std::string_view path) {
             speed *= 0.3048;
     }
     ResetChannelModalState(b);
-    c.spindleSpeed = speed;
+    WriteSpindleSpeed(b, speed);
     b.bridge.connect(b.connected());
     const int32_t waited = wait_for_sequence_zero(b);
     if (waited)
@@ -144,11 +163,14 @@ int32_t RunProgram(Broker& b) {
         return NC_ERR_ESTOP;
     if (m.enableSelect == 6)
         return NC_ERR_MODE;
+    if (const int32_t refused = axes_refuse_run(b))
+        return refused;
     if (l.runCountdown.load() > 0)
         return 0;
     if (l.controllerMode.load() != 0) {
         if (!b.write_register(0, 0, 0))
             return NC_ERR_LINK;
+        ResetAxisStates(b);
         l.hold1.store(true);
         l.hold2.store(true);
     }

@@ -6,6 +6,7 @@
 
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/plc/plc_operands.h"
+#include "Lib/Nolvex/stream/tool_life.h"
 #include "Lib/Nolvex/stream/tracking.h"
 #include "Lib/Nolvex/text_field.h"
 #include "platform/time/clock.h"
@@ -25,23 +26,6 @@ void request(Broker& b, uint8_t kind, int32_t code) {
 
 bool electronic_tag(const Broker& b) { return b.image->protocolTag[0] == 'E'; }
 
-struct Life {
-    int32_t limit = 0;
-    int32_t used = 0;
-    int32_t remaining() const { return limit - used; }
-};
-
-Life life_of(const NCSharedMemory& m, const NCToolRecord& t) {
-    int mode = t.lifeMode;
-    if (mode == 0)
-        mode = m.channels[0].defaultLifeMode == 0 ? 1 : (m.channels[0].defaultLifeMode == 1 ? 2 : 0);
-    if (mode == 1)
-        return {t.lifeLimit1, t.lifeUsed1};
-    if (mode == 2)
-        return {t.lifeLimit2, t.lifeUsed2};
-    return {};
-}
-
 // A worn tool gives way to the first other tool of its group with life
 // left. Only records 1-32 exist: any other offset number keeps its slot and
 // its T.
@@ -50,7 +34,7 @@ void choose_sister(Broker& b, ChannelLink& l, int32_t& slot, int32_t& tool) {
     if (slot < 1 || slot > kToolRecords)
         return;
     const NCToolRecord& worn = m.tools[slot - 1];
-    const Life life = life_of(m, worn);
+    const ToolLife life = life_of(m, worn);
     if (life.limit <= 0 || life.remaining() > 0) {
         tool = worn.toolNumber;
         return;
@@ -58,7 +42,7 @@ void choose_sister(Broker& b, ChannelLink& l, int32_t& slot, int32_t& tool) {
     if (worn.group > 0) {
         for (int i = 0; i < kToolRecords; ++i) {
             const NCToolRecord& other = m.tools[i];
-            const Life sister = life_of(m, other);
+            const ToolLife sister = life_of(m, other);
             if (i != slot - 1 && other.group == worn.group && sister.limit > 0 && sister.remaining() > 0) {
                 slot = i + 1;
                 tool = other.toolNumber;
@@ -107,7 +91,7 @@ void spindle_function(Broker& b, ChannelLink& l, BlockRingEntry& e) {
 
 void end_of_program(Broker& b, ChannelLink& l, uint16_t code) {
     NCChannelRecord& c = channel_of(b);
-    c.programmedFeed = 0;
+    store_shared(c.programmedFeed, 0);
     set_channel_state(b, l, kChannelStopped);
     if (!c.mBypass)
         request(b, kRequestM, code);

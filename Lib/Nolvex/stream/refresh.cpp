@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "Lib/Nolvex/broker_files.h"
 #include "Lib/Nolvex/object_model.h"
-#include "Lib/Nolvex/stream/channel_control.h"
 #include "Lib/Nolvex/stream/tracking.h"
 
 namespace nolvex {
@@ -16,14 +16,8 @@ void write_channel_item(uint8_t id, T value) {
     ServeRequest({NC_OP_WRITE, NC_CLASS_CHANNEL, id, 0, 0}, &value);
 }
 
-// The skip positions #5601-#5604 reach the broker's macro store only where
-// it serves those numbers; until then there is no correction to take.
-bool read_skip_position(Broker& b, int axis, double& value) {
-    const int n = 5601 + axis;
-    if (n >= MacroVariables::kValues)
-        return false;
-    return b.macros.read(n, value, false) == 0;
-}
+// Where the skip signal caught axis k, in program coordinates (#5601-#5604).
+bool read_skip_position(Broker& b, int axis, double& value) { return ReadMacroVariable(b, 5601 + axis, value) == 0; }
 
 void deferred_selection(Broker& b, ChannelLink& l) {
     std::string path;
@@ -34,7 +28,9 @@ void deferred_selection(Broker& b, ChannelLink& l) {
         l.deferredSelection = false;
         path = l.deferredPath;
     }
-    SelectProgram(b, path);
+    // Performed as the host's own write of the program item.
+    const char* text = path.c_str();
+    ServeRequest({NC_OP_WRITE, NC_CLASS_CHANNEL, 52, 0, 0}, &text);
 }
 
 // Cycle steps: 1 (group 131 reached) and 3 (group 130) were started by the

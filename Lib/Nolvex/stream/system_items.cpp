@@ -1,5 +1,6 @@
 // Class 0: the items of the whole controller link.
 #include "Lib/Nolvex/broker.h"
+#include "Lib/Nolvex/item_patterns.h"
 #include "Lib/Nolvex/item_values.h"
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/register_items.h"
@@ -13,48 +14,6 @@ namespace nolvex {
 namespace {
 
 constexpr uint8_t kLastSystemItem = 30;
-
-// Register items: query reads into the field, write sends and then stores.
-template <typename T>
-int32_t register_item(Broker& b, const NCObjectAddress& a, void* data, T& field, int32_t bank, int32_t number,
-                      Conversion conversion = Conversion::Whole) {
-    const std::string_view fw = b.firmware();
-    switch (a.op) {
-    case NC_OP_QUERY: {
-        int32_t value = to_register(conversion, static_cast<double>(field), fw);
-        const RegisterResult r = query_register(b, bank, number, value, Strictness::FollowLink);
-        if (r.done)
-            field = static_cast<T>(from_register(conversion, value, fw));
-        return r.status;
-    }
-    case NC_OP_READ: put(data, field); return NC_OK;
-    case NC_OP_WRITE: {
-        const T value = take<T>(data);
-        const RegisterResult r =
-            write_register_item(b, bank, number, to_register(conversion, static_cast<double>(value), fw),
-                                Strictness::FollowLink);
-        if (r.done)
-            field = value;
-        return r.status;
-    }
-    default: return NC_ERR_OPERATION;
-    }
-}
-
-// A field the host reads and, when `stored`, writes.
-template <typename T>
-int32_t held_item(const NCObjectAddress& a, void* data, T& field, bool stored) {
-    switch (a.op) {
-    case NC_OP_QUERY: return NC_OK;
-    case NC_OP_READ: put(data, load_shared(field)); return NC_OK;
-    case NC_OP_WRITE:
-        if (!stored)
-            return NC_ERR_OPERATION;
-        store_shared(field, take<T>(data));
-        return NC_OK;
-    default: return NC_ERR_OPERATION;
-    }
-}
 
 int32_t text_item(const NCObjectAddress& a, void* data, const char* text, int32_t (*query)(Broker&), Broker& b) {
     switch (a.op) {
@@ -234,7 +193,7 @@ int32_t ServeSystemItem(Broker& b, const NCObjectAddress& a, void* data) {
         return a.op == NC_OP_WRITE ? NC_OK : held_item(a, data, m.controllerReady, false);
     case 1: return held_item(a, data, m.connected, false);
     case 2: return write_only(a, data, communication, b, m.commThreadRunning);
-    case 3: return register_item(b, a, data, m.bank8Register33, 8, 33);
+    case 3: return register_item(b, a, data, m.bank8Register33, {8, 33});
     case 4:
         if (a.op == NC_OP_QUERY) {
             int32_t tag = 0;
@@ -251,10 +210,10 @@ int32_t ServeSystemItem(Broker& b, const NCObjectAddress& a, void* data) {
     case 9:
         if (a.op == NC_OP_WRITE)
             return NC_ERR_OPERATION;
-        return register_item(b, a, data, m.openCount, 8, 32);
+        return register_item(b, a, data, m.openCount, {8, 32});
     case 10: return held_item(a, data, m.hostToPlcByte8, true);
     case 11: return text_item(a, data, m.firmwareVersion, QueryFirmware, b);
-    case 12: return register_item(b, a, data, m.extraAxisCount, 8, 7);
+    case 12: return register_item(b, a, data, m.extraAxisCount, {8, 7});
     case 13: return write_only(a, data, emergency_stop, b, m.eStop);
     case 14: return hand_wheel_axis(b, a, data);
     case 15: return write_only(a, data, hand_wheel, b, m.handWheelOn);
@@ -273,14 +232,14 @@ int32_t ServeSystemItem(Broker& b, const NCObjectAddress& a, void* data) {
             put<uint8_t>(data, b.plc ? static_cast<uint8_t>(load_shared(b.plc->state)) : 0);
         return NC_OK;
     case 22: return held_item(a, data, m.hostToPlcByte9, true);
-    case 23: return register_item(b, a, data, m.bank3Register53, 3, 53);
-    case 24: return register_item(b, a, data, m.bank3Register63, 3, 63);
-    case 25: return register_item(b, a, data, b.systemValue25, 3, 54);
+    case 23: return register_item(b, a, data, m.bank3Register53, {3, 53});
+    case 24: return register_item(b, a, data, m.bank3Register63, {3, 63});
+    case 25: return register_item(b, a, data, b.systemValue25, {3, 54});
     case 26:
     case 27: return zero_item(a, data, true);
-    case 28: return register_item(b, a, data, m.bank3Register38, 3, 38);
-    case 29: return register_item(b, a, data, m.bank3Register39, 3, 39);
-    default: return register_item(b, a, data, m.bank3Register40, 3, 40);
+    case 28: return register_item(b, a, data, m.bank3Register38, {3, 38});
+    case 29: return register_item(b, a, data, m.bank3Register39, {3, 39});
+    default: return register_item(b, a, data, m.bank3Register40, {3, 40});
     }
 }
 

@@ -230,6 +230,14 @@ int32_t QueryIdentity(Broker& b) {
     return 0;
 }
 
+std::string identity_text(const int32_t words[4]) {
+    char first[9], second[9];
+    text_from_registers(words, first);
+    text_from_registers(words + 2, second);
+    const std::string head = first;
+    return head.empty() ? std::string(second) : head + "-" + second;
+}
+
 int32_t QueryFirmware(Broker& b) {
     NCSharedMemory& m = *b.image;
     int32_t value = 0;

@@ -13,6 +13,9 @@ struct PlcDataImage;
 
 int32_t ResetController(Broker& broker);
 int32_t QueryIdentity(Broker& broker);
+// The identity registers 8/91-8/94 as text: "first-second", or the second
+// alone when the first is empty.
+std::string identity_text(const int32_t words[4]);
 int32_t QueryFirmware(Broker& broker);
 int32_t LoadPlcProgram(Broker& broker, const char* path);
 bool SyncControllerEnable(Broker& broker);

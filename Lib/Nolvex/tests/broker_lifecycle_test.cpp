@@ -161,7 +161,7 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string output = run_program(
         "'" + tool + "' write 4/3/1/0:u8=1 read 4/8/1/0:u8 read 255/8/0/32:i32 write 9/1/0/5:f64=2.5 read 9/1/0/5:f64 "
-        "query 12/0/0/5 execute 5/8 read 7/4:text 2>&1");
+        "query 12/0/0/5 execute 5/8 read 7/4:text write 1/61:i32=5 poll 2 2>&1");
     for (const char* line : {"version 806", "Nolvex_Initialize(\"Pontiro_Emluator.dll\") = 0",
                              "Nolvex_Reset(0, 1) = 0", "Nolvex_Open = 0", "Nolvex_Loaded = 0",
                              "register 8/32 (open counter): status 0, value 1",
@@ -169,6 +169,7 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
                              "read 4/8/1/0:u8 -> status 0, value 8", "read 255/8/0/32:i32 -> status 0, value 1",
                              "read 9/1/0/5:f64 -> status 0, value 2.5", "query 12/0/0/5 -> status 6",
                              "execute 5/8 -> status 0", "read 7/4:text -> status 0, value \"\"",
+                             "write 1/61:i32=5 -> status 0", "notify 1/61/0/0", "poll -> 0",
                              "Nolvex_Finalize = 0"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_NE(run_program("'" + tool + "' encode 30000000 600").find("100"), std::string::npos);
@@ -179,11 +180,12 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
 TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
     platform::test::TempFolder temp;
     const std::filesystem::path program = temp / "nolvexctl_run.nc";
-    std::ofstream(program) << "G1 X2 Z-1 F3000\nM08\nG1 X4\nM30\n";
+    std::ofstream(program) << "G1 X2 Z-1 F3000\nM03\nM08\nG1 X4\nM30\n";
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string output = run_program("'" + tool + "' run '" + program.string() + "' 2>&1");
-    for (const char* line : {"run = 0", "state 3", "line 1", "request M8 served", "line 3", "state 4",
-                             "request M30 served", "ended X4.0000 Z-1.0000"})
+    for (const char* line : {"selected = 0", "run = 0", "state 3", "line 1", "request M3 served",
+                             "request M8 served", "line 4", "state 4", "parts 1", "request M30 served",
+                             "ended X4.0000 Z-1.0000"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
@@ -195,7 +197,7 @@ TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
     std::filesystem::create_directories(folder / "common");
     std::filesystem::create_directories(folder / "config");
     const std::filesystem::path program = folder / "udp.nc";
-    std::ofstream(program) << "G1 X2 Z-1 F3000\nM30\n";
+    std::ofstream(program) << "G1 X2 Z-1 F3000\nM03\nM30\n";
     const std::string bin = platform::program_library_folder().string() + "/";
     const std::string env = "MIVO_COMMON_DATA='" + (folder / "common").string() + "' XDG_CONFIG_HOME='" +
                             (folder / "config").string() + "' ";
@@ -203,7 +205,8 @@ TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
         env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " + env + "'" + bin +
         "netctl' --address 127.0.4.45 >/dev/null 2>&1 & pid=$!; sleep 0.3; " + env + "'" + bin +
         "nolvexctl' run --bridge Pontiro.dll --address 4.45 --timeout 30 '" + program.string() + "' 2>&1; kill $pid");
-    for (const char* line : {"Nolvex_Open = 0", "run = 0", "state 3", "request M30 served", "ended X2.0000 Z-1.0000"})
+    for (const char* line : {"Nolvex_Open = 0", "run = 0", "state 3", "request M3 served", "parts 1",
+                             "request M30 served", "ended X2.0000 Z-1.0000"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 

@@ -18,6 +18,7 @@
 #include "Lib/Nolvex/stream/comm_thread.h"
 #include "Lib/Nolvex/stream/status_fields.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
+#include "Lib/Nolvex/tests/manual_clock_broker.h"
 #include "Lib/Nolvex/text_field.h"
 #include "platform/time/clock.h"
 #include "platform/files/tests/test_folder.h"
@@ -46,13 +47,7 @@ protected:
         channel().maximumFeed = 5000;
     }
     void TearDown() override {
-        // A thread asleep since before the switch waits for time to move.
-        clock.drive_from_any_thread();
-        clock.set_auto_advance(true);
-        clock.advance(10);
-        Close();
-        Finalize();
-        loopback.use_clock(nullptr);
+        testing::close_on_manual_clock(clock, loopback);
     }
 
     Broker& b() { return broker(); }
@@ -68,6 +63,8 @@ protected:
     void start(const std::string& path) {
         ASSERT_EQ(SelectProgram(b(), path), 0);
         ASSERT_EQ(state(), 1);
+        // The controller's status tells which drives are on; a run needs them.
+        comm_cycle(b());
         ASSERT_EQ(RunProgram(b()), 0);
         clock.set_auto_advance(false);
     }

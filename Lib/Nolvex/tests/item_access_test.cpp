@@ -45,14 +45,14 @@ protected:
 
 TEST_F(ItemAccessTest, EveryWriteNotifiesWhateverItsStatus) {
     const int32_t value = 5;
-    EXPECT_EQ(ItemWrite({1, 61, 2, 3}, &value, sizeof value), NC_ERR_ID);
+    EXPECT_EQ(ItemWrite({1, 127, 2, 3}, &value, sizeof value), NC_ERR_SUB);
     const uint8_t byte = 7;
     EXPECT_EQ(ItemWrite({0, 10, 0, 0}, &byte, 1), 0);
     EXPECT_EQ(image().hostToPlcByte8, 7);
     EXPECT_EQ(ItemWriteText({0, 1, 0, 0}, "x"), NC_ERR_OPERATION);
-    EXPECT_EQ(notified, (std::vector<std::tuple<int, int, int, int>>{{1, 61, 2, 3}, {0, 10, 0, 0}, {0, 1, 0, 0}}));
+    EXPECT_EQ(notified, (std::vector<std::tuple<int, int, int, int>>{{1, 127, 2, 3}, {0, 10, 0, 0}, {0, 1, 0, 0}}));
     int32_t out = 99;
-    EXPECT_EQ(ItemRead({1, 61, 0, 0}, &out, sizeof out), NC_ERR_ID);
+    EXPECT_EQ(ItemRead({1, 127, 0, 0}, &out, sizeof out), NC_ERR_ID);
     EXPECT_EQ(out, 99) << "a failed read leaves the output";
     EXPECT_EQ(notified.size(), 3u) << "reads do not notify";
 }

@@ -98,6 +98,15 @@ public:
         return out;
     }
 
+    // The register writes among them.
+    std::vector<Access> controller_writes() {
+        std::vector<Access> out;
+        for (const Access& a : controller_traffic())
+            if (a.kind == 'W')
+                out.push_back(a);
+        return out;
+    }
+
 private:
     platform::DynamicLibrary library_;
     void (*restart_)();

@@ -201,6 +201,7 @@ TEST_F(SystemItemsTest, RefreshWritesTheSkipRegisterAndPerformsADeferredSelectio
     DoRefresh(broker());
     EXPECT_EQ(text_of(image().channels[0].programPath), "") << "not while the search still runs";
     link.searchStopNow.store(false);
+    image().channels[0].channelState = 1;  // the search has ended
     DoRefresh(broker());
     EXPECT_EQ(text_of(image().channels[0].programPath), program.string());
     EXPECT_EQ(image().channels[0].channelState, 1);

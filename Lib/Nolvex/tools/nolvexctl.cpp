@@ -6,11 +6,12 @@
 //   nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER
 //   nolvexctl decode [OPTIONS] PROGRAM   (a turning program to output records)
 //   nolvexctl check [OPTIONS] PROGRAM    (the whole-program check before a run)
-//   nolvexctl run [--bridge FILE.dll] [--address A.B] PROGRAM   (streamed to the controller)
+//   nolvexctl run [--bridge FILE.dll] [--address A.B] PROGRAM   (selected, run and polled as the host does)
 //
 // OPERATION: query|read|write|execute CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]]
 // with TYPE u8, i32, f64 or text (reads and writes); for example
-// "read 255/8/0/32:i32" reads controller register 8/32.
+// "read 255/8/0/32:i32" reads controller register 8/32. "poll COUNT" polls
+// as the host does (Nolvex_Refresh) and prints what it notifies.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,7 @@ struct Operation {
 int usage() {
     std::fprintf(stderr,
                  "usage: nolvexctl [--bridge FILE.dll] [--address A.B] [query|read|write|execute "
-                 "CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]] ...]\n"
+                 "CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]] | poll COUNT ...]\n"
                  "       nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER\n"
                  "       nolvexctl decode [OPTIONS] PROGRAM\n"
                  "       nolvexctl check [OPTIONS] PROGRAM\n"
@@ -134,6 +135,16 @@ void print_set_up(const nolvex::NolvexExports& e) {
     }
 }
 
+void print_notification(int32_t cls, int32_t id, int32_t sub, int32_t index) {
+    std::printf("notify %d/%d/%d/%d\n", cls, id, sub, index);
+}
+
+void poll(const nolvex::NolvexExports& e, const std::string& count) {
+    const int polls = std::atoi(count.c_str());
+    for (int i = 0; i < polls; ++i)
+        std::printf("poll -> %d\n", e.refresh());
+}
+
 int run_session(const Options& options) {
     platform::DynamicLibrary library = platform::DynamicLibrary::load("Nolvex_T.dll");
     if (!library) {
@@ -148,7 +159,7 @@ int run_session(const Options& options) {
         return 1;
     std::printf("Nolvex_Reset(%d, %d) = %d\n", options.address3, options.address4,
                 e.reset(options.address3, options.address4));
-    std::printf("Nolvex_Open = %d\n", e.open(nullptr));
+    std::printf("Nolvex_Open = %d\n", e.open(print_notification));
     std::printf("Nolvex_Loaded = %d\n", e.loaded());
     uint8_t on = 1;
     std::printf("communication start (0/2 := 1) = %d\n", e.request(2, 0, 2, 0, 0, &on));
@@ -156,6 +167,10 @@ int run_session(const Options& options) {
     for (size_t i = 0; i + 1 < options.operations.size(); i += 2) {
         Operation o;
         const std::string text = options.operations[i] + " " + options.operations[i + 1];
+        if (options.operations[i] == "poll") {
+            poll(e, options.operations[i + 1]);
+            continue;
+        }
         if (!parse_operation(options.operations[i], options.operations[i + 1], o)) {
             std::printf("%s -> not understood\n", text.c_str());
             continue;

@@ -7,11 +7,12 @@
 #include <string>
 #include <thread>
 
+#include "Lib/Nolvex/item_access.h"
 #include "Lib/Nolvex/lifecycle.h"
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/shared_field.h"
-#include "Lib/Nolvex/stream/channel_control.h"
 #include "Lib/Nolvex/stream/channel_link.h"
+#include "Lib/Nolvex/stream/host_poll.h"
 #include "Lib/Nolvex/text_field.h"
 
 namespace nolvexctl {
@@ -88,6 +89,50 @@ void show(NCSharedMemory& m, Shown& shown) {
     }
 }
 
+// A run needs the drives the controller reports on: the communication
+// thread decodes its status within a few cycles.
+void wait_for_status(NCSharedMemory& m) {
+    const int32_t first = load_shared(m.commCycleCounter);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (load_shared(m.commCycleCounter) - first < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// The host's notifications: the parts counter is worth a line.
+void notified(int32_t cls, int32_t id, int32_t, int32_t) {
+    if (cls == NC_CLASS_CHANNEL && id == 61)
+        std::printf("parts %d\n", load_shared(broker().image->channels[0].partsCount));
+}
+
+void print_error(const NCChannelRecord& c) {
+    if (c.errorCode != 0)
+        std::printf("error %d line %d: %s\n", c.errorCode, c.errorLine, c.errorMessage);
+}
+
+// The host's run: select (item 1/52), run (1/80), then poll every 10 ms;
+// the poll serves the M, S and T requests and counts the parts.
+int follow_run(NCSharedMemory& m, int timeoutSeconds) {
+    Broker& b = broker();
+    NCChannelRecord& c = m.channels[0];
+    Shown shown;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const uint8_t kind = load_shared(c.requestKind);
+        const int32_t code = load_shared(c.requestCode);
+        ended = ended || load_shared(c.channelState) == kChannelStopped;
+        show(m, shown);
+        HostPoll(b);
+        show(m, shown);
+        if (kind != 0 && load_shared(c.requestKind) == 0)
+            std::printf("request %s%d served\n", request_name(kind), code);
+        if (ended && load_shared(c.requestKind) == 0)
+            return c.errorCode != 0 ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 1;
+}
+
 int stream(const RunOptions& o) {
     Broker& b = broker();
     if (Initialize(o.bridge.c_str()) != 0) {
@@ -95,39 +140,23 @@ int stream(const RunOptions& o) {
         return 1;
     }
     std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, Reset(o.address3, o.address4));
-    std::printf("Nolvex_Open = %d\n", Open(nullptr));
+    std::printf("Nolvex_Open = %d\n", Open(notified));
     std::printf("Nolvex_Loaded = %d\n", Loaded());
     NCSharedMemory& m = *b.image;
     if (m.channels[0].maximumFeed <= 0)
         m.channels[0].maximumFeed = o.maximumFeed;
-    uint8_t on = 1;
-    ServeRequest({NC_OP_WRITE, NC_CLASS_SYSTEM, 2, 0, 0}, &on);
-    const int32_t selected = SelectProgram(b, o.program);
+    const uint8_t on = 1;
+    ItemWrite({NC_CLASS_SYSTEM, 2, 0, 0}, &on, sizeof on);
+    wait_for_status(m);
+    const int32_t selected = ItemWriteText({NC_CLASS_CHANNEL, 52, 0, 0}, o.program.c_str());
     std::printf("program \"%s\" selected = %d\n", o.program.c_str(), selected);
     int result = 1;
     if (selected == 0 && m.channels[0].errorCode != 0) {
-        std::printf("error %d line %d: %s\n", m.channels[0].errorCode, m.channels[0].errorLine,
-                    m.channels[0].errorMessage);
+        print_error(m.channels[0]);
     } else if (selected == 0) {
-        std::printf("run = %d\n", RunProgram(b));
-        Shown shown;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeoutSeconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            show(m, shown);
-            const uint8_t kind = load_shared(m.channels[0].requestKind);
-            if (kind != 0) {
-                std::printf("request %s%d served\n", request_name(kind), load_shared(m.channels[0].requestCode));
-                RequestServed(b);
-            }
-            if (shown.state == kChannelStopped) {
-                result = m.channels[0].errorCode != 0 ? 1 : 0;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (m.channels[0].errorCode != 0)
-            std::printf("error %d line %d: %s\n", m.channels[0].errorCode, m.channels[0].errorLine,
-                        m.channels[0].errorMessage);
+        std::printf("run = %d\n", ItemExecute({NC_CLASS_CHANNEL, 80, 0, 0}));
+        result = follow_run(m, o.timeoutSeconds);
+        print_error(m.channels[0]);
         std::printf(result == 0 ? "ended X%.4f Z%.4f\n" : "not ended X%.4f Z%.4f\n", x_of(m), z_of(m));
     }
     Close();

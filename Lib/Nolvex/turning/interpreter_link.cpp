@@ -1,24 +1,19 @@
 // The turning interpreter on the broker: its image, and the broker's macro
-// variables (the check buffer while a syntax check runs).
+// variable map (the check buffer while a syntax check runs).
 #include "Lib/Nolvex/broker.h"
+#include "Lib/Nolvex/broker_files.h"
 #include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 
 namespace nolvex {
 
-namespace {
-
-bool checking(const Broker& b) { return b.image && b.image->channels[0].checkStartTick > 0; }
-
-}  // namespace
-
 void start_interpreter(Broker& b) {
     if (!b.image)
         return;
     turning::NCDecoding_Initialization(
-        b.image, &b.output, [&b](int n, double& value) { return b.macros.read(n, value, checking(b)); },
-        [&b](int n, double value) { b.macros.write(n, value, checking(b)); });
+        b.image, &b.output, [&b](int n, double& value) { return ReadMacroVariable(b, n, value); },
+        [&b](int n, double value) { WriteMacroVariable(b, n, value); });
 }
 
 void stop_interpreter() {
@@ -28,6 +23,7 @@ void stop_interpreter() {
 
 turning::OutputBuffer* query_channel_buffer() { return turning::DoQuery_NCChannel_GCodeBuffer(0, 0); }
 void check_channel_program() { turning::DoExecute_NCChannel_CheckStart(0, 0); }
+void stop_channel_check() { turning::DoExecute_NCChannel_CheckStop(0, 0); }
 void reset_channel_interpreter() { turning::DoExecute_NCChannel_Reset(0, 0); }
 
 }  // namespace nolvex

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Lib/Nolvex/text_field.h"
+
 extern const char* const kBuiltInInterpreterMessages[];
 extern const char* const kBuiltInCheckerMessages[];
 
@@ -51,17 +53,7 @@ const char* row_of(const char (*rows)[kRowSize], int count, int code) {
 
 }  // namespace
 
-bool IsSafeMessageExtension(const char* extension) {
-    if (!extension || !*extension)
-        return false;
-    for (const char* c = extension; *c; ++c) {
-        const bool letter = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
-        const bool digit = *c >= '0' && *c <= '9';
-        if (!letter && !digit && *c != '_' && *c != '-')
-            return false;
-    }
-    return true;
-}
+bool IsSafeMessageExtension(const char* extension) { return safe_file_word(extension); }
 
 void LoadMessageFiles(const char* extension) {
     Tables& t = tables();

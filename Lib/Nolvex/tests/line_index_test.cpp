@@ -1,0 +1,112 @@
+// The line index beside an NC program, byte for byte.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Lib/Nolvex/line_index.h"
+
+namespace nolvex {
+namespace {
+
+class LineIndexTest : public ::testing::Test {
+protected:
+    // A folder of each test's own: the tests may run at once.
+    std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) /
+        ("line_index_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid()));
+    std::string program;
+    LineIndex index;
+
+    void SetUp() override {
+        std::filesystem::create_directories(folder);
+        program = (folder / "part.nc").string();
+        std::ofstream out(program, std::ios::binary);
+        for (int i = 1; i <= 25; ++i)
+            out << "G1 X" << i << "\n";
+    }
+    std::vector<int64_t> index_words(size_t skip = 0) {
+        std::ifstream in(program + ".idx", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::vector<int64_t> words((bytes.size() - skip) / 8);
+        std::memcpy(words.data(), bytes.data() + skip, words.size() * 8);
+        return words;
+    }
+    // Offsets after lines 10 and 20 of "G1 X<n>\n".
+    static constexpr int64_t kAfter10 = 9 * 6 + 7, kAfter20 = kAfter10 + 10 * 7;
+    static constexpr int64_t kSize = kAfter20 + 5 * 7;
+};
+
+TEST_F(LineIndexTest, LongIndexHoldsTheOffsetEveryNLines) {
+    index.slots[1] = 25;
+    index.slots[2] = 77;
+    uint64_t progress = 0;
+    ASSERT_EQ(SerializeLineIndex(index, program.c_str(), &progress), 0);
+    const std::vector<int64_t> expected = {FileStamp(program.c_str()), kSize, 25, 77, 0, kAfter10, kAfter20};
+    EXPECT_EQ(index_words(), expected);
+    EXPECT_EQ(index.entries, (std::vector<int64_t>{0, kAfter10, kAfter20}));
+    EXPECT_EQ(progress, static_cast<uint64_t>(kSize + kAfter20 / 2));
+
+    // Read back; the cursor reads the entries, slot 5 at cursor 0 writes nothing.
+    index = LineIndex{};
+    ASSERT_EQ(DeserializeLineIndex(index, program.c_str(), nullptr), 0);
+    EXPECT_EQ(index.slots[1], 25);
+    EXPECT_EQ(index.slots[2], 77);
+    int64_t out = -5;
+    EXPECT_EQ(ReadIndexSlot(index, 5, &out), 0);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(WriteIndexSlot(index, 4, 2), 0);
+    EXPECT_EQ(ReadIndexSlot(index, 5, &out), 0);
+    EXPECT_EQ(out, kAfter20);
+    EXPECT_EQ(ReadIndexSlot(index, 4, &out), 1);
+    EXPECT_EQ(WriteIndexSlot(index, 6, 1), 1);
+}
+
+TEST_F(LineIndexTest, RefusalsAndAChangedProgram) {
+    EXPECT_EQ(SerializeLineIndex(index, program.c_str(), nullptr), 2) << "slot 1 / N is 0";
+    index.slots[1] = 25;
+    EXPECT_EQ(SerializeLineIndex(index, (folder / "missing.nc").c_str(), nullptr), 1);
+    const std::string longPath = std::string(244, 'a');
+    EXPECT_EQ(SerializeLineIndex(index, longPath.c_str(), nullptr), 1);
+    EXPECT_EQ(DeserializeLineIndex(index, longPath.c_str(), nullptr), 3);
+
+    ASSERT_EQ(SerializeLineIndex(index, program.c_str(), nullptr), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(program.c_str(), &st), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec / 1000000 + 1) % 1000 * 1000000;
+    ASSERT_EQ(::utimensat(AT_FDCWD, program.c_str(), times, 0), 0);
+    EXPECT_EQ(DeserializeLineIndex(index, program.c_str(), nullptr), 1) << "a stamp 1 ms off";
+
+    // A cut index is no index (it was once divided by its length less 28).
+    for (size_t bytes : {28u, 30u, 39u}) {
+        std::ofstream(program + ".idx", std::ios::binary | std::ios::trunc) << std::string(bytes, '\0');
+        EXPECT_EQ(DeserializeLineIndex(index, program.c_str(), nullptr), 3) << bytes;
+    }
+    index.slots[0] = 0;
+    EXPECT_EQ(DeserializeLineIndex(index, program.c_str(), nullptr), 2);
+}
+
+TEST_F(LineIndexTest, ShortIndexHasAFourByteStampAndNoTable) {
+    index.slots[1] = 25;
+    ASSERT_EQ(SerializeShortLineIndex(program.c_str(), 10, 5, 6, nullptr), 0);
+    std::ifstream in(program + ".idx", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), 4u + 8 * 6);
+    uint32_t stamp = 0;
+    std::memcpy(&stamp, bytes.data(), 4);
+    EXPECT_EQ(stamp, static_cast<uint32_t>(FileStamp(program.c_str(), true)));
+    EXPECT_EQ(index_words(4), (std::vector<int64_t>{kSize, 5, 6, 0, kAfter10, kAfter20}));
+    EXPECT_EQ(SerializeShortLineIndex(program.c_str(), 0, 5, 6, nullptr), 2);
+}
+
+}  // namespace
+}  // namespace nolvex
