@@ -1,0 +1,44 @@
+// Golden traces of nolvexctl decode with the milling library: small mill
+// programs, each grouping a family of the milling dialect (G table and
+// power-on state, canned cycles, mirror, scaling and rotation, errors).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Lib/Nolvex/tests/run_program.h"
+#include "platform/dynlib/dynamic_library.h"
+
+namespace nolvex {
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(NolvexctlMillDecodeTest, TracesMatchTheGoldenFiles) {
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    const std::string golden = NOLVEX_GOLDEN_DIR;
+    struct Case {
+        const char* program;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"mill_modal", "--modal"},
+        {"mill_cycles", "--peck-clearance 0.5"},
+        {"mill_transforms", ""},
+        {"mill_errors", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "cd '" + golden + "' && '" + tool + "' decode --library Nolvex_M " + c.options +
+                                    " " + c.program + ".nc 2>&1";
+        EXPECT_EQ(testing::run_program(command), read_text(golden + "/" + c.program + ".trace")) << c.program;
+    }
+}
+
+}  // namespace
+}  // namespace nolvex
