@@ -9,8 +9,19 @@
 
 namespace nolvex::turning {
 
-// The milling build copies G words as written: no G-code system.
+// The milling build copies G words as written: no G-code system; the
+// decimal codes become their internal numbers.
 int TranslateGCode(int, int n) { return n; }
+
+int ReadGCodeNumber(int, const std::string& written) {
+    const size_t dot = written.find('.');
+    const int whole = std::atoi(written.c_str());
+    if (dot != std::string::npos && dot + 2 == written.size() && written[dot + 1] >= '0' && written[dot + 1] <= '9')
+        if (const int code = milling::DecimalGCode(whole, written[dot + 1] - '0'); code >= 0)
+            return code;
+    const double number = std::strtod(written.c_str(), nullptr);
+    return number < 256 ? static_cast<int>(number) : 255;
+}
 
 }  // namespace nolvex::turning
 
@@ -20,8 +31,6 @@ namespace {
 
 using namespace turning;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 struct DecimalCode {
     int whole, tenth, internal;
 };
@@ -29,38 +38,22 @@ struct DecimalCode {
 constexpr DecimalCode kDecimalCodes[] = {{50, 1, kG501}, {51, 1, kG511}, {80, 4, kG804}, {81, 4, kG814},
                                          {74, 1, kG741}, {84, 1, kG841}, {54, 1, 54}};
 
-// The internal number of "whole.tenth", or -1 when it is no decimal code.
-int decimal_code(int whole, int tenth) {
+bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+}  // namespace
+
+int DecimalGCode(int whole, int tenth) {
     for (const DecimalCode& c : kDecimalCodes)
         if (c.whole == whole && c.tenth == tenth)
             return c.internal;
     return -1;
 }
 
-bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
-
-}  // namespace
-
 std::string NormaliseMillLine(const char* line) {
     std::string out;
-    for (size_t i = 0; line[i]; ++i) {
-        const char c = line[i];
-        if (c == ',')
-            continue;
-        out += c;
-        if (c != 'G' || !is_digit(line[i + 1]))
-            continue;
-        size_t end = i + 1;
-        while (is_digit(line[end]))
-            ++end;
-        if (line[end] != '.' || !is_digit(line[end + 1]) || is_digit(line[end + 2]))
-            continue;
-        const int code = decimal_code(std::atoi(line + i + 1), line[end + 1] - '0');
-        if (code < 0)
-            continue;
-        out += std::to_string(code);
-        i = end + 1;
-    }
+    for (size_t i = 0; line[i]; ++i)
+        if (line[i] != ',')
+            out += line[i];
     return out;
 }
 

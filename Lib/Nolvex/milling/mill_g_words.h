@@ -6,10 +6,11 @@
 
 namespace nolvex::milling {
 
-// The line with G50.1, G51.1, G80.4, G81.4, G74.1, G84.1 written as their
-// internal numbers and G54.1 as G54; commas dropped (the milling dialect
-// has no comma words).
+// The line with its commas dropped: the milling dialect has no comma words.
 std::string NormaliseMillLine(const char* line);
+
+// The internal number of G whole.tenth, or -1 when it is no decimal code.
+int DecimalGCode(int whole, int tenth);
 
 // One G word into the modal state.
 void ParseGWord(int number);

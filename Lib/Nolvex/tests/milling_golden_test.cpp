@@ -40,5 +40,14 @@ TEST(NolvexctlMillDecodeTest, TracesMatchTheGoldenFiles) {
     }
 }
 
+// The whole-program check through the milling library: a failing mill
+// program gives its code, line, path and message.
+TEST(NolvexctlMillCheckTest, FailingProgramShowsCodeLinePathAndMessage) {
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    const std::string golden = NOLVEX_GOLDEN_DIR;
+    const std::string command = "cd '" + golden + "' && '" + tool + "' check --library Nolvex_M mill_check.nc 2>&1";
+    EXPECT_EQ(testing::run_program(command), read_text(golden + "/mill_check.trace"));
+}
+
 }  // namespace
 }  // namespace nolvex

@@ -143,11 +143,10 @@ void rewrite_g(const std::string& text, size_t& i, Rewriter& w) {
     size_t end = i;
     while (end < text.size() && (is_digit(text[end]) || text[end] == '.'))
         ++end;
-    const double number = std::atof(text.substr(i, end - i).c_str());
+    const std::string written = text.substr(i, end - i);
     i = end;
-    const int n = number < 256 ? static_cast<int>(number) : 255;
     char digits[8];
-    std::snprintf(digits, sizeof digits, "%d", TranslateGCode(interp().image->gCodeSystem, n));
+    std::snprintf(digits, sizeof digits, "%d", ReadGCodeNumber(interp().image->gCodeSystem, written));
     w.put(digits);
 }
 

@@ -317,16 +317,6 @@ int check_combinations(const char* block, BlockWords& bw) {
 
 }  // namespace
 
-bool HasDwellCode(const char* block) {
-    for (const char* c = block; (c = std::strchr(c, 'G')) != nullptr; ++c) {
-        const char* d = c + 1;
-        while (is_digit(*d))
-            ++d;
-        if (d > c + 1 && std::atoi(c + 1) == 4)
-            return true;
-    }
-    return false;
-}
 
 int CheckBlockSyntax(char* block, char* path) {
     if (int code = check_characters(block))

@@ -25,6 +25,13 @@ int CheckGWord(const CheckWord& word);
 int CheckCornerWord(const CheckWord& word, int noValue, int illegal);
 
 bool Contains(const char* block, const char* part);
+// Helpers of the word checks: a text of only these characters, a word's
+// value, any of these characters in it, and the sub-program file an M98 P
+// or L number names.
+bool OnlyChars(const std::string& text, const char* allowed);
+double WordValue(const std::string& text);
+bool HasAnyChar(const std::string& text, const char* chars);
+void SetCalledFile(const std::string& number);
 bool ContainsAny(const char* block, const char* letters);
 
 }  // namespace nolvex::turning
