@@ -5,7 +5,6 @@
 #include "Lib/Nolvex/milling/mill_state.h"
 #include "Lib/Nolvex/turning/check_state.h"
 #include "Lib/Nolvex/turning/interp_state.h"
-#include "Lib/Nolvex/turning/message_tables.h"
 #include "Lib/Nolvex/turning/syntax_check.h"
 
 namespace nolvex::turning {
@@ -42,12 +41,7 @@ SyntaxCheckResult* CheckProgramSyntax(char* path, SyntaxCheckResult* result) {
     if (code == 0 && s.programEnd)
         code = open_at_end(s);
     ReportOpenLoop(code);
-    result->line = s.line;
-    result->code = code;
-    copy_path(result->message, CheckerMessage(code));
-    copy_path(result->path, path);
-    CloseCheckFile();
-    return result;
+    return FinishCheck(path, result, code);
 }
 
 }  // namespace nolvex::turning

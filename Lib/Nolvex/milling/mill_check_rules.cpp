@@ -31,16 +31,7 @@ struct BlockWords {
     }
 };
 
-int check_characters(const char* block) {
-    static const char kAllowed[] = "ABCDFGHIJKLMNOPQRSTUVWXYZ0123456789.+-*/[]();%#";
-    for (size_t i = 0; block[i]; ++i) {
-        if (!std::strchr(kAllowed, block[i]))
-            return kCheckIllegalCharacter;
-        if (block[i] == '/' && !(i > 0 && block[i - 1] == '/') && block[i + 1] != '/')
-            return kCheckIllegalCharacter;
-    }
-    return 0;
-}
+int check_characters(const char* block) { return CheckBlockCharacters(block, "ABCDFGHIJKLMNOPQRSTUVWXYZ0123456789.+-*/[]();%#"); }
 
 bool is_dwell(const char* block) {
     return Contains(block, "G04") || Contains(block, "G4P") || Contains(block, "G4X") || HasGCode(block, 4);

@@ -55,14 +55,10 @@ int SplitCheckWords(const char* block, std::vector<CheckWord>& words) {
 }
 
 int CheckAxisWord(const CheckWord& word, int n, const char* block) {
+    if (int code = CheckAxisText(word, n))
+        return code;
     const int b = 4 * n + 32;
-    const std::string& v = word.value;
-    const size_t sign = !v.empty() && (v[0] == '+' || v[0] == '-') ? 1 : 0;
-    if (v.size() == sign)
-        return b;
-    if (!OnlyChars(v, ".+-0123456789#") || v.find_first_of("+-", 1) != std::string::npos)
-        return b + 1;
-    const double value = std::fabs(WordValue(v));
+    const double value = std::fabs(WordValue(word.value));
     if (n <= 11)
         return value > 999999.9999 ? b + 2 : 0;
     if (value > 999999.9999)

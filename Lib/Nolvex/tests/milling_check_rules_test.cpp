@@ -11,18 +11,7 @@ namespace {
 
 using testing::CheckFixture;
 
-struct Case {
-    const char* program;
-    int code;
-};
-
-class MillCheckTest : public CheckFixture {
-protected:
-    void expect_codes(std::initializer_list<Case> cases) {
-        for (const Case& c : cases)
-            EXPECT_EQ(code(c.program), c.code) << c.program;
-    }
-};
+using MillCheckTest = CheckFixture;
 
 TEST_F(MillCheckTest, CharactersAndWords) {
     expect_codes({

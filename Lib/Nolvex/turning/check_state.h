@@ -112,6 +112,9 @@ size_t ClosingBracket(const std::string& text, size_t open);
 void ResetCheck(const char* path, SyntaxCheckResult* result, const int32_t* startSlots);
 void WalkProgram(char* path, int& code, int32_t lineLimit);
 void ReportOpenLoop(int& code);
+// The result record of a finished check: line, code, message row and file;
+// the file is closed. Returns `result`.
+SyntaxCheckResult* FinishCheck(char* path, SyntaxCheckResult* result, int code);
 
 // The block rules, with the sub-program call and return at their end.
 int CheckBlockSyntax(char* block, char* path);

@@ -33,6 +33,27 @@ void SetCalledFile(const std::string& number) {
 
 
 
+int CheckAxisText(const CheckWord& word, int k) {
+    const int b = 4 * k + 32;
+    const std::string& v = word.value;
+    const size_t sign = !v.empty() && (v[0] == '+' || v[0] == '-') ? 1 : 0;
+    if (v.size() == sign)
+        return b;
+    if (!OnlyChars(v, ".+-0123456789#") || v.find_first_of("+-", 1) != std::string::npos)
+        return b + 1;
+    return 0;
+}
+
+int CheckBlockCharacters(const char* block, const char* allowed) {
+    for (size_t i = 0; block[i]; ++i) {
+        if (!std::strchr(allowed, block[i]))
+            return kCheckIllegalCharacter;
+        if (block[i] == '/' && !(i > 0 && block[i - 1] == '/') && block[i + 1] != '/')
+            return kCheckIllegalCharacter;
+    }
+    return 0;
+}
+
 bool Contains(const char* block, const char* part) { return std::strstr(block, part) != nullptr; }
 
 bool ContainsAny(const char* block, const char* letters) { return std::strpbrk(block, letters) != nullptr; }

@@ -24,6 +24,12 @@ int CheckGWord(const CheckWord& word);
 // digits and ".".
 int CheckCornerWord(const CheckWord& word, int noValue, int illegal);
 
+// The text of an axis-like word at index k: no digits 4k + 32, a stray
+// character or a sign after the first place 4k + 33, else 0.
+int CheckAxisText(const CheckWord& word, int k);
+// Only the allowed characters, and "/" only as block skip: else 5.
+int CheckBlockCharacters(const char* block, const char* allowed);
+
 bool Contains(const char* block, const char* part);
 // Helpers of the word checks: a text of only these characters, a word's
 // value, any of these characters in it, and the sub-program file an M98 P

@@ -115,4 +115,14 @@ void ReportOpenLoop(int& code) {
     }
 }
 
+SyntaxCheckResult* FinishCheck(char* path, SyntaxCheckResult* result, int code) {
+    const CheckState& s = checkState();
+    result->line = s.line;
+    result->code = code;
+    copy_path(result->message, CheckerMessage(code));
+    copy_path(result->path, path);
+    CloseCheckFile();
+    return result;
+}
+
 }  // namespace nolvex::turning

@@ -2,7 +2,6 @@
 // of the program open compensation, then an open cycle.
 #include "Lib/Nolvex/turning/check_state.h"
 #include "Lib/Nolvex/turning/interp_state.h"
-#include "Lib/Nolvex/turning/message_tables.h"
 #include "Lib/Nolvex/turning/syntax_check.h"
 
 namespace nolvex::turning {
@@ -33,12 +32,7 @@ SyntaxCheckResult* CheckProgramSyntax(char* path, SyntaxCheckResult* result) {
         else if (code == 0)
             code = kCheckCycleOpen;
     }
-    result->line = s.line;
-    result->code = code;
-    copy_path(result->message, CheckerMessage(code));
-    copy_path(result->path, path);
-    CloseCheckFile();
-    return result;
+    return FinishCheck(path, result, code);
 }
 
 }  // namespace nolvex::turning

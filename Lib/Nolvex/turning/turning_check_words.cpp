@@ -41,16 +41,11 @@ int check_t_format(const CheckWord& word) {
 }  // namespace
 
 int CheckAxisValue(const CheckWord& word, int k, const char* block) {
-    const int b = 4 * k + 32;
-    const std::string& v = word.value;
-    const size_t sign = !v.empty() && (v[0] == '+' || v[0] == '-') ? 1 : 0;
-    if (v.size() == sign)
-        return b;
-    if (!OnlyChars(v, ".+-0123456789#") || v.find_first_of("+-", 1) != std::string::npos)
-        return b + 1;
-    const double value = WordValue(v);
+    if (int code = CheckAxisText(word, k))
+        return code;
+    const double value = WordValue(word.value);
     if (std::fabs(value) > 999999.9999)
-        return b + 2;
+        return 4 * k + 34;
     if (k == 9 && value == 0 && (Contains(block, "G32") || Contains(block, "G34")))
         return 287;
     if (k == 12 && std::fabs(value) < 0.01 && !Contains(block, "G76") && !Contains(block, "G68") &&
