@@ -25,6 +25,9 @@ double work_offset_shift(const NCSharedMemory& image, int axis);
 // The dialect's own interpreter state back to its power-on values, at the
 // end of every interpreter reset.
 void reset_dialect_state();
+// Whether compensated points are shifted from the nose centre to the tool
+// tip by the tip direction (turning only).
+bool uses_nose_tip_offset();
 // The active tool's offsets at the open.
 void set_active_tool_offsets(NCSharedMemory& image);
 // The interpreter on the broker's image, started at every load step and

@@ -20,12 +20,14 @@ using namespace milling;
 
 
 // Rigid tapping given up (another cycle or G80) makes the block a sync
-// point; so do exact stop and a skip move.
+// point; so do exact stop and a skip move. The M29 block itself, with no
+// cycle yet, keeps it.
 bool sync_for_new_block(Interpreter& in) {
     const ModalState& m = *in.modal;
     const int cycle = m.group[kCycle];
     if (in.cycle.rigidTapRequest) {
-        const bool keeps = (cycle == 74 || cycle == 84) && !std::strstr(in.block->blockText, "G80");
+        const bool tapping = cycle == 74 || cycle == 84 || cycle == 80;
+        const bool keeps = tapping && !std::strstr(in.block->blockText, "G80");
         if (!keeps) {
             in.cycle.rigidTapRequest = false;
             return true;
@@ -64,8 +66,15 @@ void decode_motion_block() {
         d.moveKind = 31;
         m.group[kOneShot] = 0;
         d.feed = m.feed;
-    } else if ((oneShot == kG741 || oneShot == kG841) && in.cycle.rigidTapRequest) {
-        one_rigid_tap_step(oneShot);
+    } else if (oneShot == kG741 || oneShot == kG841) {
+        // Without rigid tapping the block moves nothing.
+        if (in.cycle.rigidTapRequest) {
+            one_rigid_tap_step(oneShot);
+        } else {
+            FillBlockRecordNoMotion();
+            d.moveKind = -1;
+            m.group[kOneShot] = 0;
+        }
     } else if (IsDrillingCycle(cycle)) {
         StartHoleCycle();
     } else if (oneShot == 27) {
@@ -105,7 +114,7 @@ void decode_no_motion_block() {
         break;
     default: d.moveKind = -1; break;
     }
-    if (oneShot == 92 || oneShot == 4 || oneShot == 8 || oneShot == 12)
+    if (oneShot == 92 || oneShot == 4 || oneShot == 8 || oneShot == 12 || oneShot == kG741 || oneShot == kG841)
         m.group[kOneShot] = 0;
     for (double& offset : d.lengthOffset)
         offset = 0;

@@ -319,6 +319,10 @@ int end_of_block(BlockContext& b) {
     if (any_g_is(b.text, kG814))
         fill_missing_g814_words();
     in.noMotion = IsNoMotionBlock(f);
+    // A one-shot rigid tap moves to its Z point, the only word it has.
+    const int oneShot = slot(kOneShot);
+    if ((oneShot == kG741 || oneShot == kG841) && f.bottomWord)
+        in.noMotion = false;
     if (!in.noMotion && slot(kMotion) != 2 && slot(kMotion) != 3)
         for (int a = 0; a < kAxes; ++a)
             if (f.axisWord[a])

@@ -24,6 +24,8 @@ void reset_dialect_state() {
     m = milling::MillState{};
 }
 
+bool uses_nose_tip_offset() { return false; }
+
 void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode) {
     uint8_t* codes = image.channels[0].modalCodes;
     for (int g = 0; g < kModalGroups; ++g)

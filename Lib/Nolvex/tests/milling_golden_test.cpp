@@ -32,6 +32,7 @@ TEST(NolvexctlMillDecodeTest, TracesMatchTheGoldenFiles) {
         {"mill_cycles", "--peck-clearance 0.5"},
         {"mill_transforms", ""},
         {"mill_errors", ""},
+        {"mill_rigid_compensation", "--tool 1:0.5:3"},
     };
     for (const Case& c : cases) {
         const std::string command = "cd '" + golden + "' && '" + tool + "' decode --library Nolvex_M " + c.options +

@@ -28,6 +28,8 @@ double work_offset_shift(const NCSharedMemory& image, int axis) { return image.w
 
 void reset_dialect_state() {}
 
+bool uses_nose_tip_offset() { return true; }
+
 void set_active_tool_offsets(NCSharedMemory& image) {
     NCChannelRecord& channel = image.channels[0];
     ToolOffsetValue(image, channel.currentTool, OffsetAxis::X, channel.activeToolOffset[0]);
