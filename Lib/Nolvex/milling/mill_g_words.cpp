@@ -40,6 +40,20 @@ constexpr DecimalCode kDecimalCodes[] = {{50, 1, kG501}, {51, 1, kG511}, {80, 4,
 
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+// A path turned round by a mirrored axis (of the plane, or rotary) or by a
+// negative scale factor changes the side the programmed G41/G42 means.
+int side_swaps(const int* g) {
+    const Transforms& t = mill().transforms;
+    int swaps = 0;
+    for (int a = 0; a < kAxes; ++a) {
+        if (a < 3 && !InPlane(g[kPlane], a))
+            continue;
+        swaps += t.mirror[a] ? 1 : 0;
+        swaps += g[kScalingSlot] == 51 && t.scaleFactor[a] < 0 ? 1 : 0;
+    }
+    return swaps;
+}
+
 }  // namespace
 
 int DecimalGCode(int whole, int tenth) {
@@ -71,8 +85,10 @@ void ParseGWord(int n) {
         g[kPlane] = n;
     } else if (n == 20 || n == 21) {
         g[kUnits] = n;
-    } else if (in_range(n, 40, 42)) {
+    } else if (n == 40) {
         g[kCompensation] = n;
+    } else if (n == 41 || n == 42) {
+        g[kCompensation] = side_swaps(g) % 2 ? 83 - n : n;
     } else if (n == 43 || n == 44) {
         ms.block.pendingLength = n;
     } else if (n == 49) {

@@ -30,7 +30,7 @@ TEST(NolvexctlMillDecodeTest, TracesMatchTheGoldenFiles) {
     const Case cases[] = {
         {"mill_modal", "--modal"},
         {"mill_cycles", "--peck-clearance 0.5"},
-        {"mill_transforms", ""},
+        {"mill_transforms", "--incremental-rotation --modal"},
         {"mill_errors", ""},
         {"mill_rigid_compensation", "--tool 1:0.5:3"},
     };
