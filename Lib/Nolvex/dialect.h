@@ -16,6 +16,18 @@ struct OutputBuffer;
 void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode);
 // The 23 codes of that table as stored (group 3 holds 21, group 8 0, group 13 95).
 const uint8_t* power_on_modal_codes();
+// The interpreter's feed-mode code at reset (group 13), from the feed-mode
+// parameter.
+int power_on_feed_mode(const NCSharedMemory& image);
+// The image's work shift of an axis as the dialect adds it into the
+// work-offset sums (the milling build adds none).
+double work_offset_shift(const NCSharedMemory& image, int axis);
+// The dialect's own interpreter state back to its power-on values, at the
+// end of every interpreter reset.
+void reset_dialect_state();
+// Whether compensated points are shifted from the nose centre to the tool
+// tip by the tip direction (turning only).
+bool uses_nose_tip_offset();
 // The active tool's offsets at the open.
 void set_active_tool_offsets(NCSharedMemory& image);
 // The interpreter on the broker's image, started at every load step and

@@ -9,6 +9,7 @@
 #include "Lib/Nolvex/stream/host_poll.h"
 #include "Lib/Nolvex/stream/refresh.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
+#include "Lib/Nolvex/turning/interp_state.h"
 
 using nolvex::BrokerNotifyProc;
 using nolvex::NCSharedMemory;
@@ -175,3 +176,18 @@ NOLVEX_EXPORT void DoExecute_NCChannel_Reset(int32_t unused, int32_t channel) {
 NOLVEX_EXPORT void DoExecute_NCChannel_SMTReset(int32_t unused, int32_t channel) {
     nolvex::turning::DoExecute_NCChannel_SMTReset(unused, channel);
 }
+
+// The interpreter's work areas for a host that drives it without a session
+// (the macro variables through the host's own two operations).
+using MacroReadProc = int32_t (*)(int32_t number, double* value);
+using MacroWriteProc = void (*)(int32_t number, double value);
+NOLVEX_EXPORT int32_t NCDecoding_Initialization(NCSharedMemory* image, nolvex::turning::OutputBuffer** output,
+                                                MacroReadProc read, MacroWriteProc write) {
+    return nolvex::turning::NCDecoding_Initialization(
+        image, output, [read](int n, double& value) { return read ? read(n, &value) : 0; },
+        [write](int n, double value) {
+            if (write)
+                write(n, value);
+        });
+}
+NOLVEX_EXPORT int32_t NCDecoding_Finalization() { return nolvex::turning::NCDecoding_Finalization(); }

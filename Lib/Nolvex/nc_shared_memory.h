@@ -255,6 +255,12 @@ struct NCSharedMemory {
     uint8_t feedPerMinuteDefault;
     uint8_t inchDefault;
     uint8_t cornerMode;
+    // Milling parameters: G68 R adds to the angle under G91 when 1, the
+    // axes the controller moves at once, the lines a check reads at most
+    // per file (0 = no limit).
+    uint8_t incrementalRotation;
+    uint8_t simultaneousAxes;
+    int32_t checkLineLimit;
     int32_t commCycleCounter;
     double workShift[6];
     double extendedWorkOffsets[kExtendedOffsetRows][6];

@@ -54,6 +54,16 @@ protected:
         return {status, block};
     }
 
+    // A table of programs and the code each gives.
+    struct Case {
+        const char* program;
+        int code;
+    };
+    void expect_codes(std::initializer_list<Case> cases) {
+        for (const Case& c : cases)
+            EXPECT_EQ(code(c.program), c.code) << c.program;
+    }
+
     std::function<void(int)> onRead;
 };
 

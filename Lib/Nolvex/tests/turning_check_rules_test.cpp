@@ -9,18 +9,7 @@ namespace {
 
 using testing::CheckFixture;
 
-struct Case {
-    const char* program;
-    int code;
-};
-
-class CheckRulesTest : public CheckFixture {
-protected:
-    void expect_codes(std::initializer_list<Case> cases) {
-        for (const Case& c : cases)
-            EXPECT_EQ(code(c.program), c.code) << c.program;
-    }
-};
+using CheckRulesTest = CheckFixture;
 
 TEST(CheckLineTest, NormalisesInOrder) {
     struct Line {

@@ -8,6 +8,7 @@
 #include "Lib/Nolvex/macro_variables.h"
 #include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/tools/decode_command.h"
+#include "Lib/Nolvex/tools/interpreter_calls.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "platform/time/clock.h"
@@ -22,7 +23,8 @@ using namespace nolvex::turning;
 int usage() {
     std::fprintf(stderr,
                  "usage: nolvexctl check [--gsystem 0|1|2 (1)] [--tformat 0|1|2] [--subprograms FOLDER/]\n"
-                 "         [--time-limit MS] [--work-offset CODE] [--messages EXT] PROGRAM\n");
+                 "         [--time-limit MS] [--work-offset CODE] [--messages EXT] [--library NAME]\n"
+                 "         [--simultaneous-axes N] [--check-lines N] PROGRAM\n");
     return 2;
 }
 
@@ -44,14 +46,17 @@ bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& pr
 
 // Runs the check the way the check request does: the macro variables the
 // program writes go to the check buffer while the start tick is set.
-void run(NCSharedMemory& image) {
+bool run(NCSharedMemory& image) {
     MacroVariables variables;
-    StartInterpreter(image, variables, nullptr, true);
+    InterpreterCalls calls;
+    if (!OpenInterpreter(LibraryOption(), image, variables, true, calls, nullptr))
+        return false;
     const uint32_t tick = platform::tick_count();
     image.channels[0].checkStartTick = tick > 0 && tick <= 0x7FFFFFFF ? static_cast<int32_t>(tick) : 1;
-    DoExecute_NCChannel_CheckStart(0, 0);
+    calls.checkStart();
     image.channels[0].checkStartTick = 0;
-    NCDecoding_Finalization();
+    calls.finish();
+    return true;
 }
 
 }  // namespace
@@ -64,7 +69,8 @@ int run_check(int argc, char** argv) {
     if (!parse_options(argc, argv, *image, program))
         return usage();
     store_text(image->channels[0].programPath, program);
-    run(*image);
+    if (!run(*image))
+        return 1;
     const NCChannelRecord& channel = image->channels[0];
     std::printf("code %d line %d path %s", channel.errorCode, channel.errorLine, channel.errorBlock);
     if (channel.errorMessage[0])

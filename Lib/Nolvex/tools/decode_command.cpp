@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Lib/Nolvex/macro_variables.h"
+#include "Lib/Nolvex/tools/interpreter_calls.h"
 #include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
@@ -23,13 +24,22 @@ using namespace nolvex::turning;
 
 constexpr int kMaxQueries = 100000;  // a program that loops for ever still ends
 
+// The broker library whose interpreter runs (empty: the built-in turning
+// one), and whether its trace shows the modal codes.
+struct TraceOptions {
+    std::string library;
+    bool modal = false;
+};
+TraceOptions trace;
+
 int usage() {
     std::fprintf(stderr,
                  "usage: nolvexctl decode [--inch] [--feed-per-minute] [--diameter] [--gsystem 0|1|2 (1)]\n"
                  "         [--tformat 0|1|2] [--block-skip] [--firmware TEXT] [--subprograms FOLDER/]\n"
                  "         [--tolerance MM] [--max-feed MM_PER_MIN] [--spindle RPM] [--work-offset CODE]\n"
                  "         [--messages EXT] [--peck-clearance MM] [--corner-mode N]\n"
-                 "         [--tool N:NOSE_RADIUS:TIP] PROGRAM\n");
+                 "         [--tool N:NOSE_RADIUS:TIP] [--library NAME [--modal]] [--incremental-rotation]\n"
+                 "         [--simultaneous-axes N] PROGRAM\n");
     return 2;
 }
 
@@ -71,6 +81,10 @@ bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& pr
             image.peckClearance = std::atof(argv[++i]);
         else if (arg == "--corner-mode" && hasValue)
             image.cornerMode = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (arg == "--incremental-rotation")
+            image.incrementalRotation = 1;
+        else if (arg == "--modal")
+            trace.modal = true;
         else if (arg == "--tool" && hasValue) {
             if (!set_tool(image, argv[++i]))
                 return false;
@@ -83,11 +97,7 @@ bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& pr
     return !program.empty();
 }
 
-void print_record(const InterpreterRecord& r, bool last, const OutputBuffer& buffer) {
-    std::printf("line %d kind %d X %.4f Z %.4f", r.lineNumber, r.moveKind == 0xFFFF ? -1 : r.moveKind,
-                r.endPosition[0], r.endPosition[2]);
-    if (r.moveKind == 2 || r.moveKind == 3)
-        std::printf(" I %.4f K %.4f", r.arcCentre[0], r.arcCentre[2]);
+void print_feed_and_codes(const InterpreterRecord& r) {
     std::printf(" F %.4f", r.feed);
     if (r.spindleSpeed != 0)
         std::printf(" S %.0f", r.spindleSpeed);
@@ -96,6 +106,10 @@ void print_record(const InterpreterRecord& r, bool last, const OutputBuffer& buf
     for (const uint16_t m : r.mCode)
         if (m != 0xFFFF)
             std::printf(" M%u", m);
+}
+
+// The last record of a query says whether the stream waits or ends.
+void print_stream_flags(bool last, const OutputBuffer& buffer) {
     if (last && buffer.stopLookAhead)
         std::printf(" sync");
     if (last && buffer.streamEnd)
@@ -103,15 +117,50 @@ void print_record(const InterpreterRecord& r, bool last, const OutputBuffer& buf
     std::printf("\n");
 }
 
+void print_record(const InterpreterRecord& r, bool last, const OutputBuffer& buffer) {
+    std::printf("line %d kind %d X %.4f Z %.4f", r.lineNumber, r.moveKind == 0xFFFF ? -1 : r.moveKind,
+                r.endPosition[0], r.endPosition[2]);
+    if (r.moveKind == 2 || r.moveKind == 3)
+        std::printf(" I %.4f K %.4f", r.arcCentre[0], r.arcCentre[2]);
+    print_feed_and_codes(r);
+    print_stream_flags(last, buffer);
+}
+
+// The library trace: every axis, the arc centre, and on request the modal
+// codes and the G81.4 words.
+void print_full_record(const InterpreterRecord& r, bool last, const OutputBuffer& buffer) {
+    std::printf("line %d kind %d", r.lineNumber, r.moveKind == 0xFFFF ? -1 : r.moveKind);
+    static const char* const names[kAxes] = {"X", "Y", "Z", "A", "B", "C"};
+    for (int a = 0; a < kAxes; ++a)
+        if (a < 3 || r.endPosition[a] != 0)
+            std::printf(" %s %.4f", names[a], r.endPosition[a]);
+    if (r.moveKind == 2 || r.moveKind == 3)
+        std::printf(" I %.4f J %.4f K %.4f", r.arcCentre[0], r.arcCentre[1], r.arcCentre[2]);
+    print_feed_and_codes(r);
+    if (r.hAxis != 0)
+        std::printf(" H%d axis %d", r.hValue, r.hAxis);
+    if (r.group[9] == 131)
+        std::printf(" G81.4 T%d L%d P%d Q%d", r.cycleWords[0], r.cycleWords[1], r.cycleWords[2], r.cycleWords[3]);
+    if (trace.modal) {
+        std::printf(" modal");
+        for (const uint16_t g : r.group)
+            std::printf(" %u", g);
+    }
+    print_stream_flags(last, buffer);
+}
+
 int decode(NCSharedMemory& image) {
     MacroVariables variables;
     OutputBuffer* buffer = nullptr;
-    StartInterpreter(image, variables, &buffer, false);
-    DoExecute_NCChannel_Reset(0, 0);
+    InterpreterCalls calls;
+    if (!OpenInterpreter(trace.library, image, variables, false, calls, &buffer))
+        return 1;
+    calls.reset();
+    const auto print = trace.library.empty() ? print_record : print_full_record;
     for (int query = 0; query < kMaxQueries; ++query) {
-        DoQuery_NCChannel_GCodeBuffer(0, 0);
+        calls.query();
         for (int k = 0; k < buffer->recordCount; ++k)
-            print_record(buffer->records[k], k + 1 == buffer->recordCount, *buffer);
+            print(buffer->records[k], k + 1 == buffer->recordCount, *buffer);
         if (buffer->streamEnd)
             break;
         // The controller has caught up with the sync point.
@@ -124,7 +173,7 @@ int decode(NCSharedMemory& image) {
                     GbkToUtf8(channel.errorMessage).c_str());
         status = 1;
     }
-    NCDecoding_Finalization();
+    calls.finish();
     return status;
 }
 
@@ -163,6 +212,8 @@ void StartInterpreter(NCSharedMemory& image, MacroVariables& variables, OutputBu
         });
 }
 
+const std::string& LibraryOption() { return trace.library; }
+
 bool parse_image_option(int& i, int argc, char** argv, NCSharedMemory& image) {
     const std::string arg = argv[i];
     if (i + 1 >= argc)
@@ -178,6 +229,12 @@ bool parse_image_option(int& i, int argc, char** argv, NCSharedMemory& image) {
         image.channels[0].modalCodes[10] = static_cast<uint8_t>(std::atoi(value));
     else if (arg == "--messages")
         store_text(image.messageFileExtension, value);
+    else if (arg == "--library")
+        trace.library = value;
+    else if (arg == "--simultaneous-axes")
+        image.simultaneousAxes = static_cast<uint8_t>(std::atoi(value));
+    else if (arg == "--check-lines")
+        image.checkLineLimit = std::atoi(value);
     else
         return false;
     ++i;

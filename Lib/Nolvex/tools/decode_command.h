@@ -15,9 +15,13 @@ void StartInterpreter(nolvex::NCSharedMemory& image, nolvex::MacroVariables& var
                       nolvex::turning::OutputBuffer** buffer, bool checking);
 
 // The options `decode` and `check` share (--gsystem, --tformat,
-// --subprograms, --work-offset, --messages): true when argv[i] is one of them
+// --subprograms, --work-offset, --messages, --library, --simultaneous-axes,
+// --check-lines): true when argv[i] is one of them
 // with its value, which it stores in the image; `i` then stands on the value.
 bool parse_image_option(int& i, int argc, char** argv, nolvex::NCSharedMemory& image);
+
+// The broker library --library named (empty: the built-in interpreter).
+const std::string& LibraryOption();
 
 // A GBK text of the message tables as UTF-8 for the terminal.
 std::string GbkToUtf8(const char* text);

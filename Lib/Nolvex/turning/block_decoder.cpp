@@ -15,29 +15,6 @@ namespace {
 
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-double nose_radius(const Interpreter& in) {
-    const ModalState& m = *in.modal;
-    const int code = m.group[kCompensation];
-    const int n = m.offsetNumber;
-    if ((code != 41 && code != 42) || n <= 0 || n > kToolRecords)
-        return 0;
-    const NCToolRecord& tool = in.image->tools[n - 1];
-    return tool.radiusGeometry + tool.radiusWear;
-}
-
-void all_axes_to_reference(DecodedBlock& d, bool onlyNamed) {
-    Interpreter& in = interp();
-    for (int a = 0; a < kAxes; ++a) {
-        d.lengthOffset[a] = 0;
-        if (onlyNamed && !in.flags.axisWord[a]) {
-            d.axisAbsolute[a] = 0;
-            d.axisValue[a] = 0;
-            continue;
-        }
-        d.axisAbsolute[a] = 1;
-        d.axisValue[a] = in.image->axes[a].referencePosition;
-    }
-}
 
 // A pending rigid-tapping request that the block gives up makes it a sync
 // point; so do exact-stop mode, a skip move, and (on older firmware) a change
@@ -79,25 +56,11 @@ void decode_motion_block() {
     } else if (in_range(single, 77, 79)) {
         StartSingleCycle();
     } else if (oneShot == 27) {
-        FillBlockRecord();
-        d.moveKind = 27;
-        d.feed = m.feed;
-        d.workOffsetCode = 53;
-        d.noseRadius = 0;
-        m.group[kOneShot] = 0;
-        all_axes_to_reference(d, false);
+        FillReferenceMove(27);
         --m.pendingSteps;
         m.step = 1;
     } else if (oneShot == 28 || oneShot == 29) {
-        FillBlockRecord();
-        d.moveKind = oneShot;
-        d.feed = m.feed;
-        if (oneShot == 29)
-            for (int a = 0; a < kAxes; ++a) {
-                d.lengthOffset[a] = 0;
-                d.axisAbsolute[a] = in.flags.axisWord[a];
-                d.axisValue[a] = in.flags.axisWord[a] ? in.out.referenceMidPoint[a] : 0;
-            }
+        FillReferenceMove(oneShot);
         ++m.step;
         m.pendingSteps = 1;
     } else {
@@ -159,7 +122,7 @@ void continue_sequence() {
         d.noseRadius = 0;
         in.out.referenceAxesOnly = true;
         m.group[kOneShot] = 0;
-        all_axes_to_reference(d, true);
+        AllAxesToReference(d, true);
         m.step = 1;
         --m.pendingSteps;
     } else if (m.step == 2 && oneShot == 29) {
@@ -174,70 +137,8 @@ void continue_sequence() {
     }
 }
 
-// Tools, spindle speeds and dwells wait for the controller; M codes other
-// than sub-program calls and returns do too, and M2, M20, M30 end the program.
-void settle_end_and_sync() {
-    Interpreter& in = interp();
-    ModalState& m = *in.modal;
-    DecodedBlock& d = *in.block;
-    if (m.toolNumber != 0 || m.spindleSpeed != 0 || d.group[kOneShot] == 4) {
-        d.syncPoint = 1;
-    } else {
-        for (const int code : m.mCode) {
-            if (code == 2 || code == 20 || code == 30)
-                d.programEnd = 1;
-            else if (code >= 0 && code <= 255 && code != 98 && code != 99)
-                d.syncPoint = 1;
-        }
-    }
-    m.mCode[0] = m.mCode[1] = m.mCode[2] = -1;
-}
 
 }  // namespace
-
-void FillBlockRecord() {
-    Interpreter& in = interp();
-    ModalState& m = *in.modal;
-    DecodedBlock& d = *in.block;
-    store_text(d.programPath, in.reader.currentPath);
-    d.sequenceNumber = m.sequenceNumber;
-    d.lineNumber = m.lineNumber;
-    d.plane = m.group[kPlane];
-    d.workOffsetCode = m.group[kMachineCoords] == 53 ? 53 : m.group[kWorkOffset];
-    m.group[kMachineCoords] = 0;
-    d.returnLevel = m.group[kReturnLevel];
-    d.pathMode = m.group[kPathMode];
-    d.feedMode = m.group[kFeedMode];
-    d.toolNumber = m.toolNumber;
-    std::memcpy(d.mCode, m.mCode, sizeof d.mCode);
-    d.offsetNumber = m.offsetNumber;
-    std::memcpy(d.axisOffsetNumber, m.axisOffsetNumber, sizeof d.axisOffsetNumber);
-    std::memcpy(d.group, m.group, sizeof d.group);
-    d.noseRadius = nose_radius(in);
-    for (int a = 0; a < kAxes; ++a) {
-        d.lengthOffset[a] = 0;
-        d.axisAbsolute[a] = m.axisAbsolute[a];
-        d.axisValue[a] = m.axisWord[a];
-    }
-    const int motion = m.group[kMotion];
-    for (int k = 0; k < 3; ++k)
-        d.arcCentre[k] = motion == 2 || motion == 3 ? m.arcCentre[k] : 0;
-    d.spindleSpeed = m.spindleSpeed;
-    d.hValue = m.hValue;
-    d.hAxis = m.hAxis;
-    d.moveKind = 0;
-    d.feed = d.dwell = 0;
-    d.g12Count = d.g12Radius = d.g12L = d.g12Q = 0;
-}
-
-void FillBlockRecordNoMotion() {
-    FillBlockRecord();
-    DecodedBlock& d = *interp().block;
-    for (int a = 0; a < kAxes; ++a) {
-        d.axisAbsolute[a] = 0;
-        d.axisValue[a] = 0;
-    }
-}
 
 InterpErrorRecord& DecodeNextBlock(char* path) {
     Interpreter& in = interp();
@@ -264,7 +165,7 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
         continue_sequence();
     }
     error = InterpErrorRecord{};
-    settle_end_and_sync();
+    SettleEndAndSync();
     return error;
 }
 

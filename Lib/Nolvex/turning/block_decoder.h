@@ -15,4 +15,17 @@ void FillBlockRecord();
 // The same, with every axis made an increment of 0.
 void FillBlockRecordNoMotion();
 
+// Every axis (or only those the block names) to its reference position,
+// without length offsets.
+void AllAxesToReference(DecodedBlock& d, bool onlyNamed);
+
+// The first leg of G28 and G29 (to the intermediate point, for G29 the one
+// G28 stored) and G27's move of every axis to its reference position.
+void FillReferenceMove(int oneShot);
+
+// Tools, spindle speeds and dwells wait for the controller; M codes other
+// than sub-program calls and returns do too, and M2, M20, M30 end the
+// program. The block's M codes are used up.
+void SettleEndAndSync();
+
 }  // namespace nolvex::turning

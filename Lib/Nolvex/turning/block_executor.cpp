@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "Lib/Nolvex/turning/contour_capture.h"
-#include "Lib/Nolvex/turning/corner_hooks.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/macro_expressions.h"
 #include "Lib/Nolvex/turning/macro_statements.h"
@@ -145,11 +143,10 @@ void rewrite_g(const std::string& text, size_t& i, Rewriter& w) {
     size_t end = i;
     while (end < text.size() && (is_digit(text[end]) || text[end] == '.'))
         ++end;
-    const double number = std::atof(text.substr(i, end - i).c_str());
+    const std::string written = text.substr(i, end - i);
     i = end;
-    const int n = number < 256 ? static_cast<int>(number) : 255;
     char digits[8];
-    std::snprintf(digits, sizeof digits, "%d", TranslateGCode(interp().image->gCodeSystem, n));
+    std::snprintf(digits, sizeof digits, "%d", ReadGCodeNumber(interp().image->gCodeSystem, written));
     w.put(digits);
 }
 
@@ -247,42 +244,6 @@ int RewriteBlock(const char* line, char* rewritten) {
         }
     }
     return 0;
-}
-
-int ExecuteBlock(char* path) {
-    Interpreter& in = interp();
-    char rewritten[kTextSize];
-    for (;;) {
-        in.noMotion = true;
-        in.corner.cornerKind = 0;
-        in.corner.anglePending = false;
-        if (EmitInsertedMove())
-            return 0;
-        if (in.corner.insertState == 2) {
-            // The block after an inserted move runs with its own feed and
-            // motion again.
-            in.modal->feed = in.corner.resumeFeed;
-            in.modal->group[kMotion] = in.corner.resumeMotion;
-        }
-        int status = 0;
-        if (in.macro.jumpPending) {
-            status = SeekSequenceNumber(in.macro.jumpTarget, path) != 0 ? kErrJumpTarget : 0;
-            in.macro.jumpPending = false;
-        } else if (in.cycle.captureRequested) {
-            // The compound cycle's contour is read in place of a line.
-            return CaptureContour(path);
-        } else {
-            status = ReadProgramBlock(path);
-        }
-        if (status != 0)
-            return status;
-        const bool programEnd = in.reader.blockText[0] == 0;
-        if (const int error = RewriteBlock(in.reader.blockText, rewritten))
-            return error;
-        if (rewritten[0] || in.corner.anglePending || programEnd)
-            break;
-    }
-    return ReadBlockWords(rewritten, path);
 }
 
 }  // namespace nolvex::turning

@@ -3,6 +3,7 @@
 // the line (statements, variables, expressions, G-code system, M-code macro
 // calls), the word phase reads its address words.
 
+#include <string>
 #include <string_view>
 
 namespace nolvex::turning {
@@ -15,6 +16,11 @@ int ExecuteBlock(char* path);
 // The G number n of the image's G-code system (0, 1 or 2) in the internal
 // numbering; 255 for a number that is no G code of that system.
 int TranslateGCode(int system, int n);
+
+// The number a G word written as `written` (digits and ".") stands for in
+// the dialect: the turning build translates its whole part through the
+// G-code system, the milling build makes its decimal codes internal numbers.
+int ReadGCodeNumber(int system, const std::string& written);
 
 // The macro phase alone: the rewritten block of a cleaned line, or an error
 // code. Runs statements and reads variables through the interpreter.

@@ -273,7 +273,9 @@ OutputResult& FillBlockBuffer(int slot) {
         return fail(slot, error);
     switch (d.moveKind) {
     case -1:
-    case 4: stay_in_place(rec); break;
+    case 4:
+    case 8:   // the look-ahead mode and G12's words move nothing either
+    case 12: stay_in_place(rec); break;
     case 92: set_coordinates(rec); break;
     case 32:
     case 34: thread_move(rec); break;

@@ -36,16 +36,7 @@ struct BlockWords {
 // A ";" left in a block stands for a space between two digits ("X10 5"),
 // since comments after ";" were cut before: it is refused like any stray
 // character.
-int check_characters(const char* block) {
-    static const char kAllowed[] = "ABCDFGHIJKLMNOPQRSTUVWXYZ0123456789.+-*/[]()%#,E";
-    for (size_t i = 0; block[i]; ++i) {
-        if (!std::strchr(kAllowed, block[i]))
-            return kCheckIllegalCharacter;
-        if (block[i] == '/' && !(i > 0 && block[i - 1] == '/') && block[i + 1] != '/')
-            return kCheckIllegalCharacter;
-    }
-    return 0;
-}
+int check_characters(const char* block) { return CheckBlockCharacters(block, "ABCDFGHIJKLMNOPQRSTUVWXYZ0123456789.+-*/[]()%#,E"); }
 
 bool is_value_char(char c) { return is_digit(c) || c == '.' || c == '+' || c == '-'; }
 
@@ -317,16 +308,6 @@ int check_combinations(const char* block, BlockWords& bw) {
 
 }  // namespace
 
-bool HasDwellCode(const char* block) {
-    for (const char* c = block; (c = std::strchr(c, 'G')) != nullptr; ++c) {
-        const char* d = c + 1;
-        while (is_digit(*d))
-            ++d;
-        if (d > c + 1 && std::atoi(c + 1) == 4)
-            return true;
-    }
-    return false;
-}
 
 int CheckBlockSyntax(char* block, char* path) {
     if (int code = check_characters(block))

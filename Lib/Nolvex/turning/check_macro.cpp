@@ -297,10 +297,9 @@ int write_g_number(const std::string& text, size_t& i, Rewritten& out) {
     size_t end = i + 1;
     while (end < text.size() && (is_digit(text[end]) || text[end] == '.'))
         ++end;
-    const double n = std::strtod(text.substr(i + 1, end - i - 1).c_str(), nullptr);
     const int system = CheckImage() ? CheckImage()->gCodeSystem : 1;
     char number[16];
-    std::snprintf(number, sizeof number, "G%d", TranslateGCode(system, n > 255 ? 255 : static_cast<int>(n)));
+    std::snprintf(number, sizeof number, "G%d", ReadGCodeNumber(system, text.substr(i + 1, end - i - 1)));
     if (!out.put(number))
         return kCheckTooLong;
     i = end - 1;

@@ -54,6 +54,7 @@ struct CheckState {
     bool g41 = false;
     bool g42 = false;
     bool rigidTapping = false;
+    bool lookAhead = false;  // G08 P1 to P3 (milling)
 
     bool shapePending = false;
     int shapeState = 0;
@@ -104,6 +105,16 @@ int ReadCheckBlock(char* path, char* block);
 int CheckEvaluateExpression(double* out, const char* text);
 // The index of the "]" that closes the "[" at `open`, or npos.
 size_t ClosingBracket(const std::string& text, size_t open);
+
+// The whole-program check's frame: its state reset to the dialect's start
+// slots, the walk block by block (up to `lineLimit` lines of a file when it
+// is above 0), and the loop still open at the end (its WHILE line).
+void ResetCheck(const char* path, SyntaxCheckResult* result, const int32_t* startSlots);
+void WalkProgram(char* path, int& code, int32_t lineLimit);
+void ReportOpenLoop(int& code);
+// The result record of a finished check: line, code, message row and file;
+// the file is closed. Returns `result`.
+SyntaxCheckResult* FinishCheck(char* path, SyntaxCheckResult* result, int code);
 
 // The block rules, with the sub-program call and return at their end.
 int CheckBlockSyntax(char* block, char* path);

@@ -24,7 +24,20 @@ int CheckGWord(const CheckWord& word);
 // digits and ".".
 int CheckCornerWord(const CheckWord& word, int noValue, int illegal);
 
+// The text of an axis-like word at index k: no digits 4k + 32, a stray
+// character or a sign after the first place 4k + 33, else 0.
+int CheckAxisText(const CheckWord& word, int k);
+// Only the allowed characters, and "/" only as block skip: else 5.
+int CheckBlockCharacters(const char* block, const char* allowed);
+
 bool Contains(const char* block, const char* part);
+// Helpers of the word checks: a text of only these characters, a word's
+// value, any of these characters in it, and the sub-program file an M98 P
+// or L number names.
+bool OnlyChars(const std::string& text, const char* allowed);
+double WordValue(const std::string& text);
+bool HasAnyChar(const std::string& text, const char* chars);
+void SetCalledFile(const std::string& number);
 bool ContainsAny(const char* block, const char* letters);
 
 }  // namespace nolvex::turning

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/arc_geometry.h"
 #include "Lib/Nolvex/turning/block_decoder.h"
@@ -140,7 +141,7 @@ void put_result(const CornerResult& k) {
 
 // The tool's tip, not its nose centre, is what the controller positions.
 void tip_shift(const DecodedBlock& d, double* position) {
-    if (d.group[kCompensation] == 40)
+    if (d.group[kCompensation] == 40 || !uses_nose_tip_offset())
         return;
     const int n = d.offsetNumber;
     const int direction = n > 0 && n <= kToolRecords ? interp().image->tools[n - 1].tipDirection : 0;

@@ -1,6 +1,7 @@
 // The three G-code systems of the dialect, each a map from the number written
 // in the program to the number the interpreter works with.
 #include <array>
+#include <cstdlib>
 
 #include "Lib/Nolvex/turning/block_executor.h"
 
@@ -53,6 +54,11 @@ int TranslateGCode(int system, int n) {
     if (n < 0 || n > 255)
         n = 255;
     return rows()[system][n];
+}
+
+int ReadGCodeNumber(int system, const std::string& written) {
+    const double number = std::strtod(written.c_str(), nullptr);
+    return TranslateGCode(system, number < 256 ? static_cast<int>(number) : 255);
 }
 
 }  // namespace nolvex::turning

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/turning/message_tables.h"
 
 namespace nolvex::turning {
@@ -35,22 +36,17 @@ const double* image_offset_row(const NCSharedMemory& image, int row) {
 // Only a known work-offset code selects a row; anything else counts as G54.
 int valid_work_offset(int code) { return code >= 54 && code < 54 + kOffsetRows ? code : 54; }
 
+// The dialect's power-on table, with the codes the controller's parameters
+// and the channel decide.
 void default_groups(const NCSharedMemory& image, int32_t* group) {
     const NCChannelRecord& channel = image.channels[0];
+    const uint8_t* codes = power_on_modal_codes();
     for (int g = 0; g < kModalGroups; ++g)
-        group[g] = 0;
-    group[kPlane] = 18;
-    group[kDistance] = 90;
+        group[g] = codes[g];
     group[kUnits] = image.inchDefault ? 20 : 21;
-    group[kCompensation] = 40;
-    group[5] = group[6] = group[7] = 49;
     group[8] = channel.modalCodes[8];
-    group[kCycle] = 80;
     group[kWorkOffset] = valid_work_offset(channel.modalCodes[kWorkOffset]);
-    group[kReturnLevel] = 98;
-    group[kPathMode] = 64;
-    group[kFeedMode] = image.feedPerMinuteDefault ? 94 : 95;
-    group[kSurfaceSpeed] = 97;
+    group[kFeedMode] = power_on_feed_mode(image);
 }
 
 void reset_positions(Interpreter& in) {
@@ -104,7 +100,7 @@ void RebuildWorkOffsetRows(int first, int last) {
     for (int row = first; row <= last && row < kOffsetRows; ++row)
         for (int a = 0; a < 4; ++a)
             in.workOffsetSums[row][a] =
-                image_offset_row(image, row)[a] + image.channels[0].externalWorkOffset[a] + image.workShift[a];
+                image_offset_row(image, row)[a] + image.channels[0].externalWorkOffset[a] + work_offset_shift(image, a);
 }
 
 int NCDecoding_Initialization(NCSharedMemory* image, OutputBuffer** outputAddress, MacroRead read, MacroWrite write) {
@@ -171,6 +167,7 @@ void ResetInterpreterState() {
     in.macro.jumpPending = false;
     *in.error = InterpErrorRecord{};
     in.noMotion = true;
+    reset_dialect_state();
 }
 
 }  // namespace nolvex::turning

@@ -13,54 +13,6 @@ namespace nolvex::turning {
 
 namespace {
 
-constexpr int32_t kStartSlots[kCheckSlots] = {0, 18, 90, 21, 40, 49, 49, 49, 0, 80, 54, 98,
-                                              64, 95, 0, 0, 97, 0, 0, 0, 0, 0, 0};
-
-void reset_check(const char* path, SyntaxCheckResult* result) {
-    CheckState& s = checkState();
-    CloseCheckFile();
-    s = CheckState{};
-    s.result = result;
-    std::memcpy(s.slot, kStartSlots, sizeof s.slot);
-    const NCSharedMemory* image = CheckImage();
-    if (image && image->channels[0].modalCodes[kWorkOffset] != 0)
-        s.slot[kWorkOffset] = image->channels[0].modalCodes[kWorkOffset];
-    s.doByDepth[0] = -1;
-    // The time limit runs from the start tick the check request noted; a
-    // check started without one runs from here.
-    const int32_t noted = image ? image->channels[0].checkStartTick : 0;
-    s.startTick = noted > 0 ? static_cast<uint32_t>(noted) : platform::tick_count();
-    result->line = 0;
-    result->code = 0;
-    result->message[0] = 0;
-    copy_path(result->path, path);
-}
-
-void walk(char* path, int& code) {
-    CheckState& s = checkState();
-    char block[kTextSize];
-    if (CheckStopRequested())
-        return;
-    while (!s.programEnd) {
-        if ((code = ReadCheckBlock(path, block)) != 0)
-            return;
-        if (block[0] != 0 && (code = CheckBlockSyntax(block, path)) != 0)
-            return;
-        if (s.endOfFile && s.depth == 0)
-            s.programEnd = true;
-        if (CheckStopRequested())
-            return;
-    }
-}
-
-// A loop still open when the walk ends reports its WHILE line.
-void report_open_loop(int& code) {
-    CheckState& s = checkState();
-    if (code == 0 && s.loopDepth > 0) {
-        code = kCheckLoopMismatch;
-        s.line = s.whileLine[s.doByDepth[1]];
-    }
-}
 
 bool contains_nocase(const char* text, const char* part) {
     const size_t n = std::strlen(part);
@@ -114,25 +66,57 @@ int CheckSubProgramStep(char* path) {
     return 0;
 }
 
-SyntaxCheckResult* CheckProgramSyntax(char* path, SyntaxCheckResult* result) {
-    reset_check(path, result);
+void ResetCheck(const char* path, SyntaxCheckResult* result, const int32_t* startSlots) {
     CheckState& s = checkState();
-    int code = 0;
-    s.file = OpenCheckFile(path);
-    if (!s.file)
-        code = kCheckMainUnreadable;
-    else
-        walk(path, code);
-    if (!s.programEnd) {
-        report_open_loop(code);
-    } else {
-        if (code == 0 && (s.g41 || s.g42))
-            code = kCheckCompensationOpen;
-        if (s.slot[kCycle] == 80)
-            report_open_loop(code);
-        else if (code == 0)
-            code = kCheckCycleOpen;
+    CloseCheckFile();
+    s = CheckState{};
+    s.result = result;
+    std::memcpy(s.slot, startSlots, sizeof s.slot);
+    const NCSharedMemory* image = CheckImage();
+    if (image && image->channels[0].modalCodes[kWorkOffset] != 0)
+        s.slot[kWorkOffset] = image->channels[0].modalCodes[kWorkOffset];
+    s.doByDepth[0] = -1;
+    // The time limit runs from the start tick the check request noted; a
+    // check started without one runs from here.
+    const int32_t noted = image ? image->channels[0].checkStartTick : 0;
+    s.startTick = noted > 0 ? static_cast<uint32_t>(noted) : platform::tick_count();
+    result->line = 0;
+    result->code = 0;
+    result->message[0] = 0;
+    copy_path(result->path, path);
+}
+
+void WalkProgram(char* path, int& code, int32_t lineLimit) {
+    CheckState& s = checkState();
+    char block[kTextSize];
+    if (CheckStopRequested())
+        return;
+    while (!s.programEnd) {
+        if ((code = ReadCheckBlock(path, block)) != 0)
+            return;
+        if (block[0] != 0 && (code = CheckBlockSyntax(block, path)) != 0)
+            return;
+        if (s.endOfFile && s.depth == 0)
+            s.programEnd = true;
+        // A file read up to the limit ends the check there.
+        if (lineLimit > 0 && s.line >= lineLimit)
+            return;
+        if (CheckStopRequested())
+            return;
     }
+}
+
+// A loop still open when the walk ends reports its WHILE line.
+void ReportOpenLoop(int& code) {
+    CheckState& s = checkState();
+    if (code == 0 && s.loopDepth > 0) {
+        code = kCheckLoopMismatch;
+        s.line = s.whileLine[s.doByDepth[1]];
+    }
+}
+
+SyntaxCheckResult* FinishCheck(char* path, SyntaxCheckResult* result, int code) {
+    const CheckState& s = checkState();
     result->line = s.line;
     result->code = code;
     copy_path(result->message, CheckerMessage(code));

@@ -19,8 +19,16 @@ void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode) {
         codes[g] = kTurningModalCodes[g];
     codes[3] = image.inchDefault ? 20 : 21;
     codes[8] = mode.group8Default;
-    codes[13] = image.feedPerMinuteDefault ? 94 : 95;
+    codes[13] = static_cast<uint8_t>(power_on_feed_mode(image));
 }
+
+int power_on_feed_mode(const NCSharedMemory& image) { return image.feedPerMinuteDefault ? 94 : 95; }
+
+double work_offset_shift(const NCSharedMemory& image, int axis) { return image.workShift[axis]; }
+
+void reset_dialect_state() {}
+
+bool uses_nose_tip_offset() { return true; }
 
 void set_active_tool_offsets(NCSharedMemory& image) {
     NCChannelRecord& channel = image.channels[0];

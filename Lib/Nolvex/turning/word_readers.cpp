@@ -8,6 +8,8 @@
 #include <string>
 
 #include "Lib/Nolvex/turning/block_executor.h"
+#include "Lib/Nolvex/turning/block_words.h"
+#include "Lib/Nolvex/turning/common_words.h"
 #include "Lib/Nolvex/turning/corner_hooks.h"
 #include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/interp_state.h"
@@ -18,13 +20,6 @@ namespace {
 
 constexpr int kAxisX = 0, kAxisY = 1, kAxisZ = 2, kAxisA = 3, kAxisC = 4, kAxisB = 5;
 
-struct Word {
-    char letter;
-    std::string text;  // at most 15 characters
-    double value;
-    int integer() const { return to_int(value); }
-};
-
 struct BlockContext {
     const char* text;
     char* path;
@@ -32,7 +27,6 @@ struct BlockContext {
     bool contains(const char* s) const { return std::strstr(text, s) != nullptr; }
 };
 
-bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 ModalState& modal() { return *interp().modal; }
@@ -172,18 +166,6 @@ void read_arc_centre(const Word& w) {
     }
 }
 
-void read_s(const Word& w) {
-    Interpreter& in = interp();
-    if (in.cycle.rigidTapRequest) {
-        in.cycle.rigidTapSpeed = w.value;
-        modal().spindleSpeed = 0;
-        return;
-    }
-    modal().spindleSpeed = w.value;
-    if (slot(kOneShot) != 92)
-        in.cycle.rigidTapSpeed = w.value;
-}
-
 void read_t(const Word& w) {
     const int t = w.integer();
     switch (interp().image->tWordFormat) {
@@ -202,38 +184,6 @@ void read_t(const Word& w) {
     }
 }
 
-void set_path(char* path, const std::string& number) {
-    copy_path(path, std::string(interp().image->subProgramFolder) + "O" + number + ".sub");
-}
-
-void read_m(char* path, const Word& w) {
-    Interpreter& in = interp();
-    ModalState& m = modal();
-    int code = w.integer();
-    if (in.flags.mCount >= 3 || (in.flags.mCount == 2 && m.mCode[2] == 2))
-        return;
-    ReaderState& r = in.reader;
-    if (code == 29)
-        in.cycle.rigidTapRequest = true;
-    if (code == 98 && r.depth <= kMaxNesting) {
-        r.callPending = true;
-        SubProgramLevel& level = r.levels[r.depth];
-        store_text(level.file, r.openFile);
-        level.resumeOffset = r.fileOffset;
-        level.callerLine = m.lineNumber;
-        level.resumeEncoding = r.encoding;
-    } else if (code == 99 && r.depth > 0) {
-        SubProgramLevel& caller = r.levels[r.depth - 1];
-        --caller.remaining;
-        r.returnPending = true;
-        if (caller.remaining <= 0)
-            copy_path(path, caller.file);
-    } else if (code == 99) {
-        code = 20;
-    }
-    m.mCode[in.flags.mCount++] = code;
-}
-
 bool has_axis_letter(const BlockContext& b, const char* letters) {
     for (const char* l = letters; *l; ++l)
         if (std::strchr(b.text, *l))
@@ -250,16 +200,7 @@ void read_p(BlockContext& b, const Word& w) {
     } else if (slot(kOneShot) == 31 || slot(kOneShot) == 12) {
         m.countWord = w.integer();
     } else if (in.flags.m98 && !b.contains("L")) {
-        std::string digits;
-        for (const char c : w.text)
-            if (c >= '0' && c <= '9')
-                digits += c;
-            else
-                break;
-        m.repeatCount = digits.size() > 4 ? to_int(std::atof(digits.substr(0, digits.size() - 4).c_str())) : 1;
-        std::string last = digits.size() > 4 ? digits.substr(digits.size() - 4) : digits;
-        last.insert(0, 4 - std::min<size_t>(4, last.size()), '0');
-        set_path(b.path, last);
+        ReadSubProgramCall(b.path, w.text);
     } else if (in.flags.m98) {
         m.repeatCount = w.integer();
     } else if (in.flags.g4) {
@@ -331,20 +272,6 @@ void read_r(BlockContext& b, const Word& w) {
         modal().rValue = w.value;
 }
 
-// L names a sub-program by its digits; anything else would leave the
-// sub-program folder.
-void read_l(BlockContext& b, const Word& w) {
-    if (b.contains("G12")) {
-        modal().lWord = w.integer();
-        return;
-    }
-    if (w.text.empty() || w.text.find_first_not_of("0123456789") != std::string::npos) {
-        b.error = kErrSubProgramName;
-        return;
-    }
-    set_path(b.path, w.text);
-}
-
 void read_word(BlockContext& b, const Word& w) {
     Interpreter& in = interp();
     ModalState& m = modal();
@@ -367,73 +294,29 @@ void read_word(BlockContext& b, const Word& w) {
             m.feed = w.value;
         break;
     case 'E': in.insertFeed = w.value; break;
-    case 'S': read_s(w); break;
+    case 'S': ReadSWord(w.value); break;
     case 'T': read_t(w); break;
     case 'D': m.offsetNumber = w.integer(); break;
     case 'H': m.hValue = w.integer(); break;
     case 'N': m.sequenceNumber = w.integer(); break;
-    case 'M': read_m(b.path, w); break;
+    case 'M': ReadMWord(b.path, w.integer()); break;
     case 'P': read_p(b, w); break;
     case 'Q': read_q(b, w); break;
     case 'R': read_r(b, w); break;
-    case 'L': read_l(b, w); break;
+    case 'L':
+        if (b.contains("G12"))
+            modal().lWord = w.integer();
+        else
+            b.error = ReadLWord(b.path, w.text);
+        break;
     default: break;
     }
 }
 
-void read_words(BlockContext& b) {
-    const char* c = b.text;
-    while (*c) {
-        if (!is_letter(*c)) {
-            ++c;
-            continue;
-        }
-        Word w{*c, {}, 0};
-        ++c;
-        while (*c && !is_letter(*c)) {
-            if (w.text.size() < 15)
-                w.text += *c;
-            ++c;
-        }
-        w.value = std::atof(w.text.c_str());
-        read_word(b, w);
-    }
-}
-
-bool is_no_motion(const BlockFlags& f) {
-    const int oneShot = slot(kOneShot);
-    if (oneShot == 4 || oneShot == 12 || oneShot == 92)
-        return true;
-    const NCSharedMemory& image = *interp().image;
-    const bool countingB = f.axisWord[kAxisB] && (image.controllerAxisCount >= 3 || image.extraAxisCount >= 2);
-    const bool axes = f.axisWord[kAxisX] || f.axisWord[kAxisY] || f.axisWord[kAxisZ] || f.axisWord[kAxisA];
-    return !axes && !countingB && !f.arcWord[0] && !f.arcWord[1] && !f.arcWord[2] && !f.rWord;
-}
-
 void settle_axes(BlockFlags& f) {
-    Interpreter& in = interp();
-    ModalState& m = modal();
-    for (int a = 0; a < kAxes; ++a) {
-        if (slot(kDistance) == 91)
-            m.axisAbsolute[a] = 0;
-        if (!f.axisWord[a]) {
-            m.axisWord[a] = 0;
-            m.axisAbsolute[a] = 0;
-        }
-    }
-    if (!in.previousCycleContext && f.cycleContext) {
-        m.bottomAbsolute = f.bottomWord && slot(kDistance) == 90;
-        if (!f.bottomWord)
-            m.bottomValue = 0;
-        m.rAbsolute = f.rWord && slot(kDistance) == 90;
-        if (!f.rWord)
-            m.rValue = 0;
-    }
-    for (int k = 0; k < 3; ++k)
-        if (!f.arcWord[k])
-            m.arcCentre[k] = 0;
+    SettleAxisWords(f);
     if (!f.repetition)
-        m.pendingSteps = 1;
+        modal().pendingSteps = 1;
 }
 
 int check_feed(const Interpreter& in) {
@@ -503,7 +386,7 @@ int end_of_block(BlockContext& b) {
     if ((cycle == 74 || cycle == 75 || cycle == 76) && has_axis_letter(b, "XUZW"))
         in.cycle.secondBlock = true;
     settle_axes(f);
-    in.noMotion = is_no_motion(f);
+    in.noMotion = IsNoMotionBlock(f);
     if (!in.noMotion && slot(kMotion) != 2 && slot(kMotion) != 3)
         for (int a = 0; a < kAxes; ++a)
             if (f.axisWord[a])
@@ -532,33 +415,18 @@ int ReadBlockWords(const char* text, char* path) {
     m.step = 1;
     BlockContext b{in.block->blockText, path};
     set_block_flags(b);
-    read_words(b);
+    ForEachWord(b.text, [&b](const Word& w) { read_word(b, w); });
     if (b.error)
         return b.error;
     return end_of_block(b);
 }
 
 void ApplyInchScaling() {
-    Interpreter& in = interp();
     ModalState& m = modal();
     const int cycle = slot(kCycle), single = slot(kSingleCycle);
     if (in_range(cycle, 70, 72) || in_range(single, 77, 79) || cycle == 73 || cycle == 76 || in_range(cycle, 83, 89))
         m.group[kPathMode] = 64;
-    const double factor = slot(kUnits) == 21 ? 1.0 : 25.4;
-    for (int a = 0; a < kAxes; ++a)
-        if (!in.image->axes[a].rotary)
-            m.axisWord[a] *= factor;
-    if (in.flags.bottomWord)
-        m.bottomValue *= factor;
-    if (slot(kOneShot) == 92)
-        return;
-    for (int k = 0; k < 3; ++k)
-        if (!in.image->axes[k].rotary)
-            m.arcCentre[k] *= factor;
-    if (in.flags.rWord)
-        m.rValue *= factor;
-    if (in.flags.qWord)
-        m.peckDepth *= factor;
+    ScaleWordsToMillimetres();
 }
 
 }  // namespace nolvex::turning

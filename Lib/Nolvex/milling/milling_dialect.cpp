@@ -1,0 +1,43 @@
+// The milling build: mill modal codes at power-on (G17, G94, scaling,
+// rotation and mirror off), no work shift in the offset sums, and the tool
+// length on Z.
+#include "Lib/Nolvex/dialect.h"
+#include "Lib/Nolvex/milling/mill_state.h"
+
+namespace nolvex {
+
+namespace {
+
+constexpr uint8_t kMillingModalCodes[kModalGroups] = {0,  17, 90, 21, 40, 49, 49, 49, 0,  80, 54, 98,
+                                                      64, 94, 0,  0,  97, 50, 69, 120, 0, 0,  0};
+
+}  // namespace
+
+const uint8_t* power_on_modal_codes() { return kMillingModalCodes; }
+
+int power_on_feed_mode(const NCSharedMemory& image) { return image.feedPerMinuteDefault ? 95 : 94; }
+
+double work_offset_shift(const NCSharedMemory&, int) { return 0; }
+
+void reset_dialect_state() {
+    milling::MillState& m = milling::mill();
+    m = milling::MillState{};
+}
+
+bool uses_nose_tip_offset() { return false; }
+
+void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode) {
+    uint8_t* codes = image.channels[0].modalCodes;
+    for (int g = 0; g < kModalGroups; ++g)
+        codes[g] = kMillingModalCodes[g];
+    codes[3] = image.inchDefault ? 20 : 21;
+    codes[8] = mode.group8Default;
+    codes[13] = static_cast<uint8_t>(power_on_feed_mode(image));
+}
+
+void set_active_tool_offsets(NCSharedMemory& image) {
+    NCChannelRecord& channel = image.channels[0];
+    ToolOffsetValue(image, channel.currentTool, OffsetAxis::Z, channel.activeToolOffset[2]);
+}
+
+}  // namespace nolvex

@@ -1,0 +1,93 @@
+#include "Lib/Nolvex/turning/block_words.h"
+
+#include <cstdlib>
+
+namespace nolvex::turning {
+
+namespace {
+
+bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The sixth axis slot (turning B, milling C) makes a motion block only on a
+// controller with that axis.
+constexpr int kSixthAxis = 5;
+
+}  // namespace
+
+void ForEachWord(const char* text, const std::function<void(const Word&)>& read) {
+    const char* c = text;
+    while (*c) {
+        if (!is_letter(*c)) {
+            ++c;
+            continue;
+        }
+        Word w{*c, {}, 0};
+        ++c;
+        while (*c && !is_letter(*c)) {
+            if (w.text.size() < 15)
+                w.text += *c;
+            ++c;
+        }
+        w.value = std::atof(w.text.c_str());
+        read(w);
+    }
+}
+
+void SettleAxisWords(const BlockFlags& f) {
+    Interpreter& in = interp();
+    ModalState& m = *in.modal;
+    const int distance = m.group[kDistance];
+    for (int a = 0; a < kAxes; ++a) {
+        if (distance == 91)
+            m.axisAbsolute[a] = 0;
+        if (!f.axisWord[a]) {
+            m.axisWord[a] = 0;
+            m.axisAbsolute[a] = 0;
+        }
+    }
+    if (!in.previousCycleContext && f.cycleContext) {
+        m.bottomAbsolute = f.bottomWord && distance == 90;
+        if (!f.bottomWord)
+            m.bottomValue = 0;
+        m.rAbsolute = f.rWord && distance == 90;
+        if (!f.rWord)
+            m.rValue = 0;
+    }
+    for (int k = 0; k < 3; ++k)
+        if (!f.arcWord[k])
+            m.arcCentre[k] = 0;
+}
+
+bool IsNoMotionBlock(const BlockFlags& f) {
+    const Interpreter& in = interp();
+    const int oneShot = in.modal->group[kOneShot];
+    if (oneShot == 4 || oneShot == 12 || oneShot == 92)
+        return true;
+    const NCSharedMemory& image = *in.image;
+    const bool countingSixth =
+        f.axisWord[kSixthAxis] && (image.controllerAxisCount >= 3 || image.extraAxisCount >= 2);
+    const bool axes = f.axisWord[0] || f.axisWord[1] || f.axisWord[2] || f.axisWord[3];
+    return !axes && !countingSixth && !f.arcWord[0] && !f.arcWord[1] && !f.arcWord[2] && !f.rWord;
+}
+
+void ScaleWordsToMillimetres() {
+    Interpreter& in = interp();
+    ModalState& m = *in.modal;
+    const double factor = m.group[kUnits] == 21 ? 1.0 : 25.4;
+    for (int a = 0; a < kAxes; ++a)
+        if (!in.image->axes[a].rotary)
+            m.axisWord[a] *= factor;
+    if (in.flags.bottomWord)
+        m.bottomValue *= factor;
+    if (m.group[kOneShot] == 92)
+        return;
+    for (int k = 0; k < 3; ++k)
+        if (!in.image->axes[k].rotary)
+            m.arcCentre[k] *= factor;
+    if (in.flags.rWord)
+        m.rValue *= factor;
+    if (in.flags.qWord)
+        m.peckDepth *= factor;
+}
+
+}  // namespace nolvex::turning
