@@ -8,8 +8,9 @@
 namespace nolvex {
 
 template <typename T>
-T load_shared(T& field) {
-    return std::atomic_ref<T>(field).load();
+T load_shared(const T& field) {
+    // atomic_ref needs a mutable object; the fields themselves never are const.
+    return std::atomic_ref<T>(const_cast<T&>(field)).load();
 }
 
 template <typename T, typename V>

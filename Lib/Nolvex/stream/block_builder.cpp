@@ -8,6 +8,7 @@
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/stream/block_motion.h"
 #include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/shared_field.h"
 
 namespace nolvex {
 
@@ -222,7 +223,7 @@ bool BuildControllerBlocks(BlockStream& stream, StreamContext context, turning::
 
 bool ResetStreamState(BlockStream& stream, StreamContext context) {
     for (int k = 0; k < context.axisCount && k < kAxisRecords; ++k)
-        stream.previous.endPosition[k] = context.image.axes[k].machinePosition;
+        stream.previous.endPosition[k] = load_shared(context.image.axes[k].machinePosition);
     for (double& offset : stream.referenceOffset)
         offset = 0;
     context.image.channels[0].modalCodes[8] = context.mode.group8Default;

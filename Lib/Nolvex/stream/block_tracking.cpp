@@ -92,14 +92,14 @@ void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
     for (int k = 0; k < 4; ++k) {
         store_shared(c.externalWorkOffset[k], e.workOffsetRow[k] - (table ? table[k] : 0) - m.workShift[k]);
         const double tool = k < 3 ? c.activeToolOffset[k] : 0;
-        c.programPosition[k] = m.axes[k].machinePosition - tool - e.workOffsetRow[k];
+        store_shared(c.programPosition[k], m.axes[k].machinePosition - tool - e.workOffsetRow[k]);
         if (l.stream.manualOffsetSequence[k] == e.sequence)
             m.axes[k].handWheelOffset = 0;
         c.blockEnd[k] = e.endPosition[k] - tool - e.workOffsetRow[k] + m.axes[k].handWheelOffset;
         c.distanceToGo[k] = c.blockEnd[k] - c.programPosition[k];
     }
     if (c.spindleState == 3)
-        c.programPosition[5] = m.axes[5].machinePosition;
+        store_shared(c.programPosition[5], m.axes[5].machinePosition);
     const ControllerBlock& block = e.block;
     const bool arc = block.code == 2 || block.code == 3;
     for (int k = 0; k < 3; ++k)
@@ -119,11 +119,11 @@ void refresh_program_position(Broker& b) {
     const double* table = work_offset_entry(m, c.modalCodes[turning::kWorkOffset]);
     for (int k = 0; k < 4; ++k) {
         const double tool = k < 3 ? c.activeToolOffset[k] : 0;
-        c.programPosition[k] =
-            m.axes[k].machinePosition - c.externalWorkOffset[k] - m.workShift[k] - tool - (table ? table[k] : 0);
+        store_shared(c.programPosition[k], m.axes[k].machinePosition - c.externalWorkOffset[k] - m.workShift[k] -
+                                               tool - (table ? table[k] : 0));
     }
     if (c.spindleState == 3)
-        c.programPosition[5] = m.axes[5].machinePosition;
+        store_shared(c.programPosition[5], m.axes[5].machinePosition);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/turning/message_tables.h"
+#include "Lib/Nolvex/shared_field.h"
 
 namespace nolvex::turning {
 
@@ -54,9 +55,10 @@ void reset_positions(Interpreter& in) {
     const NCChannelRecord& channel = in.channel();
     const double* row = WorkOffsetRow(in.activeWorkOffset);
     for (int a = 0; a < kAxes; ++a) {
-        double value = channel.programPosition[a];
+        // The communication thread keeps writing these while a program is selected.
+        double value = load_shared(channel.programPosition[a]);
         if (a < 3)
-            value += channel.activeToolOffset[a];
+            value += load_shared(channel.activeToolOffset[a]);
         m.axisWord[a] = value;
         in.programPosition[a] = value;
         in.machinePosition[a] = value + (row ? row[a] : 0);
