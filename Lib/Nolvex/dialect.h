@@ -8,6 +8,7 @@
 namespace nolvex {
 
 struct Broker;
+struct PlcMemory;
 namespace turning {
 struct OutputBuffer;
 }
@@ -43,5 +44,12 @@ void check_channel_program();
 // Asks a running whole-program check to stop.
 void stop_channel_check();
 void reset_channel_interpreter();
+
+// The session's PLC block with its scan thread running; the milling build
+// adds the serial board's exchange to every scan pass and opens the board's
+// port once the thread runs. nullptr when the block can't be allocated.
+PlcMemory* open_session_plc();
+// Stops the scan thread and frees the block, then closes the board's port.
+void close_session_plc(PlcMemory* plc);
 
 }  // namespace nolvex

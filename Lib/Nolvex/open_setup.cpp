@@ -224,7 +224,7 @@ void read_spindle_and_parameters(Broker& b) {
 int32_t ConstructSharedMemory(Broker& b) {
     b.axisCount = kAxisRecords;
     if (!b.plc) {
-        b.plc = create_plc();
+        b.plc = open_session_plc();
         if (!b.plc)
             return 0;
     }

@@ -101,6 +101,7 @@ bool SerialPort::OpenWith(int flags, const std::string& device, const SerialSett
         tcflush(fd, TCIOFLUSH);
         fd_ = fd;
         timeoutMs_ = settings.readTimeoutMs;
+        writeTimeoutMs_ = settings.writeTimeoutMs;
         return true;
     }
     if (fd >= 0) ::close(fd);
@@ -112,6 +113,7 @@ bool SerialPort::Configure(const SerialSettings& settings, std::string* error) {
     std::string reason = "the port is not open";
     if (fd_ >= 0 && apply(fd_, settings, reason)) {
         timeoutMs_ = settings.readTimeoutMs;
+        writeTimeoutMs_ = settings.writeTimeoutMs;
         return true;
     }
     if (error) *error = reason;
@@ -157,7 +159,7 @@ std::size_t SerialPort::Write(const void* data, std::size_t size) {
     if (fd_ < 0) return 0;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::size_t done = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
     while (done < size) {
         const ssize_t n = ::write(fd_, bytes + done, size - done);
         if (n > 0) {
@@ -171,6 +173,19 @@ std::size_t SerialPort::Write(const void* data, std::size_t size) {
         if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
     }
     return done;
+}
+
+std::size_t SerialPort::BytesWaiting() const {
+    int waiting = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+    return static_cast<std::size_t>(waiting);
+}
+
+bool SerialPort::Purge() { return fd_ >= 0 && tcflush(fd_, TCIOFLUSH) == 0; }
+
+bool SerialPort::SetRts(bool raised) {
+    int rts = TIOCM_RTS;
+    return fd_ >= 0 && ::ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &rts) == 0;
 }
 
 }  // namespace platform
