@@ -29,8 +29,14 @@ void reset_dialect_state();
 // Whether compensated points are shifted from the nose centre to the tool
 // tip by the tip direction (turning only).
 bool uses_nose_tip_offset();
-// The active tool's offsets at the open.
+// The current tool's offset vector, at the open and at a tool change (the
+// milling build leaves it 0: no tool offset comes off its positions).
 void set_active_tool_offsets(NCSharedMemory& image);
+// Whether the open reads the X dimension setting (diameter or radius) and
+// whether the offset number falling to 0 also clears the current tool: the
+// lathe's handling, which the milling build leaves out.
+bool reads_diameter_setting();
+bool clears_tool_at_offset_zero();
 // The interpreter on the broker's image, started at every load step and
 // stopped at the finalize.
 void start_interpreter(Broker& broker);

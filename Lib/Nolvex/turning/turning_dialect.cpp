@@ -37,6 +37,10 @@ void set_active_tool_offsets(NCSharedMemory& image) {
     ToolOffsetValue(image, channel.currentTool, OffsetAxis::Z, channel.activeToolOffset[2]);
 }
 
+bool reads_diameter_setting() { return true; }
+
+bool clears_tool_at_offset_zero() { return true; }
+
 // The lathe has no serial board.
 PlcMemory* open_session_plc() { return create_plc(); }
 
