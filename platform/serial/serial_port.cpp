@@ -53,10 +53,11 @@ bool apply(int fd, const SerialSettings& s, std::string& error) {
     }
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
-    t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | INPCK);
+    const bool keepFlow = s.flow == FlowControl::Unchanged;
+    t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK | (keepFlow ? 0 : IXON | IXOFF));
     t.c_oflag &= ~OPOST;
     t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | (keepFlow ? 0 : CRTSCTS));
     t.c_cflag |= size_bits(s.dataBits) | CREAD | CLOCAL;
     if (s.flow == FlowControl::Hardware) t.c_cflag |= CRTSCTS;
     if (s.flow == FlowControl::Software) {

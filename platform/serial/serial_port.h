@@ -14,6 +14,7 @@ enum class FlowControl {
     None,      // no handshake
     Hardware,  // RTS/CTS
     Software,  // XON/XOFF both ways
+    Unchanged, // as the device has it
 };
 
 struct SerialSettings {

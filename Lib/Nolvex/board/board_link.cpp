@@ -25,7 +25,7 @@ platform::SerialSettings board_line(int baud, int parity, int byteSize, int stop
     line.dataBits = byteSize;
     line.parity = parity == 1 ? 'O' : parity == 2 ? 'E' : 'N';
     line.stopBits = stopBits == 2 ? 2 : 1;
-    line.flow = platform::FlowControl::None;
+    line.flow = platform::FlowControl::Unchanged;  // the driver's handshake stays
     line.readTimeoutMs = 0;  // a read takes what has arrived and never waits
     line.writeTimeoutMs = kBoardWriteTimeoutMs;
     return line;

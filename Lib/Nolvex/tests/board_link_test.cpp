@@ -2,6 +2,9 @@
 // pseudo-terminal: each exchange judges the reply to the previous request and
 // sends the next; the milling PLC exchanges on every scan pass.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -124,6 +127,25 @@ TEST(BoardPort, COM3IsMappedThroughSerialPorts) {
     EXPECT_EQ(asked, "SerialPorts/COM3 default /dev/ttyS2");
     EXPECT_TRUE(board::CommClose());
     EXPECT_FALSE(board::CommClose()) << "nothing left to close";
+}
+
+TEST(BoardPort, OpensRawAt57600EightNOneWithReadsThatNeverWait) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ASSERT_TRUE(board::CommOpen(name, board::kBoardBaud, 0, 8, 0));
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), B57600);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & (PARENB | CSTOPB));
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+    board::CommClose();
+    ::close(master);
+    ::close(slave);
 }
 
 TEST(BoardPort, WithoutAPortExchangesFailSilently) {

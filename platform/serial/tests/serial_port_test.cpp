@@ -121,6 +121,30 @@ TEST(SerialPort, WritesCountsWaitingBytesAndPurges) {
     EXPECT_TRUE(port.IsOpen());
 }
 
+TEST(SerialPort, FlowControlCanBeLeftAsTheDeviceHasIt) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+    t.c_iflag |= IXON;
+    t.c_cflag |= CRTSCTS;
+    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &t), 0);
+    platform::SerialSettings line = quick();
+    line.flow = platform::FlowControl::Unchanged;
+    platform::SerialPort port;
+    ASSERT_TRUE(port.Open(pty.path, line));
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+    EXPECT_TRUE(t.c_iflag & IXON);
+    EXPECT_TRUE(t.c_cflag & CRTSCTS);
+    EXPECT_FALSE(t.c_lflag & ICANON) << "raw all the same";
+
+    line.flow = platform::FlowControl::None;
+    ASSERT_TRUE(port.Configure(line));
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+    EXPECT_FALSE(t.c_iflag & IXON);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+}
+
 TEST(ComPorts, PortNamesWithOrWithoutColon) {
     struct Case {
         const char* name;
