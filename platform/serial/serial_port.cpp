@@ -123,6 +123,9 @@ bool SerialPort::Configure(const SerialSettings& settings, std::string* error) {
 
 void SerialPort::Close() {
     if (fd_ < 0) return;
+    // A pseudo-terminal outlives its users while its master is open: hand the
+    // exclusive claim back so the next session can open it again.
+    ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
 }
