@@ -1,5 +1,5 @@
 // The milling build's session on the simulation bridge: its power-on modal
-// codes, no tool offset vector, and the H number reported without the
+// codes, no tool offset vector or diameter setting, and the H number reported without the
 // lathe's tool clearing.
 #include <gtest/gtest.h>
 
@@ -16,10 +16,16 @@ using testing::notes;
 
 class MillingSessionTest : public testing::PolledBrokerTest {
 protected:
+    void SetUp() override {
+        // The controller says "diameter" in both places a firmware keeps it.
+        loopback.set_register(3, 51, 1);
+        loopback.set_register(8, 30, 1);
+        PolledBrokerTest::SetUp();
+    }
     int count(int c, int i) { return static_cast<int>(std::count(notes.begin(), notes.end(), Note{c, i, 0, 0})); }
 };
 
-TEST_F(MillingSessionTest, OpensWithTheMillingModalCodesAndNoToolOffsetVector) {
+TEST_F(MillingSessionTest, OpensWithMillingModalCodesNoToolOffsetVectorNorDiameterSetting) {
     const uint8_t* codes = channel().modalCodes;
     EXPECT_EQ(codes[1], 17);
     EXPECT_EQ(codes[17], 50);
@@ -27,6 +33,7 @@ TEST_F(MillingSessionTest, OpensWithTheMillingModalCodesAndNoToolOffsetVector) {
     EXPECT_EQ(codes[19], 120);
     for (double offset : channel().activeToolOffset)
         EXPECT_EQ(offset, 0.0);
+    EXPECT_EQ(image().diameterProgramming, 0) << "a mill reads no X dimension setting";
 }
 
 TEST_F(MillingSessionTest, OffsetNumberFallingToZeroIsOneNoticeAndKeepsTheTool) {
