@@ -8,6 +8,7 @@
 namespace nolvex {
 
 struct Broker;
+struct PlcMemory;
 namespace turning {
 struct OutputBuffer;
 }
@@ -28,8 +29,14 @@ void reset_dialect_state();
 // Whether compensated points are shifted from the nose centre to the tool
 // tip by the tip direction (turning only).
 bool uses_nose_tip_offset();
-// The active tool's offsets at the open.
+// The current tool's offset vector, at the open and at a tool change (the
+// milling build leaves it 0: no tool offset comes off its positions).
 void set_active_tool_offsets(NCSharedMemory& image);
+// Whether the open reads the X dimension setting (diameter or radius) and
+// whether the offset number falling to 0 also clears the current tool: the
+// lathe's handling, which the milling build leaves out.
+bool reads_diameter_setting();
+bool clears_tool_at_offset_zero();
 // The interpreter on the broker's image, started at every load step and
 // stopped at the finalize.
 void start_interpreter(Broker& broker);
@@ -43,5 +50,12 @@ void check_channel_program();
 // Asks a running whole-program check to stop.
 void stop_channel_check();
 void reset_channel_interpreter();
+
+// The session's PLC block with its scan thread running; the milling build
+// adds the serial board's exchange to every scan pass and opens the board's
+// port once the thread runs. nullptr when the block can't be allocated.
+PlcMemory* open_session_plc();
+// Stops the scan thread and frees the block, then closes the board's port.
+void close_session_plc(PlcMemory* plc);
 
 }  // namespace nolvex

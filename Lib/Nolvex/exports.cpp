@@ -2,6 +2,7 @@
 // by nolvexctl and by tests.
 #include <dlfcn.h>
 
+#include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/item_access.h"
 #include "Lib/Nolvex/lifecycle.h"
 #include "Lib/Nolvex/object_model.h"
@@ -140,14 +141,14 @@ NOLVEX_EXPORT int32_t DoLoaded() {
 }
 
 NOLVEX_EXPORT int32_t plc_init(PlcMemory** out) {
-    PlcMemory* plc = nolvex::create_plc();
+    PlcMemory* plc = nolvex::open_session_plc();
     if (out)
         *out = plc;
     return plc ? 1 : 0;
 }
 
 NOLVEX_EXPORT int32_t plc_close(PlcMemory* plc) {
-    nolvex::close_plc(plc);
+    nolvex::close_session_plc(plc);
     return 1;
 }
 

@@ -120,7 +120,7 @@ void DestructSharedMemory(Broker& b) {
     }
     stop_comm_thread(b);
     if (b.plc) {
-        close_plc(b.plc);
+        close_session_plc(b.plc);
         b.plc = nullptr;
     }
     b.bridge.header(kZeroHeader);
@@ -132,7 +132,7 @@ int32_t Finalize() {
     // A host that skips the close must not leave the threads running.
     stop_comm_thread(b);
     if (b.plc) {
-        close_plc(b.plc);
+        close_session_plc(b.plc);
         b.plc = nullptr;
     }
     stop_interpreter();

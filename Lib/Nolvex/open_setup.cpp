@@ -71,7 +71,8 @@ constexpr Item kSystemQueries[] = {{0, 4},  {0, 11}, {0, 8},  {1, 61}, {11, 1}, 
 constexpr Item kChannelQueries[] = {{1, 71}, {1, 112}, {1, 113}, {1, 114}, {1, 116},
                                     {1, 123}, {1, 34}, {1, 46},  {1, 33}};
 constexpr Item kSpindleQueries[] = {{1, 81}, {11, 3}, {11, 17}, {1, 99}};
-constexpr Item kParameterQueries[] = {{11, 19}, {11, 20}, {11, 16}};
+constexpr Item kParameterQueries[] = {{11, 19}, {11, 20}};
+constexpr Item kDiameterQuery = {11, 16};
 
 void read_system_and_channel(Broker& b) {
     int32_t w = 0;
@@ -217,6 +218,8 @@ void read_spindle_and_parameters(Broker& b) {
     if (b.image->channels[0].spindleMode == 2)
         write_flag(1, 98, 3);
     query_all(kParameterQueries);
+    if (reads_diameter_setting())
+        query(kDiameterQuery.cls, kDiameterQuery.id);
 }
 
 }  // namespace
@@ -224,7 +227,7 @@ void read_spindle_and_parameters(Broker& b) {
 int32_t ConstructSharedMemory(Broker& b) {
     b.axisCount = kAxisRecords;
     if (!b.plc) {
-        b.plc = create_plc();
+        b.plc = open_session_plc();
         if (!b.plc)
             return 0;
     }

@@ -104,8 +104,10 @@ void stop_executing(PlcUnit& u) {
     std::atomic_ref<int32_t>(m.state).compare_exchange_strong(running, kStopped);
 }
 
-void turn(PlcUnit& u) {
-    std::lock_guard guard(u.lock);
+std::atomic<PlcPassHook> pass_hook{nullptr};
+
+// The run state for this pass; true when the program runs.
+bool settle_run_state(PlcUnit& u) {
     PlcMemory& m = u.memory;
     const int32_t run = load_shared(m.runFlag);
     if (run == 1 && !u.executing) {
@@ -118,9 +120,18 @@ void turn(PlcUnit& u) {
             stop_executing(u);
         else if (load_shared(m.state) == kOpened)
             complete_load(u);
-        return;
+        return false;
     }
-    if (!u.executing)
+    return u.executing;
+}
+
+void turn(PlcUnit& u) {
+    std::lock_guard guard(u.lock);
+    PlcMemory& m = u.memory;
+    const bool execute = settle_run_state(u);
+    if (PlcPassHook hook = pass_hook.load())
+        hook(m);
+    if (!execute)
         return;
     store_shared(m.data.scanCounter, load_shared(m.data.scanCounter) + 1);
     plc::update_timers(m, u.logic, platform::tick_count());
@@ -216,5 +227,7 @@ int start_plc(PlcMemory* plc) {
 }
 
 int stop_plc(PlcMemory* plc) { return switch_plc(plc, 0); }
+
+void set_plc_pass_hook(PlcPassHook hook) { pass_hook.store(hook); }
 
 }  // namespace nolvex

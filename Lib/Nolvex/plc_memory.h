@@ -66,4 +66,10 @@ int load_plc_program(PlcMemory* plc, const char* path, const PlcDataImage& initi
 int start_plc(PlcMemory* plc);
 int stop_plc(PlcMemory* plc);
 
+// Work a build adds to every scan pass, whatever the run state, after the
+// run-state handling and before the program runs (the milling build's board
+// exchange). Process-wide; nullptr for none.
+using PlcPassHook = void (*)(PlcMemory&);
+void set_plc_pass_hook(PlcPassHook hook);
+
 }  // namespace nolvex

@@ -12,6 +12,8 @@ inline constexpr char kSerialPortsSection[] = "SerialPorts";
 
 // "COM<n>".
 std::string com_port_name(int port);
+// n of a port name "COM<n>" or "COM<n>:" (any case); 0 for any other name.
+int com_port_number(const std::string& name);
 // The device a port stands for when no setting names one ("" for n < 1).
 std::string default_com_device(int port);
 

@@ -53,10 +53,11 @@ bool apply(int fd, const SerialSettings& s, std::string& error) {
     }
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
-    t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | INPCK);
+    const bool keepFlow = s.flow == FlowControl::Unchanged;
+    t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK | (keepFlow ? 0 : IXON | IXOFF));
     t.c_oflag &= ~OPOST;
     t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | (keepFlow ? 0 : CRTSCTS));
     t.c_cflag |= size_bits(s.dataBits) | CREAD | CLOCAL;
     if (s.flow == FlowControl::Hardware) t.c_cflag |= CRTSCTS;
     if (s.flow == FlowControl::Software) {
@@ -101,6 +102,7 @@ bool SerialPort::OpenWith(int flags, const std::string& device, const SerialSett
         tcflush(fd, TCIOFLUSH);
         fd_ = fd;
         timeoutMs_ = settings.readTimeoutMs;
+        writeTimeoutMs_ = settings.writeTimeoutMs;
         return true;
     }
     if (fd >= 0) ::close(fd);
@@ -112,6 +114,7 @@ bool SerialPort::Configure(const SerialSettings& settings, std::string* error) {
     std::string reason = "the port is not open";
     if (fd_ >= 0 && apply(fd_, settings, reason)) {
         timeoutMs_ = settings.readTimeoutMs;
+        writeTimeoutMs_ = settings.writeTimeoutMs;
         return true;
     }
     if (error) *error = reason;
@@ -120,6 +123,9 @@ bool SerialPort::Configure(const SerialSettings& settings, std::string* error) {
 
 void SerialPort::Close() {
     if (fd_ < 0) return;
+    // A pseudo-terminal outlives its users while its master is open: hand the
+    // exclusive claim back so the next session can open it again.
+    ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
 }
@@ -157,7 +163,7 @@ std::size_t SerialPort::Write(const void* data, std::size_t size) {
     if (fd_ < 0) return 0;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::size_t done = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
     while (done < size) {
         const ssize_t n = ::write(fd_, bytes + done, size - done);
         if (n > 0) {
@@ -171,6 +177,19 @@ std::size_t SerialPort::Write(const void* data, std::size_t size) {
         if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
     }
     return done;
+}
+
+std::size_t SerialPort::BytesWaiting() const {
+    int waiting = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+    return static_cast<std::size_t>(waiting);
+}
+
+bool SerialPort::Purge() { return fd_ >= 0 && tcflush(fd_, TCIOFLUSH) == 0; }
+
+bool SerialPort::SetRts(bool raised) {
+    int rts = TIOCM_RTS;
+    return fd_ >= 0 && ::ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &rts) == 0;
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@ enum class FlowControl {
     None,      // no handshake
     Hardware,  // RTS/CTS
     Software,  // XON/XOFF both ways
+    Unchanged, // as the device has it
 };
 
 struct SerialSettings {
@@ -23,6 +24,7 @@ struct SerialSettings {
     int stopBits = 1;     // 1 or 2
     FlowControl flow = FlowControl::None;
     int readTimeoutMs = 500;
+    int writeTimeoutMs = 1000;  // the longest a write waits for the line
 };
 
 class SerialPort {
@@ -52,14 +54,20 @@ public:
     // Writes the bytes, waiting at most the write time-out for the line to
     // take them; the count written (short on time-out or failure).
     std::size_t Write(const void* data, std::size_t size);
-
-    static constexpr int kWriteTimeoutMs = 1000;
+    // The count of received bytes waiting to be read (0 when closed).
+    std::size_t BytesWaiting() const;
+    // Drops what waits in both directions; false when the port refused.
+    bool Purge();
+    // Raises or lowers RTS (DTR is left alone); false where the device has
+    // no modem lines or refused.
+    bool SetRts(bool raised);
 
 private:
     bool OpenWith(int flags, const std::string& device, const SerialSettings& settings, std::string* error);
 
     int fd_ = -1;
     int timeoutMs_ = 500;
+    int writeTimeoutMs_ = 1000;
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The milling build: mill modal codes at power-on (G17, G94, scaling,
-// rotation and mirror off), no work shift in the offset sums, and the tool
-// length on Z.
+// rotation and mirror off), no work shift in the offset sums, and no tool
+// offset vector or lathe tool handling.
 #include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/milling/mill_state.h"
 
@@ -35,9 +35,11 @@ void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode) {
     codes[13] = static_cast<uint8_t>(power_on_feed_mode(image));
 }
 
-void set_active_tool_offsets(NCSharedMemory& image) {
-    NCChannelRecord& channel = image.channels[0];
-    ToolOffsetValue(image, channel.currentTool, OffsetAxis::Z, channel.activeToolOffset[2]);
-}
+// The tool length is compensated in the block stream instead.
+void set_active_tool_offsets(NCSharedMemory&) {}
+
+bool reads_diameter_setting() { return false; }
+
+bool clears_tool_at_offset_zero() { return false; }
 
 }  // namespace nolvex

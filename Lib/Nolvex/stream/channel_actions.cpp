@@ -72,8 +72,7 @@ int32_t select_tool(Broker& b, uint8_t t) {
     set_status_byte(b, 13, t);
     store_shared(c.currentTool, t);
     store_shared(c.blockOffsetNumber, t);
-    ToolOffsetValue(m, t, OffsetAxis::X, c.activeToolOffset[0]);
-    ToolOffsetValue(m, t, OffsetAxis::Z, c.activeToolOffset[2]);
+    set_active_tool_offsets(m);
     return NC_OK;
 }
 

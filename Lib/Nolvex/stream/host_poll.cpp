@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/item_access.h"
 #include "Lib/Nolvex/stream/refresh.h"
 #include "Lib/Nolvex/stream/system_steps.h"
@@ -114,7 +115,7 @@ void channel_tools(PollContext& p) {
     if (slots)
         p.notify(1, 8);
     if (PollContext::changed(c.blockOffsetNumber, was.blockOffsetNumber)) {
-        if (was.blockOffsetNumber == 0) {
+        if (was.blockOffsetNumber == 0 && clears_tool_at_offset_zero()) {
             if (p.b.plc && load_shared(p.m.plcEnabled)) {
                 store_shared(p.b.plc->data.commands[13], 0);
                 store_shared(p.b.plc->data.status[13], 0);

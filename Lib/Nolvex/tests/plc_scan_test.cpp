@@ -12,6 +12,7 @@
 
 #include "Lib/Nolvex/plc_memory.h"
 #include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/tests/eventually.h"
 #include "Lib/Nolvex/tests/plc_assembler.h"
 #include "platform/files/tests/test_folder.h"
 
@@ -20,15 +21,7 @@ namespace {
 
 using namespace plc::assemble;
 
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using nolvex::test::eventually;
 
 class PlcScanTest : public ::testing::Test {
 protected:

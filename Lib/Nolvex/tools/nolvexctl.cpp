@@ -7,6 +7,7 @@
 //   nolvexctl decode [OPTIONS] PROGRAM   (a turning program to output records)
 //   nolvexctl check [OPTIONS] PROGRAM    (the whole-program check before a run)
 //   nolvexctl run [--bridge FILE.dll] [--address A.B] PROGRAM   (selected, run and polled as the host does)
+//   nolvexctl board PORT [OUTPUTS-HEX [COUNT]]   (exchanges with the milling serial board)
 //
 // OPERATION: query|read|write|execute CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]]
 // with TYPE u8, i32, f64 or text (reads and writes); for example
@@ -20,6 +21,7 @@
 
 #include "Lib/Nolvex/exports_binding.h"
 #include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/tools/board_command.h"
 #include "Lib/Nolvex/tools/check_command.h"
 #include "Lib/Nolvex/tools/decode_command.h"
 #include "Lib/Nolvex/tools/run_command.h"
@@ -46,7 +48,8 @@ int usage() {
                  "       nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER\n"
                  "       nolvexctl decode [OPTIONS] PROGRAM\n"
                  "       nolvexctl check [OPTIONS] PROGRAM\n"
-                 "       nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--timeout S] PROGRAM\n");
+                 "       nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--timeout S] PROGRAM\n"
+                 "       nolvexctl board PORT [OUTPUTS-HEX [COUNT]]\n");
     return 2;
 }
 
@@ -203,6 +206,8 @@ bool is_value_decode(int argc, char** argv) { return argc == 4 && all_digits(arg
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "board") == 0)
+        return nolvexctl::run_board(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "check") == 0)
         return nolvexctl::run_check(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "run") == 0)

@@ -1,6 +1,7 @@
 // The turning build: lathe modal codes and the tool's X and Z offsets by tip
 // direction.
 #include "Lib/Nolvex/dialect.h"
+#include "Lib/Nolvex/plc_memory.h"
 
 namespace nolvex {
 
@@ -35,5 +36,14 @@ void set_active_tool_offsets(NCSharedMemory& image) {
     ToolOffsetValue(image, channel.currentTool, OffsetAxis::X, channel.activeToolOffset[0]);
     ToolOffsetValue(image, channel.currentTool, OffsetAxis::Z, channel.activeToolOffset[2]);
 }
+
+bool reads_diameter_setting() { return true; }
+
+bool clears_tool_at_offset_zero() { return true; }
+
+// The lathe has no serial board.
+PlcMemory* open_session_plc() { return create_plc(); }
+
+void close_session_plc(PlcMemory* plc) { close_plc(plc); }
 
 }  // namespace nolvex

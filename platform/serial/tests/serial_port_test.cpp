@@ -2,11 +2,13 @@
 // master side what a device would send.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "platform/serial/com_ports.h"
 #include "platform/serial/serial_port.h"
 
 namespace {
@@ -82,6 +84,75 @@ TEST(SerialPort, ASecondOpenOfTheSameDeviceIsRefused) {
     EXPECT_FALSE(second.OpenForReading(pty.path, quick()));
     first.Close();
     EXPECT_TRUE(second.OpenForReading(pty.path, quick()));
+}
+
+// Reads on the master side what the port wrote, waiting generously.
+std::string drain(int master, std::size_t want) {
+    std::string got;
+    char buffer[64];
+    while (got.size() < want) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) break;
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+TEST(SerialPort, WritesCountsWaitingBytesAndPurges) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    platform::SerialPort port;
+    platform::SerialSettings line = quick();
+    line.baud = 57600;
+    ASSERT_TRUE(port.Open(pty.path, line));
+    EXPECT_EQ(port.Write("\x01\x00\x07\x60", 4), 4u);
+    EXPECT_EQ(drain(pty.master, 4), std::string("\x01\x00\x07\x60", 4)) << "bytes leave untranslated";
+
+    pty.Send("abc");
+    uint8_t first = 0;
+    ASSERT_EQ(port.ReadByte(first), platform::SerialPort::Read::Byte);
+    for (int tries = 0; tries < 10000 && port.BytesWaiting() < 2; ++tries) usleep(1000);
+    EXPECT_EQ(port.BytesWaiting(), 2u);
+    EXPECT_TRUE(port.Purge());
+    EXPECT_EQ(port.BytesWaiting(), 0u);
+    port.SetRts(true);  // a pseudo-terminal has no modem lines: only that it is harmless
+    EXPECT_TRUE(port.IsOpen());
+}
+
+TEST(SerialPort, FlowControlCanBeLeftAsTheDeviceHasIt) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+    t.c_iflag |= IXON;
+    t.c_cflag |= CRTSCTS;
+    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &t), 0);
+    platform::SerialSettings line = quick();
+    line.flow = platform::FlowControl::Unchanged;
+    platform::SerialPort port;
+    ASSERT_TRUE(port.Open(pty.path, line));
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+    EXPECT_TRUE(t.c_iflag & IXON);
+    EXPECT_TRUE(t.c_cflag & CRTSCTS);
+    EXPECT_FALSE(t.c_lflag & ICANON) << "raw all the same";
+
+    line.flow = platform::FlowControl::None;
+    ASSERT_TRUE(port.Configure(line));
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+    EXPECT_FALSE(t.c_iflag & IXON);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+}
+
+TEST(ComPorts, PortNamesWithOrWithoutColon) {
+    struct Case {
+        const char* name;
+        int number;
+    };
+    const Case cases[] = {{"COM3:", 3}, {"com3", 3}, {"COM12", 12}, {"COM:", 0}, {"COM3x", 0}, {"/dev/ttyS2", 0}, {"", 0}};
+    for (const Case& c : cases) EXPECT_EQ(platform::com_port_number(c.name), c.number) << c.name;
+    EXPECT_EQ(platform::com_port_device(3, {}), "/dev/ttyS2");
 }
 
 }  // namespace
