@@ -42,10 +42,15 @@ function(mivo_library name)
   mivo_warnings(${name})
 endfunction()
 
-# mivo_test(name SOURCES ... [DEPS ...])
-# A GoogleTest program whose cases are listed to CTest one by one.
+# mivo_test(name SOURCES ... [DEPS ...] [RESOURCE_LOCK name])
+# A GoogleTest program whose cases are listed to CTest one by one. Cases of
+# programs that share a RESOURCE_LOCK never run at the same time.
 function(mivo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
+  set(lock "")
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_property(GLOBAL APPEND PROPERTY MIVO_TEST_TARGETS ${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -55,5 +60,5 @@ function(mivo_test name)
   # test list that includes itself after a re-configure.
   gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 30
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "unit:${name}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "unit:${name}" ${lock})
 endfunction()

@@ -12,6 +12,7 @@
 #include "control/kernel/interpreter.h"
 #include "control/kernel/lookahead.h"
 #include "control/kernel/parse_context.h"
+#include "control/kernel/tool_change_manual.h"
 
 namespace {
 
@@ -22,22 +23,6 @@ constexpr double kSeatDrop = 0.125;  // down again, to seat the new tool
 constexpr int32_t kInsertCode = 1234;
 constexpr int32_t kRemoveCode = 4321;
 constexpr int32_t kGenerate = 0;  // the message of a generator call
-
-enum ChangeFlags : uint32_t { CHANGE_OPERATOR = 0x2, CHANGE_REMOVE = 0x4, CHANGE_TOOL_GIVEN = 0x8 };
-
-struct ManualChange {
-    CommandHandler handler = nullptr;  // the handler in force for tool changes: the generator
-    int32_t spindleDirection = 0;
-    uint8_t mask = 0;
-    bool feedGiven = false;
-    Point4 start{};     // machine coordinates, Z corrected by the change of tool length
-    Point4 position{};  // where the sequence has brought the machine
-    AxisPoint end{};
-    Point4 lengthBefore{}, lengthAfter{};
-    uint32_t flags = 0;
-    int32_t tool = 0;
-    BitSet512 outputs;
-};
 
 // The sequence made in phase 0 of the block, waiting for phase 2.
 CommandBlock* g_forming = nullptr;
@@ -131,12 +116,7 @@ void emit_z(ExecEngine* e, ManualChange* s, CommandBlock* move) {
 }
 
 CommandBlock* operator_message(const ManualChange* s) {
-    std::string text;
-    if (s->flags & CHANGE_REMOVE) text = translated("Remove the Tool from the spindle now");
-    else if ((s->flags & CHANGE_OPERATOR) && s->tool == 0) text = translated("Insert the Reference Tool now");
-    else if (s->flags & CHANGE_TOOL_GIVEN) text = format_text("Insert Tool %d now", s->tool);
-    else text = translated("\\bInsert the correct Tool now");
-    return block_new_message(false, true, text.c_str(), 1);
+    return block_new_message(false, true, manual_change_prompt(*s).c_str(), 1);
 }
 
 // One step per call; steps with nothing to do go on to the next at once.
@@ -155,9 +135,7 @@ void step(ExecEngine* e, CommandBlock* sequence) {
             case 1: {
                 at = 2;
                 const double feed = s->feedGiven ? e->interp->feed : e->ctx->m6RetractFeed;
-                if (zGiven) emit_z(e, s, z_move(s, s->end.v[kZ], false, feed));
-                else if (homed) emit_z(e, s, z_move(s, 0.0, true, 0.0));
-                else emit_z(e, s, z_move(s, s->start[kZ] + e->ctx->m6RetractDist, false, feed));
+                emit_z(e, s, z_move(s, manual_change_retract_z(e, *s), homed && !zGiven, feed));
                 return;
             }
             case 2:
@@ -196,6 +174,19 @@ void step(ExecEngine* e, CommandBlock* sequence) {
 }
 
 }  // namespace
+
+double manual_change_retract_z(const ExecEngine* e, const ManualChange& s) {
+    if (s.mask & kZBit) return s.end.v[kZ];
+    if (e && e->interp && (e->interp->flags & INTERP_REFERENCE_SET)) return 0.0;
+    return s.start[kZ] + (e && e->ctx ? e->ctx->m6RetractDist : 0.0);
+}
+
+std::string manual_change_prompt(const ManualChange& s) {
+    if (s.flags & CHANGE_REMOVE) return translated("Remove the Tool from the spindle now");
+    if ((s.flags & CHANGE_OPERATOR) && s.tool == 0) return translated("Insert the Reference Tool now");
+    if (s.flags & CHANGE_TOOL_GIVEN) return format_text("Insert Tool %d now", s.tool);
+    return translated("\\bInsert the correct Tool now");
+}
 
 void tool_change_forget() {
     block_free(g_forming);

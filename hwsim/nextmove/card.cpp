@@ -144,7 +144,12 @@ void NextMoveCard::log_error(const std::string& text) {
     if (errors_.size() > 100) errors_.erase(errors_.begin());
 }
 
-void NextMoveCard::update_time() { motion_.advance(platform::now_ms()); }
+void NextMoveCard::update_time() {
+    const int probed = surface_.axis;
+    const double before = probed >= 0 ? motion_.axis[probed].position : 0.0;
+    motion_.advance(platform::now_ms());
+    if (probed >= 0) touch_surface(before);
+}
 
 uint16_t NextMoveCard::console_read(uint8_t& byte) {
     std::lock_guard guard(mutex_);

@@ -95,6 +95,11 @@ private:
     void register_event_channel(int fd, nextmove::WordReader& in);
     void run_image_service();
     void update_time();
+    void start_home_search(int axis);
+    // A new count for the axis: its switch and the probe's surface stay
+    // where they are on the machine, so their counts move with it.
+    void set_position(int axis, double position);
+    void touch_surface(double before);
     void publish();
     void resident_program();
     void log_error(const std::string& text);
@@ -145,6 +150,18 @@ private:
     int32_t misc_error_ = 0;
     bool daughter_card_ = true;
     int latch_input_[kAxes] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // Home switches of the axes (card axis -> position where it trips);
+    // axes 0-2 have theirs at 0 until the control channel moves them.
+    std::map<int, double> home_switch_ = {{0, 0.0}, {1, 0.0}, {2, 0.0}};
+    // A surface the probe touches: while the axis stands at or below it the
+    // input is on, and crossing it downwards fires an armed latch there.
+    struct ProbeSurface {
+        int axis = -1;
+        double at = 0.0;
+        int input = -1;
+    };
+    ProbeSurface surface_;
+    bool capture_fault_ = false;  // the latch never fires (a broken probe circuit)
     int latch_mode_[kAxes] = {};
     std::map<uint32_t, uint32_t> settings_;  // (code << 8 | axis) -> last value sent
     std::map<int, float> parameters_;

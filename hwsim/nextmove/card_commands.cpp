@@ -135,7 +135,7 @@ uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
     if (known) return io;
     if (kSettings.count(code)) {
         settings_[uint32_t(code) << 8 | (a & 0xFF)] = tx.size() > 1 ? tx[1] : 0;
-        if (code == 3 || code == 104 || code == 117) return 0;
+        if (code == 184 && valid_axis(a)) start_home_search(a);
         return 0;
     }
     const bool axis_ok = valid_axis(a);
@@ -203,7 +203,7 @@ uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
     case 271: axis.next_id = arg(tx, 1); return 0;
     case 275: reply.push_back(motion_.idle(a) ? 0x8 : 0); return 0;
     case 301: reply.push_back(float_bits(static_cast<float>(axis.position))); return 0;
-    case 302: axis.position = real_arg(tx, 1); return 0;
+    case 302: set_position(a, real_arg(tx, 1)); return 0;
     case 313: reply.push_back(settings_[314u << 8 | (a & 0xFF)]); return 0;
     case 382: axis.feedrate = real_arg(tx, 1); return 0;
     case 397: motion_.cancel_axis(a); return 0;

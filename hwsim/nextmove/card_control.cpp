@@ -14,12 +14,24 @@ namespace {
 const char* const kHelp =
     "commands: input N 0|1, inputs HEX, adc CH VALUE, can-input NODE VALUE,\n"
     "  axis-error AXIS VALUE, misc-error VALUE, freeze-heartbeat 0|1, freeze-mailbox 0|1,\n"
-    "  busy59 COUNT, busy92 COUNT, event KIND WORD1 WORD2, daughter-card 0|1, last, dump, errors\n";
+    "  busy59 COUNT, busy92 COUNT, event KIND WORD1 WORD2, daughter-card 0|1, last, dump, errors,\n"
+    "  home-switch AXIS POSITION|none, probe-surface AXIS POSITION INPUT|none, capture-fault 0|1\n";
 
 std::string hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof(text), "0x%X", value);
     return text;
+}
+
+// True (and the word taken) when the next word is `word`; otherwise the
+// stream is left where it was.
+bool word_is(std::istringstream& in, const char* word) {
+    const auto at = in.tellg();
+    std::string next;
+    if (in >> next && next == word) return true;
+    in.clear();
+    in.seekg(at);
+    return false;
 }
 
 }  // namespace
@@ -64,6 +76,21 @@ std::string NextMoveCard::control(const std::string& command) {
         memory_.set_value(nextmove::kDprEventWord2, static_cast<uint32_t>(word2));
         const auto kind = static_cast<uint32_t>(a);
         nextmove::send_frame(it->second, nextmove::WordWriter().put(kind).take());
+    } else if (verb == "home-switch" && one() && a >= 0 && a < kAxes) {
+        double at = 0.0;
+        if (word_is(in, "none")) home_switch_.erase(static_cast<int>(a));
+        else if (in >> at) home_switch_[static_cast<int>(a)] = at;
+        else return std::string("error: ") + kHelp;
+    } else if (verb == "capture-fault" && one()) {
+        capture_fault_ = a != 0;
+    } else if (verb == "probe-surface") {
+        double at = 0.0;
+        long input = -1;
+        if (word_is(in, "none")) surface_ = ProbeSurface{};
+        else if (one() && a >= 0 && a < kAxes && (in >> at >> input))
+            surface_ = ProbeSurface{static_cast<int>(a), at, static_cast<int>(input)};
+        else return std::string("error: ") + kHelp;
+        if (surface_.axis >= 0) touch_surface(motion_.axis[surface_.axis].position);
     } else if (verb == "last") {
         std::ostringstream out;
         out << "code " << last_.code << " receive " << last_.receive_values << " transmit";

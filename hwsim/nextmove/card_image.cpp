@@ -8,6 +8,7 @@
 #include "control/nextmove/dpr_layout.h"
 #include "control/nextmove/wire/c3x_float.h"
 #include "control/nextmove/wire/device_codes.h"
+#include "control/nextmove/wire/frame.h"
 #include "hwsim/nextmove/card.h"
 
 namespace nmcard {
@@ -54,7 +55,7 @@ void NextMoveCard::publish() {
 // The resident support program: a latched axis position goes to shared
 // value 2 + axis and shared value 1 flags the capture.
 void NextMoveCard::resident_program() {
-    if (!program_running_) return;
+    if (!program_running_ || capture_fault_) return;
     for (int axis = 0; axis < kAxes; ++axis) {
         const int input = latch_input_[axis];
         if (latch_mode_[axis] != 3 || input < 0 || input > 31 || !(inputs_ & (1u << input))) continue;
@@ -62,6 +63,42 @@ void NextMoveCard::resident_program() {
         memory_.set_real(shared_value_address(1), 1.0f);
         latch_mode_[axis] = 0;
     }
+}
+
+// The probe input follows the probed axis against the surface; the latch
+// takes the exact height of the surface when the axis crossed it.
+void NextMoveCard::touch_surface(double before) {
+    const int axis = surface_.axis;
+    const double now = motion_.axis[axis].position;
+    const bool touching = now <= surface_.at;
+    if (surface_.input >= 0 && surface_.input < 32)
+        inputs_ = touching ? inputs_ | (1u << surface_.input) : inputs_ & ~(1u << surface_.input);
+    const bool crossed = before > surface_.at && touching;
+    if (!crossed || !program_running_ || capture_fault_ || latch_mode_[axis] != 3 ||
+        latch_input_[axis] != surface_.input)
+        return;
+    memory_.set_real(shared_value_address(2 + axis), static_cast<float>(surface_.at));
+    memory_.set_real(shared_value_address(1), 1.0f);
+    latch_mode_[axis] = 0;
+    // The capture stops the probing move where the probe touched.
+    motion_.cancel_axis(axis);
+    motion_.axis[axis].position = surface_.at;
+}
+
+void NextMoveCard::set_position(int axis, double position) {
+    const double shift = position - motion_.axis[axis].position;
+    motion_.axis[axis].position = position;
+    if (auto it = home_switch_.find(axis); it != home_switch_.end()) it->second += shift;
+    if (surface_.axis == axis) surface_.at += shift;
+}
+
+// Parameter 184 starts the home search of an axis that has a switch: it
+// runs at the home speed (parameter 191) to the switch and stops there.
+void NextMoveCard::start_home_search(int axis) {
+    const auto it = home_switch_.find(axis);
+    if (it == home_switch_.end()) return;
+    const float speed = nextmove::bits_float(settings_[191u << 8 | uint32_t(axis)]);
+    motion_.home_search(axis, it->second, speed > 0 ? speed : 1.0);
 }
 
 void NextMoveCard::service_reset_latch() {

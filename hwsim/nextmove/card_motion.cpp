@@ -37,8 +37,20 @@ void CardMotion::cancel_axis(int a) {
     std::erase_if(buffer_, [&](const Move& m) { return involves(m, a); });
 }
 
+void CardMotion::home_search(int a, double switch_position, double speed) {
+    cancel_axis(a);
+    Move move;
+    move.kind = Move::Kind::vector;
+    move.axes = {a};
+    move.values = {switch_position};
+    move.speed = speed;
+    move.released = true;
+    buffer_.push_front(std::move(move));
+}
+
 double CardMotion::speed_of(const Move& move) const {
     const AxisState& lead = axis[move.axes.front()];
+    if (move.speed > 0) return std::max(1e-6, move.speed * lead.override_percent / 100.0);
     const double feed = lead.feedrate > 0 ? lead.feedrate : lead.speed;
     return std::max(1e-6, feed * lead.override_percent / 100.0);
 }

@@ -33,6 +33,7 @@ struct Move {
     bool released = false;
     bool started = false;
     std::vector<double> start;
+    double speed = 0.0;  // units per second of its own (a home search); 0: the lead axis' feed
     double length = 0.0;
     double done = 0.0;
 };
@@ -46,6 +47,9 @@ public:
     void go(const std::vector<int>& axes);
     void cancel_all();
     void cancel_axis(int axis);
+    // Starts a search of the axis toward a switch at once (no identifier,
+    // no Go): it ends standing on the switch.
+    void home_search(int axis, double switch_position, double speed);
     void advance(uint64_t now_ms);
 
     int current_id(int axis) const;

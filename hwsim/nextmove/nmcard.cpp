@@ -1,10 +1,12 @@
 // nmcard: the simulated NextMove card as a program.
 //
-//   nmcard [--pci N | --isa HEX] [--speed FACTOR]
+//   nmcard [--pci N | --isa HEX] [--speed FACTOR] [--control COMMAND]...
 //
 // Serves the card's driver socket, dual-port image and control channel in
 // the user's runtime folder until it is interrupted. With --speed the card's
-// clock runs FACTOR times faster than real time.
+// clock runs FACTOR times faster than real time. Each --control command is
+// given to the card's control channel once it runs (for instance
+// "probe-surface 2 -0.5 14" puts a surface under the probe).
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hwsim/nextmove/card.h"
 #include "hwsim/nextmove/scaled_clock.h"
@@ -23,7 +26,7 @@ std::atomic<bool> g_stop{false};
 void on_signal(int) { g_stop = true; }
 
 int usage() {
-    std::fprintf(stderr, "usage: nmcard [--pci N | --isa HEX] [--speed FACTOR]\n");
+    std::fprintf(stderr, "usage: nmcard [--pci N | --isa HEX] [--speed FACTOR] [--control COMMAND]...\n");
     return 2;
 }
 
@@ -32,6 +35,7 @@ int usage() {
 int main(int argc, char** argv) {
     nmcard::CardOptions options;
     double speed = 1.0;
+    std::vector<std::string> commands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
@@ -43,6 +47,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--isa") {
             options.pci = false;
             options.number = static_cast<int>(std::strtol(value, &end, 16));
+        } else if (arg == "--control") {
+            commands.emplace_back(value);
+            continue;
         } else if (arg == "--speed") {
             speed = std::strtod(value, &end);
             if (!(speed > 0)) return usage();
@@ -57,6 +64,13 @@ int main(int argc, char** argv) {
     if (!card.start()) {
         std::fprintf(stderr, "nmcard: %s\n", card.error().c_str());
         return 1;
+    }
+    for (const std::string& command : commands) {
+        const std::string reply = card.control(command);
+        if (reply.rfind("error", 0) == 0) {
+            std::fprintf(stderr, "nmcard: %s: %s", command.c_str(), reply.c_str());
+            return 2;
+        }
     }
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);

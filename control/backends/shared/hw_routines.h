@@ -34,3 +34,9 @@ int hw_ctl_leave_jog(ControlContext* ctx);
 double hw_ctl_read_axis_value(ControlContext* ctx, int index);
 int hw_ctl_begin_drain(ControlContext* ctx);
 void hw_mark_axes_changed(ControlContext* ctx);
+
+// The handler of the callback block that ends a reference return; its
+// argument is -1 when the reference is set, 0 when it is checked. Setting
+// marks the machine homed; a check whose failure mask is not empty stops
+// the run with "Reference Point Check Failed: " and the failing axes.
+int32_t sc_reference_check_handler(void* first, void* second, int32_t message);

@@ -51,8 +51,11 @@ bool build_configuration(const fs::path& folder, std::string& error) {
 // knows; without "Tools.INI" only the reference tool exists.
 void load_tool_library() {
     auto library = std::make_shared<CToolLibrary>();
-    library->Load(app_settings().FindMachineFile("Tools.INI").value_or(std::string()));
+    const std::string path = app_settings().FindMachineFile("Tools.INI").value_or(std::string());
+    library->Load(path);
     install_tool_library_access(kernel_services(), library);
+    // Tool-height measuring reads the sensor data from the program's library.
+    set_app_tool_library(library, path);
 }
 
 }  // namespace

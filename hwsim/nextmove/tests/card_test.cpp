@@ -168,6 +168,67 @@ TEST_F(CardOnTheClock, ResidentProgramLatchesThePosition) {
     EXPECT_EQ(value, -1.25f);
 }
 
+// A home search runs at the home speed toward the axis' switch and stands
+// on it; an axis without a switch is done at once.
+TEST_F(CardOnTheClock, HomeSearchRunsToTheSwitchAtTheHomeSpeed) {
+    ASSERT_EQ(pci_->SetPosition(2, static_cast<int32_t>(float_bits(-1.5f))), kOk);
+    EXPECT_EQ(bench_.card().control("home-switch 2 0.5"), "ok\n");
+    EXPECT_EQ(bench_.card().control("home-switch 1 none"), "ok\n");
+    ASSERT_EQ(pci_->SetParam191(2, 1.0f), kOk);  // one unit per second
+    ASSERT_EQ(pci_->SetParam184(2, 3), kOk);
+    ASSERT_EQ(pci_->SetParam184(1, 3), kOk);
+    int32_t idle = 0;
+    ASSERT_EQ(pci_->GetIdle(1, &idle), kOk);
+    EXPECT_TRUE(idle);
+    clock_.advance(1000);
+    EXPECT_NEAR(position(2), -0.5, 1e-4);
+    ASSERT_EQ(pci_->GetIdle(2, &idle), kOk);
+    EXPECT_FALSE(idle);
+    clock_.advance(1500);
+    EXPECT_NEAR(position(2), 0.5, 1e-4);
+    ASSERT_EQ(pci_->GetIdle(2, &idle), kOk);
+    EXPECT_TRUE(idle);
+    // A new count keeps the switch where it is on the machine.
+    ASSERT_EQ(pci_->SetPosition(2, 0), kOk);
+    ASSERT_EQ(pci_->SetParam184(2, 3), kOk);
+    clock_.advance(100);
+    EXPECT_NEAR(position(2), 0.0, 1e-4);
+}
+
+// The probe input turns on at the surface; an armed latch captures the
+// surface's height exactly and stops the move there.
+TEST_F(CardOnTheClock, ProbeSurfaceTurnsTheInputOnAndFiresTheLatch) {
+    ASSERT_EQ(pci_->DownloadProgram(bench_.write_text("probe.mnt", "LOOP\nENDL\n"), 1, nullptr, nullptr,
+                                    nullptr, nullptr),
+              kOk);
+    ASSERT_EQ(pci_->RunProgram(1000), kOk);
+    for (int i = 0; i < 2000; ++i) {  // the console takes "RUN" on one of its passes
+        int16_t running = 0;
+        pci_->IsProgramRunning(&running);
+        if (running) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(bench_.card().control("probe-surface 2 -0.75 9"), "ok\n");
+    ASSERT_EQ(pci_->SetLatchInput(2, 9), kOk);
+    ASSERT_EQ(pci_->SetLatchMode(2, 3), kOk);
+    ASSERT_EQ(pci_->SetFeedrate(2, 1.0f), kOk);
+    ASSERT_EQ(pci_->SetMoveBufferID(2, 1), kOk);
+    ASSERT_EQ(pci_->MoveRelative(2, -1.0f), kOk);
+    const int16_t axes[1] = {2};
+    ASSERT_EQ(pci_->Go(1, axes), kOk);
+    clock_.advance(500);
+    EXPECT_EQ(bench_.card().control("dump").find("inputs 0x200"), std::string::npos);
+    clock_.advance(600);
+    EXPECT_NEAR(position(2), -0.75, 1e-4);
+    EXPECT_NE(bench_.card().control("dump").find("inputs 0x200 "), std::string::npos);
+    float flag = 0.0f, value = 0.0f;
+    ASSERT_EQ(pci_->ReadSharedValue(1, &flag), kOk);
+    EXPECT_EQ(flag, 1.0f);
+    ASSERT_EQ(pci_->ReadSharedValue(2 + 2, &value), kOk);
+    EXPECT_EQ(value, -0.75f);
+    EXPECT_NE(bench_.card().control("probe-surface 2 x"), "ok\n");
+}
+
 TEST_F(CardOnTheClock, UnknownCommandIsALoggedCardError) {
     EXPECT_EQ(pci_->SendQ(7), kUnknownCommand);
     EXPECT_NE(bench_.card().control("errors").find("unknown command 7 "), std::string::npos);

@@ -1,6 +1,10 @@
 // The handler and transform tables of a NextMove run: copies of the
 // kernel's defaults with the types that reach the card patched in.
 #include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/backends/nextmove/backend/nm_manual_change.h"
+#include "control/backends/nextmove/backend/nm_measure_tool.h"
+#include "control/backends/nextmove/backend/nm_probe.h"
+#include "control/backends/nextmove/backend/nm_reference.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 
@@ -22,11 +26,14 @@ void nm_install_handlers(ControlContext* ctx) {
     ctl_set_handler(ctx, CMD_WAIT_SPINDLE, nm_handle_wait_spindle);
     ctl_set_handler(ctx, CMD_SPINDLE_AXIS_MOVE, nm_handle_sync_move);
     ctl_set_handler(ctx, CMD_SKIP_MOVE, nm_handle_skip_move);
-    // Probing (type 60) and the manual tool change (57) keep the kernel's
-    // handlers; homing (32) keeps the kernel's reference sequence.
+    ctl_set_transform(ctx, CMD_REFERENCE_RETURN, nm_reference_transform);
+    ctl_set_handler(ctx, CMD_TOOL_CHANGE, nm_manual_tool_change);
+    ctl_set_handler(ctx, CMD_AUX_MOVE, nm_handle_probe_move);
+    ctl_set_transform(ctx, CMD_AUX_MOVE, nullptr);
     KernelServices& services = kernel_services();
     ctl_add_action(ctx, 1, 0, services.fourthAxisWordAction);
     if (!ctx->HasCapability(CAP_ATC)) ctl_add_action(ctx, 1, 9, services.toolChangeManualAction);
+    ctl_add_action(ctx, 1, 5, nm_measure_tool_action);
     CNM* device = nm_device(ctx);
     CSpindle* spindle = device ? device->Spindle() : nullptr;
     if (spindle && spindle->SupportsOrientation()) {

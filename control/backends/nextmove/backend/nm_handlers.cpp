@@ -2,6 +2,7 @@
 // nodes and put entries on the device's queue, so outputs, spindle
 // commands and line marks stay in step with the motion on the card.
 #include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/backends/nextmove/backend/nm_manual_change.h"
 
 #include <cmath>
 
@@ -161,6 +162,15 @@ int32_t nm_handle_output(void* first, void* second, int32_t message) {
             if (!missing) return nm_chain(first, second, message);
             handler_drop_block(engine, block);
             return 1;
+        },
+        .queued = [](ControlContext* ctx, QueueNode& node) {
+            // The door actuator and the air output wait on the machine in
+            // nodes of their own.
+            const bool program = node.block->type == CMD_OUTPUT_ON || node.block->type == CMD_OUTPUT_OFF;
+            const int output = output_of(node.block).output;
+            if (!program || (output != 101 && output != 3)) return;
+            node.handler = output == 101 ? nm_door_output_command : nm_aux3_output_command;
+            node.handler(ctx, &node, HM_QUEUED);
         },
         .stop = [](ControlContext* ctx, QueueNode& node) {
             const OutputRequest r = output_of(node.block);

@@ -237,6 +237,10 @@ public:
     uint8_t AxesInMotion() const { return axesInMotion_.load(); }
     // ---- positions and probing ----
     void SetPositions(const double values[4]);
+    // One logical axis' position on the card.
+    void SetAxisPosition(int axis, double value);
+    // True once the card has captured a probe position (shared value 1).
+    bool IsProbeTriggered();
     uint8_t ReadPositions(double out[4]);
     void SetBacklash(const double distances[4]);
     bool ProbeMove(double distance, double feed);

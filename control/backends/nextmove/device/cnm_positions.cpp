@@ -21,6 +21,19 @@ void CNM::SetPositions(const double values[4]) {
     }
 }
 
+void CNM::SetAxisPosition(int axis, double value) {
+    if (axis < 0 || axis >= motionAxes_ || axis >= 4) return;
+    std::lock_guard card(cardLock_);
+    const int c = CardAxis(axis);
+    CheckResultIfError(wrapper_.SetPosition(c, value * CardSign(c)));
+}
+
+bool CNM::IsProbeTriggered() {
+    std::lock_guard card(cardLock_);
+    double flag = 0.0;
+    return wrapper_.ReadSharedValue(1, &flag) == 0 && flag != 0.0;
+}
+
 uint8_t CNM::ReadPositions(double out[4]) {
     uint8_t changed = 0;
     for (int i = 0; i < motionAxes_ && i < 4; ++i) {

@@ -148,9 +148,11 @@ bool CNM::SendHoming(NMMotionMessage& m) {
 
 bool CNM::SendProbe(const NMMotionMessage& m, int a0) {
     const int probeAxis = CardAxis(2);
+    // The capture flag is cleared before the latch is armed: cleared after,
+    // it could wipe out a capture made in between.
+    CheckResultIfError(wrapper_.WriteSharedValue(1, 0.0));
     CheckResultIfError(wrapper_.SetLatchInput(probeAxis, config_.inMap[118] - 1));
     CheckResultIfError(wrapper_.SetLatchMode(probeAxis, 3));
-    CheckResultIfError(wrapper_.WriteSharedValue(1, 0.0));
     if (m.kind == NMM_DIGITIZE) {
         int32_t levels = 0;
         if (wrapper_.GetActiveInputLevels(&levels) == 0 && config_.inMap[118] > 0)
