@@ -154,15 +154,30 @@ TEST(Timing, DelayIsTakenModulo65536) {
 }
 
 TEST(Classes, CodesOfTheCardsTheProgramMakes) {
-    CNextMovePC isa(0, 0x23C);
-    EXPECT_EQ(isa.class_code(), kClassPC);
-    EXPECT_EQ(isa.Inner().class_code(), kClassNT);
-    CNextMovePCI1 pci(0, 0);
-    EXPECT_EQ(pci.class_code(), kClassPCI);
-    EXPECT_EQ(pci.GetCommandAddress(), 4094);
-    EXPECT_EQ(isa.GetCommandAddress(), 1022);
-    int32_t version = 0;
-    EXPECT_EQ(pci.GetFirmwareVersion(&version), kDeviceClosed);  // nothing behind the name
+    // Cards are looked for in a runtime folder of the test's own: a
+    // simulated card the user runs must not answer here.
+    char folder[] = "/tmp/nm-classes-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const char* previous = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = previous ? previous : "";
+    ::setenv("XDG_RUNTIME_DIR", folder, 1);
+    {
+        CNextMovePC isa(0, 0x23C);
+        EXPECT_EQ(isa.class_code(), kClassPC);
+        EXPECT_EQ(isa.Inner().class_code(), kClassNT);
+        CNextMovePCI1 pci(0, 0);
+        EXPECT_EQ(pci.class_code(), kClassPCI);
+        EXPECT_EQ(pci.GetCommandAddress(), 4094);
+        EXPECT_EQ(isa.GetCommandAddress(), 1022);
+        int32_t version = 0;
+        EXPECT_EQ(pci.GetFirmwareVersion(&version), kDeviceClosed);  // nothing behind the name
+    }
+    if (previous)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
