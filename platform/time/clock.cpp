@@ -81,8 +81,19 @@ void ManualClock::sleep_ms(uint32_t ms) {
             return;
         }
     }
-    // Someone else drives the time: look again now and then.
-    while (now_ms() < deadline) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // Someone else drives the time: look again now and then, and move it
+    // ourselves once that is ours to do again.
+    for (;;) {
+        {
+            std::lock_guard guard(mutex_);
+            if (now_ >= deadline) return;
+            if (advances_here()) {
+                now_ = deadline;
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 void ManualClock::wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake,

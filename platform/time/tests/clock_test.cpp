@@ -33,14 +33,20 @@ TEST(Clock, OnlyTheDrivingThreadMovesAutoAdvancingTime) {
         }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(manual.now_ms(), 1000u) << "the looping thread's naps wait";
-    EXPECT_EQ(naps.load(), 0);
-    manual.sleep_ms(25);  // the driver's own sleep moves the time
-    EXPECT_EQ(manual.now_ms(), 1025u);
-    stop.store(true);
-    manual.drive_from_any_thread();  // lets the looping thread's last nap end
-    looping.join();
+    EXPECT_EQ(manual.now_ms(), 1000u) << "the looping thread's naps do not move the time";
+    // The driver's own sleeps move it, until the looping thread has followed.
+    uint64_t driven = 1000;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (naps.load() == 0 && std::chrono::steady_clock::now() < give_up) {
+        manual.sleep_ms(25);
+        driven += 25;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_GE(naps.load(), 1);
+    EXPECT_EQ(manual.now_ms(), driven) << "only the driver's sleeps count";
+    stop.store(true);
+    manual.drive_from_any_thread();  // the looping thread's last nap ends by itself
+    looping.join();
 }
 
 TEST(Clock, ScopedClockRestoresThePreviousClock) {

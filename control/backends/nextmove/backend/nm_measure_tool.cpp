@@ -4,6 +4,7 @@
 // the interpreter's tool table and the tool library.
 #include "control/backends/nextmove/backend/nm_measure_tool.h"
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -52,6 +53,9 @@ struct MeasureState {
     bool gateClosed = false;
     bool measured = false;
     uint32_t retries = 0;
+    // The sequence block and the measuring move's callback block both point
+    // here, and either may be freed first: the last one deletes the state.
+    std::atomic<int> owners{1};
 };
 
 // Between the two calls of the action.
@@ -197,7 +201,12 @@ CommandBlock* act(ExecEngine* e, MeasureState& s, int32_t& step) {
         case 15:
             return s.spindleStop ? block_new_spindle_orient(s.offsets.SpindleTurns * 360.0, s.spindleFeed, s.current)
                                  : nullptr;
-        case 20: return block_new_callback(nm_handle_measure_move, &s);
+        case 20: {
+            s.owners.fetch_add(1);
+            CommandBlock* move = block_new_callback(nm_handle_measure_move, &s);
+            if (!move) s.owners.fetch_sub(1);
+            return move;
+        }
         case 25:
             // Up from wherever the plunge ended (made before it ran).
             s.current[kZ] = kPlungeTarget;
@@ -228,6 +237,10 @@ void take_measurement(ControlContext* ctx, CNM& device, MeasureState& s) {
         library->SetToolHeight(s.tool, d);
         library->SetModified(true);
     }
+}
+
+void release_state(MeasureState* s) {
+    if (s && s->owners.fetch_sub(1) == 1) delete s;
 }
 
 int32_t poll_measure(ControlContext* ctx, CNM& device, QueueNode* node, MeasureState& s) {
@@ -262,7 +275,7 @@ int32_t nm_measure_tool_action(int32_t phase, InterpreterContext* in, BlockList*
 int32_t nm_measure_tool_sequence(ExecEngine* engine, CommandBlock* sequence) {
     auto* s = static_cast<MeasureState*>(sequence->sequence.state);
     if (!engine) {
-        delete s;
+        release_state(s);
         sequence->sequence.state = nullptr;
         return 1;
     }
@@ -271,7 +284,13 @@ int32_t nm_measure_tool_sequence(ExecEngine* engine, CommandBlock* sequence) {
 }
 
 int32_t nm_handle_measure_move(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
+    if (message == HM_DISCARD) {
+        // The callback block is being freed (second is the block itself).
+        if (auto* block = static_cast<CommandBlock*>(second))
+            release_state(static_cast<MeasureState*>(block->callback.argument));
+        return 1;
+    }
+    if (message == HM_LOOKAHEAD) return 1;
     auto* ctx = static_cast<ControlContext*>(first);
     auto* node = static_cast<QueueNode*>(second);
     CNM* device = nm_device(ctx);
