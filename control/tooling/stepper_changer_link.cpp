@@ -1,0 +1,12 @@
+#include "control/tooling/stepper_changer_link.h"
+
+#include <atomic>
+
+namespace {
+// Set on the connecting thread and read by the run thread's changer steps.
+std::atomic<StepperChangerLink*> g_link{nullptr};
+}  // namespace
+
+StepperChangerLink* stepper_changer_link() { return g_link.load(); }
+
+void set_stepper_changer_link(StepperChangerLink* link) { g_link.store(link); }

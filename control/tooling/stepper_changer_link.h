@@ -1,0 +1,31 @@
+#pragma once
+// What the stepper changers (platter, table mount) need of the stepper
+// back-end's device, without the tooling layer depending on the back-end:
+// the back-end installs its link when the device connects and removes it
+// when the device goes away. With no link installed a changer runs as on the
+// simulation back-end.
+
+#include "control/kernel/queue_node.h"
+
+class IPravo;
+
+class StepperChangerLink {
+public:
+    virtual ~StepperChangerLink() = default;
+
+    // Switches an output through the device, so that its image follows.
+    virtual void SetOutput(int output, bool on) = 0;
+    // The device's own output and input images.
+    virtual bool IsOutputOn(int output) const = 0;
+    virtual bool IsInputOn(int input) const = 0;
+    // The connected stepper API, or null when there is none (a changer then
+    // raises the COM error E_POINTER).
+    virtual IPravo* Api() const = 0;
+    // The handler of the CMD_CALLBACK commands that turn the platter: value =
+    // holder number, or -1 to home the platter.
+    virtual CommandHandler PlatterCallback() const = 0;
+};
+
+// The link of the connected stepper device, or null.
+StepperChangerLink* stepper_changer_link();
+void set_stepper_changer_link(StepperChangerLink* link);
