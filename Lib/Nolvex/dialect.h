@@ -51,6 +51,13 @@ void check_channel_program();
 void stop_channel_check();
 void reset_channel_interpreter();
 
+// One byte of the modal-code string (item 1/7): the code shown for a modal
+// slot (positions 0-22) and the slot's flag byte (positions 100-122).
+uint8_t modal_string_code(const NCSharedMemory& image, int slot);
+uint8_t modal_string_flags(const NCSharedMemory& image, int slot);
+// The status of a position outside the letters of item 1/7 or 1/8.
+int32_t string_position_status();
+
 // The session's PLC block with its scan thread running; the milling build
 // adds the serial board's exchange to every scan pass and opens the board's
 // port once the thread runs. nullptr when the block can't be allocated.

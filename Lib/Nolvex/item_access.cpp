@@ -70,61 +70,20 @@ bool is_text_item(ItemAddress a) {
 
 bool is_letter_item(ItemAddress a) { return a.cls == NC_CLASS_CHANNEL && (a.id == 7 || a.id == 8); }
 
-uint8_t group_letter(const NCSharedMemory& m, int p) {
-    const uint8_t* codes = m.channels[0].modalCodes;
-    const int c = codes[p];
-    switch (p) {
-    case 8: return codes[14] == 8 ? 8 : 0;
-    case 9:
-        switch (c) {
-        case 130: return 'P';
-        case 131: return 'Q';
-        case 132: return 'J';
-        case 133: return 'T';
-        default: return static_cast<uint8_t>(DisplayCode(m.gCodeSystem, c));
-        }
-    case 10: return static_cast<uint8_t>(c > 59 ? 54 : c);
-    case 14: return c == 8 ? 0 : static_cast<uint8_t>(DisplayCode(m.gCodeSystem, c));
-    default: return static_cast<uint8_t>(DisplayCode(m.gCodeSystem, c));
-    }
-}
-
-uint8_t group_flags(const NCSharedMemory& m, int k) {
-    const int c = m.channels[0].modalCodes[k];
-    switch (k) {
-    case 4: return c == 40 ? 0x40 : 0x80;
-    case 8: return c == 0 ? 0x40 : static_cast<uint8_t>((c + 12) | 0x80);
-    case 9:
-        switch (c) {
-        case 80: return 0x40;
-        case 130: return 0xC4;
-        case 131: return 0x84;
-        case 132:
-        case 133: return 0x81;
-        default: return 0x80;
-        }
-    case 10:
-        if (c > 59)
-            return static_cast<uint8_t>((c - 47) | 0x80);
-        return c == 54 ? 0 : 0x80;
-    default: return c == power_on_modal_codes()[k] ? 0 : 0x80;
-    }
-}
-
 int32_t read_letter(ItemAddress a, uint8_t* out, int32_t p) {
     const NCSharedMemory& m = *broker().image;
     if (a.id == 8) {
         if (p < 0 || p >= kMCodeSlots)
-            return kPositionOutOfRange;
+            return string_position_status();
         *out = load_shared(const_cast<uint8_t&>(m.channels[0].mCodeSlots[p]));
         return 0;
     }
     if (p >= 0 && p < kLetterSlots)
-        *out = group_letter(m, p);
+        *out = modal_string_code(m, p);
     else if (p >= 100 && p < 100 + kLetterSlots)
-        *out = group_flags(m, p - 100);
+        *out = modal_string_flags(m, p - 100);
     else
-        return kPositionOutOfRange;
+        return string_position_status();
     return 0;
 }
 

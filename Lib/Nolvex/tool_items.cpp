@@ -1,8 +1,10 @@
 // Class 6: the tool table. Item id of tool t is mirrored in register
 // 8/(16t + 184 + id); lengths travel in ten-thousandths.
+#include "Lib/Nolvex/dialect.h"
 #include "Lib/Nolvex/item_patterns.h"
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/stream/channel_link.h"
+#include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/system_steps.h"
 
 namespace nolvex {
@@ -13,33 +15,6 @@ using C = Conversion;
 
 int32_t tool_register(int t, int id) { return 16 * t + 184 + id; }
 
-// The sense in which a wear change of the applied tool moves the resume
-// position, by tip direction: -1 subtract, +1 add, 0 leave.
-int wear_sense(const NCSharedMemory& m, const NCToolRecord& tool, bool x) {
-    static constexpr int kXRadius[9] = {-1, -1, -1, 1, 1, 0, 1, 0, -1};
-    static constexpr int kXDiameter[9] = {-1, 1, 1, -1, -1, 0, -1, 0, 1};
-    static constexpr int kZ[8] = {-1, 1, -1, -1, 1, 1, 0, -1};
-    const int tip = static_cast<uint8_t>(tool.tipDirection);
-    if (x)
-        return tip > 8 ? 0 : ((m.channels[0].toolOffsetFlags & 1) ? kXDiameter[tip] : kXRadius[tip]);
-    return tip > 7 ? 0 : kZ[tip];
-}
-
-// A geometry or wear change of the tool the executing block applies moves
-// the resume position with it, so a resumed program reaches the same point.
-void shift_resume(Broker& b, int t, int id, double old, double now) {
-    NCSharedMemory& m = *b.image;
-    const bool x = id == 2 || id == 3;
-    const int applied = b.link->publishedOffsets[x ? 0 : 2];
-    if (applied != t)
-        return;
-    double& resume = m.channels[0].resumePosition[x ? 0 : 2];
-    if (id == 2 || id == 13)
-        resume += now - old;
-    else
-        resume += wear_sense(m, m.tools[t - 1], x) * (old - now);
-}
-
 int32_t write_offset(Broker& b, int t, int id, double& field, double value) {
     const RegisterResult r = write_register_item(b, 8, tool_register(t, id), ToTenThousandths(value),
                                                  Strictness::FollowLink);
@@ -47,13 +22,11 @@ int32_t write_offset(Broker& b, int t, int id, double& field, double value) {
         return r.status;
     NCSharedMemory& m = *b.image;
     NCChannelRecord& c = m.channels[0];
-    shift_resume(b, t, id, field, value);
+    tool_offset_written(b, t, id, field, value);
     field = value;
     SyncToolDataFlags(b, t - 1, id);
-    if (t == c.currentTool) {
-        ToolOffsetValue(m, t, OffsetAxis::X, c.activeToolOffset[0]);
-        ToolOffsetValue(m, t, OffsetAxis::Z, c.activeToolOffset[2]);
-    }
+    if (t == c.currentTool)
+        set_active_tool_offsets(m);
     b.link->hold1.store(true);
     return NC_OK;
 }

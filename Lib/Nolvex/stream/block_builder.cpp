@@ -7,6 +7,7 @@
 
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/stream/block_motion.h"
+#include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/shared_field.h"
 
@@ -19,20 +20,6 @@ using turning::InterpreterRecord;
 constexpr double kPerMinuteToPerMs = 0.1666667;
 constexpr double kThreadLeadPerInch = -4.23333418;
 constexpr double kTwoPi = 6.283185307179586;
-
-bool machine_coordinates(const InterpreterRecord& r) {
-    return r.group[turning::kMachineCoords] == 53 || r.workOffsetCode == 53;
-}
-
-// Tool offsets of axes 1-3: X and Z from the axis's offset number, none
-// under machine coordinates.
-void tool_offsets(const NCSharedMemory& image, const InterpreterRecord& r, double offsets[3]) {
-    offsets[0] = offsets[1] = offsets[2] = 0;
-    if (machine_coordinates(r))
-        return;
-    ToolOffsetValue(image, r.axisOffsetNumber[0], OffsetAxis::X, offsets[0]);
-    ToolOffsetValue(image, r.axisOffsetNumber[2], OffsetAxis::Z, offsets[2]);
-}
 
 void incremental_moves(const BlockStream& s, const InterpreterRecord& r, const double tool[3], ControllerBlock& b) {
     for (int k = 0; k < 3; ++k) {
@@ -122,7 +109,7 @@ double displayed_spindle(BlockStream& s, const InterpreterRecord& r) {
     return s.rememberedS;
 }
 
-void fill_entry(BlockStream& s, const InterpreterRecord& r, const double tool[3], BlockRingEntry& e) {
+void fill_entry(BlockStream& s, const InterpreterRecord& r, const AxisOffsets& tool, BlockRingEntry& e) {
     std::memcpy(e.programPath, r.programPath, sizeof e.programPath);
     std::memcpy(e.blockText, r.blockText, sizeof e.blockText);
     e.sequence = e.block.sequence;
@@ -136,9 +123,9 @@ void fill_entry(BlockStream& s, const InterpreterRecord& r, const double tool[3]
     for (int k = 0; k < 4; ++k)
         e.workOffsetRow[k] = r.workOffsetRow[k];
     for (int k = 0; k < 3; ++k) {
-        e.toolOffset[k] = tool[k];
+        e.toolOffset[k] = tool.offset[k];
         e.mCode[k] = static_cast<int16_t>(r.mCode[k]);
-        e.axisOffsetNumber[k] = static_cast<int16_t>(r.axisOffsetNumber[k]);
+        e.axisOffsetNumber[k] = tool.number[k];
     }
     e.toolNumber = static_cast<int16_t>(r.toolNumber);
     e.offsetNumber = static_cast<int16_t>(r.offsetNumber);
@@ -173,9 +160,8 @@ void build_one(BlockStream& s, StreamContext& c, InterpreterRecord& r, bool last
     ControllerBlock& b = e.block;
     b = ControllerBlock{};
     b.sequence = s.sequence.load();
-    double tool[3];
-    tool_offsets(c.image, r, tool);
-    incremental_moves(s, r, tool, b);
+    const AxisOffsets tool = record_tool_offsets(c.image, s, r);
+    incremental_moves(s, r, tool.offset, b);
     if (r.moveKind == 34)
         r.moveKind = 32;
     b.code = static_cast<uint8_t>(r.moveKind);
@@ -196,7 +182,7 @@ void build_one(BlockStream& s, StreamContext& c, InterpreterRecord& r, bool last
         s.previous = r;
         for (int k = 0; k < 3; ++k) {
             if (r.axisAbsolute[k])
-                s.referenceOffset[k] = tool[k];
+                s.referenceOffset[k] = tool.offset[k];
         }
     }
     fill_entry(s, r, tool, e);
@@ -224,8 +210,10 @@ bool BuildControllerBlocks(BlockStream& stream, StreamContext context, turning::
 bool ResetStreamState(BlockStream& stream, StreamContext context) {
     for (int k = 0; k < context.axisCount && k < kAxisRecords; ++k)
         stream.previous.endPosition[k] = load_shared(context.image.axes[k].machinePosition);
-    for (double& offset : stream.referenceOffset)
-        offset = 0;
+    for (int k = 0; k < 3; ++k) {
+        stream.referenceOffset[k] = stream.lengthOffset[k] = 0;
+        stream.lengthNumber[k] = 0;
+    }
     context.image.channels[0].modalCodes[8] = context.mode.group8Default;
     return true;
 }

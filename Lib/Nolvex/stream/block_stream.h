@@ -32,6 +32,9 @@ struct BlockStream {
     // What the next block is expressed against.
     turning::InterpreterRecord previous{};
     double referenceOffset[3] = {};
+    // The tool length in force per X, Y, Z and its offset number (milling).
+    double lengthOffset[3] = {};
+    int16_t lengthNumber[3] = {};
     double pendingCorrection[4] = {};
     std::atomic<int32_t> manualOffset[4] = {};
     int32_t manualOffsetSequence[4] = {};

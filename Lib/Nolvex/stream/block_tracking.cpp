@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Lib/Nolvex/stream/status_fields.h"
+#include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/tracking.h"
 #include "Lib/Nolvex/text_field.h"
 #include "platform/time/clock.h"
@@ -85,8 +86,7 @@ void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
     // The host's poll reads these while they change.
     for (int g = 0; g < kModalGroups; ++g)
         store_shared(c.modalCodes[g], static_cast<uint8_t>(e.group[g]));
-    store_shared(c.blockOffsetNumber, static_cast<uint8_t>(e.offsetNumber));
-    store_shared(c.offsetNumberCopy, static_cast<uint8_t>(e.offsetNumber));
+    publish_offset_numbers(b, l, e);
     store_shared(c.currentNNumber, e.nNumber);
     const double* table = work_offset_entry(m, e.group[turning::kWorkOffset]);
     for (int k = 0; k < 4; ++k) {
@@ -152,8 +152,9 @@ void process_stop(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     BlockStream& st = l.stream;
     const int32_t cursor = st.cursorIndex.load();
     if (st.ring[cursor].serial != st.ring[next_ring_index(cursor)].serial) {
+        std::lock_guard guard(l.commandedLock);
         for (int k = 0; k < std::min(b.axisCount, 5); ++k)
-            m.channels[0].resumePosition[k] = m.axes[k].machinePosition;
+            store_shared(m.channels[0].resumePosition[k], m.axes[k].machinePosition);
     }
     int32_t sequence = status_int(s, kStatusSequence);
     int32_t x = find_executing(st, sequence);

@@ -1,3 +1,4 @@
+#include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/channel_actions.h"
 
 #include <cmath>
@@ -71,8 +72,7 @@ int32_t select_tool(Broker& b, uint8_t t) {
         return r.status;
     set_status_byte(b, 13, t);
     store_shared(c.currentTool, t);
-    store_shared(c.blockOffsetNumber, t);
-    set_active_tool_offsets(m);
+    tool_selected(m, t);
     return NC_OK;
 }
 

@@ -57,6 +57,12 @@ struct ChannelLink {
     std::atomic<uint8_t> controllerMode{0};
     std::atomic<bool> ready{false};
     std::atomic<int32_t> executingSequence{-1};
+    // Tool-length numbers of the executing block per X, Y, Z: +H under G43,
+    // -H under G44, 0 under G49 (milling).
+    std::atomic<int32_t> executingLength[3] = {};
+    // Covers the commanded (resume) position while a tool-length write moves
+    // its Z and the thread sets it at a stop.
+    std::mutex commandedLock;
 
     // Run and host actions.
     std::atomic<int32_t> runCountdown{0};

@@ -6,6 +6,7 @@
 
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/plc/plc_operands.h"
+#include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/tool_life.h"
 #include "Lib/Nolvex/stream/tracking.h"
 #include "Lib/Nolvex/text_field.h"
@@ -25,6 +26,8 @@ void request(Broker& b, uint8_t kind, int32_t code) {
 }
 
 bool electronic_tag(const Broker& b) { return b.image->protocolTag[0] == 'E'; }
+
+}  // namespace
 
 // A worn tool gives way to the first other tool of its group with life
 // left. Only records 1-32 exist: any other offset number keeps its slot and
@@ -54,13 +57,13 @@ void choose_sister(Broker& b, ChannelLink& l, int32_t& slot, int32_t& tool) {
     tool = worn.toolNumber;
 }
 
+namespace {
+
 bool tool_function(Broker& b, ChannelLink& l, BlockRingEntry& e) {
-    int32_t tool = e.toolNumber;
-    if (tool < 1 || tool > kSisterSearch || channel_of(b).tBypass)
+    if (e.toolNumber < 1 || e.toolNumber > kSisterSearch || channel_of(b).tBypass)
         return false;
-    int32_t slot = e.offsetNumber;
-    if (tool == kSisterSearch)
-        choose_sister(b, l, slot, tool);
+    int32_t slot = 0, tool = 0;
+    resolve_tool_request(b, l, e, slot, tool);
     set_channel_state(b, l, kChannelWaiting);
     if (b.plc) {
         plc::store_byte(b.plc->data.status[13], static_cast<uint8_t>(slot));

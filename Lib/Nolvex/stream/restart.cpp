@@ -8,6 +8,8 @@
 
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/stream/block_motion.h"
+#include "Lib/Nolvex/stream/linear_block.h"
+#include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/tracking.h"
 #include "Lib/Nolvex/text_field.h"
 
@@ -88,20 +90,12 @@ void fill_return_block(const Broker& b, const BlockRingEntry& x, const double fr
     blk.sequence = e.sequence = sequence;
     blk.code = to.code;
     blk.flags = x.block.flags;
-    const auto move = [&](int k) { return position_units(to.position[k]) - position_units(from[k]); };
-    blk.axis[0] = move(0);
-    blk.axis[2] = move(2);
-    blk.axis4 = b.axisCount >= 4 && m.extraAxisCount >= 1 ? move(3) : 0;
-    blk.axis5 = b.axisCount >= 5 && m.extraAxisCount >= 2 ? move(4) : 0;
-    blk.pathLength = static_cast<int32_t>(RoundHalfAway(std::sqrt(
-        double(blk.axis[0]) * blk.axis[0] + double(blk.axis[2]) * blk.axis[2] + double(blk.axis4) * blk.axis4 +
-        double(blk.axis5) * blk.axis5)));
     double feed = to.code == 0 ? c.rapidFeed : c.returnFeed;
     if (to.code == 1 && c.dryRun) {
         feed = c.dryRunFeed;
         blk.flags &= ~kFlagFeedPerRevolution;
     }
-    blk.feed = static_cast<float>(feed * kPerMinuteToPerMs);
+    BuildLinearBlock(m, b.axisCount, from, to.position, feed, blk);
     blk.lineNumber = x.block.lineNumber;
     blk.returnMark = -1;
     blk.returnFlag = 255;
@@ -160,11 +154,8 @@ void recompute_feed(const NCSharedMemory& m, BlockRingEntry& e) {
 
 // End positions follow a tool offset changed during the stop.
 void follow_tool_offsets(const NCSharedMemory& m, BlockRingEntry& e) {
-    double now[3] = {0, 0, 0};
-    if (e.workOffsetCode != 53 && e.group[turning::kMachineCoords] != 53) {
-        ToolOffsetValue(m, e.axisOffsetNumber[0], OffsetAxis::X, now[0]);
-        ToolOffsetValue(m, e.axisOffsetNumber[2], OffsetAxis::Z, now[2]);
-    }
+    double now[3];
+    entry_tool_offsets(m, e, now);
     for (int k = 0; k < 3; ++k) {
         e.endPosition[k] += now[k] - e.toolOffset[k];
         e.toolOffset[k] = now[k];

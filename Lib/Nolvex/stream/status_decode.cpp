@@ -6,6 +6,7 @@
 #include "Lib/Nolvex/broker.h"
 #include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/comm_thread.h"
 #include "Lib/Nolvex/stream/status_fields.h"
 #include "Lib/Nolvex/text_field.h"
@@ -140,13 +141,7 @@ void decode_axis_states(Broker& b, const ControllerStatus& s) {
         store_shared(spindle.limitState, 6);
     else if (word & 1)
         store_shared(spindle.limitState, 1);
-    const uint32_t inputs = static_cast<uint32_t>(status_int(s, kStatusInputs));
-    store_shared(m.axes[0].negativeLimit, (inputs >> 8) & 1);
-    store_shared(m.axes[0].positiveLimit, (inputs >> 9) & 1);
-    store_shared(m.axes[0].item24Value, (inputs >> 2) & 1);
-    store_shared(m.axes[2].positiveLimit, (inputs >> 12) & 1);
-    store_shared(m.axes[2].negativeLimit, (inputs >> 13) & 1);
-    store_shared(m.axes[2].item24Value, (inputs >> 4) & 1);
+    decode_axis_inputs(m, static_cast<uint32_t>(status_int(s, kStatusInputs)));
 }
 
 void decode_mode(Broker& b, ChannelLink& l, const ControllerStatus& s) {
@@ -209,6 +204,16 @@ void update_motion_states(Broker& b, ChannelLink& l) {
 }
 
 }  // namespace
+
+void decode_axis_inputs(NCSharedMemory& m, uint32_t inputs) {
+    for (const AxisInputBit& row : axis_input_bits()) {
+        NCAxisRecord& axis = m.axes[row.axis];
+        uint8_t& item = row.item == AxisInputBit::Item24   ? axis.item24Value
+                        : row.item == AxisInputBit::Item41 ? axis.negativeLimit
+                                                           : axis.positiveLimit;
+        store_shared(item, (inputs >> row.bit) & 1);
+    }
+}
 
 void decode_status(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     l.ready.store(s[kStatusReadyValid] != 0 && status_bit(s, kStatusAcknowledge, 0));

@@ -18,6 +18,11 @@ void perform_host_actions(Broker& b, ChannelLink& l, BlockRingEntry& entry);
 
 bool gcode_error_at_end(Broker& b);
 
+// The life search of a tool request: a worn tool in slot gives way to the
+// first other tool of its group with life left (slot and tool change), else
+// the life warning is raised; tool becomes the slot's tool number.
+void choose_sister(Broker& b, ChannelLink& l, int32_t& slot, int32_t& tool);
+
 // The entry's data for the host's displays (feed, modal codes, offsets,
 // program position, block end, distance to go, line and sequence).
 void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e);
