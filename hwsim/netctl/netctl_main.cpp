@@ -1,5 +1,6 @@
 // netctl: the networked controller on loopback, until SIGINT or SIGTERM.
-//   netctl [--address 127.0.A.B] [--firmware N] [--old-protocol]
+//   netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill]
+// --mill: a three-axis mill (axes X, Y, Z, tools 1-3 with their lengths).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "Lib/Pontiro/bridge_settings.h"
+#include "hwsim/netctl/mill_image.h"
 #include "hwsim/netctl/net_controller.h"
 #include "platform/net/ipv4.h"
 
@@ -18,7 +20,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 void request_stop(int) { stopRequested = 1; }
 
 int usage() {
-    std::fprintf(stderr, "usage: netctl [--address 127.0.A.B] [--firmware N] [--old-protocol]\n");
+    std::fprintf(stderr, "usage: netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill]\n");
     return 2;
 }
 
@@ -27,6 +29,7 @@ int usage() {
 int main(int argc, char** argv) {
     hwsim::PeerOptions options;
     hwsim::ControllerConfig config;
+    bool mill = false;
     // The constants shared with the bridge come from the same machine-wide settings.
     config.constants = pontiro::load_bridge_settings().constants;
     for (int i = 1; i < argc; ++i) {
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
             options.address = *address;
         } else if (arg == "--firmware" && i + 1 < argc) {
             config.firmware = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--mill") {
+            mill = true;
         } else if (arg == "--old-protocol") {
             options.oldProtocol = true;
         } else {
@@ -47,6 +52,8 @@ int main(int argc, char** argv) {
         }
     }
     hwsim::ControllerModel model(config);
+    if (mill)
+        hwsim::load_three_axis_mill(model);
     hwsim::NetController peer(model, options);
     if (int error = peer.start(); error != 0) {
         std::fprintf(stderr, "netctl: cannot listen on %s: %s\n", platform::format_ipv4(options.address).c_str(),

@@ -8,6 +8,7 @@
 //   nolvexctl check [OPTIONS] PROGRAM    (the whole-program check before a run)
 //   nolvexctl run [--bridge FILE.dll] [--address A.B] PROGRAM   (selected, run and polled as the host does)
 //   nolvexctl board PORT [OUTPUTS-HEX [COUNT]]   (exchanges with the milling serial board)
+//   nolvexctl mill [--bridge FILE.dll] [--address A.B] PROGRAM   (a mill program through Nolvex_M's exports)
 //
 // OPERATION: query|read|write|execute CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]]
 // with TYPE u8, i32, f64 or text (reads and writes); for example
@@ -24,6 +25,7 @@
 #include "Lib/Nolvex/tools/board_command.h"
 #include "Lib/Nolvex/tools/check_command.h"
 #include "Lib/Nolvex/tools/decode_command.h"
+#include "Lib/Nolvex/tools/mill_run_command.h"
 #include "Lib/Nolvex/tools/run_command.h"
 
 namespace {
@@ -49,7 +51,9 @@ int usage() {
                  "       nolvexctl decode [OPTIONS] PROGRAM\n"
                  "       nolvexctl check [OPTIONS] PROGRAM\n"
                  "       nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--timeout S] PROGRAM\n"
-                 "       nolvexctl board PORT [OUTPUTS-HEX [COUNT]]\n");
+                 "       nolvexctl board PORT [OUTPUTS-HEX [COUNT]]\n"
+                 "       nolvexctl mill [--library FILE.dll] [--bridge FILE.dll] [--address A.B] "
+                 "[--length T=GEOMETRY ...] [--timeout S] PROGRAM\n");
     return 2;
 }
 
@@ -210,6 +214,8 @@ int main(int argc, char** argv) {
         return nolvexctl::run_board(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "check") == 0)
         return nolvexctl::run_check(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "mill") == 0)
+        return nolvexctl::run_mill(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "run") == 0)
         return nolvexctl::run_stream(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "decode") == 0 && !is_value_decode(argc, argv))

@@ -14,6 +14,7 @@
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/stream/host_poll.h"
 #include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/tools/session_options.h"
 
 namespace nolvexctl {
 
@@ -21,12 +22,8 @@ namespace {
 
 using namespace nolvex;
 
-struct RunOptions {
-    std::string bridge = "Pontiro_Emluator.dll";
-    int address3 = 0, address4 = 1;
+struct RunOptions : SessionOptions {
     double maximumFeed = 10000;
-    int timeoutSeconds = 120;
-    std::string program;
 };
 
 int usage() {
@@ -36,24 +33,12 @@ int usage() {
 }
 
 bool parse(int argc, char** argv, RunOptions& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool more = i + 1 < argc;
-        if (arg == "--bridge" && more)
-            o.bridge = argv[++i];
-        else if (arg == "--address" && more) {
-            if (std::sscanf(argv[++i], "%d.%d", &o.address3, &o.address4) != 2)
-                return false;
-        } else if (arg == "--max-feed" && more)
-            o.maximumFeed = std::strtod(argv[++i], nullptr);
-        else if (arg == "--timeout" && more)
-            o.timeoutSeconds = std::atoi(argv[++i]);
-        else if (!arg.empty() && arg[0] != '-' && o.program.empty())
-            o.program = arg;
-        else
+    return parse_session_options(argc, argv, o, [&o](const std::string& name, const char* value) {
+        if (name != "--max-feed")
             return false;
-    }
-    return !o.program.empty();
+        o.maximumFeed = std::strtod(value, nullptr);
+        return true;
+    });
 }
 
 const char* request_name(uint8_t kind) {

@@ -1,0 +1,144 @@
+#include "Lib/Nolvex/tools/mill_run_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Lib/Nolvex/exports_binding.h"
+#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/tools/session_options.h"
+#include "platform/dynlib/dynamic_library.h"
+
+namespace nolvexctl {
+
+namespace {
+
+using nolvex::NolvexExports;
+
+constexpr uint8_t kStateStopped = 4;
+
+struct MillOptions : SessionOptions {
+    std::string library = "Nolvex_M.dll";
+    std::vector<std::pair<int, double>> lengths;  // tool record, length geometry
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: nolvexctl mill [--library FILE.dll] [--bridge FILE.dll] [--address A.B] "
+                         "[--length T=GEOMETRY ...] [--timeout S] PROGRAM\n");
+    return 2;
+}
+
+bool parse(int argc, char** argv, MillOptions& o) {
+    return parse_session_options(argc, argv, o, [&o](const std::string& name, const char* value) {
+        if (name == "--library") {
+            o.library = value;
+            return true;
+        }
+        int tool = 0;
+        double length = 0;
+        if (name != "--length" || std::sscanf(value, "%d=%lf", &tool, &length) != 2)
+            return false;
+        o.lengths.emplace_back(tool, length);
+        return true;
+    });
+}
+
+template <typename T>
+T read_item(const NolvexExports& e, uint8_t cls, uint8_t id, uint8_t index = 0) {
+    T value{};
+    e.request(nolvex::NC_OP_READ, cls, id, 0, index, &value);
+    return value;
+}
+
+struct Shown {
+    int state = -1;
+    int line = -1;
+};
+
+void show(const NolvexExports& e, Shown& shown) {
+    const int state = read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 100);
+    if (state != shown.state) {
+        std::printf("state %d\n", state);
+        shown.state = state;
+    }
+    const int32_t line = read_item<int32_t>(e, nolvex::NC_CLASS_CHANNEL, 15);
+    if (line == shown.line || line <= 0)
+        return;
+    shown.line = line;
+    std::printf("line %d  H%d  X%.4f Y%.4f Z%.4f\n", line, read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 19),
+                read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 1), read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 2),
+                read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 3));
+}
+
+void notified(int32_t, int32_t, int32_t, int32_t) {}
+
+// The host's run: select (item 1/52), run (1/80), then refresh every 10 ms,
+// which serves the host requests, until the channel stops with none pending.
+int follow(const NolvexExports& e, int timeoutSeconds) {
+    Shown shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    bool ended = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        ended = ended || read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 100) == kStateStopped;
+        show(e, shown);
+        e.refresh();
+        show(e, shown);
+        if (ended && read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 51) == 0)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 1;
+}
+
+int run(const NolvexExports& e, const MillOptions& o) {
+    const int32_t init = e.initialize(o.bridge.c_str());
+    std::printf("Nolvex_Initialize(\"%s\") = %d\n", o.bridge.c_str(), init);
+    if (init != 0)
+        return 1;
+    std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, e.reset(o.address3, o.address4));
+    std::printf("Nolvex_Open = %d\n", e.open(notified));
+    std::printf("Nolvex_Loaded = %d\n", e.loaded());
+    uint8_t on = 1;
+    e.request(nolvex::NC_OP_WRITE, nolvex::NC_CLASS_SYSTEM, 2, 0, 0, &on);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the first status cycles
+    for (auto [tool, length] : o.lengths)
+        std::printf("tool %d length %.4f = %d\n", tool, length,
+                    e.request(nolvex::NC_OP_WRITE, nolvex::NC_CLASS_TOOL, 2, 0, static_cast<uint8_t>(tool), &length));
+    const char* path = o.program.c_str();
+    const int32_t selected = e.request(nolvex::NC_OP_WRITE, nolvex::NC_CLASS_CHANNEL, 52, 0, 0, &path);
+    std::printf("program \"%s\" selected = %d\n", o.program.c_str(), selected);
+    int result = 1;
+    if (selected == 0) {
+        uint8_t none = 0;
+        std::printf("run = %d\n", e.request(nolvex::NC_OP_EXECUTE, nolvex::NC_CLASS_CHANNEL, 80, 0, 0, &none));
+        result = follow(e, o.timeoutSeconds);
+        std::printf("%s X%.4f Y%.4f Z%.4f\n", result == 0 ? "ended" : "not ended",
+                    read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 1),
+                    read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 2),
+                    read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 3));
+    }
+    std::printf("Nolvex_Close = %d\n", e.close());
+    std::printf("Nolvex_Finalize = %d\n", e.finalize());
+    return result;
+}
+
+}  // namespace
+
+int run_mill(int argc, char** argv) {
+    MillOptions options;
+    if (!parse(argc, argv, options))
+        return usage();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    platform::DynamicLibrary library = platform::DynamicLibrary::load(options.library);
+    if (!library) {
+        std::fprintf(stderr, "nolvexctl: %s\n", library.error().c_str());
+        return 1;
+    }
+    return run(nolvex::bind_nolvex_exports(library), options);
+}
+
+}  // namespace nolvexctl

@@ -1,0 +1,56 @@
+#pragma once
+// The options every run of nolvexctl takes: the bridge, the controller's
+// address, the time a run may take and the program.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace nolvexctl {
+
+struct SessionOptions {
+    std::string bridge = "Pontiro_Emluator.dll";
+    int address3 = 0, address4 = 1;
+    int timeoutSeconds = 120;
+    std::string program;
+};
+
+enum class Taken { Yes, No, Bad };
+
+// Takes argv[i] (and the value after it, advancing i) when it is one of the
+// common options or the program.
+inline Taken take_session_option(int argc, char** argv, int& i, SessionOptions& o) {
+    const std::string arg = argv[i];
+    const bool more = i + 1 < argc;
+    if (arg == "--bridge" && more) {
+        o.bridge = argv[++i];
+    } else if (arg == "--address" && more) {
+        if (std::sscanf(argv[++i], "%d.%d", &o.address3, &o.address4) != 2)
+            return Taken::Bad;
+    } else if (arg == "--timeout" && more) {
+        o.timeoutSeconds = std::atoi(argv[++i]);
+    } else if (!arg.empty() && arg[0] != '-' && o.program.empty()) {
+        o.program = arg;
+    } else {
+        return Taken::No;
+    }
+    return Taken::Yes;
+}
+
+// Parses the whole line: the common options here, any other option with
+// its value through extra(name, value), which says whether it took them.
+template <typename Extra>
+bool parse_session_options(int argc, char** argv, SessionOptions& o, Extra extra) {
+    for (int i = 1; i < argc; ++i) {
+        const Taken taken = take_session_option(argc, argv, i, o);
+        if (taken == Taken::Bad)
+            return false;
+        if (taken == Taken::No && (i + 1 >= argc || !extra(std::string(argv[i]), argv[i + 1])))
+            return false;
+        if (taken == Taken::No)
+            ++i;
+    }
+    return !o.program.empty();
+}
+
+}  // namespace nolvexctl
