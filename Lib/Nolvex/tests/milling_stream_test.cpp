@@ -151,6 +151,23 @@ TEST_F(MillExecutingTest, ExecutingBlockGivesItsHAndLengthNumbers) {
     }
 }
 
+// A restart re-enters an entry with the tool lengths as they are now.
+TEST_F(MillExecutingTest, ReenteredEntryTakesTheLengthOfItsCode) {
+    struct Case {
+        int code, h, machineGroup;
+        double z;
+    };
+    const Case cases[] = {{43, 2, 0, 99.5}, {44, 2, 0, -99.5}, {43, 0, 0, 0}, {49, 2, 0, 0}, {43, 2, 53, 0}};
+    for (const Case& c : cases) {
+        BlockRingEntry e = entry(c.code, c.h);
+        e.group[turning::kMachineCoords] = static_cast<int16_t>(c.machineGroup);
+        double now[3] = {7, 7, 7};
+        entry_tool_offsets(*image, e, now);
+        EXPECT_DOUBLE_EQ(now[2], c.z) << "G" << c.code << " H" << c.h << " G" << c.machineGroup;
+        EXPECT_EQ(now[0], 0.0);
+    }
+}
+
 TEST_F(MillExecutingTest, InputBitsSetTheMillAxisItems) {
     struct Row {
         int bit, axis;
