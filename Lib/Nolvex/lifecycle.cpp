@@ -13,6 +13,17 @@ namespace nolvex {
 
 namespace {
 
+// The scan thread (and in the milling build the board exchange) writes the
+// PLC image meanwhile: it is copied a byte at a time.
+std::unique_ptr<PlcDataImage> snapshot(const PlcDataImage& data) {
+    auto copy = std::make_unique<PlcDataImage>();
+    const auto* from = reinterpret_cast<const uint8_t*>(&data);
+    auto* to = reinterpret_cast<uint8_t*>(copy.get());
+    for (size_t i = 0; i < sizeof data; ++i)
+        to[i] = load_shared(from[i]);
+    return copy;
+}
+
 constexpr uint8_t kZeroHeader[3] = {0, 0, 0};
 
 bool allocate_image(Broker& b) {
@@ -93,7 +104,7 @@ int32_t Loaded() {
     b.imageBaseline = std::make_unique<NCSharedMemory>(*b.image);
     b.poll = HostPollState{};
     if (b.plc)
-        b.plcBaseline = std::make_unique<PlcDataImage>(b.plc->data);
+        b.plcBaseline = snapshot(b.plc->data);
     FinishStartUp(b);
     start_interpreter(b);
     return kBrokerOk;

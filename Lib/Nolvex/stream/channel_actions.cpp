@@ -126,7 +126,7 @@ int32_t action_item(Broker& b, const NCObjectAddress& a, void* data, T& field, i
 double spindle_command(const NCChannelRecord& c, double speed) {
     if (c.modalCodes[16] != 96)
         return speed;
-    double s = 1000.0 / (kTwoPi * std::max(std::fabs(c.programPosition[0]), 1e-7)) * speed;
+    double s = 1000.0 / (kTwoPi * std::max(std::fabs(load_shared(c.programPosition[0])), 1e-7)) * speed;
     if (c.modalCodes[3] != 21)
         s *= 0.3048;
     return s;

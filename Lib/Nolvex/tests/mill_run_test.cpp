@@ -86,6 +86,7 @@ TEST_F(MillRun, StreamsWithTheImagesToolLengthAndServesTheBoard) {
                              "ended X1.0000 Y2.0000 Z2.0000", "Nolvex_Close = 0"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_GT(board.RequestsTaken(), 10) << "the scan thread exchanged with the board throughout";
+    EXPECT_EQ(output.find("ThreadSanitizer"), std::string::npos) << "a sanitizer build's report\n" << output;
     // The Z moves the controller took: in with G43, out for G53, in again
     // once machine coordinates are left, out with G49.
     std::vector<int32_t> z;
