@@ -100,6 +100,7 @@ void NetController::run() {
     while (!stop_) {
         pollfd fds[2] = {{command_.native_handle(), POLLIN, 0}, {data_.native_handle(), POLLIN, 0}};
         if (::poll(fds, 2, kPollMs) > 0) {
+            ++wake_;
             if (fds[0].revents & POLLIN)
                 receive(Channel::Command);
             if (fds[1].revents & POLLIN)
@@ -119,7 +120,7 @@ void NetController::receive(Channel channel) {
         std::lock_guard lock(mutex_);
         if (received_.size() >= kReceivedKept)
             received_.erase(received_.begin());
-        received_.push_back({channel, std::vector<uint8_t>(packet, packet + length), from});
+        received_.push_back({channel, std::vector<uint8_t>(packet, packet + length), from, wake_});
     }
     const auto size = static_cast<size_t>(length);
     if (channel == Channel::Command) {

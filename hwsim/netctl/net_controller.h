@@ -27,6 +27,9 @@ struct ReceivedDatagram {
     Channel channel;
     std::vector<uint8_t> bytes;
     platform::Ipv4Endpoint from;
+    // Datagrams of one wake-up of the receiver were all waiting together:
+    // across the two sockets their order of sending cannot be told.
+    uint64_t wake = 0;
 };
 
 class NetController {
@@ -90,6 +93,7 @@ private:
     int delayMs_ = 0;
     bool silent_ = false;
     std::vector<ReceivedDatagram> received_;
+    uint64_t wake_ = 0;  // the receiving thread's own count
     std::vector<Outgoing> outgoing_;
 };
 
