@@ -96,6 +96,10 @@ const ArcProgram kArcPrograms[] = {
      "G90 G20\nG0 X4 Y-3\nG2 X4.1 Y-3.1 I0.05 J-0.05 L0.0005\nG2 X4.2 Y-3.1 I0.05 J0 L5\n"
      "G91 G2 X0.2 Y0.2 I0.2 J0\nG3 X-0.2 Y-0.2 Z0.00002 I0 J-0.2\nG90 G21 G2 X110 Y-80 I1 J1 F500\n"
      "G3 X110.001 Y-80 Z-2.5 I-0.5 J0\nM2\n"},
+    {"under cutter compensation", "G90 G20\nG0 X0 Y0\nG41 D1 G1 X1 Y0 F10\nG2 X2 Y-1 I0 J-1\nG3 X3 Y-2 R1\n"
+                                  "G1 X4\nG40 X5 Y-3\nM2\n"},
+    {"in a sub-program called three times",
+     "G90 G20\nG0 X1 Y-1\nM98 P100 L3\nM2\nO100\nG91 G2 X0.2 Y0 I0.1 J0\nG3 X0.1 Y0.1 R0.1\nM99\n"},
     {"an error after the arcs", "G90 G20\nG0 X2 Y-3\nG2 X4 Y-3 I1 J0\nG3 X2 Y-3 I-1 J0\nG1 X1 Y1 Q\nM2\n"},
     {"radii that differ", "G90 G20\nG0 X2 Y-3\nG2 X4 Y-3 I1 J0\nG2 X9 Y-3 I0.1 J0\nG1 X0\nM2\n"},
 };
@@ -105,6 +109,7 @@ protected:
     void SetUp() override {
         RunFixture::SetUp();
         StartMill();
+        ctl_set_run_flags(ctx, RUN_SUBPROGRAMS, 1);
         run_set_host(&lineEnds);
     }
     void TearDown() override {
