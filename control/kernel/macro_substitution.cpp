@@ -2,6 +2,7 @@
 // reads indirectly (variable 100 names the variable meant).
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -91,9 +92,12 @@ int32_t read_assigned_value(ParseContext* ctx, std::string_view s, std::size_t& 
             return IERR_INVALID_SYNTAX;
         double number = 0;
         if (int32_t e = evaluate_bracket(ctx, s.substr(pos + 1, close - pos - 1), number)) return e;
+        // The "%.9g" text, written by the conversion that the standard defines
+        // as that printf form, without printf's formatting machinery.
         char text[64];
-        std::snprintf(text, sizeof text, "%.9g", number);
-        value = text;
+        const std::to_chars_result written =
+            std::to_chars(text, text + sizeof text, number, std::chars_format::general, 9);
+        value.assign(text, written.ptr);
         pos = close + 1;
         return 0;
     }
