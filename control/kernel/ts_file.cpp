@@ -173,3 +173,21 @@ int32_t CTSFile::GetLine(int32_t line, char* buffer, int32_t size) {
     ++nextLine_;
     return copied;
 }
+
+bool CTSFile::ViewLine(int32_t line, int32_t size, std::string_view& text) {
+    if (!whole_) return false;
+    text = {};
+    if (line < 0 || line >= lineCount_ || size <= 0) return true;
+    SeekLine(line);
+    const char* from = buffer_.get() + nextOffset_;
+    const auto available = static_cast<std::size_t>(bufferLength_ - nextOffset_);
+    const char* end = static_cast<const char*>(std::memchr(from, '\n', available));
+    std::size_t length = end ? static_cast<std::size_t>(end - from) : available;
+    nextOffset_ += static_cast<int64_t>(length) + (end ? 1 : 0);
+    ++nextLine_;
+    // As GetLine: a "\r" before the "\n" is part of the line break when the
+    // whole line fits.
+    if (end && length > 0 && length <= static_cast<std::size_t>(size) && from[length - 1] == '\r') --length;
+    text = std::string_view(from, std::min(length, static_cast<std::size_t>(size)));
+    return true;
+}

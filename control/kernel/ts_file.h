@@ -39,6 +39,8 @@ public:
     // Whole stretches of lines between two entries of the line-offset table,
     // searched in the buffer without cutting them into lines.
     int32_t LinesWithoutAny(int32_t line, const char* chars) override;
+    // A line of a file held whole, seen in its buffer.
+    bool ViewLine(int32_t line, int32_t size, std::string_view& text) override;
     // True when the whole file is in memory.
     bool HoldsWholeFile() const { return whole_; }
 

@@ -176,6 +176,25 @@ TEST_P(FileTextReadTest, StretchesWithoutTheCharactersAreCountedInWholeStretches
     EXPECT_EQ(program_text_lines_without_any(buffer.text, 0, "M"), 0);  // a buffer cannot tell
 }
 
+// The lines a run reads: up to 128 characters, so that a longer line shows
+// itself; a "\r" before the "\n" belongs to the break only when the whole
+// line fits.
+TEST_P(FileTextReadTest, RunLinesKeepTheirFirst128CharactersAndDropTheirBreak) {
+    const std::string fits(128, 'X');
+    const std::string over(129, 'Y');
+    ProgramText* text = Open("G0\r\n\r\n" + fits + "\r\n" + over + "\r\n" + std::string(127, 'Z') + "\r\rM2");
+    const std::string expected[] = {"G0", "", fits, over.substr(0, 128), std::string(127, 'Z') + "\r\rM2", ""};
+    std::string line;
+    for (int pass = 0; pass < 2; ++pass) {  // in order, then from the end back
+        for (int i = 0; i < 6; ++i) {
+            const int at = pass ? 5 - i : i;
+            program_text_line_or_overflow(text, at, line);
+            EXPECT_EQ(line, expected[at].substr(0, 128)) << at;
+        }
+    }
+    program_text_free(text);
+}
+
 TEST_P(FileTextReadTest, AnEmptyFileIsOneEmptyLine) {
     ProgramText* text = Open("");
     EXPECT_EQ(program_text_line_count(text), 1);
