@@ -1,5 +1,6 @@
 // The speed of the headless runner's run-time estimate on four long
-// programs (3D surfacing, plain lines, arcs, macro expressions), each paired
+// programs (3D surfacing, plain lines, arcs, macro expressions), and of its
+// verify run on the arcs, each paired
 // with the same file through LinuxCNC's stand-alone interpreter rs274 when it
 // is installed (Debian package linuxcnc-uspace, installed by bench/setup; not
 // a dependency of the project). After the runs a table gives the median wall
@@ -24,16 +25,21 @@ constexpr long kSetUpLines = 7;  // header and end lines around the moves
 
 struct Program {
     const char* name;
+    const char* file;                              // the program's file, shared by its rows
     long size;                                     // moves, arcs or lines
     bool (*write)(const std::string&, long);
     double goal;                                   // times faster than rs274
+    bool verify = false;                           // a verify run instead of the estimate
 };
 
 constexpr Program kPrograms[] = {
-    {"surfacing", 500000, write_surfacing_program, 3.0},
-    {"lines", 1000000, write_lines_program, 3.0},
-    {"arcs", 200000, write_arcs_program, 2.5},
-    {"macros", 100000, write_macro_program, 2.0},
+    {"surfacing", "surfacing", 500000, write_surfacing_program, 3.0},
+    {"lines", "lines", 1000000, write_lines_program, 3.0},
+    {"arcs", "arcs", 200000, write_arcs_program, 2.5},
+    {"macros", "macros", 100000, write_macro_program, 2.0},
+    // A verify run that draws nothing takes its arcs whole, as the estimate
+    // counts them.
+    {"arcs-vfy", "arcs", 200000, write_arcs_program, 2.5, true},
 };
 
 // The generated programs, in a folder of their own that goes with the run.
@@ -48,7 +54,7 @@ public:
             std::string pattern = (std::filesystem::temp_directory_path() / "ncrun-bench-XXXXXX").string();
             folder_ = mkdtemp(pattern.data()) ? pattern : "";
         }
-        const std::string name = folder_ + "/" + program.name + "-" + std::to_string(program.size) + ".nc";
+        const std::string name = folder_ + "/" + program.file + "-" + std::to_string(program.size) + ".nc";
         auto [entry, added] = files_.try_emplace(name, name);
         if (added && (folder_.empty() || !program.write(entry->second, program.size))) {
             files_.erase(entry);
@@ -99,7 +105,7 @@ void BM_EstimateBesideRs274(benchmark::State& state, const Program& program) {
     const std::string rs274 = find_on_path("rs274");
     Result& result = results()[program.name];
     for (auto _ : state) {
-        const ChildRun ours = run_child(NCRUN_PATH, {"--estimate", file});
+        const ChildRun ours = program.verify ? run_child(NCRUN_PATH, {file}) : run_child(NCRUN_PATH, {"--estimate", file});
         if (!ours.started || ours.exitStatus != 0) return state.SkipWithError("ncrun did not end normally");
         state.SetIterationTime(ours.seconds);
         result.ncrun.Add(ours);

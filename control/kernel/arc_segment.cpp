@@ -5,7 +5,10 @@
 #include <new>
 
 #include "control/kernel/arc_segments.h"
+#include "control/kernel/command_handlers.h"
+#include "control/kernel/command_transforms.h"
 #include "control/kernel/control_context.h"
+#include "control/kernel/exec_engine.h"
 #include "control/kernel/geometry.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/interp_errors.h"
@@ -26,6 +29,22 @@ constexpr double kWholeSlack = 1e-6;
 double min_dist() {
     const ControlContext* ctx = ctl_get_context();
     return ctx ? ctx->minDist : 0.00025;
+}
+
+uint8_t plane_mask(const ArcData& a) { return static_cast<uint8_t>(plane_axis_mask(static_cast<int>(a.plane))); }
+
+// A verify run that draws nothing has moves that do nothing but leave their
+// end as the machine's last target, and the last chord of an arc ends on the
+// arc's end over the chord axes: taken whole with that mask, the arc leaves
+// the same target without a block per chord. Hooks on the moves (a drawing,
+// a recording), a transform of feed moves, or the skipping of a run from a
+// line would see the chords: those keep them.
+bool verify_takes_arc_whole(const ExecEngine* engine, const CommandBlock* arc) {
+    const ControlContext* ctx = engine->ctx;
+    if (!ctx->HasRunFlags(RUN_VERIFY) || ctx->estimating || (engine->flags & ENGINE_SKIPPING)) return false;
+    if (exec_get_handler(engine, CMD_FEED_MOVE) != nop_ok || exec_get_handler(engine, arc->type) != handler_motion)
+        return false;
+    return !transform_get(engine->transforms, CMD_FEED_MOVE);
 }
 
 }  // namespace
@@ -63,16 +82,22 @@ void arc_seg_state_init(ArcSegState& state, CommandBlock* arc) {
     s->cosine = std::cos(step);
     s->sine = std::sin(step);
     s->previous = a.start;
-    const uint8_t planeMask = static_cast<uint8_t>(plane_axis_mask(static_cast<int>(a.plane)));
+    s->helicalAxes = arc_seg_helical_axes(a);
+    for (int k = 0; k < 4; ++k)
+        if (s->helicalAxes & (1u << k)) s->increment[k] = (a.end.v[k] - a.start[k]) / count;
+    s->chordMask = plane_mask(a) | s->helicalAxes;
+}
+
+uint8_t arc_seg_helical_axes(const ArcData& a) {
+    const uint8_t planeMask = plane_mask(a);
+    uint8_t helical = 0;
     for (int k = 0; k < 4; ++k) {
         const uint8_t bit = static_cast<uint8_t>(1u << k);
         if ((planeMask & bit) || !(a.end.mask & bit)) continue;
-        const double change = a.end.v[k] - a.start[k];
-        if (std::fabs(change) <= min_dist()) continue;
-        s->increment[k] = change / count;
-        s->helicalAxes |= bit;
+        if (std::fabs(a.end.v[k] - a.start[k]) <= min_dist()) continue;
+        helical |= bit;
     }
-    s->chordMask = planeMask | s->helicalAxes;
+    return helical;
 }
 
 bool arc_chords_countable(const ExecEngine* engine, CommandBlock* arc) {
@@ -90,8 +115,14 @@ void arc_seg_state_free(ArcSegState* state) {
 
 CommandBlock* transform_arc(ExecEngine* engine, CommandBlock* arc) {
     if (!arc || !arc->arc.pathMode) return arc;
-    // A run that only counts its chords takes the arc whole.
-    if (engine && engine->ctx && engine->ctx->estimating && arc_chords_countable(engine, arc)) return arc;
+    if (engine && engine->ctx && arc_chords_countable(engine, arc)) {
+        // A run that only counts its chords takes the arc whole.
+        if (engine->ctx->estimating) return arc;
+        if (verify_takes_arc_whole(engine, arc)) {
+            arc->arc.end.mask = plane_mask(arc->arc) | arc_seg_helical_axes(arc->arc);
+            return arc;
+        }
+    }
     ArcSegState* state = arc_seg_state_new(arc);
     CommandBlock* sequence = state ? block_new_sequence(kArcSequenceKind, state, arc_segment_step) : nullptr;
     if (sequence) return sequence;

@@ -66,8 +66,11 @@ inline bool arc_seg_next_chord(ArcSegState* s, AxisPoint& end) {
             if (s->helicalAxes & (1u << k)) end.v[k] = a.end.v[k] - s->remaining * s->increment[k];
     return true;
 }
-// A marked arc whose chords an estimate (`estimating`) can
-// count at its start instead of queueing them: only plane and linear axes
+// The axes besides the plane's that an arc's chords climb along: given, and
+// moving farther than the smallest distance.
+uint8_t arc_seg_helical_axes(const ArcData& arc);
+// A marked arc whose chords an estimate (`estimating`), or a verify run that
+// draws nothing, can take at its start instead of queueing them: only plane and linear axes
 // move, and its chords can be cut.
 bool arc_chords_countable(const ExecEngine* engine, CommandBlock* arc);
 // The chord generator: one chord per call; a null engine frees the state.

@@ -59,8 +59,10 @@ constexpr CharSet kOperatorSet(kOperatorChars);
 constexpr CharSet kNumberStartSet("+-.");
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string prepare(std::string_view text) {
-    std::string buffer(text);
+// The text in capitals with each function name turned into its operator,
+// written into `buffer`.
+void prepare(std::string_view text, std::string& buffer) {
+    buffer.assign(text);
     // Only ASCII letters matter: any other character is refused below,
     // whatever case it has.
     bool letters = false;
@@ -68,16 +70,30 @@ std::string prepare(std::string_view text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         letters = letters || (c >= 'A' && c <= 'Z');
     }
-    if (!letters) return buffer;  // no function name to find
+    if (!letters) return;  // no function name to find
     for (const FunctionName& f : kFunctions) {
         for (std::size_t at = buffer.find(f.name); at != std::string::npos;
              at = buffer.find(f.name, at + f.name.size())) {
-            buffer.replace(at, f.name.size(), std::string(f.name.size(), ' '));
+            buffer.replace(at, f.name.size(), f.name.size(), ' ');
             buffer[at] = '0';
             buffer[at + 1] = f.code;
         }
     }
-    return buffer;
+}
+
+// The evaluator's working storage, kept per thread so that an expression
+// allocates nothing once the first few have been read.
+struct Scratch {
+    std::string text;
+    Tokens tokens;
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    s.tokens.operands.clear();
+    s.tokens.operators.clear();
+    s.tokens.maxDepth = 0;
+    return s;
 }
 
 // Reads a literal at `pos`; a lone "." reads as 0 so that the scan moves on.
@@ -201,14 +217,16 @@ double evaluate(std::string_view text, int& error) {
         std::from_chars(text.data(), text.data() + text.size(), value);
         return value;
     }
-    const std::string buffer = prepare(text);
+    Scratch& work = scratch();
+    const std::string& buffer = work.text;
+    prepare(text, work.text);
     for (char c : buffer) {
         if (!kPermittedSet(c)) {
             error = EXPR_INVALID_CHARACTER;
             return 0.0;
         }
     }
-    Tokens tokens;
+    Tokens& tokens = work.tokens;
     if ((error = tokenize(buffer, tokens)) != EXPR_OK) return 0.0;
     if ((error = reduce(tokens)) != EXPR_OK) return 0.0;
     const double value = tokens.operands.front();

@@ -269,7 +269,7 @@ int32_t parse_line(const CodeTable* machine, const CodeTable* overlay, ParseCont
     if (line.size() > kLineMaxLength) line.resize(kLineMaxLength);
     // A line without a macro reference is parsed as it stands, not copied.
     const bool macros = line.find('#') != std::string::npos;
-    std::string substituted;
+    std::string& substituted = ctx->substitutedLine;
     if (macros) {
         int errorColumn = 0;
         if (const int32_t e = parse_macros(machine, ctx, line, substituted, errorColumn)) {

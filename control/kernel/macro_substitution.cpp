@@ -2,6 +2,7 @@
 // reads indirectly (variable 100 names the variable meant).
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,7 +37,7 @@ int32_t read_reference(const ParseContext* ctx, std::string_view s, std::size_t&
     long n = read_digits(s, pos);
     if (!macro_number_valid(n)) return IERR_MACRO_RANGE;
     if (indirect) {
-        const auto text = parse_get_variable(ctx, static_cast<int>(n));
+        const std::string* text = parse_find_variable(ctx, static_cast<int>(n));
         n = text ? std::strtol(text->c_str(), nullptr, 10) : 0;
         if (!macro_number_valid(n)) return IERR_MACRO_RANGE;
     }
@@ -44,9 +45,14 @@ int32_t read_reference(const ParseContext* ctx, std::string_view s, std::size_t&
     return 0;
 }
 
-std::string variable_text(const ParseContext* ctx, int number) {
-    const auto text = parse_get_variable(ctx, number);
-    return text ? *text : "0";
+// Appends the variable's text; an unset variable reads as "0".
+void append_variable_text(const ParseContext* ctx, int number, std::string& out) {
+    const std::string* text = parse_find_variable(ctx, number);
+    if (text) {
+        out += *text;
+    } else {
+        out += '0';
+    }
 }
 
 // The extent of a decimal number: sign, digits, point, exponent.
@@ -82,7 +88,8 @@ int32_t read_assigned_value(ParseContext* ctx, std::string_view s, std::size_t& 
     if (s[pos] == '#') {
         int source = 0;
         if (int32_t e = read_reference(ctx, s, pos, source)) return e;
-        value = parse_get_variable(ctx, source).value_or("");
+        const std::string* text = parse_find_variable(ctx, source);
+        value = text ? *text : std::string();
         return 0;
     }
     if (s[pos] == '[') {
@@ -91,9 +98,12 @@ int32_t read_assigned_value(ParseContext* ctx, std::string_view s, std::size_t& 
             return IERR_INVALID_SYNTAX;
         double number = 0;
         if (int32_t e = evaluate_bracket(ctx, s.substr(pos + 1, close - pos - 1), number)) return e;
+        // The "%.9g" text, written by the conversion that the standard defines
+        // as that printf form, without printf's formatting machinery.
         char text[64];
-        std::snprintf(text, sizeof text, "%.9g", number);
-        value = text;
+        const std::to_chars_result written =
+            std::to_chars(text, text + sizeof text, number, std::chars_format::general, 9);
+        value.assign(text, written.ptr);
         pos = close + 1;
         return 0;
     }
@@ -123,7 +133,7 @@ int32_t substitute_expression(ParseContext* ctx, std::string_view text, std::str
         } else if (c == '#') {
             int number = 0;
             if (int32_t e = read_reference(ctx, text, pos, number)) return e;
-            out += variable_text(ctx, number);
+            append_variable_text(ctx, number, out);
         } else {
             out += c;
             ++pos;
@@ -133,7 +143,7 @@ int32_t substitute_expression(ParseContext* ctx, std::string_view text, std::str
 }
 
 int32_t evaluate_bracket(ParseContext* ctx, std::string_view text, double& value) {
-    std::string expression;
+    std::string& expression = ctx->bracketText;
     if (int32_t e = substitute_expression(ctx, text, expression)) return e;
     int error = 0;
     value = evaluate_expression(expression, error);
@@ -170,7 +180,7 @@ int32_t parse_macros(const CodeTable* machine, ParseContext* ctx, const std::str
             parse_set_variable(ctx, number, value);
             pos = after;
         } else {
-            out += variable_text(ctx, number);
+            append_variable_text(ctx, number, out);
         }
     }
 }

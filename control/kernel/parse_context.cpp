@@ -165,9 +165,14 @@ void parse_apply_group_defaults(ParseContext* ctx, const int32_t defaults[kGroup
 }
 
 std::optional<std::string> parse_get_variable(const ParseContext* ctx, int number) {
+    const std::string* text = parse_find_variable(ctx, number);
+    if (!text) return std::nullopt;
+    return *text;
+}
+
+const std::string* parse_find_variable(const ParseContext* ctx, int number) {
     const auto it = ctx->variables.find(number);
-    if (it == ctx->variables.end()) return std::nullopt;
-    return it->second;
+    return it == ctx->variables.end() ? nullptr : &it->second;
 }
 
 void parse_set_variable(ParseContext* ctx, int number, const std::string& text) {

@@ -48,6 +48,10 @@ struct ParseContext {
     // Set when a word of group 11 or 12 starts a new mask in this block.
     uint32_t hookMaskStarted = 0;
     std::map<int, std::string> variables;
+    // The texts a line with macros is worked in: kept here so that their
+    // storage is reused from line to line instead of allocated per line.
+    std::string substitutedLine;
+    std::string bracketText;
 };
 
 ParseContext* parse_context_create();
@@ -95,5 +99,7 @@ void parse_apply_group_defaults(ParseContext* ctx, const int32_t defaults[kGroup
 
 // A macro variable's text, or nothing when it was never set.
 std::optional<std::string> parse_get_variable(const ParseContext* ctx, int number);
+// The variable's text where it is kept; null when the variable is not set.
+const std::string* parse_find_variable(const ParseContext* ctx, int number);
 // Sets a variable; an empty text deletes it. Numbers outside the ranges are ignored.
 void parse_set_variable(ParseContext* ctx, int number, const std::string& text);

@@ -57,6 +57,12 @@ std::string program_text_line(ProgramText* text, int32_t line) {
 }
 
 void program_text_line_or_overflow(ProgramText* text, int32_t line, std::string& into) {
+    // A file held in memory hands out the line in place: one copy, into the
+    // text the parser may change.
+    if (std::string_view view; text && text->server && text->server->ViewLine(line, kProgramLineSize, view)) {
+        into.assign(view);
+        return;
+    }
     char buffer[kProgramLineSize + 1];
     int32_t length = 0;
     if (text && text->server) length = text->server->GetLine(line, buffer, kProgramLineSize);

@@ -27,3 +27,5 @@ int32_t CTextServer::InsertLine(int32_t line, const char* text) {
 void CTextServer::ClearSel() { ReplaceSel(""); }
 
 int32_t CTextServer::LinesWithoutAny(int32_t, const char*) { return 0; }
+
+bool CTextServer::ViewLine(int32_t, int32_t, std::string_view&) { return false; }

@@ -9,6 +9,7 @@
 // break as part of a line.
 
 #include <cstdint>
+#include <string_view>
 
 class CTextServer {
 public:
@@ -40,4 +41,7 @@ public:
     // as far as the server knows without handing out each line; 0 when it
     // cannot tell (the caller then reads the line itself).
     virtual int32_t LinesWithoutAny(int32_t line, const char* chars);
+    // What GetLine would copy, seen in place when the server holds the text
+    // itself; false when it does not (the caller then copies the line).
+    virtual bool ViewLine(int32_t line, int32_t size, std::string_view& text);
 };

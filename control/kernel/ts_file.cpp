@@ -1,6 +1,7 @@
 #include "control/kernel/ts_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,15 +15,15 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-std::unique_ptr<CTSFile> CTSFile::Open(const std::string& path, std::string& error) {
+std::unique_ptr<CTSFile> CTSFile::Open(const std::string& path, std::string& error, int64_t wholeFileLimit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot open \"" + path + "\": " + std::strerror(errno);
         return nullptr;
     }
     std::unique_ptr<CTSFile> server(new CTSFile(fd));
-    server->buffer_.resize(kBufferSize);
-    if (!server->Index()) {
+    errno = 0;
+    if (!server->ReadWhole(wholeFileLimit) && (errno != 0 || !server->IndexInPieces())) {
         error = "cannot read \"" + path + "\": " + std::strerror(errno);
         return nullptr;
     }
@@ -33,33 +34,70 @@ CTSFile::~CTSFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool CTSFile::Index() {
+bool CTSFile::ReadWhole(int64_t limit) {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit) {
+        errno = 0;  // not a failure: the file is read in pieces
+        return false;
+    }
+    // One byte more than the file's size shows a file that grew meanwhile.
+    const int64_t capacity = static_cast<int64_t>(info.st_size) + 1;
+    std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(capacity)]);
+    int64_t length = 0;
+    for (ssize_t got = 1; got != 0;) {
+        got = ::pread(fd_, text.get() + length, static_cast<std::size_t>(capacity - length), length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        length += got;
+        if (length == capacity) {  // grown meanwhile: read in pieces
+            errno = 0;
+            return false;
+        }
+    }
+    errno = 0;
+    buffer_ = std::move(text);
+    bufferCapacity_ = capacity;
+    bufferLength_ = length;
+    whole_ = true;
     checkpoints_.assign(1, 0);
-    int32_t lines = 1;
+    lineCount_ = 1;
+    CountLines(buffer_.get(), buffer_.get() + length, 0);
+    ::close(fd_);
+    fd_ = -1;
+    return true;
+}
+
+void CTSFile::CountLines(const char* begin, const char* end, int64_t offset) {
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p) {
+        if (lineCount_ % kCheckpointStride == 0) checkpoints_.push_back(offset + (p - begin) + 1);
+        ++lineCount_;
+    }
+}
+
+bool CTSFile::IndexInPieces() {
+    buffer_.reset(new char[kBufferSize]);
+    bufferCapacity_ = static_cast<int64_t>(kBufferSize);
+    checkpoints_.assign(1, 0);
+    lineCount_ = 1;
     for (int64_t offset = 0;;) {
-        const ssize_t got = ::pread(fd_, buffer_.data(), buffer_.size(), offset);
+        const ssize_t got = ::pread(fd_, buffer_.get(), kBufferSize, offset);
         if (got < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         if (got == 0) break;
-        const char* begin = buffer_.data();
-        const char* end = begin + got;
-        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p) {
-            if (lines % kCheckpointStride == 0) checkpoints_.push_back(offset + (p - begin) + 1);
-            ++lines;
-        }
+        CountLines(buffer_.get(), buffer_.get() + got, offset);
         offset += got;
     }
-    lineCount_ = lines;
     bufferLength_ = 0;
     return true;
 }
 
 bool CTSFile::Fill(int64_t offset) {
     if (offset >= bufferOffset_ && offset < bufferOffset_ + bufferLength_) return true;
+    if (whole_) return false;  // past the end of the text
     ssize_t got;
-    do got = ::pread(fd_, buffer_.data(), buffer_.size(), offset);
+    do got = ::pread(fd_, buffer_.get(), static_cast<std::size_t>(bufferCapacity_), offset);
     while (got < 0 && errno == EINTR);
     bufferOffset_ = offset;
     bufferLength_ = got > 0 ? got : 0;
@@ -71,7 +109,7 @@ int64_t CTSFile::ReadLine(char* buffer, int32_t size, int32_t& copied, bool& end
     ended = false;
     int64_t length = 0;
     while (Fill(nextOffset_)) {
-        const char* from = buffer_.data() + (nextOffset_ - bufferOffset_);
+        const char* from = buffer_.get() + (nextOffset_ - bufferOffset_);
         const auto available = static_cast<std::size_t>(bufferOffset_ + bufferLength_ - nextOffset_);
         const char* end = static_cast<const char*>(std::memchr(from, '\n', available));
         const std::size_t piece = end ? static_cast<std::size_t>(end - from) : available;
@@ -105,7 +143,7 @@ void CTSFile::SeekLine(int32_t line) {
 bool CTSFile::RangeHoldsAny(int64_t from, int64_t to, const char* chars) {
     for (int64_t offset = from; offset < to;) {
         if (!Fill(offset)) return true;
-        const char* text = buffer_.data() + (offset - bufferOffset_);
+        const char* text = buffer_.get() + (offset - bufferOffset_);
         const auto length = static_cast<std::size_t>(std::min(to, bufferOffset_ + bufferLength_) - offset);
         for (const char* c = chars; *c; ++c)
             if (std::memchr(text, *c, length)) return true;
@@ -134,4 +172,22 @@ int32_t CTSFile::GetLine(int32_t line, char* buffer, int32_t size) {
     if (ended && copied == length && copied > 0 && buffer[copied - 1] == '\r') --copied;
     ++nextLine_;
     return copied;
+}
+
+bool CTSFile::ViewLine(int32_t line, int32_t size, std::string_view& text) {
+    if (!whole_) return false;
+    text = {};
+    if (line < 0 || line >= lineCount_ || size <= 0) return true;
+    SeekLine(line);
+    const char* from = buffer_.get() + nextOffset_;
+    const auto available = static_cast<std::size_t>(bufferLength_ - nextOffset_);
+    const char* end = static_cast<const char*>(std::memchr(from, '\n', available));
+    std::size_t length = end ? static_cast<std::size_t>(end - from) : available;
+    nextOffset_ += static_cast<int64_t>(length) + (end ? 1 : 0);
+    ++nextLine_;
+    // As GetLine: a "\r" before the "\n" is part of the line break when the
+    // whole line fits.
+    if (end && length > 0 && length <= static_cast<std::size_t>(size) && from[length - 1] == '\r') --length;
+    text = std::string_view(from, std::min(length, static_cast<std::size_t>(size)));
+    return true;
 }

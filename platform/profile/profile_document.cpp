@@ -67,6 +67,7 @@ ProfileDocument ProfileDocument::parse(std::string_view bytes) {
     doc.lines_.push_back(classify(std::string(text)));
     start = next;
   }
+  doc.index_headers();
   return doc;
 }
 
@@ -85,9 +86,33 @@ std::string ProfileDocument::serialize() const {
 
 std::size_t ProfileDocument::find_section(std::string_view name) const {
   name = trim_blanks(name);
-  for (std::size_t i = 0; i < lines_.size(); ++i)
-    if (lines_[i].kind == ProfileLine::Kind::section && equals_nocase(lines_[i].name, name)) return i;
+  for (const std::size_t i : headers_)
+    if (equals_nocase(lines_[i].name, name)) return i;
   return npos;
+}
+
+void ProfileDocument::index_headers() {
+  headers_.clear();
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].kind == ProfileLine::Kind::section) headers_.push_back(i);
+}
+
+bool ProfileDocument::set_value(std::string_view section, std::string_view key, std::string_view value) {
+  const bool changed = set_value_lines(section, key, value);
+  if (changed) index_headers();
+  return changed;
+}
+
+bool ProfileDocument::delete_key(std::string_view section, std::string_view key) {
+  const bool changed = delete_key_line(section, key);
+  if (changed) index_headers();
+  return changed;
+}
+
+bool ProfileDocument::delete_section(std::string_view section) {
+  const bool changed = delete_section_lines(section);
+  if (changed) index_headers();
+  return changed;
 }
 
 std::size_t ProfileDocument::section_end(std::size_t header) const {
@@ -104,7 +129,7 @@ std::size_t ProfileDocument::find_key(std::size_t header, std::string_view key) 
   return npos;
 }
 
-bool ProfileDocument::set_value(std::string_view section, std::string_view key, std::string_view value) {
+bool ProfileDocument::set_value_lines(std::string_view section, std::string_view key, std::string_view value) {
   section = trim_blanks(section);
   key = trim_blanks(key);
   const std::size_t header = find_section(section);
@@ -139,7 +164,7 @@ bool ProfileDocument::set_value(std::string_view section, std::string_view key, 
   return true;
 }
 
-bool ProfileDocument::delete_key(std::string_view section, std::string_view key) {
+bool ProfileDocument::delete_key_line(std::string_view section, std::string_view key) {
   const std::size_t header = find_section(section);
   if (header == npos) return false;
   const std::size_t at = find_key(header, key);
@@ -148,7 +173,7 @@ bool ProfileDocument::delete_key(std::string_view section, std::string_view key)
   return true;
 }
 
-bool ProfileDocument::delete_section(std::string_view section) {
+bool ProfileDocument::delete_section_lines(std::string_view section) {
   const std::size_t header = find_section(section);
   if (header == npos) return false;
   const std::size_t end = section_end(header);

@@ -41,7 +41,14 @@ class ProfileDocument {
 
  private:
   static ProfileLine classify(std::string text);
+  // The section headers' indices, found again after every edit: a lookup
+  // passes over the headers only (a start-up makes thousands).
+  void index_headers();
+  bool set_value_lines(std::string_view section, std::string_view key, std::string_view value);
+  bool delete_key_line(std::string_view section, std::string_view key);
+  bool delete_section_lines(std::string_view section);
   std::vector<ProfileLine> lines_;
+  std::vector<std::size_t> headers_;
   std::string eol_ = "\r\n";
   bool bom_ = false;
 };

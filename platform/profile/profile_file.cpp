@@ -15,7 +15,10 @@ ProfileFile::ProfileFile(ProfileText path, ProfileText section) {
   if (!section.is_null()) SetSection(section);
 }
 
-void ProfileFile::SetPath(ProfileText path) { path_ = path.is_null() ? std::string() : to_string(path); }
+void ProfileFile::SetPath(ProfileText path) {
+  path_ = path.is_null() ? std::string() : to_string(path);
+  fs_path_ = path_;
+}
 
 void ProfileFile::SetSection(ProfileText name) {
   if (name.is_null()) {
@@ -28,7 +31,7 @@ void ProfileFile::SetSection(ProfileText name) {
 
 std::string ProfileFile::GetString(ProfileText section, ProfileText key, ProfileText default_value) const {
   if (default_value.is_null()) default_value = "";
-  return get_private_profile_string(section, key, default_value, path_, kProfileBufferSize);
+  return get_private_profile_string(section, key, default_value, fs_path_, kProfileBufferSize);
 }
 
 bool ProfileFile::GetBool(ProfileText section, ProfileText key, bool default_value) const {
@@ -77,7 +80,7 @@ bool ProfileFile::GetVec3(ProfileText section, ProfileText key, double* out, con
 bool ProfileFile::WriteString(ProfileText section, ProfileText key, ProfileText text) const {
   // write_private_profile_string clears a read-only attribute once and
   // writes again when the first write fails.
-  return write_private_profile_string(section, key, text, path_);
+  return write_private_profile_string(section, key, text, fs_path_);
 }
 
 bool ProfileFile::WriteInt(ProfileText section, ProfileText key, long value) const {

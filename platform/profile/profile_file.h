@@ -15,6 +15,7 @@
 // one owner, or a lock around it. The files themselves may be shared.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "platform/profile/profile.h"
@@ -80,6 +81,9 @@ class ProfileFile {
 
  private:
   std::string path_;
+  // The same path, made once: every read and write takes it, and a
+  // start-up reads thousands of settings.
+  std::filesystem::path fs_path_;
   std::string section_;
   std::string default_section_;
 };

@@ -43,6 +43,24 @@ TEST_F(LineParserTest, MacroAssignmentAndReference) {
     EXPECT_EQ(parse_get_variable(ctx(), 101).value(), "7");
 }
 
+// A bracket's value is kept as nine significant digits in the shortest of
+// the plain and exponent forms, as "%.9g" writes it.
+TEST_F(LineParserTest, ABracketValueIsKeptAsItsNineDigitText) {
+    const struct {
+        const char* expression;
+        const char* text;
+    } cases[] = {
+        {"[1/3]", "0.333333333"},     {"[0-2/3]", "-0.666666667"}, {"[123456789*10]", "1.23456789e+09"},
+        {"[1/100000]", "1e-05"},      {"[1/10000]", "0.0001"},     {"[0.1+0.2]", "0.3"},
+        {"[0*-1]", "-0"},             {"[999999999.5]", "1e+09"},  {"[2.5*4]", "10"},
+    };
+    for (const auto& c : cases) {
+        std::string line = std::string("#100=") + c.expression;
+        EXPECT_EQ(parse(line), 0) << c.expression;
+        EXPECT_EQ(parse_get_variable(ctx(), 100).value_or("unset"), c.text) << c.expression;
+    }
+}
+
 TEST_F(LineParserTest, IndirectReferencesAndRanges) {
     parse_set_variable(ctx(), 100, "500");
     parse_set_variable(ctx(), 500, "12.5");

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "control/kernel/program_text.h"
@@ -104,16 +105,33 @@ protected:
     control_test::TempFolder folder;
 };
 
-TEST_F(FileTextTest, AFileReadsLineByLineInAnyOrder) {
+// Each case runs on a file held whole (the size limit of a run) and on one
+// read in pieces (under a negative limit no file is held whole, not even an
+// empty one).
+class FileTextReadTest : public FileTextTest, public ::testing::WithParamInterface<int64_t> {
+protected:
+    ProgramText* Open(const std::string& content) {
+        std::string error;
+        std::unique_ptr<CTSFile> server = CTSFile::Open(Write(content), error, GetParam());
+        EXPECT_TRUE(server) << error;
+        if (server) {
+            EXPECT_EQ(server->HoldsWholeFile(), GetParam() > 0);
+        }
+        ProgramText* text = program_text_create();
+        program_text_set_server(text, std::move(server));
+        return text;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(WholeAndInPieces, FileTextReadTest, ::testing::Values(CTSFile::kWholeFileLimit, int64_t{-1}));
+
+TEST_P(FileTextReadTest, AFileReadsLineByLineInAnyOrder) {
     std::string content;
     const int lines = 5000;  // several index strides
     for (int i = 0; i < lines; ++i) content += "N" + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
     content += "M2";
-    std::string error;
-    ProgramText* text = program_text_create();
-    ASSERT_TRUE(program_text_open_file(text, Write(content), error)) << error;
+    ProgramText* text = Open(content);
     EXPECT_EQ(program_text_line_count(text), lines + 1);
-    EXPECT_EQ(text->Path(), folder.file("program.nc"));
     // Line 10 before line 5, jumps forward and back, then the tail.
     for (int line : {10, 5, 4999, 1024, 1023, 3000, 0, 2048})
         EXPECT_EQ(read(text, line), "N" + std::to_string(line)) << line;
@@ -122,10 +140,8 @@ TEST_F(FileTextTest, AFileReadsLineByLineInAnyOrder) {
     program_text_free(text);
 }
 
-TEST_F(FileTextTest, ALongFileLineIsCutAndItsBreakIsNotPartOfIt) {
-    std::string error;
-    ProgramText* text = program_text_create();
-    ASSERT_TRUE(program_text_open_file(text, Write(std::string(300, 'Y') + "\r\n\r\nG0\r"), error));
+TEST_P(FileTextReadTest, ALongFileLineIsCutAndItsBreakIsNotPartOfIt) {
+    ProgramText* text = Open(std::string(300, 'Y') + "\r\n\r\nG0\r");
     EXPECT_EQ(read(text, 0), std::string(127, 'Y'));
     EXPECT_EQ(read(text, 1), "");
     EXPECT_EQ(read(text, 2), "G0\r");  // a lone carriage return is not a line break
@@ -134,12 +150,10 @@ TEST_F(FileTextTest, ALongFileLineIsCutAndItsBreakIsNotPartOfIt) {
 
 // Only whole stretches between two entries of the line-offset table (1024
 // lines) are passed over; the reader still reads every line after a search.
-TEST_F(FileTextTest, StretchesWithoutTheCharactersAreCountedInWholeStretchesOnly) {
+TEST_P(FileTextReadTest, StretchesWithoutTheCharactersAreCountedInWholeStretchesOnly) {
     std::string content;
     for (int i = 0; i < 5000; ++i) content += i == 1500 ? "o100\n" : "G1 X" + std::to_string(i) + "\n";
-    std::string error;
-    ProgramText* text = program_text_create();
-    ASSERT_TRUE(program_text_open_file(text, Write(content), error)) << error;
+    ProgramText* text = Open(content);
     const struct {
         int line;
         const char* chars;
@@ -160,6 +174,48 @@ TEST_F(FileTextTest, StretchesWithoutTheCharactersAreCountedInWholeStretchesOnly
     program_text_free(text);
     BufferText buffer("G0\r\nG1\r\n");
     EXPECT_EQ(program_text_lines_without_any(buffer.text, 0, "M"), 0);  // a buffer cannot tell
+}
+
+// The lines a run reads: up to 128 characters, so that a longer line shows
+// itself; a "\r" before the "\n" belongs to the break only when the whole
+// line fits.
+TEST_P(FileTextReadTest, RunLinesKeepTheirFirst128CharactersAndDropTheirBreak) {
+    const std::string fits(128, 'X');
+    const std::string over(129, 'Y');
+    ProgramText* text = Open("G0\r\n\r\n" + fits + "\r\n" + over + "\r\n" + std::string(127, 'Z') + "\r\rM2");
+    const std::string expected[] = {"G0", "", fits, over.substr(0, 128), std::string(127, 'Z') + "\r\rM2", ""};
+    std::string line;
+    for (int pass = 0; pass < 2; ++pass) {  // in order, then from the end back
+        for (int i = 0; i < 6; ++i) {
+            const int at = pass ? 5 - i : i;
+            program_text_line_or_overflow(text, at, line);
+            EXPECT_EQ(line, expected[at].substr(0, 128)) << at;
+        }
+    }
+    program_text_free(text);
+}
+
+TEST_P(FileTextReadTest, AnEmptyFileIsOneEmptyLine) {
+    ProgramText* text = Open("");
+    EXPECT_EQ(program_text_line_count(text), 1);
+    EXPECT_EQ(read(text, 0), "");
+    EXPECT_EQ(program_text_lines_without_any(text, 0, "Oo"), 0);
+    program_text_free(text);
+}
+
+// The index, the pre-scan and the run read one copy of the file: a program
+// rewritten on disk after it was opened runs as it was counted, not as lines
+// of the new text at the old line positions.
+TEST_F(FileTextTest, AnOpenedProgramReadsAsItWasWhenTheFileChangesOnDisk) {
+    std::string error;
+    ProgramText* text = program_text_create();
+    ASSERT_TRUE(program_text_open_file(text, Write("G0 X1\nG1 X2\nM30\n"), error)) << error;
+    EXPECT_EQ(text->Path(), folder.file("program.nc"));
+    Write("O100\nM99\n");
+    EXPECT_EQ(program_text_line_count(text), 4);
+    for (const auto& [line, expected] : {std::pair{0, "G0 X1"}, std::pair{1, "G1 X2"}, std::pair{2, "M30"}, std::pair{3, ""}})
+        EXPECT_EQ(read(text, line), expected) << line;
+    program_text_free(text);
 }
 
 TEST_F(FileTextTest, AMissingFileIsReportedByName) {

@@ -252,6 +252,17 @@ TEST_F(Profile, BatchWritesEveryEditInOneReplacement) {
   EXPECT_EQ(get(ini, "A", "k"), "6");
 }
 
+// Each edit of a batch finds its section where the edits before it moved it.
+TEST_F(Profile, BatchEditsFindSectionsMovedByTheEditsBefore) {
+  const fs::path ini = file("moved.ini", "[A]\nk=1\n\n[B]\nx=1\n\n[C]\ny=1\n");
+  const std::vector<ProfileEdit> edits = {
+      {"A", "new", "1"}, {"C", "y", "2"}, {"B", std::nullopt, std::nullopt}, {"c", "z", "3"}, {"D", "w", "4"}};
+  ASSERT_TRUE(write_private_profile_batch(edits, ini));
+  EXPECT_EQ(read_bytes(ini), "[A]\nk=1\nnew=1\n\n[C]\ny=2\nz=3\n\n[D]\nw=4\n");
+  EXPECT_EQ(get(ini, "D", "w"), "4");
+  EXPECT_EQ(get(ini, "B", "x"), "DEF");
+}
+
 TEST_F(Profile, ValueCutAtLineBreakAndNullSection) {
   const fs::path ini = dir_ / "v.ini";
   ASSERT_TRUE(write_private_profile_string("A", "k", "one\r\n[Evil]\r\nx=1", ini));
