@@ -145,7 +145,7 @@ void CWVDR32App::FinishStartup() {
     if (!frame.CreateBars())
         platform::log_message(platform::LOG_ERROR, "An operator window could not be created.");
     install_atc_commands(frame, Context());
-    install_tool_dialog_commands(frame, Context(), [this](bool open) { SetAppState(APP_WIZARD_OPEN, open); });
+    install_tool_dialog_commands(frame, Context(), m_pControl.get(), [this](bool open) { SetAppState(APP_WIZARD_OPEN, open); });
     InstallProgramDocuments();
     InstallDialogCommands();
     StartAutomationServer();

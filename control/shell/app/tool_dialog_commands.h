@@ -4,8 +4,10 @@
 
 #include <functional>
 
+class CControl;
 class CMainFrame;
 struct ControlContext;
 
 // `wizardOpen` sets or clears the application's open-wizard flag.
-void install_tool_dialog_commands(CMainFrame& frame, ControlContext* ctx, std::function<void(bool)> wizardOpen);
+void install_tool_dialog_commands(CMainFrame& frame, ControlContext* ctx, CControl* control,
+                                  std::function<void(bool)> wizardOpen);
