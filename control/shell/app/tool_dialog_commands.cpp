@@ -16,11 +16,13 @@
 #include "control/shell/app/main_frame.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/ui/dlg_tools.h"
+#include "control/tooling/ui/tool_probe_open.h"
 #include "control/tooling/ui/wizard_tool.h"
+#include "control/shell/app/keyboard_locks.h"
 
 namespace {
 
-enum : unsigned { ID_TOOL_LIBRARY = 32789, ID_TOOL_WIZARD = 32886, ID_ACTIVATE_JOG_COMMAND = 32826 };
+enum : unsigned { ID_TOOL_LIBRARY = 32789, ID_TOOL_WIZARD = 32886, ID_TOOL_PROBE = 32984, ID_ACTIVATE_JOG_COMMAND = 32826 };
 constexpr int kJogActivateMs = 50;
 constexpr int kSpare = 2;
 
@@ -113,5 +115,10 @@ void install_tool_dialog_commands(CMainFrame& frame, ControlContext* ctx, CContr
                                        machine_wizard_host(frame, ctx, control, wizardOpen), &frame);
         wizard->setWindowFlag(Qt::Window);
         wizard->show();
+    });
+    // The window of the sensor; the frame keeps the command's state rule.
+    frame.SetAction(ID_TOOL_PROBE, [&frame, ctx, wizardOpen] {
+        if (!ctl_require_homed(ctx)) return;
+        OpenToolHeightProbe(&frame, ctx, [] { return keyboard_locks().capsLock; }, wizardOpen);
     });
 }

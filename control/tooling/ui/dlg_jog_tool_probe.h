@@ -21,6 +21,9 @@ struct ToolSensorLink {
     // capture and the values stay as they were.
     std::function<std::optional<std::array<double, 4>>()> latched;
     bool orientation = true;
+    // Assigns the card's latch to the sensor and arms (true) or disarms it;
+    // null without the card.
+    std::function<void(bool armed)> arm;
 };
 
 class CDlgJogToolProbe : public CDlgJogModalBase {
