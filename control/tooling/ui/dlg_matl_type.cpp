@@ -50,13 +50,19 @@ CDlgMatlType::CDlgMatlType(CToolLibrary& library, QWidget* parent, ControlContex
     left->addLayout(buttons);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(setup_ui::label(this, "&Name:", 1687));
+    QLabel* nameLabel = setup_ui::label(this, "&Name:", 1687);
+    right->addWidget(nameLabel);
     right->addWidget(setup_ui::edit(this, kName));
+    nameLabel->setBuddy(ui::find_control(this, kName));
     right->addWidget(setup_ui::label(this, "Material Class:", 1688));
     right->addWidget(setup_ui::radio(this, "&HSS", kHss));
     right->addWidget(setup_ui::radio(this, "Car&bide", kCarbide));
-    right->addWidget(setup_ui::label(this, "&Multiplier:", 1689));
+    QLabel* factorLabel = setup_ui::label(this, "&Multiplier:", 1689);
+    right->addWidget(factorLabel);
     right->addWidget(setup_ui::edit(this, kMultiplier));
+    factorLabel->setBuddy(ui::find_control(this, kMultiplier));
+    auto* listLabel = ui::find_control_as<QLabel>(this, 1686);
+    if (listLabel) listLabel->setBuddy(list_);
     setup_ui::ok_cancel(this, right, false);
     right->addStretch(1);
     auto* layout = new QHBoxLayout(this);

@@ -29,6 +29,7 @@ namespace {
 
 constexpr const char* kTypeNames[] = {"Undefined", "End Zazi", "Ball Zazi", "Bull Zazi", "Drill", "Tapered End Zazi"};
 constexpr unsigned kLengthField = SF_EXPRESSION | SF_LENGTH;
+constexpr int kFieldWidth = 170;
 
 struct Limits {
     int id;
@@ -63,7 +64,8 @@ void CDlgTools::BuildControls() {
     list_ = new CListTools(this);
     ui::set_control_id(list_, kList);
     list_->SetEntryHeight(kEntryHeight);
-    list_->setMinimumWidth(140);
+    list_->setFixedWidth(150);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!selecting_ && row != selected_) SelectTool(row);
     });
@@ -78,9 +80,11 @@ void CDlgTools::BuildControls() {
 
     grid_ = new QGridLayout;
     int row = 0;
-    auto add = [this, &row](QWidget* label, QWidget* field, QWidget* extra = nullptr) {
+    auto add = [this, &row](QLabel* label, QWidget* field, QWidget* extra = nullptr) {
         grid_->addWidget(label, row, 0);
-        if (field) grid_->addWidget(field, row, 1);
+        label->setBuddy(field);  // the label's mnemonic reaches its field
+        field->setMinimumWidth(kFieldWidth);
+        grid_->addWidget(field, row, 1);
         if (extra) grid_->addWidget(extra, row, 2);
         return row++;
     };
@@ -92,12 +96,16 @@ void CDlgTools::BuildControls() {
         setup_ui::button(this, "Edit Tool &Materials...", kEditMaterials));
     upperRow_ = add(setup_ui::label(this, "&Diameter:", kDiameterLabel), setup_ui::edit(this, kDiameter));
     grid_->addWidget(setup_ui::label(this, "O&uter Diameter:", kOuterLabel), upperRow_, 0);
+
     add(setup_ui::label(this, "&Height/Offset:", 1683), setup_ui::edit(this, kHeight),
         setup_ui::button(this, "Current &Z", kCurrentZ));
     add(setup_ui::label(this, "Taper &Angle:", kTaperLabel), setup_ui::edit(this, kTaper));
     add(setup_ui::label(this, "Diameter &Offset:", 1684), setup_ui::edit(this, kDiamOffset));
     add(setup_ui::label(this, "Corner &Radius:", kCornerLabel), setup_ui::edit(this, kCorner));
     lowerRow_ = add(setup_ui::label(this, "D&iameter:", kLowerLabel), setup_ui::edit(this, kOuter));
+    // The tapered layout swaps the two edits under these labels.
+    ui::find_control_as<QLabel>(this, kOuterLabel)->setBuddy(ui::find_control(this, kOuter));
+    ui::find_control_as<QLabel>(this, kLowerLabel)->setBuddy(ui::find_control(this, kDiameter));
 
     preview_ = new CBtnToolPreview(this);
     ui::set_control_id(preview_, kPreview);
@@ -121,7 +129,7 @@ void CDlgTools::BuildControls() {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(list_);
     layout->addLayout(fields, 1);
-    resize(620, 560);
+    resize(680, 600);
 }
 
 std::vector<int> CDlgTools::TranslatedControls() const {

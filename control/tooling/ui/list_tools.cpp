@@ -19,7 +19,9 @@ public:
     explicit ToolEntryDelegate(CListTools* list) : QStyledItemDelegate(list), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {list_->viewport()->width(), list_->EntryHeight()};
+        // The width follows the list; asking the viewport here would let the
+        // scroll bars and the layout chase each other.
+        return {1, list_->EntryHeight()};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -54,6 +56,7 @@ CListTools::CListTools(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void CListTools::SetEntryHeight(int height) {
