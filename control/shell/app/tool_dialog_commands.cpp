@@ -38,6 +38,7 @@ public:
         if (!bar) return;
         wasHidden_ = !bar->isVisible();
         wasDocked_ = bar->IsDocked();
+        floatingPlace_ = bar->geometry();
         if (wasHidden_) bar->ShowBar(true);
         if (wasDocked_) bar->Float(false);
         PlaceBeside(wizard, bar);
@@ -50,8 +51,13 @@ public:
     void Leave() {
         CJogBar* bar = frame_.findChild<CJogBar*>();
         if (!bar) return;
-        if (wasDocked_) bar->Dock(wasHidden_);
-        else if (wasHidden_) bar->ShowBar(false);
+        if (wasDocked_) {
+            bar->Dock(wasHidden_);
+            return;
+        }
+        // A floating bar (the screen layouts float their windows) goes back to its place.
+        bar->setGeometry(floatingPlace_);
+        if (wasHidden_) bar->ShowBar(false);
     }
 
 private:
@@ -68,6 +74,7 @@ private:
     CMainFrame& frame_;
     bool wasHidden_ = false;
     bool wasDocked_ = false;
+    QRect floatingPlace_;
 };
 
 ToolWizardHost machine_wizard_host(CMainFrame& frame, ControlContext* ctx, CControl* control,
