@@ -47,7 +47,9 @@ ToolSensorLink sensor_link(ControlContext* ctx, const std::function<bool()>& cap
     return link;
 }
 
-ToolProbeHost machine_host(QWidget* parent, ControlContext* ctx, const ToolSensorLink& link) {
+}  // namespace
+
+ToolProbeHost machine_tool_probe_host(QWidget* parent, ControlContext* ctx, const ToolSensorLink& link) {
     ToolProbeHost host;
     host.running = [ctx] { return ctx->HasRunFlags(RUN_RUNNING); };
     host.requireHomed = [ctx] { return ctl_require_homed(ctx) != 0; };
@@ -84,8 +86,6 @@ ToolProbeHost machine_host(QWidget* parent, ControlContext* ctx, const ToolSenso
     return host;
 }
 
-}  // namespace
-
 void set_tool_sensor_link_factory(ToolSensorLinkFactory factory) { factory_slot() = std::move(factory); }
 
 int OpenToolHeightProbe(QWidget* parent, ControlContext* ctx, std::function<bool()> capsLock,
@@ -94,7 +94,7 @@ int OpenToolHeightProbe(QWidget* parent, ControlContext* ctx, std::function<bool
     if (!ctx || !library) return 0;
     const ToolSensorLink link = sensor_link(ctx, capsLock);
     auto* window = new CDlgToolHeightProbe(library, app_tool_library_path(), GetToolHeightProbe(),
-                                           machine_host(parent, ctx, link), parent);
+                                           machine_tool_probe_host(parent, ctx, link), parent);
     window->setWindowFlag(Qt::Window);
     if (wizardOpen) {
         wizardOpen(true);

@@ -15,6 +15,11 @@ struct ControlContext;
 using ToolSensorLinkFactory = std::function<std::optional<ToolSensorLink>(ControlContext*)>;
 void set_tool_sensor_link_factory(ToolSensorLinkFactory factory);
 
+struct ToolProbeHost;
+// The sensor window's view of the machine in `ctx`: MDI runs through the
+// run control, the changer's stations, the sensor through `link`.
+ToolProbeHost machine_tool_probe_host(QWidget* parent, ControlContext* ctx, const ToolSensorLink& link);
+
 // Creates and shows the modeless window; `wizardOpen` is set while it is
 // open. 0 when it could not be created.
 int OpenToolHeightProbe(QWidget* parent, ControlContext* ctx, std::function<bool()> capsLock,
