@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "control/shell/common/message_box.h"
+#include "control/shell/language/translate.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/list_tools.h"
 #include "control/tooling/ui/tool_dialog_texts.h"
@@ -11,6 +12,7 @@
 
 CWizToolPage::CWizToolPage(CWizardTool* sheet, const char* caption) : sheet_(sheet) {
     std::string title = caption;
+    shell::translate_app_string(title);
     setTitle(QString::fromStdString(title));
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "control/kernel/control_context.h"
+#include "control/kernel/kernel_services.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/ui/dlg_matl_type.h"
 #include "control/tooling/ui/dlg_tools.h"
@@ -202,6 +203,7 @@ TEST(ToolLibraryCommand, OkSavesTheCopyAndCancelKeepsTheLibrary) {
     for (bool ok : {false, true}) {
         auto library = std::make_shared<CToolLibrary>(sample_library());
         set_app_tool_library(library, path);
+        install_tool_library_access(kernel_services(), library);
         ControlContext ctx;
         ctx.currentTool = 2;
         Answers answers;
@@ -216,12 +218,16 @@ TEST(ToolLibraryCommand, OkSavesTheCopyAndCancelKeepsTheLibrary) {
         EXPECT_EQ(library->IsToolDefined(2), !ok);
         EXPECT_EQ(std::filesystem::exists(path), ok);
         if (!ok) continue;
+        // The current tool was removed: tool 0 takes its place, and the operator hears of it.
+        EXPECT_EQ(ctx.currentTool.load(), 0);
+        EXPECT_TRUE(answers.Saw("Tool 0 is now the current tool."));
         CToolLibrary saved;
         saved.Load(path);
         EXPECT_FALSE(saved.IsToolDefined(2));
         EXPECT_TRUE(saved.IsToolDefined(1));
     }
     std::filesystem::remove_all(folder);
+    reset_kernel_services();
 }
 
 struct MaterialsDialog {
