@@ -1,6 +1,8 @@
 #include "control/shell/app/tool_dialog_commands.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -115,6 +117,7 @@ void install_tool_dialog_commands(CMainFrame& frame, ControlContext* ctx, CContr
     frame.SetCommand(ID_TOOL_LIBRARY, {[&frame, ctx] { run_tool_library_dialog(&frame, ctx); },
                                        [&frame] { return frame.RuleAllows(ID_TOOL_LIBRARY); },
                                        {}});
+    if (QAction* library = frame.ActionFor(ID_TOOL_LIBRARY)) library->setShortcut(QKeySequence("Ctrl+T"));
     if (!ctx) return;
     frame.SetAction(ID_TOOL_WIZARD, [&frame, ctx, control, wizardOpen] {
         if (!app_tool_library()) return;
