@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "control/tooling/tool_library.h"
+#include "control/tooling/ui/tool_dialog_texts.h"
 #include "control/tooling/ui/tool_outline.h"
 
 namespace {
 
 constexpr int kToolRole = Qt::UserRole;
-constexpr const char* kCaptionFormat = "Tool %02d";
 
 class ToolEntryDelegate : public QStyledItemDelegate {
 public:
@@ -102,7 +102,11 @@ CTool CListTools::ToolAt(int row) const {
     return library_ && index >= 0 ? library_->GetTool(index) : CTool();
 }
 
-QString CListTools::Caption(int row) const { return QString::asprintf(kCaptionFormat, ToolIndex(row)); }
+QString CListTools::Caption(int row) const {
+    // The string table's own format (never a translation): it reads one number.
+    static const std::string format = tool_dialog_text_raw(IDS_TOOL_CAPTION);
+    return QString::asprintf(format.c_str(), ToolIndex(row));
+}
 
 void CListTools::UpdateScale() {
     double hMax = -1e99, wMax = -1e99;
