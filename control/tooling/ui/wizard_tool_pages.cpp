@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "control/kernel/atc.h"
+#include "control/panels/dialogs/dialog_translation.h"
 #include "control/shell/common/message_box.h"
 #include "control/shell/common/safe_format.h"
 #include "control/tooling/tool_library.h"
@@ -26,8 +27,28 @@ constexpr int kRunPollMs = 500;   // timer 1329
 constexpr int kJogActivateMs = 50;  // timer 258
 constexpr int kQInsert = 1234, kQRemove = 4321;
 
+// The page's texts get ids of their own, so the page's language-file
+// section can translate them.
+int next_text_id(QWidget* page) {
+    constexpr int kFirstTextId = 1800;
+    const int id = page->property("nextTextId").isValid() ? page->property("nextTextId").toInt() : kFirstTextId;
+    page->setProperty("nextTextId", id + 1);
+    return id;
+}
+
+void translate_page(QWidget* page, const char* section) {
+    std::vector<int> ids;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        const int id = ui::control_id(child);
+        // The length fields of the last page are filled in later.
+        if (id != ui::kNoControlId && id != kLengthLabel && id != kLengthField) ids.push_back(id);
+    }
+    translate_dialog(page, section, ids);
+}
+
 QLabel* text(QWidget* page, QVBoxLayout* layout, const char* words) {
     auto* label = new QLabel(words, page);
+    ui::set_control_id(label, next_text_id(page));
     label->setWordWrap(true);
     layout->addWidget(label);
     return label;
@@ -35,6 +56,7 @@ QLabel* text(QWidget* page, QVBoxLayout* layout, const char* words) {
 
 QRadioButton* radio(QWidget* page, QVBoxLayout* layout, const char* words, bool checked) {
     auto* button = new QRadioButton(words, page);
+    ui::set_control_id(button, next_text_id(page));
     button->setChecked(checked);
     layout->addWidget(button);
     return button;
@@ -347,19 +369,28 @@ private:
 
 }  // namespace
 
+namespace {
+
+void add_page(CWizardTool* sheet, int id, QWizardPage* page, const char* section) {
+    translate_page(page, section);
+    sheet->setPage(id, page);
+}
+
+}  // namespace
+
 void add_tool_wizard_pages(CWizardTool* sheet) {
-    sheet->setPage(CWizardTool::kWelcome, new WelcomePage(sheet));
-    sheet->setPage(CWizardTool::kReferenceOptions, new ReferenceOptionsPage(sheet));
-    sheet->setPage(CWizardTool::kInsertReference, new InsertReferencePage(sheet));
-    sheet->setPage(CWizardTool::kMoveReference, new MoveReferencePage(sheet));
-    sheet->setPage(CWizardTool::kRemoveReference, new RemoveReferencePage(sheet));
-    sheet->setPage(CWizardTool::kReferenceSet, new ReferenceSetPage(sheet));
+    add_page(sheet, CWizardTool::kWelcome, new WelcomePage(sheet), "DlgWizTool1");
+    add_page(sheet, CWizardTool::kReferenceOptions, new ReferenceOptionsPage(sheet), "DlgWizTool2");
+    add_page(sheet, CWizardTool::kInsertReference, new InsertReferencePage(sheet), "DlgWizTool3");
+    add_page(sheet, CWizardTool::kMoveReference, new MoveReferencePage(sheet), "DlgWizTool4");
+    add_page(sheet, CWizardTool::kRemoveReference, new RemoveReferencePage(sheet), "DlgWizTool4b");
+    add_page(sheet, CWizardTool::kReferenceSet, new ReferenceSetPage(sheet), "DlgWizTool5");
     add_tool_wizard_pass(sheet, 0);
 }
 
 void add_tool_wizard_pass(CWizardTool* sheet, int pass) {
-    sheet->setPage(CWizardTool::PassPageId(CWizardTool::kSelectTool, pass), new SelectToolPage(sheet));
-    sheet->setPage(CWizardTool::PassPageId(CWizardTool::kInsertTool, pass), new InsertToolPage(sheet));
-    sheet->setPage(CWizardTool::PassPageId(CWizardTool::kMoveTool, pass), new MoveToolPage(sheet));
-    sheet->setPage(CWizardTool::PassPageId(CWizardTool::kComplete, pass), new CompletePage(sheet, pass));
+    add_page(sheet, CWizardTool::PassPageId(CWizardTool::kSelectTool, pass), new SelectToolPage(sheet), "DlgWizTool6");
+    add_page(sheet, CWizardTool::PassPageId(CWizardTool::kInsertTool, pass), new InsertToolPage(sheet), "DlgWizTool7");
+    add_page(sheet, CWizardTool::PassPageId(CWizardTool::kMoveTool, pass), new MoveToolPage(sheet), "DlgWizTool8");
+    add_page(sheet, CWizardTool::PassPageId(CWizardTool::kComplete, pass), new CompletePage(sheet, pass), "DlgWizTool9");
 }
