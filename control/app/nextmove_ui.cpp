@@ -3,10 +3,12 @@
 #include "control/backends/nextmove/backend/nm_spindle_fault.h"
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/tooling/ui/reset_spindle_fault_dialog.h"
+#include "control/tooling/ui/nm_tool_sensor.h"
+#include "control/tooling/ui/tool_probe_open.h"
 
 namespace {
 constexpr int kSpindleFaultBit = 126;
-}
+}  // namespace
 
 void install_nextmove_ui() {
     nextmove::nm_set_spindle_fault_dialog([](nextmove::CNM& device) {
@@ -17,4 +19,5 @@ void install_nextmove_ui() {
         };
         return show_reset_spindle_fault(link);
     });
+    set_tool_sensor_link_factory(card_sensor_link);
 }

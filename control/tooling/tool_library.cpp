@@ -58,6 +58,12 @@ bool CToolLibrary::AddMaterial(const ToolMaterial& material) {
     return true;
 }
 
+void CToolLibrary::SetMaterials(const std::vector<ToolMaterial>& materials) {
+    std::lock_guard guard(lock_);
+    materials_ = materials;
+    modified_ = true;
+}
+
 unsigned CToolLibrary::ValidateMaterials() const {
     std::lock_guard guard(lock_);
     unsigned problems = materials_.empty() ? kNoMaterials : 0u;

@@ -45,6 +45,9 @@ public:
     // Appends the material unless one of that name exists (then false).
     bool AddMaterial(const ToolMaterial& material);
     unsigned ValidateMaterials() const;
+    // Replaces the whole material list (the materials dialog's OK); names
+    // are kept as given, unique only by exact case.
+    void SetMaterials(const std::vector<ToolMaterial>& materials);
 
     // Height of a defined tool 1..count-1 (never the reference tool); false
     // and nothing changed otherwise. Neither saves nor marks the library.

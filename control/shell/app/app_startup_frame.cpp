@@ -19,6 +19,7 @@
 #include "control/panels/run_bar/install_message_bar.h"
 #include "control/panels/run_bar/qt_run_host.h"
 #include "control/panels/run_bar/run_end_message.h"
+#include "control/shell/app/tool_dialog_commands.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/atc_commands.h"
@@ -144,6 +145,7 @@ void CWVDR32App::FinishStartup() {
     if (!frame.CreateBars())
         platform::log_message(platform::LOG_ERROR, "An operator window could not be created.");
     install_atc_commands(frame, Context());
+    install_tool_dialog_commands(frame, Context(), m_pControl.get(), [this](bool open) { SetAppState(APP_WIZARD_OPEN, open); });
     InstallProgramDocuments();
     InstallDialogCommands();
     StartAutomationServer();
