@@ -6,6 +6,9 @@
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/stepper/tests/pv_fixture.h"
 #include "control/kernel/control_flags.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/kernel_services.h"
+#include "platform/time/clock.h"
 
 namespace stepper::testing {
 namespace {
@@ -39,6 +42,70 @@ TEST_F(StepperTest, FailingCardCallMakesTheOperationFailInsteadOfThrowing) {
     api_->fail("FeedrateOverride");
     EXPECT_NO_THROW(pv_operations().ops_set_feed_override(&ctx_, 0.5));
     hw_record(&ctx_)->device = nullptr;
+}
+
+// The back-end record of a context whose device is the fixture's.
+class StepperBackendTest : public StepperTest {
+protected:
+    void attach() {
+        ASSERT_TRUE(open_and_configure());
+        ctx_.kind = KIND_STEPPER;
+        hw_ctl_alloc_record(&ctx_);
+        hw_record(&ctx_)->device = device_.get();
+        ctx_.ops = &pv_operations();
+        ctx_.capabilities |= CAP_PAUSE;
+    }
+    void TearDown() override {
+        if (hw_record(&ctx_)) hw_record(&ctx_)->device = nullptr;
+        reset_kernel_services();
+        StepperTest::TearDown();
+    }
+};
+
+TEST_F(StepperBackendTest, HoldButtonAppliesTheCardsHoldBeforeThePause) {
+    attach();
+    device_->SetModeBit(PV_MODE_RUN, true);
+    ctx_.line = 41;
+    ctl_set_run_flags(&ctx_, RUN_HOLD_BUTTON, 1);
+    std::thread status([&] {
+        for (int i = 0; i < 100 && device_->State() != PV_HELD; ++i) {
+            device_->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    EXPECT_EQ(pv_pause_at_line(&ctx_, 0), 1);
+    status.join();
+    EXPECT_EQ(device_->State(), PV_HELD);
+    EXPECT_TRUE(called("Feedhold 1"));
+    EXPECT_TRUE(ctx_.HasRunFlags(RUN_HOLD_ACTIVE));
+    EXPECT_FALSE(ctx_.HasRunFlags(RUN_FEEDHOLD_REQUEST));
+    EXPECT_EQ(hw_record(&ctx_)->savedCounter, hw_record(&ctx_)->commandCounter);
+}
+
+TEST_F(StepperBackendTest, ResumeThatNeverLeavesTheHoldStopsTheRunAfterFiveSeconds) {
+    attach();
+    device_->SetModeBit(PV_MODE_RUN, true);
+    device_->RequestPause(true);
+    device_->Step();
+    ASSERT_EQ(device_->State(), PV_HELD);
+    // Nothing steps the device: the hold is never released.
+    platform::ManualClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    clock.drive_from_this_thread();
+    EXPECT_EQ(pv_ctl_resume(&ctx_), 1);
+    EXPECT_EQ(ctx_.stopCode, STOP_BACKEND_FAULT);
+    EXPECT_GE(clock.now_ms(), 6000u);
+}
+
+TEST_F(StepperBackendTest, CardFailureOnTheStatusThreadStopsTheRunWithACommunicationError) {
+    attach();
+    api_->fail("getInputs");
+    ASSERT_TRUE(device_->StartStatusThread());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    device_->StopStatusThread();
+    ctl_set_run_flags(&ctx_, RUN_RUNNING, 1);
+    pv_ctl_poll_status(&ctx_);
+    EXPECT_EQ(ctx_.stopCode, STOP_COMM_ERROR);
 }
 
 }  // namespace
