@@ -58,10 +58,12 @@ void CPV::StepLocked() {
     {
         std::lock_guard state(stateLock_);
         if (state_ == PV_PAUSING && !hasCurrent_ && pending_ <= 0) {
+            // Drained: the completion held back so the run thread would not
+            // run ahead of the pause is handed out now.
             state_ = PV_PAUSED;
             stepPausePending_ = false;
+            if (completionWithheld_.exchange(false)) pending_ = 1;
         }
-        if (completionWithheld_.exchange(false)) pending_ = 1;
     }
     bool leave = false;
     {

@@ -305,6 +305,33 @@ TEST_F(StepperTest, PauseDrainsThenManualQueueRunsAndResumeRestoresTheProgram) {
     ASSERT_TRUE(step_until([&] { return called("bufferLinearX 2 "); }));
 }
 
+TEST_F(StepperTest, SingleStepPausesAtTheLineMarkOnceTheMotionBeforeItIsDone) {
+    settings("[PVConfig]\nSPU=1000 1000 1000\nAxisAccel=50 50 50\nAxisBaseFeed=60 60 60\n");
+    ASSERT_TRUE(open_and_configure());
+    device_->SetModeBit(PV_MODE_RUN, true);
+    device_->SetModeBit(PV_MODE_SINGLE_STEP, true);
+    PVQueueItem move;
+    move.kind = PV_ITEM_FEED;
+    move.command = 1;
+    move.feed = 300;
+    move.end[0] = 0.1;
+    ASSERT_TRUE(device_->EnqueueCommand(move));
+    ASSERT_TRUE(device_->EnqueueLine(5));
+    move.command = 2;
+    move.end[0] = 0.2;
+    ASSERT_TRUE(device_->EnqueueCommand(move));
+    // The run thread takes completions as its handlers poll.
+    int taken = 0;
+    ASSERT_TRUE(step_until([&] {
+        while (device_->TakeCompletion()) ++taken;
+        return device_->State() == PV_PAUSED;
+    }));
+    while (device_->TakeCompletion()) ++taken;
+    EXPECT_TRUE(called("bufferLinearX 1 "));
+    EXPECT_FALSE(called("bufferLinearX 2 "));
+    EXPECT_EQ(taken, 2);  // the move and the line mark, each once
+}
+
 TEST_F(StepperTest, FailingCardCallOnTheStatusThreadIsCaughtAndReported) {
     ASSERT_TRUE(open_and_configure());
     api_->fail("getInputs");
