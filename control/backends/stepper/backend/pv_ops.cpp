@@ -142,14 +142,9 @@ int set_outputs(ControlContext* ctx, const BitSet512* outputs) {
     return outputs ? pv_ctl_set_outputs(ctx, outputs) : 0;
 }
 
-int close_device(ControlContext* ctx) {
-    if (CPV* d = pv_device(ctx)) pv_remove_changer_link(d);
-    return hw_ctl_close(ctx);
-}
-
 ControllerOps make_table() {
     ControllerOps t{};
-    t.ops_close = close_device;
+    t.ops_close = hw_ctl_close;
     t.ops_update_positions = pv_ctl_update_positions;
     t.ops_abort = abort_run;
     t.ops_stop_motion = stop_motion;
@@ -233,7 +228,12 @@ int pv_ctl_init(ControlContext* ctx) {
     hw_ctl_alloc_record(ctx);
     HwBackendRecord* record = pv_record(ctx);
     record->device = device;
-    record->deleteDevice = [](void* d) { delete static_cast<CPV*>(d); };
+    // However the device goes (close, or the record with the context), the
+    // changers' link to it goes first.
+    record->deleteDevice = [](void* d) {
+        pv_remove_changer_link(static_cast<CPV*>(d));
+        delete static_cast<CPV*>(d);
+    };
     bool connected = false;
     try {
         connected = device->Initialize(true);

@@ -176,7 +176,6 @@ public:
     ControlContext* Context() const { return ctx_; }
 
 private:
-    friend struct CPVTestAccess;
     using Ring = DeviceRing<PvEntry>;
 
     bool Connect();

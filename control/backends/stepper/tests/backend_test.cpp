@@ -8,6 +8,7 @@
 #include "control/kernel/control_flags.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
+#include "control/tooling/stepper_changer_link.h"
 #include "platform/time/clock.h"
 
 namespace stepper::testing {
@@ -42,6 +43,24 @@ TEST_F(StepperTest, FailingCardCallMakesTheOperationFailInsteadOfThrowing) {
     api_->fail("FeedrateOverride");
     EXPECT_NO_THROW(pv_operations().ops_set_feed_override(&ctx_, 0.5));
     hw_record(&ctx_)->device = nullptr;
+}
+
+TEST_F(StepperTest, ChangerLinkLivesFromConnectToClose) {
+    settings("[PVConfig]\nOutMap0=112 0 5\n");
+    ASSERT_EQ(pv_ctl_init(&ctx_), 1);
+    CPV* device = pv_device(&ctx_);
+    ASSERT_NE(device, nullptr);
+    StepperChangerLink* link = stepper_changer_link();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Api(), api_.get());
+    EXPECT_EQ(link->PlatterCallback(), &pv_platter_callback);
+    load_pv_config(&ctx_, *device);
+    ASSERT_TRUE(device->Initialize(false));
+    link->SetOutput(112, true);
+    EXPECT_TRUE(link->IsOutputOn(112));
+    EXPECT_TRUE(called("setOutput 4 1"));
+    EXPECT_EQ(pv_operations().ops_close(&ctx_), 1);
+    EXPECT_EQ(stepper_changer_link(), nullptr);
 }
 
 // The back-end record of a context whose device is the fixture's.
