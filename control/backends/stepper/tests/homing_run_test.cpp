@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@
 #include "control/backends/stepper/device/pv_api.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/headless_run_host.h"
+#include "control/kernel/motion_queue.h"
 #include "control/kernel/program_text.h"
 #include "control/kernel/run_control.h"
 #include "control/kernel/run_document.h"
@@ -64,7 +66,7 @@ protected:
     }
 
     void Start(const std::string& ini) {
-        std::ofstream(folder_ / "Machine.ini") << "[PVConfig]\nInMap0=104 0 4 0 6\n" << ini;
+        std::ofstream(folder_ / "Machine.ini") << ini;
         pv_register_backend();
         machine_ = std::make_unique<NcrunMachine>();
         std::string error;
@@ -75,6 +77,8 @@ protected:
             std::lock_guard guard(lock_);
             statuses_.push_back(text);
         };
+        // As the run bar's message window does: a pause text pauses the run.
+        host_.onPause = [this](const std::string&) { ctl_set_run_flags(ctx_, RUN_PAUSED, 1); };
         run_set_host(&host_);
     }
 
@@ -87,9 +91,28 @@ protected:
         EXPECT_TRUE(program_text_open_file(text_, path.string(), error)) << error;
         ctx_->program = text_;
         ctl_set_run_flags(ctx_, RUN_VERIFY, 0);
+        std::atomic<bool> done{false};
+        std::thread operator_([&] { Operate(done); });
         run_program(ctx_, &document_);
         run_wait_idle(ctx_);
+        done = true;
+        operator_.join();
         return run_last_outcome();
+    }
+
+    // The operator: whenever the run pauses, `onPause` acts and then
+    // Continue is pressed.
+    void Operate(const std::atomic<bool>& done) {
+        while (!done) {
+            if (ctx_->HasRunFlags(RUN_PAUSED) && ctx_->HasRunFlags(RUN_RUNNING)) {
+                ++pauses_;
+                if (onPause) onPause();
+                ctl_resume(ctx_);
+                for (int i = 0; i < 10000 && ctx_->HasRunFlags(RUN_PAUSED) && !done; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 
     int StatusIndex(const std::string& text) {
@@ -112,10 +135,15 @@ protected:
     ProgramText* text_ = nullptr;
     std::mutex lock_;
     std::vector<std::string> statuses_;
+    std::function<void()> onPause;
+    std::atomic<int> pauses_{0};
 };
 
+// X's and Z's positive limits are the card's switches.
+const std::string kSwitches = "[PVConfig]\nInMap0=104 0 4 0 6\n";
+
 TEST_F(PvRun, SetHomesZThenXInTheOrderAndCheckFindsBothAtZero) {
-    Start("[Homing]\nOrder=2 0 1 3\nRefptDelay=50\n");
+    Start(kSwitches + "[Homing]\nOrder=2 0 1 3\nRefptDelay=50\n");
     const RunOutcome outcome = Run("G90 G20\nG28 X0 Z0\nG30 X0 Z0\nM2\n");
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     const int z = StatusIndex("Setting Z-Axis Reference Position");
@@ -130,11 +158,28 @@ TEST_F(PvRun, SetHomesZThenXInTheOrderAndCheckFindsBothAtZero) {
 }
 
 TEST_F(PvRun, OrderEntryOfMinusOneEndsTheSequence) {
-    Start("[Homing]\nOrder=2 -1 0 1\nRefptDelay=50\n");
+    Start(kSwitches + "[Homing]\nOrder=2 -1 0 1\nRefptDelay=50\n");
     const RunOutcome outcome = Run("G90 G20\nG28 X0 Z0\nM2\n");
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     EXPECT_GE(StatusIndex("Setting Z-Axis Reference Position"), 0);
     EXPECT_EQ(StatusIndex("Setting X-Axis Reference Position"), -1);
+}
+
+TEST_F(PvRun, CycleStopHoldsTheCardAtOnceAndTheRunGoesOnAfterContinue) {
+    // Cycle stop (33) on card input 7.
+    Start("[PVConfig]\nInMap1=33 0 8\n");
+    onPause = [this] { card_->set_input(7, false); };
+    std::thread press([this] {
+        for (int i = 0; i < 5000 && !(ctx_ && ctx_->HasRunFlags(RUN_RUNNING) && Position(0) > 0.2); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        card_->set_input(7, true);
+    });
+    const RunOutcome outcome = Run("G90 G20\nG1 X1 F30\nG1 X2\nM2\n");
+    press.join();
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    EXPECT_EQ(pauses_.load(), 1);
+    EXPECT_GE(StatusIndex("Feedhold at Line "), 0);
+    EXPECT_NEAR(Position(0), 2.0, 1e-3);
 }
 
 }  // namespace
