@@ -95,8 +95,9 @@ TEST_F(HomingMill, SetThenCheckFindsTheReferenceAgain) {
     edit("InMap0=100 0 2", "InMap0=104 0 2");
     const Result r = run("G90 G20\nG28 X0\nG30 X0\nG0 Y-1\nM2\n");
     EXPECT_NE(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
-    // After the check X reads the zero the set gave the switch's place.
-    EXPECT_NE(r.out.find("\n3 0.0000 0.0000 0.0000\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Reference Point Check Failed"), std::string::npos) << r.out;
+    // The last position read back: X at the zero the set gave the switch's place.
+    EXPECT_NE(r.out.find("\n4 0.0000 -1.0000 0.0000\n"), std::string::npos) << r.out;
 }
 
 TEST_F(HomingMill, CheckOutsideTheToleranceStopsTheRun) {
