@@ -114,6 +114,12 @@ TEST_F(StepperBackendTest, ResumeThatNeverLeavesTheHoldStopsTheRunAfterFiveSecon
     EXPECT_EQ(pv_ctl_resume(&ctx_), 1);
     EXPECT_EQ(ctx_.stopCode, STOP_BACKEND_FAULT);
     EXPECT_GE(clock.now_ms(), 6000u);
+    // The card's engine thread waits on this clock: it stops before the
+    // clock goes.
+    clock.drive_from_any_thread();
+    hw_record(&ctx_)->device = nullptr;
+    device_.reset();
+    api_->put_DriverMode(0);
 }
 
 TEST_F(StepperBackendTest, CardFailureOnTheStatusThreadStopsTheRunWithACommunicationError) {

@@ -181,7 +181,7 @@ TEST_F(StepperTest, InputCodesFormTheImage) {
     settings(ini);
     ASSERT_TRUE(open_and_configure());
     card_->set_input(4, true);
-    settle();
+    settle(4, true);
     // Codes are evaluated from function 511 down: two passes settle the
     // logic codes that read lower functions.
     device_->Step();
@@ -199,7 +199,7 @@ TEST_F(StepperTest, EstopRaisesItsFaultOnceAndDropsAmplifierPower) {
     ASSERT_EQ(device_->EnableDrives(true), 1);
     EXPECT_TRUE(device_->OutputOn(104));
     card_->set_input(14, true);
-    settle();
+    settle(14, true);
     device_->Step();
     EXPECT_EQ(device_->FaultFlags(), PV_FAULT_ESTOP);
     EXPECT_FALSE(device_->OutputOn(104));
@@ -208,7 +208,7 @@ TEST_F(StepperTest, EstopRaisesItsFaultOnceAndDropsAmplifierPower) {
     device_->Step();
     EXPECT_EQ(device_->FaultFlags(), 0u);  // still pressed: raised once
     card_->set_input(14, false);
-    settle();
+    settle(14, false);
     device_->Step();
     EXPECT_EQ(device_->FaultFlags(), 0u);  // releasing raises nothing
 }
@@ -219,7 +219,7 @@ TEST_F(StepperTest, WithoutPowerNothingSwitchesOnAndPowerLossIsRaisedOnce) {
     device_->Step();
     ASSERT_TRUE(device_->InputOn(117));
     for (int n = 3; n < 9; ++n) card_->set_input(n, true);
-    settle();
+    for (int n = 3; n < 9; ++n) settle(n, true);
     device_->Step();
     EXPECT_FALSE(device_->InputOn(117));
     EXPECT_TRUE(device_->FaultFlags() & PV_FAULT_POWER);
@@ -236,16 +236,16 @@ TEST_F(StepperTest, DoorOpenedOnRequestOnlyMarksTheMode) {
     device_->Step();
     device_->SetOutput(101, true);
     card_->set_input(18, true);
-    settle();
+    settle(18, true);
     device_->Step();
     EXPECT_EQ(device_->FaultFlags(), 0u);
     EXPECT_TRUE(device_->ModeFlags() & PV_MODE_DOOR_REQUESTED);
     card_->set_input(18, false);
-    settle();
+    settle(18, false);
     device_->Step();
     device_->SetOutput(101, false);
     card_->set_input(18, true);
-    settle();
+    settle(18, true);
     device_->Step();
     EXPECT_EQ(device_->FaultFlags(), PV_FAULT_DOOR);
 }
@@ -255,7 +255,7 @@ TEST_F(StepperTest, SpindleLoadFaultComesAfterTheOverloadTime) {
     ASSERT_TRUE(open_and_configure());
     device_->Step();
     card_->set_input(7, true);
-    settle();
+    settle(7, true);
     device_->Step();
     EXPECT_EQ(device_->FaultFlags(), 0u);
     EXPECT_TRUE(step_until([&] { return device_->FaultFlags() == PV_FAULT_SPINDLE_LOAD; }, 2000));

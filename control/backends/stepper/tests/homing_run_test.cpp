@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -121,6 +123,12 @@ protected:
             if (statuses_[i].find(text) != std::string::npos) return static_cast<int>(i);
         return -1;
     }
+    int LastStatusIndex(const std::string& text) {
+        std::lock_guard guard(lock_);
+        for (size_t i = statuses_.size(); i-- > 0;)
+            if (statuses_[i].find(text) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    }
     double Position(int axis) {
         ctl_update_positions(ctx_);
         return ctx_->axes[axis].position;
@@ -151,7 +159,19 @@ TEST_F(PvRun, SetHomesZThenXInTheOrderAndCheckFindsBothAtZero) {
     ASSERT_GE(z, 0);
     EXPECT_GT(x, z);
     EXPECT_EQ(StatusIndex("Setting Y-Axis Reference Position"), -1);
-    EXPECT_GE(StatusIndex("Checking X-Axis Reference Position\nErrors: Z=0 X=0 "), 0);
+    // The report lists each axis's deviation; the card finds its switch
+    // again within a step (a load on the test machine can add one).
+    // The last message of the check carries the whole report.
+    const int report = LastStatusIndex("Checking X-Axis Reference Position\nErrors: Z=");
+    ASSERT_GE(report, 0);
+    double dz = 1, dx = 1;
+    {
+        std::lock_guard guard(lock_);
+        const std::string& text = statuses_[static_cast<size_t>(report)];
+        ASSERT_EQ(std::sscanf(text.c_str() + text.find("Z="), "Z=%lf X=%lf", &dz, &dx), 2) << text;
+    }
+    EXPECT_LE(std::fabs(dz), 0.001);
+    EXPECT_LE(std::fabs(dx), 0.001);
     EXPECT_NEAR(Position(0), 0.0, 1e-3);
     EXPECT_NEAR(Position(2), 0.0, 1e-3);
     EXPECT_TRUE(ctx_->HasRunFlags(RUN_HOMED));

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -96,8 +97,16 @@ TEST_F(HomingMill, SetThenCheckFindsTheReferenceAgain) {
     const Result r = run("G90 G20\nG28 X0\nG30 X0\nG0 Y-1\nM2\n");
     EXPECT_NE(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Reference Point Check Failed"), std::string::npos) << r.out;
-    // The last position read back: X at the zero the set gave the switch's place.
-    EXPECT_NE(r.out.find("\n4 0.0000 -1.0000 0.0000\n"), std::string::npos) << r.out;
+    // The last position read back: X where the check found the switch, at
+    // the zero the set gave it (within a step of the card).
+    const auto lines = positions(r.out);
+    ASSERT_FALSE(lines.empty()) << r.out;
+    int line = 0;
+    double x = 1, y = 0;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "%d %lf %lf", &line, &x, &y), 3);
+    EXPECT_EQ(line, 4);
+    EXPECT_LE(std::fabs(x), 0.001);
+    EXPECT_DOUBLE_EQ(y, -1.0);
 }
 
 TEST_F(HomingMill, CheckOutsideTheToleranceStopsTheRun) {

@@ -185,8 +185,17 @@ protected:
         }
         return false;
     }
-    // The engine debounces the card's inputs over its own scans.
-    void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+    // The engine debounces the card's inputs over its own scans: waits
+    // until the API reports card input n at the level.
+    void settle(int n, bool on) {
+        for (int i = 0; i < 2000; ++i) {
+            std::uint64_t inputs = 0;
+            api_->getInputs(&inputs);
+            if (((inputs >> n) & 1) == (on ? 1u : 0u)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ADD_FAILURE() << "card input " << n << " never read " << on;
+    }
     bool called(const std::string& prefix) {
         for (const auto& c : api_->calls()) {
             if (c.rfind(prefix, 0) == 0) return true;
