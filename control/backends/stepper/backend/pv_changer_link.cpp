@@ -1,0 +1,90 @@
+// The link the platter and table-mount changers use to reach the stepper
+// device: outputs and images through CPV, the API object for the changer
+// axis, and the handler that turns the platter through the device's queue.
+#include <memory>
+#include <mutex>
+
+#include "control/backends/stepper/backend/pv_backend.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/tooling/stepper_changer_link.h"
+
+namespace stepper {
+
+namespace {
+
+class PvChangerLink final : public StepperChangerLink {
+public:
+    explicit PvChangerLink(CPV* device) : device_(device) {}
+
+    void SetOutput(int output, bool on) override { device_->SetOutput(output, on); }
+    bool IsOutputOn(int output) const override { return device_->OutputOn(output); }
+    bool IsInputOn(int input) const override { return device_->InputOn(input); }
+    IPravo* Api() const override { return device_->Api(); }
+    CommandHandler PlatterCallback() const override { return pv_platter_callback; }
+    CPV* Device() const { return device_; }
+
+private:
+    CPV* device_;
+};
+
+std::mutex& link_lock() {
+    static std::mutex m;
+    return m;
+}
+
+std::unique_ptr<PvChangerLink>& installed() {
+    static std::unique_ptr<PvChangerLink> link;
+    return link;
+}
+
+}  // namespace
+
+void pv_install_changer_link(CPV* device) {
+    std::lock_guard lock(link_lock());
+    auto link = std::make_unique<PvChangerLink>(device);
+    set_stepper_changer_link(link.get());
+    installed() = std::move(link);
+}
+
+void pv_remove_changer_link(CPV* device) {
+    std::lock_guard lock(link_lock());
+    if (!installed() || installed()->Device() != device) return;
+    set_stepper_changer_link(nullptr);
+    installed().reset();
+}
+
+// The platter turns by a card command of its own: value = holder number,
+// or -1 to home the platter.
+int32_t pv_platter_callback(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
+    auto* ctx = static_cast<ControlContext*>(first);
+    auto* node = static_cast<QueueNode*>(second);
+    if (!ctx || !node || !node->block) return 1;
+    switch (message) {
+        case HM_POLL: return pv_poll_done(ctx);
+        case HM_STOP: return pv_stop_check(ctx, node->block);
+        case HM_QUEUED: {
+            PVQueueItem* item = pv_item_of(node);
+            HwBackendRecord* record = pv_record(ctx);
+            if (!item || !record) return 1;
+            const auto value = static_cast<int>(reinterpret_cast<intptr_t>(node->block->callback.argument));
+            const int stations = ctx->toolChanger ? ctx->toolChanger->stationCount : 12;
+            *item = PVQueueItem{};
+            item->kind = PV_ITEM_ATC;
+            item->flags = kPvItemNoOverride;
+            item->command = hw_next_command_number(*record, node);
+            item->end[0] = value < 0 ? -1.0 : static_cast<double>(value) / (stations > 0 ? stations : 12);
+            return 1;
+        }
+        case HM_SEND: {
+            CPV* d = pv_device(ctx);
+            PVQueueItem* item = pv_item_of(node);
+            if (!d || !item) return 0;
+            node->flags |= 0x1;
+            return d->EnqueueCommand(*item) ? 1 : 0;
+        }
+        default: return 1;
+    }
+}
+
+}  // namespace stepper

@@ -1,0 +1,343 @@
+// The stepper command handlers: each fills its node's card command and puts
+// one entry on the device's queue, so outputs, spindle commands and line
+// marks stay in step with the motion on the card.
+#include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/backends/nextmove/backend/nm_manual_change.h"
+#include "control/backends/stepper/backend/pv_backend.h"
+#include "control/kernel/command_handlers.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec_engine.h"
+#include "control/kernel/handler_support.h"
+#include "control/kernel/kernel_services.h"
+#include "control/kernel/lookahead.h"
+#include "control/kernel/program_flow.h"
+#include "platform/time/clock.h"
+
+namespace stepper {
+
+namespace {
+
+constexpr uint32_t kNodeSent = 0x1;
+constexpr uint32_t kNodeDrainBoth = NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
+constexpr uint32_t kRunRapidOverride = RUN_RAPID_OVERRIDE;
+constexpr uint32_t kSpindleWaitMs = 3000;
+
+ControlContext* context_of(void* first) { return static_cast<ControlContext*>(first); }
+QueueNode* node_of(void* second) { return static_cast<QueueNode*>(second); }
+
+int32_t chain(void* first, void* second, int32_t message) {
+    return kernel_services().exec.handlerDefault(first, second, message);
+}
+
+// Sends on the run thread: a failing card call ends the run with a
+// communication error rather than the program.
+template <typename F>
+int32_t send_guarded(ControlContext* ctx, F f) {
+    try {
+        return f() ? 1 : 0;
+    } catch (const std::exception& e) {
+        pv_log_failure("send", e);
+        ctx->stopCode = STOP_COMM_ERROR;
+        return 0;
+    }
+}
+
+int32_t enqueue(ControlContext* ctx, QueueNode* node) {
+    CPV* d = pv_device(ctx);
+    PVQueueItem* item = pv_item_of(node);
+    if (!d || !item) return 0;
+    node->flags |= kNodeSent;
+    return d->EnqueueCommand(*item) ? 1 : 0;
+}
+
+}  // namespace
+
+PVQueueItem* pv_item_of(QueueNode* node) { return node ? static_cast<PVQueueItem*>(node->backendStorage) : nullptr; }
+
+int32_t pv_poll_done(ControlContext* ctx) {
+    CPV* d = pv_device(ctx);
+    if (!d) return 1;
+    if (d->TakeCompletion()) return 1;
+    if (d->State() == PV_PAUSED && !d->IsSwapped() && d->PendingCompletions() <= 0 && !pv_pausing())
+        ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST, 1);
+    return 0;
+}
+
+int32_t pv_stop_check(ControlContext* ctx, const CommandBlock* block) {
+    CPV* d = pv_device(ctx);
+    if (!d) return 1;
+    if ((d->IsSwapped() || d->State() == PV_PAUSED) && !ctx->HasRunFlags(RUN_PAUSED) && d->PendingCompletions() <= 0) {
+        const bool single = block && block->type == CMD_LINE && ctx->HasRunFlags(RUN_SINGLE_STEP);
+        pv_pause_at_line(ctx, single ? 1 : 0);
+    }
+    return 1;
+}
+
+int32_t pv_move_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return chain(first, second, message);
+    ControlContext* ctx = context_of(first);
+    QueueNode* node = node_of(second);
+    if (!node || !node->block || message == HM_FREE) return 1;
+    switch (message) {
+        case HM_POLL: return pv_poll_done(ctx);
+        case HM_STOP: return pv_stop_check(ctx, node->block);
+        case HM_QUEUED: {
+            PVQueueItem* item = pv_item_of(node);
+            HwBackendRecord* record = pv_record(ctx);
+            CPV* d = pv_device(ctx);
+            if (!item || !record || !d) return 1;
+            const bool feed = node->block->type == CMD_FEED_MOVE;
+            *item = PVQueueItem{};
+            item->kind = feed ? PV_ITEM_FEED : PV_ITEM_RAPID;
+            item->command = hw_next_command_number(*record, node);
+            if (!feed) {
+                item->flags = kPvItemNoOverride;
+                if (ctx->HasRunFlags(kRunRapidOverride)) item->flags &= ~kPvItemNoOverride;
+            }
+            const AxisPoint* end = block_end_point(node->block);
+            for (int i = 0; i < d->AxisCount() && end; ++i) item->end[i] = end->v[static_cast<std::size_t>(i)];
+            item->feed = feed ? node->block->line.feed : ctx->rapidFeed;
+            return 1;
+        }
+        case HM_SEND: return send_guarded(ctx, [&] { return enqueue(ctx, node); });
+        default: return 1;
+    }
+}
+
+namespace {
+
+struct OutputRequest {
+    int output;
+    bool on;
+};
+
+OutputRequest output_of(const CommandBlock* b) {
+    if (b->type == CMD_AUX_ON || b->type == CMD_AUX_OFF) return {105, b->type == CMD_AUX_ON};
+    return {b->intValue, b->type == CMD_OUTPUT_ON};
+}
+
+bool drops_at_lookahead(ExecEngine* engine, const CommandBlock* block) {
+    CPV* d = engine && engine->ctx ? pv_device(engine->ctx) : nullptr;
+    if (!d || (block->type != CMD_OUTPUT_ON && block->type != CMD_OUTPUT_OFF)) return false;
+    return (block->intValue == 101 && !(d->Options() & 0x10)) || (block->intValue == 3 && !(d->Options() & 0x8));
+}
+
+}  // namespace
+
+int32_t pv_output_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD) {
+        auto* engine = static_cast<ExecEngine*>(first);
+        auto* block = static_cast<CommandBlock*>(second);
+        if (!drops_at_lookahead(engine, block)) return chain(first, second, message);
+        handler_drop_block(engine, block);
+        return 1;
+    }
+    if (message == HM_DISCARD) return chain(first, second, message);
+    ControlContext* ctx = context_of(first);
+    QueueNode* node = node_of(second);
+    CPV* d = pv_device(ctx);
+    if (!node || !node->block || !d || message == HM_FREE) return 1;
+    const OutputRequest r = output_of(node->block);
+    const bool drives = node->block->type == CMD_AUX_ON || node->block->type == CMD_AUX_OFF;
+    switch (message) {
+        case HM_POLL: return pv_poll_done(ctx);
+        case HM_STOP:
+            ctx->outputs.Set(r.output, r.on);
+            return pv_stop_check(ctx, node->block);
+        case HM_QUEUED: node->flags |= kNodeDrainBoth; return 1;
+        case HM_SEND:
+            node->flags |= kNodeSent;
+            if (drives) {
+                node->handler = nullptr;
+                return send_guarded(ctx, [&] { return d->EnableDrives(r.on) != 0; });
+            }
+            return d->EnqueueOutput(r.output, r.on) ? 1 : 0;
+        default: return 1;
+    }
+}
+
+int32_t pv_spindle_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD) return chain(first, second, message);
+    if (message == HM_DISCARD || message == HM_FREE) return 1;
+    ControlContext* ctx = context_of(first);
+    QueueNode* node = node_of(second);
+    CPV* d = pv_device(ctx);
+    if (!node || !node->block || !d) return 1;
+    const int value = node->block->intValue;
+    switch (message) {
+        case HM_START:
+            return send_guarded(ctx, [&] {
+                if ((value == 1 || value == 2) && d->OutputOn(8) != (value == 2)) d->SetOutput(8, value == 2);
+                if (value == 0 && d->OutputOn(0)) ctl_note_spindle_stop(ctx);
+                return d->EnqueueOutput(0, value != 0);
+            });
+        case HM_POLL: return pv_poll_done(ctx);
+        case HM_STOP:
+            ctx->outputs.Set(0, value != 0);
+            if (value != 0) ctx->outputs.Set(8, value == 2);
+            return pv_stop_check(ctx, node->block);
+        case HM_QUEUED: node->flags |= kNodeDrainBoth; return 1;
+        case HM_SEND:
+            if (value != 0 && (d->InputOn(1) || d->OutputOn(101))) {
+                ctx->stopCode = STOP_DOOR_OPEN;
+                return 1;
+            }
+            node->flags |= kNodeSent;
+            return 1;
+        default: return 1;
+    }
+}
+
+int32_t pv_line_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
+    ControlContext* ctx = context_of(first);
+    QueueNode* node = node_of(second);
+    CPV* d = pv_device(ctx);
+    if (!node || !node->block || !d || message == HM_FREE) return 1;
+    switch (message) {
+        case HM_POLL: return pv_poll_done(ctx);
+        case HM_STOP:
+            chain(first, second, HM_STOP);
+            return pv_stop_check(ctx, node->block);
+        case HM_SEND: node->flags |= kNodeSent; return d->EnqueueLine(node->block->lineText.data[0]) ? 1 : 0;
+        default: return 1;
+    }
+}
+
+int32_t pv_spindle_speed_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
+    ControlContext* ctx = context_of(first);
+    QueueNode* node = node_of(second);
+    CPV* d = pv_device(ctx);
+    if (!node || !node->block || !d || message == HM_FREE) return 1;
+    switch (message) {
+        case HM_POLL: return pv_poll_done(ctx);
+        case HM_STOP:
+            ctx->spindleSpeed = node->block->realValue;
+            return pv_stop_check(ctx, node->block);
+        case HM_SEND:
+            node->flags |= kNodeSent;
+            return d->EnqueueSpindleSpeed(static_cast<int>(node->block->realValue)) ? 1 : 0;
+        default: return 1;
+    }
+}
+
+int32_t pv_exact_stop_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
+    ControlContext* ctx = context_of(first);
+    QueueNode* node = node_of(second);
+    HwBackendRecord* record = pv_record(ctx);
+    if (!node || !node->block || !record) return 1;
+    if (message == HM_QUEUED) node->flags |= NODE_DRAIN_BEFORE;
+    if (message != HM_START) return 1;
+    // The nesting count lives in the record's run word.
+    if (node->block->intValue) {
+        if (record->runWord++ == 0) ctx->sendWindow = ctx->maxMovesBuffered = 1;
+    } else if (record->runWord > 0 && --record->runWord == 0) {
+        ctx->maxMovesBuffered = 63;
+        ctx->sendWindow = node_pool_size();
+    }
+    return 1;
+}
+
+int32_t pv_wait_spindle_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
+    ControlContext* ctx = context_of(first);
+    QueueNode* node = node_of(second);
+    if (!node || !node->block) return 1;
+    const bool atSpeed = node->block->intValue == 1;
+    const auto reached = [&] { return ctl_input_on(ctx, 222) == atSpeed; };
+    // The deadline rides in the node's storage item (unused by this command).
+    PVQueueItem* item = pv_item_of(node);
+    switch (message) {
+        case HM_START:
+            if (reached()) {
+                node->handler = nullptr;
+                return 1;
+            }
+            if (item) item->end[0] = atSpeed && ctx->spindleSpeed.load() > 0
+                                         ? static_cast<double>(platform::now_ms() + kSpindleWaitMs)
+                                         : 0.0;
+            handler_show_status(ctx, translated(atSpeed ? "Waiting for Spindle to be At Speed..."
+                                                        : "Waiting for Spindle to Stop Rotating..."));
+            return 1;
+        case HM_POLL:
+            if (reached()) return 1;
+            if (item && item->end[0] > 0 && static_cast<double>(platform::now_ms()) >= item->end[0]) {
+                item->end[0] = -1;
+                return 1;
+            }
+            return 0;
+        case HM_STOP:
+            node->handler = nullptr;
+            if (item && item->end[0] < 0) {
+                ctx->stopCode = STOP_SPINDLE_FAULT;
+                ctl_abort(ctx);
+            } else {
+                handler_show_status(ctx, "");
+            }
+            return 1;
+        case HM_QUEUED: node->flags |= NODE_DRAIN_AFTER; return 1;
+        default: return 1;
+    }
+}
+
+int32_t pv_set_position_handler(void* first, void* second, int32_t message) {
+    const int32_t result = chain(first, second, message);
+    if (message != HM_START) return result;
+    ControlContext* ctx = context_of(first);
+    QueueNode* node = node_of(second);
+    if (!node || !node->block || ctx->HasRunFlags(RUN_VERIFY) || ctx->estimating) return result;
+    const SetPositionData& s = node->block->setPosition;
+    if (!(s.secondCode & 1)) return result;
+    pv_guard(ctx, "zero counters", [&](CPV& d) {
+        d.ResetAxisPositions(s.shift.mask & 0xF);
+        return 1;
+    });
+    return result;
+}
+
+// The skip move: the feed move's handler polls, and the input stops it.
+int32_t pv_skip_move_handler(void* first, void* second, int32_t message) {
+    if (message != HM_POLL) return handler_skip_move(first, second, message);
+    ControlContext* ctx = context_of(first);
+    QueueNode* node = node_of(second);
+    if (!ctx || !node || !node->block) return 1;
+    const SkipMoveData& s = node->block->skip;
+    if (ctl_input_on(ctx, s.input) == (s.level != 0)) {
+        ctl_stop_motion(ctx);
+        ctl_update_positions(ctx);
+        ctl_sync_interp_position(ctx);
+        if (s.jumpWanted && ctx->engine) exec_jump(ctx->engine, s.jumpLine, true);
+    }
+    return pv_poll_done(ctx);
+}
+
+void pv_install_handlers(ControlContext* ctx) {
+    ExecServices& exec = kernel_services().exec;
+    delete[] ctx->handlers;
+    ctx->handlers = exec.handlerTableCopy();
+    delete[] ctx->transforms;
+    ctx->transforms = exec.transformTableCopy();
+    for (int type : {CMD_FEED_MOVE, CMD_RAPID}) ctl_set_handler(ctx, type, pv_move_handler);
+    for (int type : {CMD_OUTPUT_ON, CMD_OUTPUT_OFF, CMD_AUX_ON, CMD_AUX_OFF})
+        ctl_set_handler(ctx, type, pv_output_handler);
+    ctl_set_handler(ctx, CMD_SPINDLE, pv_spindle_handler);
+    ctl_set_handler(ctx, CMD_LINE, pv_line_handler);
+    ctl_set_handler(ctx, CMD_SPINDLE_SPEED, pv_spindle_speed_handler);
+    ctl_set_handler(ctx, CMD_EXACT_STOP, pv_exact_stop_handler);
+    ctl_set_handler(ctx, CMD_TOOL_CHANGE, nextmove::nm_manual_tool_change);
+    ctl_set_handler(ctx, CMD_WAIT_SPINDLE, pv_wait_spindle_handler);
+    ctl_set_handler(ctx, CMD_SET_POSITION, pv_set_position_handler);
+    ctl_set_handler(ctx, CMD_SKIP_MOVE, pv_skip_move_handler);
+    ctl_set_transform(ctx, CMD_REFERENCE_RETURN, pv_home_transform);
+    KernelServices& services = kernel_services();
+    ctl_add_action(ctx, 1, 9, services.atcToolChangeAction);
+    ctl_add_action(ctx, 1, 0, services.fourthAxisWordAction);
+}
+
+CommandBlock* pv_spindle_transform(ExecEngine* engine, CommandBlock* block) {
+    return nextmove::nm_spindle_transform(engine, block);
+}
+
+}  // namespace stepper
