@@ -23,29 +23,13 @@ namespace {
 constexpr uint32_t kCollectCheckLogBit = 0x2;  // "Flags2" bit 1: a failed collet check is only logged
 constexpr uint32_t kInPositionSettle = 50;     // ms before the tool-in-position sensor is read
 
-uint32_t value_of(void* second) {
-    const QueueNode* node = node_arg(second);
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node->block->callback.argument));
-}
 
 CATC* changer_of(ControlContext* ctx) { return ctx ? ctx->toolChanger : nullptr; }
 CAtc4Station* rack_of(ControlContext* ctx) { return dynamic_cast<CAtc4Station*>(changer_of(ctx)); }
 
-// The node completes at once: its handler is gone.
-int32_t done(void* second) {
-    node_arg(second)->handler = nullptr;
-    return 1;
-}
-
-// Messages every step answers the same way; -1 for the ones it acts on.
-int32_t common_answer(void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
-    if (message == HM_QUEUED) {
-        node_arg(second)->flags |= NODE_DRAIN_AFTER;
-        return 1;
-    }
-    return -1;
-}
+int32_t done(void* second) { return atc_step_done(second); }
+int32_t common_answer(void* second, int32_t message) { return atc_step_common_answer(second, message); }
+uint32_t value_of(void* second) { return atc_step_value_of(second); }
 
 uint32_t& wait_start(void* second) { return node_arg(second)->handlerWork[0]; }
 
@@ -82,6 +66,25 @@ void collet_check(ControlContext* ctx, CATC* changer, int mustBeEmpty) {
 }
 
 }  // namespace
+
+uint32_t atc_step_value_of(void* second) {
+    const QueueNode* node = node_arg(second);
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node->block->callback.argument));
+}
+
+int32_t atc_step_done(void* second) {
+    node_arg(second)->handler = nullptr;
+    return 1;
+}
+
+int32_t atc_step_common_answer(void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
+    if (message == HM_QUEUED) {
+        node_arg(second)->flags |= NODE_DRAIN_AFTER;
+        return 1;
+    }
+    return -1;
+}
 
 CommandBlock* atc_callback(CommandHandler handler, uint32_t value) {
     return block_new_callback(handler, reinterpret_cast<void*>(static_cast<uintptr_t>(value)));

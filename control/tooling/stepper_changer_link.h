@@ -7,7 +7,10 @@
 
 #include "control/kernel/queue_node.h"
 
+namespace pravo {
 class IPravo;
+}
+using IPravo = pravo::IPravo;
 
 class StepperChangerLink {
 public:
