@@ -7,10 +7,10 @@
 #include "control/kernel/settings_service.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
+#include "control/tooling/atc_tool_change.h"
 #include "control/tooling/pravo_call.h"
 #include "platform/log/logger.h"
 #include "platform/profile/profile_file.h"
-#include "platform/time/clock.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr const char* kDrawbarOpenText = "The Draw Bar must be Clamped.";
 constexpr int kDefaultHolders = 12;
 constexpr int kMaxHolders = 32;
 constexpr int kFallbackHolders = 2;
-constexpr int kSpindleOn = 0, kDrawbar = 100, kAirBlast = 111, kPlatter = 112, kPlatterSensor = 130;
+constexpr int kDrawbar = 100, kPlatter = 112, kPlatterSensor = 130;
 constexpr int kSpindleRotatingSafe = 222;
 
 void show(const char* english) { kernel_services().messageBox(kernel_services().translate(english), false); }
@@ -141,18 +141,13 @@ int CAtcPlatterPV::IsDrawbarOpen() {
     return ctx_ && ctx_->outputs.Test(kDrawbar) ? 1 : 0;
 }
 
-// The air blast follows the drawbar so that it clears the taper while the
-// tool leaves; on clamping it stops first.
 int CAtcPlatterPV::SetDrawbar(int open) {
     StepperChangerLink* link = Link();
     if (!link) {
         if (ctx_) ctx_->outputs.Set(kDrawbar, open != 0);
         return 1;
     }
-    const int first = open ? kDrawbar : kAirBlast, second = open ? kAirBlast : kDrawbar;
-    link->SetOutput(first, open != 0);
-    platform::sleep_ms(static_cast<uint32_t>(airBlastDelay > 0 ? airBlastDelay : 0));
-    link->SetOutput(second, open != 0);
+    atc_switch_drawbar(open, airBlastDelay, [link](int output, bool on) { link->SetOutput(output, on); });
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "control/kernel/node_list.h"
 #include "control/kernel/stop_codes.h"
 #include "control/tooling/atc4_station.h"
+#include "control/tooling/atc_table.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_tool_change.h"
@@ -51,6 +52,15 @@ void requeue_and_pause(ControlContext* ctx, QueueNode* node) {
     kernel_services().pause(ctx, atc_text(IDS_ATC_AIR_RESTORED));
 }
 
+// The kinds with a "Pause LowPress" setting pause the run after a long wait.
+bool pauses_after_low_air(CATC* changer, uint32_t waited) {
+    if (auto* rack = dynamic_cast<CAtc4Station*>(changer))
+        return rack->cfg.pauseLowPress && waited >= rack->cfg.delayPressure;
+    if (auto* table = dynamic_cast<CAtcTable*>(changer))
+        return table->pauseLowPress && table->delayPressure >= 0 && waited >= static_cast<uint32_t>(table->delayPressure);
+    return false;
+}
+
 void collet_check(ControlContext* ctx, CATC* changer, int mustBeEmpty) {
     const int state = changer->GetColletState();
     if (state == COLLET_NO_SENSOR) return;
@@ -84,6 +94,13 @@ int32_t atc_step_common_answer(void* second, int32_t message) {
         return 1;
     }
     return -1;
+}
+
+void atc_switch_drawbar(int open, int airBlastDelayMs, const std::function<void(int, bool)>& setOutput) {
+    constexpr int kDrawbar = 100, kAirBlast = 111;
+    setOutput(open ? kDrawbar : kAirBlast, open != 0);
+    if (airBlastDelayMs > 0) platform::sleep_ms(static_cast<uint32_t>(airBlastDelayMs));
+    setOutput(open ? kAirBlast : kDrawbar, open != 0);
 }
 
 CommandBlock* atc_callback(CommandHandler handler, uint32_t value) {
@@ -120,10 +137,8 @@ int32_t atc_step_wait_air(void* first, void* second, int32_t message) {
         case HM_POLL: return !changer || changer->IsAirPressureOk() ? 1 : 0;
         case HM_STOP: {
             handler_show_status(ctx, "");
-            CAtc4Station* rack = rack_of(ctx);
             const uint32_t waited = platform::tick_count() - wait_start(second);
-            if (rack && rack->cfg.pauseLowPress && waited >= rack->cfg.delayPressure)
-                requeue_and_pause(ctx, node_arg(second));
+            if (pauses_after_low_air(changer, waited)) requeue_and_pause(ctx, node_arg(second));
             return done(second);
         }
         default: return 1;
