@@ -82,6 +82,14 @@ TEST_F(Table, TeachingAHolderWritesItsPlaceAtOnce) {
     EXPECT_NE(file.find("[Holder_3]\nX=31.25\nY=-2.5\nZ=-2.5\nDX=0\n"), std::string::npos) << file;
 }
 
+TEST_F(Table, AHolderPlaceThatCannotBeWrittenIsReported) {
+    StartTable();
+    std::filesystem::remove(folder.path() / "ATC.CFG");
+    std::filesystem::create_directory(folder.path() / "ATC.CFG");  // nothing can replace it
+    EXPECT_EQ(table->SetStationPosition(3, 1, 2, -3), 0);
+    EXPECT_EQ(presenter.texts.back(), "Unable to open ATC Setup file!");
+}
+
 // Tool 1 goes back into holder 1 from above (steps 21 to 37).
 const Steps kReturnTool1 = {"G0 X10 Y-1", "G0 Z-2", "spindle stopped", "G1 Z-3 F20",      "air",
                             "open",       "sleep 50", "at station 4096", "T0",          "G0 Z-2"};
