@@ -140,3 +140,20 @@ TEST_F(Platter, TheLoadedToolStopsAndRestartsSpindleAndCoolantOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Platter, AnEmptyTargetHolderAsksTheOperatorToPlaceTheTool) {
+    StartPlatter();
+    LoadTools(1);
+    platter->SetStationTool(1, 0);
+    ASSERT_EQ(RunChange({"M6T2"}), STOP_NORMAL) << StopText();
+    const Steps t = Trace();
+    const auto prompt = std::find(t.begin(), t.end(), "msg Please place tool 2 in station 2");
+    ASSERT_NE(prompt, t.end());
+    EXPECT_EQ(Steps(prompt + 1, prompt + 3), (Steps{"G0 Z0", "station 2 has T2"}));
+    EXPECT_EQ(platter->GetStationTool(1), 2);
+    EXPECT_EQ(ctx->currentTool, 2);
+}
+
+}  // namespace

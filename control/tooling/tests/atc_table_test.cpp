@@ -211,3 +211,19 @@ TEST_F(TableCover, WithoutTheLinkTheNextMoveKindStaysInactive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Table, ASpindleStopDelayDwellsAfterTheSpindleStopped) {
+    StartTable();
+    table->spindleStopDelay = 200;
+    LoadTools(1);
+    ASSERT_EQ(RunChange({"M6T2"}), STOP_NORMAL) << StopText();
+    const Steps t = Trace();
+    const auto stopped = std::find(t.begin(), t.end(), "spindle stopped");
+    ASSERT_NE(stopped, t.end());
+    ASSERT_NE(stopped + 1, t.end());
+    EXPECT_EQ(*(stopped + 1), "dwell 200");
+}
+
+}  // namespace
