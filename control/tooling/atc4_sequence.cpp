@@ -10,6 +10,7 @@
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/lookahead.h"
 #include "control/tooling/atc4_station.h"
+#include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_tool_change.h"
 #include "control/shell/common/safe_format.h"
@@ -18,41 +19,15 @@ namespace {
 
 constexpr int kX = 0, kY = 1, kZ = 2;
 constexpr int32_t kCoolant = 1;
-constexpr int32_t kMessageDisplayKind = 2;
 
-// The blocks of one call, handed to the engine in the order they run.
-class Emitter {
+// The four-station kinds' own steps on top of the shared ones.
+class Emitter : public AtcEmitter {
 public:
-    Emitter(ExecEngine* e, ToolChangeJob* job) : e_(e), job_(job) {}
-    ~Emitter() {
-        for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) exec_add_command(e_, *it);
-    }
-    void add(CommandBlock* block) {
-        if (block) blocks_.push_back(block);
-    }
-    void callback(CommandHandler handler, uint32_t value = 0) { add(atc_callback(handler, value)); }
-    // A rapid in machine coordinates to the current point with the axes replaced.
-    void rapid(uint8_t mask, double x, double y, double z) {
-        AxisPoint end{job_->position, POINT_MACHINE, mask};
-        if (mask & 1) end.v[kX] = x;
-        if (mask & 2) end.v[kY] = y;
-        if (mask & 4) end.v[kZ] = z;
-        add(block_new_rapid(end, job_->position));
-        job_->position = end.v;
-    }
-    void rapidZ(double z) { rapid(4, 0, 0, z); }
-    void rapidXY(double x, double y) { rapid(3, x, y, 0); }
+    using AtcEmitter::AtcEmitter;
     void station(int station, int up) { callback(atc_step_station, atc_step_value(station, up)); }
     void drawbar(int open) { callback(atc_step_station, atc_step_value(STEP_DRAWBAR, open)); }
-    void sleep(uint32_t ms) { callback(atc_step_sleep, ms); }
     void air() { callback(atc_step_wait_air); }
     void check(uint32_t code, uint32_t argument) { callback(atc_step_check, atc_step_value(code, argument)); }
-    void message(const std::string& text, bool stop) { add(block_new_message(stop, true, text.c_str(), kMessageDisplayKind)); }
-
-private:
-    ExecEngine* e_;
-    ToolChangeJob* job_;
-    std::vector<CommandBlock*> blocks_;
 };
 
 void restore(Emitter& out, const ToolChangeJob* job) {

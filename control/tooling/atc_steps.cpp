@@ -12,6 +12,7 @@
 #include "control/kernel/node_list.h"
 #include "control/kernel/stop_codes.h"
 #include "control/tooling/atc4_station.h"
+#include "control/tooling/atc_table.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_tool_change.h"
@@ -23,29 +24,13 @@ namespace {
 constexpr uint32_t kCollectCheckLogBit = 0x2;  // "Flags2" bit 1: a failed collet check is only logged
 constexpr uint32_t kInPositionSettle = 50;     // ms before the tool-in-position sensor is read
 
-uint32_t value_of(void* second) {
-    const QueueNode* node = node_arg(second);
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node->block->callback.argument));
-}
 
 CATC* changer_of(ControlContext* ctx) { return ctx ? ctx->toolChanger : nullptr; }
 CAtc4Station* rack_of(ControlContext* ctx) { return dynamic_cast<CAtc4Station*>(changer_of(ctx)); }
 
-// The node completes at once: its handler is gone.
-int32_t done(void* second) {
-    node_arg(second)->handler = nullptr;
-    return 1;
-}
-
-// Messages every step answers the same way; -1 for the ones it acts on.
-int32_t common_answer(void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
-    if (message == HM_QUEUED) {
-        node_arg(second)->flags |= NODE_DRAIN_AFTER;
-        return 1;
-    }
-    return -1;
-}
+int32_t done(void* second) { return atc_step_done(second); }
+int32_t common_answer(void* second, int32_t message) { return atc_step_common_answer(second, message); }
+uint32_t value_of(void* second) { return atc_step_value_of(second); }
 
 uint32_t& wait_start(void* second) { return node_arg(second)->handlerWork[0]; }
 
@@ -67,6 +52,15 @@ void requeue_and_pause(ControlContext* ctx, QueueNode* node) {
     kernel_services().pause(ctx, atc_text(IDS_ATC_AIR_RESTORED));
 }
 
+// The kinds with a "Pause LowPress" setting pause the run after a long wait.
+bool pauses_after_low_air(CATC* changer, uint32_t waited) {
+    if (auto* rack = dynamic_cast<CAtc4Station*>(changer))
+        return rack->cfg.pauseLowPress && waited >= rack->cfg.delayPressure;
+    if (auto* table = dynamic_cast<CAtcTable*>(changer))
+        return table->pauseLowPress && table->delayPressure >= 0 && waited >= static_cast<uint32_t>(table->delayPressure);
+    return false;
+}
+
 void collet_check(ControlContext* ctx, CATC* changer, int mustBeEmpty) {
     const int state = changer->GetColletState();
     if (state == COLLET_NO_SENSOR) return;
@@ -82,6 +76,32 @@ void collet_check(ControlContext* ctx, CATC* changer, int mustBeEmpty) {
 }
 
 }  // namespace
+
+uint32_t atc_step_value_of(void* second) {
+    const QueueNode* node = node_arg(second);
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node->block->callback.argument));
+}
+
+int32_t atc_step_done(void* second) {
+    node_arg(second)->handler = nullptr;
+    return 1;
+}
+
+int32_t atc_step_common_answer(void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
+    if (message == HM_QUEUED) {
+        node_arg(second)->flags |= NODE_DRAIN_AFTER;
+        return 1;
+    }
+    return -1;
+}
+
+void atc_switch_drawbar(int open, int airBlastDelayMs, const std::function<void(int, bool)>& setOutput) {
+    constexpr int kDrawbar = 100, kAirBlast = 111;
+    setOutput(open ? kDrawbar : kAirBlast, open != 0);
+    if (airBlastDelayMs > 0) platform::sleep_ms(static_cast<uint32_t>(airBlastDelayMs));
+    setOutput(open ? kAirBlast : kDrawbar, open != 0);
+}
 
 CommandBlock* atc_callback(CommandHandler handler, uint32_t value) {
     return block_new_callback(handler, reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
@@ -117,10 +137,8 @@ int32_t atc_step_wait_air(void* first, void* second, int32_t message) {
         case HM_POLL: return !changer || changer->IsAirPressureOk() ? 1 : 0;
         case HM_STOP: {
             handler_show_status(ctx, "");
-            CAtc4Station* rack = rack_of(ctx);
             const uint32_t waited = platform::tick_count() - wait_start(second);
-            if (rack && rack->cfg.pauseLowPress && waited >= rack->cfg.delayPressure)
-                requeue_and_pause(ctx, node_arg(second));
+            if (pauses_after_low_air(changer, waited)) requeue_and_pause(ctx, node_arg(second));
             return done(second);
         }
         default: return 1;

@@ -5,6 +5,7 @@
 // callback blocks whose handlers are the step callbacks below.
 
 #include <cstdint>
+#include <functional>
 
 #include "control/kernel/command_records.h"
 #include "control/kernel/control_context.h"
@@ -24,6 +25,8 @@ struct ToolChangeJob {
     int32_t mode = 0;  // 0 normal, 1 nothing of the changer's in the spindle, 2 unload only
     int32_t referenceVariant = 0, removalVariant = 0;
     int32_t gateSet = 0, placePrompt = 0, strayTool = 0, coolant = 0;
+    // The table-mount kinds' cover: fitted, no change to make, opened.
+    uint8_t coverFitted = 0, noChange = 0, coverOpened = 0;
 };
 
 enum ToolChangeMode : int32_t { JOB_NORMAL = 0, JOB_EMPTY_SPINDLE = 1, JOB_UNLOAD_ONLY = 2 };
@@ -44,6 +47,18 @@ int32_t atc_step_reference_tool(void* first, void* second, int32_t message);
 
 constexpr uint32_t atc_step_value(uint32_t code, uint32_t argument) { return code * 65536u + argument; }
 enum AtcStepCode : uint32_t { STEP_DRAWBAR = 10, STEP_CHECK_IN_POSITION = 0, STEP_CHECK_COLLET = 4, STEP_SET_STATION_TOOL = 6 };
+
+// What every step callback shares: the value its block carries; the node
+// completing at once (its handler is gone); the answer to the messages all
+// steps treat alike (-1 for the ones the step acts on itself).
+uint32_t atc_step_value_of(void* second);
+int32_t atc_step_done(void* second);
+int32_t atc_step_common_answer(void* second, int32_t message);
+
+// Switches a power drawbar and its air blast through `setOutput` in the
+// order that keeps the taper clear: open 100 then 111, clamp 111 then 100,
+// the air-blast delay between the two.
+void atc_switch_drawbar(int open, int airBlastDelayMs, const std::function<void(int output, bool on)>& setOutput);
 
 // A callback block carrying the value.
 CommandBlock* atc_callback(CommandHandler handler, uint32_t value);

@@ -7,11 +7,16 @@
 #include "control/tooling/atc4_station_lpt.h"
 #include "control/tooling/atc4_station_sim.h"
 #include "control/tooling/atc_drawbar.h"
+#include "control/tooling/atc_platter.h"
+#include "control/tooling/atc_table_kinds.h"
 #include "control/tooling/atc_tool_change.h"
 
 void install_tool_changers() {
     atc_register_type("4Station", [] { return std::make_unique<CAtc4StationSim>(); });
     atc_register_type("4StationLPT", [] { return std::make_unique<CAtc4StationLPT>(); });
     atc_register_type("ManualDrawbar", [] { return std::make_unique<CAtcDrawbar>(); });
+    atc_register_type("12Tool-PV", [] { return std::make_unique<CAtcPlatterPV>(); });
+    atc_register_type("TableMount", [] { return std::make_unique<CAtcTableNM>(); });
+    atc_register_type("TableMount-PV", [] { return std::make_unique<CAtcTablePV>(); });
     kernel_services().atcToolChangeAction = atc_tool_change_handler;
 }

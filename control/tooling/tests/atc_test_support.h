@@ -16,6 +16,10 @@
 
 namespace atc_test {
 
+// The handler a test's stepper link turns the platter with (named "turn" in
+// traces like the simulation's).
+inline CommandHandler platter_turn_on_card = nullptr;
+
 inline const char* kTaughtAtcCfg =
     "Settings for Automatic Tool Changer\n{\n"
     "X[1]:\t\t\t8\nX[2]:\t\t\t8\nX[3]:\t\t\t8\nX[4]:\t\t\t8\n"

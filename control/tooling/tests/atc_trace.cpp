@@ -3,6 +3,8 @@
 
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/tool_change_gate.h"
+#include "control/tooling/atc_platter.h"
+#include "control/tooling/atc_table.h"
 #include "control/tooling/tests/atc_test_support.h"
 
 namespace atc_test {
@@ -32,6 +34,16 @@ std::string callback(const CallbackData& c) {
     if (c.function == atc_step_set_station) return "at station " + std::to_string(value);
     if (c.function == atc_step_reference_tool) return arg ? "wizard insert" : "wizard remove";
     if (c.function == ctl_tool_change_gate) return value ? "gate off" : "gate on";
+    if (c.function == atc_platter_turn_sim || (c.function && c.function == platter_turn_on_card)) {
+        const auto holder = static_cast<int32_t>(value);
+        return holder < 0 ? "home platter" : "turn " + std::to_string(holder);
+    }
+    if (c.function == atc_platter_step) {
+        if (code == PLATTER_DRAWBAR) return arg ? "open" : "clamp";
+        if (code == PLATTER_EXTEND) return arg ? "extend" : "retract";
+        return arg ? "axis on" : "axis off";
+    }
+    if (c.function == atc_table_step_wait_cover) return value ? "cover open?" : "cover closed?";
     if (c.function == atc_step_station) {
         if (code == STEP_DRAWBAR) return arg ? "open" : "clamp";
         return (arg ? "up " : "down ") + std::to_string(code + 1);
@@ -52,6 +64,9 @@ std::vector<std::string> ChangerFixture::Trace() const {
         const CommandBlock& b = s.copy;
         switch (s.type) {
             case CMD_RAPID: out.push_back(rapid(b.line)); break;
+            case CMD_FEED_MOVE: out.push_back("G1" + rapid(b.line).substr(2) + " F" + number(b.line.feed)); break;
+            case CMD_DWELL: out.push_back("dwell " + std::to_string(b.intValue)); break;
+            case CMD_OVERRIDES: out.push_back("overrides " + std::to_string(b.intValue)); break;
             case CMD_CALLBACK: out.push_back(callback(b.callback)); break;
             case CMD_SELECT_TOOL: out.push_back("T" + std::to_string(b.intValue)); break;
             case CMD_MESSAGE: out.push_back(std::string("msg ") + b.message.text); break;
