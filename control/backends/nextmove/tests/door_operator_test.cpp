@@ -39,6 +39,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_EQ(device->IsStatusBitSet(logical), on);
     }
+    // The sample door machine, once the device has seen the machine's power
+    // (switching an output on needs it).
+    void StartDoorMachine() {
+        Start(kDoorMachine);
+        CNM* device = nm_device(ctx_);
+        for (int i = 0; i < 1000 && !(device->IsStatusBitSet(511) && device->IsStatusBitSet(34)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(device->IsStatusBitSet(511) && device->IsStatusBitSet(34));
+    }
     void Locked(bool on) { Machine(kLockedInput, 2, on); }
     void Air(bool on) { Machine(kAirInput, 4, on); }
     std::vector<std::string> Waits() {
@@ -56,7 +65,7 @@ private:
 };
 
 TEST_F(DoorOperator, OpeningWaitsForTheLockToReleaseAndForAirThenSwitchesTheActuatorOn) {
-    Start(kDoorMachine);
+    StartDoorMachine();
     Locked(true);
     Air(false);
     onWait = [&](const std::string& text) {
@@ -71,7 +80,7 @@ TEST_F(DoorOperator, OpeningWaitsForTheLockToReleaseAndForAirThenSwitchesTheActu
 }
 
 TEST_F(DoorOperator, OpeningIsRefusedWhileTheSpindleIsOnOrWhenTheAirWaitIsCancelled) {
-    Start(kDoorMachine);
+    StartDoorMachine();
     Locked(true);
     Air(true);
     ASSERT_EQ(ctl_set_output(ctx_, 0, 1), 1);
@@ -91,7 +100,7 @@ TEST_F(DoorOperator, OpeningIsRefusedWhileTheSpindleIsOnOrWhenTheAirWaitIsCancel
 }
 
 TEST_F(DoorOperator, ClosingReleasesTheLockFirstAndWaitsForAir) {
-    Start(kDoorMachine);
+    StartDoorMachine();
     Locked(false);
     Air(true);
     ASSERT_EQ(ctl_set_output(ctx_, 101, 1), 1);
@@ -109,7 +118,7 @@ TEST_F(DoorOperator, ClosingReleasesTheLockFirstAndWaitsForAir) {
 }
 
 TEST_F(DoorOperator, AirViseGoesOnAtOnceAndOffOnlyWithAir) {
-    Start(kDoorMachine);
+    StartDoorMachine();
     Air(false);
     ASSERT_EQ(ctl_set_output(ctx_, 3, 1), 1);
     EXPECT_TRUE(CardOutput(kAirViseOutput));
