@@ -91,9 +91,10 @@ void print_tool_changer(ControlContext* ctx) {
     std::printf(", tool %d\n", ctx->currentTool.load());
 }
 
-// Nobody answers the operator's prompts of a headless run (a manual tool
-// change's "Insert Tool 2 now", M0): the run goes on as if Continue were
-// pressed, with a warning naming the line and the prompt.
+// Nobody answers the operator's prompts when ncrun runs the machine (a
+// manual tool change's "Insert Tool 2 now", M0): the run goes on as if
+// Continue were pressed, with a warning naming the line and the prompt. A
+// verify run goes on past them silently, as the program's verify does.
 void acknowledge_operator_prompts(NcrunHost& host, ControlContext* ctx) {
     host.onPause = [&host, ctx](const std::string&) {
         const auto statuses = host.Statuses();
@@ -155,7 +156,7 @@ int run(const NcrunOptions& options) {
         if (!recording) return fail_setup("cannot create the recording " + options.recordFile);
         host.SetRecorder(recording.get(), ctx);
     }
-    acknowledge_operator_prompts(host, ctx);
+    if (options.controller) acknowledge_operator_prompts(host, ctx);
     run_set_host(&host);
     FileDocument document(options.program);
     bool started = true;
