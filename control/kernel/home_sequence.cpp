@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kSequenceKind = 4;
 constexpr uint8_t kOrderEnd = 255;
 constexpr int kHomingOrderSize = 4;
 constexpr const char* kReferenceText = "%s %c-Axis Reference Position";
@@ -31,14 +30,10 @@ enum Step : int32_t {
     STEP_OVERRIDE_OFF = 13,
 };
 
-struct HomeSeqState {
-    CommandBlock* block = nullptr;  // the reference block, owned
-    int nextIndex = 0;              // into homeOrder
+struct HomeSeqState : HomingStart {
+    int nextIndex = 0;  // into homeOrder
     int axis = 0;
-    uint8_t mask = 0;               // the axes to take home
     uint32_t homeNegative = 0;
-    bool set = false;               // setting (homing), else checking
-    int endIndex = 0;
     char letter = 0;
 };
 
@@ -46,7 +41,7 @@ int32_t emit(ExecEngine* e, CommandBlock* block) { return exec_add_command(e, bl
 
 bool find_next_axis(ExecEngine* e, HomeSeqState& s) {
     const ControlContext* ctx = e->ctx;
-    const int end = s.endIndex < kHomingOrderSize ? s.endIndex : kHomingOrderSize;
+    const int end = s.orderEnd < kHomingOrderSize ? s.orderEnd : kHomingOrderSize;
     for (int i = s.nextIndex; i < end; ++i) {
         const uint8_t axis = ctx->homeOrder[i];
         if (axis == kOrderEnd) break;
@@ -134,29 +129,25 @@ void act(ExecEngine* e, CommandBlock* sequence, HomeSeqState& s, int32_t step) {
 
 }  // namespace
 
+HomingStart homing_start(ExecEngine* engine, CommandBlock* block) {
+    HomingStart start;
+    start.block = block;
+    start.mask = block->reference.axes;
+    start.set = block->reference.kind == 1;
+    start.orderEnd = engine && engine->interp ? interp_axis_count(engine->interp) : 3;
+    return start;
+}
+
 CommandBlock* home_seq_transform(ExecEngine* engine, CommandBlock* block) {
-    auto* state = new (std::nothrow) HomeSeqState();
-    CommandBlock* sequence = state ? block_new_sequence(kSequenceKind, state, home_seq_step) : nullptr;
-    if (!sequence) {
-        delete state;
-        block_free(block);
-        return nullptr;
-    }
-    state->block = block;
-    state->mask = block->reference.axes;
-    state->set = block->reference.kind == 1;
-    state->endIndex = engine && engine->interp ? interp_axis_count(engine->interp) : 3;
-    return sequence;
+    return homing_sequence_new<HomeSeqState>(engine, block, home_seq_step);
 }
 
 int32_t home_seq_step(ExecEngine* engine, CommandBlock* sequence) {
-    auto* state = static_cast<HomeSeqState*>(sequence->sequence.state);
     if (!engine) {
-        if (state) block_free(state->block);
-        delete state;
-        sequence->sequence.state = nullptr;
+        homing_sequence_free<HomeSeqState>(sequence);
         return 1;
     }
+    auto* state = static_cast<HomeSeqState*>(sequence->sequence.state);
     if (!state || sequence->sequence.step < 0) return 1;
     const int32_t step = sequence->sequence.step++;
     act(engine, sequence, *state, step);

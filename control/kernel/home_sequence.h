@@ -6,9 +6,51 @@
 // checks it.
 
 #include <cstdint>
+#include <new>
+
+#include "control/kernel/command_records.h"
 
 struct ExecEngine;
-struct CommandBlock;
+
+// What every reference-return sequence starts from, the kernel's and a
+// back-end's own: the reference block it owns, the axes to take, setting or
+// checking, and how far into the homing order it looks (the interpreter's
+// axis count).
+struct HomingStart {
+    CommandBlock* block = nullptr;  // the reference block, owned
+    uint8_t mask = 0;
+    bool set = false;               // setting (homing), else checking
+    int orderEnd = 0;
+};
+
+// The start of a sequence for `block`.
+HomingStart homing_start(ExecEngine* engine, CommandBlock* block);
+
+// A sequence block (kind 4) that runs `generator` on a new `State` (which
+// derives from HomingStart) for `block`. Null when there is no memory; the
+// reference block is freed then.
+template <typename State>
+CommandBlock* homing_sequence_new(ExecEngine* engine, CommandBlock* block, SequenceGenerator generator) {
+    auto* state = new (std::nothrow) State();
+    CommandBlock* sequence = state ? block_new_sequence(4, state, generator) : nullptr;
+    if (!sequence) {
+        delete state;
+        block_free(block);
+        return nullptr;
+    }
+    static_cast<HomingStart&>(*state) = homing_start(engine, block);
+    return sequence;
+}
+
+// Frees the sequence's state and the reference block it owns (a generator
+// called without an engine).
+template <typename State>
+void homing_sequence_free(CommandBlock* sequence) {
+    auto* state = static_cast<State*>(sequence->sequence.state);
+    if (state) block_free(state->block);
+    delete state;
+    sequence->sequence.state = nullptr;
+}
 
 // A sequence block (kind 4) for the reference block; null when no memory.
 CommandBlock* home_seq_transform(ExecEngine* engine, CommandBlock* block);

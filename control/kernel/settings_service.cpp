@@ -143,6 +143,11 @@ std::optional<std::string> SettingsService::FindMachineFile(const std::string& n
         {{folders.configFolder, file}, {folders.modelFolder, file}, {folders.dataFolder, file}});
 }
 
+std::optional<std::string> SettingsService::FindMachineOrProgramFile(const std::string& name) const {
+    if (auto found = FindMachineFile(name)) return found;
+    return first_existing({{Folders().programFolder, platform::from_windows_path(name)}});
+}
+
 std::optional<std::string> SettingsService::FindProgramFile(const std::string& name) const {
     const MachineFolders folders = Folders();
     const std::string file = platform::from_windows_path(name);

@@ -77,6 +77,10 @@ public:
     // The first existing file of: configuration folder, model folder, data
     // folder + name (names matched without case).
     std::optional<std::string> FindMachineFile(const std::string& name) const;
+    // As FindMachineFile, then the program folder: files the program brings
+    // for every machine (a controller card's firmware) stand beside it, and a
+    // machine's own copy comes first.
+    std::optional<std::string> FindMachineOrProgramFile(const std::string& name) const;
     // The first existing file of: program folder + "+" + model + "/" + name,
     // program folder + name.
     std::optional<std::string> FindProgramFile(const std::string& name) const;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_library.h"
@@ -138,11 +141,20 @@ int CToolHeightProbe::Save(const CToolLibrary& library, const std::string& path)
     return 1;
 }
 
+// The sensor data belongs to the library file it was read with: a library
+// installed later (another machine, another file) is read again.
 CToolHeightProbe& GetToolHeightProbe() {
     static CToolHeightProbe probe;
-    static std::once_flag loaded;
-    std::call_once(loaded, [] {
-        if (auto library = app_tool_library()) probe.Load(*library, app_tool_library_path());
-    });
+    static std::mutex lock;
+    static std::weak_ptr<CToolLibrary> readFrom;
+    static std::string readPath;
+    std::lock_guard guard(lock);
+    const std::shared_ptr<CToolLibrary> library = app_tool_library();
+    const std::string path = app_tool_library_path();
+    if (library && (library != readFrom.lock() || path != readPath)) {
+        probe.Load(*library, path);
+        readFrom = library;
+        readPath = path;
+    }
     return probe;
 }

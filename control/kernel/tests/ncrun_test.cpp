@@ -178,6 +178,17 @@ TEST_F(NcrunTest, AWaitForAnInputIsPassedWithAWarning) {
     EXPECT_EQ(result.status, 0);
 }
 
+// Nobody answers the operator of the machine either: the manual tool
+// change's prompt is answered with a warning naming the line and the prompt.
+TEST_F(NcrunTest, AnOperatorsPromptIsAnsweredWithAWarning) {
+    const NcrunResult result = Run("--controller " + Program("G0 X1\nM6 T2\nG0 X2\nM2\n"));
+    EXPECT_EQ(result.out, "Normal Program Stop\n");
+    EXPECT_NE(result.err.find("ncrun: warning: line 2 asks the operator: \"Insert Tool 2 now\"; taken as answered\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.status, 0);
+}
+
 struct BadCall {
     const char* args;
     const char* message;

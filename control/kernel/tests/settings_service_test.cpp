@@ -126,4 +126,23 @@ TEST_F(SettingsServiceTest, MachineFilesAreFoundConfigurationFirstWithoutCase) {
     EXPECT_FALSE(app_settings().FindMachineFile("None.txt").has_value());
 }
 
+// Firmware that comes with the program is found beside it, unless the
+// machine's folders hold their own copy.
+TEST_F(SettingsServiceTest, ProgramFilesAreFoundAfterTheMachinesFolders) {
+    MachineFolders folders;
+    folders.programFolder = folder.path().string() + "/bin/";
+    folders.dataFolder = folder.path().string() + "/data/";
+    folders.modelFolder = folders.dataFolder + "+M/";
+    folders.configFolder = folders.modelFolder + "#1/";
+    std::filesystem::create_directories(folders.configFolder);
+    std::filesystem::create_directories(folders.programFolder);
+    app_settings().SetFolders(folders);
+    folder.write("bin/NMPCI.OUT", "shipped");
+    EXPECT_FALSE(app_settings().FindMachineFile("NMPCI.OUT").has_value());
+    EXPECT_EQ(app_settings().FindMachineOrProgramFile("nmpci.out"), folders.programFolder + "NMPCI.OUT");
+    folder.write("data/+M/NMPCI.OUT", "model");
+    EXPECT_EQ(app_settings().FindMachineOrProgramFile("NMPCI.OUT"), folders.modelFolder + "NMPCI.OUT");
+    EXPECT_FALSE(app_settings().FindMachineOrProgramFile("None.txt").has_value());
+}
+
 }  // namespace

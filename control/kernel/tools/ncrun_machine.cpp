@@ -78,9 +78,9 @@ bool NcrunMachine::Prepare(const std::string& folderName, bool controller, std::
     if (!build_configuration(folder, error) || !choose_layers(folder, controller, error)) return false;
     MachineFolders folders;
     folders.configFolder = folder.string() + "/";
-    // Machine files the folder does not hold (the card firmware the build
-    // makes) are looked for beside ncrun.
-    folders.dataFolder = platform::add_trailing_separator(platform::executable_folder().string());
+    // Files that come with the programs (the card firmware the build makes)
+    // are found beside ncrun, as the control program finds them beside it.
+    folders.programFolder = platform::add_trailing_separator(platform::executable_folder().string());
     app_settings().SetFolders(folders);
     if (!app_settings().FindMachineFile("Machine.COD")) {
         error = "no code table (Machine.COD) in \"" + folder.string() + "\"";

@@ -92,6 +92,22 @@ void print_tool_changer(ControlContext* ctx) {
     std::printf(", tool %d\n", ctx->currentTool.load());
 }
 
+// Nobody answers the operator's prompts when ncrun runs the machine (a
+// manual tool change's "Insert Tool 2 now", M0): the run goes on as if
+// Continue were pressed, with a warning naming the line and the prompt. A
+// verify run goes on past them silently, as the program's verify does.
+void acknowledge_operator_prompts(NcrunHost& host, ControlContext* ctx) {
+    host.onPause = [&host, ctx](const std::string&) {
+        const auto statuses = host.Statuses();
+        const std::string prompt = statuses.empty() ? std::string() : statuses.back();
+        if (prompt.empty())
+            std::fprintf(stderr, "ncrun: warning: line %d waits for the operator; taken as answered\n", ctx->line + 1);
+        else
+            std::fprintf(stderr, "ncrun: warning: line %d asks the operator: \"%s\"; taken as answered\n",
+                         ctx->line + 1, prompt.c_str());
+    };
+}
+
 // The stop text comes last; a program error names its line and column first.
 int report_stop(NcrunHost& host, bool started) {
     const RunOutcome outcome = run_last_outcome();
@@ -141,6 +157,7 @@ int run(const NcrunOptions& options) {
         if (!recording) return fail_setup("cannot create the recording " + options.recordFile);
         host.SetRecorder(recording.get(), ctx);
     }
+    if (options.controller) acknowledge_operator_prompts(host, ctx);
     run_set_host(&host);
     FileDocument document(options.program);
     bool started = true;

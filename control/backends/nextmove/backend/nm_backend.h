@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -88,7 +89,16 @@ int nm_ctl_set_outputs(ControlContext* ctx, const BitSet512* outputs);
 void nm_ctl_show_info(ControlContext* ctx);
 
 // Output switching, door and spindle waits, power, details.
+// Unless `done` already, shows `text` in a progress status and waits until
+// `done`, a cancel, a StopCode (when `stop_ends`) or 20000 ms; true when `done`.
+bool nm_wait_with_progress(ControlContext* ctx, const char* text, bool stop_ends, const std::function<bool()>& done);
 int nm_door_lock(ControlContext* ctx, int lock);
+// The operator's switches of the door actuator (output 101) and the air
+// output (output 3); 0 when the switch is refused.
+int nm_door_output(ControlContext* ctx, int on);
+int nm_door_open(ControlContext* ctx);
+int nm_door_close(ControlContext* ctx);
+int nm_aux_output_3(ControlContext* ctx, int on);
 int nm_wait_spindle_at_speed(ControlContext* ctx);
 int nm_wait_spindle_stopped(ControlContext* ctx);
 int nm_reset_spindle_fault(ControlContext* ctx);

@@ -1,6 +1,7 @@
 // Switching outputs with the machine's interlocks, the door lock, the
 // spindle waits and the spindle-fault reset.
 #include <cmath>
+#include <functional>
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_spindle_fault.h"
@@ -20,14 +21,15 @@ int percent_done(uint64_t deadline, uint64_t now, uint32_t total) {
     return 100 - static_cast<int>(std::lround(left * 100.0 / total));
 }
 
-// Shows the text in a progress status and waits until `done`, a cancel, a
-// StopCode (when `stop_ends`) or 20000 ms; true when `done`.
-template <typename Done>
-bool wait_with_progress(ControlContext* ctx, const char* text, bool stop_ends, Done done) {
+}  // namespace
+
+bool nm_wait_with_progress(ControlContext* ctx, const char* text, bool stop_ends, const std::function<bool()>& done) {
+    // Nothing to wait for: no window flashes up.
+    if (done()) return true;
     KernelServices& services = kernel_services();
     services.progressBegin(services.translate(text));
     const uint64_t deadline = platform::now_ms() + kWaitMs;
-    bool reached = done();
+    bool reached = false;
     while (!reached) {
         const uint64_t now = platform::now_ms();
         if (now >= deadline) break;
@@ -40,14 +42,12 @@ bool wait_with_progress(ControlContext* ctx, const char* text, bool stop_ends, D
     return reached;
 }
 
-}  // namespace
-
 int nm_door_lock(ControlContext* ctx, int lock) {
     CNM* device = nm_device(ctx);
     if (!device) return 0;
     if (device->IsOutputOn(102) != (lock != 0) && !device->SetOutput(102, lock != 0)) return 0;
     const char* text = lock ? "Waiting for Door to Lock.  Make sure it is closed." : "Waiting for Door to Unlock...";
-    wait_with_progress(ctx, text, false, [&] {
+    nm_wait_with_progress(ctx, text, false, [&] {
         return device->IsStatusBitSet(2) == (lock != 0) && (!lock || device->IsOutputOn(102));
     });
     return device->IsStatusBitSet(2) == (lock != 0) ? 1 : 0;
@@ -58,7 +58,7 @@ int nm_wait_spindle_at_speed(ControlContext* ctx) {
     if (!device) return 0;
     if (!device->IsOutputOn(0) || device->IsOutputOn(106)) return 1;
     ctx->stopCode = STOP_NONE;
-    wait_with_progress(ctx, "Waiting for Spindle to be At Speed...", true, [&] { return device->IsStatusBitSet(121); });
+    nm_wait_with_progress(ctx, "Waiting for Spindle to be At Speed...", true, [&] { return device->IsStatusBitSet(121); });
     return device->IsStatusBitSet(121) ? 1 : 0;
 }
 
@@ -66,7 +66,7 @@ int nm_wait_spindle_stopped(ControlContext* ctx) {
     CNM* device = nm_device(ctx);
     if (!device) return 0;
     ctx->stopCode = STOP_NONE;
-    wait_with_progress(ctx, "Waiting for Spindle to Stop Rotating...", true, [&] { return !device->IsStatusBitSet(222); });
+    nm_wait_with_progress(ctx, "Waiting for Spindle to Stop Rotating...", true, [&] { return !device->IsStatusBitSet(222); });
     return device->IsStatusBitSet(222) ? 0 : 1;
 }
 
@@ -124,6 +124,8 @@ int nm_ctl_set_output(ControlContext* ctx, int n, int on) {
                 restart = true;
             }
             break;
+        case 3: return nm_aux_output_3(ctx, on);
+        case 101: return nm_door_output(ctx, on);
         case 102:
             if (!on) {
                 if (device->IsOutputOn(0)) return 1;

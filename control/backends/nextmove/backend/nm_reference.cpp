@@ -12,6 +12,7 @@
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/geometry.h"
+#include "control/kernel/home_sequence.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/lookahead.h"
@@ -21,7 +22,6 @@ namespace nextmove {
 
 namespace {
 
-constexpr int32_t kSequenceKind = 4;
 constexpr uint8_t kOrderEnd = 255;
 constexpr int kMaxOrder = 4;
 
@@ -48,16 +48,12 @@ enum Step : int32_t {
     STEP_END = 45,
 };
 
-struct ReferenceState {
-    CommandBlock* block = nullptr;  // the reference block, owned
+struct ReferenceState : HomingStart {
     int cursor = 0;
     int axis = 0;
     bool axisFound = false;
-    uint8_t mask = 0;
     bool homeNegative = false;
-    bool set = false;
-    int orderEnd = 0;
-    std::string report;
+    std::string report = kernel_services().translate("\nErrors: ");
     bool errorsCleared = false;
     bool overridesDisabled = false;
     bool gateClosed = false;
@@ -190,30 +186,15 @@ CommandBlock* act(ExecEngine* e, ReferenceState& s, int32_t& step) {
 void nm_set_reference_turret_hook(NmTurretCommand hook) { turret_hook() = std::move(hook); }
 
 CommandBlock* nm_reference_transform(ExecEngine* engine, CommandBlock* block) {
-    auto* state = new (std::nothrow) ReferenceState();
-    CommandBlock* sequence = state ? block_new_sequence(kSequenceKind, state, nm_reference_sequence) : nullptr;
-    if (!sequence) {
-        delete state;
-        block_free(block);
-        return nullptr;
-    }
-    state->block = block;
-    state->mask = block->reference.axes;
-    state->set = block->reference.kind == 1;
-    const int axes = engine && engine->interp ? interp_axis_count(engine->interp) : 3;
-    state->orderEnd = axes < kMaxOrder ? axes : kMaxOrder;
-    state->report = translate("\nErrors: ");
-    return sequence;
+    return homing_sequence_new<ReferenceState>(engine, block, nm_reference_sequence);
 }
 
 int32_t nm_reference_sequence(ExecEngine* engine, CommandBlock* sequence) {
-    auto* s = static_cast<ReferenceState*>(sequence->sequence.state);
     if (!engine) {
-        if (s) block_free(s->block);
-        delete s;
-        sequence->sequence.state = nullptr;
+        homing_sequence_free<ReferenceState>(sequence);
         return 1;
     }
+    auto* s = static_cast<ReferenceState*>(sequence->sequence.state);
     if (!s) return 1;
     return nm_emit_next_step(engine, sequence->sequence.step, STEP_END - 1,
                              [&](int32_t& at) { return act(engine, *s, at); });

@@ -341,6 +341,9 @@ private:
     int32_t moveBufferSize_ = 0;
     double ssoFactor_ = 1.0, froFactor_ = 1.0, jogFactor_ = 1.0;
     uint32_t driveEnableTime_ = 0;
+    // Set while EnableDrives switches a servo spindle's output back on: that
+    // switch must not enable the drives again (they would recurse for ever).
+    bool enablingDrives_ = false;
     uint32_t programmedSpeed_ = 0xFFFF, spindleOutput_ = 0xFFFF;
     int32_t goPending_ = 0;
     NMConfig config_;

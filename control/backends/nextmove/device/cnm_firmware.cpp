@@ -20,10 +20,11 @@ namespace {
 constexpr uint32_t kProgramWaitMs = 2000;
 
 // A name with a "/" at its start is used as it is (the Linux form of a
-// drive or root path); any other goes through the machine-file search.
+// drive or root path); any other goes through the machine-file search and
+// then beside the program, where the firmware comes with it.
 std::string resolve_machine_file(const std::string& name) {
     if (!name.empty() && name.front() == '/') return name;
-    if (auto found = app_settings().FindMachineFile(name)) return *found;
+    if (auto found = app_settings().FindMachineOrProgramFile(name)) return *found;
     return name;
 }
 

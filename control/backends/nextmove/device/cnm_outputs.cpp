@@ -70,7 +70,7 @@ bool CNM::SleepUntilDrivesReady(uint32_t delay_ms) {
 bool CNM::SetOutput(int output, bool on) {
     if (output < 0 || output >= 512) return false;
     std::lock_guard card(cardLock_);
-    if (output == 0 && on) {
+    if (output == 0 && on && !enablingDrives_) {
         if (output_.Test(100) || status_.Test(1)) return true;
         EnableDrives(true, false);
         SleepUntilDrivesReady(static_cast<uint32_t>(config_.powerDelaySpindle));
@@ -197,7 +197,11 @@ bool CNM::EnableDrives(bool on, bool forced) {
         }
         SetAmpsEnabled(true);
         SleepUntilDrivesReady(static_cast<uint32_t>(config_.powerDelayAmps));
-        if (output_.Test(106)) SetOutput(0, true);
+        if (output_.Test(106)) {
+            enablingDrives_ = true;
+            SetOutput(0, true);
+            enablingDrives_ = false;
+        }
         bool all = true;
         for (int i = 0; i < configuredAxes_; ++i) all = CheckResultIfError(wrapper_.EnableAxis(CardAxis(i))) == 0 && all;
         if (all && !feedHoldRun) {

@@ -6,16 +6,6 @@
 namespace nextmove::testing {
 namespace {
 
-// Card bits of the door configuration below: door locked, air pressure
-// (logical 123, which the device reads as input 4);
-// outputs door lock, door actuator; the spindle and coolant outputs.
-constexpr int kLockedInput = 15, kAirInput = 16;
-constexpr int kLockOutput = 3, kDoorOutput = 4, kSpindleOutput = 0, kCoolantOutput = 1;
-const char* const kDoorMachine =
-    "[Settings]\nOptions=312\n"
-    "[NMConfig]\nInMap7=2 0 16\nInMap8=123 0 17\nOutMap4=101 0 5\nOutMap5=3 0 6\n"
-    "[OUTPUT2]\nDesc=Door Opener\nMapTo=101\n[OUTPUT3]\nDesc=Air Vise\nMapTo=3\n";
-
 TEST_F(NmRun, ManualToolChangeStopsCoolantAndSpindleAroundTheOperatorsPause) {
     Start();
     struct Seen { bool spindle, coolant; double z; };

@@ -31,6 +31,16 @@
 
 namespace nextmove::testing {
 
+// Card bits of the door configuration below: door locked, air pressure
+// (logical 123, which the device reads as input 4);
+// outputs door lock, door actuator, air vise; the spindle and coolant outputs.
+inline constexpr int kLockedInput = 15, kAirInput = 16;
+inline constexpr int kLockOutput = 3, kDoorOutput = 4, kAirViseOutput = 5, kSpindleOutput = 0, kCoolantOutput = 1;
+inline const char* const kDoorMachine =
+    "[Settings]\nOptions=312\n"
+    "[NMConfig]\nInMap7=2 0 16\nInMap8=123 0 17\nOutMap4=101 0 5\nOutMap5=3 0 6\n"
+    "[OUTPUT2]\nDesc=Door Opener\nMapTo=101\n[OUTPUT3]\nDesc=Air Vise\nMapTo=3\n";
+
 class NmRun : public ::testing::Test {
 protected:
     class Document : public RunDocument {

@@ -78,6 +78,79 @@ TEST_F(NmRun, MeasuringStoresTheCapturedHeight) {
     EXPECT_NEAR(Position(2), 0.0, 1e-3);
 }
 
+struct MeasuredCase {
+    const char* name;
+    const char* units;
+    const char* words;  // of the G131.2 line
+    int stopCode;
+    double height;  // tool 2's library height afterwards
+};
+
+class Measuring : public NmRun, public ::testing::WithParamInterface<MeasuredCase> {};
+
+// Tool 2 stands in the library at -0.25 (length 0.25) and touches at -0.5:
+// its length changes by 0.25 inch (6.35 mm). A tolerance at or below the
+// change stops the run; P1 measures and checks without storing.
+TEST_P(Measuring, ChecksAndStoresAsTheWordsSay) {
+    Start();
+    Card("probe-surface 2 -0.5 " + std::to_string(kProbeInput));
+    const MeasuredCase& c = GetParam();
+    const RunOutcome outcome =
+        Run(std::string("G90 ") + c.units + "\nG28 X0 Y0 Z0\nT2 M6\nG131.2 " + c.words + "\nM2\n");
+    EXPECT_EQ(outcome.stopCode, c.stopCode) << outcome.text;
+    EXPECT_TRUE(SawStatus("Measuring Tool Height using Sensor"));
+    EXPECT_NEAR(tool_height(2), c.height, 1e-4);
+    EXPECT_EQ(app_tool_library()->IsModified(), c.height != -0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Measuring,
+    ::testing::Values(MeasuredCase{"WithinTheTolerance", "G20", "Q0.3", STOP_NORMAL, -0.5},
+                      MeasuredCase{"BeyondTheTolerance", "G20", "Q0.2", STOP_TOOL_CHECK, -0.25},
+                      MeasuredCase{"WithinTheToleranceInMillimetres", "G21", "Q7", STOP_NORMAL, -0.5},
+                      MeasuredCase{"BeyondTheToleranceInMillimetres", "G21", "Q6", STOP_TOOL_CHECK, -0.25},
+                      MeasuredCase{"MeasureOnly", "G20", "P1", STOP_NORMAL, -0.25},
+                      MeasuredCase{"CheckOnly", "G20", "P1 Q0.2", STOP_TOOL_CHECK, -0.25}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OrientingCase {
+    const char* name;
+    const char* technology;  // of the spindle
+    const char* words;       // of the G131.2 line
+    bool measured;
+    bool spindleAfter;  // on at the pause after measuring
+};
+
+class MeasuringOnOrientingSpindles : public NmRun, public ::testing::WithParamInterface<OrientingCase> {};
+
+// Tool 2 asks for the spindle to turn a quarter before it touches. A
+// spindle that orients stops, homes and turns for it and starts again
+// afterwards; P99 only orients (and is ignored by a spindle that cannot).
+TEST_P(MeasuringOnOrientingSpindles, OrientBeforeTheTouch) {
+    const OrientingCase& c = GetParam();
+    Start(std::string("[Spindle]\nTechnology=") + c.technology + "\n", "",
+          "[Tools]\nToolCount=100\nHeightSensorPosition=4,-4,-3\n"
+          "[Tool02]\nType=1\nDesc=end mill\nDiam=0.25\nHeight=-0.25\nHeightSensorInfo=3,0,0,0.25\n");
+    Card("probe-surface 2 -0.5 " + std::to_string(kProbeInput));
+    std::vector<bool> spindleAtPause;
+    onPause = [&] { spindleAtPause.push_back(CardOutput(kSpindleOutput)); };
+    const RunOutcome outcome =
+        Run(std::string("G90 G20\nG28 X0 Y0 Z0\nT2 M6\nM3 S1000\nG131.2 ") + c.words + "\nM0\nM2\n");
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    EXPECT_EQ(SawStatus("Measuring Tool Height using Sensor"), c.measured);
+    EXPECT_NEAR(tool_height(2), c.measured ? -0.5 : -0.25, 1e-4);
+    ASSERT_EQ(spindleAtPause.size(), 2u);  // the tool change, the M0
+    EXPECT_EQ(spindleAtPause[1], c.spindleAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeasuringOnOrientingSpindles,
+    ::testing::Values(OrientingCase{"TurretSpindle", "1", "", true, true},
+                      OrientingCase{"TurretSpindleOrientOnly", "1", "P99", false, true},
+                      OrientingCase{"PlainSpindleMeasuresWithoutTurning", "4", "", true, true},
+                      OrientingCase{"PlainSpindleIgnoresOrientOnly", "4", "P99", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(NmRun, MeasuringWithoutSensorDataIsRefused) {
     Start();
     RunOutcome outcome = Run("G90 G20\nG28 X0 Y0 Z0\nT4 M6\nG131.2\nM2\n");  // tool 4 has no offsets

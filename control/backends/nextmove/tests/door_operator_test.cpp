@@ -1,0 +1,144 @@
+// The operator's door and air-vise switches on the simulated card: the
+// progress waits see the card's inputs change as the machine changes them.
+#include "control/backends/nextmove/tests/nm_run_fixture.h"
+#include "control/kernel/kernel_services.h"
+
+namespace nextmove::testing {
+namespace {
+
+class DoorOperator : public NmRun {
+protected:
+    void SetUp() override {
+        NmRun::SetUp();
+        saved_ = kernel_services();
+        // The machine answers each wait the operator sees; `cancel` is the
+        // operator's Cancel in the progress window.
+        kernel_services().progressBegin = [this](const std::string& text) {
+            {
+                std::lock_guard guard(textsLock_);
+                texts_.push_back(text);
+            }
+            if (onWait) onWait(text);
+        };
+        kernel_services().progressUpdate = [this](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return !cancel;
+        };
+        kernel_services().progressEnd = [] {};
+    }
+    void TearDown() override {
+        kernel_services() = saved_;
+        NmRun::TearDown();
+    }
+    // A card input as the device has read it (its poll runs every 20 ms):
+    // `logical` is the device's number of the input.
+    void Machine(int bit, int logical, bool on) {
+        Input(bit, on);
+        CNM* device = nm_device(ctx_);
+        for (int i = 0; i < 500 && device->IsStatusBitSet(logical) != on; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(device->IsStatusBitSet(logical), on);
+    }
+    // The sample door machine, once the device has seen the machine's power
+    // (switching an output on needs it).
+    void StartDoorMachine() {
+        Start(kDoorMachine);
+        CNM* device = nm_device(ctx_);
+        for (int i = 0; i < 1000 && !(device->IsStatusBitSet(511) && device->IsStatusBitSet(34)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(device->IsStatusBitSet(511) && device->IsStatusBitSet(34));
+    }
+    void Locked(bool on) { Machine(kLockedInput, 2, on); }
+    void Air(bool on) { Machine(kAirInput, 4, on); }
+    std::vector<std::string> Waits() {
+        std::lock_guard guard(textsLock_);
+        return texts_;
+    }
+
+    std::function<void(const std::string&)> onWait;
+    std::atomic<bool> cancel{false};
+
+private:
+    KernelServices saved_;
+    std::mutex textsLock_;
+    std::vector<std::string> texts_;
+};
+
+TEST_F(DoorOperator, OpeningWaitsForTheLockToReleaseAndForAirThenSwitchesTheActuatorOn) {
+    StartDoorMachine();
+    Locked(true);
+    Air(false);
+    onWait = [&](const std::string& text) {
+        if (text == "Waiting for Door to Unlock...") Locked(false);
+        if (text == "Waiting for Sufficient Air Pressure...") Air(true);
+    };
+    EXPECT_EQ(ctl_set_output(ctx_, 101, 1), 1);
+    EXPECT_TRUE(CardOutput(kDoorOutput));
+    EXPECT_FALSE(CardOutput(kLockOutput));
+    EXPECT_TRUE(ctl_output_is_on(ctx_, 101));
+    EXPECT_EQ(Waits(), (std::vector<std::string>{"Waiting for Door to Unlock...", "Waiting for Sufficient Air Pressure..."}));
+}
+
+TEST_F(DoorOperator, OpeningIsRefusedWhileTheSpindleIsOnOrWhenTheAirWaitIsCancelled) {
+    StartDoorMachine();
+    Locked(true);
+    Air(true);
+    ASSERT_EQ(ctl_set_output(ctx_, 0, 1), 1);
+    ASSERT_TRUE(CardOutput(kSpindleOutput));
+    EXPECT_EQ(ctl_set_output(ctx_, 101, 1), 0);
+    EXPECT_FALSE(CardOutput(kDoorOutput));
+    EXPECT_TRUE(CardOutput(kLockOutput));  // the door stays locked
+
+    ASSERT_EQ(ctl_set_output(ctx_, 0, 0), 1);
+    Air(false);
+    onWait = [&](const std::string& text) {
+        if (text == "Waiting for Door to Unlock...") Locked(false);
+        if (text == "Waiting for Sufficient Air Pressure...") cancel = true;
+    };
+    EXPECT_EQ(ctl_set_output(ctx_, 101, 1), 0);
+    EXPECT_FALSE(CardOutput(kDoorOutput));
+}
+
+TEST_F(DoorOperator, ClosingReleasesTheLockFirstAndWaitsForAir) {
+    StartDoorMachine();
+    Locked(false);
+    Air(true);
+    ASSERT_EQ(ctl_set_output(ctx_, 101, 1), 1);
+    nm_device(ctx_)->SetOutput(102, true);
+    ASSERT_TRUE(CardOutput(kLockOutput));
+    Air(false);
+    onWait = [&](const std::string& text) {
+        if (text == "Waiting for Sufficient Air Pressure...") Air(true);
+    };
+    EXPECT_EQ(ctl_set_output(ctx_, 101, 0), 1);
+    EXPECT_FALSE(CardOutput(kDoorOutput));
+    EXPECT_FALSE(CardOutput(kLockOutput));
+    EXPECT_FALSE(ctl_output_is_on(ctx_, 101));
+    EXPECT_EQ(Waits(), std::vector<std::string>{"Waiting for Sufficient Air Pressure..."});
+}
+
+TEST_F(DoorOperator, AirViseGoesOnAtOnceAndOffOnlyWithAir) {
+    StartDoorMachine();
+    Air(false);
+    ASSERT_EQ(ctl_set_output(ctx_, 3, 1), 1);
+    EXPECT_TRUE(CardOutput(kAirViseOutput));
+    EXPECT_TRUE(Waits().empty());
+    onWait = [&](const std::string&) { cancel = true; };
+    EXPECT_EQ(ctl_set_output(ctx_, 3, 0), 0);
+    EXPECT_TRUE(CardOutput(kAirViseOutput));
+    cancel = false;
+    onWait = [&](const std::string&) { Air(true); };
+    EXPECT_EQ(ctl_set_output(ctx_, 3, 0), 1);
+    EXPECT_FALSE(CardOutput(kAirViseOutput));
+}
+
+// Without the door and air-output options the switches do nothing.
+TEST_F(DoorOperator, MachinesWithoutTheOptionsRefuseTheSwitches) {
+    Start();
+    EXPECT_EQ(nm_door_output(ctx_, 0), 0);
+    EXPECT_EQ(nm_aux_output_3(ctx_, 0), 0);
+    EXPECT_TRUE(Waits().empty());
+}
+
+}  // namespace
+}  // namespace nextmove::testing
