@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "control/backends/nextmove/backend/nm_changer_link.h"
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
@@ -29,6 +30,8 @@ struct NMBackendRecord : BackendRecord {
     int32_t probeWarned = 0;
     uint8_t followingAxes = 0;
     int32_t exactStopNesting = 0;
+    // Declared after the device so that it goes first.
+    std::unique_ptr<NmChangerLink> changerLink;
 
     CNM* Device() const { return owned.get(); }
 };

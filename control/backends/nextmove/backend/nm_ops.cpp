@@ -241,6 +241,7 @@ int nm_ctl_init(ControlContext* ctx) {
     record->owned = std::make_unique<CNM>(ctx);
     record->device = record->owned.get();
     if (!record->owned->Initialize(true)) return 0;
+    record->changerLink = std::make_unique<NmChangerLink>(record->owned.get());
     ctx->backend = std::move(record);
     return 1;
 }
