@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/kernel/atc.h"
 #include "control/kernel/ctl_functions.h"
@@ -176,5 +177,6 @@ int main(int argc, char** argv) {
     const auto options = parse_ncrun_options(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) return fail_usage(error);
     nextmove::nm_register_backend();
+    networked::sc_register_backend();
     return run(*options);
 }
