@@ -1,11 +1,10 @@
-(DEMO.NC - a short pocket outline, inside the sample mill's travel from home)
+(DEMO.NC - a short pocket outline of straight moves, inside the networked mill's travel from home)
 G90 G20
 G0 X1 Y-1
 G0 Z-0.5
 G1 Z-1 F10
 G1 X3 F20
 G1 Y-2
-G2 X2.5 Y-2.5 I-0.5 J0
 G1 X1
 G1 Y-1
 G0 Z0

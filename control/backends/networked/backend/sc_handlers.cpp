@@ -70,7 +70,8 @@ void fill_item(ControlContext* ctx, const CommandBlock* block, SCQueueItem& item
         for (int k = 0; k < 2; ++k) {
             const int axis = axes[k];
             item.planeEnd[k] = (arc.end.mask & (1u << axis)) ? arc.end.v[axis] : arc.start[axis];
-            item.planeCentre[k] = arc.centre.v[axis] + (relative ? arc.start[axis] : 0.0);
+            // The controller reads I, J and K as the centre's offset from the start.
+            item.planeCentre[k] = arc.centre.v[axis] - (relative ? 0.0 : arc.start[axis]);
         }
         item.clockwise = block->type == CMD_ARC_CW ? 1 : 0;
         item.planeCode = static_cast<uint8_t>(17 + arc.plane);

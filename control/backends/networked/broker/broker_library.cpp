@@ -78,7 +78,10 @@ int32_t BrokerLibrary::Open(BrokerNotify notify) const {
     return as<int32_t (*)(BrokerNotify)>(exports_[kOpen])(notify);
 }
 int32_t BrokerLibrary::Loaded() const { return as<int32_t (*)()>(exports_[kLoaded])(); }
-int32_t BrokerLibrary::Refresh() const { return IsLoaded() ? as<int32_t (*)()>(exports_[kRefresh])() : 0; }
+int32_t BrokerLibrary::Refresh() const {
+    std::lock_guard guard(lock_);
+    return IsLoaded() ? as<int32_t (*)()>(exports_[kRefresh])() : 0;
+}
 
 bool BrokerLibrary::RefreshReady() {
     if (!IsLoaded()) return false;

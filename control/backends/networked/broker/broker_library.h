@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "platform/dynlib/dynamic_library.h"
@@ -70,13 +71,22 @@ public:
 private:
     bool RefreshReady();
     template <typename F>
-    int32_t Write(F call) { return RefreshReady() ? call() : 0; }
+    int32_t Write(F call) {
+        std::lock_guard guard(lock_);
+        return RefreshReady() ? call() : 0;
+    }
     template <typename F>
-    int32_t Read(F call) { return RefreshReady() ? call() : kBrokerNotReady; }
+    int32_t Read(F call) {
+        std::lock_guard guard(lock_);
+        return RefreshReady() ? call() : kBrokerNotReady;
+    }
 
     platform::DynamicLibrary library_;
     void* exports_[20] = {};
     uint8_t ready_ = 1;
+    // The broker's object model is not safe against calls from several
+    // threads at once (the worker's poll, the run thread, the readout).
+    mutable std::recursive_mutex lock_;
 };
 
 // 0 for a status of 0; else logs "SIEGAPI: <name> returns unknown error

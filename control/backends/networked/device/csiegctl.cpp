@@ -57,7 +57,8 @@ bool CSiegCtl::ConnectBroker(const SCConnection& c) {
     }
     SettingSectionScope section(DEFAULT_SETTING_SECTION);
     options_ = static_cast<uint32_t>(s.GetSettingLong("Options", 0));
-    const int size = sanitize_queue_size(s.GetSettingLong("QueueBufferSize", node_pool_size()));
+    const long pool = s.GetSettingLong("MoveBufferSize", node_pool_size());
+    const int size = sanitize_queue_size(s.GetSettingLong("QueueBufferSize", pool));
     std::lock_guard queue(queueLock_);
     queue_ = std::make_unique<Ring>(size);
     manual_ = std::make_unique<Ring>(8);

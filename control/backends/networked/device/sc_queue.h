@@ -23,7 +23,8 @@ struct SCQueueItem {
     uint32_t flags = 0;
     double feed = 0;  // inch per minute
     double end[4] = {};  // kinds 1 and 2, by logical axis
-    // Arcs: the plane's two logical axes, their end and centre values.
+    // Arcs: the plane's two logical axes, their end values and the centre's
+    // offsets from the start along them.
     uint8_t planeAxis[2] = {};
     double planeEnd[2] = {};
     double planeCentre[2] = {};
