@@ -128,10 +128,12 @@ bool CSiegDownloader::Run(int32_t& nextBase, std::optional<SCGCodeError>& error)
     if (!broker_ || !broker_->IsLoaded()) return false;
     if (report_broker_status("SetNCProgram", broker_->WriteString({1, 52, 0, 0}, path_.string())) != 0) return false;
     const int32_t errors = broker_->GetDeviceCount(7, 0);
-    if (errors != 0) {
-        report_broker_status("GetNCCodeError", errors);
-        SCGCodeError e;
-        report_broker_status("GCodeErorrCode", broker_->ReadInteger({7, 0, 0, 0}, &e.code));
+    SCGCodeError e;
+    // The milling broker keeps the result of the check it runs on selection
+    // in the channel's error item and leaves the count at 0: either tells.
+    report_broker_status("GCodeErorrCode", broker_->ReadInteger({7, 0, 0, 0}, &e.code));
+    if (errors != 0 || e.code != 0) {
+        if (errors != 0) report_broker_status("GetNCCodeError", errors);
         report_broker_status("GCodeErorrLine", broker_->ReadInteger({7, 3, 0, 0}, &e.line));
         ReadErrorLine(e.line, e.text);
         platform::log_printf(platform::LOG_ERROR, "GCode Error: %d on line %d: '%s'", e.code, e.line, e.text.c_str());
