@@ -44,5 +44,7 @@ int32_t sc_line_handler(void* first, void* second, int32_t message);
 int32_t sc_spindle_speed_handler(void* first, void* second, int32_t message);
 int32_t sc_exact_stop_handler(void* first, void* second, int32_t message);
 int32_t sc_wait_spindle_handler(void* first, void* second, int32_t message);
+// The door procedure of an output-101 block in a program.
+int32_t sc_door_handler(void* first, void* second, int32_t message);
 
 }  // namespace networked

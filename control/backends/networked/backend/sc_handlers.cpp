@@ -144,7 +144,13 @@ int32_t sc_output_handler(void* first, void* second, int32_t message) {
     const OutputRequest r = output_of(node->block);
     const bool program = node->block->type == CMD_OUTPUT_ON || node->block->type == CMD_OUTPUT_OFF;
     switch (message) {
-        case HM_QUEUED: node->flags |= kNodeDrainBoth; return 1;
+        case HM_QUEUED:
+            node->flags |= kNodeDrainBoth;
+            if (program && r.output == 101) {
+                node->handler = sc_door_handler;
+                return sc_door_handler(ctx, node, HM_QUEUED);
+            }
+            return 1;
         case HM_SEND: {
             CSiegCtl* d = sc_device(ctx);
             if (!d) return 0;
