@@ -10,6 +10,7 @@
 #include "control/backends/networked/device/csiegctl.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/controller_ops.h"
+#include "control/kernel/queue_node.h"
 
 namespace networked {
 
@@ -44,6 +45,8 @@ int32_t sc_line_handler(void* first, void* second, int32_t message);
 int32_t sc_spindle_speed_handler(void* first, void* second, int32_t message);
 int32_t sc_exact_stop_handler(void* first, void* second, int32_t message);
 int32_t sc_wait_spindle_handler(void* first, void* second, int32_t message);
+// A spindle-on block becomes the block and a wait until at speed.
+CommandBlock* sc_spindle_transform(ExecEngine* engine, CommandBlock* block);
 // The door procedure of an output-101 block in a program.
 int32_t sc_door_handler(void* first, void* second, int32_t message);
 

@@ -133,6 +133,13 @@ int sc_ctl_begin_run(ControlContext* ctx) {
     if (!d || !record) return 0;
     kernel_services().exec.setBackendTypes(ctx, sc_operations().backendTypes);
     record->savedCounter = 0;
+    if (ctl_spindle_enabled(ctx)) {
+        ctl_set_transform(ctx, CMD_SPINDLE, sc_spindle_transform);
+    } else {
+        TransformHandler* defaults = kernel_services().exec.transformTableCopy();
+        ctl_set_transform(ctx, CMD_SPINDLE, defaults ? defaults[CMD_SPINDLE] : nullptr);
+        delete[] defaults;
+    }
     d->SetModeBit(SC_MODE_STREAMING, true);
     record->runWord = 0;
     return 1;

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         testing::use_private_settings(folder.path());
         ASSERT_TRUE(controller.Start());
-        device = std::make_unique<CSiegCtl>(nullptr);
+        device = std::make_unique<CSiegCtl>(&ctx);
         ASSERT_TRUE(device->ConnectBroker({false, controller.a, controller.b, {}, ""}));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         hw_ctl_alloc_record(&ctx);
@@ -38,8 +38,8 @@ protected:
 
     platform::test::TempFolder folder;
     testing::LoopbackController controller;
-    std::unique_ptr<CSiegCtl> device;
     ControlContext ctx;
+    std::unique_ptr<CSiegCtl> device;
 };
 
 TEST_F(DeviceInputs, RotatingSafeStaysOnForTheStopDelay) {
@@ -118,6 +118,26 @@ TEST_F(DeviceInputs, OpeningTheDoorWithTheSpindleOnStopsTheRun) {
     EXPECT_EQ(sc_door_handler(&ctx, &door.node, HM_POLL), 1);
     EXPECT_FALSE(device->OutputOn(101));
     device->SetOutput(0, false);
+}
+
+TEST_F(DeviceInputs, ASpindleSpeedOutOfRangeStopsTheRun) {
+    device->Config().spindleMin = 100;
+    device->Config().spindleMax = 5000;
+    device->SetModeBit(SC_MODE_STREAMING, true);
+    ASSERT_TRUE(device->EnqueueSpindleSpeed(1200));
+    device->Step();
+    EXPECT_EQ(ctx.stopCode.load(), STOP_NONE);
+    double written = 0;
+    ASSERT_EQ(device->Broker().ReadDouble({1, 95, 0, 0}, &written), 0);
+    EXPECT_EQ(written, 1200);
+    ASSERT_TRUE(device->EnqueueSpindleSpeed(9000));
+    device->Step();
+    EXPECT_EQ(ctx.stopCode.load(), STOP_BAD_SPINDLE_SPEED);
+    ASSERT_EQ(device->Broker().ReadDouble({1, 95, 0, 0}, &written), 0);
+    EXPECT_EQ(written, 1200) << "the speed out of range is not sent";
+    EXPECT_TRUE(device->TakeCompletion());
+    EXPECT_TRUE(device->TakeCompletion()) << "the refused entry still completes";
+    device->SetModeBit(SC_MODE_STREAMING, false);
 }
 
 }  // namespace

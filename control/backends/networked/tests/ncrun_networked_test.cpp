@@ -93,9 +93,9 @@ TEST_P(NcrunOnNetworkedMill, ControllerReachesTheSimulatedMillsPositions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, NcrunOnNetworkedMill,
-                         ::testing::Values("control/backends/networked/tests/programs/straight_moves.nc",
+                         ::testing::Values("control/backends/networked/tests/programs/spindle_moves.nc",
                                            "data/+NetMill3/Samples/DEMO.NC"),
-                         [](const auto& info) { return info.index == 0 ? "StraightMoves" : "Demo"; });
+                         [](const auto& info) { return info.index == 0 ? "SpindleMoves" : "Demo"; });
 
 }  // namespace
 
