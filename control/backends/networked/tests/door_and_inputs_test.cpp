@@ -12,6 +12,7 @@
 #include "control/backends/networked/tests/broker_fixture.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_records.h"
+#include "control/kernel/control_flags.h"
 #include "control/kernel/queue_node.h"
 
 namespace networked {
@@ -137,6 +138,19 @@ TEST_F(DeviceInputs, ASpindleSpeedOutOfRangeStopsTheRun) {
     EXPECT_EQ(written, 1200) << "the speed out of range is not sent";
     EXPECT_TRUE(device->TakeCompletion());
     EXPECT_TRUE(device->TakeCompletion()) << "the refused entry still completes";
+    device->SetModeBit(SC_MODE_STREAMING, false);
+}
+
+TEST_F(DeviceInputs, APauseTheDeviceNeverReachesEndsAfterFiveSeconds) {
+    // No worker runs: the device never gets to its paused state.
+    device->SetModeBit(SC_MODE_STREAMING, true);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sc_ctl_on_run_flags(&ctx, RUN_PAUSED, 1), 1);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(ctx.stopCode.load(), STOP_BACKEND_FAULT);
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    EXPECT_LT(waited, std::chrono::milliseconds(6000));
+    EXPECT_FALSE(device->Swapped()) << "the program queue stays in place";
     device->SetModeBit(SC_MODE_STREAMING, false);
 }
 
