@@ -47,6 +47,10 @@ int32_t sc_exact_stop_handler(void* first, void* second, int32_t message);
 int32_t sc_wait_spindle_handler(void* first, void* second, int32_t message);
 // A spindle-on block becomes the block and a wait until at speed.
 CommandBlock* sc_spindle_transform(ExecEngine* engine, CommandBlock* block);
+// The reference return (type 32) as a sequence, and the handler of the
+// callback that queues one axis's home item.
+CommandBlock* sc_home_transform(ExecEngine* engine, CommandBlock* block);
+int32_t sc_home_item_handler(void* first, void* second, int32_t message);
 // The door procedure of an output-101 block in a program.
 int32_t sc_door_handler(void* first, void* second, int32_t message);
 

@@ -311,6 +311,7 @@ void sc_install_handlers(ControlContext* ctx) {
     ctl_set_handler(ctx, CMD_SPINDLE_SPEED, sc_spindle_speed_handler);
     ctl_set_handler(ctx, CMD_EXACT_STOP, sc_exact_stop_handler);
     ctl_set_handler(ctx, CMD_WAIT_SPINDLE, sc_wait_spindle_handler);
+    ctl_set_transform(ctx, CMD_REFERENCE_RETURN, sc_home_transform);
     KernelServices& services = kernel_services();
     ctl_add_action(ctx, 1, 0, services.fourthAxisWordAction);
     ctl_add_action(ctx, 1, 9, ctx->toolChanger ? services.atcToolChangeAction : services.toolChangeManualAction);

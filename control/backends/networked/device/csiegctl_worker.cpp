@@ -112,7 +112,9 @@ void CSiegCtl::FollowProgress() {
     }
     if (current_ && current_->type == SC_ENTRY_ITEM && current_->item && current_->item->kind == SC_ITEM_HOME) {
         const int device = axisMap_[current_->item->homeAxis & 3];
-        if (wrapper_->GetAxisState(device) && wrapper_->IsAxisHomed(device)) current_->done = 1;
+        // The milling broker shows 4 while the axis homes and goes back to
+        // its resting state when done: a homed axis at rest has finished.
+        if (wrapper_->IsAxisHomed(device) && !wrapper_->IsAxisBusy(device)) current_->done = 1;
     }
 }
 

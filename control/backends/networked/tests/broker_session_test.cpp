@@ -196,5 +196,29 @@ TEST_F(BrokerSession, QueuedMovesCompleteByTheExecutingLine) {
     device->SetModeBit(SC_MODE_STREAMING, false);
 }
 
+TEST_F(BrokerSession, AHomeItemIsExecutedAtOnceAndCompletesWhenTheAxisIsHomed) {
+    device->SetModeBit(SC_MODE_STREAMING, true);
+    SCQueueItem home;
+    home.kind = SC_ITEM_HOME;
+    home.homeAxis = 2;
+    SCQueueItem after;
+    after.kind = SC_ITEM_RAPID;
+    after.end[2] = -0.1;
+    ASSERT_TRUE(device->EnqueueCommand(&home));
+    ASSERT_TRUE(device->EnqueueCommand(&after));
+    int completions = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (completions < 1 && std::chrono::steady_clock::now() < deadline) {
+        device->Step();
+        while (device->TakeCompletion()) ++completions;
+        EXPECT_EQ(device->ActiveFile(), nullptr) << "nothing after the home item is handed over before it ends";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(w().HomingAxis(), 2);
+    EXPECT_TRUE(w().IsAxisHomed(2));
+    device->SetModeBit(SC_MODE_STREAMING, false);
+}
+
 }  // namespace
 }  // namespace networked
