@@ -69,7 +69,13 @@ bool SiegWrapper::CheckMoving() {
     if (!broker_.IsLoaded()) return false;
     uint8_t atRest = 0;
     if (!Got("CheckMoving", broker_.ReadBoolean(item(4, 0, 2, 2), &atRest))) return true;
-    return atRest != 0;
+    if (atRest) return true;
+    // The bit is the soft PLC's; without a PLC program the axes' own states
+    // tell whether they rest.
+    for (int axis = 0; axis < axisCount_; ++axis) {
+        if (IsAxisBusy(axis)) return false;
+    }
+    return true;
 }
 
 bool SiegWrapper::ResetChannel() {
@@ -218,6 +224,7 @@ bool SiegWrapper::GetAxisLimits(int axis, int& mask) {
 
 bool SiegWrapper::PollAxes(int axisCount) {
     if (!broker_.IsLoaded()) return false;
+    axisCount_ = axisCount < 4 ? axisCount : 4;
     bool idle = true;
     int limits = 0;
     uint32_t alarms = 0;

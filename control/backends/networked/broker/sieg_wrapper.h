@@ -67,6 +67,7 @@ private:
     BrokerLibrary& broker_;
     uint32_t capabilities_ = 0;
     int32_t homingAxis_ = -1;
+    int axisCount_ = 3;  // as the last PollAxes was told
     uint64_t homeDeadline_ = 0;
     double jogDistance_[4] = {};
     double jogFeed_[4] = {};
