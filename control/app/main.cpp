@@ -9,6 +9,7 @@
 #include "control/app/nextmove_ui.h"
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/stepper/backend/pv_backend.h"
+#include "control/backends/networked/backend/sc_backend.h"
 #include "control/panels/frame/frame_art.h"
 #include "control/shell/app/app_environment.h"
 #include "control/shell/app/wvdr32_app.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     // The controller types beyond the built-in simulation that this program drives.
     nextmove::nm_register_backend();
     stepper::pv_register_backend();
+    networked::sc_register_backend();
     install_nextmove_ui();
 
     CWVDR32App app(process_environment(MIVO_PROGRAM_NAME, arguments_after_program_name()));

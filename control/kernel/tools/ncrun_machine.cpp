@@ -111,6 +111,8 @@ bool NcrunMachine::Start(int controllerType, std::string& error) {
     started_ = ctl_init(control_->Context(), controllerType) != 0;
     if (!started_) error = "the machine configuration in \"" + folder_ + "\" cannot be started";
     if (!started_ && controllerType == CONTROLLER_NEXTMOVE) error += " (no NextMove card answers; is nmcard running?)";
+    if (!started_ && controllerType == CONTROLLER_NETWORKED)
+        error += " (no networked controller answers; is netctl running, and the bridge's address set with pontiroctl?)";
     // The tool in the spindle and the changer's stations as the machine
     // configuration left them, as the program's start-up reads them.
     if (started_) control_->PersistToolState(false);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/atc.h"
@@ -195,5 +196,6 @@ int main(int argc, char** argv) {
     if (!options) return fail_usage(error);
     nextmove::nm_register_backend();
     stepper::pv_register_backend();
+    networked::sc_register_backend();
     return run(*options);
 }

@@ -1,0 +1,57 @@
+#pragma once
+// The networked back-end (ControllerType 3): the operations table the
+// kernel calls and the handlers of the command types that reach the
+// networked controller. Every operation works through the device object
+// `CSiegCtl`, the first word of the shared hardware back-end record.
+
+#include <cstdint>
+#include <string>
+
+#include "control/backends/networked/device/csiegctl.h"
+#include "control/kernel/control_context.h"
+#include "control/kernel/controller_ops.h"
+#include "control/kernel/queue_node.h"
+
+namespace networked {
+
+CSiegCtl* sc_device(ControlContext* ctx);
+
+int sc_ctl_init(ControlContext* ctx);
+void sc_ctl_setup_handlers(ControlContext* ctx);
+const ControllerOps& sc_operations();
+// Puts the back-end into the kernel's registry for ControllerType 3.
+void sc_register_backend();
+
+int sc_ctl_update_positions(ControlContext* ctx);
+int sc_ctl_read_inputs(ControlContext* ctx);
+int sc_ctl_read_outputs(ControlContext* ctx);
+int sc_ctl_poll_status(ControlContext* ctx);
+int sc_ctl_begin_run(ControlContext* ctx);
+int sc_ctl_end_run(ControlContext* ctx);
+int sc_ctl_on_run_flags(ControlContext* ctx, uint32_t mask, int on);
+int sc_ctl_on_run_flags_replaced(ControlContext* ctx, uint32_t flags);
+int sc_ctl_resume(ControlContext* ctx);
+int sc_ctl_set_output(ControlContext* ctx, int n, int on);
+int sc_ctl_fault_text(ControlContext* ctx, std::string& text);
+int sc_pause_at_line(ControlContext* ctx, int single_step);
+// The StopCode of the first alarm flag in the order the operator must see.
+int sc_stop_code_for_alarms(uint32_t alarms);
+
+void sc_install_handlers(ControlContext* ctx);
+int32_t sc_move_handler(void* first, void* second, int32_t message);
+int32_t sc_output_handler(void* first, void* second, int32_t message);
+int32_t sc_spindle_handler(void* first, void* second, int32_t message);
+int32_t sc_line_handler(void* first, void* second, int32_t message);
+int32_t sc_spindle_speed_handler(void* first, void* second, int32_t message);
+int32_t sc_exact_stop_handler(void* first, void* second, int32_t message);
+int32_t sc_wait_spindle_handler(void* first, void* second, int32_t message);
+// A spindle-on block becomes the block and a wait until at speed.
+CommandBlock* sc_spindle_transform(ExecEngine* engine, CommandBlock* block);
+// The reference return (type 32) as a sequence, and the handler of the
+// callback that queues one axis's home item.
+CommandBlock* sc_home_transform(ExecEngine* engine, CommandBlock* block);
+int32_t sc_home_item_handler(void* first, void* second, int32_t message);
+// The door procedure of an output-101 block in a program.
+int32_t sc_door_handler(void* first, void* second, int32_t message);
+
+}  // namespace networked

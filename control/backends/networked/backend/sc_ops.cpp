@@ -1,0 +1,275 @@
+// The networked operations table, start-up, handler set-up and the
+// operations that only forward to the device object.
+#include <memory>
+
+#include "control/backends/networked/backend/sc_backend.h"
+#include "control/backends/shared/hw_routines.h"
+#include "control/kernel/backend_registry.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec_engine.h"
+#include "control/kernel/kernel_services.h"
+#include "control/kernel/settings_service.h"
+
+namespace networked {
+
+namespace {
+
+const int32_t kBackendTypes[] = {3, 4, 5, 6, 7, 13, 21, 22, 25, 26, 32, 33, 34, 60, -1};
+
+int ok(ControlContext*) { return 1; }
+int zero(ControlContext*) { return 0; }
+void nothing(ControlContext*) {}
+
+template <typename F>
+int with_device(ControlContext* ctx, F f) {
+    CSiegCtl* device = sc_device(ctx);
+    if (!device) return 0;
+    f(*device);
+    return 1;
+}
+
+int abort_run(ControlContext* ctx) {
+    with_device(ctx, [](CSiegCtl& d) { d.Abort(false); });
+    if (ctx->HasRunFlags(RUN_JOG_MODE) && (ctx->optionFlags.load() & 0x8))
+        with_device(ctx, [](CSiegCtl& d) { d.EnableHandWheel(true); });
+    return sc_ctl_update_positions(ctx);
+}
+
+int stop_motion(ControlContext* ctx) {
+    with_device(ctx, [](CSiegCtl& d) { d.StopMotion(); });
+    return sc_ctl_update_positions(ctx);
+}
+
+uint8_t moving_axes(ControlContext* ctx, uint8_t mask) {
+    CSiegCtl* d = sc_device(ctx);
+    if (!d || d->IsAtRest() || d->State() == SC_HELD) return 0;
+    return mask;
+}
+
+int storage_alloc(ControlContext*, QueueNode* node) {
+    node->backendStorage = new (std::nothrow) SCQueueItem{};
+    return node->backendStorage ? 1 : 0;
+}
+
+int storage_free(ControlContext*, QueueNode* node) {
+    delete static_cast<SCQueueItem*>(node->backendStorage);
+    node->backendStorage = nullptr;
+    return 1;
+}
+
+int read_limits(ControlContext* ctx) {
+    CSiegCtl* d = sc_device(ctx);
+    if (!d) return 0;
+    const uint16_t bits = d->LimitBits();
+    uint8_t limits = 0, negative = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (bits & (1u << axis)) limits |= 1u << axis, negative |= 1u << axis;
+        if (bits & (0x100u << axis)) limits |= 1u << axis;
+    }
+    ctx->limitMask = limits;
+    ctx->negLimitMask = negative;
+    return 1;
+}
+
+int set_spindle_speed(ControlContext* ctx, double rpm) {
+    ctx->spindleSpeed = rpm;
+    CSiegCtl* d = sc_device(ctx);
+    return d && d->SetSpindleSpeed(static_cast<int>(rpm)) ? 1 : 0;
+}
+
+int outputs_off(ControlContext* ctx) {
+    with_device(ctx, [](CSiegCtl& d) { d.OutputsOff(false); });
+    return sc_ctl_read_outputs(ctx);
+}
+
+int create_atc(ControlContext* ctx) {
+    // The networked changers are not part of this build: a machine naming
+    // one runs with manual tool changes.
+    ctl_add_action(ctx, 1, 9, kernel_services().toolChangeManualAction);
+    return ctx->toolChanger != nullptr ? 1 : 0;
+}
+
+int function_allowed(ControlContext* ctx, int n, int allowed) {
+    CSiegCtl* d = sc_device(ctx);
+    if (!allowed) return 0;
+    return d && d->IsFunctionAllowed(n, true) ? 1 : 0;
+}
+
+ControllerOps make_table() {
+    ControllerOps t{};
+    t.ops_close = hw_ctl_close;
+    t.ops_update_positions = sc_ctl_update_positions;
+    t.ops_abort = abort_run;
+    t.ops_stop_motion = stop_motion;
+    t.ops_enable_drives = [](ControlContext* ctx) { return with_device(ctx, [](CSiegCtl& d) { d.EnableDrives(true); }); };
+    t.ops_disable_drives = [](ControlContext* ctx) { return with_device(ctx, [](CSiegCtl& d) { d.EnableDrives(false); }); };
+    t.ops_end_outputs = hw_ctl_end_outputs;
+    t.ops_moving_axes = moving_axes;
+    t.ops_jog = [](ControlContext* ctx, uint8_t axes, uint8_t negative) {
+        CSiegCtl* d = sc_device(ctx);
+        if (!d) return 0;
+        double distances[4] = {};
+        for (int i = 0; i < 4 && i < ctx->axisCount; ++i) {
+            const double step = ctx->continuousJog ? ctx->axes[i].stroke : ctx->jogStep;
+            distances[i] = (negative & (1u << i)) ? -step : step;
+        }
+        return d->Jog(axes, distances, ctx->linearFeed.load()) ? 1 : 0;
+    };
+    t.ops_on_units = nothing;
+    t.ops_on_units_done = nothing;
+    t.ops_jog_settings = [](ControlContext* ctx) {
+        return with_device(ctx, [&](CSiegCtl& d) { d.EnableHandWheel((ctx->optionFlags.load() & 0x8) != 0); });
+    };
+    t.ops_set_positions = [](ControlContext*, const double*) { return 1; };
+    t.ops_move_to = [](ControlContext*, const double*, double) { return 0; };
+    t.ops_node_alloc = hw_ctl_node_alloc;
+    t.ops_node_free = hw_ctl_node_free;
+    t.reserved17 = ok;
+    t.ops_read_inputs = sc_ctl_read_inputs;
+    t.ops_read_outputs = sc_ctl_read_outputs;
+    t.ops_set_output = sc_ctl_set_output;
+    t.ops_outputs_off = outputs_off;
+    t.ops_read_limits = read_limits;
+    t.ops_prepare_node = [](ControlContext*, QueueNode*, QueueNode*) {};
+    t.ops_poll_status = sc_ctl_poll_status;
+    t.ops_motion_done = ok;
+    t.ops_send_node = [](ControlContext*, QueueNode*) { return 1; };
+    t.ops_node_storage_alloc = storage_alloc;
+    t.ops_node_storage_free = storage_free;
+    t.ops_begin_run = sc_ctl_begin_run;
+    t.ops_end_run = sc_ctl_end_run;
+    t.reserved33 = ok;
+    t.ops_abort_alt = abort_run;
+    t.reserved35 = ok;
+    t.ops_fault_text = sc_ctl_fault_text;
+    t.ops_set_spindle_speed = set_spindle_speed;
+    t.reserved38 = ok;
+    t.ops_save_config = ok;
+    t.ops_comm_check = [](ControlContext*, int) { return 1; };
+    t.ops_comm_check_due = zero;
+    t.ops_enter_jog = [](ControlContext* ctx) {
+        if (ctx->optionFlags.load() & 0x8) with_device(ctx, [](CSiegCtl& d) { d.EnableHandWheel(true); });
+        return 1;
+    };
+    t.ops_leave_jog = [](ControlContext* ctx) {
+        hw_ctl_leave_jog(ctx);
+        return with_device(ctx, [](CSiegCtl& d) { d.EnableHandWheel(false); });
+    };
+    t.ops_handle_fault = zero;
+    t.ops_end_stop = [](ControlContext* ctx) {
+        const int stopped = stop_motion(ctx);
+        return with_device(ctx, [](CSiegCtl& d) { d.EnableDrives(false); }) && stopped ? 1 : 0;
+    };
+    t.ops_set_overrides = [](ControlContext* ctx, int on) {
+        return with_device(ctx, [&](CSiegCtl& d) { d.SetModeBit(SC_MODE_NO_OVERRIDES, on == 0); });
+    };
+    t.ops_read_axis_value = hw_ctl_read_axis_value;
+    t.ops_begin_drain = hw_ctl_begin_drain;
+    t.ops_on_homed = [](ControlContext*, int) { return 1; };
+    t.ops_is_homed = [](ControlContext* ctx) {
+        CSiegCtl* d = sc_device(ctx);
+        return d && d->IsHomed() ? 1 : 0;
+    };
+    t.ops_node_reset = [](ControlContext*, QueueNode*) { return 1; };
+    t.ops_feed_hold = [](ControlContext* ctx) { return sc_pause_at_line(ctx, 0); };
+    t.ops_set_backlash = [](ControlContext* ctx, const double distances[4], double) {
+        double values[4] = {distances[0], distances[1], distances[2], distances[3]};
+        with_device(ctx, [&](CSiegCtl& d) { d.SetBacklash(values); });
+    };
+    t.ops_on_run_flags = sc_ctl_on_run_flags;
+    t.ops_on_run_flags_replaced = sc_ctl_on_run_flags_replaced;
+    t.ops_set_feed_override = [](ControlContext* ctx, double f) {
+        with_device(ctx, [&](CSiegCtl& d) { d.SetFeedOverride(f); });
+    };
+    t.ops_set_spindle_override = [](ControlContext* ctx, double f) {
+        with_device(ctx, [&](CSiegCtl& d) { d.SetSpindleOverride(f); });
+    };
+    t.ops_persist = [](ControlContext*, int) { return 1; };
+    t.ops_resume = sc_ctl_resume;
+    t.ops_set_outputs = [](ControlContext* ctx, const BitSet512* outputs) {
+        CSiegCtl* d = sc_device(ctx);
+        if (!d || !outputs) return 0;
+        const bool button = ctx->HasRunFlags(RUN_HOLD_BUTTON);
+        if (!button && !d->EnableDrives(true)) return 0;
+        for (int n = 0; n < 512; ++n) {
+            if (!outputs->Test(n) || !d->Config().outputReset.Test(n) || n == 104) continue;
+            if (button && (n == 0 || n == 8)) continue;
+            if (!ctl_set_output(ctx, n, 1)) return 0;
+        }
+        return 1;
+    };
+    t.ops_show_info = [](ControlContext*) {};
+    t.ops_create_atc = create_atc;
+    t.ops_set_spindle_mode = [](ControlContext*, uint32_t) { return 1; };
+    t.ops_read_spindle_angle = [](ControlContext*, double*) { return 1; };
+    t.ops_orient_spindle = [](ControlContext*, double, double) { return 1; };
+    t.ops_function_allowed = function_allowed;
+    t.ops_set_jog_override = [](ControlContext* ctx, double f) {
+        return with_device(ctx, [&](CSiegCtl& d) { d.SetJogOverride(f); });
+    };
+    t.ops_on_idle = [](ControlContext* ctx, int) { with_device(ctx, [](CSiegCtl& d) { d.EnqueueEndMarker(); }); };
+    t.backendTypes = kBackendTypes;
+    return t;
+}
+
+SCConnection connection_settings() {
+    SettingsService& s = app_settings();
+    SCConnection c;
+    SettingSectionScope section("SCConfig");
+    c.simulation = s.GetSettingLong("SimulationBroker", 0) != 0;
+    c.address3 = s.GetSettingInt("DeviceIP3", 0);
+    c.address4 = s.GetSettingInt("DeviceIP4", 10);
+    if (auto plc = s.FindMachineFile("Zazi.plc")) c.plcPath = *plc;
+    return c;
+}
+
+}  // namespace
+
+const ControllerOps& sc_operations() {
+    static const ControllerOps table = make_table();
+    return table;
+}
+
+CSiegCtl* sc_device(ControlContext* ctx) {
+    HwBackendRecord* record = ctx ? hw_record(ctx) : nullptr;
+    return record ? static_cast<CSiegCtl*>(record->device) : nullptr;
+}
+
+int sc_ctl_init(ControlContext* ctx) {
+    ctx->ops = &sc_operations();
+    ctx->kind = KIND_NETWORKED;
+    auto device = std::make_unique<CSiegCtl>(ctx);
+    hw_ctl_alloc_record(ctx);
+    HwBackendRecord* record = hw_record(ctx);
+    record->deleteDevice = [](void* p) { delete static_cast<CSiegCtl*>(p); };
+    if (!device->ConnectBroker(connection_settings())) {
+        record->device = nullptr;
+        return 0;
+    }
+    record->device = device.release();
+    return 1;
+}
+
+void sc_ctl_setup_handlers(ControlContext* ctx) {
+    CSiegCtl* device = sc_device(ctx);
+    if (!device) return;
+    if (app_settings().GetSettingInt("EnableSoftwareOverrides", 0) == 0) ctx->state |= STATE_SOFT_OVERRIDES_OFF;
+    load_sc_config(ctx, device->Config());
+    if (!device->ConfigureController()) return;
+    hw_mark_axes_changed(ctx);
+    sc_install_handlers(ctx);
+    ctx->maxMovesBuffered = device->Capacity() - 1;
+    ctx->sendWindow = node_pool_size();
+    double backlash[4] = {-1.0, -1.0, -1.0, -1.0};
+    device->SetBacklash(backlash);
+    device->StartWorker();
+    ctx->capabilities |= 0x604u;
+    ctx->keepDrives = 1;
+    ctl_set_run_flags(ctx, RUN_HOMED, device->IsHomed() ? 1 : 0);
+    if (device->Options() & 0x200) ctx->optionFlags |= 0x4u;
+}
+
+
+void sc_register_backend() { ctl_register_backend(CONTROLLER_NETWORKED, BackendEntry{sc_ctl_init, sc_ctl_setup_handlers, nullptr}); }
+
+}  // namespace networked

@@ -1,0 +1,213 @@
+#pragma once
+// The device object of the networked back-end: it owns the broker binding
+// and its named operations, the command queue the handlers fill, and a
+// worker thread that every 20 ms reads the controller's inputs, writes the
+// queued motion as G-code lines into queue files, hands each finished file
+// to the controller's channel, follows the executing line to complete the
+// queued commands, and runs the queue's outputs and spindle speeds.
+// Locks, outermost first: queue, download, state; the input lock guards the
+// images.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "control/backends/networked/broker/broker_library.h"
+#include "control/backends/networked/broker/sieg_wrapper.h"
+#include "control/backends/networked/device/sc_config.h"
+#include "control/backends/networked/device/sc_queue.h"
+#include "control/backends/networked/device/sieg_downloader.h"
+#include "control/backends/shared/device_ring.h"
+#include "control/kernel/bitset512.h"
+
+struct ControlContext;
+
+namespace networked {
+
+enum SCRunState : int32_t { SC_STREAMING = 0, SC_PAUSING = 1, SC_HELD = 2, SC_PAUSED = 3 };
+
+enum SCModeFlags : uint32_t {
+    SC_MODE_SINGLE_STEP = 0x1,
+    SC_MODE_NO_OVERRIDES = 0x2,
+    SC_MODE_STREAMING = 0x4,
+    SC_MODE_SPINDLE_LOCKED = 0x10,
+    SC_MODE_SHIELD_OPENED = 0x4000,
+};
+
+enum SCAlarm : uint32_t {
+    SC_ALARM_ESTOP = 0x1,
+    SC_ALARM_NEG_LIMIT = 0x2,
+    SC_ALARM_POS_LIMIT = 0x4,
+    SC_ALARM_DOOR = 0x8,
+    SC_ALARM_POWER_LOST = 0x100,
+    SC_ALARM_INTERNAL = 0x10000,
+};
+
+// Where the broker is and how to reach the controller.
+struct SCConnection {
+    bool simulation = false;
+    int address3 = 0, address4 = 10;
+    std::filesystem::path libraryFolder;  // empty: the program's library folder
+    std::string plcPath;                  // "Zazi.plc" found among the machine files; empty when none
+};
+
+class CSiegCtl {
+public:
+    explicit CSiegCtl(ControlContext* ctx);
+    ~CSiegCtl();
+    CSiegCtl(const CSiegCtl&) = delete;
+    CSiegCtl& operator=(const CSiegCtl&) = delete;
+
+    // Binds the broker and connects, then reads "AxisMap", "Options" and
+    // "QueueBufferSize" and makes the queues.
+    bool ConnectBroker(const SCConnection& connection);
+    // After the settings are loaded: the axes, offsets and queue capacity.
+    bool ConfigureController();
+    SCConfig& Config() { return config_; }
+    SiegWrapper* Wrapper() { return wrapper_.get(); }
+    BrokerLibrary& Broker() { return broker_; }
+    uint32_t Options() const { return options_; }
+
+    void StartWorker();
+    void StopWorker();
+    // One worker step (the worker runs it every 20 ms; tests call it).
+    void Step();
+
+    bool EnqueueCommand(SCQueueItem* item);
+    bool EnqueueOutput(int n, bool on, bool hasFunction);
+    bool EnqueueLine(int line);
+    bool EnqueueSpindleSpeed(int rpm);
+    bool EnqueueEndMarker();
+    bool TakeCompletion();
+    int QueueFillPercent();
+    int Capacity() const { return capacity_; }
+
+    void RequestPause(bool hold);
+    void RequestResume();
+    bool IsPaused() const { return swapped_ || state_ == SC_PAUSED; }
+    int32_t State() const { return state_; }
+    bool Swapped() const { return swapped_; }
+    int32_t PendingCompletions() const { return pendingCompletions_; }
+    void EnterManualQueue();
+    void LeaveManualQueue();
+    void StopMotion();
+    void Abort(bool estop);
+    void SetHold(bool on);
+    void SetModeFlags(uint32_t flags);
+    void SetModeBit(uint32_t bit, bool on);
+    uint32_t ModeFlags() const { return mode_; }
+
+    bool SetSpindleSpeed(int rpm);
+    void SetSpindleOverride(double f);
+    void SetFeedOverride(double f);
+    void SetJogOverride(double f);
+    double SpindleOverride() const { return spindleOverride_; }
+    double FeedOverride() const { return feedOverride_; }
+
+    bool ReadPositions(double positions[4], uint8_t& changed);
+    void SetBacklash(double values[4]);
+    bool IsHomed();
+    bool IsAtRest();
+    bool Jog(uint8_t mask, const double distances[4], double feed);
+    void EnableHandWheel(bool on);
+
+    // Inputs, outputs and alarms.
+    bool IsFunctionAllowed(int n, bool on);
+    bool SetOutput(int n, bool on);
+    void RefreshOutputs();
+    bool EnableDrives(bool on);
+    void OutputsOff(bool powerOff);
+    BitSet512 Inputs();
+    BitSet512 Outputs();
+    bool InputOn(int n);
+    bool OutputOn(int n);
+    uint16_t LimitBits() const { return limitBits_; }
+    uint32_t TakeAlarms();
+    void RaiseAlarm(uint32_t flag);
+    bool TakeInternalError(std::string& text);
+    bool StartTimer(int ms, int n);
+    void CancelTimer(int n);
+    // The input-pass part of a step (tests run it alone).
+    void InputPass();
+
+    // Queue files (under the download lock).
+    CSiegDownloader* ActiveFile() { return active_.get(); }
+
+private:
+    using Ring = DeviceRing<SCQueueEntry>;
+
+    bool Push(const SCQueueEntry& entry);
+    void ApplyRequests();
+    void FollowProgress();
+    void CompleteUpTo(int32_t line);
+    bool ToolChangeSettled(SCQueueItem& item);
+    void Feed();
+    int NextUnsent(bool& blocked);
+    bool Send(SCQueueEntry& entry);
+    void RetireOldest();
+    void RetireDone();
+    void RunNonMotion();
+    void StateTransitions();
+    void ResetQueue();
+    void BeginStreaming();
+    void EndStreaming();
+    void SendCombinedOverride();
+    void HandOver();
+    void DropQueueFiles();
+    void StartQueueFile(int32_t base);
+    void SetInternalError(std::optional<SCGCodeError> error);
+    void RetireAll();
+    void DeriveInputs();
+    void InputHook();
+    void Alarms();
+    int32_t InputValue(int32_t code, int function);
+    void ServeTimers();
+
+    ControlContext* ctx_;
+    BrokerLibrary broker_;
+    std::unique_ptr<SiegWrapper> wrapper_;
+    SCConfig config_;
+    std::thread worker_;
+    std::atomic<bool> stopWorker_{false};
+    std::recursive_mutex queueLock_, downloadLock_, stateLock_;
+    std::mutex inputLock_;
+
+    std::unique_ptr<CSiegDownloader> active_, filling_;
+    int32_t nextBase_ = 1;
+    std::unique_ptr<Ring> queue_, manual_;
+    std::atomic<bool> swapped_{false};
+    std::atomic<int32_t> state_{SC_STREAMING};
+    bool pauseRequested_ = false, stepPausePending_ = false, holdRequested_ = false, resumeRequested_ = false,
+         completionWithheld_ = false;
+    SCQueueEntry* current_ = nullptr;  // the streamed entry sent last
+    int scanIndex_ = -1;  // offset from the oldest entry; -1 = start from the oldest
+    std::atomic<int32_t> pendingCompletions_{0};
+    bool held_ = false;
+    BitSet512 previousOutputs_, changedOutputs_, previousInputs_, changedInputs_;
+    uint16_t limitBits_ = 0;
+    uint8_t rawInputs_[8] = {};
+    uint16_t alarmLatch_ = 0, homeLatch_ = 0;
+    std::atomic<uint32_t> alarms_{0};
+    int freeSlots_ = 0, capacity_ = 0;
+    double spindleOverride_ = 1.0, feedOverride_ = 1.0, jogOverride_ = 1.0;
+    uint8_t jogging_ = 0;
+    int spindleSpeed_ = 0xFFFF;
+    struct Timer {
+        int input = 0;
+        uint64_t due = 0;
+    } timers_[4];
+    std::atomic<uint32_t> mode_{0};
+    uint32_t options_ = 0;
+    std::optional<SCGCodeError> internalError_;
+    uint8_t axisMap_[4] = {0, 1, 2, 3};
+    double lastRead_[4] = {1e300, 1e300, 1e300, 1e300};
+    BitSet512 outputs_, inputs_;
+    bool estopWas_ = false;
+};
+
+}  // namespace networked

@@ -1,0 +1,302 @@
+// Inputs, outputs, timers and alarms of the networked device: images by
+// function number derived from the controller's raw bits through the maps.
+#include "control/backends/networked/device/csiegctl.h"
+
+#include "control/kernel/control_context.h"
+#include "control/kernel/control_flags.h"
+#include "platform/log/logger.h"
+#include "platform/time/clock.h"
+
+namespace networked {
+
+namespace {
+
+bool raw_bit(const uint8_t raw[8], int bit) { return bit >= 0 && bit < 64 && (raw[bit / 8] >> (bit % 8)) & 1; }
+
+bool context_enables(const ControlContext* ctx, int n) { return ctx && ctx->validInputs.Test(n); }
+
+}  // namespace
+
+BitSet512 CSiegCtl::Inputs() {
+    std::lock_guard input(inputLock_);
+    return inputs_;
+}
+
+BitSet512 CSiegCtl::Outputs() {
+    std::lock_guard input(inputLock_);
+    return outputs_;
+}
+
+bool CSiegCtl::InputOn(int n) {
+    std::lock_guard input(inputLock_);
+    return inputs_.Test(n);
+}
+
+bool CSiegCtl::OutputOn(int n) {
+    std::lock_guard input(inputLock_);
+    return outputs_.Test(n);
+}
+
+void CSiegCtl::InputPass() {
+    if (!wrapper_) return;
+    wrapper_->PollAxes(config_.axisCount);
+    wrapper_->GetInputs(rawInputs_);
+    {
+        std::lock_guard input(inputLock_);
+        ServeTimers();
+        DeriveInputs();
+        InputHook();
+    }
+    const uint32_t before = alarms_;
+    Alarms();
+    if (alarms_ == before) {
+        // Limits that raised an alarm and have gone off again are released.
+        alarmLatch_ &= limitBits_;
+    }
+}
+
+int32_t CSiegCtl::InputValue(int32_t code, int function) {
+    if (code >= 1 && code <= 64) return raw_bit(rawInputs_, code - 1) ? 1 : 0;
+    if (code == -1) return 1;
+    if (code < 65536) return 0;
+    const int op = code >> 16;
+    const int key = code & 0xFF;
+    const int second = (code >> 8) & 0xFF;
+    const bool a = inputs_.Test(key), b = inputs_.Test(second);
+    switch (op) {
+        case 1: return a && b;
+        case 2: return a || b;
+        case 3: return a != b;
+        case 4: return a && !b;
+        case 5: return a || !b;
+        case 6: return a == b;
+        case 8: return inputs_.Test(code & 0xFFFF);
+        case 9: return !inputs_.Test(code & 0xFFFF);
+        case 10: return outputs_.Test(code & 0xFFFF);
+        case 11: return !outputs_.Test(code & 0xFFFF);
+        case 12:
+        case 13: {
+            const bool value = op == 12 ? a : !a;
+            if (inputs_.Test(function) != value && wrapper_) {
+                const int32_t entry = config_.outMap[second];
+                if (entry >= 1 && entry <= 32) wrapper_->SetOutput(entry - 1, value);
+                outputs_.Set(second, value);
+            }
+            return value;
+        }
+        // Op 14 (a key of this application) has no keyboard in the device
+        // layer: the key reads as up.
+        default: return 0;
+    }
+}
+
+void CSiegCtl::DeriveInputs() {
+    for (int n = kIoMapEntries - 1; n >= 0; --n) {
+        const int32_t code = config_.inMap[n];
+        if (code == 0) continue;
+        inputs_.Set(n, (InputValue(code, n) != 0) != config_.inputInvert.Test(n));
+    }
+}
+
+void CSiegCtl::InputHook() {
+    limitBits_ = 0;
+    for (int d = 0; d < 3; ++d) {
+        if (inputs_.Test(96 + d)) limitBits_ |= static_cast<uint16_t>(1u << d);
+        if (inputs_.Test(104 + d)) limitBits_ |= static_cast<uint16_t>(0x100u << d);
+    }
+    inputs_.Set(108, (limitBits_ & 0x700) != 0);
+    inputs_.Set(109, (limitBits_ & 0x7) != 0);
+    inputs_.Set(3, inputs_.Test(121));
+    inputs_.Set(511, broker_.Ready());
+    changedInputs_.Clear();
+    changedOutputs_.Clear();
+    for (int n = 0; n < kIoMapEntries; ++n) {
+        changedInputs_.Set(n, inputs_.Test(n) != previousInputs_.Test(n));
+        changedOutputs_.Set(n, outputs_.Test(n) != previousOutputs_.Test(n));
+    }
+    if (changedOutputs_.Test(0)) {
+        if (outputs_.Test(0)) {
+            StartTimer(config_.spindleAtSpeedDelay, 120);
+        } else {
+            CancelTimer(120);
+            inputs_.Set(120, false);
+            inputs_.Set(119, false);
+        }
+    }
+    if (changedInputs_.Test(113)) {
+        if (inputs_.Test(113)) {
+            inputs_.Set(222, true);
+        } else if (config_.spindleStopDelay > 0) {
+            inputs_.Set(223, false);
+            StartTimer(config_.spindleStopDelay, 223);
+        } else {
+            inputs_.Set(222, false);
+        }
+    }
+    if (changedInputs_.Test(223) && inputs_.Test(223)) inputs_.Set(222, inputs_.Test(113));
+    if (changedInputs_.Test(118) && inputs_.Test(118)) {
+        inputs_.Set(118, false);
+        StartTimer(250, 118);
+    }
+    if (changedInputs_.Test(120) || changedInputs_.Test(114))
+        inputs_.Set(119, inputs_.Test(120) && (!(options_ & 0x1) || inputs_.Test(114)));
+    if (changedInputs_.Test(33) && inputs_.Test(33) && (mode_ & SC_MODE_STREAMING) && !IsPaused() &&
+        !inputs_.Test(0)) {
+        platform::log_message(platform::LOG_VERBOSE, "CycleStop detected - Feedhold being requested");
+        pauseRequested_ = holdRequested_ = true;
+    }
+    previousInputs_ = inputs_;
+    previousOutputs_ = outputs_;
+}
+
+void CSiegCtl::Alarms() {
+    const uint16_t fresh = static_cast<uint16_t>(limitBits_ & ~alarmLatch_ & ~homeLatch_);
+    if (fresh && !(alarms_ & (SC_ALARM_NEG_LIMIT | SC_ALARM_POS_LIMIT))) {
+        alarmLatch_ |= fresh;
+        RaiseAlarm((fresh & 0xFF) ? SC_ALARM_NEG_LIMIT : SC_ALARM_POS_LIMIT);
+    }
+    bool estop = false, doorOpen = false, readyChanged = false, ready = false;
+    {
+        std::lock_guard input(inputLock_);
+        estop = changedInputs_.Test(0) && inputs_.Test(0);
+        doorOpen = changedInputs_.Test(1) && inputs_.Test(1);
+        readyChanged = changedInputs_.Test(511);
+        ready = inputs_.Test(511);
+        if (estop) outputs_.Set(104, false);
+    }
+    if (estop) {
+        platform::log_message(platform::LOG_VERBOSE, "Estop Pressed");
+        RaiseAlarm(SC_ALARM_ESTOP);
+    }
+    if (doorOpen && context_enables(ctx_, 1)) RaiseAlarm(SC_ALARM_DOOR);
+    if (readyChanged) {
+        if (ready) {
+            RefreshOutputs();
+        } else {
+            platform::log_message(platform::LOG_WARNING, "Machine Power Lost");
+            RaiseAlarm(SC_ALARM_POWER_LOST);
+        }
+    }
+}
+
+void CSiegCtl::ServeTimers() {
+    const uint64_t now = platform::now_ms();
+    for (Timer& t : timers_) {
+        if (t.due == 0 || now < t.due) continue;
+        inputs_.Set(t.input, true);
+        if (t.input == 223) inputs_.Set(222, inputs_.Test(113));
+        t.due = 0;
+    }
+}
+
+bool CSiegCtl::StartTimer(int ms, int n) {
+    if (inputs_.Test(n)) return true;
+    Timer* slot = nullptr;
+    for (Timer& t : timers_) {
+        if (t.due != 0 && t.input == n) slot = &t;
+    }
+    for (int i = 3; !slot && i >= 0; --i) {
+        if (timers_[i].due == 0) slot = &timers_[i];
+    }
+    if (!slot) return false;
+    slot->input = n;
+    slot->due = platform::now_ms() + static_cast<uint64_t>(ms);
+    return true;
+}
+
+void CSiegCtl::CancelTimer(int n) {
+    for (Timer& t : timers_) {
+        if (t.due != 0 && t.input == n) t.due = 0;
+    }
+}
+
+bool CSiegCtl::IsFunctionAllowed(int n, bool on) {
+    std::lock_guard input(inputLock_);
+    if (on && !inputs_.Test(511)) return false;
+    switch (n) {
+        case 0: return !outputs_.Test(100) && !inputs_.Test(125);
+        case 3: return (options_ & 0x8) != 0;
+        case 100: return inputs_.Test(3) && !inputs_.Test(222);
+        case 101: return (options_ & 0x10) != 0;
+        case 102: return on || (!outputs_.Test(0) && !inputs_.Test(222));
+        default: return true;
+    }
+}
+
+bool CSiegCtl::SetOutput(int n, bool on) {
+    if (n < 0 || n >= kIoMapEntries || !wrapper_) return false;
+    const bool level = on != config_.outputInvert.Test(n);
+    const int32_t entry = config_.outMap[n];
+    platform::log_printf(platform::LOG_VERBOSE, "Setting Output %d %s", n, on ? "On" : "Off");
+    if (n == 0 || n == 8) {
+        if (ctx_ && ctx_->HasRunFlags(RUN_HOLD_BUTTON)) return true;
+        bool spindle = OutputOn(0), reverse = OutputOn(8);
+        if (n == 0 && on) {
+            const bool doorOpen = OutputOn(101) || OutputOn(100) ||
+                                  (context_enables(ctx_, 1) && InputOn(1)) ||
+                                  (context_enables(ctx_, 132) && !InputOn(132));
+            if (doorOpen) return false;
+        }
+        (n == 0 ? spindle : reverse) = on;
+        if (!wrapper_->SetSpindle(spindle, reverse)) return false;
+        {
+            std::lock_guard input(inputLock_);
+            outputs_.Set(n, on);
+        }
+        if (n == 0 && on) {
+            SetSpindleOverride(spindleOverride_);
+            const int rpm = spindleSpeed_;
+            spindleSpeed_ = -1;
+            SetSpindleSpeed(rpm == 0xFFFF ? 0 : rpm);
+        } else if (n == 0 && spindleSpeed_ != 0) {
+            SetSpindleSpeed(0);
+        }
+        return true;
+    }
+    if (n == 100 && on && (OutputOn(0) || InputOn(222))) return true;
+    if (entry >= 1 && entry <= 32) {
+        if (!wrapper_->SetOutput(entry - 1, level)) return false;
+    } else if (entry != 0) {
+        return true;
+    }
+    std::lock_guard input(inputLock_);
+    outputs_.Set(n, on);
+    return true;
+}
+
+void CSiegCtl::RefreshOutputs() {
+    if (!wrapper_) return;
+    uint8_t raw[8] = {};
+    if (!wrapper_->GetOutputs(raw)) return;
+    const bool spindle = wrapper_->GetSpindleOn();
+    std::lock_guard input(inputLock_);
+    for (int n = 0; n < kIoMapEntries; ++n) {
+        const int32_t entry = config_.outMap[n];
+        if (entry == 0) continue;
+        const bool bit = entry >= 1 && entry <= 32 && raw_bit(raw, entry - 1);
+        outputs_.Set(n, bit != config_.outputInvert.Test(n));
+    }
+    outputs_.Set(0, spindle);
+}
+
+bool CSiegCtl::EnableDrives(bool on) {
+    if (on && !IsFunctionAllowed(104, true)) return false;
+    if (on) {
+        SetOutput(104, true);
+        if (wrapper_) wrapper_->ResetChannel();
+    }
+    std::lock_guard input(inputLock_);
+    outputs_.Set(105, on);
+    outputs_.Set(103, on);
+    if (!on) outputs_.Set(104, false);
+    return true;
+}
+
+void CSiegCtl::OutputsOff(bool powerOff) {
+    for (int n = 0; n < kIoMapEntries; ++n) {
+        if (config_.outputReset.Test(n) && OutputOn(n)) SetOutput(n, false);
+    }
+    if (powerOff) EnableDrives(false);
+}
+
+}  // namespace networked

@@ -1,0 +1,65 @@
+#pragma once
+// One queue file of the networked back-end: G-code lines the back-end
+// streams, handed whole to the controller's channel and run there. Line
+// sequence numbers run on across files: the n-th line of a file is base + n.
+// The file lives in a folder only this user may enter, is made with mkstemp
+// (mode 0600) and is deleted when the object goes.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "control/backends/networked/broker/broker_library.h"
+
+namespace networked {
+
+// A G-code error the broker's check found in a queue file.
+struct SCGCodeError {
+    int32_t code = 0;
+    int32_t line = 0;
+    std::string text;
+};
+
+// The folder of queue files, created with mode 0700; empty when it cannot be
+// made or is not this user's alone.
+std::optional<std::filesystem::path> queue_file_folder();
+
+class CSiegDownloader {
+public:
+    explicit CSiegDownloader(BrokerLibrary* broker) : broker_(broker) {}
+    ~CSiegDownloader();
+    CSiegDownloader(const CSiegDownloader&) = delete;
+    CSiegDownloader& operator=(const CSiegDownloader&) = delete;
+
+    // Makes a new file in the queue folder with the prefix "mvSCTmp".
+    bool OpenNew(int32_t base);
+    bool OpenQueue(const std::filesystem::path& path, int32_t base);
+    bool WriteBlock(const std::string& text, int32_t& sequence);
+    void Finalize() { closedForWriting_ = true; }
+    bool IsFinalized() const { return closedForWriting_; }
+    int32_t LineCapacityUsed() const { return count_ + 1; }
+    int32_t LineCount() const { return count_; }
+    int32_t LastLine() const { return lastLine_; }
+    int32_t Base() const { return base_; }
+    const std::filesystem::path& Path() const { return path_; }
+    // The controller's executing line as a sequence number; 0 when the
+    // broker is not loaded, -1 when the read failed.
+    int32_t GetCurrentLine();
+    bool Run(int32_t& nextBase, std::optional<SCGCodeError>& error);
+    bool ReadErrorLine(int32_t n, std::string& text) const;
+    void Close();
+
+private:
+    BrokerLibrary* broker_ = nullptr;
+    std::filesystem::path path_;
+    std::FILE* file_ = nullptr;
+    int32_t base_ = 0;
+    int32_t lastReported_ = 0;
+    int32_t count_ = 0;
+    int32_t lastLine_ = 0;
+    bool closedForWriting_ = false;
+};
+
+}  // namespace networked

@@ -1,0 +1,54 @@
+#pragma once
+// A networked controller (netctl's three-axis mill) on a loopback address of
+// its own in the test's process, the bridge's address settings pointing at
+// it, and the real milling broker and bridge loaded as the back-end loads
+// them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "hwsim/netctl/mill_image.h"
+#include "hwsim/netctl/net_controller.h"
+#include "platform/dynlib/dynamic_library.h"
+#include "platform/files/tests/test_folder.h"
+#include "platform/net/ipv4.h"
+
+namespace networked::testing {
+
+// Points the registry, the runtime folder and the bridge's address prefix at
+// the test's folder (the bridge binds 127.0.0.1; controllers live on
+// 127.0.A.B with A of 5 and more, so their ports never meet the bridge's).
+inline void use_private_settings(const std::filesystem::path& root) {
+    for (const char* sub : {"common", "config", "run"}) std::filesystem::create_directories(root / sub);
+    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+    ::setenv("MIVO_COMMON_DATA", (root / "common").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    const std::string bin = platform::program_library_folder().string();
+    const std::string command = "'" + bin + "/pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// A controller on the first free 127.0.A.B.
+struct LoopbackController {
+    hwsim::ControllerModel model;
+    std::unique_ptr<hwsim::NetController> peer;
+    int a = 0, b = 0;
+
+    bool Start() {
+        hwsim::load_three_axis_mill(model);
+        const int seed = static_cast<int>(::getpid() % 80);
+        for (int i = 0; i < 200; ++i) {
+            a = 5 + (seed + i) / 90 % 3;
+            b = 1 + (seed + i) % 90;
+            peer = std::make_unique<hwsim::NetController>(model, hwsim::PeerOptions{platform::ipv4(127, 0, a, b)});
+            if (peer->start() == 0) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace networked::testing

@@ -1,0 +1,158 @@
+// The networked device's derived inputs and the door procedure, against the
+// real broker and netctl's mill: the rotating-safe input held on after the
+// spindle stops, the door opened with air already present, closed on its
+// switch.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "control/backends/networked/backend/sc_backend.h"
+#include "control/backends/networked/tests/broker_fixture.h"
+#include "control/backends/shared/hw_routines.h"
+#include "control/kernel/command_records.h"
+#include "control/kernel/control_flags.h"
+#include "control/kernel/queue_node.h"
+
+namespace networked {
+namespace {
+
+constexpr int32_t kOn = -1, kOff = -2;  // input codes: always on, always off
+
+class DeviceInputs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::use_private_settings(folder.path());
+        ASSERT_TRUE(controller.Start());
+        device = std::make_unique<CSiegCtl>(&ctx);
+        ASSERT_TRUE(device->ConnectBroker({false, controller.a, controller.b, {}, ""}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        hw_ctl_alloc_record(&ctx);
+        hw_record(&ctx)->device = device.get();  // the test owns the device
+    }
+    void TearDown() override { hw_record(&ctx)->device = nullptr; }
+    void Inputs(std::initializer_list<std::pair<int, int32_t>> codes) {
+        for (auto [n, code] : codes) device->Config().inMap[n] = code;
+        device->InputPass();
+    }
+
+    platform::test::TempFolder folder;
+    testing::LoopbackController controller;
+    ControlContext ctx;
+    std::unique_ptr<CSiegCtl> device;
+};
+
+TEST_F(DeviceInputs, RotatingSafeStaysOnForTheStopDelay) {
+    device->Config().spindleStopDelay = 2000;
+    Inputs({{113, kOn}});
+    EXPECT_TRUE(device->InputOn(222));
+    Inputs({{113, kOff}});
+    const auto dropped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(device->InputOn(222)) << "held on while the spindle may still turn";
+    while (device->InputOn(222) && std::chrono::steady_clock::now() - dropped < std::chrono::seconds(4)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        device->InputPass();
+    }
+    const auto held = std::chrono::steady_clock::now() - dropped;
+    EXPECT_FALSE(device->InputOn(222));
+    EXPECT_GE(held, std::chrono::milliseconds(1950));
+    EXPECT_LT(held, std::chrono::milliseconds(2500));
+}
+
+TEST_F(DeviceInputs, ReadyByteIsInput511AndNothingSwitchesOnWithoutIt) {
+    Inputs({});
+    EXPECT_TRUE(device->InputOn(511));
+    EXPECT_TRUE(device->IsFunctionAllowed(1, true));
+    controller.peer->stop();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (device->InputOn(511) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        device->InputPass();
+    }
+    EXPECT_FALSE(device->InputOn(511));
+    EXPECT_FALSE(device->IsFunctionAllowed(1, true));
+    EXPECT_TRUE(device->IsFunctionAllowed(1, false));
+    EXPECT_EQ(device->TakeAlarms() & SC_ALARM_POWER_LOST, SC_ALARM_POWER_LOST);
+}
+
+struct DoorNode {
+    QueueNode node;
+    explicit DoorNode(bool open) { node.block = block_new_output(open, 101); }
+    ~DoorNode() { block_free(node.block); }
+};
+
+TEST_F(DeviceInputs, DoorOpensAtTheFirstPollWithAirAndWaitsForTheShield) {
+    Inputs({{121, kOn}, {131, kOff}, {113, kOff}});
+    DoorNode door(true);
+    sc_door_handler(&ctx, &door.node, HM_QUEUED);
+    sc_door_handler(&ctx, &door.node, HM_START);
+    EXPECT_FALSE(device->OutputOn(101));
+    EXPECT_EQ(sc_door_handler(&ctx, &door.node, HM_POLL), 0);
+    EXPECT_TRUE(device->OutputOn(101)) << "air is there: the door opens at once";
+    EXPECT_EQ(sc_door_handler(&ctx, &door.node, HM_POLL), 0) << "the shield is not open yet";
+    Inputs({{131, kOn}});
+    EXPECT_EQ(sc_door_handler(&ctx, &door.node, HM_POLL), 1);
+    sc_door_handler(&ctx, &door.node, HM_STOP);
+    EXPECT_TRUE(ctx.outputs.Test(101));
+
+    DoorNode close(false);
+    Inputs({{121, kOff}, {132, kOff}});
+    sc_door_handler(&ctx, &close.node, HM_QUEUED);
+    sc_door_handler(&ctx, &close.node, HM_START);
+    EXPECT_EQ(sc_door_handler(&ctx, &close.node, HM_POLL), 0);
+    EXPECT_TRUE(device->OutputOn(101)) << "no air: the door stays";
+    Inputs({{121, kOn}});
+    EXPECT_EQ(sc_door_handler(&ctx, &close.node, HM_POLL), 0);
+    EXPECT_FALSE(device->OutputOn(101));
+    Inputs({{132, kOn}});
+    EXPECT_EQ(sc_door_handler(&ctx, &close.node, HM_POLL), 1);
+}
+
+TEST_F(DeviceInputs, OpeningTheDoorWithTheSpindleOnStopsTheRun) {
+    Inputs({{121, kOn}});
+    ASSERT_TRUE(device->SetOutput(0, true));
+    DoorNode door(true);
+    sc_door_handler(&ctx, &door.node, HM_QUEUED);
+    sc_door_handler(&ctx, &door.node, HM_START);
+    EXPECT_EQ(ctx.stopCode.load(), STOP_DOOR_SPINDLE_ON);
+    EXPECT_EQ(sc_door_handler(&ctx, &door.node, HM_POLL), 1);
+    EXPECT_FALSE(device->OutputOn(101));
+    device->SetOutput(0, false);
+}
+
+TEST_F(DeviceInputs, ASpindleSpeedOutOfRangeStopsTheRun) {
+    device->Config().spindleMin = 100;
+    device->Config().spindleMax = 5000;
+    device->SetModeBit(SC_MODE_STREAMING, true);
+    ASSERT_TRUE(device->EnqueueSpindleSpeed(1200));
+    device->Step();
+    EXPECT_EQ(ctx.stopCode.load(), STOP_NONE);
+    double written = 0;
+    ASSERT_EQ(device->Broker().ReadDouble({1, 95, 0, 0}, &written), 0);
+    EXPECT_EQ(written, 1200);
+    ASSERT_TRUE(device->EnqueueSpindleSpeed(9000));
+    device->Step();
+    EXPECT_EQ(ctx.stopCode.load(), STOP_BAD_SPINDLE_SPEED);
+    ASSERT_EQ(device->Broker().ReadDouble({1, 95, 0, 0}, &written), 0);
+    EXPECT_EQ(written, 1200) << "the speed out of range is not sent";
+    EXPECT_TRUE(device->TakeCompletion());
+    EXPECT_TRUE(device->TakeCompletion()) << "the refused entry still completes";
+    device->SetModeBit(SC_MODE_STREAMING, false);
+}
+
+TEST_F(DeviceInputs, APauseTheDeviceNeverReachesEndsAfterFiveSeconds) {
+    // No worker runs: the device never gets to its paused state.
+    device->SetModeBit(SC_MODE_STREAMING, true);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sc_ctl_on_run_flags(&ctx, RUN_PAUSED, 1), 1);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(ctx.stopCode.load(), STOP_BACKEND_FAULT);
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    EXPECT_LT(waited, std::chrono::milliseconds(6000));
+    EXPECT_FALSE(device->Swapped()) << "the program queue stays in place";
+    device->SetModeBit(SC_MODE_STREAMING, false);
+}
+
+}  // namespace
+}  // namespace networked

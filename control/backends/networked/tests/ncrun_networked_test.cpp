@@ -1,0 +1,102 @@
+// NC programs run end to end by `ncrun --controller` on the sample networked
+// mill, its bridge reaching netctl's mill in the test's process over UDP:
+// the positions read back from the controller after each line are those the
+// simulated mill reaches.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "control/backends/networked/tests/broker_fixture.h"
+#include "platform/profile/profile.h"
+
+#if defined(NCRUN_PATH) && defined(SOURCE_DIR)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+};
+
+Result ncrun(const std::string& args) {
+    const std::string command = "timeout 180 " + std::string(NCRUN_PATH) + " " + args + " 2>/dev/null";
+    Result result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+const std::string kSource = SOURCE_DIR;
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+void expect_same_trace(const std::string& controller, const std::string& simulated) {
+    std::istringstream a(controller), b(simulated);
+    std::string la, lb;
+    int lines = 0;
+    while (std::getline(b, lb)) {
+        ASSERT_TRUE(std::getline(a, la)) << "controller trace ends before: " << lb;
+        ++lines;
+        std::istringstream fa(la), fb(lb);
+        std::string wa, wb;
+        while (fb >> wb) {
+            ASSERT_TRUE(fa >> wa) << la << " | " << lb;
+            const bool number = wb.find('.') != std::string::npos;
+            if (number) EXPECT_NEAR(std::stod(wa), std::stod(wb), 0.0005) << la << " | " << lb;
+            else EXPECT_EQ(wa, wb) << la << " | " << lb;
+        }
+    }
+    EXPECT_FALSE(std::getline(a, la)) << "controller trace goes on: " << la;
+    EXPECT_GT(lines, 3);
+}
+
+class NcrunOnNetworkedMill : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        networked::testing::use_private_settings(folder.path());
+        ASSERT_TRUE(controller.Start());
+        // The sample machine, with its controller's address set to the one
+        // this test's controller listens on (the machine's own overrides).
+        const fs::path model = folder.path() / "+NetMill3";
+        fs::copy(kSource + "/data/+NetMill3", model, fs::copy_options::recursive);
+        machine = model / "#NET0001";
+        const fs::path overrides = machine / "Machine.ini";
+        platform::write_private_profile_string("SCConfig", "DeviceIP3", std::to_string(controller.a), overrides);
+        platform::write_private_profile_string("SCConfig", "DeviceIP4", std::to_string(controller.b), overrides);
+    }
+
+    platform::test::TempFolder folder;
+    networked::testing::LoopbackController controller;
+    fs::path machine;
+};
+
+TEST_P(NcrunOnNetworkedMill, ControllerReachesTheSimulatedMillsPositions) {
+    const std::string program = quoted(kSource + "/" + GetParam());
+    const Result networked = ncrun("--config " + quoted(machine.string()) + " --controller --trace " + program);
+    const Result simulated =
+        ncrun("--config " + quoted(kSource + "/data/+SimMill3/#SIM0001") + " --controller --trace " + program);
+    EXPECT_EQ(networked.status, 0) << networked.out;
+    ASSERT_EQ(simulated.status, 0) << simulated.out;
+    EXPECT_NE(networked.out.find("Normal Program Stop"), std::string::npos) << networked.out;
+    expect_same_trace(networked.out, simulated.out);
+    EXPECT_TRUE(fs::is_empty(folder.path() / "run" / "mivo-queue")) << "every queue file is deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, NcrunOnNetworkedMill,
+                         ::testing::Values("control/backends/networked/tests/programs/spindle_moves.nc",
+                                           "data/+NetMill3/Samples/DEMO.NC"),
+                         [](const auto& info) { return info.index == 0 ? "SpindleMoves" : "Demo"; });
+
+}  // namespace
+
+#endif
