@@ -20,6 +20,7 @@
 #include "control/tooling/ui/dlg_tools.h"
 #include "control/tooling/ui/list_tools.h"
 #include "control/tooling/ui/tests/tool_dialog_test_support.h"
+#include "platform/files/tests/test_folder.h"
 #include "ui/messages/message_ids.h"
 
 namespace {
@@ -196,7 +197,8 @@ TEST(DlgTools, MissingMaterialsAreOfferedOnOpening) {
 // The command on the application's library: OK saves the copy, Cancel
 // leaves library and file alone.
 TEST(ToolLibraryCommand, OkSavesTheCopyAndCancelKeepsTheLibrary) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tool_library_command_test";
+    const platform::test::TempFolder temp;  // a folder of its own: ctest runs tests side by side
+    const std::filesystem::path folder = temp.path();
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "Tools.INI").string();
     std::filesystem::remove(path);

@@ -15,6 +15,7 @@
 #include "control/tooling/ui/dlg_tool_height_probe.h"
 #include "control/tooling/ui/list_tools.h"
 #include "control/tooling/ui/tests/tool_dialog_test_support.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ struct Machine {
 struct SensorWindow {
     Machine m;
     Answers answers;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "tool_probe_dialog_test";
+    platform::test::TempFolder temp;  // a folder of its own: ctest runs tests side by side
+    std::filesystem::path folder = temp.path();
     std::string path = (folder / "Tools.INI").string();
     std::shared_ptr<CToolLibrary> library;
     CToolHeightProbe sensor;

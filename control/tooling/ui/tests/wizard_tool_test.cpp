@@ -13,6 +13,7 @@
 #include "control/tooling/ui/list_tools.h"
 #include "control/tooling/ui/tests/tool_dialog_test_support.h"
 #include "control/tooling/ui/wizard_tool.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ struct Machine {
 struct Wizard {
     Machine machine;
     Answers answers;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "wizard_tool_test";
+    platform::test::TempFolder temp;  // a folder of its own: ctest runs tests side by side
+    std::filesystem::path folder = temp.path();
     std::string path = (folder / "Tools.INI").string();
     std::shared_ptr<CToolLibrary> library;
     QPointer<CWizardTool> wizard;
