@@ -75,6 +75,9 @@ protected:
         ASSERT_TRUE(machine_->Prepare(folder_.string(), true, error)) << error;
         ASSERT_TRUE(machine_->Start(machine_->ControllerType(), error)) << error;
         ctx_ = machine_->Context();
+        // As ncrun takes the machine: homed, so that a run may start; the
+        // programs below home it again.
+        ctl_set_homed(ctx_, 1);
         host_.onStatus = [this](int, const std::string& text) {
             std::lock_guard guard(lock_);
             statuses_.push_back(text);
