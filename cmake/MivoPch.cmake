@@ -1,4 +1,4 @@
-# Precompiled headers. Most of a translation unit's compile time goes into
+# Precompiled headers. Much of a translation unit's compile time goes into
 # parsing the same standard, Qt and GoogleTest headers again; each kind of
 # target below reuses one precompiled set of them, built once per build tree by
 # a small donor target compiled with the same flags as its users (GCC rejects a
@@ -160,8 +160,8 @@ function(mivo_precompile_headers)
       endif()
     endif()
     target_precompile_headers(${target} REUSE_FROM mivo_pch_${kind})
-    # gcc 12 reports its known false -Warray-bounds inside std::string's
-    # inlined copy (fixed in gcc 13) once the string header comes from a
+    # gcc 12 reports a known false -Warray-bounds inside std::string's
+    # inlined copy (gone in gcc 13) once the string header comes from a
     # precompiled header: there it stays a warning.
     if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
       target_compile_options(${target} PRIVATE -Wno-error=array-bounds)
