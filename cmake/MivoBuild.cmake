@@ -2,8 +2,13 @@
 
 find_program(MIVO_CCACHE ccache)
 if(MIVO_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${MIVO_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${MIVO_CCACHE})
+  # With precompiled headers (cmake/MivoPch.cmake) ccache must not refuse the
+  # compiles that use them: their header is made in the build tree (fresh
+  # times) and defines __DATE__/__TIME__ and macros ccache cannot see.
+  set(launcher ${CMAKE_COMMAND} -E env
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${MIVO_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 option(MIVO_WERROR "Treat warnings in our own code as errors" ON)

@@ -162,15 +162,15 @@ int32_t slot_start(int32_t code, std::size_t count) {
 
 void place_entries(LetterRecord& letter) {
     const std::size_t count = letter.entries.size();
-    letter.slots.assign(count, nullptr);
+    letter.buckets.assign(count, nullptr);
     for (const auto& entry : letter.entries) {
         std::size_t slot = 0;
         if (entry->code == CODE_ANY)
             letter.flags |= CODE_NO_NUMBER;
         else
             slot = static_cast<std::size_t>(slot_start(entry->code, count));
-        while (letter.slots[slot]) slot = (slot + 1) % count;
-        letter.slots[slot] = entry.get();
+        while (letter.buckets[slot]) slot = (slot + 1) % count;
+        letter.buckets[slot] = entry.get();
     }
 }
 
@@ -288,20 +288,20 @@ uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, ui
     if (!table || c >= 127 || !table->letters[c]) return ACTION_LETTER_UNDEFINED;
     const LetterRecord& rec = *table->letters[c];
     const bool hasDefault = rec.flags & CODE_NO_NUMBER;
-    const std::size_t count = rec.slots.size();
+    const std::size_t count = rec.buckets.size();
     if (hasDefault && count == 0) {
         flags = rec.flags;
         text = rec.hasText ? rec.text.c_str() : nullptr;
         return c;
     }
     if (count == 0) return ACTION_CODE_UNDEFINED;
-    if (hasDefault && count == 1) return take_entry(*rec.slots[0], code, flags, text);
+    if (hasDefault && count == 1) return take_entry(*rec.buckets[0], code, flags, text);
     const std::size_t start = static_cast<std::size_t>(slot_start(code, count));
     std::size_t slot = start;
     do {
-        if (rec.slots[slot]->code == code) return take_entry(*rec.slots[slot], code, flags, text);
+        if (rec.buckets[slot]->code == code) return take_entry(*rec.buckets[slot], code, flags, text);
         slot = (slot + 1) % count;
     } while (slot != start);
-    if (hasDefault) return take_entry(*rec.slots[0], code, flags, text);
+    if (hasDefault) return take_entry(*rec.buckets[0], code, flags, text);
     return ACTION_CODE_UNDEFINED;
 }

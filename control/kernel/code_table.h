@@ -60,7 +60,7 @@ struct LetterRecord {
     bool hasText = false;
     std::string text;                              // of a letter-level line
     std::vector<std::unique_ptr<CodeEntry>> entries;  // asterisk entries first, then file order
-    std::vector<CodeEntry*> slots;                 // open-addressing table, one slot per entry
+    std::vector<CodeEntry*> buckets;               // open-addressing table, one slot per entry
 };
 
 struct CodeTable {

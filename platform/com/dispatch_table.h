@@ -166,22 +166,22 @@ HRESULT call_bound(R (I::*member)(P...), I& target, std::span<const Variant> arg
                    std::index_sequence<N...>) {
   constexpr std::size_t in_count = sizeof...(P) - (kHasResultParam ? 1 : 0);
   if (args.size() != in_count) return DISP_E_BADPARAMCOUNT;
-  std::tuple<typename Param<P>::Stored...> slots{};
+  std::tuple<typename Param<P>::Stored...> stored{};
   HRESULT hr = S_OK;
-  ((hr = (failed(hr) || N >= in_count) ? hr : Param<P>::load(args[N], std::get<N>(slots))), ...);
+  ((hr = (failed(hr) || N >= in_count) ? hr : Param<P>::load(args[N], std::get<N>(stored))), ...);
   if (failed(hr)) return hr;
 
   if constexpr (std::is_void_v<R>) {
-    (target.*member)(Param<P>::pass(std::get<N>(slots))...);
+    (target.*member)(Param<P>::pass(std::get<N>(stored))...);
   } else if constexpr (std::is_same_v<R, HRESULT>) {
-    hr = (target.*member)(Param<P>::pass(std::get<N>(slots))...);
+    hr = (target.*member)(Param<P>::pass(std::get<N>(stored))...);
   } else {
-    R value = (target.*member)(Param<P>::pass(std::get<N>(slots))...);
+    R value = (target.*member)(Param<P>::pass(std::get<N>(stored))...);
     if (result) *result = to_variant(value);
   }
-  ((N < in_count ? Param<P>::store(std::get<N>(slots), args[N]) : void()), ...);
+  ((N < in_count ? Param<P>::store(std::get<N>(stored), args[N]) : void()), ...);
   if constexpr (kHasResultParam) {
-    if (result) *result = to_variant(std::get<sizeof...(P) - 1>(slots));
+    if (result) *result = to_variant(std::get<sizeof...(P) - 1>(stored));
   }
   return hr;
 }
