@@ -151,8 +151,22 @@ int check_transform_blocks(const char* block) {
     return 0;
 }
 
+// A block that neither writes G02/G03 nor carries an axis, centre or radius
+// word makes no arc although the arc mode is in force (an M05 after an arc,
+// the end of the program), so the centre rules do not apply to it.
+bool makes_arc(const char* block, const BlockWords& bw) {
+    if (HasGCode(block, 2) || HasGCode(block, 3))
+        return true;
+    for (const char c : {'X', 'Y', 'Z', 'A', 'B', 'C', 'I', 'J', 'K', 'R'})
+        if (bw.letter(c))
+            return true;
+    return false;
+}
+
 int check_arc(const char* block, const BlockWords& bw) {
     const int32_t* slot = checkState().slot;
+    if (!makes_arc(block, bw))
+        return 0;
     struct Plane {
         int plane;
         char illegal, first, second;

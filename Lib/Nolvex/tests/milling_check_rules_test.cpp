@@ -75,6 +75,20 @@ TEST_F(MillCheckTest, GCodesAndCycles) {
     });
 }
 
+// The arc mode stays in force after an arc, but a block without a motion
+// word (an M code, the end of the file) makes no arc and needs no centre.
+TEST_F(MillCheckTest, ArcCentreRulesApplyOnlyToBlocksThatMakeAnArc) {
+    expect_codes({
+        {"G17G2X1Y0I0.5J0F254", 0},
+        {"G17 G02 X1 Y0 I0.5 J0 F254\n", 0},
+        {"G03 X0 Y0 I-0.5 J0 F100\nM05\nM30\n", 0},
+        {"G18 G02 X1 Z0 I0.5 K0 F100\nS1000\n", 0},
+        {"G02 X1 Y0 I0.5 J0 F100\nX2\nM30\n", 122},
+        {"G02 X1 Y0 I0.5 J0 F100\nG02 F100\nM30\n", 122},
+        {"G02 X1 Y0 I0.5 J0 F100\nY1 J1 K1\nM30\n", 120},
+    });
+}
+
 TEST_F(MillCheckTest, CombinationsInOrder) {
     expect_codes({
         {"G92 X0 P1\nM30\n", 134},
