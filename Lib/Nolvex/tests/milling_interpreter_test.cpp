@@ -1,6 +1,8 @@
 // The milling interpreter (linked with the milling build's routines): the
 // power-on slots from the controller's parameters, the work-offset sums
 // without the work shift, and words the milling dialect does not have.
+#include <algorithm>
+
 #include "Lib/Nolvex/tests/turning_fixture.h"
 
 namespace nolvex::turning {
@@ -54,6 +56,30 @@ TEST_F(MillInterpreterTest, UvwWordsAreSkippedNeverStored) {
     EXPECT_DOUBLE_EQ(records[2].endPosition[0], 4);
     EXPECT_DOUBLE_EQ(records[2].endPosition[1], 2);
     EXPECT_DOUBLE_EQ(records[2].endPosition[2], 3);
+}
+
+// A line that stays put in the plane keeps the plane axes where they are;
+// the arc after it must still reach its own end point.
+TEST_F(MillInterpreterTest, AnArcReachesItsEndAfterALineThatStayedInThePlane) {
+    struct Case {
+        const char* program;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"G00 X0 Y0\nG02 X10 Y0 I5 J0 F100\nM30\n", 10, 0},
+        {"G01 X0 Y0 F100\nG03 X10 Y0 I5 J0\nM30\n", 10, 0},
+        {"G00 X5 Y0\nG00 Z-1\nG02 X0 Y5 I-5 J0 F100\nM30\n", 0, 5},
+        {"G00 X1 Y0\nG02 X11 Y0 I5 J0 F100\nM30\n", 11, 0},
+    };
+    for (const Case& c : cases) {
+        const auto records = run(c.program);
+        EXPECT_EQ(error(), 0) << c.program;
+        const auto arc = std::find_if(records.begin(), records.end(),
+                                      [](const auto& r) { return r.moveKind == 2 || r.moveKind == 3; });
+        ASSERT_NE(arc, records.end()) << c.program;
+        EXPECT_DOUBLE_EQ(arc->endPosition[0], c.x) << c.program;
+        EXPECT_DOUBLE_EQ(arc->endPosition[1], c.y) << c.program;
+    }
 }
 
 }  // namespace

@@ -184,9 +184,13 @@ int move(InterpreterRecord& rec, int slot) {
     in.activeWorkOffset = d.workOffsetCode;
     if (in.out.compensationStartPending && arc)
         return kErrCompensationArc;
+    // Only a line that stays put in the plane keeps the plane axes; an arc
+    // always ends at its own end point, whatever the line before it did.
     if (is_line_kind(d.moveKind)) {
         const int p = FirstPlaneAxis(d.plane), q = SecondPlaneAxis(d.plane);
         in.out.zeroPlaneMove = std::hypot(in.out.moveIncrement[p], in.out.moveIncrement[q]) < 0.00001;
+    } else if (arc) {
+        in.out.zeroPlaneMove = false;
     }
     const int single = d.group[kSingleCycle];
     if (in.out.compensationActive && single != 77 && single != 79)
