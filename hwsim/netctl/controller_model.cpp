@@ -14,6 +14,10 @@ namespace hwsim {
 namespace {
 
 constexpr uint16_t kRegisterChannelCommand = 50;
+constexpr uint16_t kManualGroup = 1;
+constexpr uint16_t kStepRegisters = 0, kJogDirectionRegisters = 4, kJogStartRegisters = 8;
+// A jog runs until it is stopped; this is far beyond any axis' travel.
+constexpr double kContinuousJog = 1e9;
 
 
 using pontiro::get16;
@@ -68,6 +72,40 @@ void ControllerModel::write_register(uint16_t group, uint16_t number, int32_t va
         config_.firmware = static_cast<uint32_t>(value);
     if (group == 0 && number == kRegisterChannelCommand)
         channel_command_locked(value);
+    if (group == kManualGroup)
+        manual_register_locked(number, value);
+}
+
+void ControllerModel::manual_register_locked(uint16_t number, int32_t value) {
+    advance_locked();
+    if (number < kStepRegisters + 4) {
+        if (value != 0)
+            start_jog_locked(number, value);
+        return;
+    }
+    if (number < kJogStartRegisters || number >= kJogStartRegisters + 4)
+        return;
+    const int axis = number - kJogStartRegisters;
+    if (value != 0) {
+        const int32_t direction = registers_[register_key(kManualGroup, static_cast<uint16_t>(kJogDirectionRegisters + axis))];
+        start_jog_locked(axis, direction < 0 ? -kContinuousJog : kContinuousJog);
+    } else if (moving_ && jogging_ && motion_.delta[axis] != 0) {
+        // Stopped where the jog has got to.
+        moving_ = false;
+        jogging_ = false;
+    }
+}
+
+void ControllerModel::start_jog_locked(int axis, double distance) {
+    if (moving_ || !queue_.empty() || emergencyStop_)
+        return;
+    motion_ = Motion{};
+    motion_.delta[axis] = distance;
+    motion_.length = std::fabs(distance);
+    motion_.rate = kJogRate;
+    start_ = position_;
+    moving_ = true;
+    jogging_ = true;
 }
 
 // Register 0/50: 1 starts the program (acknowledged in status byte 57),
@@ -193,6 +231,7 @@ bool ControllerModel::firmware_chunk_locked(const uint8_t* packet) {
 
 void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) {
     motion_ = Motion{};
+    jogging_ = false;
     motion_.block = block;
     const uint8_t* b = block.data();
     const uint8_t code = b[4];

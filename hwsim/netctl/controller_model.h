@@ -32,12 +32,18 @@ public:
     // Rapid moves (feed 0) run at this rate, position units per millisecond.
     static constexpr float kRapidRate = 50.0f;
     static constexpr size_t kAcceptedKept = 1024;
+    // Jogs (manual moves of one axis) run at this rate.
+    static constexpr double kJogRate = 20.0;
 
     explicit ControllerModel(ControllerConfig config = {});
 
     // Registers: group 0 number 60 is the firmware number, 0/61 whether the
     // last unacknowledged packet is kept (1) or dropped (0), group 255 the
-    // identity; any other register holds what was last written (0 at start).
+    // identity; group 1 the manual moves: numbers 0-3 a step of axes 1-4 by
+    // the value written, 4-7 their jog direction (below 0 negative), 8-11
+    // 1 starts a jog in that direction, 0 stops it. A manual move starts
+    // only while no block runs. Any other register holds what was last
+    // written (0 at start).
     int32_t read_register(uint16_t group, uint16_t number);
     void write_register(uint16_t group, uint16_t number, int32_t value);
     bool special_command(uint16_t group, uint16_t number, uint32_t value);
@@ -83,6 +89,8 @@ private:
     bool firmware_chunk_locked(const uint8_t* packet);
     void start_motion_locked(const std::array<uint8_t, 80>& block);
     void channel_command_locked(int32_t command);
+    void manual_register_locked(uint16_t number, int32_t value);
+    void start_jog_locked(int axis, double distance);
 
     std::mutex mutex_;
     ControllerConfig config_;
@@ -96,6 +104,7 @@ private:
     std::deque<std::array<uint8_t, 80>> accepted_;  // the latest kAcceptedKept
     size_t refusedBlocks_ = 0;
     bool moving_ = false;
+    bool jogging_ = false;  // the motion under way is a manual move
     Motion motion_;
     std::array<double, 4> start_{};
     std::array<double, 4> position_{};

@@ -71,6 +71,35 @@ TEST_F(ControllerModelTest, ExecutesBlocksAtTheirFeedOverTime) {
     EXPECT_EQ(status_word(reply, 4), 5000);
 }
 
+// Manual moves: a step of one axis by the value written, a jog that runs
+// in its direction until it is stopped, and none while a block runs.
+TEST_F(ControllerModelTest, ManualStepsAndJogsMoveOneAxis) {
+    const double rate = ControllerModel::kJogRate;
+    ControllerModel model(plain());
+    model.write_register(1, 0, 2000);  // step X by +2000
+    clock.advance(static_cast<uint64_t>(1000 / rate));
+    EXPECT_EQ(model.positions()[0], 1000);
+    clock.advance(static_cast<uint64_t>(5000 / rate));
+    EXPECT_EQ(model.positions()[0], 2000);
+    EXPECT_EQ(model.queued_blocks(), 0u);
+
+    model.write_register(1, 5, -1);  // Y negative
+    model.write_register(1, 9, 1);   // jog Y
+    clock.advance(static_cast<uint64_t>(3000 / rate));
+    EXPECT_EQ(model.positions()[1], -3000);
+    model.write_register(1, 9, 0);
+    clock.advance(1000);
+    EXPECT_EQ(model.positions()[1], -3000);
+    EXPECT_EQ(model.queued_blocks(), 0u);
+
+    auto packet = packet_of({move_block(1, 10000, 0, 10.0f)});
+    model.data_packet(packet.data(), packet.size());
+    model.write_register(1, 2, 500);  // refused: a block runs
+    clock.advance(2000);
+    EXPECT_EQ(model.positions()[0], 12000);
+    EXPECT_EQ(model.positions()[2], 0);
+}
+
 TEST_F(ControllerModelTest, APacketSentAgainIsNotExecutedTwice) {
     ControllerModel model(plain());
     auto packet = packet_of({move_block(1, 100, 0, 1.0f)});
