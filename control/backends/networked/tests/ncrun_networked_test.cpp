@@ -92,10 +92,16 @@ TEST_P(NcrunOnNetworkedMill, ControllerReachesTheSimulatedMillsPositions) {
     EXPECT_TRUE(fs::is_empty(folder.path() / "run" / "mivo-queue")) << "every queue file is deleted";
 }
 
+std::string program_name(const ::testing::TestParamInfo<const char*>& info) {
+    static const char* const names[] = {"SpindleMoves", "Demo", "Arcs"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, NcrunOnNetworkedMill,
                          ::testing::Values("control/backends/networked/tests/programs/spindle_moves.nc",
-                                           "data/+NetMill3/Samples/DEMO.NC"),
-                         [](const auto& info) { return info.index == 0 ? "SpindleMoves" : "Demo"; });
+                                           "data/+NetMill3/Samples/DEMO.NC",
+                                           "control/backends/networked/tests/programs/arcs.nc"),
+                         program_name);
 
 }  // namespace
 
