@@ -100,6 +100,30 @@ TEST_F(ControllerModelTest, ManualStepsAndJogsMoveOneAxis) {
     EXPECT_EQ(model.positions()[2], 0);
 }
 
+// An arc (start and end relative to its centre, its length given) runs for
+// its length at its feed and ends at its end point, as does a full circle.
+TEST_F(ControllerModelTest, ArcsRunTheirLengthToTheirEnd) {
+    ControllerModel model(plain());
+    auto arc = [](int32_t sequence, int32_t startX, int32_t endX, int32_t length) {
+        std::array<uint8_t, 80> block = move_block(sequence, startX, 0, 10.0f);
+        block[4] = 2;
+        put32(block.data() + 52, static_cast<uint32_t>(endX));
+        put32(block.data() + 20, static_cast<uint32_t>(length));
+        return block;
+    };
+    auto packet = packet_of({arc(1, -5000, 5000, 15708), arc(2, 5000, 5000, 31416)});
+    model.data_packet(packet.data(), packet.size());
+    clock.advance(1000);
+    EXPECT_EQ(model.executing_sequence(), 1);
+    EXPECT_EQ(model.queued_blocks(), 2u);
+    clock.advance(600);  // the half circle's 1571 ms are over
+    EXPECT_EQ(model.positions()[0], 10000);
+    EXPECT_EQ(model.executing_sequence(), 2);
+    clock.advance(3200);  // and the full circle's 3142 ms
+    EXPECT_EQ(model.queued_blocks(), 0u);
+    EXPECT_EQ(model.positions()[0], 10000);
+}
+
 TEST_F(ControllerModelTest, APacketSentAgainIsNotExecutedTwice) {
     ControllerModel model(plain());
     auto packet = packet_of({move_block(1, 100, 0, 1.0f)});
