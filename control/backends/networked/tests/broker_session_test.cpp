@@ -196,6 +196,23 @@ TEST_F(BrokerSession, QueuedMovesCompleteByTheExecutingLine) {
     device->SetModeBit(SC_MODE_STREAMING, false);
 }
 
+// A jog step goes through the broker to the controller, which moves the
+// axis by the step; the position read back shows it.
+TEST_F(BrokerSession, AJogStepMovesTheAxisByTheStep) {
+    const double steps[4] = {0.1, 0, 0, 0};
+    ASSERT_TRUE(device->Jog(0x1, steps, 30));
+    double positions[4] = {};
+    uint8_t changed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        device->Step();
+        if (device->ReadPositions(positions, changed) && std::fabs(positions[0] - 0.1) < 1e-4) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NEAR(positions[0], 0.1, 1e-4);
+    EXPECT_NEAR(positions[1], 0, 1e-4);
+}
+
 TEST_F(BrokerSession, AHomeItemIsExecutedAtOnceAndCompletesWhenTheAxisIsHomed) {
     device->SetModeBit(SC_MODE_STREAMING, true);
     SCQueueItem home;
