@@ -17,6 +17,11 @@ constexpr char kInterfacePrefix[] = "\\\\?\\pci#ven_pravo&dev_0003#";
 // 5 units (500 steps) on, on input 1 of the old card and input 3 of the new one.
 constexpr std::int64_t kHomeSwitchAt = 500;
 
+// The new card's platter: 250 motor steps and 10000 encoder counts a turn
+// (the platter changer's default AxisSPU and EncoderSPU) on channel 3, which
+// the card gives a fixed tool-changer axis; it stands 10 steps before its index.
+constexpr hwsim::pravo::NewCardEncoder kPlatterEncoder{3, 40, 10000, 10};
+
 // The card the program finds at start: the old card, or the new one when
 // PRAVO_SIM_CARD says "new".
 std::shared_ptr<RegisterWindow> first_card() {
@@ -24,6 +29,7 @@ std::shared_ptr<RegisterWindow> first_card() {
   if (kind && std::strcmp(kind, "new") == 0) {
     auto card = std::make_shared<NewStepCard>();
     card->add_switch({0, kHomeSwitchAt, true, 3});
+    card->fit_encoder(kPlatterEncoder);
     return card;
   }
   auto card = std::make_shared<OldStepCard>();

@@ -15,6 +15,7 @@ constexpr int kEncoderLatch = 216;
 constexpr int kHighBank = 224;
 constexpr int kRearmIndex = 53;
 constexpr std::uint32_t kIndexLatched = 0x04000000;
+constexpr std::uint32_t kIndexLatchEnable = 0x800;
 constexpr std::uint32_t kTicksPerMs = NewStepCard::kStepClockHz / 1000;
 
 std::uint8_t byte_of(std::uint32_t word, int index) { return static_cast<std::uint8_t>(word >> (8 * index)); }
@@ -95,7 +96,9 @@ void NewStepCard::catch_up() {
   if (elapsed == 0) return;
   const std::uint64_t ticks = elapsed * kTicksPerMs;
   if (registers_[kClockEnable] & 1) {
+    const std::int64_t before = has_platter_ ? channels_[platter_.channel].position : 0;
     for (int c = 0; c < kChannels; ++c) run_channel(channels_[c], (clock_control_ >> (3 * c)) & 7, ticks);
+    if (has_platter_) follow_encoder(before, channels_[platter_.channel].position);
   }
   now_ticks_ += ticks;
 }
@@ -114,6 +117,38 @@ void NewStepCard::run_channel(Channel& ch, int field, std::uint64_t ticks) {
   ch.position += dir * static_cast<std::int64_t>(steps);
   ch.distance -= static_cast<std::uint32_t>(steps);
   ch.phase = ch.distance == 0 ? 0 : at - steps * period;
+}
+
+namespace {
+
+std::int64_t turns_below(std::int64_t counts, std::int64_t per_turn) {
+  return counts >= 0 ? counts / per_turn : -((-counts + per_turn - 1) / per_turn);
+}
+
+}  // namespace
+
+// The encoder counts from the index; an index passed while the latch is
+// enabled latches, and the count restarts at every index either way.
+void NewStepCard::follow_encoder(std::int64_t from, std::int64_t to) {
+  if (from == to) return;
+  const std::int64_t per_turn = platter_.counts_per_turn;
+  const std::int64_t a = (from - platter_.index_at) * platter_.counts_per_step;
+  const std::int64_t b = (to - platter_.index_at) * platter_.counts_per_step;
+  // Moving up the index is met on reaching a multiple; moving down, on leaving one.
+  const bool passed = to > from ? turns_below(b, per_turn) != turns_below(a, per_turn)
+                                : turns_below(a - 1, per_turn) != turns_below(b - 1, per_turn);
+  if (passed && (channels_[platter_.channel].control & kIndexLatchEnable)) index_latched_ = true;
+  encoder_ = static_cast<std::int32_t>(b - turns_below(b, per_turn) * per_turn);
+}
+
+void NewStepCard::fit_encoder(const NewCardEncoder& encoder) {
+  std::lock_guard lock(mutex_);
+  catch_up();
+  if (encoder.channel < 0 || encoder.channel >= kChannels || encoder.counts_per_turn <= 0) return;
+  platter_ = encoder;
+  has_platter_ = true;
+  const std::int64_t b = (channels_[encoder.channel].position - encoder.index_at) * encoder.counts_per_step;
+  encoder_ = static_cast<std::int32_t>(b - turns_below(b, encoder.counts_per_turn) * encoder.counts_per_turn);
 }
 
 std::uint64_t NewStepCard::active_inputs() const {

@@ -31,6 +31,20 @@ struct NewCardSwitch {
   int input = 0;
 };
 
+// The rotary encoder of a tool-changer platter driven by a channel: it counts
+// `counts_per_step` per motor step and gives one index pulse per turn of
+// `counts_per_turn` counts, the first one `index_at` motor steps from
+// power-up. The card latches the index (encoder latch bit 26, which the
+// engine reads as its input 63) while the channel's control bit 11 is set;
+// a write to register 53 re-arms it. The latch word's count runs from the
+// last index, so after a latch it is the platter's position past the index.
+struct NewCardEncoder {
+  int channel = 3;
+  std::int64_t counts_per_step = 0;
+  std::int64_t counts_per_turn = 0;
+  std::int64_t index_at = 0;
+};
+
 class NewStepCard : public RegisterWindow {
  public:
   static constexpr int kChannels = 8;
@@ -57,6 +71,8 @@ class NewStepCard : public RegisterWindow {
   void add_switch(const NewCardSwitch& s);
   void set_input(int n, bool on);
   void set_encoder(std::int32_t count, bool index_latched);
+  // Fits a platter encoder that follows its channel's steps.
+  void fit_encoder(const NewCardEncoder& encoder);
   std::vector<std::uint8_t> writes_to(int index);
   std::vector<std::pair<int, std::uint8_t>> write_log();
   void clear_write_log();
@@ -74,6 +90,7 @@ class NewStepCard : public RegisterWindow {
   };
   void catch_up();
   void run_channel(Channel& ch, int field, std::uint64_t ticks);
+  void follow_encoder(std::int64_t from, std::int64_t to);
   std::uint64_t active_inputs() const;
   std::uint32_t input_word() const;
   std::uint8_t high_inputs() const;
@@ -88,6 +105,8 @@ class NewStepCard : public RegisterWindow {
   std::vector<NewCardSwitch> switches_;
   std::int32_t encoder_ = 0;
   bool index_latched_ = false;
+  NewCardEncoder platter_{};
+  bool has_platter_ = false;
   std::vector<std::pair<int, std::uint8_t>> write_log_;
   std::uint64_t last_ms_ = 0;
   std::uint64_t now_ticks_ = 0;  // base ticks since power-up

@@ -64,5 +64,42 @@ TEST_F(NewCardSimTest, InputsSwitchesAndTheEncoderLatch) {
   EXPECT_EQ(word(216), 0x00FFFFFEu);
 }
 
+// The platter's encoder on channel 3 (40 counts a step, 10000 a turn, the
+// index 10 steps out): the card latches the index only while channel 3's
+// control bit 11 is set, and the count runs from the last index passed, so a
+// home search that watches the latch (the engine's input 63) stops within a
+// turn with the platter's position past its index.
+TEST_F(NewCardSimTest, PlatterEncoderLatchesItsIndexOnChannelThree) {
+  card_.fit_encoder({3, 40, 10000, 10});
+  EXPECT_EQ(word(216), 9600u) << "10 steps before the index";
+  struct Case {
+    std::uint32_t control;  // channel 3's control word (0x800 latch enable, 0x10 down)
+    std::uint32_t steps;
+    std::uint32_t latch;  // word 216 afterwards
+  };
+  const Case cases[] = {
+      {0x000, 5, 9800},                 // short of the index
+      {0x000, 10, 200},                 // past it with the latch disabled: the count restarts only
+      {0x800, 244, 9960},               // up to just before the next index
+      {0x800, 1, 0x04000000u | 0},      // onto it: latched
+      {0x800, 1, 0x04000000u | 40},     // the latch holds while the count goes on
+  };
+  latch(0x492492, 64);
+  card_.write_register(160, 1);
+  for (const Case& c : cases) {
+    latch(c.control, 50);
+    latch(2062, 48);  // one step per ms
+    latch(c.steps, 49);
+    clock_.advance(c.steps + 1);
+    EXPECT_EQ(word(216), c.latch) << c.steps << " steps, control " << c.control;
+  }
+  card_.write_register(53, 0);  // re-armed
+  EXPECT_EQ(word(216), 40u);
+  latch(0x810, 50);  // back down over the index while armed
+  latch(2, 49);
+  clock_.advance(3);
+  EXPECT_EQ(word(216), 0x04000000u | 9960);
+}
+
 }  // namespace
 }  // namespace hwsim::pravo

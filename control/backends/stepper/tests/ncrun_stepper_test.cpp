@@ -23,8 +23,9 @@ struct Result {
     std::string out;
 };
 
-Result ncrun(const std::string& args) {
-    const std::string command = "timeout 120 " + std::string(NCRUN_PATH) + " " + args + " 2>/dev/null";
+Result ncrun(const std::string& args, const std::string& env = "", int seconds = 120) {
+    const std::string command =
+        env + "timeout " + std::to_string(seconds) + " " + std::string(NCRUN_PATH) + " " + args + " 2>/dev/null";
     Result result;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -115,6 +116,24 @@ TEST_F(HomingMill, CheckOutsideTheToleranceStopsTheRun) {
     const Result r = run("G90 G20\nG28 X0\nG30 X0\nG0 Y-1\nM2\n");
     EXPECT_NE(r.out.find("Reference Point Check Failed: X "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
+}
+
+// The platter mill on the new card (only it drives the platter): its home
+// search ends at the encoder's index and both changes reach their holders.
+TEST(NcrunOnStepper, PlatterChangesToolsOnTheNewCard) {
+    const auto folder = std::filesystem::temp_directory_path() / ("pv_platter_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(kSource + "/data/+StepMill3/#STP0002", folder, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(folder / "home");
+    std::ofstream(folder / "m6.nc") << "G90\nM6 T2\nG0 X1 Y-1\nM6 T3\nG0 X2\nM30\n";
+    const Result r = ncrun("--config " + quoted(folder.string()) + " --controller --trace " +
+                               quoted((folder / "m6.nc").string()),
+                           "HOME=" + quoted((folder / "home").string()) + " PRAVO_SIM_CARD=new ", 300);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("spindle: station 3, tool 3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("5 2.0000 -1.0000 0.0000"), std::string::npos) << r.out;
 }
 
 }  // namespace
