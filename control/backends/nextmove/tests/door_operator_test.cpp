@@ -27,8 +27,10 @@ protected:
         kernel_services().progressEnd = [] {};
     }
     void TearDown() override {
-        kernel_services() = saved_;
+        // The machine goes first: its shutdown frees through the services
+        // it installed when it started, which the saved copy lacks.
         NmRun::TearDown();
+        kernel_services() = saved_;
     }
     // A card input as the device has read it (its poll runs every 20 ms):
     // `logical` is the device's number of the input.
