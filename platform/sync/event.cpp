@@ -71,7 +71,7 @@ int wait_any(std::span<Event* const> events, uint32_t timeout_ms) {
             continue;
         }
         if (now_ms() >= deadline) return kWaitTimeout;
-        clock().wait_until(lock, h, deadline);
+        wait_until(lock, h, deadline);
     }
 }
 

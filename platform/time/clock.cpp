@@ -30,13 +30,75 @@ public:
 SteadyClock steady_clock_instance;
 std::atomic<Clock*> current_clock{&steady_clock_instance};
 
+// A test clock lives on a test's stack while the threads of a simulated
+// device keep asking the time, so a thread may have reached the clock just
+// as the test replaces and destroys it. Calls into any clock but the real
+// one (which is never destroyed) count themselves in one of two slots; a
+// replacement moves new calls to the other slot and waits until the old one
+// is empty.
+std::atomic<uint64_t> generation{0};
+std::atomic<int> calls_in_generation[2];
+std::mutex replacing;
+
+class ClockCall {
+public:
+    ClockCall() {
+        for (;;) {
+            const uint64_t seen = generation.load();
+            slot_ = &calls_in_generation[seen & 1];
+            slot_->fetch_add(1);
+            // A replacement that began meanwhile may not wait for this slot.
+            if (generation.load() == seen) break;
+            slot_->fetch_sub(1);
+        }
+        clock_ = current_clock.load();
+    }
+    ~ClockCall() { slot_->fetch_sub(1); }
+    ClockCall(const ClockCall&) = delete;
+    ClockCall& operator=(const ClockCall&) = delete;
+    Clock& clock() { return *clock_; }
+
+private:
+    std::atomic<int>* slot_;
+    Clock* clock_;
+};
+
+template <class Call>
+auto call_clock(Call call) {
+    Clock* installed = current_clock.load();
+    if (installed == &steady_clock_instance) return call(*installed);
+    ClockCall guarded;
+    return call(guarded.clock());
+}
+
+void wait_for_calls_into_the_replaced_clock() {
+    const uint64_t old = generation.fetch_add(1);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (calls_in_generation[old & 1].load() != 0 &&
+           std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
 }  // namespace
 
 Clock& clock() { return *current_clock.load(std::memory_order_acquire); }
 
 void set_clock(Clock* replacement) {
-    current_clock.store(replacement ? replacement : &steady_clock_instance,
-                        std::memory_order_release);
+    std::lock_guard guard(replacing);
+    current_clock.store(replacement ? replacement : &steady_clock_instance);
+    wait_for_calls_into_the_replaced_clock();
+}
+
+uint64_t now_ms() {
+    return call_clock([](Clock& c) { return c.now_ms(); });
+}
+
+void sleep_ms(uint32_t ms) {
+    call_clock([ms](Clock& c) { c.sleep_ms(ms); });
+}
+
+void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake, uint64_t deadline_ms) {
+    call_clock([&](Clock& c) { c.wait_until(lock, wake, deadline_ms); });
 }
 
 ManualClock::ManualClock(uint64_t start_ms, bool auto_advance)
@@ -82,8 +144,11 @@ void ManualClock::sleep_ms(uint32_t ms) {
         }
     }
     // Someone else drives the time: look again now and then, and move it
-    // ourselves once that is ours to do again.
+    // ourselves once that is ours to do again. Once this clock has been
+    // replaced nobody drives it any more, and the sleep ends.
+    const bool installed = &clock() == this;
     for (;;) {
+        if (installed && &clock() != this) return;
         {
             std::lock_guard guard(mutex_);
             if (now_ >= deadline) return;

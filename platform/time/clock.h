@@ -36,15 +36,23 @@ public:
     virtual void wait_for_ms(std::unique_lock<std::mutex>& lock, uint64_t ms) = 0;
 };
 
+// The installed clock, to compare against. Call time through the functions
+// below: they keep a replaced clock alive until the calls already in it
+// have returned, which a call through this reference does not.
 Clock& clock();
 // Installs a clock for the whole process; nullptr restores the real one.
+// Returns once no thread is inside a call to the clock it replaced (or after
+// a second, should one be stuck there), so that clock may be destroyed.
 void set_clock(Clock* replacement);
+
+uint64_t now_ms();
+void sleep_ms(uint32_t ms);
+// A timed wait's step through the installed clock (see Clock::wait_until).
+void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake, uint64_t deadline_ms);
 
 // Milliseconds as a 32-bit count that wraps after 49.7 days, as the
 // controller code and stored timings expect.
-inline uint32_t tick_count() { return static_cast<uint32_t>(clock().now_ms()); }
-inline uint64_t now_ms() { return clock().now_ms(); }
-inline void sleep_ms(uint32_t ms) { clock().sleep_ms(ms); }
+inline uint32_t tick_count() { return static_cast<uint32_t>(now_ms()); }
 
 // For 32-bit tick counts that wrap: true when `a` is at or after `b`.
 inline bool tick_not_before(uint32_t a, uint32_t b) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -57,6 +60,52 @@ TEST(Clock, ScopedClockRestoresThePreviousClock) {
         EXPECT_EQ(&clock(), &manual);
     }
     EXPECT_EQ(&clock(), real);
+}
+
+// Simulated devices ask the time on threads of their own while a test
+// replaces and destroys its clock; under AddressSanitizer a call that
+// reached a destroyed clock is reported.
+TEST(Clock, AReplacedClockMayBeDestroyedWhileOtherThreadsAskTheTime) {
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> calls{0};
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 3; ++i)
+        askers.emplace_back([&] {
+            while (!stop.load()) {
+                now_ms();
+                sleep_ms(1);
+                calls.fetch_add(1);
+            }
+        });
+    for (int round = 0; round < 300; ++round) {
+        auto manual = std::make_unique<ManualClock>(round);
+        {
+            ScopedClock use(*manual);
+            std::this_thread::yield();
+        }
+        manual.reset();
+    }
+    stop.store(true);
+    for (auto& asker : askers) asker.join();
+    EXPECT_GT(calls.load(), 0u);
+}
+
+// A thread asleep in a clock that another thread drives would never wake
+// once that clock is replaced; it wakes instead of holding up the test.
+TEST(Clock, ASleepInAReplacedClockEnds) {
+    ManualClock manual(1000);
+    std::optional<ScopedClock> use(std::in_place, manual);
+    manual.drive_from_this_thread();
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        sleep_ms(2000);  // short, should the sleeper start only after the replacement
+        woke.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    use.reset();
+    sleeper.join();
+    EXPECT_TRUE(woke.load());
+    EXPECT_EQ(manual.now_ms(), 1000u) << "nobody moved the replaced clock's time";
 }
 
 TEST(Clock, TickNotBeforeHandlesWrap) {
