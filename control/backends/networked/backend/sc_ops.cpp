@@ -20,6 +20,8 @@ namespace networked {
 
 namespace {
 
+constexpr int kFirstInputsMs = 2000;
+
 const int32_t kBackendTypes[] = {3, 4, 5, 6, 7, 13, 21, 22, 25, 26, 32, 33, 34, 60, -1};
 
 int ok(ControlContext*) { return 1; }
@@ -289,6 +291,9 @@ void sc_ctl_setup_handlers(ControlContext* ctx) {
     double backlash[4] = {-1.0, -1.0, -1.0, -1.0};
     device->SetBacklash(backlash);
     device->StartWorker();
+    // A tool changer's ready check and the first run read the images.
+    if (!device->WaitForReadyInputs(kFirstInputsMs))
+        platform::log_message(platform::LOG_WARNING, "The networked controller is not ready");
     ctx->capabilities |= 0x604u;
     ctx->keepDrives = 1;
     ctl_set_run_flags(ctx, RUN_HOMED, device->IsHomed() ? 1 : 0);
