@@ -4,6 +4,7 @@
 // device's input pass shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -277,5 +278,37 @@ TEST(NetworkedKinds, TheDrawbarAndTableKindsSwitchTheDrawbarThroughTheLink) {
     EXPECT_FALSE(ctx.outputs.Test(100));
     set_networked_changer_link(nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+struct MadeKind {
+    const char* type;
+    bool simulated;  // the simulation makes it
+};
+
+class NetworkedKindsOnTheSimulation : public KindFixture, public ::testing::WithParamInterface<MadeKind> {};
+
+// The table and drawbar kinds run on the simulation too; the platter needs
+// the controller's sensors and is left to the networked back-end.
+TEST_P(NetworkedKindsOnTheSimulation, OnlyThePlatterIsNotMade) {
+    StartKind(GetParam().type, "[Settings]\nZ=-2\nDZ=1.5\nZ Ref=-1\n");
+    const bool made = dynamic_cast<CAtcTableSC*>(changer) || dynamic_cast<CAtcDrawbarSC*>(changer) ||
+                      dynamic_cast<CAtcPlatterSC*>(changer);
+    EXPECT_EQ(made, GetParam().simulated);
+    if (made) {
+        EXPECT_TRUE(changer->active);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, NetworkedKindsOnTheSimulation,
+                         ::testing::Values(MadeKind{"TableMount-SC", true}, MadeKind{"PowerDrawbarSC", true},
+                                           MadeKind{"12Tool-SC", false}),
+                         [](const auto& info) {
+                             std::string name = info.param.type;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 }  // namespace
