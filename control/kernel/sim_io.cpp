@@ -1,4 +1,5 @@
 // The simulation's inputs, outputs, limit switches, feed hold and spindle.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "control/kernel/settings_service.h"
 #include "control/kernel/sim_backend.h"
 #include "control/kernel/sim_clock.h"
+#include "platform/files/files.h"
 
 namespace {
 constexpr int NEG_LIMIT_INPUT = 96;   // + axis index
@@ -125,7 +127,11 @@ void sim_show_info(ControlContext* ctx) {
 
 int sim_ctl_create_atc(ControlContext* ctx) {
     const std::string type = app_settings().GetSettingString("ATCType", "");
-    std::unique_ptr<CATC> changer = atc_create_by_type(type);
+    // Kinds only a controller can drive ("12Tool-SC") are not the simulation's.
+    const auto& known = atc_known_type_names();
+    const bool simulated = std::any_of(known.begin(), known.end(),
+                                       [&](const std::string& name) { return platform::equals_nocase(name, type); });
+    std::unique_ptr<CATC> changer = simulated ? atc_create_by_type(type) : nullptr;
     const bool made = changer != nullptr;
     if (made) {
         delete ctx->toolChanger;

@@ -41,6 +41,7 @@ AtcOperator stand_ins() {
     };
     op.selectStationTool = [](ControlContext*, int, int&) { return 0; };
     op.waitDialog = [](ControlContext*, const std::string&, int) { return 0; };
+    op.operatePlatter = [](ControlContext*) { return 0; };
     op.statusText = [](const std::string&) {};
     return op;
 }
@@ -70,6 +71,8 @@ int atc_select_station_tool(ControlContext* ctx, int station, int tool) {
 int atc_wait_dialog(ControlContext* ctx, const std::string& text, int mode) {
     return atc_operator().waitDialog(ctx, text, mode);
 }
+
+int atc_operate_platter(ControlContext* ctx) { return atc_operator().operatePlatter(ctx); }
 
 int atc_wait_air_pressure(ControlContext* ctx) {
     CATC* changer = changer_of(ctx);

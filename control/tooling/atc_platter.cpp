@@ -26,7 +26,12 @@ void show(const char* english) { kernel_services().messageBox(kernel_services().
 
 }  // namespace
 
-CAtcPlatterPV::CAtcPlatterPV() { stationCount = kDefaultHolders; }
+CAtcPlatterPV::CAtcPlatterPV() : CAtcPlatterPV(40.0) {}
+
+CAtcPlatterPV::CAtcPlatterPV(double holderFeedDefault) : holderFeedDefault_(holderFeedDefault) {
+    stationCount = kDefaultHolders;
+    holderFeedrate = holderFeedDefault;
+}
 
 StepperChangerLink* CAtcPlatterPV::Link() const {
     if (ctx_ && ctx_->kind == KIND_SIMULATION) return nullptr;
@@ -71,7 +76,7 @@ int CAtcPlatterPV::LoadSettings() {
     platterExtendDelay = profile.GetInt("Settings", "PlatterExtendDelay", 500);
     z = profile.GetDouble("Settings", "Z", 0);
     dz = profile.GetDouble("Settings", "DZ", 1.5);
-    holderFeedrate = profile.GetDouble("Settings", "Holder Feedrate", 40.0);
+    holderFeedrate = profile.GetDouble("Settings", "Holder Feedrate", holderFeedDefault_);
     if (dz == 0) {
         atc_message(IDS_ATC_CFG_OPEN_FAILED);
         return 0;

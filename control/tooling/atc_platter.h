@@ -55,8 +55,15 @@ public:
     double baseFeed = 0.01, maxFeed = 4.0;  // per minute
     double minDist = 0.004, maxDist = 2.0;
 
-private:
+protected:
+    // A kind of platter whose "Holder Feedrate" has another default.
+    explicit CAtcPlatterPV(double holderFeedDefault);
+    // [Settings] of the changer's file; 0 (and the operator told) when the
+    // file is not usable.
     int LoadSettings();
+
+private:
+    double holderFeedDefault_ = 40.0;
     void ReadAxisSettings();
     void ConfigureAxis();
     bool OnStepper() const;

@@ -7,7 +7,9 @@
 #include "control/tooling/atc4_station_lpt.h"
 #include "control/tooling/atc4_station_sim.h"
 #include "control/tooling/atc_drawbar.h"
+#include "control/tooling/atc_networked_kinds.h"
 #include "control/tooling/atc_platter.h"
+#include "control/tooling/atc_platter_sc.h"
 #include "control/tooling/atc_table_kinds.h"
 #include "control/tooling/atc_tool_change.h"
 
@@ -18,5 +20,8 @@ void install_tool_changers() {
     atc_register_type("12Tool-PV", [] { return std::make_unique<CAtcPlatterPV>(); });
     atc_register_type("TableMount", [] { return std::make_unique<CAtcTableNM>(); });
     atc_register_type("TableMount-PV", [] { return std::make_unique<CAtcTablePV>(); });
+    atc_register_type("TableMount-SC", [] { return std::make_unique<CAtcTableSC>(); });
+    atc_register_type("PowerDrawbarSC", [] { return std::make_unique<CAtcDrawbarSC>(); });
+    atc_register_type("12Tool-SC", [] { return std::make_unique<CAtcPlatterSC>(); });
     kernel_services().atcToolChangeAction = atc_tool_change_handler;
 }

@@ -260,8 +260,22 @@ void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) 
     moving_ = true;
 }
 
+void ControllerModel::fit_platter() {
+    std::lock_guard lock(mutex_);
+    platterFitted_ = true;
+    platter_.update(platform::now_ms(), outputs_, inputs_);
+}
+
+int ControllerModel::platter_holder() {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    return platter_.holder();
+}
+
 void ControllerModel::advance_locked() {
     const uint64_t now = platform::now_ms();
+    if (platterFitted_)
+        platter_.update(now, outputs_, inputs_);
     double left = static_cast<double>(now - lastTick_);
     lastTick_ = now;
     for (;;) {

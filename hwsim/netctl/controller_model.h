@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Lib/Pontiro/shared_constants.h"
+#include "hwsim/netctl/platter_rig.h"
 
 namespace hwsim {
 
@@ -55,6 +56,11 @@ public:
     // told apart by its chunk number and the chain state it carries, which a
     // block packet matches by chance once in 2^32.
     std::array<uint8_t, 132> data_packet(const uint8_t* packet, size_t length);
+
+    // A tool platter on raw outputs 8-12 and inputs 8-13 (PlatterRig): its
+    // inputs follow the outputs the host switches, over time.
+    void fit_platter();
+    int platter_holder();
 
     // Tests and tools.
     void set_inputs(const std::array<uint8_t, 8>& inputs);
@@ -113,6 +119,8 @@ private:
     bool emergencyStop_ = false;
     uint32_t axisBits_ = 0;
     uint64_t lastTick_ = 0;
+    bool platterFitted_ = false;
+    PlatterRig platter_;
     uint16_t nextChunk_ = 1;
     uint32_t chunkState_ = 0;
     std::vector<uint8_t> lastChunk_;

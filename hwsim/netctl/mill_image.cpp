@@ -43,6 +43,7 @@ void load_three_axis_mill(ControllerModel& model) {
         model.write_register(kBank, tool_register(tool.record, kToolNumberItem), tool.record);
     }
     model.write_register(kBank, kToolMask, static_cast<int32_t>(mask));
+    model.fit_platter();
 }
 
 }  // namespace hwsim

@@ -1,7 +1,8 @@
 #pragma once
 // A three-axis mill as the networked controller holds it: three axes named
 // X, Y and Z and a tool table of three tools with their length geometry, in
-// the registers the broker reads when a session opens.
+// the registers the broker reads when a session opens; and its tool platter
+// on raw outputs 8-12 and inputs 8-13 (PlatterRig).
 
 #include "hwsim/netctl/controller_model.h"
 

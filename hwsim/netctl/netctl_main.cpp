@@ -1,6 +1,7 @@
 // netctl: the networked controller on loopback, until SIGINT or SIGTERM.
 //   netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill]
-// --mill: a three-axis mill (axes X, Y, Z, tools 1-3 with their lengths).
+// --mill: a three-axis mill (axes X, Y, Z, tools 1-3 with their lengths) with
+// a twelve-holder tool platter (raw outputs 8-12, inputs 8-13).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

@@ -314,7 +314,9 @@ void sc_install_handlers(ControlContext* ctx) {
     ctl_set_transform(ctx, CMD_REFERENCE_RETURN, sc_home_transform);
     KernelServices& services = kernel_services();
     ctl_add_action(ctx, 1, 0, services.fourthAxisWordAction);
-    ctl_add_action(ctx, 1, 9, ctx->toolChanger ? services.atcToolChangeAction : services.toolChangeManualAction);
+    // The changer is made after the handlers; the M6 action of the changers
+    // falls back on the manual change when there is none.
+    ctl_add_action(ctx, 1, 9, services.atcToolChangeAction ? services.atcToolChangeAction : services.toolChangeManualAction);
 }
 
 }  // namespace networked

@@ -1,18 +1,26 @@
 // The networked operations table, start-up, handler set-up and the
 // operations that only forward to the device object.
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "control/backends/networked/backend/sc_backend.h"
+#include "control/backends/networked/backend/sc_changer_link.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/backend_registry.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/kernel_services.h"
+#include "control/kernel/atc.h"
 #include "control/kernel/settings_service.h"
+#include "platform/files/files.h"
+#include "platform/log/logger.h"
 
 namespace networked {
 
 namespace {
+
+constexpr int kFirstInputsMs = 2000;
 
 const int32_t kBackendTypes[] = {3, 4, 5, 6, 7, 13, 21, 22, 25, 26, 32, 33, 34, 60, -1};
 
@@ -82,11 +90,25 @@ int outputs_off(ControlContext* ctx) {
     return sc_ctl_read_outputs(ctx);
 }
 
+bool changer_kind_known(const std::string& type) {
+    static const char* const kKinds[] = {"12Tool-SC", "TableMount-SC", "PowerDrawbarSC"};
+    return std::any_of(std::begin(kKinds), std::end(kKinds),
+                       [&](const char* name) { return platform::equals_nocase(type, name); });
+}
+
+// The M6 action set up with the handlers tells a changer kind from a manual
+// change itself.
 int create_atc(ControlContext* ctx) {
-    // The networked changers are not part of this build: a machine naming
-    // one runs with manual tool changes.
-    ctl_add_action(ctx, 1, 9, kernel_services().toolChangeManualAction);
-    return ctx->toolChanger != nullptr ? 1 : 0;
+    const std::string type = app_settings().GetSettingString("ATCType", "");
+    std::unique_ptr<CATC> changer = changer_kind_known(type) ? atc_create_by_type(type) : nullptr;
+    if (changer) {
+        delete ctx->toolChanger;
+        ctx->toolChanger = changer.release();
+    } else if (!type.empty()) {
+        platform::log_printf(platform::LOG_WARNING, "Networked tool changer \"%s\" is not available; no changer made",
+                             type.c_str());
+    }
+    return ctx->toolChanger ? 1 : 0;
 }
 
 int function_allowed(ControlContext* ctx, int n, int allowed) {
@@ -241,12 +263,18 @@ int sc_ctl_init(ControlContext* ctx) {
     auto device = std::make_unique<CSiegCtl>(ctx);
     hw_ctl_alloc_record(ctx);
     HwBackendRecord* record = hw_record(ctx);
-    record->deleteDevice = [](void* p) { delete static_cast<CSiegCtl*>(p); };
+    // However the device goes (close, or the record with the context), the
+    // changers' link to it goes first.
+    record->deleteDevice = [](void* p) {
+        sc_remove_changer_link(static_cast<CSiegCtl*>(p));
+        delete static_cast<CSiegCtl*>(p);
+    };
     if (!device->ConnectBroker(connection_settings())) {
         record->device = nullptr;
         return 0;
     }
     record->device = device.release();
+    sc_install_changer_link(static_cast<CSiegCtl*>(record->device));
     return 1;
 }
 
@@ -263,6 +291,9 @@ void sc_ctl_setup_handlers(ControlContext* ctx) {
     double backlash[4] = {-1.0, -1.0, -1.0, -1.0};
     device->SetBacklash(backlash);
     device->StartWorker();
+    // A tool changer's ready check and the first run read the images.
+    if (!device->WaitForReadyInputs(kFirstInputsMs))
+        platform::log_message(platform::LOG_WARNING, "The networked controller is not ready");
     ctx->capabilities |= 0x604u;
     ctx->keepDrives = 1;
     ctl_set_run_flags(ctx, RUN_HOMED, device->IsHomed() ? 1 : 0);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,9 @@ public:
     uint32_t Options() const { return options_; }
 
     void StartWorker();
+    // Waits (at most `timeoutMs`) for an input pass that found the controller
+    // ready, so that what starts next reads real images; false on time-out.
+    bool WaitForReadyInputs(int timeoutMs);
     void StopWorker();
     // One worker step (the worker runs it every 20 ms; tests call it).
     void Step();
@@ -134,6 +138,11 @@ public:
     void CancelTimer(int n);
     // The input-pass part of a step (tests run it alone).
     void InputPass();
+    // A tool changer's part of each input pass, run after the images are
+    // formed with no device lock held (so it may switch outputs); answers
+    // the part it replaces.
+    using ChangerHook = std::function<void()>;
+    ChangerHook ReplaceChangerHook(ChangerHook hook);
 
     // Queue files (under the download lock).
     CSiegDownloader* ActiveFile() { return active_.get(); }
@@ -176,6 +185,8 @@ private:
     std::atomic<bool> stopWorker_{false};
     std::recursive_mutex queueLock_, downloadLock_, stateLock_;
     std::mutex inputLock_;
+    std::mutex hookLock_;  // guards changerHook_ while it runs or is replaced
+    ChangerHook changerHook_;
 
     std::unique_ptr<CSiegDownloader> active_, filling_;
     int32_t nextBase_ = 1;

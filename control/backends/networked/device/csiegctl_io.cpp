@@ -47,12 +47,22 @@ void CSiegCtl::InputPass() {
         DeriveInputs();
         InputHook();
     }
+    {
+        std::lock_guard hook(hookLock_);
+        if (changerHook_) changerHook_();
+    }
     const uint32_t before = alarms_;
     Alarms();
     if (alarms_ == before) {
         // Limits that raised an alarm and have gone off again are released.
         alarmLatch_ &= limitBits_;
     }
+}
+
+CSiegCtl::ChangerHook CSiegCtl::ReplaceChangerHook(ChangerHook hook) {
+    std::lock_guard lock(hookLock_);
+    std::swap(changerHook_, hook);
+    return hook;
 }
 
 int32_t CSiegCtl::InputValue(int32_t code, int function) {

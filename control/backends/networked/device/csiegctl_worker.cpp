@@ -3,6 +3,8 @@
 // non-motion entries and the run-state transitions.
 #include "control/backends/networked/device/csiegctl.h"
 
+#include <algorithm>
+
 #include "control/kernel/control_context.h"
 #include "control/kernel/control_flags.h"
 #include "platform/log/logger.h"
@@ -34,6 +36,15 @@ void CSiegCtl::StartWorker() {
             platform::sleep_ms(kWorkerPeriodMs);
         }
     });
+}
+
+bool CSiegCtl::WaitForReadyInputs(int timeoutMs) {
+    const uint64_t until = platform::now_ms() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+    while (!InputOn(511)) {
+        if (platform::now_ms() >= until) return false;
+        platform::sleep_ms(kWorkerPeriodMs / 2);
+    }
+    return true;
 }
 
 void CSiegCtl::StopWorker() {

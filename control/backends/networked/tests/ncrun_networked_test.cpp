@@ -60,19 +60,23 @@ void expect_same_trace(const std::string& controller, const std::string& simulat
     EXPECT_GT(lines, 3);
 }
 
-class NcrunOnNetworkedMill : public ::testing::TestWithParam<const char*> {
+// A sample networked machine copied into the test's folder, with its
+// controller's address set to the one this test's controller listens on
+// (the machine's own overrides).
+class NetworkedMachine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void UseMachine(const char* serial) {
         networked::testing::use_private_settings(folder.path());
         ASSERT_TRUE(controller.Start());
-        // The sample machine, with its controller's address set to the one
-        // this test's controller listens on (the machine's own overrides).
         const fs::path model = folder.path() / "+NetMill3";
         fs::copy(kSource + "/data/+NetMill3", model, fs::copy_options::recursive);
-        machine = model / "#NET0001";
+        machine = model / serial;
         const fs::path overrides = machine / "Machine.ini";
         platform::write_private_profile_string("SCConfig", "DeviceIP3", std::to_string(controller.a), overrides);
         platform::write_private_profile_string("SCConfig", "DeviceIP4", std::to_string(controller.b), overrides);
+    }
+    Result Run(const std::string& program) {
+        return ncrun("--config " + quoted(machine.string()) + " --controller --trace " + quoted(program));
     }
 
     platform::test::TempFolder folder;
@@ -80,11 +84,16 @@ protected:
     fs::path machine;
 };
 
+class NcrunOnNetworkedMill : public NetworkedMachine, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { UseMachine("#NET0001"); }
+};
+
 TEST_P(NcrunOnNetworkedMill, ControllerReachesTheSimulatedMillsPositions) {
-    const std::string program = quoted(kSource + "/" + GetParam());
-    const Result networked = ncrun("--config " + quoted(machine.string()) + " --controller --trace " + program);
+    const std::string program = kSource + "/" + GetParam();
+    const Result networked = Run(program);
     const Result simulated =
-        ncrun("--config " + quoted(kSource + "/data/+SimMill3/#SIM0001") + " --controller --trace " + program);
+        ncrun("--config " + quoted(kSource + "/data/+SimMill3/#SIM0001") + " --controller --trace " + quoted(program));
     EXPECT_EQ(networked.status, 0) << networked.out;
     ASSERT_EQ(simulated.status, 0) << simulated.out;
     EXPECT_NE(networked.out.find("Normal Program Stop"), std::string::npos) << networked.out;
@@ -102,6 +111,21 @@ INSTANTIATE_TEST_SUITE_P(Programs, NcrunOnNetworkedMill,
                                            "data/+NetMill3/Samples/DEMO.NC",
                                            "control/backends/networked/tests/programs/arcs.nc"),
                          program_name);
+
+// The mill with the twelve-holder platter: each M6 turns the controller's
+// platter to the old tool's holder and then to the new tool's, and the
+// spindle ends each change above the platter.
+TEST_F(NetworkedMachine, AnM6TurnsTheControllersPlatterToTheNewToolsHolder) {
+    UseMachine("#NET0002");
+    const Result run = Run(kSource + "/control/backends/networked/tests/programs/platter_m6.nc");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("2 1.0000 -1.0000 -0.5000\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Stations: 1=T1 2=T2 3=T3 4=T0 5=T0 6=T0 7=T0 8=T0 9=T0 10=T0 11=T0 12=T0; "
+                           "spindle: station 3, tool 3\nNormal Program Stop"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(controller.model.platter_holder(), 2);
+}
 
 }  // namespace
 
