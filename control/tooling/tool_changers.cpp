@@ -10,6 +10,7 @@
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/atc_table_kinds.h"
 #include "control/tooling/atc_tool_change.h"
+#include "control/tooling/atc_xt.h"
 
 void install_tool_changers() {
     atc_register_type("4Station", [] { return std::make_unique<CAtc4StationSim>(); });
@@ -18,5 +19,8 @@ void install_tool_changers() {
     atc_register_type("12Tool-PV", [] { return std::make_unique<CAtcPlatterPV>(); });
     atc_register_type("TableMount", [] { return std::make_unique<CAtcTableNM>(); });
     atc_register_type("TableMount-PV", [] { return std::make_unique<CAtcTablePV>(); });
+    atc_register_type("20StationTurret", [] { return std::make_unique<CNMXTAtc>(); });
+    atc_register_type("12StationTurret", [] { return std::make_unique<CNMXT45KAtc>(); });
+    atc_register_type("XTSim", [] { return std::make_unique<CAtcXTSim>(); });
     kernel_services().atcToolChangeAction = atc_tool_change_handler;
 }
