@@ -299,3 +299,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(TurretFixture, The45KChangeLiftsToZRemoveAndNeedsNoOrientation) {
+    board.SetFirmware(0x421);
+    board.SetConfigWord(0x40);
+    StartTurret("12StationTurret", offsets_cfg("16384", 12, "ZRemove:\t\t\t2\n"));
+    LoadTools(1);
+    ASSERT_EQ(RunChange({"M6 T2"}), STOP_NORMAL);
+    // The simulation starts no spindle waits; the NextMove back-end does.
+    EXPECT_EQ(Trace(), (Steps{"gate on", "turret 0(0)", "G0 Z2", "wait turret", "turret 3(0)",
+                              "wait turret", "G0 Z-3", "at station 4096", "T0", "turret 1(1)", "wait turret",
+                              "turret 7(1)", "wait turret", "G0 Z0.5", "turret 7(0)", "wait turret",
+                              "at station 1", "T2", "G0 Z2", "wait turret", "turret 5(0)", "wait turret",
+                              "turret 6(0)", "G0 Z0", "wait turret", "gate off"}));
+}
+
+}  // namespace
