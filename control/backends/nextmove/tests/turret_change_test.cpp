@@ -1,0 +1,70 @@
+// M6 on the sample NextMove mill with a serial turret: the simulated card
+// moves the axes and the turret spindle, the simulated turret board at the
+// end of a pseudo-terminal carries out the turret steps, and the status
+// worker's "ready" ends each wait for the tool changer.
+#include <filesystem>
+#include <fstream>
+
+#include "control/backends/nextmove/tests/nm_run_fixture.h"
+#include "control/tooling/atc_xt.h"
+#include "hwsim/turret/turret_board.h"
+
+namespace nextmove::testing {
+namespace {
+
+std::string turret_cfg() {
+    std::string text = "Settings for Automatic Tool Changer\n{\nX:\t\t\t0\nY:\t\t\t0\nZ:\t\t\t-1\n"
+                       "KP:\t\t\t1\nKI:\t\t\t1\nKD:\t\t\t1\nIL:\t\t\t1\nVEL:\t\t\t1\nACC:\t\t\t1\n"
+                       "OriginOffset:\t\t0\nFlags:\t\t\t16384\n";
+    for (int i = 1; i <= 20; ++i) text += "StnOff" + std::to_string(i) + ":\t\t0\n";
+    return text + "DZ:\t\t\t\t0.5\n}";
+}
+
+class NmTurret : public NmRun {
+protected:
+    void StartTurret() {
+        ASSERT_TRUE(board.Start());
+        board.SetConfigWord(0x40);
+        board.SetMoveTimeMs(40);
+        const auto folder = card_.folder() / "machine";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "Turret.CFG") << turret_cfg();
+        Start("[Settings]\nCapabilities=67\nEnableATC=1\nATCType=20StationTurret\nATCConfigFile=Turret.CFG\n"
+              "[Spindle]\nTechnology=1\n[XTSettings]\nATCPort=3\n[SerialPorts]\nCOM3=" +
+              board.DevicePath() + "\n");
+        turret = dynamic_cast<CAtcXT*>(ctx_->toolChanger);
+        ASSERT_NE(turret, nullptr);
+        ASSERT_TRUE(turret->active);
+        // The ready check reads the status the worker polls.
+        for (int i = 0; i < 300 && turret->statusWord.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_NE(turret->statusWord.load(), 0u);
+    }
+    // The board's tool-change commands, in order.
+    std::vector<int> ChangeCommands() const {
+        std::vector<int> codes;
+        for (const auto& c : board.Commands()) {
+            if (c.code < 14 || c.code == 39 || (c.code > 19 && c.code < 25) || (c.code > 29 && c.code != 40)) continue;
+            codes.push_back(c.args.empty() ? c.code : c.code * 100 + c.args[0]);
+        }
+        return codes;
+    }
+
+    hwsim::TurretBoard board;
+    CAtcXT* turret = nullptr;
+};
+
+TEST_F(NmTurret, M6LoadsTheEmptySpindleThenChangesThroughTheBoard) {
+    StartTurret();
+    board.ClearCommands();
+    const RunOutcome outcome = Run("G90 G20\nT1 M6\nT2 M6\nM2\n");
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << int(outcome.stopCode) << " " << outcome.text;
+    // T1: to station 1 (26), push the tool up (28), clamp (18), changer in
+    // (14), fork down (29); T2: unload into station 1 (25, 27, 40, 14), then
+    // the same load from station 2.
+    EXPECT_EQ(ChangeCommands(), (std::vector<int>{2601, 28, 18, 14, 29, 2501, 27, 40, 14, 2602, 28, 18, 14, 29}));
+    EXPECT_TRUE(SawStatus("Waiting for Tool Changer..."));
+}
+
+}  // namespace
+}  // namespace nextmove::testing
