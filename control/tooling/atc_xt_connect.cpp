@@ -128,6 +128,9 @@ int CAtcXT::Initialise(int open, int reinitialise) {
         else word |= kSpindleStoppedFlag;
         SendFlagsWord(word);
     }
+    // A run may be asked for before the worker's first poll: its ready
+    // check reads this status.
+    QueryStatus(nullptr, nullptr);
     if (active && open) InstallHooks();
     initialising = false;
     return 1;

@@ -66,5 +66,49 @@ TEST_F(NmTurret, M6LoadsTheEmptySpindleThenChangesThroughTheBoard) {
     EXPECT_TRUE(SawStatus("Waiting for Tool Changer..."));
 }
 
+TEST_F(NmTurret, ABoardThatRefusesATurretStepEndsTheRunWithTheChangersError) {
+    StartTurret();
+    board.RejectFrames(-1);
+    const RunOutcome outcome = Run("G90 G20\nT1 M6\nM2\n");
+    EXPECT_EQ(outcome.stopCode, STOP_ATC_ERROR) << int(outcome.stopCode) << " " << outcome.text;
+    EXPECT_GE(board.Resyncs(), 3) << "each refused step is tried three times";
+}
+
 }  // namespace
 }  // namespace nextmove::testing
+
+#if defined(NCRUN_PATH)
+namespace nextmove::testing {
+namespace {
+
+// The sample turret machine as ncrun runs it, its board's device named in
+// a Machine.ini layer over a copy of the sample.
+TEST(NcrunTurret, TheSampleTurretMillChangesToolsThroughNcrun) {
+    nmcard::testing::RunningCard card;
+    ASSERT_TRUE(card.started());
+    hwsim::TurretBoard board;
+    ASSERT_TRUE(board.Start());
+    board.SetConfigWord(0x40);
+    board.SetMoveTimeMs(40);
+    namespace fs = std::filesystem;
+    const fs::path folder = card.folder() / "turret-mill";
+    fs::copy(fs::path(SOURCE_DIR) / "data/+NMMill3/#NM0002", folder, fs::copy_options::recursive);
+    std::ofstream(folder / "Machine.ini") << "[SerialPorts]\nCOM3=" << board.DevicePath() << "\n";
+    const auto program = card.write_text("m6.nc", "G90 G20\nT1 M6\nT2 M6\nM2\n");
+    const std::string command = "timeout 120 " + std::string(NCRUN_PATH) + " --config '" + folder.string() +
+                                "' --controller '" + program.string() + "' 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    EXPECT_NE(out.find("Normal Program Stop"), std::string::npos) << out;
+    int loads = 0;
+    for (const auto& c : board.Commands()) loads += c.code == 28;
+    EXPECT_EQ(loads, 2) << out;
+}
+
+}  // namespace
+}  // namespace nextmove::testing
+#endif
