@@ -95,6 +95,7 @@ protected:
     hwsim::TurretBoard board;
     CAtcXT* turret = nullptr;
     std::vector<std::pair<uintptr_t, intptr_t>> posted;
+    Device device;  // outlives the changer's worker, which TearDown ends
 };
 
 using Steps = std::vector<std::string>;
@@ -207,7 +208,6 @@ TEST_F(TurretFixture, TheWorkerMirrorsTheBoardIntoTheDeviceAndResumesAfterPowerR
     board.SetConfigWord(0x40);
     StartTurret("20StationTurret", offsets_cfg("16384", 20));
     ASSERT_TRUE(turret->active);
-    Device device;
     device.status[511] = true;
     turret->device = &device;
     turret->OnDeviceInputs();
@@ -231,7 +231,6 @@ TEST_F(TurretFixture, TheWorkerMirrorsTheBoardIntoTheDeviceAndResumesAfterPowerR
 TEST_F(TurretFixture, ABoardThatRestartedIsInitialisedAgain) {
     board.SetConfigWord(0x40);
     StartTurret("20StationTurret", offsets_cfg("16384", 20));
-    Device device;
     device.status[511] = true;
     turret->device = &device;
     turret->OnDeviceInputs();
