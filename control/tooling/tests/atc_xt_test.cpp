@@ -316,3 +316,34 @@ TEST_F(TurretFixture, The45KChangeLiftsToZRemoveAndNeedsNoOrientation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The board's spindle option (7, option 5) follows the spindle: off while
+// it turns at speed, on again once it has stopped; nothing while the
+// changer initialises.
+TEST_F(TurretFixture, TheSpindleOptionFollowsTheSpindleOutputAndItsStop) {
+    board.SetConfigWord(0x40);
+    StartTurret("20StationTurret", offsets_cfg("16384", 20));
+    device.status[511] = true;
+    turret->device = &device;
+    turret->OnDeviceInputs();
+    board.ClearCommands();
+
+    device.outputs[0] = true;  // spindle on
+    device.status[222] = true;
+    turret->OnDeviceInputs();
+    device.outputs[0] = false;  // switched off, still turning: nothing yet
+    turret->OnDeviceInputs();
+    device.status[222] = false;  // stopped
+    turret->OnDeviceInputs();
+    EXPECT_EQ(Sent(), (Steps{"7(5)", "7(133)"}));
+
+    board.ClearCommands();
+    turret->initialising = true;
+    device.outputs[0] = true;
+    turret->OnDeviceInputs();
+    EXPECT_TRUE(Sent().empty());
+}
+
+}  // namespace
