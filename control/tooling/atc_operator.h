@@ -9,6 +9,7 @@
 #include <string>
 
 struct ControlContext;
+class CATC;
 
 struct AtcOperator {
     // 1 when the reference tool was inserted (insert 1) or removed (0).
@@ -19,6 +20,9 @@ struct AtcOperator {
     std::function<int(ControlContext*, int station, int& tool)> selectStationTool;
     // 1 when the wait ended by itself (mode 0 air, 1 spindle stop).
     std::function<int(ControlContext*, const std::string& text, int mode)> waitDialog;
+    // The serial turret's window (its board's terminal); 1 on its close.
+    // Empty in a headless run: the changer then has nothing to operate.
+    std::function<int(CATC*)> operateTurret;
     // The main frame's status bar.
     std::function<void(const std::string&)> statusText;
 };

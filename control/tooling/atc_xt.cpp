@@ -6,6 +6,7 @@
 
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/xt_device.h"
 #include "control/tooling/xt_link_robust.h"
@@ -57,6 +58,11 @@ std::unique_ptr<CAtcXTComm> CNMXT45KAtc::MakeLink() { return std::make_unique<CA
 
 int CAtcXT::CanOperate() {
     return ctx_ && (!ctx_->HasRunFlags(RUN_RUNNING) || ctx_->HasRunFlags(RUN_PAUSED));
+}
+
+int CAtcXT::Operate() {
+    const auto& window = atc_operator().operateTurret;
+    return window ? window(this) : CATC::Operate();
 }
 
 int CAtcXT::IsStationReady(int) {

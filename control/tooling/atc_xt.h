@@ -48,6 +48,7 @@ public:
     int Initialize() override;
     int CheckReadyToRun() override;
     int CanOperate() override;
+    int Operate() override;
     int CanConfigure() override { return CanOperate(); }
     int IsStationReady(int station) override;
     int IsAirPressureOk() override;
