@@ -388,6 +388,7 @@ bool TurretBoard::WaitForCommands(std::size_t count, int timeoutMs) const {
 }
 
 // ---- terminal mode -------------------------------------------------------------------
+// Keys are not echoed: the terminal shows what the operator typed.
 
 void TurretBoard::ShowMenu() {
     char title[64];
@@ -428,13 +429,13 @@ void TurretBoard::TakeTerminalByte(uint8_t byte) {
     }
     if (key >= '1' && key <= '8') {
         Execute(Received{static_cast<uint8_t>(12 + (key - '1')), {}});
-        SendText(std::string(1, key) + "\r\nOK\r\n> ");
+        SendText("\r\nOK\r\n> ");
     } else if (key == '9') {
         subMenu_ = true;
         ShowMenu();
     } else if (key == 'S') {
         char text[64];
-        std::snprintf(text, sizeof text, "S\r\nStatus %08X %04X\r\n> ", StatusWord(), StatusExtra());
+        std::snprintf(text, sizeof text, "\r\nStatus %08X %04X\r\n> ", StatusWord(), StatusExtra());
         SendText(text);
     } else {
         SendText(std::string(1, static_cast<char>(kBell)));

@@ -31,6 +31,22 @@ bool is_navigation_key(int key) {
     }
 }
 
+// A terminal line ends with CR LF; a lone LF or CR breaks no line (the
+// board ends its lines with CR LF, which the terminal shows as one end).
+QString display_text(const std::string& text) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(text.size()));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += '\n';
+            ++i;
+        } else if (text[i] != '\r' && text[i] != '\n') {
+            out += QChar::fromLatin1(text[i]);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 CTerminalEdit::CTerminalEdit(std::function<bool(uint8_t)> send, QWidget* parent)
@@ -102,10 +118,7 @@ void CDlgATCTerminal::ReadBoard() {
         uint8_t byte = 0;
         while (count < sizeof chunk && changer_->ReadByte(byte)) chunk[count++] = byte;
         if (count == 0) return;
-        // The edit control's own line ends are single.
-        QString text = QString::fromLatin1(xt_terminal_text(chunk, count).c_str());
-        text.replace("\r\n", "\n");
-        edit_->textCursor().insertText(text);
+        edit_->textCursor().insertText(display_text(xt_terminal_text(chunk, count)));
         edit_->ensureCursorVisible();
     }
 }
