@@ -66,6 +66,22 @@ TEST_F(NmTurret, M6LoadsTheEmptySpindleThenChangesThroughTheBoard) {
     EXPECT_TRUE(SawStatus("Waiting for Tool Changer..."));
 }
 
+TEST_F(NmTurret, HomingSetsTheCarouselsHomeFirstAndWaitsForTheBoardAtTheEnd) {
+    StartTurret();
+    board.ClearCommands();
+    std::vector<std::string> order;
+    onStatus = [&](const std::string& text) {
+        if (text.find("Reference Position") != std::string::npos || text.find("Tool Changer") != std::string::npos)
+            order.push_back(text);
+    };
+    const RunOutcome outcome = Run("G90 G20\nG28 X0 Y0 Z0\nM2\n");
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    ASSERT_FALSE(board.Commands().empty());
+    EXPECT_EQ(board.Commands().front().code, 22);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), "Waiting for Tool Changer...");
+}
+
 TEST_F(NmTurret, ABoardThatRefusesATurretStepEndsTheRunWithTheChangersError) {
     StartTurret();
     board.RejectFrames(-1);
