@@ -9,6 +9,7 @@
 #include <string>
 
 struct ControlContext;
+class CATC;
 
 struct AtcOperator {
     // 1 when the reference tool was inserted (insert 1) or removed (0).
@@ -21,6 +22,9 @@ struct AtcOperator {
     std::function<int(ControlContext*, const std::string& text, int mode)> waitDialog;
     // The operate dialog of the networked platter; 1 on OK.
     std::function<int(ControlContext*)> operatePlatter;
+    // The serial turret's window (its board's terminal); 1 on its close.
+    // Empty in a headless run: the changer then has nothing to operate.
+    std::function<int(CATC*)> operateTurret;
     // The main frame's status bar.
     std::function<void(const std::string&)> statusText;
 };

@@ -1,3 +1,5 @@
+#include "control/tooling/atc_xt.h"
+#include "control/tooling/ui/dlg_atc_terminal.h"
 #include "control/tooling/ui/atc_ui.h"
 
 #include <QApplication>
@@ -78,6 +80,16 @@ void install_atc_operator_ui(QWidget* mainWindow, std::function<void(const std::
             if (!platter) return 0;
             CDlgOperateSCATC dialog(ctx, platter, g_main);
             return dialog.exec() == QDialog::Accepted ? 1 : 0;
+        });
+    };
+    op.operateTurret = [](CATC* changer) {
+        auto* turret = dynamic_cast<CAtcXT*>(changer);
+        if (!turret) return 0;
+        return on_ui_thread([&] {
+            CDlgATCTerminal(turret, g_main).exec();
+            // What the operator did at the board is not known here.
+            turret->SetConfigVerified(0);
+            return 1;
         });
     };
     op.statusText = std::move(statusText);
