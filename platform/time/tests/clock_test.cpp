@@ -77,7 +77,11 @@ TEST(Clock, AReplacedClockMayBeDestroyedWhileOtherThreadsAskTheTime) {
                 calls.fetch_add(1);
             }
         });
-    for (int round = 0; round < 300; ++round) {
+    // The askers must be asking while clocks come and go, however late a
+    // loaded machine starts them.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; round < 300 || (calls.load() < 100 && std::chrono::steady_clock::now() < give_up);
+         ++round) {
         auto manual = std::make_unique<ManualClock>(round);
         {
             ScopedClock use(*manual);
@@ -87,7 +91,7 @@ TEST(Clock, AReplacedClockMayBeDestroyedWhileOtherThreadsAskTheTime) {
     }
     stop.store(true);
     for (auto& asker : askers) asker.join();
-    EXPECT_GT(calls.load(), 0u);
+    EXPECT_GE(calls.load(), 100u);
 }
 
 // A thread asleep in a clock that another thread drives would never wake
