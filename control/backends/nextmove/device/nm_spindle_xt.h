@@ -36,6 +36,8 @@ public:
     double HomeRatioDivisor() const override { return homeRatioDivisor_; }
     double IndexOffset() const override { return indexOffset_; }
     double HomeOffset() const override { return homeOffset_; }
+    // The speed of orienting moves ("HomeOffsetFeed").
+    double OrientSpeed() const { return homeOffsetFeed_; }
     int Flags() const override { return flags_.load(); }
     void SetFlag0(bool on) override;
 
