@@ -126,7 +126,10 @@ int32_t NmRigidTapper::TapStep(CommandBlock* cycle, ExecEngine* engine) {
                     return nullptr;
                 }
                 return block_new_wait_spindle(0);
-            case 3: return block_new_spindle_lock(1);
+            // The spindle is off and stopped by now: the lock is its switch to
+            // position mode. (The kernel's lock sequence would append its
+            // steps behind this cycle's later ones.)
+            case 3: return block_new_spindle_mode(1);
             case 5: return orient_or_home(engine, *spindle);
             case 10: return block_new_spindle_axis_mode(1, kTapSyncAxis, s.pitch);
             case 12: return peck(engine, s);
