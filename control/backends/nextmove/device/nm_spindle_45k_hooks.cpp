@@ -135,7 +135,8 @@ void CXT45KSpindle::InstallHooks() {
     ops->ops_set_output = hook_set_output;
     g_savedPoll = ops->ops_poll_status;
     ops->ops_poll_status = hook_poll;
-    g_savedSpindleHandler = ctx->handlers ? ctx->handlers[CMD_SPINDLE] : nullptr;
+    if (!ctx->handlers) return;
+    g_savedSpindleHandler = ctx->handlers[CMD_SPINDLE];
     ctl_set_handler(ctx, CMD_SPINDLE, spindle_handler);
 }
 
@@ -172,7 +173,8 @@ int CXT45KSpindle::WarmUp() {
             on = d.SetOutput(kSpindleOutput, true);
         } else if (ControllerOps* ops = ctl_writable_ops(ctx)) {
             ops->ops_set_output = g_savedSetOutput;
-            on = ctl_set_output(ctx, kSpindleOutput, 1) != 0;
+            // A switch the machine refuses answers 1 as well: the output tells.
+            on = ctl_set_output(ctx, kSpindleOutput, 1) != 0 && d.IsOutputOn(kSpindleOutput);
             ops->ops_set_output = hook_set_output;
         }
         if (!on) return 0;
