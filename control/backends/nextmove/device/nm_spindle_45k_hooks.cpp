@@ -63,15 +63,16 @@ int hook_poll(ControlContext* ctx) {
     return result;
 }
 
-// The prompt of a program's spindle start, on the user-interface thread.
-void prompt_step(uintptr_t word) {
-    auto* answer = reinterpret_cast<std::atomic<uint32_t>*>(word);
-    CXT45KSpindle* s = CXT45KSpindle::Current();
-    if (!s || !g_ctx || !s->PromptWarmup(g_ctx)) answer->store(ANSWER_REFUSED);
-    else answer->store((s->options & CXT45KSpindle::OPT_PAUSE_AFTER) ? ANSWER_PAUSE : ANSWER_GO);
-}
+// One run asks at most once at a time; the answer is kept here rather than
+// in the node, which a stopped run may free while the question is open.
+std::atomic<uint32_t> g_answer{ANSWER_NONE};
 
-std::atomic<uint32_t>& answer_of(QueueNode* node) { return *reinterpret_cast<std::atomic<uint32_t>*>(&node->handlerWork[0]); }
+// The prompt of a program's spindle start, on the user-interface thread.
+void prompt_step(uintptr_t) {
+    CXT45KSpindle* s = CXT45KSpindle::Current();
+    if (!s || !g_ctx || !s->PromptWarmup(g_ctx)) g_answer.store(ANSWER_REFUSED);
+    else g_answer.store((s->options & CXT45KSpindle::OPT_PAUSE_AFTER) ? ANSWER_PAUSE : ANSWER_GO);
+}
 
 int32_t warmup_check(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
@@ -85,13 +86,12 @@ int32_t warmup_check(void* first, void* second, int32_t message) {
                 node->handler = nullptr;
                 return 1;
             }
-            answer_of(node).store(ANSWER_NONE);
+            g_answer.store(ANSWER_NONE);
             g_ctx = ctx;
-            kernel_services().postMainWindow(kCallInUiThread, reinterpret_cast<uintptr_t>(&answer_of(node)),
-                                             reinterpret_cast<intptr_t>(&prompt_step));
+            kernel_services().postMainWindow(kCallInUiThread, 0, reinterpret_cast<intptr_t>(&prompt_step));
             return 1;
         case HM_POLL:
-            switch (answer_of(node).load()) {
+            switch (g_answer.load()) {
                 case ANSWER_NONE: return 0;
                 case ANSWER_REFUSED:
                     ctx->stopCode = STOP_OPERATOR;
@@ -114,7 +114,7 @@ int32_t spindle_handler(void* first, void* second, int32_t message) {
             g_lastChecked = block;
             CommandBlock* check = block_new_callback(warmup_check, nullptr);
             if (!check) return 0;
-            exec_insert_command(engine, check, true);
+            exec_insert_command(engine, check, false);  // behind the spindle start
         }
     }
     return g_savedSpindleHandler ? g_savedSpindleHandler(first, second, message) : 1;
