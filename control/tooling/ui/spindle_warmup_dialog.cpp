@@ -79,7 +79,7 @@ void CDlg45KWarmup::timerEvent(QTimerEvent* event) {
 }
 
 void CDlg45KWarmup::done(int result) {
-    if (result == QDialog::Accepted) model_.pauseAfter = pauseBox_->isVisible() && pauseBox_->isChecked();
+    if (result == QDialog::Accepted) model_.pauseAfter = model_.showPauseBox && pauseBox_->isChecked();
     CDlgBase::done(result);
 }
 
