@@ -30,7 +30,6 @@ int (*g_savedPoll)(ControlContext*) = nullptr;
 CommandHandler g_savedSpindleHandler = nullptr;
 ControlContext* g_ctx = nullptr;
 WarmupWindow g_window = nullptr;
-const CommandBlock* g_lastChecked = nullptr;
 
 // The answer of the prompt step: 0 while the user-interface thread has not
 // answered, 1 refused, 2 go on, 3 go on after a pause.
@@ -106,12 +105,17 @@ int32_t warmup_check(void* first, void* second, int32_t message) {
     }
 }
 
+// Look-ahead may see a block more than once: its check is made only once.
+bool has_check_behind(const CommandBlock* block) {
+    const CommandBlock* next = block->next;
+    return next && next->type == CMD_CALLBACK && next->callback.function == warmup_check;
+}
+
 int32_t spindle_handler(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD) {
         auto* engine = static_cast<ExecEngine*>(first);
         auto* block = static_cast<CommandBlock*>(second);
-        if (block && block != g_lastChecked && block->intValue != 0) {
-            g_lastChecked = block;
+        if (block && block->intValue != 0 && !has_check_behind(block)) {
             CommandBlock* check = block_new_callback(warmup_check, nullptr);
             if (!check) return 0;
             exec_insert_command(engine, check, false);  // behind the spindle start
