@@ -1,6 +1,7 @@
 // Rigid tapping and turret commands on the sample mill with the servo
 // spindle, run against the simulated card: the synchronised moves the cycle
 // makes, the card's feed axis following the spindle, and the refusals.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -17,13 +18,17 @@ std::string servo_machine(const std::string& spindle_keys) {
 }
 
 struct SyncMove {
-    double z = 0, angle = 0, cardZ = 0;
+    double z = 0, angle = 0;
 };
 
 // What the tapping cycle asks of the card, seen at the handlers.
 struct Recorded {
     std::vector<double> pitches;
     std::vector<SyncMove> moves;
+    // The deepest Z the card reached while the synchronised moves ran (a
+    // completion is counted, not named, so a node's stop can come a move
+    // early: the card is watched throughout instead).
+    double deepestCardZ = 0;
     std::function<double()> cardZ;
 };
 Recorded g_recorded;
@@ -31,9 +36,11 @@ CommandHandler g_syncMove = nullptr, g_syncMode = nullptr;
 
 int32_t record_sync_move(void* first, void* second, int32_t message) {
     const int32_t result = g_syncMove(first, second, message);
+    if (message == HM_POLL) g_recorded.deepestCardZ = std::min(g_recorded.deepestCardZ, g_recorded.cardZ());
     if (message == HM_STOP) {
         const SpindleAxisMoveData& m = static_cast<QueueNode*>(second)->block->spindleAxisMove;
-        g_recorded.moves.push_back({m.axisPosition, m.angle, g_recorded.cardZ()});
+        g_recorded.moves.push_back({m.axisPosition, m.angle});
+        g_recorded.deepestCardZ = std::min(g_recorded.deepestCardZ, g_recorded.cardZ());
     }
     return result;
 }
@@ -85,6 +92,7 @@ TEST_F(RigidTap, PitchAndPecksFollowFeedSpeedAndQ) {
     for (const Case& c : cases) {
         g_recorded.moves.clear();
         g_recorded.pitches.clear();
+        g_recorded.deepestCardZ = 0;
         const RunOutcome out = Run(std::string("G90 G20\nG0 X1 Y-1 Z0\nM3 S500\n") + c.cycle + "\nG80\nM5\nM2\n");
         ASSERT_EQ(out.stopCode, STOP_NORMAL) << c.name << ": " << out.text;
         ASSERT_EQ(g_recorded.pitches.size(), 1u) << c.name;
@@ -94,9 +102,11 @@ TEST_F(RigidTap, PitchAndPecksFollowFeedSpeedAndQ) {
             const SyncMove& m = g_recorded.moves[i];
             EXPECT_NEAR(m.z, c.zs[i], 1e-9) << c.name << " move " << i;
             EXPECT_NEAR(m.angle, (-0.1 - c.zs[i]) / c.pitch * 360.0, 1e-6) << c.name << " move " << i;
-            // The card's Z followed the spindle's turns, not a Z move.
-            EXPECT_NEAR(m.cardZ, c.zs[i], 2e-3) << c.name << " move " << i;
         }
+        // The card's Z followed the spindle's turns down to the bottom (no Z
+        // move was sent) and no deeper.
+        EXPECT_GE(g_recorded.deepestCardZ, -0.5 - 1e-3) << c.name;
+        EXPECT_LE(g_recorded.deepestCardZ, -0.5 + 0.02) << c.name;
         EXPECT_NEAR(Position(2), 0.0, 1e-3) << c.name << ": back at the initial level";
     }
 }
