@@ -3,6 +3,7 @@
 #include "control/backends/nextmove/backend/nm_spindle_fault.h"
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/tooling/ui/reset_spindle_fault_dialog.h"
+#include "control/tooling/ui/spindle_warmup_dialog.h"
 #include "control/tooling/ui/nm_tool_sensor.h"
 #include "control/tooling/ui/tool_probe_open.h"
 
@@ -20,4 +21,5 @@ void install_nextmove_ui() {
         return show_reset_spindle_fault(link);
     });
     set_tool_sensor_link_factory(card_sensor_link);
+    nextmove::xt45k_set_warmup_window(run_spindle_warmup_window);
 }

@@ -32,7 +32,7 @@ const std::set<uint16_t> kSettings = {3,   104, 117, 306, 230, 234, 236, 240, 24
                                       129, 152, 184, 188, 248, 250, 253, 257, 261, 274, 314,
                                       322, 378, 437, 39,  108, 215, 297, 255, 324, 317, 272,
                                       519, 520, 449, 522, 127, 60,  444, 399, 146, 417, 213, 478, 505, 521};
-const std::set<uint16_t> kMoves = {69, 155, 157, 268, 276, 420, 421};
+const std::set<uint16_t> kMoves = {69, 155, 268, 276, 420, 421};
 
 }  // namespace
 
@@ -133,6 +133,7 @@ uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
     bool known = false;
     const uint16_t io = io_command(code, tx, reply, known);
     if (known) return io;
+    if (code == 257 && valid_axis(a)) motion_.set_gear_follower(a, arg(tx, 1));
     if (kSettings.count(code)) {
         settings_[uint32_t(code) << 8 | (a & 0xFF)] = tx.size() > 1 ? tx[1] : 0;
         if (code == 184 && valid_axis(a)) start_home_search(a);
@@ -206,7 +207,11 @@ uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
     case 302: set_position(a, real_arg(tx, 1)); return 0;
     case 313: reply.push_back(settings_[314u << 8 | (a & 0xFF)]); return 0;
     case 382: axis.feedrate = real_arg(tx, 1); return 0;
-    case 397: motion_.cancel_axis(a); return 0;
+    case 397:
+        motion_.cancel_axis(a);
+        motion_.clear_gear(a);
+        return 0;
+    case 157: motion_.set_gear_ratio(a, real_arg(tx, 1)); return 0;
     case 401: latch_input_[a] = arg(tx, 1); return 0;
     case 403: latch_mode_[a] = arg(tx, 1); return 0;
     case 405: axis.stopped = arg(tx, 1) != 0; return 0;

@@ -90,6 +90,22 @@ void CardMotion::place(const Move& move, double fraction) {
     }
 }
 
+void CardMotion::set_gear_follower(int leader, int follower) {
+    gear_[leader].follower = follower >= 0 && follower < kAxes && follower != leader ? follower : -1;
+}
+
+void CardMotion::set_gear_ratio(int leader, double ratio) { gear_[leader].ratio = ratio; }
+
+void CardMotion::clear_gear(int leader) { gear_[leader] = Gear{}; }
+
+void CardMotion::drive_followers(const double (&before)[kAxes]) {
+    for (int leader = 0; leader < kAxes; ++leader) {
+        const Gear& g = gear_[leader];
+        if (g.follower < 0 || g.ratio == 0.0) continue;
+        axis[g.follower].position += g.ratio * (axis[leader].position - before[leader]);
+    }
+}
+
 void CardMotion::advance(uint64_t now_ms) {
     if (!clock_started_ || now_ms < last_ms_) {
         clock_started_ = true;
@@ -98,6 +114,8 @@ void CardMotion::advance(uint64_t now_ms) {
     }
     double seconds = static_cast<double>(now_ms - last_ms_) / 1000.0;
     last_ms_ = now_ms;
+    double before[kAxes];
+    for (int a = 0; a < kAxes; ++a) before[a] = axis[a].position;
     while (seconds > 0 && !buffer_.empty() && buffer_.front().released) {
         Move& move = buffer_.front();
         if (std::any_of(move.axes.begin(), move.axes.end(), [&](int a) { return axis[a].stopped; }))
@@ -115,6 +133,7 @@ void CardMotion::advance(uint64_t now_ms) {
         place(move, move.done / move.length);
         seconds = 0;
     }
+    drive_followers(before);
 }
 
 int CardMotion::current_id(int a) const {

@@ -52,6 +52,14 @@ public:
     void home_search(int axis, double switch_position, double speed);
     void advance(uint64_t now_ms);
 
+    // Gearing: the follower axis moves `ratio` units per unit the leader
+    // moves (rigid tapping gears the feed axis to the spindle). A ratio of 0
+    // or no follower leaves the leader alone.
+    void set_gear_follower(int leader, int follower);
+    void set_gear_ratio(int leader, double ratio);
+    void clear_gear(int leader);
+    double gear_ratio(int leader) const { return gear_[leader].ratio; }
+
     int current_id(int axis) const;
     bool idle(int axis) const;
     double velocity(int axis) const;
@@ -63,6 +71,13 @@ private:
     double speed_of(const Move& move) const;
     bool involves(const Move& move, int axis) const;
 
+    struct Gear {
+        int follower = -1;
+        double ratio = 0.0;
+    };
+    void drive_followers(const double (&before)[kAxes]);
+
+    Gear gear_[kAxes];
     std::deque<Move> buffer_;
     uint64_t last_ms_ = 0;
     bool clock_started_ = false;

@@ -5,7 +5,9 @@
 #include "control/backends/nextmove/backend/nm_measure_tool.h"
 #include "control/backends/nextmove/backend/nm_probe.h"
 #include "control/backends/nextmove/backend/nm_reference.h"
+#include "control/backends/nextmove/backend/nm_rigid_tap.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/canned_cycles.h"
 #include "control/kernel/kernel_services.h"
 
 namespace nextmove {
@@ -34,6 +36,8 @@ void nm_install_handlers(ControlContext* ctx) {
     ctl_add_action(ctx, 1, 0, services.fourthAxisWordAction);
     if (!ctx->HasCapability(CAP_ATC)) ctl_add_action(ctx, 1, 9, services.toolChangeManualAction);
     ctl_add_action(ctx, 1, 5, nm_measure_tool_action);
+    // The tapper itself refuses the spindles that cannot follow the feed axis.
+    cycle_set_rigid_tapper(&nm_rigid_tapper());
     CNM* device = nm_device(ctx);
     CSpindle* spindle = device ? device->Spindle() : nullptr;
     if (spindle && spindle->SupportsOrientation()) {

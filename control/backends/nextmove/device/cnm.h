@@ -145,6 +145,8 @@ public:
     void SetSpindleOverride(double factor);
     void SetSpindleOutput(uint32_t value);
     uint32_t SpeedToOutput(uint32_t speed) const;
+    // The drive value last given to the spindle.
+    uint32_t SpindleOutput() const { return spindleOutput_; }
     void LoadSpeedMap();
     CSpindle* Spindle() const { return spindle_.get(); }
     int SpindleAxis() const { return spindleAxis_; }

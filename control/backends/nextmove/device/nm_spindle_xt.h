@@ -11,9 +11,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_spindle.h"
+#include "control/backends/nextmove/device/spindle_warmup.h"
 #include "control/kernel/command_records.h"
 
 namespace nextmove {
@@ -36,6 +38,8 @@ public:
     double HomeRatioDivisor() const override { return homeRatioDivisor_; }
     double IndexOffset() const override { return indexOffset_; }
     double HomeOffset() const override { return homeOffset_; }
+    // The speed of orienting moves ("HomeOffsetFeed").
+    double OrientSpeed() const { return homeOffsetFeed_; }
     int Flags() const override { return flags_.load(); }
     void SetFlag0(bool on) override;
 
@@ -77,12 +81,58 @@ int32_t xt_home_spindle_steps(ExecEngine* engine, CommandBlock* sequence);
 
 class CXT45KSpindle : public CLoopSpindle {
 public:
-    using CLoopSpindle::CLoopSpindle;
+    // Device status bits of the warm-up.
+    enum : int { BIT_WARMED = 130, BIT_AT_WARMING_SPEED = 132, BIT_HANDLED = 133 };
+    // Options word bits ("WarmupOptions").
+    enum : int { OPT_NO_RESTORE = 0x1, OPT_CONTINUE = 0x10, OPT_PAUSE_AFTER = 0x20, OPT_ALLOW_CLOSE = 0x100 };
+
+    explicit CXT45KSpindle(bool closed_loop);
+    ~CXT45KSpindle() override;
     int Initialize(const NMConfig& config) override;
+    void InstallHooks() override;
     int SetSpeed(int value, int forward) override;
 
+    // The warm-up (`tracking` only with a nonzero "MinWarmingSpeed").
+    bool Tracking() const { return tracking_; }
+    WarmupAccount& Account() { return account_; }
+    // The drive value of "MaxSafeColdSpeed".
+    int MaxSafeColdValue() const;
+    // One status-poll evaluation of the account.
+    void EvaluateWarmup();
+    // Writes the account to the spindle section (user-interface thread).
+    void SaveWarmupState();
+    // Asks how a cold spindle goes on: 1 go on, 0 refused.
+    int PromptWarmup(ControlContext* ctx);
+    // The timed warm-up run: 1 warmed, 0 aborted.
+    int WarmUp();
+    int promptMode = 0;  // "SuppressPrompt": 0 ask, 1 speed-limited, 2 warm up
+    int options = 0;
+
+    // The hooks reach the one high-speed spindle through this.
+    static CXT45KSpindle* Current();
+
 private:
+    void ReadWarmupSettings();
+    bool AtOrBeyond(int value, int limit) const;
+
     int minOutput_ = 0;  // the drive value at the lowest speed
+    bool tracking_ = false;
+    int maxSafeCold_ = 5000, minWarming_ = 0;  // revolutions per minute
+    WarmupAccount account_;
 };
+
+// The dialog of a timed warm-up: shown by the user interface, it watches the
+// spindle until it is warm (1) or the operator stops it (0). Without one
+// (no user interface) a warm-up cannot be run.
+struct WarmupWindowModel {
+    uint32_t requiredMs = 0;
+    uint64_t startTick = 0;
+    bool showPauseBox = false, pauseBoxTicked = false, allowClose = false;
+    bool pauseAfter = false;  // out: the box was ticked at OK
+};
+using WarmupWindow = int (*)(WarmupWindowModel& model);
+void xt45k_set_warmup_window(WarmupWindow window);
+// The save as posted to the user-interface thread.
+void xt45k_save_warmup_state(uintptr_t);
 
 }  // namespace nextmove

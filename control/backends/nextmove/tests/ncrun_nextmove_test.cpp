@@ -93,6 +93,21 @@ TEST(NcrunSkipMove, RunsToItsEndWhenTheInputStaysOff) {
     EXPECT_NE(run.out.find("Normal Program Stop"), std::string::npos) << run.out;
 }
 
+// Rigid tapping needs the servo spindle: the sample with it taps both holes
+// and goes on; the plain spindle's sample stops at the cycle.
+TEST(NcrunRigidTap, ServoSpindleTapsAndThePlainOneRefuses) {
+    nmcard::testing::RunningCard card;
+    ASSERT_TRUE(card.started());
+    const std::string tap = program("control/backends/nextmove/tests/programs/rigid_tap.nc");
+    const Result servo = ncrun("--config '" + kSource + "/data/+NMMill3/#NM0003' --controller --trace " + tap);
+    EXPECT_EQ(servo.status, 0) << servo.out;
+    EXPECT_NE(servo.out.find("9 2.0000 -1.0000 0.0000\n"), std::string::npos) << servo.out;
+    EXPECT_NE(servo.out.find("Normal Program Stop"), std::string::npos) << servo.out;
+    const Result plain = ncrun("--config " + kNextMoveMill + " --controller " + tap);
+    EXPECT_NE(plain.status, 0);
+    EXPECT_NE(plain.out.find("Error: Tapping Cycle Not Supported"), std::string::npos) << plain.out;
+}
+
 }  // namespace
 
 #endif
