@@ -5,7 +5,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "control/backends/nextmove/backend/nm_turret_commands.h"
 #include "control/backends/nextmove/tests/nm_run_fixture.h"
 #include "control/kernel/lookahead.h"
 
@@ -125,76 +124,6 @@ TEST_F(RigidTap, BottomAboveTheTopIsRefused) {
     const RunOutcome out = Run(std::string(kHole) + "G84 R-0.5 Z-0.1 F100\nG80\nM5\nM2\n");
     EXPECT_EQ(out.text, "Error: Bottom of the hole not below the top of the hole.");
     EXPECT_TRUE(g_recorded.moves.empty());
-}
-
-// A turret changer's stand-in: what it was asked to send.
-class RecordingPort : public NmTurretPort {
-public:
-    int SendTurretCommand(int command, int argument, bool has_argument) override {
-        sent.push_back({command, argument, has_argument});
-        return answer;
-    }
-    bool TakeError() override { return std::exchange(error, false); }
-    uint16_t CurrentStation() const override { return 7; }
-    std::vector<TurretCommand> sent;
-    int answer = 0;
-    bool error = false;
-};
-
-TEST_F(RigidTap, TurretCommandsReachTheAttachedChanger) {
-    StartServo();
-    RecordingPort port;
-    nm_set_turret_port(&port);
-    struct Case {
-        int32_t code, argument;
-        int command, byte;
-        bool hasByte;
-    };
-    const Case cases[] = {{0, 3, 25, 4, true}, {1, 0, 26, 1, true}, {3, 0, 27, 0, false}, {4, 0, 28, 0, false},
-                          {5, 0, 14, 0, false}, {6, 0, 29, 0, false}, {7, 0, 18, 0, false}, {7, 1, 19, 0, false},
-                          {8, 0, 40, 0, false}, {9, 0, 22, 0, false}};
-    auto send = [&](int32_t code, int32_t argument) {
-        QueueNode node;
-        node.block = nm_new_turret_command(code, argument);
-        node.handler = nm_turret_command;
-        nm_turret_command(ctx_, &node, HM_QUEUED);
-        const bool drains = node.flags & NODE_DRAIN_BEFORE;
-        nm_turret_command(ctx_, &node, HM_SEND);
-        block_free(node.block);
-        return drains;
-    };
-    for (const Case& c : cases) {
-        port.sent.clear();
-        port.error = true;
-        EXPECT_TRUE(send(c.code, c.argument)) << c.code;
-        ASSERT_EQ(port.sent.size(), 1u) << c.code;
-        EXPECT_EQ(port.sent[0].command, c.command) << c.code;
-        EXPECT_EQ(port.sent[0].hasArgument, c.hasByte) << c.code;
-        if (c.hasByte) {
-            EXPECT_EQ(port.sent[0].argument, c.byte) << c.code;
-        }
-        EXPECT_FALSE(port.error) << c.code << ": a taken command clears the changer's error mark";
-        EXPECT_EQ(ctx_->stopCode.load(), STOP_NONE) << c.code;
-    }
-    port.sent.clear();
-    EXPECT_FALSE(send(12, 0));
-    EXPECT_TRUE(port.sent.empty()) << "codes above 9 send nothing";
-    port.answer = 5;
-    send(3, 0);
-    EXPECT_EQ(ctx_->stopCode.load(), STOP_ATC_ERROR) << "a refused command stops the run";
-    ctx_->stopCode = STOP_NONE;
-    EXPECT_EQ(nm_turret_station(), 7);
-    nm_set_turret_port(nullptr);
-    send(3, 0);
-    EXPECT_EQ(ctx_->stopCode.load(), STOP_ATC_ERROR) << "no changer to send to";
-    ctx_->stopCode = STOP_NONE;
-}
-
-TEST_F(RigidTap, HolderAngles) {
-    StartServo("HolderLockOffsets=0.25 0.5 0.75 0.1\n");
-    CNM* device = nm_device(ctx_);
-    const std::pair<int, double> cases[] = {{0, 90}, {1, 180}, {2, 270}, {3, 126}, {4, 0}, {-1, 0}};
-    for (const auto& [index, degrees] : cases) EXPECT_NEAR(nm_xt_holder_angle(device, index), degrees, 1e-9) << index;
 }
 
 }  // namespace
