@@ -37,7 +37,7 @@ protected:
     void Machine(int bit, int logical, bool on) {
         Input(bit, on);
         CNM* device = nm_device(ctx_);
-        ASSERT_TRUE(WaitFor([&] { return device->IsStatusBitSet(logical) == on; })) << logical;
+        ASSERT_TRUE(platform::testing::eventually([&] { return device->IsStatusBitSet(logical) == on; })) << logical;
     }
     void Locked(bool on) { Machine(kLockedInput, 2, on); }
     void Air(bool on) { Machine(kAirInput, 4, on); }

@@ -28,6 +28,7 @@
 #include "control/kernel/tools/ncrun_machine.h"
 #include "control/shell/common/message_box.h"
 #include "hwsim/nextmove/tests/card_fixture.h"
+#include "platform/testing/eventually.h"
 
 namespace nextmove::testing {
 
@@ -139,19 +140,7 @@ protected:
         Start(kDoorMachine);
         CNM* device = nm_device(ctx_);
         ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return device->IsStatusBitSet(511) && device->IsStatusBitSet(34); }));
-    }
-
-    // True once `done` holds; a loaded machine may starve the device's poll
-    // thread for a while, so the bound is generous.
-    template <typename F>
-    static bool WaitFor(F done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        ASSERT_TRUE(platform::testing::eventually([&] { return device->IsStatusBitSet(511) && device->IsStatusBitSet(34); }));
     }
 
     std::string Card(const std::string& command) { return card_.card().control(command); }
@@ -162,9 +151,9 @@ protected:
         Card("input " + std::to_string(bit) + (on ? " 1" : " 0"));
         CNM* device = ctx_ ? nm_device(ctx_) : nullptr;
         if (!device) return;
-        ASSERT_TRUE(WaitFor([&] { return ((device->RawInputs() >> bit) & 1u) == (on ? 1u : 0u); })) << bit;
+        ASSERT_TRUE(platform::testing::eventually([&] { return ((device->RawInputs() >> bit) & 1u) == (on ? 1u : 0u); })) << bit;
         const uint64_t cycle = device->PollCycles();
-        ASSERT_TRUE(WaitFor([&] { return device->PollCycles() > cycle + 1; }));
+        ASSERT_TRUE(platform::testing::eventually([&] { return device->PollCycles() > cycle + 1; }));
     }
     bool CardOutput(int bit) {
         const std::string dump = Card("dump");
