@@ -2,6 +2,7 @@
 // entries on the device's queue, so that outputs, spindle commands and line
 // marks keep in step with the motion the controller runs from queue files.
 #include "control/backends/networked/backend/sc_backend.h"
+#include "control/backends/shared/hw_queue_handlers.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/block_list.h"
 #include "control/kernel/ctl_functions.h"
@@ -45,6 +46,13 @@ int32_t common_stop(ControlContext* ctx, const CommandBlock* block) {
     }
     return 1;
 }
+
+// The controller the shared queue handlers drive.
+struct NetworkedCard {
+    static CSiegCtl* device(ControlContext* ctx) { return sc_device(ctx); }
+    static int32_t poll(ControlContext* ctx) { return common_poll(ctx); }
+    static int32_t stop(ControlContext* ctx, const CommandBlock* block) { return common_stop(ctx, block); }
+};
 
 void plane_axes(uint32_t plane, int& a, int& b) {
     switch (plane) {
@@ -199,37 +207,11 @@ int32_t sc_spindle_handler(void* first, void* second, int32_t message) {
 }
 
 int32_t sc_line_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    CSiegCtl* d = sc_device(ctx);
-    if (!node || !node->block || !d) return 1;
-    switch (message) {
-        case HM_SEND: node->flags |= kNodeSent; return d->EnqueueLine(node->block->lineText.data[0]) ? 1 : 0;
-        case HM_POLL: return common_poll(ctx);
-        case HM_STOP:
-            chain(ctx, node, HM_STOP);
-            return common_stop(ctx, node->block);
-        default: return 1;
-    }
+    return hw_line_handler<NetworkedCard>(first, second, message);
 }
 
 int32_t sc_spindle_speed_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    CSiegCtl* d = sc_device(ctx);
-    if (!node || !node->block || !d) return 1;
-    switch (message) {
-        case HM_SEND:
-            node->flags |= kNodeSent;
-            return d->EnqueueSpindleSpeed(static_cast<int>(node->block->realValue)) ? 1 : 0;
-        case HM_POLL: return common_poll(ctx);
-        case HM_STOP:
-            ctx->spindleSpeed = node->block->realValue;
-            return common_stop(ctx, node->block);
-        default: return 1;
-    }
+    return hw_spindle_speed_handler<NetworkedCard>(first, second, message);
 }
 
 int32_t sc_exact_stop_handler(void* first, void* second, int32_t message) {

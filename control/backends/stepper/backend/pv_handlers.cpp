@@ -3,6 +3,7 @@
 // marks stay in step with the motion on the card.
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/nextmove/backend/nm_manual_change.h"
+#include "control/backends/shared/hw_queue_handlers.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/ctl_functions.h"
@@ -24,6 +25,13 @@ constexpr uint32_t kSpindleWaitMs = 3000;
 
 ControlContext* context_of(void* first) { return static_cast<ControlContext*>(first); }
 QueueNode* node_of(void* second) { return static_cast<QueueNode*>(second); }
+
+// The card the shared queue handlers drive.
+struct StepperCard {
+    static CPV* device(ControlContext* ctx) { return pv_device(ctx); }
+    static int32_t poll(ControlContext* ctx) { return pv_poll_done(ctx); }
+    static int32_t stop(ControlContext* ctx, const CommandBlock* block) { return pv_stop_check(ctx, block); }
+};
 
 int32_t chain(void* first, void* second, int32_t message) {
     return kernel_services().exec.handlerDefault(first, second, message);
@@ -189,37 +197,11 @@ int32_t pv_spindle_handler(void* first, void* second, int32_t message) {
 }
 
 int32_t pv_line_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    CPV* d = pv_device(ctx);
-    if (!node || !node->block || !d || message == HM_FREE) return 1;
-    switch (message) {
-        case HM_POLL: return pv_poll_done(ctx);
-        case HM_STOP:
-            chain(first, second, HM_STOP);
-            return pv_stop_check(ctx, node->block);
-        case HM_SEND: node->flags |= kNodeSent; return d->EnqueueLine(node->block->lineText.data[0]) ? 1 : 0;
-        default: return 1;
-    }
+    return hw_line_handler<StepperCard>(first, second, message);
 }
 
 int32_t pv_spindle_speed_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    CPV* d = pv_device(ctx);
-    if (!node || !node->block || !d || message == HM_FREE) return 1;
-    switch (message) {
-        case HM_POLL: return pv_poll_done(ctx);
-        case HM_STOP:
-            ctx->spindleSpeed = node->block->realValue;
-            return pv_stop_check(ctx, node->block);
-        case HM_SEND:
-            node->flags |= kNodeSent;
-            return d->EnqueueSpindleSpeed(static_cast<int>(node->block->realValue)) ? 1 : 0;
-        default: return 1;
-    }
+    return hw_spindle_speed_handler<StepperCard>(first, second, message);
 }
 
 int32_t pv_exact_stop_handler(void* first, void* second, int32_t message) {

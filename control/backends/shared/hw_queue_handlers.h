@@ -1,0 +1,55 @@
+#pragma once
+// Command handlers that the queue-driven back-ends (stepper, networked)
+// share but for their card: a back-end names its card in `Card`, with
+//   static Device* device(ControlContext*)   its card of the context,
+//   static int32_t poll(ControlContext*)     1 once the card ran the entry,
+//   static int32_t stop(ControlContext*, const CommandBlock*)
+//                                            what a finished entry ends with.
+
+#include <cstdint>
+
+#include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
+#include "control/kernel/kernel_services.h"
+#include "control/kernel/queue_node.h"
+
+// The node's entry went to the card.
+inline constexpr uint32_t kHwNodeSent = 0x1;
+
+// A line mark on the card's queue: the run's line follows the card.
+template <typename Card>
+int32_t hw_line_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
+    auto* ctx = static_cast<ControlContext*>(first);
+    auto* node = static_cast<QueueNode*>(second);
+    auto* d = Card::device(ctx);
+    if (!node || !node->block || !d) return 1;
+    switch (message) {
+        case HM_SEND: node->flags |= kHwNodeSent; return d->EnqueueLine(node->block->lineText.data[0]) ? 1 : 0;
+        case HM_POLL: return Card::poll(ctx);
+        case HM_STOP:
+            kernel_services().exec.handlerDefault(first, second, HM_STOP);
+            return Card::stop(ctx, node->block);
+        default: return 1;
+    }
+}
+
+// A spindle speed on the card's queue, in step with the motion.
+template <typename Card>
+int32_t hw_spindle_speed_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
+    auto* ctx = static_cast<ControlContext*>(first);
+    auto* node = static_cast<QueueNode*>(second);
+    auto* d = Card::device(ctx);
+    if (!node || !node->block || !d) return 1;
+    switch (message) {
+        case HM_SEND:
+            node->flags |= kHwNodeSent;
+            return d->EnqueueSpindleSpeed(static_cast<int>(node->block->realValue)) ? 1 : 0;
+        case HM_POLL: return Card::poll(ctx);
+        case HM_STOP:
+            ctx->spindleSpeed = node->block->realValue;
+            return Card::stop(ctx, node->block);
+        default: return 1;
+    }
+}
