@@ -16,40 +16,39 @@
 // The node's entry went to the card.
 inline constexpr uint32_t kHwNodeSent = 0x1;
 
-// A line mark on the card's queue: the run's line follows the card.
-template <typename Card>
-int32_t hw_line_handler(void* first, void* second, int32_t message) {
+// An entry on the card's queue that finishes in step with the motion:
+// `send` puts it on the queue, `finish` applies it to the control once the
+// card ran it.
+template <typename Card, typename Send, typename Finish>
+int32_t hw_queue_entry_handler(void* first, void* second, int32_t message, Send send, Finish finish) {
     if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
     auto* ctx = static_cast<ControlContext*>(first);
     auto* node = static_cast<QueueNode*>(second);
     auto* d = Card::device(ctx);
     if (!node || !node->block || !d) return 1;
     switch (message) {
-        case HM_SEND: node->flags |= kHwNodeSent; return d->EnqueueLine(node->block->lineText.data[0]) ? 1 : 0;
+        case HM_SEND: node->flags |= kHwNodeSent; return send(*d, *node->block) ? 1 : 0;
         case HM_POLL: return Card::poll(ctx);
         case HM_STOP:
-            kernel_services().exec.handlerDefault(first, second, HM_STOP);
+            finish(ctx, node);
             return Card::stop(ctx, node->block);
         default: return 1;
     }
 }
 
-// A spindle speed on the card's queue, in step with the motion.
+// A line mark: the run's line follows the card.
+template <typename Card>
+int32_t hw_line_handler(void* first, void* second, int32_t message) {
+    return hw_queue_entry_handler<Card>(
+        first, second, message, [](auto& d, const CommandBlock& b) { return d.EnqueueLine(b.lineText.data[0]); },
+        [](ControlContext* ctx, QueueNode* node) { kernel_services().exec.handlerDefault(ctx, node, HM_STOP); });
+}
+
+// A spindle speed.
 template <typename Card>
 int32_t hw_spindle_speed_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
-    auto* ctx = static_cast<ControlContext*>(first);
-    auto* node = static_cast<QueueNode*>(second);
-    auto* d = Card::device(ctx);
-    if (!node || !node->block || !d) return 1;
-    switch (message) {
-        case HM_SEND:
-            node->flags |= kHwNodeSent;
-            return d->EnqueueSpindleSpeed(static_cast<int>(node->block->realValue)) ? 1 : 0;
-        case HM_POLL: return Card::poll(ctx);
-        case HM_STOP:
-            ctx->spindleSpeed = node->block->realValue;
-            return Card::stop(ctx, node->block);
-        default: return 1;
-    }
+    return hw_queue_entry_handler<Card>(
+        first, second, message,
+        [](auto& d, const CommandBlock& b) { return d.EnqueueSpindleSpeed(static_cast<int>(b.realValue)); },
+        [](ControlContext* ctx, QueueNode* node) { ctx->spindleSpeed = node->block->realValue; });
 }
