@@ -1,6 +1,6 @@
 #pragma once
-// What the reference return of the queue-driven back-ends (stepper,
-// networked) keeps from one step to the next, and the texts it shows.
+// What the reference return of a card back-end keeps from one step to the
+// next, and the texts it shows.
 
 #include <string>
 
@@ -10,7 +10,7 @@
 
 struct HwReferenceState : HomingStart {
     int cursor = 0;  // the next place in the homing order
-    int axis = -1;   // the current axis; -1 before the first
+    int axis = 0;    // the current axis
     bool homeNegative = false;
     std::string report = kernel_services().translate("\nErrors: ");  // the check's deviations
     bool errorsCleared = false;
@@ -20,7 +20,7 @@ struct HwReferenceState : HomingStart {
 
 inline std::string hw_translate(const char* text) { return kernel_services().translate(text); }
 
-// The letter the operator knows the axis by; '?' before the first axis.
+// The letter the operator knows the axis by; '?' for no axis (negative).
 inline char hw_axis_letter(const ControlContext* ctx, int axis) {
     if (axis < 0) return '?';
     return axis < ctx->axisCount && ctx->axes ? ctx->axes[axis].letter : "XYZA"[axis & 3];

@@ -43,10 +43,7 @@ enum Step : int32_t {
     STEP_END = 45,
 };
 
-// The first message names X when the order holds no axis of the mask.
-struct ReferenceState : HwReferenceState {
-    ReferenceState() { axis = 0; }
-};
+using ReferenceState = HwReferenceState;
 
 std::string translate(const char* text) { return hw_translate(text); }
 char letter_of(const ControlContext* ctx, int axis) { return hw_axis_letter(ctx, axis); }

@@ -23,7 +23,10 @@ namespace {
 
 constexpr int kMaxOrder = 4;
 
-using PVHomeState = HwReferenceState;
+// Before the first axis the messages name none ('?').
+struct PVHomeState : HwReferenceState {
+    PVHomeState() { axis = -1; }
+};
 
 std::string translate(const char* text) { return hw_translate(text); }
 char letter_of(const ControlContext* ctx, int axis) { return hw_axis_letter(ctx, axis); }
