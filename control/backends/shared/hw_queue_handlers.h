@@ -4,7 +4,10 @@
 //   static Device* device(ControlContext*)   its card of the context,
 //   static int32_t poll(ControlContext*)     1 once the card ran the entry,
 //   static int32_t stop(ControlContext*, const CommandBlock*)
-//                                            what a finished entry ends with.
+//                                            what a finished entry ends with,
+// and for the spindle handler
+//   static int32_t start_spindle(ControlContext*, Device&, int value)
+//                                            how the card switches it.
 
 #include <cstdint>
 
@@ -51,4 +54,34 @@ int32_t hw_spindle_speed_handler(void* first, void* second, int32_t message) {
         first, second, message,
         [](auto& d, const CommandBlock& b) { return d.EnqueueSpindleSpeed(static_cast<int>(b.realValue)); },
         [](ControlContext* ctx, QueueNode* node) { ctx->spindleSpeed = node->block->realValue; });
+}
+
+// The spindle off (0), forward (1) or reverse (2, output 8), in step with
+// the motion; it is not sent while the door is open.
+template <typename Card>
+int32_t hw_spindle_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD) return kernel_services().exec.handlerDefault(first, second, message);
+    if (message == HM_DISCARD || message == HM_FREE) return 1;
+    auto* ctx = static_cast<ControlContext*>(first);
+    auto* node = static_cast<QueueNode*>(second);
+    auto* d = Card::device(ctx);
+    if (!node || !node->block || !d) return 1;
+    const int value = node->block->intValue;
+    switch (message) {
+        case HM_START: return Card::start_spindle(ctx, *d, value);
+        case HM_POLL: return Card::poll(ctx);
+        case HM_STOP:
+            ctx->outputs.Set(0, value != 0);
+            if (value != 0) ctx->outputs.Set(8, value == 2);
+            return Card::stop(ctx, node->block);
+        case HM_QUEUED: node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER; return 1;
+        case HM_SEND:
+            if (value != 0 && (d->InputOn(1) || d->OutputOn(101))) {
+                ctx->stopCode = STOP_DOOR_OPEN;
+                return 1;
+            }
+            node->flags |= kHwNodeSent;
+            return 1;
+        default: return 1;
+    }
 }
