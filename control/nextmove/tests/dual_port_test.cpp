@@ -10,6 +10,7 @@
 #include "control/nextmove/nm_win32.h"
 #include "control/nextmove/wire/c3x_float.h"
 #include "hwsim/nextmove/tests/card_fixture.h"
+#include "platform/testing/eventually.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {
@@ -125,10 +126,10 @@ TEST_F(DualPort, ResidentProgramThroughTheConsole) {
     EXPECT_EQ(std::filesystem::file_size(kept), 8u);
     EXPECT_EQ(card_->RunProgram(1000), kOk);
     int16_t running = 0;
-    for (int i = 0; i < 200 && !running; ++i) {
+    platform::testing::eventually([&] {
         card_->IsProgramRunning(&running);
-        platform::sleep_ms(1);
-    }
+        return running != 0;
+    });
     EXPECT_EQ(running, 1);
     EXPECT_EQ(card_->StopProgram(), kOk);
 }

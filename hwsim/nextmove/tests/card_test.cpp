@@ -12,6 +12,7 @@
 #include "control/nextmove/nm_win32.h"
 #include "control/nextmove/wire/frame.h"
 #include "hwsim/nextmove/tests/card_fixture.h"
+#include "platform/testing/eventually.h"
 #include "platform/time/clock.h"
 
 namespace nmcard {
@@ -151,18 +152,16 @@ TEST_F(CardOnTheClock, ResidentProgramLatchesThePosition) {
     ASSERT_EQ(pci_->SetPosition(2, static_cast<int32_t>(float_bits(-1.25f))), kOk);
     ASSERT_EQ(pci_->SetLatchInput(2, 9), kOk);
     ASSERT_EQ(pci_->SetLatchMode(2, 3), kOk);
-    for (int i = 0; i < 200; ++i) {  // the console takes "RUN" on its next pass
+    // The console takes "RUN" on its next pass.
+    EXPECT_TRUE(platform::testing::eventually([&] {
         int16_t running = 0;
         pci_->IsProgramRunning(&running);
-        if (running) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return running != 0;
+    }));
     bench_.card().control("input 9 1");
     float flag = 0.0f, value = 0.0f;
-    for (int i = 0; i < 200 && flag == 0.0f; ++i) {
-        ASSERT_EQ(pci_->ReadSharedValue(1, &flag), kOk);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    platform::testing::eventually([&] { return pci_->ReadSharedValue(1, &flag) != kOk || flag != 0.0f; });
+    ASSERT_EQ(pci_->ReadSharedValue(1, &flag), kOk);
     EXPECT_EQ(flag, 1.0f);
     ASSERT_EQ(pci_->ReadSharedValue(2 + 2, &value), kOk);
     EXPECT_EQ(value, -1.25f);
@@ -256,11 +255,9 @@ TEST(CardEvents, HandlerRunsOnItsOwnThreadBetweenBeginAndEnd) {
     EXPECT_EQ(pci.SetEventHandler(6, handler), nextmove::kHandlerInstalled);
     EXPECT_EQ(pci.SetEventHandler(8, handler), nextmove::kBadEventKind);
     EXPECT_EQ(bench.card().control("event 6 11 22"), "ok\n");
-    for (int i = 0; i < 500 && calls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(platform::testing::eventually([&] { return calls != 0; }));
     EXPECT_EQ(seen, 11);
-    for (int i = 0; i < 500 && bench.card().last_request().code != 520; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(platform::testing::eventually([&] { return bench.card().last_request().code == 520; }));
     EXPECT_EQ(bench.card().last_request().transmit, std::vector<uint32_t>{64});
     EXPECT_EQ(pci.SetEventHandler(6, nullptr), nextmove::kOk);
     EXPECT_NE(bench.card().control("event 6 1 2"), "ok\n");  // no handler any more

@@ -2,6 +2,7 @@
 // entries on the device's queue, so that outputs, spindle commands and line
 // marks keep in step with the motion the controller runs from queue files.
 #include "control/backends/networked/backend/sc_backend.h"
+#include "control/backends/shared/hw_queue_handlers.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/block_list.h"
 #include "control/kernel/ctl_functions.h"
@@ -45,6 +46,20 @@ int32_t common_stop(ControlContext* ctx, const CommandBlock* block) {
     }
     return 1;
 }
+
+// The controller the shared queue handlers drive.
+struct NetworkedCard {
+    static CSiegCtl* device(ControlContext* ctx) { return sc_device(ctx); }
+    static int32_t poll(ControlContext* ctx) { return common_poll(ctx); }
+    static int32_t stop(ControlContext* ctx, const CommandBlock* block) { return common_stop(ctx, block); }
+    // The direction output must be set before the spindle command is queued.
+    static int32_t start_spindle(ControlContext* ctx, CSiegCtl& d, int value) {
+        if ((value == 1 || value == 2) && d.OutputOn(8) != (value == 2) && !d.SetOutput(8, value == 2)) return 0;
+        const bool queued = d.EnqueueOutput(0, value != 0, false);
+        if (value == 0 && d.OutputOn(0)) ctl_note_spindle_stop(ctx);
+        return queued ? 1 : 0;
+    }
+};
 
 void plane_axes(uint32_t plane, int& a, int& b) {
     switch (plane) {
@@ -167,69 +182,15 @@ int32_t sc_output_handler(void* first, void* second, int32_t message) {
 }
 
 int32_t sc_spindle_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD) return chain(first, second, message);
-    if (message == HM_DISCARD || message == HM_FREE) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    CSiegCtl* d = sc_device(ctx);
-    if (!node || !node->block || !d) return 1;
-    const int value = node->block->intValue;
-    switch (message) {
-        case HM_START: {
-            if ((value == 1 || value == 2) && d->OutputOn(8) != (value == 2) && !d->SetOutput(8, value == 2)) return 0;
-            const bool queued = d->EnqueueOutput(0, value != 0, false);
-            if (value == 0 && d->OutputOn(0)) ctl_note_spindle_stop(ctx);
-            return queued ? 1 : 0;
-        }
-        case HM_POLL: return common_poll(ctx);
-        case HM_STOP:
-            ctx->outputs.Set(0, value != 0);
-            if (value != 0) ctx->outputs.Set(8, value == 2);
-            return common_stop(ctx, node->block);
-        case HM_QUEUED: node->flags |= kNodeDrainBoth; return 1;
-        case HM_SEND:
-            if (value != 0 && (d->InputOn(1) || d->OutputOn(101))) {
-                ctx->stopCode = STOP_DOOR_OPEN;
-                return 1;
-            }
-            node->flags |= kNodeSent;
-            return 1;
-        default: return 1;
-    }
+    return hw_spindle_handler<NetworkedCard>(first, second, message);
 }
 
 int32_t sc_line_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    CSiegCtl* d = sc_device(ctx);
-    if (!node || !node->block || !d) return 1;
-    switch (message) {
-        case HM_SEND: node->flags |= kNodeSent; return d->EnqueueLine(node->block->lineText.data[0]) ? 1 : 0;
-        case HM_POLL: return common_poll(ctx);
-        case HM_STOP:
-            chain(ctx, node, HM_STOP);
-            return common_stop(ctx, node->block);
-        default: return 1;
-    }
+    return hw_line_handler<NetworkedCard>(first, second, message);
 }
 
 int32_t sc_spindle_speed_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    CSiegCtl* d = sc_device(ctx);
-    if (!node || !node->block || !d) return 1;
-    switch (message) {
-        case HM_SEND:
-            node->flags |= kNodeSent;
-            return d->EnqueueSpindleSpeed(static_cast<int>(node->block->realValue)) ? 1 : 0;
-        case HM_POLL: return common_poll(ctx);
-        case HM_STOP:
-            ctx->spindleSpeed = node->block->realValue;
-            return common_stop(ctx, node->block);
-        default: return 1;
-    }
+    return hw_spindle_speed_handler<NetworkedCard>(first, second, message);
 }
 
 int32_t sc_exact_stop_handler(void* first, void* second, int32_t message) {

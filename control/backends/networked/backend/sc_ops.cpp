@@ -6,6 +6,7 @@
 
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/networked/backend/sc_changer_link.h"
+#include "control/backends/shared/hw_ops.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/backend_registry.h"
 #include "control/kernel/ctl_functions.h"
@@ -54,16 +55,8 @@ uint8_t moving_axes(ControlContext* ctx, uint8_t mask) {
     return mask;
 }
 
-int storage_alloc(ControlContext*, QueueNode* node) {
-    node->backendStorage = new (std::nothrow) SCQueueItem{};
-    return node->backendStorage ? 1 : 0;
-}
-
-int storage_free(ControlContext*, QueueNode* node) {
-    delete static_cast<SCQueueItem*>(node->backendStorage);
-    node->backendStorage = nullptr;
-    return 1;
-}
+constexpr auto storage_alloc = &hw_node_storage_alloc<SCQueueItem>;
+constexpr auto storage_free = &hw_node_storage_free<SCQueueItem>;
 
 int read_limits(ControlContext* ctx) {
     CSiegCtl* d = sc_device(ctx);
@@ -80,9 +73,7 @@ int read_limits(ControlContext* ctx) {
 }
 
 int set_spindle_speed(ControlContext* ctx, double rpm) {
-    ctx->spindleSpeed = rpm;
-    CSiegCtl* d = sc_device(ctx);
-    return d && d->SetSpindleSpeed(static_cast<int>(rpm)) ? 1 : 0;
+    return hw_set_spindle_speed(ctx, rpm, sc_device, [](CSiegCtl& d, int speed) { return d.SetSpindleSpeed(speed); });
 }
 
 int outputs_off(ControlContext* ctx) {
@@ -179,8 +170,9 @@ ControllerOps make_table() {
     };
     t.ops_handle_fault = zero;
     t.ops_end_stop = [](ControlContext* ctx) {
-        const int stopped = stop_motion(ctx);
-        return with_device(ctx, [](CSiegCtl& d) { d.EnableDrives(false); }) && stopped ? 1 : 0;
+        return hw_end_stop(ctx, stop_motion, [](ControlContext* c) {
+            return with_device(c, [](CSiegCtl& d) { d.EnableDrives(false); });
+        });
     };
     t.ops_set_overrides = [](ControlContext* ctx, int on) {
         return with_device(ctx, [&](CSiegCtl& d) { d.SetModeBit(SC_MODE_NO_OVERRIDES, on == 0); });

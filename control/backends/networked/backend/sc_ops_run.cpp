@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "control/backends/networked/backend/sc_backend.h"
+#include "control/backends/shared/bounded_wait.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_transforms.h"
 #include "control/kernel/ctl_functions.h"
@@ -21,16 +22,6 @@ constexpr uint32_t kWaitMs = 5000;
 constexpr uint32_t kRunSpindleOverride = 0x1000;
 std::atomic<int> g_sc_pausing{0};
 
-template <typename Done>
-bool wait_for(Done done, uint32_t ms) {
-    const uint64_t deadline = platform::now_ms() + ms;
-    while (!done()) {
-        if (platform::now_ms() >= deadline) return false;
-        platform::sleep_ms(1);
-    }
-    return true;
-}
-
 struct AlarmStop {
     uint32_t flag;
     int stopCode;
@@ -47,7 +38,7 @@ constexpr AlarmStop kAlarmOrder[] = {
 // queue aside for the manual queue.
 void pause_and_swap(ControlContext* ctx, CSiegCtl& d, bool onlyWhenNotSwapped) {
     d.RequestPause(false);
-    if (!wait_for([&] { return d.IsPaused(); }, kWaitMs)) {
+    if (!hw_wait_for([&] { return d.IsPaused(); }, kWaitMs)) {
         platform::log_message(platform::LOG_WARNING, "sc_ctl_on_run_flags() - timed out waiting for control to pause!");
         ctx->stopCode = STOP_BACKEND_FAULT;
         return;
@@ -164,7 +155,7 @@ int sc_pause_at_line(ControlContext* ctx, int single_step) {
     if (d->State() != SC_PAUSED && !d->Swapped()) {
         const bool button = ctx->HasRunFlags(RUN_HOLD_BUTTON);
         d->RequestPause(button);
-        if (button && !wait_for([&] { return d->State() == SC_HELD; }, kWaitMs)) {
+        if (button && !hw_wait_for([&] { return d->State() == SC_HELD; }, kWaitMs)) {
             platform::log_message(platform::LOG_WARNING, "sc_pause_at_line() - timed out waiting for the feed hold!");
             ctx->stopCode = STOP_BACKEND_FAULT;
             return 1;
@@ -188,7 +179,7 @@ int sc_ctl_resume(ControlContext* ctx) {
         d->RequestResume();
         ctx->capabilities |= CAP_JOG_IN_PAUSE;
     }
-    if (!wait_for([&] { return !d->IsPaused() && d->State() != SC_HELD; }, kWaitMs)) {
+    if (!hw_wait_for([&] { return !d->IsPaused() && d->State() != SC_HELD; }, kWaitMs)) {
         platform::log_message(platform::LOG_WARNING, "sc_ctl_resume() - timed out waiting for control to resume!");
         ctx->stopCode = STOP_BACKEND_FAULT;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/backends/networked/backend/sc_backend.h"
+#include "control/backends/shared/hw_reference_state.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/ctl_functions.h"
@@ -19,7 +20,6 @@ namespace networked {
 
 namespace {
 
-constexpr int32_t kSequenceKind = 4;
 constexpr int kMaxOrder = 4;
 
 enum Step : int32_t {
@@ -43,25 +43,10 @@ enum Step : int32_t {
     STEP_END = 45,
 };
 
-struct ReferenceState {
-    CommandBlock* block = nullptr;  // owned
-    int cursor = 0;
-    int axis = 0;
-    uint8_t mask = 0;
-    bool homeNegative = false;
-    bool set = false;
-    int orderEnd = 0;
-    std::string report;
-    bool errorsCleared = false;
-    bool overridesDisabled = false;
-    bool gateClosed = false;
-};
+using ReferenceState = HwReferenceState;
 
-std::string translate(const char* text) { return kernel_services().translate(text); }
-
-char letter_of(const ControlContext* ctx, int axis) {
-    return axis < ctx->axisCount && ctx->axes ? ctx->axes[axis].letter : "XYZA"[axis & 3];
-}
+std::string translate(const char* text) { return hw_translate(text); }
+char letter_of(const ControlContext* ctx, int axis) { return hw_axis_letter(ctx, axis); }
 
 bool next_axis(const ControlContext* ctx, ReferenceState& s) {
     for (int i = s.cursor; i < s.orderEnd && i < kMaxOrder; ++i) {
@@ -180,20 +165,8 @@ int32_t reference_sequence(ExecEngine* engine, CommandBlock* sequence) {
 }  // namespace
 
 CommandBlock* sc_home_transform(ExecEngine* engine, CommandBlock* block) {
-    auto* state = new (std::nothrow) ReferenceState();
-    CommandBlock* sequence = state ? block_new_sequence(kSequenceKind, state, reference_sequence) : nullptr;
-    if (!sequence) {
-        delete state;
-        block_free(block);
-        return nullptr;
-    }
-    sequence->sequence.step = STEP_INTERMEDIATE;
-    state->block = block;
-    state->mask = block->reference.axes;
-    state->set = block->reference.kind == 1;
-    const int axes = engine && engine->interp ? interp_axis_count(engine->interp) : 3;
-    state->orderEnd = axes < kMaxOrder ? axes : kMaxOrder;
-    state->report = translate("\nErrors: ");
+    CommandBlock* sequence = homing_sequence_new<ReferenceState>(engine, block, reference_sequence);
+    if (sequence) sequence->sequence.step = STEP_INTERMEDIATE;
     return sequence;
 }
 

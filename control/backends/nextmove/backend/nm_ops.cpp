@@ -4,6 +4,7 @@
 #include "control/backends/nextmove/backend/nm_turret.h"
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/backends/shared/hw_ops.h"
 #include "control/backends/nextmove/device/nm_config_loader.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/backend_registry.h"
@@ -73,27 +74,14 @@ int outputs_off(ControlContext* ctx) {
     return nm_ctl_read_outputs(ctx);
 }
 
-int storage_alloc(ControlContext*, QueueNode* node) {
-    node->backendStorage = new (std::nothrow) NMMotionMessage{};
-    return node->backendStorage ? 1 : 0;
-}
-
-int storage_free(ControlContext*, QueueNode* node) {
-    delete static_cast<NMMotionMessage*>(node->backendStorage);
-    node->backendStorage = nullptr;
-    return 1;
-}
+constexpr auto storage_alloc = &hw_node_storage_alloc<NMMotionMessage>;
+constexpr auto storage_free = &hw_node_storage_free<NMMotionMessage>;
 
 int set_spindle_speed(ControlContext* ctx, double rpm) {
-    ctx->spindleSpeed = rpm;
-    CNM* device = nm_device(ctx);
-    return device && device->QueueSpindleSpeed(static_cast<int>(rpm)) ? 1 : 0;
+    return hw_set_spindle_speed(ctx, rpm, nm_device, [](CNM& d, int speed) { return d.QueueSpindleSpeed(speed); });
 }
 
-int end_stop(ControlContext* ctx) {
-    const int stopped = stop_motion(ctx);
-    return nm_ctl_disable_drives(ctx) && stopped ? 1 : 0;
-}
+int end_stop(ControlContext* ctx) { return hw_end_stop(ctx, stop_motion, nm_ctl_disable_drives); }
 
 int set_overrides(ControlContext* ctx, int on) {
     return with_device(ctx, [&](CNM& d) { d.SetModeFlag(NM_MODE_NO_FEED_OVERRIDE, on == 0); });

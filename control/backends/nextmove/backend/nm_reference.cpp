@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/backends/shared/hw_reference_state.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/ctl_functions.h"
@@ -48,15 +49,8 @@ enum Step : int32_t {
     STEP_END = 45,
 };
 
-struct ReferenceState : HomingStart {
-    int cursor = 0;
-    int axis = 0;
+struct ReferenceState : HwReferenceState {
     bool axisFound = false;
-    bool homeNegative = false;
-    std::string report = kernel_services().translate("\nErrors: ");
-    bool errorsCleared = false;
-    bool overridesDisabled = false;
-    bool gateClosed = false;
 };
 
 NmTurretCommand& turret_hook() {
@@ -64,11 +58,8 @@ NmTurretCommand& turret_hook() {
     return hook;
 }
 
-std::string translate(const char* text) { return kernel_services().translate(text); }
-
-char letter_of(const ControlContext* ctx, int axis) {
-    return axis < ctx->axisCount && ctx->axes ? ctx->axes[axis].letter : "XYZA"[axis & 3];
-}
+std::string translate(const char* text) { return hw_translate(text); }
+char letter_of(const ControlContext* ctx, int axis) { return hw_axis_letter(ctx, axis); }
 
 // The next axis of the mask in the homing order; false when none is left.
 bool next_axis(const ControlContext* ctx, ReferenceState& s) {

@@ -21,6 +21,7 @@
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/eventually.h"
 
 namespace nextmove::testing {
 
@@ -96,9 +97,7 @@ protected:
     void wait_for_published_outputs() {
         const std::string dump = card_.card().control("dump");
         const uint32_t expected = static_cast<uint32_t>(std::stoul(dump.substr(dump.find("outputs 0x") + 10), nullptr, 16));
-        for (int i = 0; i < 1000 && (card_.card().memory().value(282) & 0xFFF) != expected; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(platform::testing::eventually([&] { return (card_.card().memory().value(282) & 0xFFF) == expected; }));
     }
     std::string control(const std::string& command) {
         const std::string reply = card_.card().control(command);
@@ -106,9 +105,8 @@ protected:
             const std::string dump = card_.card().control("dump");
             const auto at = dump.find("inputs 0x");
             const uint32_t expected = static_cast<uint32_t>(std::stoul(dump.substr(at + 9), nullptr, 16));
-            for (int i = 0; i < 1000 && card_.card().memory().value(280) != expected; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            EXPECT_TRUE(platform::testing::eventually([&] { return card_.card().memory().value(280) == expected; }))
+                << command;
         }
         return reply;
     }

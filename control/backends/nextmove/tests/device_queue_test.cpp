@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "control/backends/nextmove/tests/device_fixture.h"
+#include "platform/testing/eventually.h"
 #include "platform/time/clock.h"
 
 namespace nextmove::testing {
@@ -19,10 +20,11 @@ protected:
     }
     // Cycles until the queue is empty (real time: the card moves meanwhile).
     void run_out(CNM& d) {
-        for (int i = 0; i < 500 && d.QueueCount() > 0; ++i) {
+        EXPECT_TRUE(platform::testing::eventually([&] {
             d.PollCycle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            return d.QueueCount() == 0;
+        }));
         ASSERT_EQ(d.QueueCount(), 0);
     }
     static NMMotionMessage feed_to(int id, float x, float y, float z) {

@@ -32,23 +32,12 @@ protected:
         NmRun::TearDown();
         kernel_services() = saved_;
     }
-    // A card input as the device has read it (its poll runs every 20 ms):
-    // `logical` is the device's number of the input.
+    // A card input as the device has read it: `logical` is the device's
+    // number of the input.
     void Machine(int bit, int logical, bool on) {
         Input(bit, on);
         CNM* device = nm_device(ctx_);
-        for (int i = 0; i < 500 && device->IsStatusBitSet(logical) != on; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_EQ(device->IsStatusBitSet(logical), on);
-    }
-    // The sample door machine, once the device has seen the machine's power
-    // (switching an output on needs it).
-    void StartDoorMachine() {
-        Start(kDoorMachine);
-        CNM* device = nm_device(ctx_);
-        for (int i = 0; i < 1000 && !(device->IsStatusBitSet(511) && device->IsStatusBitSet(34)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_TRUE(device->IsStatusBitSet(511) && device->IsStatusBitSet(34));
+        ASSERT_TRUE(platform::testing::eventually([&] { return device->IsStatusBitSet(logical) == on; })) << logical;
     }
     void Locked(bool on) { Machine(kLockedInput, 2, on); }
     void Air(bool on) { Machine(kAirInput, 4, on); }

@@ -39,7 +39,7 @@ TEST_F(NmRun, RemovingTheReferenceToolEndsAtItsMessageWithTheSpindleOff) {
 // Opening waits for the lock to release and for air; closing waits for the
 // operator to close the door until it reports locked.
 TEST_F(NmRun, DoorCommandsWaitOnTheDoorAndAirInputs) {
-    Start(kDoorMachine);
+    StartDoorMachine();
     Input(kLockedInput, true);
     Input(kAirInput, false);
     onStatus = [&](const std::string& text) {
@@ -63,7 +63,7 @@ TEST_F(NmRun, DoorCommandsWaitOnTheDoorAndAirInputs) {
 }
 
 TEST_F(NmRun, OpeningTheDoorWithTheSpindleOnStopsTheRun) {
-    Start(kDoorMachine);
+    StartDoorMachine();
     Input(kLockedInput, true);
     Input(kAirInput, true);
     const RunOutcome outcome = Run("M3 S1000\nM63 H102\nM2\n");
@@ -72,7 +72,7 @@ TEST_F(NmRun, OpeningTheDoorWithTheSpindleOnStopsTheRun) {
 }
 
 TEST_F(NmRun, AirOutputWaitsForAirPressureBeforeItGoesOff) {
-    Start(kDoorMachine);
+    StartDoorMachine();
     Input(kAirInput, false);
     onStatus = [&](const std::string& text) {
         if (text == "Waiting for Sufficient Air Pressure...") Input(kAirInput, true);

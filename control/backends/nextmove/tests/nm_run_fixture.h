@@ -28,6 +28,7 @@
 #include "control/kernel/tools/ncrun_machine.h"
 #include "control/shell/common/message_box.h"
 #include "hwsim/nextmove/tests/card_fixture.h"
+#include "platform/testing/eventually.h"
 
 namespace nextmove::testing {
 
@@ -133,9 +134,27 @@ protected:
         return outcome;
     }
 
+    // The sample door machine, once the device has seen the machine's power
+    // (switching an output on needs it).
+    void StartDoorMachine() {
+        Start(kDoorMachine);
+        CNM* device = nm_device(ctx_);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(platform::testing::eventually([&] { return device->IsStatusBitSet(511) && device->IsStatusBitSet(34); }));
+    }
+
     std::string Card(const std::string& command) { return card_.card().control(command); }
-    // A card input (0-based bit).
-    void Input(int bit, bool on) { Card("input " + std::to_string(bit) + (on ? " 1" : " 0")); }
+    // A card input (0-based bit), once the device has read it and finished
+    // the poll cycle that maps it into its status image (it polls every
+    // 20 ms): what runs next sees the machine as the test set it.
+    void Input(int bit, bool on) {
+        Card("input " + std::to_string(bit) + (on ? " 1" : " 0"));
+        CNM* device = ctx_ ? nm_device(ctx_) : nullptr;
+        if (!device) return;
+        ASSERT_TRUE(platform::testing::eventually([&] { return ((device->RawInputs() >> bit) & 1u) == (on ? 1u : 0u); })) << bit;
+        const uint64_t cycle = device->PollCycles();
+        ASSERT_TRUE(platform::testing::eventually([&] { return device->PollCycles() > cycle + 1; }));
+    }
     bool CardOutput(int bit) {
         const std::string dump = Card("dump");
         const auto at = dump.find("outputs 0x");

@@ -3,6 +3,7 @@
 // marks stay in step with the motion on the card.
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/nextmove/backend/nm_manual_change.h"
+#include "control/backends/shared/hw_queue_handlers.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/ctl_functions.h"
@@ -122,6 +123,21 @@ bool drops_at_lookahead(ExecEngine* engine, const CommandBlock* block) {
     return (block->intValue == 101 && !(d->Options() & 0x10)) || (block->intValue == 3 && !(d->Options() & 0x8));
 }
 
+// The card the shared queue handlers drive.
+struct StepperCard {
+    static CPV* device(ControlContext* ctx) { return pv_device(ctx); }
+    static int32_t poll(ControlContext* ctx) { return pv_poll_done(ctx); }
+    static int32_t stop(ControlContext* ctx, const CommandBlock* block) { return pv_stop_check(ctx, block); }
+    // The direction output is set at once; a failure to set it does not hold the spindle command.
+    static int32_t start_spindle(ControlContext* ctx, CPV& d, int value) {
+        return send_guarded(ctx, [&] {
+            if ((value == 1 || value == 2) && d.OutputOn(8) != (value == 2)) d.SetOutput(8, value == 2);
+            if (value == 0 && d.OutputOn(0)) ctl_note_spindle_stop(ctx);
+            return d.EnqueueOutput(0, value != 0);
+        });
+    }
+};
+
 }  // namespace
 
 int32_t pv_output_handler(void* first, void* second, int32_t message) {
@@ -157,69 +173,15 @@ int32_t pv_output_handler(void* first, void* second, int32_t message) {
 }
 
 int32_t pv_spindle_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD) return chain(first, second, message);
-    if (message == HM_DISCARD || message == HM_FREE) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    CPV* d = pv_device(ctx);
-    if (!node || !node->block || !d) return 1;
-    const int value = node->block->intValue;
-    switch (message) {
-        case HM_START:
-            return send_guarded(ctx, [&] {
-                if ((value == 1 || value == 2) && d->OutputOn(8) != (value == 2)) d->SetOutput(8, value == 2);
-                if (value == 0 && d->OutputOn(0)) ctl_note_spindle_stop(ctx);
-                return d->EnqueueOutput(0, value != 0);
-            });
-        case HM_POLL: return pv_poll_done(ctx);
-        case HM_STOP:
-            ctx->outputs.Set(0, value != 0);
-            if (value != 0) ctx->outputs.Set(8, value == 2);
-            return pv_stop_check(ctx, node->block);
-        case HM_QUEUED: node->flags |= kNodeDrainBoth; return 1;
-        case HM_SEND:
-            if (value != 0 && (d->InputOn(1) || d->OutputOn(101))) {
-                ctx->stopCode = STOP_DOOR_OPEN;
-                return 1;
-            }
-            node->flags |= kNodeSent;
-            return 1;
-        default: return 1;
-    }
+    return hw_spindle_handler<StepperCard>(first, second, message);
 }
 
 int32_t pv_line_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    CPV* d = pv_device(ctx);
-    if (!node || !node->block || !d || message == HM_FREE) return 1;
-    switch (message) {
-        case HM_POLL: return pv_poll_done(ctx);
-        case HM_STOP:
-            chain(first, second, HM_STOP);
-            return pv_stop_check(ctx, node->block);
-        case HM_SEND: node->flags |= kNodeSent; return d->EnqueueLine(node->block->lineText.data[0]) ? 1 : 0;
-        default: return 1;
-    }
+    return hw_line_handler<StepperCard>(first, second, message);
 }
 
 int32_t pv_spindle_speed_handler(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    CPV* d = pv_device(ctx);
-    if (!node || !node->block || !d || message == HM_FREE) return 1;
-    switch (message) {
-        case HM_POLL: return pv_poll_done(ctx);
-        case HM_STOP:
-            ctx->spindleSpeed = node->block->realValue;
-            return pv_stop_check(ctx, node->block);
-        case HM_SEND:
-            node->flags |= kNodeSent;
-            return d->EnqueueSpindleSpeed(static_cast<int>(node->block->realValue)) ? 1 : 0;
-        default: return 1;
-    }
+    return hw_spindle_speed_handler<StepperCard>(first, second, message);
 }
 
 int32_t pv_exact_stop_handler(void* first, void* second, int32_t message) {

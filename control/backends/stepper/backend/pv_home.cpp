@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "control/backends/shared/hw_reference_state.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/ctl_functions.h"
@@ -20,29 +21,15 @@ namespace stepper {
 
 namespace {
 
-constexpr int32_t kSequenceKind = 4;
 constexpr int kMaxOrder = 4;
 
-struct PVHomeState {
-    CommandBlock* block = nullptr;  // the reference block, owned
-    int cursor = 0;
-    int axis = -1;
-    uint8_t mask = 0;
-    bool homeNegative = false;
-    bool set = false;
-    int orderEnd = 0;
-    std::string report;
-    bool errorsCleared = false;
-    bool overridesDisabled = false;
-    bool gateClosed = false;
+// Before the first axis the messages name none ('?').
+struct PVHomeState : HwReferenceState {
+    PVHomeState() { axis = -1; }
 };
 
-std::string translate(const char* text) { return kernel_services().translate(text); }
-
-char letter_of(const ControlContext* ctx, int axis) {
-    if (axis < 0) return '?';
-    return axis < ctx->axisCount && ctx->axes ? ctx->axes[axis].letter : "XYZA"[axis & 3];
-}
+std::string translate(const char* text) { return hw_translate(text); }
+char letter_of(const ControlContext* ctx, int axis) { return hw_axis_letter(ctx, axis); }
 
 // 1: the next axis is current; 0: the order has no further axis of the
 // mask; -1: a negative entry ended the order.
@@ -167,20 +154,7 @@ int home_axis_of(const QueueNode* node) {
 }  // namespace
 
 CommandBlock* pv_home_transform(ExecEngine* engine, CommandBlock* block) {
-    auto* state = new (std::nothrow) PVHomeState();
-    CommandBlock* sequence = state ? block_new_sequence(kSequenceKind, state, pv_home_sequence) : nullptr;
-    if (!sequence) {
-        delete state;
-        block_free(block);
-        return nullptr;
-    }
-    state->block = block;
-    state->mask = block->reference.axes;
-    state->set = block->reference.kind == 1;
-    const int axes = engine && engine->interp ? interp_axis_count(engine->interp) : 3;
-    state->orderEnd = axes < kMaxOrder ? axes : kMaxOrder;
-    state->report = translate("\nErrors: ");
-    return sequence;
+    return homing_sequence_new<PVHomeState>(engine, block, pv_home_sequence);
 }
 
 int32_t pv_home_sequence(ExecEngine* engine, CommandBlock* sequence) {

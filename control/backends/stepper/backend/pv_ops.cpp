@@ -1,6 +1,7 @@
 // The stepper operations table, start-up, handler set-up and close.
 #include <new>
 
+#include "control/backends/shared/hw_ops.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/stepper/device/pv_config_loader.h"
 #include "control/kernel/backend_registry.h"
@@ -61,27 +62,14 @@ int outputs_off(ControlContext* ctx) {
     return pv_ctl_read_outputs(ctx);
 }
 
-int storage_alloc(ControlContext*, QueueNode* node) {
-    node->backendStorage = new (std::nothrow) PVQueueItem{};
-    return node->backendStorage ? 1 : 0;
-}
-
-int storage_free(ControlContext*, QueueNode* node) {
-    delete static_cast<PVQueueItem*>(node->backendStorage);
-    node->backendStorage = nullptr;
-    return 1;
-}
+constexpr auto storage_alloc = &hw_node_storage_alloc<PVQueueItem>;
+constexpr auto storage_free = &hw_node_storage_free<PVQueueItem>;
 
 int set_spindle_speed(ControlContext* ctx, double rpm) {
-    ctx->spindleSpeed = rpm;
-    CPV* d = pv_device(ctx);
-    return d && d->EnqueueSpindleSpeed(static_cast<int>(rpm)) ? 1 : 0;
+    return hw_set_spindle_speed(ctx, rpm, pv_device, [](CPV& d, int speed) { return d.EnqueueSpindleSpeed(speed); });
 }
 
-int end_stop(ControlContext* ctx) {
-    const int stopped = stop_motion(ctx);
-    return disable_drives(ctx) && stopped ? 1 : 0;
-}
+int end_stop(ControlContext* ctx) { return hw_end_stop(ctx, stop_motion, disable_drives); }
 
 int set_overrides(ControlContext* ctx, int on) {
     return pv_guard(ctx, "overrides", [&](CPV& d) {

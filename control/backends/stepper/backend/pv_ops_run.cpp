@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "control/backends/shared/bounded_wait.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/command_transforms.h"
 #include "control/kernel/ctl_functions.h"
@@ -30,19 +31,9 @@ constexpr uint32_t kRunSpindleOverride = 0x1000;
 // common poll does not ask for a feed hold of its own meanwhile.
 std::atomic<int> g_pausing{0};
 
-template <typename Done>
-bool wait_for(Done done, uint32_t ms, uint32_t step_ms) {
-    const uint64_t deadline = platform::now_ms() + ms;
-    while (!done()) {
-        if (platform::now_ms() >= deadline) return false;
-        platform::sleep_ms(step_ms);
-    }
-    return true;
-}
-
 // A bounded wait on the device: past 5000 ms the run stops with StopCode 11.
 bool wait_device(ControlContext* ctx, const char* what, uint32_t step_ms, const std::function<bool()>& done) {
-    if (wait_for(done, kWaitMs, step_ms)) return true;
+    if (hw_wait_for(done, kWaitMs, step_ms)) return true;
     platform::log_printf(platform::LOG_WARNING, "Stepper: timed out waiting for the card to %s", what);
     ctx->stopCode = STOP_BACKEND_FAULT;
     return false;

@@ -9,6 +9,7 @@
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/tooling/stepper_changer_link.h"
+#include "platform/testing/eventually.h"
 #include "platform/time/clock.h"
 
 namespace stepper::testing {
@@ -87,10 +88,10 @@ TEST_F(StepperBackendTest, HoldButtonAppliesTheCardsHoldBeforeThePause) {
     ctx_.line = 41;
     ctl_set_run_flags(&ctx_, RUN_HOLD_BUTTON, 1);
     std::thread status([&] {
-        for (int i = 0; i < 100 && device_->State() != PV_HELD; ++i) {
+        platform::testing::eventually([&] {
             device_->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+            return device_->State() == PV_HELD;
+        });
     });
     EXPECT_EQ(pv_pause_at_line(&ctx_, 0), 1);
     status.join();

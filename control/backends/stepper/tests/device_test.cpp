@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "control/backends/stepper/tests/pv_fixture.h"
+#include "platform/testing/eventually.h"
 
 namespace stepper::testing {
 namespace {
@@ -337,11 +338,7 @@ TEST_F(StepperTest, FailingCardCallOnTheStatusThreadIsCaughtAndReported) {
     api_->fail("getInputs");
     EXPECT_THROW(device_->Step(), PvComError);
     ASSERT_TRUE(device_->StartStatusThread());
-    bool reported = false;
-    for (int i = 0; i < 200 && !reported; ++i) {
-        reported = device_->TakeThreadFailure();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool reported = platform::testing::eventually([&] { return device_->TakeThreadFailure(); });
     device_->StopStatusThread();
     EXPECT_TRUE(reported);
 }

@@ -29,6 +29,7 @@
 #include "control/kernel/tools/ncrun_machine.h"
 #include "hwsim/pravocard/device_list.h"
 #include "hwsim/pravocard/new_card.h"
+#include "platform/testing/eventually.h"
 
 namespace stepper::testing {
 namespace {
@@ -193,8 +194,7 @@ TEST_F(PvRun, CycleStopHoldsTheCardAtOnceAndTheRunGoesOnAfterContinue) {
     Start("[PVConfig]\nInMap1=33 0 8\n");
     onPause = [this] { card_->set_input(7, false); };
     std::thread press([this] {
-        for (int i = 0; i < 5000 && !(ctx_ && ctx_->HasRunFlags(RUN_RUNNING) && Position(0) > 0.2); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::testing::eventually([this] { return ctx_ && ctx_->HasRunFlags(RUN_RUNNING) && Position(0) > 0.2; });
         card_->set_input(7, true);
     });
     const RunOutcome outcome = Run("G90 G20\nG1 X1 F30\nG1 X2\nM2\n");

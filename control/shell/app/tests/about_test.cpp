@@ -14,6 +14,7 @@
 #include "control/shell/common/message_box.h"
 #include "platform/files/tests/test_folder.h"
 #include "platform/registry/registry.h"
+#include "platform/testing/eventually.h"
 #include "ui/controls/control_id.h"
 
 namespace fs = std::filesystem;
@@ -77,8 +78,7 @@ TEST_F(AboutTest, SystemInfoStartsTheProgramTheRegistryNames) {
     EXPECT_EQ(fs::path(path), program);
     CDlgAbout about("Title", "1.0", nullptr);
     about.OnSystemInfo();
-    for (int i = 0; i < 200 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(platform::testing::eventually([&] { return fs::exists(marker); }));
     EXPECT_EQ(presenter.shown, 0);
 }
 

@@ -50,6 +50,13 @@ using operator_panel::IDC_FEED_HOLD;
 
 class OperatorFaultsTest : public AppInstallation {
 protected:
+    // A test that failed while it drove the time leaves the app running:
+    // its threads must move the time themselves while it is destroyed.
+    void TearDown() override {
+        manualClock.drive_from_any_thread();
+        AppInstallation::TearDown();
+    }
+
     CWVDR32App& Started() {
         CWVDR32App& app = StartedApp();
         app_ = &app;
@@ -65,23 +72,40 @@ protected:
         return NCDocuments::Instance().FindByPath(path.string());
     }
 
-    // Pumps the program's events until `done`, at most ten seconds of real time.
+    // Pumps the program's events until `done`, at most a minute of real time
+    // (a loaded machine runs the test slowly; the bound only ends a hang).
     template <typename F>
     bool PumpUntil(F done) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
+        const auto end = std::chrono::steady_clock::now() + 60s;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
-            run_host().PumpMessages();
-            std::this_thread::sleep_for(2ms);
+            Pump();
         }
         return true;
     }
+    // Pumps for `time` of the machine's time.
     void PumpFor(std::chrono::milliseconds time) {
-        const auto end = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < end) {
-            run_host().PumpMessages();
-            std::this_thread::sleep_for(2ms);
-        }
+        const uint64_t end = platform::now_ms() + static_cast<uint64_t>(time.count());
+        while (platform::now_ms() < end) Pump();
+    }
+    void Pump() {
+        run_host().PumpMessages();
+        std::this_thread::sleep_for(2ms);
+        if (drivingTime_) manualClock.advance(2);
+    }
+    // From here on the machine's time moves only with this thread's pumps
+    // and waits: the machine's threads cannot race through the program while
+    // a loaded machine keeps this thread from running.
+    void DriveTimeFromTheTest() {
+        manualClock.drive_from_this_thread();
+        drivingTime_ = true;
+    }
+    // Shutting down waits for the machine's threads, which must then move
+    // the time themselves again.
+    void ExitApp() {
+        drivingTime_ = false;
+        manualClock.drive_from_any_thread();
+        app_->ExitInstance();
     }
 
     double Position(int axis) const {
@@ -112,6 +136,7 @@ protected:
 
     CWVDR32App* app_ = nullptr;
     CMainFrame* frame_ = nullptr;
+    bool drivingTime_ = false;
 };
 
 TEST_F(OperatorFaultsTest, ClosingTheProgramAsksToSaveAModifiedProgramAndCancelKeepsItOpen) {
@@ -196,6 +221,7 @@ TEST_F(OperatorFaultsTest, FeedHoldOnTheOperatorPanelHoldsTheMotionAndCycleStart
     // still be under way when the hold comes.
     ASSERT_NE(Open("LONG.NC", "G90 G20\nG1 X9 F1\nM2\n"), nullptr);
     ASSERT_TRUE(quick_home(*frame_));
+    DriveTimeFromTheTest();
     confirm_next_dialog();
     ASSERT_TRUE(frame_->OnCommand(ID_RUN));
     ASSERT_TRUE(PumpUntil([&] { return Position(0) > 0.001; }));
@@ -219,7 +245,7 @@ TEST_F(OperatorFaultsTest, FeedHoldOnTheOperatorPanelHoldsTheMotionAndCycleStart
 
     ClickPanel(IDC_ESTOP);
     ASSERT_TRUE(PumpUntil([&] { return !Ctx()->HasRunFlags(RUN_RUNNING); }));
-    app_->ExitInstance();
+    ExitApp();
 }
 
 TEST_F(OperatorFaultsTest, F5ContinuesAPauseWhileTheProgramEditorHasTheFocus) {

@@ -14,6 +14,7 @@
 #include "control/shell/app/main_frame.h"
 #include "control/shell/app/tests/app_test_support.h"
 #include "platform/process/self.h"
+#include "platform/testing/eventually.h"
 
 namespace app_test {
 namespace {
@@ -150,7 +151,10 @@ TEST_F(StartupTest, ALatheMachineStartsTheLatheEditionThroughTheLauncherAtExit) 
     EXPECT_NE(app.AppState() & APP_START_OTHER_PROGRAM, 0u);
     app.ExitInstance();
     const fs::path probe = Program() / "probe.out";
-    for (int i = 0; i < 400 && !fs::exists(probe); ++i) QTest::qWait(5);
+    EXPECT_TRUE(platform::testing::eventually([&] {
+        QTest::qWait(5);
+        return fs::exists(probe);
+    }));
     EXPECT_EQ(read_text(probe).substr(0, 20), "Divuz\nMivoAppMutex\nl");
 }
 
