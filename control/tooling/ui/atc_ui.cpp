@@ -9,10 +9,9 @@
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/tooling/atc_operator.h"
-#include "control/tooling/atc_platter_sc.h"
 #include "control/tooling/ui/atc_station_dialogs.h"
 #include "control/tooling/ui/atc_wizard_dialogs.h"
-#include "control/tooling/ui/dlg_operate_sc_atc.h"
+#include "control/tooling/ui/operate_dialogs.h"
 
 namespace {
 
@@ -72,13 +71,6 @@ void install_atc_operator_ui(QWidget* mainWindow, std::function<void(const std::
     op.waitDialog = [](ControlContext*, const std::string& text, int mode) {
         return on_ui_thread([&] { return CDlgATCWait(text, mode, g_main).exec() == QDialog::Accepted ? 1 : 0; });
     };
-    op.operatePlatter = [](ControlContext* ctx) {
-        return on_ui_thread([&] {
-            auto* platter = ctx ? dynamic_cast<CAtcPlatterSC*>(ctx->toolChanger) : nullptr;
-            if (!platter) return 0;
-            CDlgOperateSCATC dialog(ctx, platter, g_main);
-            return dialog.exec() == QDialog::Accepted ? 1 : 0;
-        });
-    };
+    op.operateChanger = [](ControlContext* ctx) { return on_ui_thread([&] { return run_operate_dialog(ctx, g_main); }); };
     op.statusText = std::move(statusText);
 }
