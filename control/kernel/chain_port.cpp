@@ -3,9 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "control/kernel/settings_service.h"
+#include "control/kernel/com_port_setting.h"
 #include "control/kernel/control_flags.h"
-#include "platform/serial/com_ports.h"
 #include "platform/serial/serial_port.h"
 
 namespace {
@@ -25,18 +24,6 @@ ChainPort& chain() {
     return c;
 }
 
-std::string device_from_settings(int port) {
-    return platform::com_port_device(port, [](const std::string& section, const std::string& key,
-                                              const std::string& fallback) {
-        SettingsService& s = app_settings();
-        const std::string saved = s.SettingSection();
-        s.SetSettingSection(section.c_str());
-        std::string value = s.GetSettingString(key.c_str(), fallback.c_str());
-        s.SetSettingSection(saved.c_str());
-        return value;
-    });
-}
-
 }  // namespace
 
 void chain_port_set_devices(ChainPortDevices devices) {
@@ -50,7 +37,7 @@ std::string chain_port_device(int port) {
         std::lock_guard guard(chain().lock);
         devices = chain().devices;
     }
-    return devices ? devices(port) : device_from_settings(port);
+    return devices ? devices(port) : settings_com_port_device(port);
 }
 
 void chain_port_set_read_timeout(int milliseconds) {

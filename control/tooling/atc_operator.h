@@ -9,6 +9,7 @@
 #include <string>
 
 struct ControlContext;
+class CATC;
 
 struct AtcOperator {
     // 1 when the reference tool was inserted (insert 1) or removed (0).
@@ -22,6 +23,9 @@ struct AtcOperator {
     // The operate dialog of the context's changer, chosen by its kind; 1 on
     // OK.
     std::function<int(ControlContext*)> operateChanger;
+    // The serial turret's window (its board's terminal); 1 on its close.
+    // Empty in a headless run: the changer then has nothing to operate.
+    std::function<int(CATC*)> operateTurret;
     // The main frame's status bar.
     std::function<void(const std::string&)> statusText;
 };

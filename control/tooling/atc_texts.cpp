@@ -47,6 +47,9 @@ void add_atc_texts() {
             {IDS_ATC_AIR_RESTORED, "Air Pressure has been restored.  Ready to continue."},
             {IDS_ATC_NEAR_CHANGER,
              "Warning: The spindle is close to the tool changer. Press Continue ONLY if it is safe."},
+            {IDS_ATC_XT_NOT_SAFE,
+             "Tool Changer must be returned to its safe state. Platter must be up, changer must be in, and tool "
+             "fork must be down."},
             {IDS_ATC_NO_TOOL_DETECTED, "Warning: Tool not detected.~Continue only if it is safe."},
             {IDS_ATC_TOOL_DETECTED, "Warning: Tool detected - collet should be empty.~Continue only if it is safe."},
         });

@@ -27,7 +27,20 @@ struct ToolChangeJob {
     int32_t gateSet = 0, placePrompt = 0, strayTool = 0, coolant = 0;
     // The table-mount kinds' cover: fitted, no change to make, opened.
     uint8_t coverFitted = 0, noChange = 0, coverOpened = 0;
+    // The turret kinds': the spindle locked by the sequence and at its
+    // start, the sub-sequence call stack (return steps) and the request to
+    // orient to the fourth holder angle.
+    int32_t lockedBySequence = 0, lockedAtStart = 0;
+    int32_t callDepth = 0, callStack[4] = {};
+    int32_t index3Request = 0;
 };
+
+// The turret sequences' sub-sequences: a call pushes `counter` (the step
+// after the calling one) and sets it to `target`; refused (0, nothing
+// changed) when four calls are stacked. A return pops into `counter`
+// (0 when nothing is stacked).
+int atc_seq_call(ToolChangeJob* job, int32_t& counter, int32_t target);
+int atc_seq_return(ToolChangeJob* job, int32_t& counter);
 
 enum ToolChangeMode : int32_t { JOB_NORMAL = 0, JOB_EMPTY_SPINDLE = 1, JOB_UNLOAD_ONLY = 2 };
 

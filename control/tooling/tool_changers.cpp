@@ -12,6 +12,7 @@
 #include "control/tooling/atc_platter_sc.h"
 #include "control/tooling/atc_table_kinds.h"
 #include "control/tooling/atc_tool_change.h"
+#include "control/tooling/atc_xt.h"
 
 void install_tool_changers() {
     atc_register_type("4Station", [] { return std::make_unique<CAtc4StationSim>(); });
@@ -23,5 +24,8 @@ void install_tool_changers() {
     atc_register_type("TableMount-SC", [] { return std::make_unique<CAtcTableSC>(); });
     atc_register_type("PowerDrawbarSC", [] { return std::make_unique<CAtcDrawbarSC>(); });
     atc_register_type("12Tool-SC", [] { return std::make_unique<CAtcPlatterSC>(); });
+    atc_register_type("20StationTurret", [] { return std::make_unique<CNMXTAtc>(); });
+    atc_register_type("12StationTurret", [] { return std::make_unique<CNMXT45KAtc>(); });
+    atc_register_type("XTSim", [] { return std::make_unique<CAtcXTSim>(); });
     kernel_services().atcToolChangeAction = atc_tool_change_handler;
 }

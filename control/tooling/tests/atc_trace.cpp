@@ -5,6 +5,7 @@
 #include "control/kernel/tool_change_gate.h"
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/atc_table.h"
+#include "control/tooling/atc_xt_steps.h"
 #include "control/tooling/tests/atc_test_support.h"
 
 namespace atc_test {
@@ -43,6 +44,8 @@ std::string callback(const CallbackData& c) {
         if (code == PLATTER_EXTEND) return arg ? "extend" : "retract";
         return arg ? "axis on" : "axis off";
     }
+    if (c.function && c.function == atc_xt_turret_handler())
+        return code == XT_STEP_WAIT ? "wait turret" : "turret " + std::to_string(code) + "(" + std::to_string(arg) + ")";
     if (c.function == atc_table_step_wait_cover) return value ? "cover open?" : "cover closed?";
     if (c.function == atc_step_station) {
         if (code == STEP_DRAWBAR) return arg ? "open" : "clamp";
@@ -73,6 +76,10 @@ std::vector<std::string> ChangerFixture::Trace() const {
             case CMD_SPINDLE: out.push_back("spindle " + std::to_string(b.intValue)); break;
             case CMD_OUTPUT_ON: out.push_back("on " + std::to_string(b.intValue)); break;
             case CMD_OUTPUT_OFF: out.push_back("off " + std::to_string(b.intValue)); break;
+            case CMD_SPINDLE_ORIENT: out.push_back("orient " + number(b.orient.angle)); break;
+            case CMD_SPINDLE_LOCK: out.push_back("lock " + std::to_string(b.intValue)); break;
+            case CMD_SPINDLE_HOME: out.push_back("home spindle"); break;
+            case CMD_WAIT_SPINDLE: out.push_back("wait spindle " + std::to_string(b.intValue)); break;
             case CMD_EXACT_STOP: out.push_back("exact " + std::to_string(b.intValue)); break;
             default: break;
         }

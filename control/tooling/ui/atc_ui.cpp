@@ -9,8 +9,10 @@
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/tooling/atc_operator.h"
+#include "control/tooling/atc_xt.h"
 #include "control/tooling/ui/atc_station_dialogs.h"
 #include "control/tooling/ui/atc_wizard_dialogs.h"
+#include "control/tooling/ui/dlg_atc_terminal.h"
 #include "control/tooling/ui/operate_dialogs.h"
 
 namespace {
@@ -72,5 +74,15 @@ void install_atc_operator_ui(QWidget* mainWindow, std::function<void(const std::
         return on_ui_thread([&] { return CDlgATCWait(text, mode, g_main).exec() == QDialog::Accepted ? 1 : 0; });
     };
     op.operateChanger = [](ControlContext* ctx) { return on_ui_thread([&] { return run_operate_dialog(ctx, g_main); }); };
+    op.operateTurret = [](CATC* changer) {
+        auto* turret = dynamic_cast<CAtcXT*>(changer);
+        if (!turret) return 0;
+        return on_ui_thread([&] {
+            CDlgATCTerminal(turret, g_main).exec();
+            // What the operator did at the board is not known here.
+            turret->SetConfigVerified(0);
+            return 1;
+        });
+    };
     op.statusText = std::move(statusText);
 }

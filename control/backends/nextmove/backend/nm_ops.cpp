@@ -1,6 +1,7 @@
 // The NextMove operations table, start-up, handler set-up and close.
 #include <algorithm>
 
+#include "control/backends/nextmove/backend/nm_turret.h"
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/nextmove/device/nm_config_loader.h"
@@ -243,6 +244,7 @@ int nm_ctl_init(ControlContext* ctx) {
     if (!record->owned->Initialize(true)) return 0;
     record->changerLink = std::make_unique<NmChangerLink>(record->owned.get());
     ctx->backend = std::move(record);
+    nm_install_turret_commands();
     return 1;
 }
 

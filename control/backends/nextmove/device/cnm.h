@@ -134,6 +134,7 @@ public:
     void ClearFaults() { faults_ = 0; }
     void SetStatusBit(int bit, bool on);
     void SetInputHandler(InputHandler handler) { inputHandler_ = handler; }
+    InputHandler GetInputHandler() const { return inputHandler_; }
     void SetPreInputHook(Hook hook) { preInputHook_ = std::move(hook); }
     const Hook& PreInputHook() const { return preInputHook_; }
     void SetPostOutputHook(Hook hook) { postOutputHook_ = std::move(hook); }

@@ -44,6 +44,8 @@ public:
     void ReadSpeed(double* speed);
     // The angle (degrees) at which the turret locks holder `holder`.
     double HolderLockAngle(int holder) const;
+    // The speed the spindle orients at ("HomeOffsetFeed").
+    double HomeOffsetFeed() const { return homeOffsetFeed_; }
     // The device's pre-input hook: the spindle-turning status bit.
     void OnDevicePoll(CNM& device);
 
