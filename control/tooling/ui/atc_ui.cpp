@@ -12,7 +12,7 @@
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/ui/atc_station_dialogs.h"
 #include "control/tooling/ui/atc_wizard_dialogs.h"
-#include "control/tooling/ui/dlg_atc_terminal.h"
+#include "control/tooling/ui/dlg_atc_config.h"
 #include "control/tooling/ui/operate_dialogs.h"
 
 namespace {
@@ -78,10 +78,8 @@ void install_atc_operator_ui(QWidget* mainWindow, std::function<void(const std::
         auto* turret = dynamic_cast<CAtcXT*>(changer);
         if (!turret) return 0;
         return on_ui_thread([&] {
-            CDlgATCTerminal(turret, g_main).exec();
-            // What the operator did at the board is not known here.
-            turret->SetConfigVerified(0);
-            return 1;
+            CDlgATCConfig dialog(ctl_get_context(), turret, g_main);
+            return dialog.exec() == QDialog::Accepted ? 1 : 0;
         });
     };
     op.statusText = std::move(statusText);
