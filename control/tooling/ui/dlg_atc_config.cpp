@@ -55,8 +55,9 @@ struct Sensor {
 constexpr Sensor kSensors[] = {{1373, "Up", 16},  {1374, "Down", 17}, {1375, "Up", 21},
                                {1376, "Down", 20}, {1377, "Out", 19}, {1378, "In", 18}};
 
-// The push-like command buttons that show an output's state: the first of
-// each pair is down when the status bit is set (the fork: when it is clear).
+// The push-like command buttons that show an output's state: the second of
+// each pair (platter down, changer out, drawbar unclamped) is down when its
+// status bit is set; the fork's bit means up, so there the first is.
 struct Pair {
     int first, second, bit;
     bool inverted;
@@ -232,9 +233,9 @@ void CDlgATCConfig::Refresh() {
     for (const Sensor& s : kSensors)
         if (auto* box = Control(s.id)) box->setChecked(StatusBit(s.bit));
     for (const Pair& pair : kPairs) {
-        const bool first = StatusBit(pair.bit) != pair.inverted;
-        Control(pair.first)->setChecked(first);
-        Control(pair.second)->setChecked(!first);
+        const bool second = StatusBit(pair.bit) != pair.inverted;
+        Control(pair.first)->setChecked(!second);
+        Control(pair.second)->setChecked(second);
     }
     Control(1379)->setChecked(changer_->statusExtra.load() & 0x2);
     Control(1381)->setChecked(StatusBit(23));

@@ -132,9 +132,11 @@ TEST_F(TurretControl, TheButtonsShowTheBoardsOutputsAndSensors) {
     dialog.show();
     turret.statusWord = CAtcXT::XT_PLATTER_DOWN | CAtcXT::XT_FORK_UP | (1u << 16) | (1u << 20);
     dialog.Refresh();
-    EXPECT_TRUE(dialog.Control(1357)->isChecked());
-    EXPECT_FALSE(dialog.Control(1358)->isChecked());
-    EXPECT_TRUE(dialog.Control(1362)->isChecked()) << "the fork's pair is inverted";
+    EXPECT_TRUE(dialog.Control(1358)->isChecked()) << "platter down";
+    EXPECT_FALSE(dialog.Control(1357)->isChecked());
+    EXPECT_TRUE(dialog.Control(1361)->isChecked()) << "the fork's bit means up";
+    EXPECT_TRUE(dialog.Control(1359)->isChecked()) << "changer in while its bit is clear";
+    EXPECT_TRUE(dialog.Control(1363)->isChecked()) << "drawbar clamped while its bit is clear";
     EXPECT_TRUE(dialog.Control(1373)->isChecked());
     EXPECT_TRUE(dialog.Control(1376)->isChecked());
     EXPECT_FALSE(dialog.Control(1374)->isChecked());
