@@ -20,6 +20,7 @@
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/ui/carousel_button.h"
 #include "control/tooling/ui/dlg_atc_terminal.h"
+#include "control/tooling/ui/operate_texts.h"
 #include "control/tooling/xt_device.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
@@ -42,10 +43,6 @@ constexpr const char* kResetQuestion =
     "Resetting will cause all ATC outputs to be reset.\nThis may result in unexpected movement of ATC "
     "components.\n\nAre you sure you want to Reset the ATC?";
 constexpr const char* kResetting = "Resetting ATC...  This will take a few seconds.";
-constexpr const char* kLowerStations =
-    "Warning: You should lower all tool stations and clamp the drawbar\nYou will not be able to run the machine "
-    "until you have done so..\nWould you like the chance to do this now?";
-
 // A status check box: shows a sensor bit, the operator cannot change it.
 struct Sensor {
     int id;
@@ -318,7 +315,7 @@ void CDlgATCConfig::accept() {
     if (OnNextMove() && device) {
         const auto bit = [device](int n) { return device->IsStatusBitSet(kDeviceStatusBase + n); };
         if ((!bit(16) || !bit(20) || bit(3)) &&
-            shell::message_box_tr(kLowerStations, shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES)
+            shell::message_box_tr(kLowerStationsQuestion, shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES)
             return;
     }
     const bool emptyNow = SpindleEmpty();
