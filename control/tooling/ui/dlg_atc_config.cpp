@@ -96,6 +96,12 @@ int setting_int(const char* section, const char* key, int fallback) {
     return app_settings().GetSettingInt(key, fallback);
 }
 
+// The section of the machine's spindle settings.
+std::string spindle_section() {
+    SettingSectionScope general(DEFAULT_SETTING_SECTION);
+    return app_settings().GetSettingString("SpindleType", "Spindle");
+}
+
 }  // namespace
 
 double xt_home_offset_after(double offset, double angle) { return offset + std::fmod(angle, 360.0) / 360.0; }
@@ -221,7 +227,8 @@ void CDlgATCConfig::OnInitDialog() {
         // Without the card the board is worked from its own menu.
         QTimer::singleShot(0, this, [this] { OnCommand(ui::make_wparam(1380, ui::BN_CLICKED), 0); });
     } else {
-        homeOffset_ = 0;
+        SettingSectionScope spindle(spindle_section().c_str());
+        homeOffset_ = app_settings().GetSettingDouble("HomeOffset", 0.0);
     }
 }
 
@@ -285,6 +292,7 @@ void CDlgATCConfig::SetOffset() {
     double angle = 0;
     if (!ctl_read_spindle_angle(ctx_, &angle)) return;
     homeOffset_ = xt_home_offset_after(homeOffset_, angle);
+    offsetChanged_ = true;
     QApplication::beep();
 }
 
@@ -325,6 +333,10 @@ void CDlgATCConfig::accept() {
         ctl_refresh_tool_offset(ctx_);
     }
     CDlgBase::accept();
+    if (offsetChanged_ && OnNextMove()) {
+        SettingSectionScope spindle(spindle_section().c_str());
+        app_settings().WriteSettingDouble("HomeOffset", homeOffset_);
+    }
 }
 
 bool CDlgATCConfig::OnControlCommand(int id, unsigned notification) {

@@ -62,5 +62,8 @@ private:
     int ticks_ = 0;
     bool emptyAtOpen_ = false;
     bool modeSwitched_ = false;
+    // The spindle's home offset (revolutions) as the settings hold it; the
+    // one set here is written when the dialog closes with "Done".
     double homeOffset_ = 0;
+    bool offsetChanged_ = false;
 };

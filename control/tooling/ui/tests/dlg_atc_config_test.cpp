@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "control/kernel/control_context.h"
+#include "control/kernel/controller_ops.h"
 #include "control/shell/common/message_box.h"
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/ui/carousel_button.h"
@@ -45,9 +46,10 @@ class Quiet : public shell::MessagePresenter {
 public:
     int show(const std::string& text, unsigned, unsigned) override {
         texts.push_back(text);
-        return shell::IDNO;
+        return answer;
     }
     std::vector<std::string> texts;
+    int answer = shell::IDNO;
 };
 
 class TurretControl : public ::testing::Test {
@@ -172,6 +174,45 @@ TEST_F(TurretControl, OnTheSimulationTheTerminalOpensAtOnceAndClosesTheControlDi
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(terminalSeen);
     EXPECT_FALSE(dialog.Control(1397)->isVisible()) << "no spindle homing without the card";
+}
+
+// The card's spindle homes, turns to 0 degrees and reads 370 degrees.
+std::vector<std::string> g_spindle;
+ControllerOps spindle_ops() {
+    ControllerOps ops{};
+    ops.ops_home_spindle = [](ControlContext*) { return g_spindle.push_back("home"), 1; };
+    ops.ops_orient_spindle = [](ControlContext*, double angle, double speed) {
+        return g_spindle.push_back("orient " + std::to_string(int(angle)) + " at " + std::to_string(int(speed))), 1;
+    };
+    ops.ops_set_spindle_mode = [](ControlContext*, uint32_t mode) { return g_spindle.push_back("mode " + std::to_string(mode)), 1; };
+    ops.ops_read_spindle_angle = [](ControlContext*, double* angle) { return *angle = 370, 1; };
+    return ops;
+}
+
+TEST_F(TurretControl, HomingTheSpindleEnablesSetOffsetWhichAddsTheAngle) {
+    const ControllerOps ops = spindle_ops();
+    ctx.ops = &ops;
+    ctx.spindleFlags = SPINDLE_NEEDS_HOMING;
+    g_spindle.clear();
+    {
+        CDlgATCConfig dialog(&ctx, &turret);
+        dialog.show();
+        EXPECT_FALSE(dialog.Control(1398)->isEnabled());
+        ctx.inputs.Set(1, true);  // the door
+        dialog.Control(1397)->click();
+        EXPECT_TRUE(g_spindle.empty());
+        EXPECT_EQ(quiet.texts.back(), "The door must be closed and the E-Stop must be released");
+        ctx.inputs.Set(1, false);
+        dialog.Control(1397)->click();
+        EXPECT_EQ(g_spindle, (std::vector<std::string>{"mode 1", "home", "orient 0 at 100"}));
+        ASSERT_TRUE(dialog.Control(1398)->isEnabled());
+        quiet.answer = shell::IDYES;
+        const double before = dialog.HomeOffset();
+        dialog.Control(1398)->click();
+        EXPECT_DOUBLE_EQ(dialog.HomeOffset(), before + 10.0 / 360);
+    }
+    EXPECT_EQ(g_spindle.back(), "mode 0") << "the mode the dialog switched goes back";
+    ctx.ops = nullptr;
 }
 
 TEST(SpindleHomeOffset, SetAtAnAngleAddsItsPartOfARevolution) {
