@@ -100,6 +100,8 @@ int CAtc4Station::CheckReadyToRun() {
 
 int CAtc4Station::Configure() { return atc_configure_stations(ctx_); }
 
+int CAtc4Station::Operate() { return atc_operate_changer(ctx_) ? 1 : 0; }
+
 int CAtc4Station::IsStationReady(int station) {
     if (ctx_ && ctx_->HasRunFlags(RUN_RUNNING)) return 0;
     return IsTaught(station) ? 1 : 0;

@@ -51,6 +51,8 @@ public:
     int Initialize() override;
     int CheckReadyToRun() override;
     int Configure() override;
+    // The operate dialog of the stations and drawbar; 1 on OK.
+    int Operate() override;
     int IsStationReady(int station) override;
     int IsAtChangeHeight(double x) override;
     int HasStationPositions() override { return 1; }

@@ -41,7 +41,7 @@ AtcOperator stand_ins() {
     };
     op.selectStationTool = [](ControlContext*, int, int&) { return 0; };
     op.waitDialog = [](ControlContext*, const std::string&, int) { return 0; };
-    op.operatePlatter = [](ControlContext*) { return 0; };
+    op.operateChanger = [](ControlContext*) { return 0; };
     op.statusText = [](const std::string&) {};
     return op;
 }
@@ -72,7 +72,7 @@ int atc_wait_dialog(ControlContext* ctx, const std::string& text, int mode) {
     return atc_operator().waitDialog(ctx, text, mode);
 }
 
-int atc_operate_platter(ControlContext* ctx) { return atc_operator().operatePlatter(ctx); }
+int atc_operate_changer(ControlContext* ctx) { return atc_operator().operateChanger(ctx); }
 
 int atc_wait_air_pressure(ControlContext* ctx) {
     CATC* changer = changer_of(ctx);

@@ -20,8 +20,9 @@ struct AtcOperator {
     std::function<int(ControlContext*, int station, int& tool)> selectStationTool;
     // 1 when the wait ended by itself (mode 0 air, 1 spindle stop).
     std::function<int(ControlContext*, const std::string& text, int mode)> waitDialog;
-    // The operate dialog of the networked platter; 1 on OK.
-    std::function<int(ControlContext*)> operatePlatter;
+    // The operate dialog of the context's changer, chosen by its kind; 1 on
+    // OK.
+    std::function<int(ControlContext*)> operateChanger;
     // The serial turret's window (its board's terminal); 1 on its close.
     // Empty in a headless run: the changer then has nothing to operate.
     std::function<int(CATC*)> operateTurret;
@@ -38,7 +39,7 @@ int atc_reference_tool_wizard(ControlContext* ctx, int insert);
 int atc_configure_stations(ControlContext* ctx);
 int atc_select_station_tool(ControlContext* ctx, int station, int tool);
 int atc_wait_dialog(ControlContext* ctx, const std::string& text, int mode);
-int atc_operate_platter(ControlContext* ctx);
+int atc_operate_changer(ControlContext* ctx);
 int atc_wait_air_pressure(ControlContext* ctx);
 int atc_wait_spindle_stop(ControlContext* ctx);
 // The MDI lines of the tool-change button: "M6T%d" and "M6T0".

@@ -130,6 +130,8 @@ int CAtcPlatterPV::CheckReadyToRun() {
     return atc_configure_stations(ctx_);
 }
 
+int CAtcPlatterPV::Operate() { return atc_operate_changer(ctx_) ? 1 : 0; }
+
 int CAtcPlatterPV::CheckClearance() {
     if (!IsPlatterExtended()) return 1;
     show(kPlatterOutText);

@@ -20,6 +20,8 @@ public:
     int Initialize() override;
     int CheckReadyToRun() override;
     int CheckClearance() override;
+    // The operate dialog of the platter; 1 on OK.
+    int Operate() override;
     int IsSpindleTurning() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
     int IsDrawbarOpen() override;

@@ -92,8 +92,6 @@ int CAtcPlatterSC::Abort(ControlContext* ctx) {
     return savedAbort_ ? savedAbort_(ctx) : 1;
 }
 
-int CAtcPlatterSC::Operate() { return atc_operate_platter(ctx_) ? 1 : 0; }
-
 int CAtcPlatterSC::IsSpindleTurning() { return ctx_ && ctl_input_on(ctx_, kSpindleRotatingSafe) ? 1 : 0; }
 
 int CAtcPlatterSC::IsDrawbarOpen() { return ctx_ && ctx_->outputs.Test(kDrawbar) ? 1 : 0; }

@@ -37,7 +37,6 @@ public:
 
     int Initialize() override;
     int CheckClearance() override { return 1; }
-    int Operate() override;
     int IsSpindleTurning() override;
     int IsDrawbarOpen() override;
     int SetDrawbar(int open) override;

@@ -3,6 +3,7 @@
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
+#include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_tool_change.h"
 #include "control/tooling/nextmove_changer_link.h"
@@ -62,6 +63,8 @@ int CAtcTableNM::Initialize() {
     }
     return CAtcTable::Initialize();
 }
+
+int CAtcTableNM::Operate() { return atc_operate_changer(ctx_) ? 1 : 0; }
 
 int CAtcTableNM::IsAirPressureOk() { return !OnNextMove() || ctl_input_on(ctx_, kAirOkNextMove) ? 1 : 0; }
 

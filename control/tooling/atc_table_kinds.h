@@ -25,6 +25,8 @@ private:
 class CAtcTableNM : public CAtcTable {
 public:
     int Initialize() override;
+    // The operate dialog of the cover; 1 on OK.
+    int Operate() override;
     int IsAirPressureOk() override;
     int IsSpindleTurning() override;
     int GetColletState() override;

@@ -5,6 +5,8 @@
 // when the device goes away. With no link installed a changer runs as on the
 // simulation back-end.
 
+#include <cstdint>
+
 #include "control/kernel/queue_node.h"
 
 namespace pravo {
@@ -27,6 +29,9 @@ public:
     // The handler of the CMD_CALLBACK commands that turn the platter: value =
     // holder number, or -1 to home the platter.
     virtual CommandHandler PlatterCallback() const = 0;
+    // The number of the next command the device queues (the operate dialog
+    // buffers platter moves outside a run).
+    virtual uint32_t NextCommandNumber() = 0;
 };
 
 // The link of the connected stepper device, or null.

@@ -28,6 +28,7 @@ public:
     bool IsInputOn(int) const override { return false; }
     IPravo* Api() const override { return withApi ? api.get() : nullptr; }
     CommandHandler PlatterCallback() const override { return &CardLink::Turn; }
+    uint32_t NextCommandNumber() override { return ++commandId; }
 
     static int32_t Turn(void* first, void* second, int32_t message) {
         if (const int32_t answer = atc_step_common_answer(second, message); answer >= 0) return answer;

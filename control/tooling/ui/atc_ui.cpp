@@ -1,5 +1,3 @@
-#include "control/tooling/atc_xt.h"
-#include "control/tooling/ui/dlg_atc_terminal.h"
 #include "control/tooling/ui/atc_ui.h"
 
 #include <QApplication>
@@ -11,10 +9,11 @@
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/tooling/atc_operator.h"
-#include "control/tooling/atc_platter_sc.h"
+#include "control/tooling/atc_xt.h"
 #include "control/tooling/ui/atc_station_dialogs.h"
 #include "control/tooling/ui/atc_wizard_dialogs.h"
-#include "control/tooling/ui/dlg_operate_sc_atc.h"
+#include "control/tooling/ui/dlg_atc_config.h"
+#include "control/tooling/ui/operate_dialogs.h"
 
 namespace {
 
@@ -74,22 +73,13 @@ void install_atc_operator_ui(QWidget* mainWindow, std::function<void(const std::
     op.waitDialog = [](ControlContext*, const std::string& text, int mode) {
         return on_ui_thread([&] { return CDlgATCWait(text, mode, g_main).exec() == QDialog::Accepted ? 1 : 0; });
     };
-    op.operatePlatter = [](ControlContext* ctx) {
-        return on_ui_thread([&] {
-            auto* platter = ctx ? dynamic_cast<CAtcPlatterSC*>(ctx->toolChanger) : nullptr;
-            if (!platter) return 0;
-            CDlgOperateSCATC dialog(ctx, platter, g_main);
-            return dialog.exec() == QDialog::Accepted ? 1 : 0;
-        });
-    };
+    op.operateChanger = [](ControlContext* ctx) { return on_ui_thread([&] { return run_operate_dialog(ctx, g_main); }); };
     op.operateTurret = [](CATC* changer) {
         auto* turret = dynamic_cast<CAtcXT*>(changer);
         if (!turret) return 0;
         return on_ui_thread([&] {
-            CDlgATCTerminal(turret, g_main).exec();
-            // What the operator did at the board is not known here.
-            turret->SetConfigVerified(0);
-            return 1;
+            CDlgATCConfig dialog(ctl_get_context(), turret, g_main);
+            return dialog.exec() == QDialog::Accepted ? 1 : 0;
         });
     };
     op.statusText = std::move(statusText);

@@ -1,13 +1,7 @@
 #include "control/tooling/ui/dlg_operate_sc_atc.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
@@ -36,85 +30,20 @@ constexpr Shown kHolderBoxes[] = {{1606, "At Home", CAtcPlatterSC::IN_HOME},
                                   {1607, "In Position", CAtcPlatterSC::IN_IN_POSITION},
                                   {1340, "Position Known", -1}};
 
-QPushButton* button(QWidget* parent, const char* text, int id) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setAutoDefault(false);
-    ui::set_control_id(b, id);
-    return b;
-}
-
-// A check box the operator reads but cannot change.
-QCheckBox* indicator(QWidget* parent, const Shown& shown) {
-    auto* box = new QCheckBox(QString::fromUtf8(shown.caption), parent);
-    ui::set_control_id(box, shown.id);
-    box->setAttribute(Qt::WA_TransparentForMouseEvents);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
-
-template <std::size_t N>
-QGroupBox* group(QWidget* parent, const char* title, const Shown (&boxes)[N], std::initializer_list<QPushButton*> buttons) {
-    auto* box = new QGroupBox(QString::fromUtf8(title), parent);
-    auto* grid = new QGridLayout(box);
-    int row = 0;
-    for (const Shown& shown : boxes) grid->addWidget(indicator(box, shown), row++, 0);
-    row = 0;
-    for (QPushButton* b : buttons) {
-        b->setParent(box);
-        grid->addWidget(b, row++, 1);
-    }
-    return box;
-}
-
 }  // namespace
 
 CDlgOperateSCATC::CDlgOperateSCATC(ControlContext* ctx, CAtcPlatterSC* platter, QWidget* parent)
-    : CDlgBase(kTemplateId, parent, ctx), ctx_(ctx), platter_(platter) {
-    setWindowTitle("Operate ATC");
-    auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(group(this, "Draw Bar", kDrawbarBoxes,
-                         {button(this, "&Clamp", 1372), button(this, "&Open", 1373)}));
-    row->addWidget(group(this, "Platter", kPlatterBoxes, {button(this, "&In", 1370), button(this, "O&ut", 1371)}));
-    layout->addLayout(row);
-    QGroupBox* holders = group(this, "Holder", kHolderBoxes,
-                               {button(this, "&Home", 1374), button(this, "&Next", 1375), button(this, "&Previous", 1376)});
-    auto* grid = static_cast<QGridLayout*>(holders->layout());
-    auto* caption = new QLabel("Holder at the spindle:", holders);
-    holder_ = new QLabel(holders);
-    ui::set_control_id(holder_, 1608);
-    holder_->setMinimumWidth(40);
-    QFont big = holder_->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    holder_->setFont(big);
-    grid->addWidget(caption, 3, 0);
-    grid->addWidget(holder_, 3, 1);
-    layout->addWidget(holders);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(button(this, "Set &Lower Z...", 1609));
-    buttons->addStretch(1);
-    QPushButton* done = button(this, "Done", 1);
-    done->setDefault(true);
-    buttons->addWidget(done);
-    layout->addLayout(buttons);
-    timer_ = new QTimer(this);
-    QObject::connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
+    : CDlgOperatePlatter(ctx, parent), platter_(platter) {
+    const auto boxes = [this](const auto& shown, std::size_t at) { return Indicator(shown[at].caption, shown[at].id); };
+    AddRow({Group("Draw Bar", {boxes(kDrawbarBoxes, 0), boxes(kDrawbarBoxes, 1), boxes(kDrawbarBoxes, 2)},
+                  {Button("&Clamp", 1372), Button("&Open", 1373)}),
+            Group("Platter", {boxes(kPlatterBoxes, 0), boxes(kPlatterBoxes, 1)},
+                  {Button("&In", 1370), Button("O&ut", 1371)})});
+    AddGroup(Group("Holder", {boxes(kHolderBoxes, 0), boxes(kHolderBoxes, 1), boxes(kHolderBoxes, 2)},
+                   {Button("&Home", 1374), Button("&Next", 1375), Button("&Previous", 1376)},
+                   "Holder at the spindle:", Value(1608)));
+    AddBottomRow({Button("Set &Lower Z...", 1609)});
 }
-
-void CDlgOperateSCATC::OnInitDialog() {
-    CDlgBase::OnInitDialog();
-    Refresh();
-    timer_->start(kTickMs);
-}
-
-QCheckBox* CDlgOperateSCATC::Box(int id) const {
-    for (QCheckBox* box : findChildren<QCheckBox*>())
-        if (ui::control_id(box) == id) return box;
-    return nullptr;
-}
-
-QString CDlgOperateSCATC::HolderText() const { return holder_->text(); }
 
 void CDlgOperateSCATC::Refresh() {
     if (!platter_) return;
@@ -126,7 +55,8 @@ void CDlgOperateSCATC::Refresh() {
     for (const Shown& s : kPlatterBoxes) show(s);
     for (const Shown& s : kHolderBoxes) show(s);
     const int holder = platter_->CurrentHolder() + 1;
-    holder_->setText(platter_->PositionKnown() ? QString::number(holder) : QString("%1?").arg(holder));
+    if (auto* label = ui::find_control_as<QLabel>(this, 1608))
+        label->setText(platter_->PositionKnown() ? QString::number(holder) : QString("%1?").arg(holder));
 }
 
 bool CDlgOperateSCATC::Turning() const {

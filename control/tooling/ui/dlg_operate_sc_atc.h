@@ -5,32 +5,23 @@
 // turn it home or one holder on or back, and take the machine's Z as the
 // lower tool-change height.
 
-#include <QPointer>
-
-#include "control/panels/dialogs/dlg_base.h"
+#include "control/tooling/ui/dlg_operate_platter.h"
 
 class CAtcPlatterSC;
-class QCheckBox;
-class QLabel;
-class QTimer;
 
-class CDlgOperateSCATC : public CDlgBase {
+class CDlgOperateSCATC : public CDlgOperatePlatter {
 public:
-    static constexpr int kTemplateId = 7000;
-    static constexpr int kTickMs = 250;
     CDlgOperateSCATC(ControlContext* ctx, CAtcPlatterSC* platter, QWidget* parent = nullptr);
 
     // One tick: the switches and the holder as the device shows them.
-    void Refresh();
-    QCheckBox* Box(int id) const;
-    QString HolderText() const;
+    void Refresh() override;
+    QString HolderText() const { return Text(1608); }
 
 protected:
     std::string DialogSection() const override { return "DlgOperateSCATC"; }
     std::vector<int> TranslatedControls() const override {
         return {1361, 1362, 1363, 1359, 1360, 1606, 1607, 1340, 1372, 1373, 1370, 1371, 1374, 1375, 1376, 1609, 1};
     }
-    void OnInitDialog() override;
     bool OnControlCommand(int id, unsigned notification) override;
 
 private:
@@ -39,8 +30,5 @@ private:
     void HomePlatter();
     void SetLowerZ();
 
-    ControlContext* ctx_;
     CAtcPlatterSC* platter_;
-    QTimer* timer_ = nullptr;
-    QLabel* holder_ = nullptr;
 };

@@ -21,6 +21,10 @@ public:
     bool IsInputOn(int input) const override { return device_->InputOn(input); }
     IPravo* Api() const override { return device_->Api(); }
     CommandHandler PlatterCallback() const override { return pv_platter_callback; }
+    uint32_t NextCommandNumber() override {
+        HwBackendRecord* record = pv_record(device_->Context());
+        return record ? hw_next_command_number(*record, nullptr) : 1;
+    }
     CPV* Device() const { return device_; }
 
 private:

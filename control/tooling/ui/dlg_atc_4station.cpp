@@ -1,0 +1,165 @@
+#include "control/tooling/ui/dlg_atc_4station.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "control/kernel/control_context.h"
+#include "control/kernel/ctl_functions.h"
+#include "control/shell/common/message_box.h"
+#include "control/shell/language/translate.h"
+#include "control/tooling/atc4_station.h"
+#include "control/tooling/atc_operator.h"
+#include "control/tooling/ui/operate_texts.h"
+#include "ui/controls/control_id.h"
+
+namespace {
+
+constexpr int kStations = 4;
+constexpr int kLowered[kStations] = {1188, 1189, 1191, 1193};
+constexpr int kRaised[kStations] = {1187, 1190, 1192, 1194};
+constexpr int kClamped = 1195, kUnclamped = 1196;
+constexpr int kToolInSpindle = 1199, kToolInPosition = 1200, kTurning = 1201, kAir = 1202, kLocked = 1203;
+constexpr const char* kStationError = "Error raising or lowering tool station";
+constexpr const char* kDrawbarError = "Error opening/closing draw bar";
+
+QRadioButton* radio(QWidget* parent, const char* text, int id) {
+    auto* r = new QRadioButton(QString::fromUtf8(text), parent);
+    ui::set_control_id(r, id);
+    return r;
+}
+
+// A pair of radios of their own group (a station or the drawbar).
+QGroupBox* pair(QWidget* parent, const QString& title, const char* a, int idA, const char* b, int idB) {
+    auto* box = new QGroupBox(title, parent);
+    auto* row = new QVBoxLayout(box);
+    row->addWidget(radio(box, a, idA));
+    row->addWidget(radio(box, b, idB));
+    return box;
+}
+
+}  // namespace
+
+CDlgATC::CDlgATC(ControlContext* ctx, CAtc4Station* changer, QWidget* parent)
+    : CDlgBase(kTemplateId, parent, ctx), ctx_(ctx), changer_(changer) {
+    setWindowTitle("Operate ATC");
+    auto* layout = new QVBoxLayout(this);
+    auto* stations = new QHBoxLayout;
+    for (int s = 0; s < kStations; ++s)
+        stations->addWidget(pair(this, QString("Station %1").arg(s + 1), "Raised", kRaised[s], "Lowered", kLowered[s]));
+    stations->addWidget(pair(this, "Draw Bar", "Clamped", kClamped, "Unclamped", kUnclamped));
+    layout->addLayout(stations);
+    auto* values = new QGridLayout;
+    int row = 0;
+    for (auto [text, id] : {std::pair{"Tool In Spindle:", kToolInSpindle}, {"Tool In Position:", kToolInPosition},
+                            {"Spindle Rotating:", kTurning}, {"Air Pressure OK:", kAir}, {"Hardware Locked:", kLocked}}) {
+        values->addWidget(new QLabel(text, this), row, 0);
+        auto* value = new QLabel(this);
+        ui::set_control_id(value, id);
+        values->addWidget(value, row++, 1);
+    }
+    layout->addLayout(values);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* close = new QPushButton("&Close", this);
+    ui::set_control_id(close, 1);
+    close->setDefault(true);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    timer_ = new QTimer(this);
+    QObject::connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
+}
+
+QRadioButton* CDlgATC::Radio(int id) const { return ui::find_control_as<QRadioButton>(this, id); }
+
+QString CDlgATC::Value(int id) const {
+    const auto* label = ui::find_control_as<QLabel>(this, id);
+    return label ? label->text() : QString();
+}
+
+bool CDlgATC::NoColletSensor() const { return changer_->GetColletState() == COLLET_NO_SENSOR; }
+
+void CDlgATC::OnInitDialog() {
+    CDlgBase::OnInitDialog();
+    if (NoColletSensor()) ui::find_control(this, kToolInSpindle)->setEnabled(false);
+    emptyAtOpen_ = changer_->GetColletState() != COLLET_HOLDING;
+    Refresh();
+    timer_->start(kTickMs);
+}
+
+void CDlgATC::Refresh() {
+    const auto show = [this](int id, bool yes) {
+        if (auto* label = ui::find_control_as<QLabel>(this, id)) label->setText(yes ? "YES" : "NO");
+    };
+    show(kTurning, changer_->IsSpindleTurning());
+    show(kAir, changer_->IsAirPressureOk());
+    show(kToolInPosition, changer_->IsToolInPosition());
+    show(kLocked, changer_->IsLocked());
+    if (!NoColletSensor()) show(kToolInSpindle, changer_->GetColletState() != COLLET_EMPTY);
+    for (int s = 0; s < kStations; ++s) Radio(changer_->IsStationUp(s) ? kRaised[s] : kLowered[s])->setChecked(true);
+    Radio(changer_->IsDrawbarOpen() ? kUnclamped : kClamped)->setChecked(true);
+}
+
+void CDlgATC::MoveStation(int station, bool raise) {
+    if (!atc_wait_air_pressure(ctx_)) return;
+    if (!changer_->SetStationUp(station, raise ? 1 : 0))
+        shell::message_box_tr(kStationError, shell::MB_OK | shell::MB_ICONWARNING);
+}
+
+void CDlgATC::MoveDrawbar(bool open) {
+    if (open) {
+        ctl_set_output(ctx_, 0, 0);
+        if (!atc_wait_spindle_stop(ctx_)) return;
+    }
+    if (!atc_wait_air_pressure(ctx_)) return;
+    if (!changer_->SetDrawbar(open ? 1 : 0)) {
+        shell::message_box_tr(kDrawbarError, shell::MB_OKCANCEL | shell::MB_ICONWARNING);
+        return;
+    }
+    if (open && (!emptyAtOpen_ || NoColletSensor())) changer_->SetConfigVerified(0);
+}
+
+bool CDlgATC::OnControlCommand(int id, unsigned notification) {
+    // One click at a time: a wait dialog may be up while another arrives.
+    if (busy_) return true;
+    busy_ = true;
+    bool handled = true;
+    if (id == kClamped || id == kUnclamped) {
+        MoveDrawbar(id == kUnclamped);
+    } else {
+        handled = false;
+        for (int s = 0; s < kStations; ++s) {
+            if (id != kRaised[s] && id != kLowered[s]) continue;
+            MoveStation(s, id == kRaised[s]);
+            handled = true;
+        }
+    }
+    busy_ = false;
+    if (!handled) return CDlgBase::OnControlCommand(id, notification);
+    // Refused moves put the radios back where the changer stands.
+    Refresh();
+    return true;
+}
+
+void CDlgATC::accept() {
+    bool unsafe = false;
+    for (int s = 0; s < kStations && !unsafe; ++s) unsafe = changer_->IsStationUp(s);
+    if (!unsafe) unsafe = changer_->IsDrawbarOpen();
+    if (unsafe && shell::message_box_tr(kLowerStationsQuestion, shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES)
+        return;
+    if (!NoColletSensor()) {
+        const bool holdsNow = changer_->GetColletState() == COLLET_HOLDING;
+        if (emptyAtOpen_ && holdsNow) changer_->SetConfigVerified(0);
+        if (!emptyAtOpen_ && !holdsNow) {
+            changer_->SetConfigVerified(0);
+            ctx_->currentTool = 0;
+            ctl_refresh_tool_offset(ctx_);
+        }
+    }
+    CDlgBase::accept();
+}

@@ -1,0 +1,65 @@
+#include "control/tooling/ui/dlg_operate_tm_atc.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "control/kernel/ctl_functions.h"
+#include "ui/controls/control_id.h"
+
+namespace {
+
+constexpr int kOpen = 1367, kClose = 1368;
+
+QRadioButton* radio(QWidget* parent, const char* text, int id) {
+    auto* r = new QRadioButton(QString::fromUtf8(text), parent);
+    ui::set_control_id(r, id);
+    return r;
+}
+
+}  // namespace
+
+CDlgOperateTMATC::CDlgOperateTMATC(ControlContext* ctx, QWidget* parent)
+    : CDlgBase(kTemplateId, parent, ctx), ctx_(ctx) {
+    setWindowTitle("Operate ATC");
+    auto* layout = new QVBoxLayout(this);
+    auto* cover = new QGroupBox("Tool Cover", this);
+    ui::set_control_id(cover, 1726);
+    auto* radios = new QHBoxLayout(cover);
+    radios->addWidget(radio(cover, "&Open", kOpen));
+    radios->addWidget(radio(cover, "&Close", kClose));
+    layout->addWidget(cover);
+    auto* hint = new QLabel("The cover must be closed before a program runs.", this);
+    ui::set_control_id(hint, 1724);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* done = new QPushButton("Done", this);
+    ui::set_control_id(done, 1);
+    done->setDefault(true);
+    row->addWidget(done);
+    layout->addLayout(row);
+}
+
+QRadioButton* CDlgOperateTMATC::Radio(int id) const { return ui::find_control_as<QRadioButton>(this, id); }
+
+void CDlgOperateTMATC::OnInitDialog() {
+    CDlgBase::OnInitDialog();
+    ShowCover();
+}
+
+void CDlgOperateTMATC::ShowCover() {
+    const bool open = ctx_ && ctl_output_is_on(ctx_, kCoverOutput);
+    Radio(open ? kOpen : kClose)->setChecked(true);
+}
+
+bool CDlgOperateTMATC::OnControlCommand(int id, unsigned notification) {
+    if (id != kOpen && id != kClose) return CDlgBase::OnControlCommand(id, notification);
+    if (ctx_) ctl_set_output(ctx_, kCoverOutput, id == kOpen ? 1 : 0);
+    ShowCover();
+    return true;
+}

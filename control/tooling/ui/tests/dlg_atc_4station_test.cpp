@@ -1,0 +1,67 @@
+// 179 of the four-station changer over the simulated kind: the radios move
+// the stations and the drawbar and show where they stand, and closing with
+// a station raised asks first.
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+
+#include "control/kernel/control_context.h"
+#include "control/shell/common/message_box.h"
+#include "control/tooling/atc4_station_sim.h"
+#include "control/tooling/ui/dlg_atc_4station.h"
+
+namespace {
+
+class Answer : public shell::MessagePresenter {
+public:
+    int show(const std::string& text, unsigned, unsigned) override {
+        texts.push_back(text);
+        return answer;
+    }
+    std::vector<std::string> texts;
+    int answer = shell::IDNO;
+};
+
+class OperateFourStation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell::set_message_presenter(&presenter);
+        ctx.kind = KIND_SIMULATION;
+        ASSERT_TRUE(changer.Attach(&ctx));
+        dialog.show();
+    }
+    void TearDown() override { shell::set_message_presenter(nullptr); }
+
+    Answer presenter;
+    ControlContext ctx;
+    CAtc4StationSim changer;
+    CDlgATC dialog{&ctx, &changer};
+};
+
+TEST_F(OperateFourStation, RadiosMoveTheStationsAndTheDrawbar) {
+    EXPECT_TRUE(dialog.Radio(1190)->isChecked() == false && dialog.Radio(1189)->isChecked()) << "station 2 lowered";
+    dialog.Radio(1190)->click();
+    EXPECT_TRUE(changer.IsStationUp(1));
+    EXPECT_FALSE(changer.IsStationUp(0));
+    dialog.Radio(1196)->click();
+    EXPECT_TRUE(changer.IsDrawbarOpen());
+    EXPECT_EQ(dialog.Value(1202).toStdString(), "YES") << "air";
+    dialog.Radio(1189)->click();
+    dialog.Radio(1195)->click();
+    EXPECT_FALSE(changer.IsStationUp(1));
+    EXPECT_FALSE(changer.IsDrawbarOpen());
+}
+
+TEST_F(OperateFourStation, ClosingWithAStationRaisedAsksAndYesKeepsTheDialog) {
+    changer.SetStationUp(3, 1);
+    presenter.answer = shell::IDYES;
+    dialog.accept();
+    ASSERT_EQ(presenter.texts.size(), 1u);
+    EXPECT_EQ(presenter.texts[0].rfind("Warning: You should lower all tool stations", 0), 0u);
+    EXPECT_TRUE(dialog.isVisible());
+    presenter.answer = shell::IDNO;
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
