@@ -103,6 +103,9 @@ int CAtcXT::OnClose(ControlContext* ctx) {
             link_->Close();
         }
     }
+    // The back-end's close below frees the device and its changer link.
+    RemoveHooks();
+    device = nullptr;
     return CATC::OnClose(ctx);
 }
 

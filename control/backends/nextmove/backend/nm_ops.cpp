@@ -275,6 +275,8 @@ int nm_ctl_close(ControlContext* ctx) {
     if (record && record->owned) {
         record->owned->Stop(true);
         record->owned->SetOutput(105, false);
+        // The link hands the device its own input handler back, so it goes first.
+        record->changerLink.reset();
         record->owned.reset();
         record->device = nullptr;
     }
