@@ -3,7 +3,9 @@
 #include "control/backends/nextmove/backend/nm_spindle_fault.h"
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/tooling/ui/reset_spindle_fault_dialog.h"
+#include "control/tooling/ui/spindle_setup_45k.h"
 #include "control/tooling/ui/spindle_warmup_dialog.h"
+#include "control/tooling/ui/spindle_warmup_options.h"
 #include "control/tooling/ui/nm_tool_sensor.h"
 #include "control/tooling/ui/tool_probe_open.h"
 
@@ -22,4 +24,7 @@ void install_nextmove_ui() {
     });
     set_tool_sensor_link_factory(card_sensor_link);
     nextmove::xt45k_set_warmup_window(run_spindle_warmup_window);
+    nextmove::xt45k_set_prompt_window(run_spindle_warmup_prompt);
+    nextmove::xt45k_set_options_window(run_spindle_warmup_options);
+    nextmove::xt45k_set_spindle_setup_window(run_45k_spindle_setup);
 }

@@ -8,6 +8,7 @@
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/lookahead.h"
 #include "control/kernel/motion_queue.h"
+#include "control/kernel/settings_service.h"
 #include "control/shell/common/message_box.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
@@ -30,6 +31,10 @@ int (*g_savedPoll)(ControlContext*) = nullptr;
 CommandHandler g_savedSpindleHandler = nullptr;
 ControlContext* g_ctx = nullptr;
 WarmupWindow g_window = nullptr;
+WarmupOptionsWindow g_optionsWindow = nullptr;
+WarmupPromptWindow g_promptWindow = nullptr;
+SpindleSetupWindow g_setupWindow = nullptr;
+int (*g_savedSpindleDialog)(ControlContext*) = nullptr;
 
 // The answer of the prompt step: 0 while the user-interface thread has not
 // answered, 1 refused, 2 go on, 3 go on after a pause.
@@ -54,6 +59,12 @@ int hook_set_output(ControlContext* ctx, int n, int on) {
         if (s->owner->IsOutputOn(kSpindleOutput)) return 1;
     }
     return g_savedSetOutput ? g_savedSetOutput(ctx, n, on) : 0;
+}
+
+int hook_spindle_dialog(ControlContext* ctx) {
+    if (g_setupWindow) return g_setupWindow(ctx);
+    if (g_savedSpindleDialog) return g_savedSpindleDialog(ctx);
+    return kernel_services().spindleDialog(ctx);
 }
 
 int hook_poll(ControlContext* ctx) {
@@ -127,6 +138,9 @@ int32_t spindle_handler(void* first, void* second, int32_t message) {
 }  // namespace
 
 void xt45k_set_warmup_window(WarmupWindow window) { g_window = window; }
+void xt45k_set_options_window(WarmupOptionsWindow window) { g_optionsWindow = window; }
+void xt45k_set_prompt_window(WarmupPromptWindow window) { g_promptWindow = window; }
+void xt45k_set_spindle_setup_window(SpindleSetupWindow window) { g_setupWindow = window; }
 
 void CXT45KSpindle::InstallHooks() {
     ControlContext* ctx = owner ? owner->Context() : nullptr;
@@ -139,6 +153,8 @@ void CXT45KSpindle::InstallHooks() {
     ops->ops_set_output = hook_set_output;
     g_savedPoll = ops->ops_poll_status;
     ops->ops_poll_status = hook_poll;
+    g_savedSpindleDialog = ops->ops_spindle_dialog;
+    ops->ops_spindle_dialog = hook_spindle_dialog;
     if (!ctx->handlers) return;
     g_savedSpindleHandler = ctx->handlers[CMD_SPINDLE];
     ctl_set_handler(ctx, CMD_SPINDLE, spindle_handler);
@@ -149,8 +165,9 @@ int CXT45KSpindle::PromptWarmup(ControlContext*) {
     int answer = shell::IDYES;
     if (promptMode == 1) answer = shell::IDNO;
     if (promptMode == 0) {
-        answer = shell::show_message(kernel_services().translate(kPromptText),
-                                     shell::MB_YESNOCANCEL | shell::MB_ICONQUESTION);
+        answer = g_promptWindow ? g_promptWindow()
+                                : shell::show_message(kernel_services().translate(kPromptText),
+                                                      shell::MB_YESNOCANCEL | shell::MB_ICONQUESTION);
         platform::log_printf(platform::LOG_DEBUG, "45K: PromptWarmupSpindle(): Answer = %d\n", answer);
     }
     if (answer == shell::IDNO) {
@@ -160,6 +177,18 @@ int CXT45KSpindle::PromptWarmup(ControlContext*) {
     if (answer != shell::IDYES || !WarmUp()) return 0;
     d.SetStatusBit(BIT_HANDLED, true);
     return 1;
+}
+
+int CXT45KSpindle::EditWarmupOptions() {
+    if (!g_optionsWindow) return 0;
+    WarmupOptionsModel model{promptMode, options};
+    const int result = g_optionsWindow(model);
+    if (result != 1) return result;
+    promptMode = model.promptMode;
+    options = model.options;
+    SettingSectionScope section(nm_spindle_section().c_str());
+    app_settings().WriteSettingInt("SuppressPrompt", promptMode);
+    return result;
 }
 
 int CXT45KSpindle::WarmUp() {

@@ -105,6 +105,9 @@ public:
     int PromptWarmup(ControlContext* ctx);
     // The timed warm-up run: 1 warmed, 0 aborted.
     int WarmUp();
+    // The options window; OK (1) keeps the prompt mode and the option bits
+    // and writes "SuppressPrompt". Without a window: 0.
+    int EditWarmupOptions();
     int promptMode = 0;  // "SuppressPrompt": 0 ask, 1 speed-limited, 2 warm up
     int options = 0;
 
@@ -132,6 +135,22 @@ struct WarmupWindowModel {
 };
 using WarmupWindow = int (*)(WarmupWindowModel& model);
 void xt45k_set_warmup_window(WarmupWindow window);
+// The options window: it edits the prompt mode and the options word in
+// place and answers 1 for OK.
+struct WarmupOptionsModel {
+    int promptMode = 0;
+    int options = 0;
+};
+using WarmupOptionsWindow = int (*)(WarmupOptionsModel& model);
+void xt45k_set_options_window(WarmupOptionsWindow window);
+// The question for a cold spindle: 6 warm up now, 7 continue speed limited,
+// 2 cancel. Without a window a message box asks.
+using WarmupPromptWindow = int (*)();
+void xt45k_set_prompt_window(WarmupPromptWindow window);
+// The spindle set-up window that shows and starts the warm-up (ControllerOps
+// slot 73 while the warm-up is tracked).
+using SpindleSetupWindow = int (*)(ControlContext* ctx);
+void xt45k_set_spindle_setup_window(SpindleSetupWindow window);
 // The save as posted to the user-interface thread.
 void xt45k_save_warmup_state(uintptr_t);
 

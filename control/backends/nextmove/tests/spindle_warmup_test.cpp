@@ -5,6 +5,7 @@
 
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
 #include "control/backends/nextmove/tests/device_fixture.h"
+#include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/nextmove/wire/frame.h"
 #include "platform/time/clock.h"
@@ -227,6 +228,47 @@ TEST_F(Warmup, OperatorAnswers) {
         EXPECT_EQ(d.IsOutputOn(0), c.spindleOn) << c.name;
     }
     xt45k_set_warmup_window(nullptr);
+}
+
+}  // namespace
+}  // namespace nextmove::testing
+
+namespace nextmove::testing {
+namespace {
+
+TEST_F(Warmup, OptionsAndSetupWindowReachTheSpindle) {
+    static platform::ManualClock clock(platform::now_ms(), true);
+    platform::ScopedClock scoped(clock);
+    clock.set_auto_advance(true);
+    CXT45KSpindle& s = Spindle("MinWarmingSpeed=3000\nWarmupOptions=32\n");
+    EXPECT_EQ(s.EditWarmupOptions(), 0) << "no window, nothing changes";
+    static int answer = 0;
+    xt45k_set_options_window([](WarmupOptionsModel& m) {
+        m.promptMode = 2;
+        m.options |= CXT45KSpindle::OPT_CONTINUE;
+        return answer;
+    });
+    answer = 2;  // Cancel keeps everything
+    EXPECT_EQ(s.EditWarmupOptions(), 2);
+    EXPECT_EQ(s.promptMode, 0);
+    EXPECT_EQ(Saved("SuppressPrompt"), "");
+    answer = 1;
+    EXPECT_EQ(s.EditWarmupOptions(), 1);
+    EXPECT_EQ(s.promptMode, 2);
+    EXPECT_EQ(s.options, CXT45KSpindle::OPT_CONTINUE | CXT45KSpindle::OPT_PAUSE_AFTER);
+    EXPECT_EQ(Saved("SuppressPrompt"), "2");
+    EXPECT_EQ(Saved("WarmupOptions"), "32") << "the option bits are not written";
+    xt45k_set_options_window(nullptr);
+
+    // While tracked, the spindle dialog of the controller is the warm-up one.
+    static ControllerOps ops{};
+    ops.ops_spindle_dialog = [](ControlContext*) { return 11; };
+    ctx_.ops = &ops;
+    s.InstallHooks();
+    EXPECT_EQ(ctl_spindle_dialog(&ctx_), 11) << "no set-up window: the previous dialog";
+    xt45k_set_spindle_setup_window([](ControlContext*) { return 22; });
+    EXPECT_EQ(ctl_spindle_dialog(&ctx_), 22);
+    xt45k_set_spindle_setup_window(nullptr);
 }
 
 }  // namespace
