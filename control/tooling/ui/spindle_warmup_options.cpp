@@ -72,9 +72,7 @@ CDlg45KWarmupPrompt::CDlg45KWarmupPrompt(std::function<int()> editOptions, QWidg
         row->addWidget(b);
     }
     ui::find_control(this, kSpeedLimited)->hide();
-    QPushButton* cancel = setup_ui::button(this, "&Cancel", 2);
-    connect(cancel, &QPushButton::clicked, this, [this] { done(ANSWER_CANCEL); });
-    row->addWidget(cancel);
+    row->addWidget(setup_ui::button(this, "&Cancel", 2));
     if (editOptions) {
         QPushButton* options = setup_ui::button(this, "&Options...", kOptions);
         connect(options, &QPushButton::clicked, this, [editOptions] { editOptions(); });
@@ -82,6 +80,9 @@ CDlg45KWarmupPrompt::CDlg45KWarmupPrompt(std::function<int()> editOptions, QWidg
     }
     layout->addLayout(row);
 }
+
+// Cancel, Escape and the window's frame all answer Cancel.
+void CDlg45KWarmupPrompt::done(int result) { CDlgBase::done(result == QDialog::Rejected ? ANSWER_CANCEL : result); }
 
 std::vector<int> CDlg45KWarmupPrompt::TranslatedControls() const {
     return {kTitle, kWarmupNow, kSpeedLimited, kOptions, 2};
@@ -98,9 +99,5 @@ int run_spindle_warmup_prompt() {
     std::function<int()> editOptions;
     if (ctx && ctx->kind == KIND_NEXTMOVE) editOptions = [spindle] { return spindle->EditWarmupOptions(); };
     CDlg45KWarmupPrompt dialog(editOptions, QApplication::activeWindow());
-    const int answer = dialog.exec();
-    // Closing the window by its frame is a cancel.
-    return answer == CDlg45KWarmupPrompt::ANSWER_WARMUP || answer == CDlg45KWarmupPrompt::ANSWER_LIMITED
-               ? answer
-               : static_cast<int>(CDlg45KWarmupPrompt::ANSWER_CANCEL);
+    return dialog.exec();
 }

@@ -38,6 +38,7 @@ public:
 
     // `editOptions` runs the options window; empty hides "&Options...".
     explicit CDlg45KWarmupPrompt(std::function<int()> editOptions, QWidget* parent = nullptr);
+    void done(int result) override;
 
 protected:
     std::string DialogSection() const override { return "Spindle Warmup Required"; }

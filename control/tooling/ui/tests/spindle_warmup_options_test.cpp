@@ -77,6 +77,9 @@ TEST(SpindleWarmupPrompt, AnswersAndOptions) {
     EXPECT_EQ(withOptions.result(), CDlg45KWarmupPrompt::ANSWER_WARMUP);
 
     CDlg45KWarmupPrompt without({});
+    without.show();
+    widget<QPushButton>(without, 2)->click();
+    EXPECT_EQ(without.result(), CDlg45KWarmupPrompt::ANSWER_CANCEL);
     EXPECT_EQ(widget<QPushButton>(without, CDlg45KWarmupPrompt::kOptions), nullptr) << "not a NextMove";
 }
 
