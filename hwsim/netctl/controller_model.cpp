@@ -409,6 +409,12 @@ std::array<int32_t, 4> ControllerModel::positions() {
     return result;
 }
 
+uint8_t ControllerModel::homed_axes() {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    return homedMask_;
+}
+
 int32_t ControllerModel::executing_sequence() {
     std::lock_guard lock(mutex_);
     advance_locked();

@@ -36,7 +36,7 @@ public:
     // Jogs (manual moves of one axis) run at this rate.
     static constexpr double kJogRate = 20.0;
     // An axis homes at this rate to its home switch at position 0.
-    static constexpr double kHomeRate = 5.0;
+    static constexpr double kHomeRate = 20.0;
 
     explicit ControllerModel(ControllerConfig config = {});
 
@@ -76,6 +76,7 @@ public:
     // Makes the next `count` block packets look stale: not accepted, toggle unchanged.
     void refuse_packets(int count);
     std::array<int32_t, 4> positions();
+    uint8_t homed_axes();  // status byte 58: bit n set while axis n + 1 is homed
     int32_t executing_sequence();
     size_t queued_blocks();
     std::vector<std::array<uint8_t, 80>> accepted_blocks();  // as descrambled, in order

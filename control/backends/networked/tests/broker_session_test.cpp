@@ -241,11 +241,11 @@ TEST_F(BrokerSession, AHomeItemIsExecutedAtOnceAndCompletesWhenTheAxisIsHomed) {
 // home switch over time, reads unhomed meanwhile, and the item completes
 // only when the axis is there.
 TEST_F(BrokerSession, AHomeItemCompletesOnlyWhenTheAxisHasMovedToItsHomeSwitch) {
-    controller.model.write_register(1, 2, 5000);  // Z away from its switch
+    controller.model.write_register(1, 2, 20000);  // Z away from its switch
     const auto stepped = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (controller.model.positions()[2] != 5000 && std::chrono::steady_clock::now() < stepped)
+    while (controller.model.positions()[2] != 20000 && std::chrono::steady_clock::now() < stepped)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(controller.model.positions()[2], 5000);
+    ASSERT_EQ(controller.model.positions()[2], 20000);
 
     device->SetModeBit(SC_MODE_STREAMING, true);
     SCQueueItem home;
@@ -260,7 +260,7 @@ TEST_F(BrokerSession, AHomeItemCompletesOnlyWhenTheAxisHasMovedToItsHomeSwitch) 
         const int32_t z = controller.model.positions()[2];
         while (device->TakeCompletion()) ++completions;
         if (completions) zAtCompletion = z;
-        if (!completions && z > 0 && z < 5000) {
+        if (!completions && z > 0 && z < 20000) {
             ++seenOnTheWay;
             EXPECT_FALSE(w().IsAxisHomed(2)) << "homed at " << z;
         }
