@@ -171,6 +171,28 @@ TEST_F(NetworkedMachine, AReferenceReturnWaitsForTheControllersHoming) {
     EXPECT_TRUE(controller.model.homed_axes() & 0x4);
 }
 
+// Simulation mode (SimulationBroker=1): the broker's bridge is the simulated
+// controller in process, so no controller answers on the network and the
+// programs still run to the simulated mill's positions, homing included.
+TEST(NetworkedSimulation, ProgramsRunWithoutANetworkedController) {
+    platform::test::TempFolder folder;
+    networked::testing::use_private_settings(folder.path());
+    const fs::path machine = folder.path() / "+NetMill3" / "#NET0001";
+    fs::copy(kSource + "/data/+NetMill3", folder.path() / "+NetMill3", fs::copy_options::recursive);
+    platform::write_private_profile_string("SCConfig", "SimulationBroker", "1", machine / "Machine.ini");
+    for (const char* program : {"control/backends/networked/tests/programs/home_z.nc",
+                                "control/backends/networked/tests/programs/arcs.nc"}) {
+        const std::string path = quoted(kSource + "/" + program);
+        const Result run = ncrun("--config " + quoted(machine.string()) + " --controller --trace " + path);
+        const Result simulated =
+            ncrun("--config " + quoted(kSource + "/data/+SimMill3/#SIM0001") + " --controller --trace " + path);
+        EXPECT_EQ(run.status, 0) << program << "\n" << run.out;
+        ASSERT_EQ(simulated.status, 0) << simulated.out;
+        expect_same_trace(run.out, simulated.out);
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path() / "run" / "mivo-queue")) << "every queue file is deleted";
+}
+
 }  // namespace
 
 #endif
