@@ -15,6 +15,9 @@ namespace {
 
 constexpr uint16_t kRegisterChannelCommand = 50;
 constexpr uint16_t kManualGroup = 1;
+// Group 0: home all axes, then axes 1-4.
+constexpr uint16_t kHomeAllRegister = 10;
+constexpr uint16_t kHomeRegisters[4] = {11, 12, 13, 18};
 constexpr uint16_t kStepRegisters = 0, kJogDirectionRegisters = 4, kJogStartRegisters = 8;
 // A jog runs until it is stopped; this is far beyond any axis' travel.
 constexpr double kContinuousJog = 1e9;
@@ -74,6 +77,50 @@ void ControllerModel::write_register(uint16_t group, uint16_t number, int32_t va
         channel_command_locked(value);
     if (group == kManualGroup)
         manual_register_locked(number, value);
+    if (group == 0 && value != 0)
+        home_register_locked(number);
+}
+
+// A homing request queues the axes; each axis reads unhomed from the
+// request until its motion to the home switch ends.
+void ControllerModel::home_register_locked(uint16_t number) {
+    std::vector<int> axes;
+    if (number == kHomeAllRegister)
+        axes = {2, 0, 1, 3};
+    for (int axis = 0; axis < 4; ++axis)
+        if (number == kHomeRegisters[axis])
+            axes = {axis};
+    if (axes.empty() || emergencyStop_)
+        return;
+    advance_locked();
+    if (moving_ && jogging_)
+        moving_ = jogging_ = false;
+    for (int axis : axes) {
+        homedMask_ &= static_cast<uint8_t>(~(1u << axis));
+        if (axis != homingAxis_ && std::find(homesPending_.begin(), homesPending_.end(), axis) == homesPending_.end())
+            homesPending_.push_back(axis);
+    }
+    advance_locked();
+}
+
+void ControllerModel::start_home_locked() {
+    const int axis = homesPending_.front();
+    homesPending_.pop_front();
+    motion_ = Motion{};
+    motion_.delta[static_cast<size_t>(axis)] = -position_[static_cast<size_t>(axis)];
+    motion_.length = std::fabs(position_[static_cast<size_t>(axis)]);
+    motion_.rate = kHomeRate;
+    start_ = position_;
+    moving_ = true;
+    jogging_ = false;
+    homingAxis_ = axis;
+}
+
+void ControllerModel::end_motion_locked() {
+    moving_ = false;
+    if (homingAxis_ >= 0)
+        homedMask_ |= static_cast<uint8_t>(1u << homingAxis_);
+    homingAxis_ = -1;
 }
 
 void ControllerModel::manual_register_locked(uint16_t number, int32_t value) {
@@ -118,6 +165,8 @@ void ControllerModel::channel_command_locked(int32_t command) {
         advance_locked();
         queue_.clear();
         moving_ = false;
+        homingAxis_ = -1;
+        homesPending_.clear();
         executing_ = 0;
         runAcknowledge_ = 0;
         break;
@@ -132,6 +181,8 @@ void ControllerModel::set_emergency_stop(bool on) {
         advance_locked();
         queue_.clear();
         moving_ = false;
+        homingAxis_ = -1;
+        homesPending_.clear();
     }
 }
 
@@ -232,6 +283,7 @@ bool ControllerModel::firmware_chunk_locked(const uint8_t* packet) {
 void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) {
     motion_ = Motion{};
     jogging_ = false;
+    homingAxis_ = -1;
     motion_.block = block;
     const uint8_t* b = block.data();
     const uint8_t code = b[4];
@@ -280,17 +332,21 @@ void ControllerModel::advance_locked() {
     lastTick_ = now;
     for (;;) {
         if (!moving_) {
-            if (queue_.empty())
-                return;
-            start_motion_locked(queue_.front());
-            queue_.pop_front();
+            if (!homesPending_.empty()) {
+                start_home_locked();
+            } else {
+                if (queue_.empty())
+                    return;
+                start_motion_locked(queue_.front());
+                queue_.pop_front();
+            }
         }
         const double needed = (motion_.length - motion_.done) / motion_.rate;
         if (needed <= left) {
             left -= needed;
             for (int axis = 0; axis < 4; ++axis)
                 position_[axis] = start_[axis] + motion_.delta[axis];
-            moving_ = false;
+            end_motion_locked();
             continue;
         }
         if (left <= 0)
@@ -322,7 +378,7 @@ std::array<uint8_t, 132> ControllerModel::reply_locked() {
     status[57] = static_cast<uint8_t>((runAcknowledge_ == 1 ? 0 : 1) | (runAcknowledge_ << 4));
     runAcknowledge_ = runAcknowledge_ == 1 ? 2 : 0;
     status[59] = 1;   // byte 57 bit 0 is valid
-    status[58] = 0x2F;  // referenced: the homing request bits are stored inverted
+    status[58] = homedMask_;  // referenced: the homing request bits are stored inverted
     status[60] = 0x0F;  // axes 1-4 enabled
     for (int axis = 0; axis < 4; ++axis) {
         const double velocity =
@@ -351,6 +407,12 @@ std::array<int32_t, 4> ControllerModel::positions() {
     for (int axis = 0; axis < 4; ++axis)
         result[axis] = static_cast<int32_t>(std::lround(position_[axis]));
     return result;
+}
+
+uint8_t ControllerModel::homed_axes() {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    return homedMask_;
 }
 
 int32_t ControllerModel::executing_sequence() {

@@ -35,6 +35,8 @@ public:
     static constexpr size_t kAcceptedKept = 1024;
     // Jogs (manual moves of one axis) run at this rate.
     static constexpr double kJogRate = 20.0;
+    // An axis homes at this rate to its home switch at position 0.
+    static constexpr double kHomeRate = 20.0;
 
     explicit ControllerModel(ControllerConfig config = {});
 
@@ -43,7 +45,9 @@ public:
     // identity; group 1 the manual moves: numbers 0-3 a step of axes 1-4 by
     // the value written, 4-7 their jog direction (below 0 negative), 8-11
     // 1 starts a jog in that direction, 0 stops it. A manual move starts
-    // only while no block runs. Any other register holds what was last
+    // only while no block runs. Group 0 numbers 11, 12, 13 and 18 home axes
+    // 1-4, 10 all (Z first): the axis reads unhomed (status byte 58) until
+    // it has moved to 0. Any other register holds what was last
     // written (0 at start).
     int32_t read_register(uint16_t group, uint16_t number);
     void write_register(uint16_t group, uint16_t number, int32_t value);
@@ -72,6 +76,7 @@ public:
     // Makes the next `count` block packets look stale: not accepted, toggle unchanged.
     void refuse_packets(int count);
     std::array<int32_t, 4> positions();
+    uint8_t homed_axes();  // status byte 58: bit n set while axis n + 1 is homed
     int32_t executing_sequence();
     size_t queued_blocks();
     std::vector<std::array<uint8_t, 80>> accepted_blocks();  // as descrambled, in order
@@ -97,6 +102,9 @@ private:
     void channel_command_locked(int32_t command);
     void manual_register_locked(uint16_t number, int32_t value);
     void start_jog_locked(int axis, double distance);
+    void home_register_locked(uint16_t number);
+    void start_home_locked();
+    void end_motion_locked();
 
     std::mutex mutex_;
     ControllerConfig config_;
@@ -111,6 +119,9 @@ private:
     size_t refusedBlocks_ = 0;
     bool moving_ = false;
     bool jogging_ = false;  // the motion under way is a manual move
+    int homingAxis_ = -1;   // the axis the motion under way homes
+    std::deque<int> homesPending_;
+    uint8_t homedMask_ = 0x2F;  // status byte 58: axes 1-4 and 6 start referenced
     Motion motion_;
     std::array<double, 4> start_{};
     std::array<double, 4> position_{};

@@ -100,6 +100,48 @@ TEST_F(ControllerModelTest, ManualStepsAndJogsMoveOneAxis) {
     EXPECT_EQ(model.positions()[2], 0);
 }
 
+// Homing: the axis reads unhomed from the request, moves to its home switch
+// at 0 over time and reads homed there; "home all" takes Z first; a channel
+// reset leaves an unfinished homing unhomed.
+TEST_F(ControllerModelTest, HomingMovesTheAxisToZeroOverTimeBeforeItReadsHomed) {
+    const double rate = ControllerModel::kHomeRate;
+    ControllerModel model(plain());
+    const std::vector<uint8_t> poll(4);
+    auto homed = [&] { return model.data_packet(poll.data(), poll.size())[4 + 58]; };
+    EXPECT_EQ(homed(), 0x2F);
+    auto packet = packet_of({move_block(1, 4000, -2000, 0.0f)});
+    model.data_packet(packet.data(), packet.size());
+    clock.advance(1000);
+    ASSERT_EQ(model.positions()[0], 4000);
+
+    model.write_register(0, 11, 1);  // home X
+    EXPECT_EQ(homed(), 0x2E);
+    clock.advance(static_cast<uint64_t>(1000 / rate));
+    EXPECT_EQ(model.positions()[0], 3000) << "on its way, not there at once";
+    EXPECT_EQ(homed(), 0x2E);
+    clock.advance(static_cast<uint64_t>(3000 / rate));
+    EXPECT_EQ(model.positions()[0], 0);
+    EXPECT_EQ(model.positions()[1], -2000) << "only the homed axis moves";
+    EXPECT_EQ(homed(), 0x2F);
+
+    model.write_register(1, 2, 3000);  // step Z to 3000
+    clock.advance(1000);
+    ASSERT_EQ(model.positions()[2], 3000);
+    model.write_register(0, 10, 1);  // home all: Z, X, Y, A
+    EXPECT_EQ(homed(), 0x20);
+    clock.advance(static_cast<uint64_t>(1500 / rate));
+    EXPECT_EQ(model.positions()[2], 1500);
+    EXPECT_EQ(model.positions()[1], -2000) << "Y waits for Z";
+    clock.advance(static_cast<uint64_t>(1500 / rate));
+    EXPECT_EQ(homed(), 0x25) << "Z and X (already at 0) homed";
+    clock.advance(static_cast<uint64_t>(1000 / rate));
+    EXPECT_EQ(model.positions()[1], -1000);
+    model.write_register(0, 50, 3);  // channel reset
+    clock.advance(static_cast<uint64_t>(2000 / rate));
+    EXPECT_EQ(model.positions()[1], -1000);
+    EXPECT_EQ(homed(), 0x25) << "Y and A stay unhomed";
+}
+
 // An arc (start and end relative to its centre, its length given) runs for
 // its length at its feed and ends at its end point, as does a full circle.
 TEST_F(ControllerModelTest, ArcsRunTheirLengthToTheirEnd) {

@@ -4,6 +4,7 @@
 
 #include "control/kernel/control_context.h"
 #include "control/kernel/control_flags.h"
+#include "control/kernel/keyboard_state.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 
@@ -94,8 +95,7 @@ int32_t CSiegCtl::InputValue(int32_t code, int function) {
             }
             return value;
         }
-        // Op 14 (a key of this application) has no keyboard in the device
-        // layer: the key reads as up.
+        case 14: return keyboard_key_down(key) ? 1 : 0;  // this application's key state, not the desktop's
         default: return 0;
     }
 }

@@ -237,5 +237,41 @@ TEST_F(BrokerSession, AHomeItemIsExecutedAtOnceAndCompletesWhenTheAxisIsHomed) {
     device->SetModeBit(SC_MODE_STREAMING, false);
 }
 
+// The home item waits for the controller's homing: the axis moves to its
+// home switch over time, reads unhomed meanwhile, and the item completes
+// only when the axis is there.
+TEST_F(BrokerSession, AHomeItemCompletesOnlyWhenTheAxisHasMovedToItsHomeSwitch) {
+    controller.model.write_register(1, 2, 20000);  // Z away from its switch
+    const auto stepped = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (controller.model.positions()[2] != 20000 && std::chrono::steady_clock::now() < stepped)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(controller.model.positions()[2], 20000);
+
+    device->SetModeBit(SC_MODE_STREAMING, true);
+    SCQueueItem home;
+    home.kind = SC_ITEM_HOME;
+    home.homeAxis = 2;
+    ASSERT_TRUE(device->EnqueueCommand(&home));
+    int completions = 0, seenOnTheWay = 0;
+    int32_t zAtCompletion = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (completions < 1 && std::chrono::steady_clock::now() < deadline) {
+        device->Step();
+        const int32_t z = controller.model.positions()[2];
+        while (device->TakeCompletion()) ++completions;
+        if (completions) zAtCompletion = z;
+        if (!completions && z > 0 && z < 20000) {
+            ++seenOnTheWay;
+            EXPECT_FALSE(w().IsAxisHomed(2)) << "homed at " << z;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(zAtCompletion, 0) << "the item ended before the axis reached its switch";
+    EXPECT_GT(seenOnTheWay, 10) << "the axis did not move over time";
+    EXPECT_TRUE(w().IsAxisHomed(2));
+    device->SetModeBit(SC_MODE_STREAMING, false);
+}
+
 }  // namespace
 }  // namespace networked

@@ -13,6 +13,7 @@
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_records.h"
 #include "control/kernel/control_flags.h"
+#include "control/kernel/keyboard_state.h"
 #include "control/kernel/queue_node.h"
 
 namespace networked {
@@ -74,6 +75,21 @@ TEST_F(DeviceInputs, ReadyByteIsInput511AndNothingSwitchesOnWithoutIt) {
     EXPECT_FALSE(device->IsFunctionAllowed(1, true));
     EXPECT_TRUE(device->IsFunctionAllowed(1, false));
     EXPECT_EQ(device->TakeAlarms() & SC_ALARM_POWER_LOST, SC_ALARM_POWER_LOST);
+}
+
+TEST_F(DeviceInputs, KeyCodeReadsTheApplicationsKeyState) {
+    constexpr int32_t keyA = (14 << 16) | 65;
+    keyboard_release_all();
+    Inputs({{140, keyA}});
+    EXPECT_FALSE(device->InputOn(140));
+    keyboard_set_key_down(65, true);
+    device->InputPass();
+    EXPECT_TRUE(device->InputOn(140)) << "a key held in this application switches the input on";
+    keyboard_set_key_down(66, true);
+    keyboard_set_key_down(65, false);
+    device->InputPass();
+    EXPECT_FALSE(device->InputOn(140)) << "only the mapped key counts";
+    keyboard_release_all();
 }
 
 struct DoorNode {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "control/backends/networked/tests/broker_fixture.h"
 #include "platform/profile/profile.h"
@@ -125,6 +129,68 @@ TEST_F(NetworkedMachine, AnM6TurnsTheControllersPlatterToTheNewToolsHolder) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(controller.model.platter_holder(), 2);
+}
+
+// A reference return of Z: the controller homes Z over time (watched on
+// the controller while the run goes on), and the run waits for it: the
+// position read after the G28 line is the home switch's.
+TEST_F(NetworkedMachine, AReferenceReturnWaitsForTheControllersHoming) {
+    UseMachine("#NET0001");
+    std::atomic<bool> running{true};
+    std::vector<int32_t> z;
+    std::vector<bool> zHomed;
+    std::thread watch([&] {
+        while (running) {
+            // Homed read before and after the position: a sample taken
+            // while the state changed is left out.
+            const bool before = controller.model.homed_axes() & 0x4;
+            const int32_t at = controller.model.positions()[2];
+            if (before != static_cast<bool>(controller.model.homed_axes() & 0x4)) continue;
+            zHomed.push_back(before);
+            z.push_back(at);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const Result run = Run(kSource + "/control/backends/networked/tests/programs/home_z.nc");
+    running = false;
+    watch.join();
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("4 1.0000 -1.0000 -0.2000\n5 1.0000 -1.0000 0.0000\n6 0.5000 -0.5000 0.0000\n"),
+              std::string::npos)
+        << run.out;
+    const auto lowest = std::min_element(z.begin(), z.end());
+    ASSERT_NE(lowest, z.end());
+    ASSERT_LT(*lowest, 0);
+    long onTheWayUp = 0;
+    for (auto at = lowest; at != z.end(); ++at) {
+        if (*at <= *lowest || *at >= 0) continue;
+        ++onTheWayUp;
+        EXPECT_FALSE(zHomed[static_cast<size_t>(at - z.begin())]) << "Z reads homed at " << *at;
+    }
+    EXPECT_GT(onTheWayUp, 5) << "Z did not home over time";
+    EXPECT_TRUE(controller.model.homed_axes() & 0x4);
+}
+
+// Simulation mode (SimulationBroker=1): the broker's bridge is the simulated
+// controller in process, so no controller answers on the network and the
+// programs still run to the simulated mill's positions, homing included.
+TEST(NetworkedSimulation, ProgramsRunWithoutANetworkedController) {
+    platform::test::TempFolder folder;
+    networked::testing::use_private_settings(folder.path());
+    const fs::path machine = folder.path() / "+NetMill3" / "#NET0001";
+    fs::copy(kSource + "/data/+NetMill3", folder.path() / "+NetMill3", fs::copy_options::recursive);
+    platform::write_private_profile_string("SCConfig", "SimulationBroker", "1", machine / "Machine.ini");
+    for (const char* program : {"control/backends/networked/tests/programs/home_z.nc",
+                                "control/backends/networked/tests/programs/arcs.nc"}) {
+        const std::string path = quoted(kSource + "/" + program);
+        const Result run = ncrun("--config " + quoted(machine.string()) + " --controller --trace " + path);
+        const Result simulated =
+            ncrun("--config " + quoted(kSource + "/data/+SimMill3/#SIM0001") + " --controller --trace " + path);
+        EXPECT_EQ(run.status, 0) << program << "\n" << run.out;
+        ASSERT_EQ(simulated.status, 0) << simulated.out;
+        expect_same_trace(run.out, simulated.out);
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path() / "run" / "mivo-queue")) << "every queue file is deleted";
 }
 
 }  // namespace
