@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "Lib/Nolvex/board/board_frame.h"
+#include "hwsim/pty/pty_far_end.h"
 
 namespace hwsim {
 
@@ -39,18 +39,7 @@ IoBoard::~IoBoard() { Stop(); }
 
 bool IoBoard::Start(std::string* error) {
     Stop();
-    termios raw{};
-    cfmakeraw(&raw);
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master_, &slave, name, &raw, nullptr) != 0) {
-        if (error) *error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
-        return false;
-    }
-    // The broker opens the slave side itself; holding it here would keep its
-    // exclusive flag after the broker lets go.
-    ::close(slave);
-    device_ = name;
+    if (!hwsim::open_pty_far_end(master_, device_, error)) return false;
     stop_.store(false);
     thread_ = std::thread([this] { Serve(); });
     return true;

@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "hwsim/pty/pty_far_end.h"
 
 namespace hwsim {
 
@@ -49,17 +50,7 @@ TurretBoard::~TurretBoard() { Stop(); }
 
 bool TurretBoard::Start(std::string* error) {
     Stop();
-    termios raw{};
-    cfmakeraw(&raw);
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master_, &slave, name, &raw, nullptr) != 0) {
-        if (error) *error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
-        return false;
-    }
-    // The host opens the slave side itself, exclusively.
-    ::close(slave);
-    device_ = name;
+    if (!hwsim::open_pty_far_end(master_, device_, error)) return false;
     stop_.store(false);
     thread_ = std::thread([this] { Serve(); });
     return true;
