@@ -112,7 +112,9 @@ void CDlgATCTerminal::timerEvent(QTimerEvent* event) {
 
 void CDlgATCTerminal::ReadBoard() {
     if (!changer_) return;
-    for (;;) {
+    // A board that never stops talking must not hold the user-interface
+    // thread: what is left waits for the next tick.
+    for (int chunks = 0; chunks < kChunksPerTick; ++chunks) {
         uint8_t chunk[kChunk];
         std::size_t count = 0;
         uint8_t byte = 0;

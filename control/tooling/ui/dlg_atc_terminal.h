@@ -30,6 +30,7 @@ public:
     static constexpr int kEditId = 1358, kClearId = 1360;
     static constexpr int kReadMs = 10;
     static constexpr int kChunk = 509;
+    static constexpr int kChunksPerTick = 16;
 
     explicit CDlgATCTerminal(CAtcXT* changer, QWidget* parent = nullptr);
     ~CDlgATCTerminal() override;
