@@ -69,7 +69,8 @@ int32_t reference_return(InterpreterContext* ctx, BlockList* out, int32_t code) 
     interp_set_machine_position_masked(ctx, end);
     interp_merge_intermediate(ctx, end);
     const double index = plain ? 0.0 : (has(ctx, 'L') ? take(ctx, 'L') : ctx->referenceTolerance);
-    const uint8_t axes = has(ctx, 'C') ? static_cast<uint8_t>(word_int(take(ctx, 'C'))) : end.mask;
+    // Without a C word every configured axis goes home; the axis words only give the point passed on the way.
+    const uint8_t axes = has(ctx, 'C') ? static_cast<uint8_t>(word_int(take(ctx, 'C'))) : ctx->axisMask;
     const bool q = has(ctx, 'Q');
     if (q) take(ctx, 'Q');
     CommandBlock* b = block_new_reference_return(plain ? 1 : 0, ctx->intermediate, ctx->blockStart, axes, index, q);

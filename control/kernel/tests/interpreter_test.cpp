@@ -197,13 +197,19 @@ TEST_F(InterpreterTest, ReferencePointsAndMachineMoves) {
     EXPECT_EQ(run("G28 X1 Y2"), 0);
     CommandBlock* b = m.last();
     EXPECT_EQ(b->reference.kind, 1);
-    EXPECT_EQ(b->reference.axes, 0x3);
+    EXPECT_EQ(b->reference.axes, 0x7) << "without a C word every configured axis goes home";
+    EXPECT_EQ(b->reference.intermediate.mask, 0x3) << "the axis words give the point passed on the way";
     EXPECT_TRUE(m.interp->flags & INTERP_REFERENCE_SET);
+    EXPECT_EQ(run("G28"), 0);
+    EXPECT_EQ(m.last()->reference.axes, 0x7) << "a bare G28 homes the machine";
+    EXPECT_EQ(run("G28 C4"), 0);
+    EXPECT_EQ(m.last()->reference.axes, 0x4) << "C selects the axes";
     EXPECT_EQ(run("G30 Z1 L2"), 0);
     EXPECT_EQ(m.last()->reference.kind, 0);
     EXPECT_EQ(m.last()->reference.intermediate.mask, 0x7) << "the intermediate point gathers the axes";
     EXPECT_EQ(run("G29 X5"), 0);
-    EXPECT_EQ(m.take_types(), (Types{CMD_REFERENCE_RETURN, CMD_REFERENCE_RETURN, CMD_RAPID, CMD_RAPID}));
+    EXPECT_EQ(m.take_types(), (Types{CMD_REFERENCE_RETURN, CMD_REFERENCE_RETURN, CMD_REFERENCE_RETURN,
+                                     CMD_REFERENCE_RETURN, CMD_RAPID, CMD_RAPID}));
     EXPECT_EQ(run("G91 G53 X1"), 0);
     EXPECT_TRUE(m.take_types().empty()) << "no incremental machine moves";
     EXPECT_EQ(run("G90 G21 G53 X25.4"), 0);
