@@ -1,7 +1,7 @@
-(reference return of Z only: with G91 the intermediate point is where Z is)
+(reference return of Z only: C4 selects Z, and with G91 the intermediate point is where Z is)
 (so only the controller homing moves Z up)
 G20 G90
 G0 X1 Y-1 Z-0.2
-G91 G28 Z0
+G91 G28 Z0 C4
 G90 G0 X0.5 Y-0.5
 M30
