@@ -172,12 +172,11 @@ TEST_F(NetworkedMachine, AReferenceReturnWaitsForTheControllersHoming) {
     EXPECT_TRUE(controller.model.homed_axes() & 0x4);
 }
 
-// The spindle load input (raw input 4 on the controller) comes on during a
+// The spindle load input (the sample's raw input 4) comes on during a
 // slow cut and stays on: five seconds later the run stops with the overload
 // text, and the controller's motion stops short of the cut's end.
 TEST_F(NetworkedMachine, ASpindleOverloadForFiveSecondsStopsTheRun) {
     UseMachine("#NET0001");
-    platform::write_private_profile_string("SCConfig", "InMap1", "115 0 5", machine / "Machine.ini");
     std::atomic<bool> done{false};
     Result run;
     std::thread ncrunThread([&] {
