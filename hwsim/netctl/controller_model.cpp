@@ -393,6 +393,14 @@ void ControllerModel::set_inputs(const std::array<uint8_t, 8>& inputs) {
     inputs_ = inputs;
 }
 
+bool ControllerModel::set_input(int bit, bool on) {
+    if (bit < 0 || bit >= 64) return false;
+    std::lock_guard lock(mutex_);
+    const auto mask = static_cast<uint8_t>(1u << (bit % 8));
+    inputs_[bit / 8] = static_cast<uint8_t>(on ? inputs_[bit / 8] | mask : inputs_[bit / 8] & ~mask);
+    return true;
+}
+
 void ControllerModel::set_keep_blocks(bool keep) { write_register(0, pontiro::kRegisterKeepBlocks, keep ? 1 : 0); }
 
 void ControllerModel::refuse_packets(int count) {

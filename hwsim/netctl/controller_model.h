@@ -68,6 +68,9 @@ public:
 
     // Tests and tools.
     void set_inputs(const std::array<uint8_t, 8>& inputs);
+    // One raw input (bit 0-63; the host reads bits 0-31) switched by the
+    // machine's operator or a sensor, leaving the others as they are.
+    bool set_input(int bit, bool on);
     void set_keep_blocks(bool keep);
     // An emergency stop pressed on the machine (mode 4 reported), and the
     // axis state bits (limits, alarms) of status word 32.

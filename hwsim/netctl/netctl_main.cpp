@@ -1,15 +1,19 @@
 // netctl: the networked controller on loopback, until SIGINT or SIGTERM.
-//   netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill]
+//   netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill] [--console]
 // --mill: a three-axis mill (axes X, Y, Z, tools 1-3 with their lengths) with
 // a twelve-holder tool platter (raw outputs 8-12, inputs 8-13).
+// --console: reads commands from standard input ("input N on|off" switches
+// raw input N), e.g. to press a sensor while a program runs.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <poll.h>
 #include <unistd.h>
 
 #include "Lib/Pontiro/bridge_settings.h"
+#include "hwsim/netctl/input_console.h"
 #include "hwsim/netctl/mill_image.h"
 #include "hwsim/netctl/net_controller.h"
 #include "platform/net/ipv4.h"
@@ -21,7 +25,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 void request_stop(int) { stopRequested = 1; }
 
 int usage() {
-    std::fprintf(stderr, "usage: netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill]\n");
+    std::fprintf(stderr, "usage: netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill] [--console]\n");
     return 2;
 }
 
@@ -30,7 +34,7 @@ int usage() {
 int main(int argc, char** argv) {
     hwsim::PeerOptions options;
     hwsim::ControllerConfig config;
-    bool mill = false;
+    bool mill = false, console = false;
     // The constants shared with the bridge come from the same machine-wide settings.
     config.constants = pontiro::load_bridge_settings().constants;
     for (int i = 1; i < argc; ++i) {
@@ -46,6 +50,8 @@ int main(int argc, char** argv) {
             config.firmware = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (arg == "--mill") {
             mill = true;
+        } else if (arg == "--console") {
+            console = true;
         } else if (arg == "--old-protocol") {
             options.oldProtocol = true;
         } else {
@@ -66,8 +72,26 @@ int main(int argc, char** argv) {
     std::printf("netctl listening on %s, command port %u, data port %u\n",
                 platform::format_ipv4(options.address).c_str(), peer.command_port(), peer.data_port());
     std::fflush(stdout);
-    while (!stopRequested)
-        ::usleep(20000);
+    std::string typed;  // console input not yet ended by a newline
+    while (!stopRequested) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (!console || ::poll(&in, 1, 20) <= 0) {
+            if (!console) ::usleep(20000);
+            continue;
+        }
+        char chunk[256];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) {
+            console = false;  // end of input: go on serving
+            continue;
+        }
+        typed.append(chunk, static_cast<size_t>(got));
+        for (size_t end; (end = typed.find('\n')) != std::string::npos; typed.erase(0, end + 1)) {
+            if (const std::string answer = hwsim::console_command(model, typed.substr(0, end)); !answer.empty())
+                std::printf("%s\n", answer.c_str());
+        }
+        std::fflush(stdout);
+    }
     peer.stop();
     return 0;
 }

@@ -82,6 +82,7 @@ bool CSiegCtl::ConfigureController() {
         setup.softLimits = config_.hardwareSoftLimits != 0;
         wrapper_->ConfigureAxis(device, setup);
     }
+    LoadValueMap();
     {
         std::lock_guard queue(queueLock_);
         capacity_ = queue_ ? queue_->capacity : 0;
@@ -90,10 +91,27 @@ bool CSiegCtl::ConfigureController() {
     {
         std::lock_guard input(inputLock_);
         inputs_.Set(220, true);
+        StartTimer(250, 118);
     }
-    StartTimer(250, 118);
+    LoadTimedInputs();
     Abort(false);
     return true;
+}
+
+void CSiegCtl::LoadValueMap() {
+    SettingSectionScope section(DEFAULT_SETTING_SECTION);
+    valueMap_ = read_map_entries();
+}
+
+void CSiegCtl::LoadTimedInputs() {
+    InputTimerList timers = load_input_timers();
+    std::lock_guard input(inputLock_);
+    timedInputs_ = std::move(timers);
+}
+
+size_t CSiegCtl::TimedInputCount() {
+    std::lock_guard input(inputLock_);
+    return timedInputs_.size();
 }
 
 bool CSiegCtl::Push(const SCQueueEntry& entry) {

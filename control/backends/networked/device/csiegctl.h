@@ -24,6 +24,8 @@
 #include "control/backends/networked/device/sc_queue.h"
 #include "control/backends/networked/device/sieg_downloader.h"
 #include "control/backends/shared/device_ring.h"
+#include "control/backends/shared/input_timer.h"
+#include "control/backends/shared/value_map.h"
 #include "control/kernel/bitset512.h"
 
 struct ControlContext;
@@ -45,7 +47,12 @@ enum SCAlarm : uint32_t {
     SC_ALARM_NEG_LIMIT = 0x2,
     SC_ALARM_POS_LIMIT = 0x4,
     SC_ALARM_DOOR = 0x8,
+    SC_ALARM_SPINDLE_FAULT = 0x40,
+    SC_ALARM_INPUT_31 = 0x80,
     SC_ALARM_POWER_LOST = 0x100,
+    SC_ALARM_SPINDLE_LOAD = 0x800,
+    SC_ALARM_VISE_AIR = 0x2000,
+    SC_ALARM_SPINDLE_HOT = 0x8000,
     SC_ALARM_INTERNAL = 0x10000,
 };
 
@@ -67,8 +74,17 @@ public:
     // Binds the broker and connects, then reads "AxisMap", "Options" and
     // "QueueBufferSize" and makes the queues.
     bool ConnectBroker(const SCConnection& connection);
-    // After the settings are loaded: the axes, offsets and queue capacity.
+    // After the settings are loaded: the axes, offsets, the value map, queue
+    // capacity and the timed inputs.
     bool ConfigureController();
+    // The machine's "MapEntry%d" points, kept with the device (nothing here
+    // reads them yet).
+    void LoadValueMap();
+    const ValueMapPoints& ValueMap() const { return valueMap_; }
+    // [NMInTimers] "Timer%d": inputs that come on once another has been on
+    // for a set time, served at the end of every input pass.
+    void LoadTimedInputs();
+    size_t TimedInputCount();
     SCConfig& Config() { return config_; }
     SiegWrapper* Wrapper() { return wrapper_.get(); }
     BrokerLibrary& Broker() { return broker_; }
@@ -174,6 +190,7 @@ private:
     void DeriveInputs();
     void InputHook();
     void Alarms();
+    void SpindleLoadAlarm();
     int32_t InputValue(int32_t code, int function);
     void ServeTimers();
 
@@ -219,6 +236,9 @@ private:
     double lastRead_[4] = {1e300, 1e300, 1e300, 1e300};
     BitSet512 outputs_, inputs_;
     bool estopWas_ = false;
+    uint64_t loadDeadline_ = 0;  // spindle load on since this deadline's start; 0 = none
+    InputTimerList timedInputs_;  // under the input lock
+    ValueMapPoints valueMap_;
 };
 
 }  // namespace networked

@@ -155,6 +155,17 @@ void CSiegCtl::InputHook() {
         platform::log_message(platform::LOG_VERBOSE, "CycleStop detected - Feedhold being requested");
         pauseRequested_ = holdRequested_ = true;
     }
+    if (changedInputs_.Test(32)) {
+        if (!inputs_.Test(32)) {
+            // Released before its second was up: a later timer must not
+            // report the button as held.
+            CancelTimer(124);
+            inputs_.Set(124, false);
+        } else if (inputs_.Test(511)) {
+            StartTimer(1000, 124);
+        }
+    }
+    for (auto& timer : timedInputs_) timer->Run(inputs_, changedInputs_);
     previousInputs_ = inputs_;
     previousOutputs_ = outputs_;
 }
@@ -165,20 +176,33 @@ void CSiegCtl::Alarms() {
         alarmLatch_ |= fresh;
         RaiseAlarm((fresh & 0xFF) ? SC_ALARM_NEG_LIMIT : SC_ALARM_POS_LIMIT);
     }
-    bool estop = false, doorOpen = false, readyChanged = false, ready = false;
+    bool estop = false, doorOpen = false, readyChanged = false, ready = false, input31 = false;
+    bool viseAirLost = false, tooHot = false, spindleFault = false;
     {
         std::lock_guard input(inputLock_);
-        estop = changedInputs_.Test(0) && inputs_.Test(0);
-        doorOpen = changedInputs_.Test(1) && inputs_.Test(1);
+        const auto rose = [this](int n) { return changedInputs_.Test(n) && inputs_.Test(n); };
+        estop = rose(0);
+        doorOpen = rose(1);
+        input31 = rose(31);
         readyChanged = changedInputs_.Test(511);
         ready = inputs_.Test(511);
         if (estop) outputs_.Set(104, false);
+        if (readyChanged) {
+            CancelTimer(124);
+            inputs_.Set(124, false);
+        }
+        if (ready) {
+            viseAirLost = changedInputs_.Test(3) && !inputs_.Test(3) && (options_ & 0x8) && !outputs_.Test(3);
+            tooHot = rose(125);
+            spindleFault = rose(126);
+        }
     }
     if (estop) {
         platform::log_message(platform::LOG_VERBOSE, "Estop Pressed");
         RaiseAlarm(SC_ALARM_ESTOP);
     }
     if (doorOpen && context_enables(ctx_, 1)) RaiseAlarm(SC_ALARM_DOOR);
+    if (input31) RaiseAlarm(SC_ALARM_INPUT_31);
     if (readyChanged) {
         if (ready) {
             RefreshOutputs();
@@ -187,6 +211,39 @@ void CSiegCtl::Alarms() {
             RaiseAlarm(SC_ALARM_POWER_LOST);
         }
     }
+    if (viseAirLost) {
+        platform::log_message(platform::LOG_WARNING, "Insufficient Vise Air Pressure Detected");
+        RaiseAlarm(SC_ALARM_VISE_AIR);
+    }
+    if (tooHot) {
+        platform::log_message(platform::LOG_ERROR, "Spindle Too Hot Error!");
+        RaiseAlarm(SC_ALARM_SPINDLE_HOT);
+    }
+    if (spindleFault) {
+        platform::log_message(platform::LOG_ERROR, "Spindle Fault Detected!");
+        RaiseAlarm(SC_ALARM_SPINDLE_FAULT);
+    }
+    SpindleLoadAlarm();
+}
+
+// The spindle may run in its overload range for five seconds at a time.
+void CSiegCtl::SpindleLoadAlarm() {
+    bool on = false, rose = false;
+    {
+        std::lock_guard input(inputLock_);
+        on = inputs_.Test(115);
+        rose = on && changedInputs_.Test(115);
+    }
+    const uint64_t now = platform::now_ms();
+    if (!on) {
+        loadDeadline_ = 0;
+        return;
+    }
+    if (rose) loadDeadline_ = now + 5000;
+    if (loadDeadline_ == 0 || now < loadDeadline_) return;
+    loadDeadline_ = 0;
+    platform::log_message(platform::LOG_ERROR, "Spindle Load Exceeded");
+    RaiseAlarm(SC_ALARM_SPINDLE_LOAD);
 }
 
 void CSiegCtl::ServeTimers() {

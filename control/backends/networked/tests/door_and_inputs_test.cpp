@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "control/backends/networked/backend/sc_backend.h"
-#include "control/backends/networked/tests/broker_fixture.h"
+#include "control/backends/networked/tests/device_inputs_fixture.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_records.h"
 #include "control/kernel/control_flags.h"
@@ -19,30 +19,9 @@
 namespace networked {
 namespace {
 
-constexpr int32_t kOn = -1, kOff = -2;  // input codes: always on, always off
-
-class DeviceInputs : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testing::use_private_settings(folder.path());
-        ASSERT_TRUE(controller.Start());
-        device = std::make_unique<CSiegCtl>(&ctx);
-        ASSERT_TRUE(device->ConnectBroker({false, controller.a, controller.b, {}, ""}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        hw_ctl_alloc_record(&ctx);
-        hw_record(&ctx)->device = device.get();  // the test owns the device
-    }
-    void TearDown() override { hw_record(&ctx)->device = nullptr; }
-    void Inputs(std::initializer_list<std::pair<int, int32_t>> codes) {
-        for (auto [n, code] : codes) device->Config().inMap[n] = code;
-        device->InputPass();
-    }
-
-    platform::test::TempFolder folder;
-    testing::LoopbackController controller;
-    ControlContext ctx;
-    std::unique_ptr<CSiegCtl> device;
-};
+using testing::DeviceInputs;
+using testing::kOff;
+using testing::kOn;
 
 TEST_F(DeviceInputs, RotatingSafeStaysOnForTheStopDelay) {
     device->Config().spindleStopDelay = 2000;
@@ -62,7 +41,7 @@ TEST_F(DeviceInputs, RotatingSafeStaysOnForTheStopDelay) {
 }
 
 TEST_F(DeviceInputs, ReadyByteIsInput511AndNothingSwitchesOnWithoutIt) {
-    Inputs({});
+    Inputs({{32, kOn}});  // cycle start pressed: its held-for-a-second timer runs
     EXPECT_TRUE(device->InputOn(511));
     EXPECT_TRUE(device->IsFunctionAllowed(1, true));
     controller.peer->stop();
@@ -75,6 +54,10 @@ TEST_F(DeviceInputs, ReadyByteIsInput511AndNothingSwitchesOnWithoutIt) {
     EXPECT_FALSE(device->IsFunctionAllowed(1, true));
     EXPECT_TRUE(device->IsFunctionAllowed(1, false));
     EXPECT_EQ(device->TakeAlarms() & SC_ALARM_POWER_LOST, SC_ALARM_POWER_LOST);
+    EXPECT_FALSE(device->InputOn(124));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    device->InputPass();
+    EXPECT_FALSE(device->InputOn(124)) << "losing the controller cancels the held cycle start";
 }
 
 TEST_F(DeviceInputs, KeyCodeReadsTheApplicationsKeyState) {

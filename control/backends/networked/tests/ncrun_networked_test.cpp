@@ -16,6 +16,7 @@
 
 #include "control/backends/networked/tests/broker_fixture.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/eventually.h"
 
 #if defined(NCRUN_PATH) && defined(SOURCE_DIR)
 
@@ -169,6 +170,32 @@ TEST_F(NetworkedMachine, AReferenceReturnWaitsForTheControllersHoming) {
     }
     EXPECT_GT(onTheWayUp, 5) << "Z did not home over time";
     EXPECT_TRUE(controller.model.homed_axes() & 0x4);
+}
+
+// The spindle load input (the sample's raw input 4) comes on during a
+// slow cut and stays on: five seconds later the run stops with the overload
+// text, and the controller's motion stops short of the cut's end.
+TEST_F(NetworkedMachine, ASpindleOverloadForFiveSecondsStopsTheRun) {
+    UseMachine("#NET0001");
+    std::atomic<bool> done{false};
+    Result run;
+    std::thread ncrunThread([&] {
+        run = Run(kSource + "/control/backends/networked/tests/programs/slow_cut.nc");
+        done = true;
+    });
+    const bool cutting = platform::testing::eventually([&] { return done || controller.model.positions()[0] > 0; },
+                                                        std::chrono::seconds(60));
+    controller.model.set_input(4, true);
+    ncrunThread.join();
+    ASSERT_TRUE(cutting);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Spindle operated in Overload Range for too long."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Normal Program Stop"), std::string::npos) << run.out;
+    const int32_t stoppedAt = controller.model.positions()[0];
+    EXPECT_GT(stoppedAt, 0);
+    constexpr int32_t kOneInch = 254000;  // the controller counts tenths of a micrometre
+    EXPECT_LT(stoppedAt, kOneInch / 2) << "the cut to X1 was stopped";
+    EXPECT_EQ(controller.model.queued_blocks(), 0u);
 }
 
 // Simulation mode (SimulationBroker=1): the broker's bridge is the simulated

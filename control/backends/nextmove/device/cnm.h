@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "control/backends/nextmove/device/input_timer.h"
+#include "control/backends/shared/input_timer.h"
 #include "control/backends/nextmove/device/nm_config.h"
 #include "control/backends/nextmove/device/nm_motion_message.h"
 #include "control/backends/nextmove/device/nm_spindle.h"
@@ -366,7 +366,7 @@ private:
     std::unique_ptr<CSpindle> spindle_;
     int32_t spindleAxis_ = -1, spindleCardAxis_ = -1;
     int32_t errorInput_ = 0;
-    std::vector<std::unique_ptr<CInputTimer>> inputTimers_;
+    InputTimerList inputTimers_;
     int32_t motionAxes_ = 0;
     int32_t numAxes_ = 0;  // "NumAxes": the motion axes without a spindle axis
     std::atomic<uint16_t> displayedSpeed_{0};

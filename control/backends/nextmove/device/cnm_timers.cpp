@@ -51,14 +51,7 @@ void CNM::FirePulses() {
 
 void CNM::LoadInputTimers() {
     std::lock_guard image(inputLock_);
-    inputTimers_.clear();
-    SettingSectionScope section("NMInTimers");
-    for (int n = 0;; ++n) {
-        const std::string key = "Timer" + std::to_string(n);
-        const std::string text = app_settings().GetSettingString(key.c_str(), "");
-        if (text.empty()) break;
-        if (auto timer = parse_input_timer(text.c_str())) inputTimers_.push_back(std::move(timer));
-    }
+    inputTimers_ = load_input_timers();
 }
 
 }  // namespace nextmove

@@ -1,13 +1,14 @@
 #pragma once
 // Timed inputs: a status bit that comes on once another status bit has been
 // on for a set time ([NMInTimers] "Timer%d" = "watched target ms flags").
+// The NextMove and the networked devices serve the same list at the end of
+// their input handlers.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "control/kernel/bitset512.h"
-
-namespace nextmove {
 
 class CInputTimer {
 public:
@@ -40,4 +41,8 @@ private:
 // Parses one "Timer%d" value; null when it does not hold four numbers.
 std::unique_ptr<CInputTimer> parse_input_timer(const char* text);
 
-}  // namespace nextmove
+using InputTimerList = std::vector<std::unique_ptr<CInputTimer>>;
+
+// Reads [NMInTimers] "Timer0", "Timer1", ... up to the first missing or
+// empty key; a value that does not give four numbers is skipped.
+InputTimerList load_input_timers();

@@ -1,10 +1,10 @@
-#include "control/backends/nextmove/device/input_timer.h"
+#include "control/backends/shared/input_timer.h"
 
 #include <cstdio>
+#include <string>
 
+#include "control/kernel/settings_service.h"
 #include "platform/time/clock.h"
-
-namespace nextmove {
 
 uint32_t CInputTimer::Start() {
     due_ = platform::tick_count() + duration_;
@@ -39,4 +39,14 @@ std::unique_ptr<CInputTimer> parse_input_timer(const char* text) {
                            static_cast<uint32_t>(duration), static_cast<uint32_t>(flags));
 }
 
-}  // namespace nextmove
+InputTimerList load_input_timers() {
+    InputTimerList timers;
+    SettingSectionScope section("NMInTimers");
+    for (int n = 0;; ++n) {
+        const std::string key = "Timer" + std::to_string(n);
+        const std::string text = app_settings().GetSettingString(key.c_str(), "");
+        if (text.empty()) break;
+        if (auto timer = parse_input_timer(text.c_str())) timers.push_back(std::move(timer));
+    }
+    return timers;
+}
