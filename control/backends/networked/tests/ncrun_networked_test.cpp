@@ -181,6 +181,7 @@ TEST(NetworkedSimulation, ProgramsRunWithoutANetworkedController) {
     fs::copy(kSource + "/data/+NetMill3", folder.path() / "+NetMill3", fs::copy_options::recursive);
     platform::write_private_profile_string("SCConfig", "SimulationBroker", "1", machine / "Machine.ini");
     for (const char* program : {"control/backends/networked/tests/programs/home_z.nc",
+                                "control/backends/networked/tests/programs/home_all.nc",
                                 "control/backends/networked/tests/programs/arcs.nc"}) {
         const std::string path = quoted(kSource + "/" + program);
         const Result run = ncrun("--config " + quoted(machine.string()) + " --controller --trace " + path);
