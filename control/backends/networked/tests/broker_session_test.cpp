@@ -18,6 +18,7 @@
 #include "control/backends/networked/tests/broker_fixture.h"
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"
+#include "platform/time/clock.h"
 
 namespace networked {
 namespace {
@@ -270,6 +271,36 @@ TEST_F(BrokerSession, AHomeItemCompletesOnlyWhenTheAxisHasMovedToItsHomeSwitch) 
     EXPECT_EQ(zAtCompletion, 0) << "the item ended before the axis reached its switch";
     EXPECT_GT(seenOnTheWay, 10) << "the axis did not move over time";
     EXPECT_TRUE(w().IsAxisHomed(2));
+    device->SetModeBit(SC_MODE_STREAMING, false);
+}
+
+// A reference return of an axis the controller does not have: the broker
+// refuses the home command each time, and the run must stop saying so rather
+// than wait for ever (a short refusal, drives still coming on, is ridden out).
+TEST_F(BrokerSession, AHomeTheControllerKeepsRefusingStopsTheRunNamingTheAxis) {
+    ASSERT_EQ(broker().WriteByte({2, 0, 0, 2}, 0), 0);  // Y not in use
+    platform::ManualClock clock(platform::now_ms());
+    platform::set_clock(&clock);
+    device->SetModeBit(SC_MODE_STREAMING, true);
+    SCQueueItem home;
+    home.kind = SC_ITEM_HOME;
+    home.homeAxis = 1;
+    ASSERT_TRUE(device->EnqueueCommand(&home));
+    std::string text;
+    for (const uint64_t after : {0, 20, 4900}) {
+        clock.advance(after);
+        device->Step();
+        EXPECT_EQ(device->TakeAlarms(), 0u) << "refused " << after << " ms: tried again";
+    }
+    EXPECT_FALSE(device->TakeInternalError(text));
+    clock.advance(100);
+    device->Step();
+    EXPECT_EQ(device->TakeAlarms(), static_cast<uint32_t>(SC_ALARM_INTERNAL));
+    ASSERT_TRUE(device->TakeInternalError(text));
+    EXPECT_NE(w().HomeStatus(), 0);
+    EXPECT_EQ(text, "Internal error (" + std::to_string(w().HomeStatus()) +
+                        "): the controller refuses to home the Y axis (it may not have it)");
+    platform::set_clock(nullptr);
     device->SetModeBit(SC_MODE_STREAMING, false);
 }
 
