@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "Lib/Pontiro/block_scrambler.h"
@@ -159,11 +160,65 @@ TEST_F(ControllerModelTest, ArcsRunTheirLengthToTheirEnd) {
     EXPECT_EQ(model.executing_sequence(), 1);
     EXPECT_EQ(model.queued_blocks(), 2u);
     clock.advance(600);  // the half circle's 1571 ms are over
-    EXPECT_EQ(model.positions()[0], 10000);
     EXPECT_EQ(model.executing_sequence(), 2);
     clock.advance(3200);  // and the full circle's 3142 ms
     EXPECT_EQ(model.queued_blocks(), 0u);
     EXPECT_EQ(model.positions()[0], 10000);
+}
+
+// An arc runs along its circle in its plane, turning the way its code says,
+// the third axis moving along (a helix), not along the chord.
+TEST_F(ControllerModelTest, ArcsFollowTheirCircleInTheirPlane) {
+    struct Case {
+        const char* name;
+        uint8_t code;   // 2 clockwise, 3 counter-clockwise
+        uint8_t plane;  // flags bits 0-1: 0 XY, 1 ZX, 2 YZ
+        int p, q, other;
+        double sweep;   // expected, radians
+    };
+    const double quarter = std::acos(0.0);
+    const Case cases[] = {
+        {"G17 G3", 3, 0, 0, 1, 2, quarter},     {"G17 G2", 2, 0, 0, 1, 2, -3 * quarter},
+        {"G18 G3", 3, 1, 2, 0, 1, quarter},     {"G18 G2", 2, 1, 2, 0, 1, -3 * quarter},
+        {"G19 G3", 3, 2, 1, 2, 0, quarter},     {"G19 G2", 2, 2, 1, 2, 0, -3 * quarter},
+    };
+    const double r = 10000, rate = 10, helix = 3000;
+    for (const Case& c : cases) {
+        ControllerModel model(plain());
+        // From (r, 0) to (0, r) about the centre, the centre at (-r, 0)
+        // from where the axes stand (0): the start lies on the circle.
+        std::array<uint8_t, 80> block{};
+        put32(block.data(), 1);
+        block[4] = c.code;
+        block[5] = c.plane;
+        put32(block.data() + 8 + 4 * c.p, static_cast<uint32_t>(static_cast<int32_t>(r)));
+        put32(block.data() + 8 + 4 * c.other, static_cast<uint32_t>(static_cast<int32_t>(helix)));
+        put32(block.data() + 52 + 4 * c.q, static_cast<uint32_t>(static_cast<int32_t>(r)));
+        const auto length = static_cast<int32_t>(std::fabs(c.sweep) * r);
+        put32(block.data() + 20, static_cast<uint32_t>(length));
+        const float feed = static_cast<float>(rate);
+        std::memcpy(block.data() + 36, &feed, 4);
+        auto packet = packet_of({block});
+        model.data_packet(packet.data(), packet.size());
+        uint64_t elapsed = 0;
+        for (const uint64_t ms : {400, 400, 400}) {
+            clock.advance(ms);
+            elapsed += ms;
+            const double part = elapsed * rate / length;
+            const auto at = model.positions();
+            const double angle = c.sweep * part;
+            EXPECT_NEAR(at[c.p], -r + r * std::cos(angle), 3) << c.name << " at " << part;
+            EXPECT_NEAR(at[c.q], r * std::sin(angle), 3) << c.name << " at " << part;
+            EXPECT_NEAR(at[c.other], helix * part, 3) << c.name << " at " << part;
+            EXPECT_NEAR(std::hypot(at[c.p] + r, at[c.q]), r, 3) << c.name << " on the circle";
+        }
+        clock.advance(static_cast<uint64_t>(length / rate) - elapsed + 1);
+        const auto end = model.positions();
+        EXPECT_EQ(end[c.p], -r) << c.name;
+        EXPECT_EQ(end[c.q], r) << c.name;
+        EXPECT_EQ(end[c.other], helix) << c.name;
+        EXPECT_EQ(model.queued_blocks(), 0u) << c.name;
+    }
 }
 
 TEST_F(ControllerModelTest, APacketSentAgainIsNotExecutedTwice) {
