@@ -143,6 +143,66 @@ TEST_F(ControllerModelTest, HomingMovesTheAxisToZeroOverTimeBeforeItReadsHomed) 
     EXPECT_EQ(homed(), 0x25) << "Y and A stay unhomed";
 }
 
+// Homing as the broker sets it up: the home direction, mode and speed of
+// the axis decide the path to the switch at 0 (pressed on the home side):
+// a search at the home speed, past the switch and back off to it at a
+// quarter of that speed when the mode's bit 0x4 says so; an axis already on
+// its switch only backs off. The axis reads homed only at the end.
+TEST_F(ControllerModelTest, HomingFollowsTheHomeDirectionModeAndSpeed) {
+    struct Register {
+        uint16_t group, number;
+        int32_t value;
+    };
+    struct Sample {
+        uint64_t at;  // ms after the request
+        int32_t x;
+        bool homed;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Register> settings;
+        int32_t start;
+        std::vector<Sample> samples;
+    };
+    // 1200000 ten-thousandths mm/min = 20 position units per ms.
+    const Case cases[] = {
+        {"negative, backing off",
+         {{0, 14, -1}, {0, 117, 5}, {3, 102, 1200000}},
+         4000,
+         {{150, 1000, false}, {300, -2000, false}, {500, -1000, false}, {700, 0, true}}},
+        {"the shared mode of older firmware",
+         {{0, 14, -1}, {0, 17, 4}, {3, 102, 1200000}},
+         4000,
+         {{300, -2000, false}, {700, 0, true}}},
+        {"positive, stopping at the switch",
+         {{0, 14, 1}, {0, 117, 1}, {3, 102, 2400000}},
+         -4000,
+         {{50, -2000, false}, {100, 0, true}}},
+        {"already on the switch: backs off only",
+         {{0, 14, -1}, {0, 117, 5}, {3, 102, 1200000}},
+         -4000,
+         {{400, -2000, false}, {800, 0, true}}},
+    };
+    const std::vector<uint8_t> poll(4);
+    for (const Case& c : cases) {
+        ControllerModel model(plain());
+        for (const Register& r : c.settings)
+            model.write_register(r.group, r.number, r.value);
+        model.write_register(1, 0, c.start);  // step X there
+        clock.advance(1000);
+        ASSERT_EQ(model.positions()[0], c.start) << c.name;
+        model.write_register(0, 11, 1);  // home X
+        uint64_t now = 0;
+        for (const Sample& sample : c.samples) {
+            clock.advance(sample.at - now);
+            now = sample.at;
+            EXPECT_EQ(model.positions()[0], sample.x) << c.name << " at " << sample.at << " ms";
+            const bool homed = model.data_packet(poll.data(), poll.size())[4 + 58] & 0x1;
+            EXPECT_EQ(homed, sample.homed) << c.name << " at " << sample.at << " ms";
+        }
+    }
+}
+
 // An arc (start and end relative to its centre, its length given) runs for
 // its length at its feed and ends at its end point, as does a full circle.
 TEST_F(ControllerModelTest, ArcsRunTheirLengthToTheirEnd) {
