@@ -423,6 +423,22 @@ void ControllerModel::fit_platter() {
     platter_.update(platform::now_ms(), outputs_, inputs_);
 }
 
+void ControllerModel::press_drawbar_button(bool down) {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    platter_.press_button(down);
+    if (platterFitted_)
+        platter_.update(platform::now_ms(), outputs_, inputs_);
+}
+
+void ControllerModel::set_air(bool present) {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    platter_.set_air(present);
+    if (platterFitted_)
+        platter_.update(platform::now_ms(), outputs_, inputs_);
+}
+
 int ControllerModel::platter_holder() {
     std::lock_guard lock(mutex_);
     advance_locked();

@@ -78,6 +78,10 @@ public:
     // inputs follow the outputs the host switches, over time.
     void fit_platter();
     int platter_holder();
+    // The fitted platter's drawbar button held down or let go, and the shop
+    // air present or failed (PlatterRig inputs 14 and 15).
+    void press_drawbar_button(bool down);
+    void set_air(bool present);
 
     // Tests and tools.
     void set_inputs(const std::array<uint8_t, 8>& inputs);

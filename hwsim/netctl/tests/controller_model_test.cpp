@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -279,6 +280,40 @@ TEST_F(ControllerModelTest, ArcsFollowTheirCircleInTheirPlane) {
         EXPECT_EQ(end[c.other], helix) << c.name;
         EXPECT_EQ(model.queued_blocks(), 0u) << c.name;
     }
+}
+
+// The platter's air cylinders (swing, drawbar) move only under air; the
+// drawbar button and the air are inputs 14 and 15.
+TEST_F(ControllerModelTest, ThePlattersCylindersNeedAirAndItsButtonIsAnInput) {
+    ControllerModel model(plain());
+    model.fit_platter();
+    // Every packet carries the outputs the host holds on.
+    std::vector<uint8_t> header(4);
+    auto input = [&](int n) { return (model.data_packet(header.data(), header.size())[4 + 24 + n / 8] >> (n % 8)) & 1; };
+    auto drive = [&](std::initializer_list<int> outputs) {
+        std::fill(header.begin(), header.end(), 0);
+        for (int n : outputs) header[n < 16 ? n / 8 : 3] |= static_cast<uint8_t>(1u << (n % 8));
+        model.data_packet(header.data(), header.size());
+    };
+    clock.advance(1);
+    EXPECT_EQ(input(PlatterRig::IN_AIR), 1);
+    EXPECT_EQ(input(PlatterRig::IN_BUTTON), 0);
+    model.press_drawbar_button(true);
+    EXPECT_EQ(input(PlatterRig::IN_BUTTON), 1);
+    model.press_drawbar_button(false);
+    EXPECT_EQ(input(PlatterRig::IN_BUTTON), 0);
+
+    model.set_air(false);
+    EXPECT_EQ(input(PlatterRig::IN_AIR), 0);
+    drive({PlatterRig::OUT_OUT, PlatterRig::OUT_DRAWBAR});
+    clock.advance(2 * PlatterRig::kSwingMs);
+    EXPECT_EQ(input(PlatterRig::IN_IS_IN), 1) << "no air: the swing stays in";
+    EXPECT_EQ(input(PlatterRig::IN_IS_OUT), 0);
+    EXPECT_EQ(input(PlatterRig::IN_CLOSED), 1) << "no air: the drawbar stays closed";
+    model.set_air(true);
+    clock.advance(PlatterRig::kSwingMs);
+    EXPECT_EQ(input(PlatterRig::IN_IS_OUT), 1) << "air back: the swing goes out";
+    EXPECT_EQ(input(PlatterRig::IN_OPEN), 1);
 }
 
 TEST_F(ControllerModelTest, APacketSentAgainIsNotExecutedTwice) {
