@@ -131,9 +131,10 @@ TEST_F(NetworkedMachine, AnM6TurnsTheControllersPlatterToTheNewToolsHolder) {
     EXPECT_EQ(controller.model.platter_holder(), 2);
 }
 
-// A reference return of Z: the controller homes Z over time (watched on
-// the controller while the run goes on), and the run waits for it: the
-// position read after the G28 line is the home switch's.
+// A reference return (a G28 without a C word homes every axis, Z first):
+// the controller homes Z over time (watched on the controller while the run
+// goes on), and the run waits for it: the positions read after the G28 line
+// are the home switches'.
 TEST_F(NetworkedMachine, AReferenceReturnWaitsForTheControllersHoming) {
     UseMachine("#NET0001");
     std::atomic<bool> running{true};
@@ -155,7 +156,7 @@ TEST_F(NetworkedMachine, AReferenceReturnWaitsForTheControllersHoming) {
     running = false;
     watch.join();
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("4 1.0000 -1.0000 -0.2000\n5 1.0000 -1.0000 0.0000\n6 0.5000 -0.5000 0.0000\n"),
+    EXPECT_NE(run.out.find("4 1.0000 -1.0000 -0.2000\n5 0.0000 0.0000 0.0000\n6 0.5000 -0.5000 0.0000\n"),
               std::string::npos)
         << run.out;
     const auto lowest = std::min_element(z.begin(), z.end());

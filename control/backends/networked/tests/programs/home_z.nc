@@ -1,5 +1,5 @@
-(reference return of Z only: with G91 the intermediate point is where Z is)
-(so only the controller homing moves Z up)
+(reference return: with G91 G28 Z0 the intermediate point is where Z is,)
+(so only the controller homing moves Z up; without a C word every axis homes)
 G20 G90
 G0 X1 Y-1 Z-0.2
 G91 G28 Z0
