@@ -6,13 +6,16 @@
 // (PONTIRO_EMLUATOR_WITHOUT = its number).
 #include <cstring>
 
+#include "hwsim/emulator/broker_edition.h"
 #include "hwsim/emulator/loopback_bridge.h"
 #include "platform/time/clock.h"
 
 namespace {
 
+// Made at the first call, which the broker that loaded this library makes.
 hwsim::LoopbackBridge& bridge() {
-    static hwsim::LoopbackBridge instance;
+    static hwsim::LoopbackBridge instance(hwsim::milling_broker_loaded() ? hwsim::LoopbackBridge::Machine::Mill
+                                                                         : hwsim::LoopbackBridge::Machine::Lathe);
     return instance;
 }
 

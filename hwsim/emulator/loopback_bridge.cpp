@@ -1,6 +1,7 @@
 #include "hwsim/emulator/loopback_bridge.h"
 
 #include "Lib/Pontiro/block_packing.h"
+#include "hwsim/netctl/mill_image.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,11 +17,14 @@ constexpr int kFailuresUntilDisconnected = 5;
 
 }  // namespace
 
-LoopbackBridge::LoopbackBridge() { restart(); }
+LoopbackBridge::LoopbackBridge(Machine machine) : machine_(machine) { restart(); }
 
 void LoopbackBridge::restart() {
     model_ = std::make_unique<ControllerModel>();
-    load_start_image(*model_);
+    if (machine_ == Machine::Mill)
+        load_three_axis_mill(*model_);
+    else
+        load_start_image(*model_);
     connected_.store(nullptr);
     opened_.store(false);
     refuseError_.store(0);

@@ -33,7 +33,13 @@ struct RegisterAccess {
 
 class LoopbackBridge {
 public:
-    LoopbackBridge();
+    // The machine the controller drives: it decides the registers at
+    // power-on. The turning broker's lathe has X and Z; the milling broker's
+    // mill is the three-axis mill `netctl --mill` presents (X, Y and Z in
+    // use, its tools and its platter), so every axis the mill homes exists.
+    enum class Machine { Lathe, Mill };
+
+    explicit LoopbackBridge(Machine machine = Machine::Lathe);
 
     int32_t open(uint8_t* connected);
     void close();
@@ -50,7 +56,7 @@ public:
     void record(bool on);
     std::vector<RegisterAccess> traffic();
     ControllerModel& model() { return *model_; }
-    // Power-on again: a fresh controller with the start image, the settings
+    // Power-on again: a fresh controller with the machine's start image, the settings
     // at their defaults and no connected flag kept (for a test's next case).
     void restart();
 
@@ -63,6 +69,7 @@ private:
     void note(char kind, int32_t bank, int32_t number, int32_t value, bool done);
     void fail_exchange();
 
+    Machine machine_;
     std::unique_ptr<ControllerModel> model_;
     std::atomic<uint8_t*> connected_{nullptr};
     std::atomic<bool> opened_{false};

@@ -18,6 +18,11 @@ constexpr uint16_t kManualGroup = 1;
 // Group 0: home all axes, then axes 1-4.
 constexpr uint16_t kHomeAllRegister = 10;
 constexpr uint16_t kHomeRegisters[4] = {11, 12, 13, 18};
+constexpr uint16_t kHomeDirectionRegisters[4] = {14, 15, 16, 19};
+constexpr uint16_t kSharedHomeMode = 17, kHomeModeBase = 117;  // + 100 per axis
+constexpr uint16_t kSpeedGroup = 3, kHomeSpeedBase = 102;      // + 100 per axis
+constexpr int32_t kBackOffMode = 0x4;
+constexpr double kTenThousandthsPerMinuteToPerMs = 1.0 / 60000.0;
 constexpr uint16_t kStepRegisters = 0, kJogDirectionRegisters = 4, kJogStartRegisters = 8;
 // A jog runs until it is stopped; this is far beyond any axis' travel.
 constexpr double kContinuousJog = 1e9;
@@ -103,21 +108,53 @@ void ControllerModel::home_register_locked(uint16_t number) {
     advance_locked();
 }
 
+double ControllerModel::home_rate_locked(int axis) {
+    const int32_t speed = registers_[register_key(kSpeedGroup, static_cast<uint16_t>(kHomeSpeedBase + 100 * axis))];
+    return speed > 0 ? speed * kTenThousandthsPerMinuteToPerMs : kHomeRate;
+}
+
+// The phases of one axis's homing: the search towards the switch (past it
+// when the mode backs off) and the back-off to it.
 void ControllerModel::start_home_locked() {
     const int axis = homesPending_.front();
     homesPending_.pop_front();
+    const double at = position_[static_cast<size_t>(axis)];
+    const int32_t direction = registers_[register_key(0, kHomeDirectionRegisters[axis])];
+    const double side = direction == 1 ? 1.0 : direction == -1 ? -1.0 : (at > 0 ? -1.0 : 1.0);
+    int32_t mode = registers_[register_key(0, static_cast<uint16_t>(kHomeModeBase + 100 * axis))];
+    if (mode == 0)
+        mode = registers_[register_key(0, kSharedHomeMode)];
+    const bool backOff = (mode & kBackOffMode) != 0;
+    const double rate = home_rate_locked(axis);
+    homePhases_.clear();
+    const bool onSwitch = at * side > 0;
+    if (!onSwitch)
+        homePhases_.push_back({backOff ? side * kHomeOverrun : 0.0, rate});
+    if (backOff || onSwitch)
+        homePhases_.push_back({0.0, backOff ? rate * kBackOffPart : rate});
+    homingAxis_ = axis;
+    start_home_phase_locked();
+}
+
+void ControllerModel::start_home_phase_locked() {
+    const HomePhase phase = homePhases_.front();
+    homePhases_.pop_front();
+    const auto axis = static_cast<size_t>(homingAxis_);
     motion_ = Motion{};
-    motion_.delta[static_cast<size_t>(axis)] = -position_[static_cast<size_t>(axis)];
-    motion_.length = std::fabs(position_[static_cast<size_t>(axis)]);
-    motion_.rate = kHomeRate;
+    motion_.delta[axis] = phase.target - position_[axis];
+    motion_.length = std::fabs(motion_.delta[axis]);
+    motion_.rate = phase.rate;
     start_ = position_;
     moving_ = true;
     jogging_ = false;
-    homingAxis_ = axis;
 }
 
 void ControllerModel::end_motion_locked() {
     moving_ = false;
+    if (homingAxis_ >= 0 && !homePhases_.empty()) {
+        start_home_phase_locked();
+        return;
+    }
     if (homingAxis_ >= 0)
         homedMask_ |= static_cast<uint8_t>(1u << homingAxis_);
     homingAxis_ = -1;
@@ -167,6 +204,7 @@ void ControllerModel::channel_command_locked(int32_t command) {
         moving_ = false;
         homingAxis_ = -1;
         homesPending_.clear();
+        homePhases_.clear();
         executing_ = 0;
         runAcknowledge_ = 0;
         break;
@@ -183,6 +221,7 @@ void ControllerModel::set_emergency_stop(bool on) {
         moving_ = false;
         homingAxis_ = -1;
         homesPending_.clear();
+        homePhases_.clear();
     }
 }
 
@@ -284,16 +323,14 @@ void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) 
     motion_ = Motion{};
     jogging_ = false;
     homingAxis_ = -1;
+    homePhases_.clear();
     motion_.block = block;
     const uint8_t* b = block.data();
     const uint8_t code = b[4];
     executing_ = field(b, 0);
     if (moves_axes(code)) {
         if (is_arc(code)) {
-            // Arcs carry start and end relative to the centre; the model
-            // follows the chord between them.
-            for (int axis = 0; axis < 3; ++axis)
-                motion_.delta[axis] = double(field(b, 52 + 4 * axis)) - field(b, 8 + 4 * axis);
+            start_arc_locked(b);
         } else {
             for (int axis = 0; axis < 3; ++axis)
                 motion_.delta[axis] = field(b, 8 + 4 * axis);
@@ -312,10 +349,94 @@ void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) 
     moving_ = true;
 }
 
+// Arcs carry their plane in the flags (0 XY, 1 ZX, 2 YZ), and start and end
+// relative to the centre in the plane's two axes; the third axis moves
+// along (a helix). Code 2 turns clockwise in the plane.
+void ControllerModel::start_arc_locked(const uint8_t* b) {
+    constexpr int kPlanes[3][2] = {{0, 1}, {2, 0}, {1, 2}};
+    const int plane = std::min(b[5] & 3, 2);
+    ArcPath& path = motion_.path;
+    path.p = kPlanes[plane][0];
+    path.q = kPlanes[plane][1];
+    const int axes[2] = {path.p, path.q};
+    double start[2], end[2];
+    for (int axis = 0; axis < 3; ++axis)
+        motion_.delta[axis] = field(b, 8 + 4 * axis);
+    for (int k = 0; k < 2; ++k) {
+        start[k] = field(b, 8 + 4 * axes[k]);
+        end[k] = field(b, 52 + 4 * axes[k]);
+        motion_.delta[axes[k]] = end[k] - start[k];
+        path.centre[k] = position_[axes[k]] - start[k];
+    }
+    path.radiusStart = std::hypot(start[0], start[1]);
+    path.radiusEnd = std::hypot(end[0], end[1]);
+    path.angleStart = std::atan2(start[1], start[0]);
+    const double twoPi = 2 * std::acos(-1.0);
+    double sweep = std::atan2(end[1], end[0]) - path.angleStart;
+    const bool clockwise = b[4] == 2;
+    // Start and end at one point: a full circle.
+    if (clockwise) {
+        while (sweep >= 0) sweep -= twoPi;
+    } else {
+        while (sweep <= 0) sweep += twoPi;
+    }
+    path.sweep = sweep;
+    motion_.arc = true;
+}
+
+// Puts the axes where the motion under way is after `fraction` of it.
+void ControllerModel::place_locked(double fraction) {
+    for (int axis = 0; axis < 4; ++axis)
+        position_[axis] = start_[axis] + motion_.delta[axis] * fraction;
+    if (!motion_.arc)
+        return;
+    const ArcPath& path = motion_.path;
+    const double angle = path.angleStart + path.sweep * fraction;
+    const double radius = path.radiusStart + (path.radiusEnd - path.radiusStart) * fraction;
+    position_[path.p] = path.centre[0] + radius * std::cos(angle);
+    position_[path.q] = path.centre[1] + radius * std::sin(angle);
+}
+
+// Axis velocities in position units per millisecond: along the path.
+std::array<double, 4> ControllerModel::velocity_locked() const {
+    std::array<double, 4> velocity{};
+    if (!moving_ || motion_.length <= 0)
+        return velocity;
+    const double perFraction = motion_.rate / motion_.length;
+    for (int axis = 0; axis < 4; ++axis)
+        velocity[axis] = motion_.delta[axis] * perFraction;
+    if (motion_.arc) {
+        const ArcPath& path = motion_.path;
+        const double fraction = motion_.done / motion_.length;
+        const double angle = path.angleStart + path.sweep * fraction;
+        const double radius = path.radiusStart + (path.radiusEnd - path.radiusStart) * fraction;
+        const double dRadius = path.radiusEnd - path.radiusStart;
+        velocity[path.p] = (dRadius * std::cos(angle) - radius * path.sweep * std::sin(angle)) * perFraction;
+        velocity[path.q] = (dRadius * std::sin(angle) + radius * path.sweep * std::cos(angle)) * perFraction;
+    }
+    return velocity;
+}
+
 void ControllerModel::fit_platter() {
     std::lock_guard lock(mutex_);
     platterFitted_ = true;
     platter_.update(platform::now_ms(), outputs_, inputs_);
+}
+
+void ControllerModel::press_drawbar_button(bool down) {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    platter_.press_button(down);
+    if (platterFitted_)
+        platter_.update(platform::now_ms(), outputs_, inputs_);
+}
+
+void ControllerModel::set_air(bool present) {
+    std::lock_guard lock(mutex_);
+    advance_locked();
+    platter_.set_air(present);
+    if (platterFitted_)
+        platter_.update(platform::now_ms(), outputs_, inputs_);
 }
 
 int ControllerModel::platter_holder() {
@@ -344,6 +465,7 @@ void ControllerModel::advance_locked() {
         const double needed = (motion_.length - motion_.done) / motion_.rate;
         if (needed <= left) {
             left -= needed;
+            // Exactly at the end point, whatever the path.
             for (int axis = 0; axis < 4; ++axis)
                 position_[axis] = start_[axis] + motion_.delta[axis];
             end_motion_locked();
@@ -352,9 +474,7 @@ void ControllerModel::advance_locked() {
         if (left <= 0)
             return;
         motion_.done += motion_.rate * left;
-        const double fraction = motion_.length > 0 ? motion_.done / motion_.length : 1;
-        for (int axis = 0; axis < 4; ++axis)
-            position_[axis] = start_[axis] + motion_.delta[axis] * fraction;
+        place_locked(motion_.length > 0 ? motion_.done / motion_.length : 1);
         return;
     }
 }
@@ -380,11 +500,9 @@ std::array<uint8_t, 132> ControllerModel::reply_locked() {
     status[59] = 1;   // byte 57 bit 0 is valid
     status[58] = homedMask_;  // referenced: the homing request bits are stored inverted
     status[60] = 0x0F;  // axes 1-4 enabled
-    for (int axis = 0; axis < 4; ++axis) {
-        const double velocity =
-            moving_ && motion_.length > 0 ? motion_.rate * motion_.delta[axis] / motion_.length : 0.0;
-        put_float(status + 64 + 4 * axis, static_cast<float>(velocity));
-    }
+    const std::array<double, 4> velocity = velocity_locked();
+    for (int axis = 0; axis < 4; ++axis)
+        put_float(status + 64 + 4 * axis, static_cast<float>(velocity[axis]));
     return reply;
 }
 

@@ -35,8 +35,12 @@ public:
     static constexpr size_t kAcceptedKept = 1024;
     // Jogs (manual moves of one axis) run at this rate.
     static constexpr double kJogRate = 20.0;
-    // An axis homes at this rate to its home switch at position 0.
+    // An axis homes at this rate when no home speed has been written.
     static constexpr double kHomeRate = 20.0;
+    // A search that backs off runs this far past the switch before it stops.
+    static constexpr double kHomeOverrun = 2000.0;
+    // Backing off to the switch runs at this part of the home speed.
+    static constexpr double kBackOffPart = 0.25;
 
     explicit ControllerModel(ControllerConfig config = {});
 
@@ -47,8 +51,17 @@ public:
     // 1 starts a jog in that direction, 0 stops it. A manual move starts
     // only while no block runs. Group 0 numbers 11, 12, 13 and 18 home axes
     // 1-4, 10 all (Z first): the axis reads unhomed (status byte 58) until
-    // it has moved to 0. Any other register holds what was last
-    // written (0 at start).
+    // its homing has ended at its home switch, at position 0. The switch is
+    // pressed on the home side of 0: the axis searches it towards its home
+    // direction (group 0 numbers 14, 15, 16, 19 for axes 1-4: 1 positive,
+    // -1 negative, 0 towards the switch from where the axis stands) at its
+    // home speed (group 3 number 102 + 100 x (axis - 1), ten-thousandths of
+    // a millimetre per minute; kHomeRate while 0). Home mode (group 0
+    // number 117 + 100 x (axis - 1), else the shared 0/17) bit 0x4: the
+    // search runs kHomeOverrun past the switch and backs off to it at
+    // kBackOffPart of the speed; without it the search stops at the switch.
+    // An axis already on its switch only backs off. Any other register
+    // holds what was last written (0 at start).
     int32_t read_register(uint16_t group, uint16_t number);
     void write_register(uint16_t group, uint16_t number, int32_t value);
     bool special_command(uint16_t group, uint16_t number, uint32_t value);
@@ -65,6 +78,10 @@ public:
     // inputs follow the outputs the host switches, over time.
     void fit_platter();
     int platter_holder();
+    // The fitted platter's drawbar button held down or let go, and the shop
+    // air present or failed (PlatterRig inputs 14 and 15).
+    void press_drawbar_button(bool down);
+    void set_air(bool present);
 
     // Tests and tools.
     void set_inputs(const std::array<uint8_t, 8>& inputs);
@@ -89,12 +106,23 @@ public:
     bool expects_scrambled_blocks();
 
 private:
+    // An arc in its plane: axes p and q, the centre (absolute), the radius
+    // at start and end (they may differ by rounding), the start angle and
+    // the signed sweep (negative clockwise).
+    struct ArcPath {
+        int p = 0, q = 1;
+        double centre[2] = {};
+        double radiusStart = 0, radiusEnd = 0;
+        double angleStart = 0, sweep = 0;
+    };
     struct Motion {
         std::array<uint8_t, 80> block{};
         std::array<double, 4> delta{};
         double length = 0;
         double rate = 1;
         double done = 0;
+        bool arc = false;
+        ArcPath path;
     };
 
     void advance_locked();
@@ -107,7 +135,12 @@ private:
     void start_jog_locked(int axis, double distance);
     void home_register_locked(uint16_t number);
     void start_home_locked();
+    void start_home_phase_locked();
+    double home_rate_locked(int axis);
     void end_motion_locked();
+    void start_arc_locked(const uint8_t* block);
+    void place_locked(double fraction);
+    std::array<double, 4> velocity_locked() const;
 
     std::mutex mutex_;
     ControllerConfig config_;
@@ -124,6 +157,11 @@ private:
     bool jogging_ = false;  // the motion under way is a manual move
     int homingAxis_ = -1;   // the axis the motion under way homes
     std::deque<int> homesPending_;
+    struct HomePhase {
+        double target;
+        double rate;
+    };
+    std::deque<HomePhase> homePhases_;  // what is left of the homing under way
     uint8_t homedMask_ = 0x2F;  // status byte 58: axes 1-4 and 6 start referenced
     Motion motion_;
     std::array<double, 4> start_{};

@@ -33,18 +33,20 @@ void PlatterRig::update(uint64_t now, const std::array<uint8_t, 3>& outputs, std
             dwellLeft_ = kDwellMs;
         }
     }
+    // The cylinders move only under air.
+    const uint64_t underAir = air_ ? elapsed : 0;
     const bool wantIn = bit(outputs, OUT_IN), wantOut = bit(outputs, OUT_OUT);
-    if ((wantIn && !in_) || (wantOut && in_)) {
+    if (air_ && ((wantIn && !in_) || (wantOut && in_))) {
         in_ = wantIn;
         swingLeft_ = kSwingMs;
     }
-    swingLeft_ -= std::min(swingLeft_, elapsed);
+    swingLeft_ -= std::min(swingLeft_, underAir);
     const bool open = bit(outputs, OUT_DRAWBAR);
-    if (open != open_) {
+    if (air_ && open != open_) {
         open_ = open;
         drawbarLeft_ = kDrawbarMs;
     }
-    drawbarLeft_ -= std::min(drawbarLeft_, elapsed);
+    drawbarLeft_ -= std::min(drawbarLeft_, underAir);
 
     const bool inPosition = turning_ == 0;
     put(inputs, IN_IN_POSITION, inPosition);
@@ -53,6 +55,8 @@ void PlatterRig::update(uint64_t now, const std::array<uint8_t, 3>& outputs, std
     put(inputs, IN_IS_OUT, swingLeft_ == 0 && !in_);
     put(inputs, IN_CLOSED, drawbarLeft_ == 0 && !open_);
     put(inputs, IN_OPEN, drawbarLeft_ == 0 && open_);
+    put(inputs, IN_BUTTON, button_);
+    put(inputs, IN_AIR, air_);
 }
 
 }  // namespace hwsim

@@ -188,7 +188,9 @@ bool SiegWrapper::GetBacklash(int axis, double& inches) {
 }
 
 bool SiegWrapper::HomeAxis(int axis) {
-    if (!broker_.IsLoaded() || !Done("HomeAxis", broker_.Execute(axis_item(21, axis)))) return false;
+    if (!broker_.IsLoaded()) return false;
+    homeStatus_ = broker_.Execute(axis_item(21, axis));
+    if (!Done("HomeAxis", homeStatus_)) return false;
     homeDeadline_ = platform::now_ms() + 250;
     homingAxis_ = axis;
     return true;

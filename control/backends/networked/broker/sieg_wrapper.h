@@ -59,6 +59,8 @@ public:
 
     int LimitMask() const;
     int32_t HomingAxis() const { return homingAxis_; }
+    // The broker's status of the last HomeAxis (0 when it was taken).
+    int32_t HomeStatus() const { return homeStatus_; }
 
 private:
     bool Done(const char* name, int32_t status);  // a write or command
@@ -67,6 +69,7 @@ private:
     BrokerLibrary& broker_;
     uint32_t capabilities_ = 0;
     int32_t homingAxis_ = -1;
+    int32_t homeStatus_ = 0;
     int axisCount_ = 3;  // as the last PollAxes was told
     uint64_t homeDeadline_ = 0;
     double jogDistance_[4] = {};

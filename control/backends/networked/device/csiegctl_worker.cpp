@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kWorkerPeriodMs = 20;
 constexpr uint64_t kToolChangeSettleMs = 2000;
+// How long the controller may refuse a home command (drives still coming on,
+// say) before the run stops: an axis it does not have is refused for ever.
+constexpr uint64_t kHomeRefusedMs = 5000;
 constexpr uint8_t kChannelStopped = 4;
 
 bool is_barrier(const SCQueueEntry& e, bool singleStep) {
@@ -138,6 +141,21 @@ bool CSiegCtl::ToolChangeSettled(SCQueueItem& item) {
     return now >= item.waitDeadline && wrapper_->GetChannelState();
 }
 
+// A refused home command is tried again on every feed; once the controller
+// has refused it for kHomeRefusedMs the run stops and says which axis.
+void CSiegCtl::GiveUpRefusedHome(SCQueueItem& item, int device) {
+    const uint64_t now = platform::now_ms();
+    if (item.waitDeadline == 0) {
+        item.waitDeadline = (now + kHomeRefusedMs) | 1;
+        return;
+    }
+    if (now < item.waitDeadline || internalError_) return;
+    platform::log_printf(platform::LOG_ERROR, "The controller refuses to home the %c axis", axis_letter(device, 'X'));
+    SetInternalError(SCGCodeError{wrapper_->HomeStatus(), 0,
+                                  std::string("the controller refuses to home the ") + axis_letter(device, 'X') +
+                                      " axis (it may not have it)"});
+}
+
 void CSiegCtl::CompleteUpTo(int32_t line) {
     std::lock_guard download(downloadLock_);
     for (int i = 0; i < queue_->count; ++i) {
@@ -206,10 +224,17 @@ bool CSiegCtl::Send(SCQueueEntry& e) {
     if (e.type == SC_ENTRY_ITEM && e.item && e.item->kind == SC_ITEM_HOME) {
         const int device = axisMap_[e.item->homeAxis & 3];
         const int bit = e.item->homeDirection ? device : 8 + device;
-        e.item->latched = (homeLatch_ & (1u << bit)) ? 0 : (1 << bit);
-        homeLatch_ |= static_cast<uint16_t>(1u << bit);
+        if (!e.item->latched && !(homeLatch_ & (1u << bit))) {
+            e.item->latched = 1 << bit;
+            homeLatch_ |= static_cast<uint16_t>(1u << bit);
+        }
         e.inFlight = 1;
-        if (!wrapper_->HomeAxis(device)) return false;
+        if (!wrapper_->HomeAxis(device)) {
+            // Not in flight after all: the scan would wait for it for ever.
+            e.inFlight = 0;
+            GiveUpRefusedHome(*e.item, device);
+            return false;
+        }
     } else {
         line = e.type == SC_ENTRY_ITEM ? format_item_line(*e.item, axisMap_, config_.axisCount)
                                        : format_spindle_line(e.value != 0, e.second != 0, spindleSpeed_);

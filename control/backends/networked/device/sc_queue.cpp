@@ -6,11 +6,11 @@
 
 namespace networked {
 
-namespace {
-
 char axis_letter(int deviceAxis, char base) {
     return deviceAxis == 3 && base == 'X' ? 'A' : static_cast<char>(base + deviceAxis);
 }
+
+namespace {
 
 std::string word(char letter, double inches) { return letter + format_trimmed(inches * kMmPerInch); }
 

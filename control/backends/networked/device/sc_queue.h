@@ -74,4 +74,8 @@ std::string format_trimmed(double value, int decimals = 6);
 std::string format_item_line(const SCQueueItem& item, const uint8_t axisMap[4], int axisCount);
 std::string format_spindle_line(bool on, bool clockwise, int rpm);
 
+// The letter of a device axis in a queue-file line: from `base` ('X' for
+// axes, 'I' for centre words) on, the fourth axis of 'X' being 'A'.
+char axis_letter(int deviceAxis, char base);
+
 }  // namespace networked

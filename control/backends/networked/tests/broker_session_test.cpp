@@ -18,6 +18,8 @@
 #include "control/backends/networked/tests/broker_fixture.h"
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"
+#include "platform/testing/eventually.h"
+#include "platform/time/clock.h"
 
 namespace networked {
 namespace {
@@ -270,6 +272,72 @@ TEST_F(BrokerSession, AHomeItemCompletesOnlyWhenTheAxisHasMovedToItsHomeSwitch) 
     EXPECT_EQ(zAtCompletion, 0) << "the item ended before the axis reached its switch";
     EXPECT_GT(seenOnTheWay, 10) << "the axis did not move over time";
     EXPECT_TRUE(w().IsAxisHomed(2));
+    device->SetModeBit(SC_MODE_STREAMING, false);
+}
+
+// The axis set-up reaches the controller's home registers through the
+// broker, and the controller homes by them: Z homes upwards at 10 in/min,
+// runs past its switch and backs off to it; the item completes only there.
+TEST_F(BrokerSession, TheAxisSetUpDecidesHowTheControllerHomes) {
+    AxisSetup setup;
+    setup.homeNegative = false;
+    setup.homeMode = 5;
+    setup.homeSpeed = 10;  // in/min
+    ASSERT_TRUE(w().ConfigureAxis(2, setup));
+    EXPECT_EQ(controller.model.read_register(0, 16), 1) << "home direction of Z: positive";
+    EXPECT_EQ(controller.model.read_register(0, 317), 5) << "home mode of Z";
+    EXPECT_EQ(controller.model.read_register(3, 302), 2540000) << "home speed of Z, 0.0001 mm/min";
+
+    controller.model.write_register(1, 2, -20000);  // Z below its switch
+    ASSERT_TRUE(platform::testing::eventually([&] { return controller.model.positions()[2] == -20000; }));
+    device->SetModeBit(SC_MODE_STREAMING, true);
+    SCQueueItem home;
+    home.kind = SC_ITEM_HOME;
+    home.homeAxis = 2;
+    ASSERT_TRUE(device->EnqueueCommand(&home));
+    int32_t highest = -20000, zAtCompletion = -1;
+    bool completed = false;
+    ASSERT_TRUE(platform::testing::eventually([&] {
+        device->Step();
+        const int32_t z = controller.model.positions()[2];
+        highest = std::max(highest, z);
+        while (device->TakeCompletion()) completed = true;
+        if (completed) zAtCompletion = z;
+        return completed;
+    }));
+    EXPECT_EQ(zAtCompletion, 0);
+    EXPECT_GT(highest, 1000) << "the search did not run past the switch";
+    EXPECT_LE(highest, static_cast<int32_t>(hwsim::ControllerModel::kHomeOverrun));
+    device->SetModeBit(SC_MODE_STREAMING, false);
+}
+
+// A reference return of an axis the controller does not have: the broker
+// refuses the home command each time, and the run must stop saying so rather
+// than wait for ever (a short refusal, drives still coming on, is ridden out).
+TEST_F(BrokerSession, AHomeTheControllerKeepsRefusingStopsTheRunNamingTheAxis) {
+    ASSERT_EQ(broker().WriteByte({2, 0, 0, 2}, 0), 0);  // Y not in use
+    platform::ManualClock clock(platform::now_ms());
+    platform::set_clock(&clock);
+    device->SetModeBit(SC_MODE_STREAMING, true);
+    SCQueueItem home;
+    home.kind = SC_ITEM_HOME;
+    home.homeAxis = 1;
+    ASSERT_TRUE(device->EnqueueCommand(&home));
+    std::string text;
+    for (const uint64_t after : {0, 20, 4900}) {
+        clock.advance(after);
+        device->Step();
+        EXPECT_EQ(device->TakeAlarms(), 0u) << "refused " << after << " ms: tried again";
+    }
+    EXPECT_FALSE(device->TakeInternalError(text));
+    clock.advance(100);
+    device->Step();
+    EXPECT_EQ(device->TakeAlarms(), static_cast<uint32_t>(SC_ALARM_INTERNAL));
+    ASSERT_TRUE(device->TakeInternalError(text));
+    EXPECT_NE(w().HomeStatus(), 0);
+    EXPECT_EQ(text, "Internal error (" + std::to_string(w().HomeStatus()) +
+                        "): the controller refuses to home the Y axis (it may not have it)");
+    platform::set_clock(nullptr);
     device->SetModeBit(SC_MODE_STREAMING, false);
 }
 

@@ -15,6 +15,7 @@
 #include "control/kernel/control_flags.h"
 #include "control/kernel/keyboard_state.h"
 #include "control/kernel/queue_node.h"
+#include "platform/testing/eventually.h"
 
 namespace networked {
 namespace {
@@ -106,6 +107,40 @@ TEST_F(DeviceInputs, DoorOpensAtTheFirstPollWithAirAndWaitsForTheShield) {
     EXPECT_FALSE(device->OutputOn(101));
     Inputs({{132, kOn}});
     EXPECT_EQ(sc_door_handler(&ctx, &close.node, HM_POLL), 1);
+}
+
+// The platter's shop air and drawbar button reach the back-end as the sample
+// mill maps them (air present 121 from the controller's input 15, so input
+// 3; the button 138 from input 14): a door closing waits while the air is
+// gone and closes when it is back.
+TEST_F(DeviceInputs, TheControllersAirAndDrawbarButtonReachTheDoorAndInput138) {
+    constexpr int32_t kAirInput = 16, kButtonInput = 15;  // map codes: controller input + 1
+    Inputs({{121, kAirInput}, {138, kButtonInput}, {132, kOff}});
+    auto input_becomes = [&](int n, bool on) {
+        return platform::testing::eventually([&] {
+            device->InputPass();
+            return device->InputOn(n) == on;
+        });
+    };
+    ASSERT_TRUE(input_becomes(3, true));
+    EXPECT_FALSE(device->InputOn(138));
+    controller.model.press_drawbar_button(true);
+    EXPECT_TRUE(input_becomes(138, true));
+    controller.model.press_drawbar_button(false);
+    EXPECT_TRUE(input_becomes(138, false));
+
+    ASSERT_TRUE(device->SetOutput(101, true));
+    controller.model.set_air(false);
+    ASSERT_TRUE(input_becomes(3, false));
+    DoorNode close(false);
+    sc_door_handler(&ctx, &close.node, HM_QUEUED);
+    sc_door_handler(&ctx, &close.node, HM_START);
+    EXPECT_EQ(sc_door_handler(&ctx, &close.node, HM_POLL), 0);
+    EXPECT_TRUE(device->OutputOn(101)) << "no air: the door stays";
+    controller.model.set_air(true);
+    ASSERT_TRUE(input_becomes(3, true));
+    EXPECT_EQ(sc_door_handler(&ctx, &close.node, HM_POLL), 0);
+    EXPECT_FALSE(device->OutputOn(101)) << "air back: the door closes";
 }
 
 TEST_F(DeviceInputs, OpeningTheDoorWithTheSpindleOnStopsTheRun) {

@@ -132,7 +132,7 @@ TEST_F(NetworkedMachine, AnM6TurnsTheControllersPlatterToTheNewToolsHolder) {
     EXPECT_EQ(controller.model.platter_holder(), 2);
 }
 
-// A reference return of Z: the controller homes Z over time (watched on
+// A reference return of Z (C4): the controller homes Z over time (watched on
 // the controller while the run goes on), and the run waits for it: the
 // position read after the G28 line is the home switch's.
 TEST_F(NetworkedMachine, AReferenceReturnWaitsForTheControllersHoming) {
@@ -208,6 +208,7 @@ TEST(NetworkedSimulation, ProgramsRunWithoutANetworkedController) {
     fs::copy(kSource + "/data/+NetMill3", folder.path() / "+NetMill3", fs::copy_options::recursive);
     platform::write_private_profile_string("SCConfig", "SimulationBroker", "1", machine / "Machine.ini");
     for (const char* program : {"control/backends/networked/tests/programs/home_z.nc",
+                                "control/backends/networked/tests/programs/home_all.nc",
                                 "control/backends/networked/tests/programs/arcs.nc"}) {
         const std::string path = quoted(kSource + "/" + program);
         const Result run = ncrun("--config " + quoted(machine.string()) + " --controller --trace " + path);
