@@ -95,7 +95,7 @@ TEST(NcrunOnStepper, CardReachesTheSimulatedMillsPositions) {
 
 TEST_F(HomingMill, SetThenCheckFindsTheReferenceAgain) {
     edit("InMap0=100 0 2", "InMap0=104 0 2");
-    const Result r = run("G90 G20\nG28 X0\nG30 X0\nG0 Y-1\nM2\n");
+    const Result r = run("G90 G20\nG28 X0 C1\nG30 X0 C1\nG0 Y-1\nM2\n");
     EXPECT_NE(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Reference Point Check Failed"), std::string::npos) << r.out;
     // The last position read back: X where the check found the switch, at
@@ -113,7 +113,7 @@ TEST_F(HomingMill, SetThenCheckFindsTheReferenceAgain) {
 TEST_F(HomingMill, CheckOutsideTheToleranceStopsTheRun) {
     edit("InMap0=100 0 2", "InMap0=104 0 2");
     edit("RefPtPos=0 0 0", "RefPtPos=0.01 0 0");
-    const Result r = run("G90 G20\nG28 X0\nG30 X0\nG0 Y-1\nM2\n");
+    const Result r = run("G90 G20\nG28 X0 C1\nG30 X0 C1\nG0 Y-1\nM2\n");
     EXPECT_NE(r.out.find("Reference Point Check Failed: X "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
 }
