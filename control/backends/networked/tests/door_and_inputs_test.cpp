@@ -21,27 +21,13 @@ namespace {
 
 constexpr int32_t kOn = -1, kOff = -2;  // input codes: always on, always off
 
-class DeviceInputs : public ::testing::Test {
+// The device on the test's context, against netctl's mill.
+class DeviceInputs : public testing::DeviceOnContext {
 protected:
-    void SetUp() override {
-        testing::use_private_settings(folder.path());
-        ASSERT_TRUE(controller.Start());
-        device = std::make_unique<CSiegCtl>(&ctx);
-        ASSERT_TRUE(device->ConnectBroker({false, controller.a, controller.b, {}, ""}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        hw_ctl_alloc_record(&ctx);
-        hw_record(&ctx)->device = device.get();  // the test owns the device
-    }
-    void TearDown() override { hw_record(&ctx)->device = nullptr; }
     void Inputs(std::initializer_list<std::pair<int, int32_t>> codes) {
         for (auto [n, code] : codes) device->Config().inMap[n] = code;
         device->InputPass();
     }
-
-    platform::test::TempFolder folder;
-    testing::LoopbackController controller;
-    ControlContext ctx;
-    std::unique_ptr<CSiegCtl> device;
 };
 
 TEST_F(DeviceInputs, RotatingSafeStaysOnForTheStopDelay) {
