@@ -34,6 +34,9 @@ int32_t handler_data_output(void* first, void* second, int32_t message);
 int32_t handler_callback(void* first, void* second, int32_t message);
 int32_t handler_message(void* first, void* second, int32_t message);
 int32_t handler_line(void* first, void* second, int32_t message);
+// The run's line, pass and in-sub-program flag become the line mark's: what
+// the program window and the line readouts show as the executing line.
+void handler_show_line(ControlContext* ctx, const LineData& mark);
 int32_t handler_wait_done(void* first, void* second, int32_t message);
 int32_t handler_barrier(void* first, void* second, int32_t message);
 int32_t handler_limit_override(void* first, void* second, int32_t message);

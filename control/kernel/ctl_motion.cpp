@@ -5,6 +5,7 @@
 #include "control/kernel/ctl_slots.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/position_server.h"
+#include "control/kernel/queue_target.h"
 
 namespace {
 constexpr uint8_t MOTION_STOPPED = 0x1;
@@ -145,20 +146,25 @@ void ctl_publish_positions(ControlContext* ctx, uint32_t mask) {
     if (!server) return;
     if (server->ActiveSystem() != ctx->activeSystem) server->SetActiveSystem(ctx->activeSystem);
     double values[4] = {0, 0, 0, 0};
+    double machine[4] = {0, 0, 0, 0};
     uint32_t included = 0;
     {
         std::lock_guard lock(ctl_position_lock());
         for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
             AxisState& axis = ctx->axes[i];
+            machine[i] = axis.position;
             if (!(mask & (1u << i)) || !axis.changed.exchange(0)) continue;
             values[i] = axis.position;
             included |= 1u << i;
         }
     }
     if (included) server->SetPositions(values, included);
+    // The end of the move under way; with none (between runs, after a jog)
+    // the machine is where it is going, so nothing is left to go.
     double target[4];
-    if (!kernel_services().currentTarget(ctx, target))
-        for (int i = 0; i < 4; ++i) target[i] = ctx->lastTarget[i];
+    uint8_t targetAxes = 0;
+    if (!queue_target_get(target, targetAxes))
+        for (int i = 0; i < 4; ++i) target[i] = machine[i];
     server->SetTarget(target);
 }
 

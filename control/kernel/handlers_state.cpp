@@ -100,13 +100,16 @@ int32_t handler_line(void* first, void* second, int32_t message) {
     if (message != HM_START) return 1;
     ControlContext* ctx = context_arg(first);
     if (ctx->HasRunFlags(RUN_SINGLE_STEP)) ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST, 1);
-    const LineData& d = node_arg(second)->block->lineText;
+    handler_show_line(ctx, node_arg(second)->block->lineText);
+    return 1;
+}
+
+void handler_show_line(ControlContext* ctx, const LineData& mark) {
     // Every line mark writes these; other threads only show them, so release
     // stores do (a full barrier per store costs more than the rest of a mark).
-    ctx->line.store(d.data[0], std::memory_order_release);
-    ctx->pass.store(d.data[1], std::memory_order_release);
-    ctx->inSubprogram.store(d.data[2], std::memory_order_release);
-    return 1;
+    ctx->line.store(mark.data[0], std::memory_order_release);
+    ctx->pass.store(mark.data[1], std::memory_order_release);
+    ctx->inSubprogram.store(mark.data[2], std::memory_order_release);
 }
 
 int32_t handler_wait_done(void* first, void*, int32_t message) {

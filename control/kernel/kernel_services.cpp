@@ -90,7 +90,6 @@ KernelServices standins() {
     s.postMainWindow = [](uint32_t, uintptr_t, intptr_t) {};
     s.spindleDialog = [](ControlContext*) { return 0; };
     s.showControllerInfo = [](const std::string&) {};
-    s.currentTarget = [](ControlContext*, double*) { return false; };
     s.queueHold = [](ControlContext*) { return 1; };
     s.pause = [](ControlContext*, const std::string&) {};
     s.runStatus = [](ControlContext*, const std::string&, int) {};

@@ -107,9 +107,8 @@ struct KernelServices {
     std::function<void(uint32_t msg, uintptr_t w, intptr_t l)> postMainWindow;
     std::function<int(ControlContext*)> spindleDialog;         // the standard dialog
     std::function<void(const std::string&)> showControllerInfo;
-    // Motion queue: the current move target, a queued feed hold, a pause
-    // with a text shown in the message bar.
-    std::function<bool(ControlContext*, double target[4])> currentTarget;
+    // Motion queue: a queued feed hold, a pause with a text shown in the
+    // message bar.
     std::function<int(ControlContext*)> queueHold;
     std::function<void(ControlContext*, const std::string&)> pause;
     // A status text of the run (colour index); the empty text clears it.

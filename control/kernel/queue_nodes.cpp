@@ -24,17 +24,14 @@ int32_t send_to_handler(ControlContext* ctx, QueueNode* node, int32_t message, i
 
 // The finished move's end point is where the machine now stands. A set
 // position has an end point too, but it is a shift of the program
-// coordinates, not a place the machine went to. True when recorded; `copy`
-// then holds the last target for the readers on other threads.
-bool record_target(ControlContext* ctx, const QueueNode* node, Point4& copy) {
-    if (!node->block || node->block->type == CMD_SET_POSITION) return false;
+// coordinates, not a place the machine went to.
+void record_target(ControlContext* ctx, const QueueNode* node) {
+    if (!node->block || node->block->type == CMD_SET_POSITION) return;
     const AxisPoint* end = block_end_point(node->block);
-    if (!end) return false;
+    if (!end) return;
     for (int i = 0; i < 4; ++i)
         if (end->mask & (1u << i)) ctx->lastTarget[i] = end->v[i];
-    copy = ctx->lastTarget;
     ctx->lastCommandType = static_cast<int32_t>(node->block->type);
-    return true;
 }
 
 // An error block hands its record to the context: the list block its
@@ -158,12 +155,11 @@ int ctl_poll_current_node(ControlContext* ctx) {
             // stops the run as a failure at its start would.
             if (node->result) stop_at_result(ctx, node);
         }
-        Point4 last{};
-        const bool recorded = record_target(ctx, node, last);
+        record_target(ctx, node);
         send_to_handler(ctx, node, HM_STOP, 1);
         if (node->flags & NODE_COUNTS_MOTION) --ctx->movesSent;
         --ctx->nodesSent;
-        queue_target_finish(recorded ? last.data() : nullptr);
+        queue_target_clear();
         ctx->current = nullptr;
         if (ctx->lastQueued == node) ctx->lastQueued = nullptr;
         ctl_free_node(ctx, node);

@@ -15,7 +15,6 @@ struct Target {
     std::atomic<bool> presentCopy{false};
     uint8_t mask = 0;
     Point4 values{};
-    Point4 last{};
     NodeFeed feed;
     // A copy of `feed.running`, as `presentCopy` is of `present`.
     std::atomic<bool> runningCopy{false};
@@ -64,10 +63,6 @@ void clear_locked(Target& t) {
     t.runningCopy.store(false, std::memory_order_relaxed);
 }
 
-void set_last_locked(Target& t, const double values[4]) {
-    for (int i = 0; i < 4; ++i) t.last[i] = values[i];
-}
-
 }  // namespace
 
 void queue_target_clear() {
@@ -75,15 +70,6 @@ void queue_target_clear() {
     if (!t.presentCopy.load(std::memory_order_relaxed) && !t.runningCopy.load(std::memory_order_relaxed)) return;
     std::lock_guard guard(t.lock);
     clear_locked(t);
-}
-
-void queue_target_finish(const double* last) {
-    Target& t = target();
-    const bool clear = t.presentCopy.load(std::memory_order_relaxed) || t.runningCopy.load(std::memory_order_relaxed);
-    if (!clear && !last) return;
-    std::lock_guard guard(t.lock);
-    if (last) set_last_locked(t, last);
-    if (clear) clear_locked(t);
 }
 
 NodeFeed queue_node_feed() {
@@ -99,17 +85,4 @@ bool queue_target_get(double out[4], uint8_t& mask) {
     for (int i = 0; i < 4; ++i) out[i] = t.values[i];
     mask = t.mask;
     return true;
-}
-
-void queue_target_set_last(const double values[4]) {
-    Target& t = target();
-    std::lock_guard guard(t.lock);
-    set_last_locked(t, values);
-}
-
-void queue_target_get_any(double out[4]) {
-    Target& t = target();
-    std::lock_guard guard(t.lock);
-    const Point4& from = t.present ? t.values : t.last;
-    for (int i = 0; i < 4; ++i) out[i] = from[i];
 }

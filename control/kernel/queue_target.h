@@ -12,9 +12,6 @@ struct QueueNode;
 void queue_target_set(const QueueNode* node);
 // No node is under way any more (its node may be freed next).
 void queue_target_clear();
-// The node under way has ended: `last` (when given) becomes the last
-// target and the target is cleared, both under one lock.
-void queue_target_finish(const double* last);
 // The feed of the command under way, as the readouts show it.
 struct NodeFeed {
     bool running = false;  // a command is under way
@@ -26,8 +23,3 @@ NodeFeed queue_node_feed();
 // False when no command with an end point is being executed; else its
 // values and axis mask.
 bool queue_target_get(double out[4], uint8_t& mask);
-// A copy of the context's last target (where the last finished move
-// ended), for readers on other threads.
-void queue_target_set_last(const double values[4]);
-// The current target when there is one, else the last target.
-void queue_target_get_any(double out[4]);

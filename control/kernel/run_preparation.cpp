@@ -73,7 +73,6 @@ void remember_run_start(ControlContext* ctx) {
         std::lock_guard lock(ctl_position_lock());
         for (int i = 0; i < 4; ++i) ctx->lastTarget[i] = i < ctx->axisCount ? ctx->axes[i].position : 0.0;
     }
-    queue_target_set_last(ctx->lastTarget.data());
 }
 
 void restore_run_start(ControlContext* ctx) {

@@ -5,7 +5,6 @@
 #include "control/kernel/motion_queue.h"
 #include "control/kernel/program_flow.h"
 #include "control/kernel/program_text.h"
-#include "control/kernel/queue_target.h"
 #include "control/kernel/run_control.h"
 
 void run_install_services(KernelServices& services) {
@@ -20,12 +19,6 @@ void run_install_services(KernelServices& services) {
     };
     services.queueHold = [](ControlContext* ctx) { return ctl_queue_hold(ctx); };
     services.pause = [](ControlContext* ctx, const std::string& text) { ctl_pause(ctx, text); };
-    // The position display reads the target on its own thread: it gets the
-    // copies the run thread keeps, never the queue's nodes.
-    services.currentTarget = [](ControlContext*, double target[4]) {
-        queue_target_get_any(target);
-        return true;
-    };
     program_flow_install();
     chain_install();
     home_sequence_install();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "control/kernel/command_handlers.h"
 #include "control/kernel/command_records.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
@@ -39,12 +40,15 @@ int32_t hw_queue_entry_handler(void* first, void* second, int32_t message, Send 
     }
 }
 
-// A line mark: the run's line follows the card.
+// A line mark: the run's line follows the card. The card reaches the mark
+// when it has finished the line before, so the line is taken over when the
+// mark's entry is done, not when the kernel starts waiting for it (the
+// kernel's own line handler acts only at the start, so it is not chained).
 template <typename Card>
 int32_t hw_line_handler(void* first, void* second, int32_t message) {
     return hw_queue_entry_handler<Card>(
         first, second, message, [](auto& d, const CommandBlock& b) { return d.EnqueueLine(b.lineText.data[0]); },
-        [](ControlContext* ctx, QueueNode* node) { kernel_services().exec.handlerDefault(ctx, node, HM_STOP); });
+        [](ControlContext* ctx, QueueNode* node) { handler_show_line(ctx, node->block->lineText); });
 }
 
 // A spindle speed.

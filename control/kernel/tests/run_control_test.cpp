@@ -5,6 +5,7 @@
 
 #include "control/kernel/command_records.h"
 #include "control/kernel/motion_queue.h"
+#include "control/kernel/position_server.h"
 #include "control/kernel/sim_backend.h"
 #include "control/kernel/run_messages.h"
 #include "control/kernel/tests/run_test_support.h"
@@ -148,6 +149,25 @@ TEST_F(RunControlTest, AStatusTextStaysThroughTheNextNodeStartAndGoesAtTheOneAft
     ASSERT_EQ(host.Pauses().size(), 1u);
     EXPECT_EQ(host.Pauses()[0], "Check the vise!");
     EXPECT_EQ(run_send_message(UWM_RUN_QUERY, 0, 0, false), RUN_QUERY_ANSWER);
+}
+
+// "Dist to go" is the end of the move under way less where the machine is:
+// once the run and a jog after it have ended, nothing is left to go.
+TEST_F(RunControlTest, NothingIsLeftToGoOnceARunAndAJogAfterItHaveEnded) {
+    ASSERT_EQ(RunProgram("G90 G20\r\nG0 X1 Y2\r\nM2\r\n").stopCode, STOP_NORMAL);
+    auto expect_nothing_to_go = [&](const char* when) {
+        ctl_publish_positions(ctx, 0xF);
+        const auto target = ctx->positionServer->Target();
+        const auto at = ctx->positionServer->Positions();
+        for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(target[i], at[i]) << when << ", axis " << i;
+    };
+    expect_nothing_to_go("after the run");
+    ctx->jogStep = 0.5;
+    ctx->continuousJog = 0;
+    ctl_jog(ctx, 0x1, 0);
+    manualClock.advance(60000);
+    ASSERT_NEAR(Position(0), 1.5, 1e-6);
+    expect_nothing_to_go("after the jog");
 }
 
 TEST_F(RunControlTest, AProgrammedPauseWaitsForTheOperatorToContinue) {

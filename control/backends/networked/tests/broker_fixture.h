@@ -5,11 +5,16 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "control/backends/networked/device/csiegctl.h"
+#include "control/backends/shared/hw_routines.h"
+#include "control/kernel/control_context.h"
 #include "hwsim/netctl/mill_image.h"
 #include "hwsim/netctl/net_controller.h"
 #include "platform/dynlib/dynamic_library.h"
@@ -49,6 +54,34 @@ struct LoopbackController {
         }
         return false;
     }
+};
+
+// The device on a context of the test's own, as the back-end installs it,
+// connected to a controller on loopback; no worker runs, the test steps it.
+class DeviceOnContext : public ::testing::Test {
+protected:
+    void SetUp() override {
+        use_private_settings(folder.path());
+        BeforeConnect();
+        ASSERT_TRUE(controller.Start());
+        device = std::make_unique<CSiegCtl>(&ctx);
+        ASSERT_TRUE(device->ConnectBroker({false, controller.a, controller.b, {}, ""}));
+        // The first status cycles bring the controller's ready byte.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        hw_ctl_alloc_record(&ctx);
+        hw_record(&ctx)->device = device.get();  // the test owns the device
+    }
+    void TearDown() override {
+        hw_record(&ctx)->device = nullptr;
+        device.reset();
+    }
+    // What a test sets up before the device connects (its settings).
+    virtual void BeforeConnect() {}
+
+    platform::test::TempFolder folder;
+    LoopbackController controller;
+    ControlContext ctx;
+    std::unique_ptr<CSiegCtl> device;
 };
 
 }  // namespace networked::testing

@@ -5,12 +5,9 @@
 // fixed codes below.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/networked/tests/broker_fixture.h"
@@ -25,22 +22,14 @@ constexpr int32_t kOn = -1, kOff = -2;  // input codes: always on, always off
 // The input code of netctl's raw input `bit`.
 constexpr int32_t raw_input(int bit) { return bit + 1; }
 
-class DeviceInputs : public ::testing::Test {
+class DeviceInputs : public DeviceOnContext {
 protected:
-    void SetUp() override {
-        use_private_settings(folder.path());
+    void BeforeConnect() override {
         app_settings().SetLayerPaths((folder.path() / "Machine.ini").string(), (folder.path() / "Machine.cfg").string());
         Settings(MachineSettings());
-        ASSERT_TRUE(controller.Start());
-        device = std::make_unique<CSiegCtl>(&ctx);
-        ASSERT_TRUE(device->ConnectBroker({false, controller.a, controller.b, {}, ""}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        hw_ctl_alloc_record(&ctx);
-        hw_record(&ctx)->device = device.get();  // the test owns the device
     }
     void TearDown() override {
-        hw_record(&ctx)->device = nullptr;
-        device.reset();
+        DeviceOnContext::TearDown();
         app_settings().SetLayerPaths("", "");
         platform::profile_cache_clear();
     }
@@ -54,11 +43,6 @@ protected:
         for (auto [n, code] : codes) device->Config().inMap[n] = code;
         device->InputPass();
     }
-
-    platform::test::TempFolder folder;
-    LoopbackController controller;
-    ControlContext ctx;
-    std::unique_ptr<CSiegCtl> device;
 };
 
 }  // namespace networked::testing

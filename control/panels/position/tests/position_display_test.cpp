@@ -4,7 +4,10 @@
 #include <QFontMetricsF>
 #include <QMainWindow>
 
+#include "control/kernel/command_records.h"
 #include "control/kernel/position_server.h"
+#include "control/kernel/queue_node.h"
+#include "control/kernel/queue_target.h"
 #include "control/kernel/tests/control_test_support.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/position/pos_all.h"
@@ -76,7 +79,10 @@ TEST_F(PositionDisplayTest, ASimulatedMoveShowsInTheReadoutAndTheTable) {
     Cycle();
     EXPECT_EQ(view->RowText(0), "X  0.0000 in");
     const double target[4] = {2, 0, 0, 0};
-    ctx->lastTarget = {2, 0, 0, 0};  // the target a run publishes with its move
+    // The target a run publishes when its move's node starts.
+    QueueNode node;
+    node.block = block_new_rapid(AxisPoint{{2, 0, 0, 0}, POINT_MACHINE, 0x1}, Point4{0, 0, 0, 0});
+    queue_target_set(&node);
     ASSERT_EQ(ctl_move_to(ctx, target, 40), 1);
     Cycle(1500);  // half way at 40 in/min
     EXPECT_EQ(view->RowText(0), "X  1.0000 in");
@@ -86,6 +92,16 @@ TEST_F(PositionDisplayTest, ASimulatedMoveShowsInTheReadoutAndTheTable) {
     EXPECT_EQ(view->RowText(0), "X  2.0000 in");
     EXPECT_EQ(table->Grid().GetTextMatrix(1, COL_DIST_TO_GO), "X  0.0000 in");
     EXPECT_EQ(view->RowText(1), "Y  0.0000 in");
+    queue_target_clear();  // the node ended
+    block_free(node.block);
+
+    // A jog has no target: once it ends nothing is left to go.
+    ctx->jogStep = 0.5;
+    ASSERT_EQ(ctl_jog(ctx, 0x1, 0), 1);
+    Cycle(5000);
+    Cycle();
+    EXPECT_EQ(view->RowText(0), "X  2.5000 in");
+    EXPECT_EQ(table->Grid().GetTextMatrix(1, COL_DIST_TO_GO), "X  0.0000 in");
 }
 
 TEST_F(PositionDisplayTest, TheTableHasATitleRowAndOneRowPerAxis) {
