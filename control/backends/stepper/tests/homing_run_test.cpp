@@ -156,7 +156,7 @@ const std::string kSwitches = "[PVConfig]\nInMap0=104 0 4 0 6\n";
 
 TEST_F(PvRun, SetHomesZThenXInTheOrderAndCheckFindsBothAtZero) {
     Start(kSwitches + "[Homing]\nOrder=2 0 1 3\nRefptDelay=50\n");
-    const RunOutcome outcome = Run("G90 G20\nG28 X0 Z0\nG30 X0 Z0\nM2\n");
+    const RunOutcome outcome = Run("G90 G20\nG28 X0 Z0 C5\nG30 X0 Z0 C5\nM2\n");
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     const int z = StatusIndex("Setting Z-Axis Reference Position");
     const int x = StatusIndex("Setting X-Axis Reference Position");
@@ -183,7 +183,7 @@ TEST_F(PvRun, SetHomesZThenXInTheOrderAndCheckFindsBothAtZero) {
 
 TEST_F(PvRun, OrderEntryOfMinusOneEndsTheSequence) {
     Start(kSwitches + "[Homing]\nOrder=2 -1 0 1\nRefptDelay=50\n");
-    const RunOutcome outcome = Run("G90 G20\nG28 X0 Z0\nM2\n");
+    const RunOutcome outcome = Run("G90 G20\nG28 X0 Z0 C5\nM2\n");
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     EXPECT_GE(StatusIndex("Setting Z-Axis Reference Position"), 0);
     EXPECT_EQ(StatusIndex("Setting X-Axis Reference Position"), -1);
