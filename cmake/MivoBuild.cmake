@@ -47,6 +47,20 @@ function(mivo_library name)
   mivo_warnings(${name})
 endfunction()
 
+option(MIVO_UNITY "Compile the large core libraries in combined batches of sources" ON)
+
+# mivo_unity(target): target compiles as a few combined sources of sixteen
+# files each, which parse the shared headers once per batch, not once per
+# file: about a third of the compile time of a library of a hundred sources.
+# The files of a batch share one anonymous namespace, so file-local helpers of
+# the same name in two files of a target clash; they are named for what they
+# do (a clash is a compile error, never a silent change).
+function(mivo_unity target)
+  if(MIVO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
 # mivo_test(name SOURCES ... [DEPS ...] [RESOURCE_LOCK name])
 # A GoogleTest program whose cases are listed to CTest one by one. Cases of
 # programs that share a RESOURCE_LOCK never run at the same time.
