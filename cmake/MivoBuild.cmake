@@ -11,6 +11,14 @@ if(MIVO_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# mold (installed by scripts/setup) links the test programs in a fraction of
+# the time ld takes; without it the build links as before.
+option(MIVO_MOLD "Link with mold when it is installed" ON)
+find_program(MIVO_MOLD_PROGRAM mold)
+if(MIVO_MOLD AND MIVO_MOLD_PROGRAM)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 option(MIVO_WERROR "Treat warnings in our own code as errors" ON)
 
 find_package(Threads REQUIRED)
