@@ -11,6 +11,14 @@ if(MIVO_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# mold (installed by scripts/setup) links the test programs in a fraction of
+# the time ld takes; without it the build links as before.
+option(MIVO_MOLD "Link with mold when it is installed" ON)
+find_program(MIVO_MOLD_PROGRAM mold)
+if(MIVO_MOLD AND MIVO_MOLD_PROGRAM)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 option(MIVO_WERROR "Treat warnings in our own code as errors" ON)
 
 find_package(Threads REQUIRED)
@@ -45,6 +53,20 @@ function(mivo_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   mivo_warnings(${name})
+endfunction()
+
+option(MIVO_UNITY "Compile the large core libraries in combined batches of sources" ON)
+
+# mivo_unity(target): target compiles as a few combined sources of sixteen
+# files each, which parse the shared headers once per batch, not once per
+# file: about a third of the compile time of a library of a hundred sources.
+# The files of a batch share one anonymous namespace, so file-local helpers of
+# the same name in two files of a target clash; they are named for what they
+# do (a clash is a compile error, never a silent change).
+function(mivo_unity target)
+  if(MIVO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
 endfunction()
 
 # mivo_test(name SOURCES ... [DEPS ...] [RESOURCE_LOCK name])

@@ -13,7 +13,6 @@ namespace nolvex {
 
 namespace {
 
-constexpr double kDegrees = 0.017453292519943295;
 constexpr int32_t kJogDirection[6] = {4, 5, 6, 7, 507, 32};
 constexpr int32_t kJogStart[6] = {8, 9, 10, 11, 511, 33};
 constexpr int32_t kStep[6] = {0, 1, 2, 3, 503, 31};

@@ -16,7 +16,6 @@ namespace nolvex {
 namespace {
 
 using C = Conversion;
-constexpr Strictness kStrict = Strictness::Strict;
 using Registers = std::array<int32_t, 6>;
 
 constexpr Registers kBacklash = {11, 12, 13, 10, 510, -1};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Lib/Nolvex/broker.h"
+#include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/object_model.h"
 #include "Lib/Nolvex/register_items.h"
 #include "Lib/Nolvex/shared_field.h"
@@ -15,7 +16,6 @@ namespace nolvex {
 
 namespace {
 
-constexpr double kDegrees = 0.017453292519943295;
 
 bool checking(const Broker& b) { return load_shared(b.image->channels[0].checkStartTick) > 0; }
 

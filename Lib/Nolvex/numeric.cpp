@@ -7,7 +7,6 @@ namespace nolvex {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kThreeHalfPi = 4.71238898038469;
 constexpr double kOldFirmwareToController = 0.1666667;

@@ -8,6 +8,11 @@
 
 namespace nolvex {
 
+inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kDegrees = 0.017453292519943295;  // radians per degree
+// A feed per minute times this is the feed the controller's blocks carry.
+inline constexpr double kPerMinuteToPerMs = 0.1666667;
+
 // Firmware versions are eight-digit texts compared as byte strings (the first
 // differing byte decides by its unsigned value, a text that ends first is the
 // smaller); an empty version is below every threshold.

@@ -10,6 +10,7 @@ namespace nolvex {
 struct Broker;
 
 enum class Strictness { FollowLink, Strict };
+inline constexpr Strictness kStrict = Strictness::Strict;
 
 // Status of a failed exchange: 7 for strict items and whenever the connected
 // flag is clear, else 0 (the bridge flags the link down itself when it gives

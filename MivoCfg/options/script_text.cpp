@@ -5,10 +5,10 @@
 namespace mivocfg {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_script_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-std::size_t skip_blanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && is_blank(text[at])) ++at;
+std::size_t skip_script_blanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_script_blank(text[at])) ++at;
   return at;
 }
 
@@ -21,13 +21,13 @@ bool doubled_quote_at(std::string_view text, std::size_t at) {
 std::string script_line(std::string_view comment_line) {
   const auto semicolon = comment_line.find(';');
   if (semicolon == std::string_view::npos) return {};
-  std::size_t at = skip_blanks(comment_line, semicolon + 1);
+  std::size_t at = skip_script_blanks(comment_line, semicolon + 1);
   if (at < comment_line.size() && comment_line[at] == ';') return {};  // a comment of the file itself
   if (at < comment_line.size() && comment_line[at] == '\'') {
     if (!doubled_quote_at(comment_line, at)) return {};  // a script comment
     ++at;                                                // go on from the second of the two quotes
   }
-  at = skip_blanks(comment_line, at);
+  at = skip_script_blanks(comment_line, at);
 
   std::string text;
   while (at < comment_line.size()) {

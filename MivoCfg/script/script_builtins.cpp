@@ -19,8 +19,6 @@ struct Builtin {
   Variant (*run)(Args args, const MessageSink& sink);
 };
 
-constexpr std::int64_t kLongMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kLongMax = std::numeric_limits<std::int32_t>::max();
 
 [[noreturn]] void invalid_argument() { raise_runtime("Invalid procedure call or argument"); }
 

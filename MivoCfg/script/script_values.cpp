@@ -11,8 +11,6 @@ namespace {
 
 using Type = Variant::Type;
 
-constexpr std::int64_t kLongMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kLongMax = std::numeric_limits<std::int32_t>::max();
 
 struct Number {
   bool whole = true;

@@ -6,6 +6,7 @@
 // statement that was running fills it in.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "MivoCfg/script/script_ast.h"
@@ -16,6 +17,9 @@ using platform::com::Variant;
 
 // Texts longer than this end the script ("Out of string space").
 inline constexpr std::size_t kMaxTextLength = 1 << 20;
+// The range of the language's 32-bit integers.
+inline constexpr std::int64_t kLongMin = std::numeric_limits<std::int32_t>::min();
+inline constexpr std::int64_t kLongMax = std::numeric_limits<std::int32_t>::max();
 
 [[noreturn]] void raise_runtime(std::string description);
 

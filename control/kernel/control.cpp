@@ -14,7 +14,7 @@ namespace {
 std::atomic<ControlContext*> g_context{nullptr};
 
 // The message that asks the main frame to refresh itself.
-constexpr uint32_t UWM_REFRESH_FRAME = 1235;
+constexpr uint32_t UWM_REFRESH_FRAME_MESSAGE = 1235;
 }  // namespace
 
 ControlContext* ctl_get_context() { return g_context.load(); }
@@ -99,7 +99,7 @@ void load_station_tools(ControlContext* ctx) {
         if (ctx->currentTool != 0 && changer->GetStationTool(i) == ctx->currentTool) holding = i;
     if (holding < 0) ctx->currentTool = 0;
     else changer->SetCurrentStation(holding);
-    kernel_services().postMainWindow(UWM_REFRESH_FRAME, 0, 0);
+    kernel_services().postMainWindow(UWM_REFRESH_FRAME_MESSAGE, 0, 0);
 }
 
 }  // namespace

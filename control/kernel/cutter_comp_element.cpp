@@ -16,14 +16,14 @@ void set_in_plane(Point4& p, Vec2 v) {
     p[comp_second_axis()] = v.y;
 }
 
-bool is_arc(const CommandBlock* b) { return b->type == CMD_ARC_CW || b->type == CMD_ARC_CCW; }
+bool is_arc_move(const CommandBlock* b) { return b->type == CMD_ARC_CW || b->type == CMD_ARC_CCW; }
 
 Vec2 unit_or_zero(Vec2 v) {
     Vec2 u{};
     return vec2_normalize(v, u) ? u : Vec2{};
 }
 
-Vec2 arc_centre(const CommandBlock* b) {
+Vec2 arc_centre_xy(const CommandBlock* b) {
     Point4 c = b->arc.centre.v;
     if (point_kind(b->arc.centre) == POINT_INCREMENTAL)
         for (int k = 0; k < 4; ++k) c[k] += b->arc.start[k];
@@ -37,7 +37,7 @@ double sweep_about(Vec2 c, Vec2 a, Vec2 b, bool ccw) {
 }
 
 void build_arc(CompElement& e, const CommandBlock* move) {
-    e.centre = arc_centre(move);
+    e.centre = arc_centre_xy(move);
     e.progRadius = vec2_distance(e.start, e.centre);
     e.offRadius = vec2_distance(e.offEnd, e.centre);
     const bool offByRadius = std::fabs(std::fabs(e.offRadius - e.progRadius) - std::fabs(e.radius)) <=
@@ -78,7 +78,7 @@ int32_t comp_element_build(CompElement& e, CommandBlock* move, double radius, in
     const double tol = geo_tolerance();
     const bool phaseLeft = phase == COMP_PHASE_LEFT;
     e.source = move;
-    e.arc = is_arc(move);
+    e.arc = is_arc_move(move);
     e.prevRadius = cutter_comp().radius;
     e.radius = radius;
     if (e.arc && std::fabs(e.radius - e.prevRadius) > tol) return IERR_COMP_ON_ARC;

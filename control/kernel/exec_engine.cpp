@@ -17,7 +17,7 @@ namespace {
 constexpr int kToolTableSize = 100;
 constexpr int kMinSubTableSize = 5;
 
-ExecEngine g_engine;
+ExecEngine g_exec_engine;
 int g_maxSubs = 20;
 int g_maxSubDepth = 20;
 
@@ -65,7 +65,7 @@ bool create_interpreter(ExecEngine* e) {
 }  // namespace
 
 int exec_create(ControlContext* ctx) {
-    ExecEngine* e = &g_engine;
+    ExecEngine* e = &g_exec_engine;
     release_engine(e);
     if (!ctx || !ctx->codeTableName) return 0;
     int result = 0;
@@ -87,11 +87,11 @@ int exec_create(ControlContext* ctx) {
 }
 
 void exec_destroy(ControlContext* ctx) {
-    if (!ctx || ctx->engine != &g_engine) return;
-    release_engine(&g_engine);
+    if (!ctx || ctx->engine != &g_exec_engine) return;
+    release_engine(&g_exec_engine);
 }
 
-ExecEngine* exec_get_engine() { return &g_engine; }
+ExecEngine* exec_get_engine() { return &g_exec_engine; }
 
 void exec_free_lists(ExecEngine* e) {
     for (BlockList* list : {&e->parseList, &e->compHoldList, &e->compList, &e->interpretList, &e->pendingList})

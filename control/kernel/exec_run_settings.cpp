@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kToolTableSize = 100;
+constexpr int kRunToolTableSize = 100;
 constexpr int kReverseOutput = 8;
 
 Point4 machine_positions(const ControlContext* ctx) {
@@ -73,10 +73,10 @@ void give_tool_tables(ExecEngine* e) {
     InterpreterContext* in = e->interp;
     const int count = ctl_tool_count(ctx);
     in->toolCount = count;
-    in->toolLengths.assign(kToolTableSize, Point4{});
-    in->diameterOffsets.assign(kToolTableSize, 0.0);
-    for (int t = 1; t <= count && t < kToolTableSize; ++t) in->toolLengths[t] = interp_length_point(ctx, t);
-    for (int t = 0; t <= count && t < kToolTableSize; ++t) in->diameterOffsets[t] = ctl_tool_diameter_offset(ctx, t);
+    in->toolLengths.assign(kRunToolTableSize, Point4{});
+    in->diameterOffsets.assign(kRunToolTableSize, 0.0);
+    for (int t = 1; t <= count && t < kRunToolTableSize; ++t) in->toolLengths[t] = interp_length_point(ctx, t);
+    for (int t = 0; t <= count && t < kRunToolTableSize; ++t) in->diameterOffsets[t] = ctl_tool_diameter_offset(ctx, t);
 }
 
 void give_run_flags(ExecEngine* e) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-int32_t now_seconds() { return static_cast<int32_t>(platform::tick_count() / 1000); }
+int32_t now_in_seconds() { return static_cast<int32_t>(platform::tick_count() / 1000); }
 
 SubCallFrame& top(SubCallState& s) { return s.stack[static_cast<std::size_t>(s.depth - 1)]; }
 
@@ -78,13 +78,13 @@ void repeat_program(ExecEngine* e, CommandBlock* block) {
 }
 
 void count_part(ControlContext* ctx) {
-    const int32_t now = now_seconds();
+    const int32_t now = now_in_seconds();
     ++ctx->partsCount;
     ctx->lastPartEnd = now;
     ctx->cycleTime = now - ctx->runStartTime;
 }
 
-int32_t look_ahead(ExecEngine* e, CommandBlock* block) {
+int32_t look_ahead_flow(ExecEngine* e, CommandBlock* block) {
     if (!e || !e->interp || !block) return 1;
     switch (block->type) {
         case CMD_GOTO: exec_jump(e, block->intValue, false); break;
@@ -99,7 +99,7 @@ int32_t look_ahead(ExecEngine* e, CommandBlock* block) {
 }  // namespace
 
 int32_t handler_program_flow(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD) return look_ahead(static_cast<ExecEngine*>(first), static_cast<CommandBlock*>(second));
+    if (message == HM_LOOKAHEAD) return look_ahead_flow(static_cast<ExecEngine*>(first), static_cast<CommandBlock*>(second));
     if (message == HM_STOP) {
         auto* node = static_cast<QueueNode*>(second);
         if (node && node->block && node->block->type == CMD_PROGRAM_REPEAT)

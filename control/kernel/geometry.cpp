@@ -13,7 +13,7 @@ std::atomic<double> g_tolerance{0.000001};
 std::atomic<double> g_tolerance_hundredth{0.00000001};
 std::atomic<double> g_derived_tolerance{0.00001};
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kFullTurn = 2.0 * std::numbers::pi;
 
 }  // namespace
 
@@ -84,7 +84,7 @@ double angle_from_sin_cos(double y, double x) {
     }
     if (y_zero) return x > 0.0 ? 0.0 : std::numbers::pi;
     double angle = std::atan2(y, x);
-    if (angle < -geo_tolerance()) angle += kTwoPi;
+    if (angle < -geo_tolerance()) angle += kFullTurn;
     return angle;
 }
 

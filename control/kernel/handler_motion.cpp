@@ -14,15 +14,15 @@
 namespace {
 
 constexpr int kZ = 2;
-constexpr int kRotary = 3;
-constexpr uint8_t kZBit = 1u << kZ;
-constexpr uint8_t kRotaryBit = 1u << kRotary;
+constexpr int kFourthAxis = 3;
+constexpr uint8_t kZAxisBit = 1u << kZ;
+constexpr uint8_t kFourthAxisBit = 1u << kFourthAxis;
 constexpr uint32_t kCapNoSoftLimits = 0x80;
 constexpr uint32_t kSwitchRotaryFeed = 0x2;  // parse switch bit 1
 
 // A rapid of the third axis alone.
 CommandBlock* z_rapid(const Point4& from, double z, uint32_t mode) {
-    AxisPoint end{from, mode, kZBit};
+    AxisPoint end{from, mode, kZAxisBit};
     end.v[kZ] = z;
     return block_new_rapid(end, from);
 }
@@ -32,10 +32,10 @@ CommandBlock* z_rapid(const Point4& from, double z, uint32_t mode) {
 bool split_safe_rapid(ExecEngine* e, CommandBlock* b) {
     LineMoveData& m = b->line;
     const double minDist = e->ctx->minDist;
-    if (!(m.end.mask & kZBit) || !(m.end.mask & ~kZBit) || std::fabs(m.end.v[kZ] - m.start[kZ]) <= minDist)
+    if (!(m.end.mask & kZAxisBit) || !(m.end.mask & ~kZAxisBit) || std::fabs(m.end.v[kZ] - m.start[kZ]) <= minDist)
         return false;
     const double z = m.end.v[kZ];
-    m.end.mask &= static_cast<uint8_t>(~kZBit);
+    m.end.mask &= static_cast<uint8_t>(~kZAxisBit);
     if (z > m.start[kZ]) {
         CommandBlock* lift = z_rapid(m.start, z, m.end.mode);
         m.start[kZ] = z;
@@ -56,14 +56,14 @@ bool split_safe_rapid(ExecEngine* e, CommandBlock* b) {
 void rotary_feed(const ExecEngine* e, LineMoveData& m) {
     const InterpreterContext* in = e->interp;
     const bool inverse = in->feedMode == 1;
-    const bool rotaryWord = (e->parse->switchBits & kSwitchRotaryFeed) && (m.end.mask & kRotaryBit);
+    const bool rotaryWord = (e->parse->switchBits & kSwitchRotaryFeed) && (m.end.mask & kFourthAxisBit);
     if (in->axisCount < 4 || !(inverse || rotaryWord)) return;
-    const double rotaryLength = (m.end.v[kRotary] - m.start[kRotary]) * in->partRadius * std::numbers::pi / 180.0 *
+    const double rotaryLength = (m.end.v[kFourthAxis] - m.start[kFourthAxis]) * in->partRadius * std::numbers::pi / 180.0 *
                                 e->ctx->dpi;
     double sum = 0;
     for (int k = 0; k < 4; ++k) {
         if (!(m.end.mask & (1u << k))) continue;
-        const double d = k == kRotary ? rotaryLength : m.end.v[k] - m.start[k];
+        const double d = k == kFourthAxis ? rotaryLength : m.end.v[k] - m.start[k];
         sum += d * d;
     }
     if (inverse) {

@@ -23,7 +23,7 @@ int32_t pass_to_feed_move(ControlContext* ctx, QueueNode* node, int32_t message)
     return result;
 }
 
-int32_t poll(ControlContext* ctx, QueueNode* node) {
+int32_t poll_skip_move(ControlContext* ctx, QueueNode* node) {
     const SkipMoveData& s = node->block->skip;
     if (ctl_input_on(ctx, s.input) != (s.level != 0)) return pass_to_feed_move(ctx, node, HM_POLL);
     ctl_stop_motion(ctx);
@@ -53,7 +53,7 @@ int32_t handler_skip_move(void* first, void* second, int32_t message) {
     QueueNode* node = node_arg(second);
     if (!node->block) return 1;
     switch (message) {
-        case HM_POLL: return poll(ctx, node);
+        case HM_POLL: return poll_skip_move(ctx, node);
         case HM_STOP:
             handler_set_barrier(ctx, false);
             return pass_to_feed_move(ctx, node, message);

@@ -12,7 +12,7 @@ namespace {
 
 using HandlerTable = std::array<CommandHandler, COMMAND_TYPE_COUNT>;
 
-HandlerTable make_defaults() {
+HandlerTable make_default_handlers() {
     HandlerTable t{};
     t[CMD_END] = t[CMD_ERROR] = t[CMD_ERROR_LIST] = handler_end;
     t[CMD_SET_POSITION] = handler_set_position;
@@ -46,8 +46,8 @@ HandlerTable make_defaults() {
     return t;
 }
 
-HandlerTable& defaults() {
-    static HandlerTable table = make_defaults();
+HandlerTable& default_handlers() {
+    static HandlerTable table = make_default_handlers();
     return table;
 }
 
@@ -65,12 +65,12 @@ int32_t nop_ok(void*, void*, int32_t) { return 1; }
 
 CommandHandler* handler_table_copy() {
     auto* table = new (std::nothrow) CommandHandler[COMMAND_TYPE_COUNT];
-    if (table) std::copy(defaults().begin(), defaults().end(), table);
+    if (table) std::copy(default_handlers().begin(), default_handlers().end(), table);
     return table;
 }
 
 void handler_set_default(uint32_t type, CommandHandler handler) {
-    if (type <= CMD_HIGHEST) defaults()[type] = handler;
+    if (type <= CMD_HIGHEST) default_handlers()[type] = handler;
 }
 
 int32_t handler_call_for_block(CommandHandler handler, void* first, void* second, int32_t message) {
@@ -82,6 +82,6 @@ int32_t handler_call_for_block(CommandHandler handler, void* first, void* second
 int32_t handler_default(void* first, void* second, int32_t message) {
     const CommandBlock* block = block_of(second, message);
     if (!block || block->type > CMD_HIGHEST) return 1;
-    const CommandHandler handler = defaults()[block->type];
+    const CommandHandler handler = default_handlers()[block->type];
     return handler ? handler(first, second, message) : 1;
 }

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kSpindleOutput = 0;
-constexpr const char* kWaitingForSpindle = "Waiting for Spindle to Start...";
+constexpr const char* kWaitingForSpindleText = "Waiting for Spindle to Start...";
 
 bool delayed_start(const ControlContext* ctx) { return ctx->spindleStartDelay > 0; }
 
@@ -59,7 +59,7 @@ int32_t handler_spindle(void* first, void* second, int32_t message) {
         case HM_START: {
             const bool on = node->block->intValue != 0;
             if (delayed_start(ctx) && on) {
-                handler_show_status(ctx, translated(kWaitingForSpindle));
+                handler_show_status(ctx, translated(kWaitingForSpindleText));
                 return 1;  // switched when the spindle has stopped long enough
             }
             if (delayed_start(ctx)) ctl_note_spindle_stop(ctx);

@@ -30,7 +30,7 @@ int32_t remaining_tenths(QueueNode* node) {
     return left > 0 ? left / 100 : 0;
 }
 
-bool input_enabled(const ControlContext* ctx, int n) { return ctx && ctx->validInputs.Test(n); }
+bool wait_input_enabled(const ControlContext* ctx, int n) { return ctx && ctx->validInputs.Test(n); }
 
 void pause_run(ControlContext* ctx, const std::string& text) { kernel_services().pause(ctx, text); }
 
@@ -88,7 +88,7 @@ int32_t handler_pause(void* first, void* second, int32_t message) {
 int32_t handler_wait_input(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD) {
         CommandBlock* b = block_arg(second);
-        if (!input_enabled(engine_context(first), b->intValue)) handler_drop_block(engine_arg(first), b);
+        if (!wait_input_enabled(engine_context(first), b->intValue)) handler_drop_block(engine_arg(first), b);
         return 1;
     }
     ControlContext* ctx = context_arg(first);

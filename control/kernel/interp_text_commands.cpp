@@ -92,7 +92,7 @@ int32_t interp_message_group(InterpreterContext* ctx, BlockList* out) {
 
 namespace {
 
-struct SoundRequest {
+struct SoundCommandWords {
     uint8_t options = 0;
     int16_t count = 0;
     uint8_t track = 0;
@@ -116,7 +116,7 @@ long read_digits(std::string_view s, std::size_t& pos, bool blanksAllowed) {
     return n;
 }
 
-void read_options(std::string_view s, SoundRequest& r) {
+void read_options(std::string_view s, SoundCommandWords& r) {
     std::size_t pos = 0;
     while (pos < s.size()) {
         const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[pos++])));
@@ -148,7 +148,7 @@ int32_t interp_play_sound(InterpreterContext* ctx, BlockList* out) {
     const auto comma = inside.find(',');
     std::string_view name = inside.substr(0, comma);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    SoundRequest r;
+    SoundCommandWords r;
     if (comma != std::string_view::npos) read_options(inside.substr(comma + 1), r);
     if (name.size() >= 3 && std::toupper(static_cast<unsigned char>(name[0])) == 'C' &&
         std::toupper(static_cast<unsigned char>(name[1])) == 'D' && name[2] == ':') {

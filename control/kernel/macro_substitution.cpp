@@ -16,13 +16,13 @@ namespace {
 
 constexpr std::size_t kAssignedExpressionMax = 127;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits at `pos` as a number; -1 when there are none. Long runs cannot
 // overflow: they are out of range anyway.
 long read_digits(std::string_view s, std::size_t& pos) {
     long n = -1;
-    while (pos < s.size() && is_digit(s[pos])) {
+    while (pos < s.size() && is_decimal_digit(s[pos])) {
         n = (n < 0 ? 0 : n) * 10 + (s[pos++] - '0');
         if (n > 1000000) n = 1000000;
     }
@@ -60,17 +60,17 @@ std::size_t decimal_extent(std::string_view s, std::size_t pos) {
     std::size_t p = pos;
     if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
     bool digits = false;
-    while (p < s.size() && is_digit(s[p])) ++p, digits = true;
+    while (p < s.size() && is_decimal_digit(s[p])) ++p, digits = true;
     if (p < s.size() && s[p] == '.') {
         ++p;
-        while (p < s.size() && is_digit(s[p])) ++p, digits = true;
+        while (p < s.size() && is_decimal_digit(s[p])) ++p, digits = true;
     }
     if (!digits) return pos;
     if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
         std::size_t e = p + 1;
         if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-        if (e < s.size() && is_digit(s[e])) {
-            while (e < s.size() && is_digit(s[e])) ++e;
+        if (e < s.size() && is_decimal_digit(s[e])) {
+            while (e < s.size() && is_decimal_digit(s[e])) ++e;
             p = e;
         }
     }

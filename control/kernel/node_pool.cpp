@@ -11,94 +11,94 @@
 
 namespace {
 
-constexpr int kDefaultPoolSize = 512;
+constexpr int kDefaultNodeCount = 512;
 
 struct NodePool {
-    int size = kDefaultPoolSize;
+    int size = kDefaultNodeCount;
     std::unique_ptr<QueueNode[]> nodes;
     std::unique_ptr<uint8_t[]> busy;
     int freeCount = 0;
     int start = 0;
 };
 
-NodePool g_pool;
+NodePool g_node_pool;
 
 int slot_of(const QueueNode* node) {
-    if (!g_pool.nodes || !node) return -1;
-    const QueueNode* base = g_pool.nodes.get();
-    if (node < base || node >= base + g_pool.size) return -1;
+    if (!g_node_pool.nodes || !node) return -1;
+    const QueueNode* base = g_node_pool.nodes.get();
+    if (node < base || node >= base + g_node_pool.size) return -1;
     return static_cast<int>(node - base);
 }
 
 void free_storage(ControlContext* ctx, int count) {
     const bool slot = ctx && ctx->ops && ctx->ops->ops_node_storage_free;
     for (int i = 0; i < count; ++i) {
-        if (slot) ctx->ops->ops_node_storage_free(ctx, &g_pool.nodes[i]);
-        g_pool.nodes[i].backendStorage = nullptr;
+        if (slot) ctx->ops->ops_node_storage_free(ctx, &g_node_pool.nodes[i]);
+        g_node_pool.nodes[i].backendStorage = nullptr;
     }
 }
 
 void reset_pool() {
-    g_pool.nodes.reset();
-    g_pool.busy.reset();
-    g_pool.freeCount = 0;
-    g_pool.start = 0;
+    g_node_pool.nodes.reset();
+    g_node_pool.busy.reset();
+    g_node_pool.freeCount = 0;
+    g_node_pool.start = 0;
 }
 
 }  // namespace
 
 void node_pool_set_size(int n) {
-    if (g_pool.nodes || n <= 0) return;
-    g_pool.size = n;
+    if (g_node_pool.nodes || n <= 0) return;
+    g_node_pool.size = n;
     pool_set_size(static_cast<uint32_t>(n));
 }
 
-int node_pool_size() { return g_pool.size; }
+int node_pool_size() { return g_node_pool.size; }
 
 int node_pool_create(ControlContext* ctx) {
-    if (g_pool.nodes) return 1;
-    g_pool.nodes.reset(new (std::nothrow) QueueNode[g_pool.size]);
-    if (!g_pool.nodes) return 0;
+    if (g_node_pool.nodes) return 1;
+    g_node_pool.nodes.reset(new (std::nothrow) QueueNode[g_node_pool.size]);
+    if (!g_node_pool.nodes) return 0;
     if (ctx && ctx->ops && ctx->ops->ops_node_storage_alloc) {
-        for (int i = 0; i < g_pool.size; ++i) {
-            if (ctx->ops->ops_node_storage_alloc(ctx, &g_pool.nodes[i])) continue;
+        for (int i = 0; i < g_node_pool.size; ++i) {
+            if (ctx->ops->ops_node_storage_alloc(ctx, &g_node_pool.nodes[i])) continue;
             free_storage(ctx, i + 1);
             reset_pool();
             return 0;
         }
     }
-    g_pool.busy.reset(new (std::nothrow) uint8_t[g_pool.size]);
-    if (!g_pool.busy) {
-        free_storage(ctx, g_pool.size);
+    g_node_pool.busy.reset(new (std::nothrow) uint8_t[g_node_pool.size]);
+    if (!g_node_pool.busy) {
+        free_storage(ctx, g_node_pool.size);
         reset_pool();
         return 0;
     }
-    std::memset(g_pool.busy.get(), 0, static_cast<std::size_t>(g_pool.size));
-    g_pool.freeCount = g_pool.size;
-    g_pool.start = 0;
+    std::memset(g_node_pool.busy.get(), 0, static_cast<std::size_t>(g_node_pool.size));
+    g_node_pool.freeCount = g_node_pool.size;
+    g_node_pool.start = 0;
     return 1;
 }
 
 void node_pool_destroy(ControlContext* ctx) {
-    if (!g_pool.nodes) return;
+    if (!g_node_pool.nodes) return;
     // No list of the context may point into the freed nodes.
     exec_clear_queues(ctx);
-    free_storage(ctx, g_pool.size);
+    free_storage(ctx, g_node_pool.size);
     reset_pool();
 }
 
 void node_pool_release() { reset_pool(); }
 
 QueueNode* node_alloc() {
-    if (!g_pool.nodes || g_pool.freeCount == 0) return nullptr;
+    if (!g_node_pool.nodes || g_node_pool.freeCount == 0) return nullptr;
     // Wrapped by a comparison, as the block pool does, not by a division.
-    int slot = g_pool.start;
-    for (int tried = 0; tried < g_pool.size; ++tried, slot = slot + 1 < g_pool.size ? slot + 1 : 0) {
-        if (g_pool.busy[slot]) continue;
-        g_pool.busy[slot] = 1;
-        --g_pool.freeCount;
-        g_pool.start = slot + 1 < g_pool.size ? slot + 1 : 0;
-        QueueNode* node = &g_pool.nodes[slot];
+    int slot = g_node_pool.start;
+    for (int tried = 0; tried < g_node_pool.size; ++tried, slot = slot + 1 < g_node_pool.size ? slot + 1 : 0) {
+        if (g_node_pool.busy[slot]) continue;
+        g_node_pool.busy[slot] = 1;
+        --g_node_pool.freeCount;
+        g_node_pool.start = slot + 1 < g_node_pool.size ? slot + 1 : 0;
+        QueueNode* node = &g_node_pool.nodes[slot];
         // A reused node keeps only its storage: flags or handler words of its
         // last command must not leak into the next one.
         void* storage = node->backendStorage;
@@ -111,16 +111,16 @@ QueueNode* node_alloc() {
 
 void node_free(QueueNode* node) {
     const int slot = slot_of(node);
-    if (slot < 0 || !g_pool.busy[slot]) return;
+    if (slot < 0 || !g_node_pool.busy[slot]) return;
     block_free(node->block);
     node->block = nullptr;
     node->next = node->prev = nullptr;
-    ++g_pool.freeCount;
-    g_pool.start = slot;
-    g_pool.busy[slot] = 0;
+    ++g_node_pool.freeCount;
+    g_node_pool.start = slot;
+    g_node_pool.busy[slot] = 0;
 }
 
-int node_pool_free_count() { return g_pool.nodes ? g_pool.freeCount : g_pool.size; }
+int node_pool_free_count() { return g_node_pool.nodes ? g_node_pool.freeCount : g_node_pool.size; }
 
 void node_release(ControlContext* ctx, QueueNode* node) {
     if (!node) return;

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr double kPositionTolerance = 0.0001;
-constexpr int kZ = 2;
+constexpr int kZAxis = 2;
 constexpr const char* kWrongPosition =
     "The machine is in wrong position to start at this line. The machine will make a linear move to the "
     "correct position if you continue.";
@@ -40,15 +40,15 @@ bool append_move(ExecEngine* e, Point4& from, const Point4& to, uint8_t mask) {
 int32_t append_positioning(ExecEngine* e, const Point4& actual) {
     const Point4& target = e->positionTarget;
     const uint8_t all = e->interp->axisMask;
-    const bool hasZ = all & (1u << kZ);
-    const double dz = hasZ ? target[kZ] - actual[kZ] : 0.0;
+    const bool hasZ = all & (1u << kZAxis);
+    const double dz = hasZ ? target[kZAxis] - actual[kZAxis] : 0.0;
     const bool rise = dz > kPositionTolerance, fall = dz < -kPositionTolerance;
-    const uint8_t others = (rise || fall) ? static_cast<uint8_t>(all & ~(1u << kZ)) : all;
+    const uint8_t others = (rise || fall) ? static_cast<uint8_t>(all & ~(1u << kZAxis)) : all;
     Point4 at = actual;
     if (!append(e, block_new_fixed_message(false, true, kWrongPosition, 1))) return IERR_NO_MEMORY;
-    if (rise && !append_move(e, at, target, 1u << kZ)) return IERR_NO_MEMORY;
+    if (rise && !append_move(e, at, target, 1u << kZAxis)) return IERR_NO_MEMORY;
     if (!append_move(e, at, target, others)) return IERR_NO_MEMORY;
-    if (fall && !append_move(e, at, target, 1u << kZ)) return IERR_NO_MEMORY;
+    if (fall && !append_move(e, at, target, 1u << kZAxis)) return IERR_NO_MEMORY;
     e->interp->machinePosition = target;
     return 0;
 }

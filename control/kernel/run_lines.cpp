@@ -17,7 +17,7 @@ struct TextRunState {
     uint32_t flags = 0;
 };
 
-TextRunState g_saved;
+TextRunState g_saved_text_run;
 int g_lastError = 0;
 
 // The spare text when it is free, else a text of the run's own.
@@ -54,11 +54,11 @@ void restore_text(ControlContext* ctx, TextRunState& saved) {
 // or a run is under way (whose saved state must stay as it is).
 bool prepare_text_run(ControlContext* ctx, const std::vector<std::string>& lines) {
     if (ctx->HasRunFlags(RUN_RUNNING)) return false;
-    g_saved = TextRunState{};
-    if (!take_text(ctx, g_saved)) return false;
-    fill_text(g_saved.text, lines);
-    ctx->program = g_saved.text;
-    g_saved.flags = ctx->runFlags;
+    g_saved_text_run = TextRunState{};
+    if (!take_text(ctx, g_saved_text_run)) return false;
+    fill_text(g_saved_text_run.text, lines);
+    ctx->program = g_saved_text_run.text;
+    g_saved_text_run.flags = ctx->runFlags;
     return true;
 }
 
@@ -70,15 +70,15 @@ int run_lines(ControlContext* ctx, const std::vector<std::string>& lines, int re
     ctx->startLine = 0;
     ctl_set_run_flags(ctx, RUN_MDI, 1);
     ctx->keepOutputs = resetOutputs ? 0 : 1;
-    if (!run_start(ctx, run_lines_finished, &g_saved)) run_lines_finished(ctx, 1, &g_saved);
+    if (!run_start(ctx, run_lines_finished, &g_saved_text_run)) run_lines_finished(ctx, 1, &g_saved_text_run);
     return 1;
 }
 
 int run_lines_plain(ControlContext* ctx, const std::vector<std::string>& lines) {
     if (!prepare_text_run(ctx, lines)) return 1;
     ctx->startLine = 0;
-    if (!run_start(ctx, run_lines_finished, &g_saved)) {
-        run_lines_finished(ctx, 1, &g_saved);
+    if (!run_start(ctx, run_lines_finished, &g_saved_text_run)) {
+        run_lines_finished(ctx, 1, &g_saved_text_run);
         run_abandon(ctx);
     }
     return 1;

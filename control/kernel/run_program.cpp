@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr const char* kVerifying = "Verifying '%s'";
-constexpr const char* kRunning = "Running '%s'";
+constexpr const char* kVerifyingText = "Verifying '%s'";
+constexpr const char* kRunningText = "Running '%s'";
 
 }  // namespace
 
@@ -28,7 +28,7 @@ void run_program(ControlContext* ctx, RunDocument* document) {
         run_program_finished(ctx, 1, document);
         return;
     }
-    host.SetMessageBarText(run_text_with_path(ctx->HasRunFlags(RUN_VERIFY) ? kVerifying : kRunning, document->PathName()));
+    host.SetMessageBarText(run_text_with_path(ctx->HasRunFlags(RUN_VERIFY) ? kVerifyingText : kRunningText, document->PathName()));
 }
 
 void run_program_finished(ControlContext* ctx, int, void* data) {

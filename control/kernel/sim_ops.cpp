@@ -21,9 +21,9 @@ QueueNode& immediate_node() {
     return node;
 }
 
-int ok(ControlContext*) { return 1; }
-int zero(ControlContext*) { return 0; }
-void nothing(ControlContext*) {}
+int succeed(ControlContext*) { return 1; }
+int answer_zero(ControlContext*) { return 0; }
+void ignore_call(ControlContext*) {}
 
 int abort_sim(ControlContext* ctx) {
     sim_stop_motion(ctx);
@@ -80,7 +80,7 @@ int resume_clock(ControlContext*) {
 }
 
 // The simulation has no fault texts: asking for one ends the run as unknown.
-int fault_text(ControlContext* ctx, std::string&) {
+int no_fault_text(ControlContext* ctx, std::string&) {
     ctx->stopCode = STOP_END;
     return 0;
 }
@@ -88,42 +88,42 @@ int fault_text(ControlContext* ctx, std::string&) {
 int comm_check(ControlContext*, int) { return 1; }
 int set_overrides(ControlContext*, int) { return 1; }
 
-double read_axis_value(ControlContext* ctx, int index) {
+double read_sim_axis(ControlContext* ctx, int index) {
     if (index < 0 || index >= ctx->axisCount) return 0.0;
     std::lock_guard lock(ctl_position_lock());
     return ctx->axes[index].position;
 }
 
 int on_homed(ControlContext*, int) { return 1; }
-int is_homed(ControlContext* ctx) { return ctx->HasRunFlags(RUN_HOMED) ? 1 : 0; }
+int sim_is_homed(ControlContext* ctx) { return ctx->HasRunFlags(RUN_HOMED) ? 1 : 0; }
 int node_reset(ControlContext*, QueueNode*) { return 1; }
-int set_output(ControlContext* ctx, int n, int on) { return sim_set_output(ctx, n, on); }
+int set_sim_output(ControlContext* ctx, int n, int on) { return sim_set_output(ctx, n, on); }
 
 const int32_t kBackendTypes[] = {100, 100, 100, 3, 4, 5, 6, 7, 13, 21, 22, 25, 26, 32, 33, 34, 60, -1};
 
-ControllerOps make_table() {
+ControllerOps make_sim_table() {
     ControllerOps t{};
-    t.ops_close = ok;
+    t.ops_close = succeed;
     t.ops_update_positions = sim_update_positions;
     t.ops_abort = abort_sim;
     t.ops_stop_motion = sim_stop_motion;
-    t.ops_enable_drives = ok;
+    t.ops_enable_drives = succeed;
     t.ops_disable_drives = sim_stop_motion;
     t.ops_end_outputs = sim_outputs_off;
     t.ops_moving_axes = moving_axes;
     t.ops_jog = jog;
-    t.ops_on_units = nothing;
-    t.ops_on_units_done = nothing;
-    t.ops_jog_settings = ok;
+    t.ops_on_units = ignore_call;
+    t.ops_on_units_done = ignore_call;
+    t.ops_jog_settings = succeed;
     t.ops_set_positions = set_positions;
     t.ops_move_to = sim_move_to;
     t.ops_node_alloc = node_alloc;
     t.ops_node_free = node_free;
-    t.reserved17 = ok;
+    t.reserved17 = succeed;
     t.ops_sim_start_node = sim_start_node;
     t.ops_read_inputs = sim_read_inputs;
-    t.ops_read_outputs = ok;
-    t.ops_set_output = set_output;
+    t.ops_read_outputs = succeed;
+    t.ops_set_output = set_sim_output;
     t.ops_outputs_off = sim_outputs_off;
     t.ops_read_limits = sim_read_limits;
     t.ops_prepare_node = prepare_node;
@@ -135,23 +135,23 @@ ControllerOps make_table() {
     t.ops_node_storage_free = storage_free;
     t.ops_begin_run = begin_run;
     t.ops_end_run = resume_clock;
-    t.reserved33 = ok;
+    t.reserved33 = succeed;
     t.ops_abort_alt = abort_sim;
-    t.reserved35 = ok;
-    t.ops_fault_text = fault_text;
-    t.reserved38 = ok;
-    t.ops_save_config = ok;
+    t.reserved35 = succeed;
+    t.ops_fault_text = no_fault_text;
+    t.reserved38 = succeed;
+    t.ops_save_config = succeed;
     t.ops_comm_check = comm_check;
-    t.ops_comm_check_due = zero;
-    t.ops_enter_jog = ok;
-    t.ops_leave_jog = ok;
-    t.ops_handle_fault = zero;
+    t.ops_comm_check_due = answer_zero;
+    t.ops_enter_jog = succeed;
+    t.ops_leave_jog = succeed;
+    t.ops_handle_fault = answer_zero;
     t.ops_end_stop = sim_stop_motion;
     t.ops_set_overrides = set_overrides;
-    t.ops_read_axis_value = read_axis_value;
-    t.ops_begin_drain = ok;
+    t.ops_read_axis_value = read_sim_axis;
+    t.ops_begin_drain = succeed;
     t.ops_on_homed = on_homed;
-    t.ops_is_homed = is_homed;
+    t.ops_is_homed = sim_is_homed;
     t.ops_node_reset = node_reset;
     t.ops_feed_hold = sim_feed_hold;
     t.ops_set_feed_override = sim_set_feed_override;
@@ -179,7 +179,7 @@ void install_handlers(ControlContext* ctx) {
 }  // namespace
 
 const ControllerOps& sim_operations() {
-    static const ControllerOps table = make_table();
+    static const ControllerOps table = make_sim_table();
     return table;
 }
 

@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int32_t kToolChangeSequence = 4;
-constexpr int kZ = 2;
-constexpr uint8_t kZBit = 1u << kZ;
+constexpr int kZIndex = 2;
+constexpr uint8_t kZMask = 1u << kZIndex;
 constexpr double kSeatDrop = 0.125;  // down again, to seat the new tool
 constexpr int32_t kInsertCode = 1234;
 constexpr int32_t kRemoveCode = 4321;
@@ -28,7 +28,7 @@ constexpr int32_t kGenerate = 0;  // the message of a generator call
 CommandBlock* g_forming = nullptr;
 
 // A word's value as a whole number (tool numbers and codes), held in range.
-int32_t whole(double value) {
+int32_t whole_number(double value) {
     if (!(value > -2147483648.0 && value < 2147483647.0)) return 0;
     return static_cast<int32_t>(value);
 }
@@ -67,11 +67,11 @@ int32_t begin(InterpreterContext* in) {
     s->feedGiven = parse_has_address(p, 'F' - 'A');
     s->lengthBefore = in->toolLength;
     if (parse_has_address(p, 'T' - 'A')) {
-        s->tool = whole(parse_address(p, 'T' - 'A'));
+        s->tool = whole_number(parse_address(p, 'T' - 'A'));
         s->flags |= CHANGE_TOOL_GIVEN;
     }
     if (parse_has_address(p, 'Q' - 'A')) {
-        const int32_t q = whole(parse_address(p, 'Q' - 'A'));
+        const int32_t q = whole_number(parse_address(p, 'Q' - 'A'));
         if (q == kInsertCode || q == kRemoveCode) {
             s->flags |= CHANGE_OPERATOR | (q == kRemoveCode ? CHANGE_REMOVE : 0u);
             parse_take_address(p, 'Q' - 'A');
@@ -90,28 +90,28 @@ int32_t finish_forming(InterpreterContext* in, BlockList* out) {
     s->lengthAfter = in->toolLength;
     s->outputs = in->outputMirror;
     s->start = in->blockStart;
-    s->start[kZ] -= s->lengthAfter[kZ] - s->lengthBefore[kZ];
+    s->start[kZIndex] -= s->lengthAfter[kZIndex] - s->lengthBefore[kZIndex];
     s->position = s->start;
     parse_get_end_point(in->parse, s->end);
     interp_program_to_machine(in, s->end, &in->machinePosition);
-    if (!(s->mask & kZBit)) s->end.v[kZ] = 0.0;
+    if (!(s->mask & kZMask)) s->end.v[kZIndex] = 0.0;
     AxisPoint reached = s->end;
-    reached.mask |= kZBit;
+    reached.mask |= kZMask;
     interp_set_machine_position_masked(in, reached);
     return interp_append(out, sequence);
 }
 
 // The move of the third axis alone from the sequence's position.
 CommandBlock* z_move(ManualChange* s, double z, bool rapid, double feed) {
-    AxisPoint end{s->position, POINT_MACHINE, kZBit};
-    end.v[kZ] = z;
+    AxisPoint end{s->position, POINT_MACHINE, kZMask};
+    end.v[kZIndex] = z;
     return rapid ? block_new_rapid(end, s->position) : block_new_feed_move(end, feed, s->position);
 }
 
 void emit_z(ExecEngine* e, ManualChange* s, CommandBlock* move) {
     if (!move) return;
-    s->position[kZ] = move->line.end.v[kZ];
-    e->interp->machinePosition[kZ] = s->position[kZ];
+    s->position[kZIndex] = move->line.end.v[kZIndex];
+    e->interp->machinePosition[kZIndex] = s->position[kZIndex];
     exec_add_command(e, move);
 }
 
@@ -124,7 +124,7 @@ void step(ExecEngine* e, CommandBlock* sequence) {
     ManualChange* s = state_of(sequence);
     int32_t& at = sequence->sequence.step;
     const bool homed = e->interp->flags & INTERP_REFERENCE_SET;
-    const bool zGiven = s->mask & kZBit;
+    const bool zGiven = s->mask & kZMask;
     for (;;) {
         switch (at) {
             case 0:
@@ -141,7 +141,7 @@ void step(ExecEngine* e, CommandBlock* sequence) {
             case 2:
                 at = 3;
                 if (zGiven || homed) continue;
-                emit_z(e, s, z_move(s, s->position[kZ] - kSeatDrop, true, 0.0));
+                emit_z(e, s, z_move(s, s->position[kZIndex] - kSeatDrop, true, 0.0));
                 return;
             case 3:
                 at = (s->flags & CHANGE_OPERATOR) ? -1 : 4;
@@ -162,8 +162,8 @@ void step(ExecEngine* e, CommandBlock* sequence) {
             case 6: {
                 at = -1;
                 AxisPoint end = s->end;
-                end.mask &= static_cast<uint8_t>(~kZBit);
-                end.v[kZ] = s->position[kZ];
+                end.mask &= static_cast<uint8_t>(~kZMask);
+                end.v[kZIndex] = s->position[kZIndex];
                 point_set_kind(end, POINT_MACHINE);
                 exec_add_command(e, block_new_feed_move(end, e->interp->feed, s->position));
                 return;
@@ -176,9 +176,9 @@ void step(ExecEngine* e, CommandBlock* sequence) {
 }  // namespace
 
 double manual_change_retract_z(const ExecEngine* e, const ManualChange& s) {
-    if (s.mask & kZBit) return s.end.v[kZ];
+    if (s.mask & kZMask) return s.end.v[kZIndex];
     if (e && e->interp && (e->interp->flags & INTERP_REFERENCE_SET)) return 0.0;
-    return s.start[kZ] + (e && e->ctx ? e->ctx->m6RetractDist : 0.0);
+    return s.start[kZIndex] + (e && e->ctx ? e->ctx->m6RetractDist : 0.0);
 }
 
 std::string manual_change_prompt(const ManualChange& s) {

@@ -9,9 +9,9 @@
 namespace nextmove {
 
 namespace {
-int16_t low16(uint32_t value) { return static_cast<int16_t>(value & 0xFFFF); }
-int32_t widened(uint32_t value) { return low16(value); }
-uint32_t real(float value) { return float_bits(value); }
+int16_t low_half(uint32_t value) { return static_cast<int16_t>(value & 0xFFFF); }
+int32_t widened(uint32_t value) { return low_half(value); }
+uint32_t real_bits(float value) { return float_bits(value); }
 // A table of reals starts with its count n and holds n + 1 values.
 int table_size(const float* table) {
     return table ? std::clamp(static_cast<int>(table[0]), 0, 4000) + 1 : 0;
@@ -26,7 +26,7 @@ uint16_t CController::AxisWordToReal(uint16_t code, int16_t axis, int16_t word, 
 }
 
 uint16_t CController::AxisWordReal(uint16_t code, int16_t axis, int16_t word, float value) {
-    return Send(code, {widen(axis), widen(word), real(value)}, nullptr, 0);
+    return Send(code, {widen(axis), widen(word), real_bits(value)}, nullptr, 0);
 }
 
 uint16_t CController::AxisWordsToReal(uint16_t code, int16_t axis, int16_t w1, int16_t w2, float* out) {
@@ -60,7 +60,7 @@ uint16_t CController::ReadWidened(uint16_t code, int32_t* out) {
 uint16_t CController::ReadWordIfOk(uint16_t code, int16_t* out) {
     uint32_t reply = 0;
     const uint16_t status = Send(code, {}, &reply, 1);
-    if (status == kOk && out) *out = low16(reply);
+    if (status == kOk && out) *out = low_half(reply);
     return status;
 }
 
@@ -74,23 +74,23 @@ uint16_t CController::ReadLongIfOk(uint16_t code, int32_t* out) {
 uint16_t CController::ReadTwoWords(int16_t* first, int16_t* second) {
     uint32_t reply[2] = {};
     const uint16_t status = Send(595, {}, reply, 2);
-    *first = low16(reply[0]);
-    *second = low16(reply[1]);
+    *first = low_half(reply[0]);
+    *second = low_half(reply[1]);
     return status;
 }
 
 uint16_t CController::ReadAxisTwoWords(int16_t axis, int16_t* first, int16_t* second) {
     uint32_t reply[2] = {};
     const uint16_t status = Send(598, {widen(axis)}, reply, 2);
-    *first = low16(reply[0]);
-    *second = low16(reply[1]);
+    *first = low_half(reply[0]);
+    *second = low_half(reply[1]);
     return status;
 }
 
 uint16_t CController::ReadEightWords(int16_t axis, int16_t word, int16_t values[8]) {
     uint32_t reply[8] = {};
     const uint16_t status = Send(601, {widen(axis), widen(word)}, reply, 8);
-    for (int i = 0; i < 8; ++i) values[i] = low16(reply[i]);
+    for (int i = 0; i < 8; ++i) values[i] = low_half(reply[i]);
     return status;
 }
 
@@ -193,7 +193,7 @@ uint16_t CController::SendIndexedText(int16_t index, const char* text, int16_t* 
     transmit.push_back(0);
     uint32_t reply = 0;
     const uint16_t status = SendBytes(411, transmit.data(), static_cast<int>(transmit.size()), &reply, 1, false);
-    if (out) *out = low16(reply);
+    if (out) *out = low_half(reply);
     return status;
 }
 
@@ -211,10 +211,10 @@ uint16_t CController::ReadAxisRecord(int16_t axis, int32_t values[3], char first
 uint16_t CController::ReadWordRealRealWord(int16_t* w1, float* r1, float* r2, int16_t* w2) {
     uint32_t reply[4] = {};
     const uint16_t status = Send(499, {}, reply, 4);
-    *w1 = low16(reply[0]);
+    *w1 = low_half(reply[0]);
     *r1 = bits_float(reply[1]);
     *r2 = bits_float(reply[2]);
-    *w2 = low16(reply[3]);
+    *w2 = low_half(reply[3]);
     return status;
 }
 

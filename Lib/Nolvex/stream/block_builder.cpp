@@ -17,9 +17,7 @@ namespace {
 
 using turning::InterpreterRecord;
 
-constexpr double kPerMinuteToPerMs = 0.1666667;
 constexpr double kThreadLeadPerInch = -4.23333418;
-constexpr double kTwoPi = 6.283185307179586;
 
 void incremental_moves(const BlockStream& s, const InterpreterRecord& r, const double tool[3], ControllerBlock& b) {
     for (int k = 0; k < 3; ++k) {

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int32_t kHalfTurn = 1'800'000;
 constexpr int32_t kTurn = 3'600'000;
-constexpr double kTwoPi = 6.283185307179586;
 
 bool spindle_positioned(const NCChannelRecord& channel) {
     return channel.spindleState == 3 || channel.spindleMode == 2;

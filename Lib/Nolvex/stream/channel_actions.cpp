@@ -20,8 +20,6 @@ namespace nolvex {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegrees = 0.017453292519943295;
 
 // PLC status bytes 13 (requested tool) and 14 (chosen tool); without the PLC
 // memory they read 0 and take nothing.

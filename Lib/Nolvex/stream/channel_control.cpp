@@ -20,7 +20,6 @@ namespace nolvex {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 // Without the communication thread the wait exchanges the status itself.
 bool executing_zero(Broker& b) {

@@ -14,7 +14,6 @@ namespace {
 constexpr uint8_t kLastChannelItem = 126;
 
 using C = Conversion;
-constexpr Strictness kStrict = Strictness::Strict;
 
 int32_t execute_only(const NCObjectAddress& a, int32_t (*action)(Broker&), Broker& b) {
     return a.op == NC_OP_EXECUTE ? action(b) : NC_ERR_OPERATION;

@@ -10,7 +10,6 @@ namespace nolvex {
 
 namespace {
 
-constexpr double kPerMinuteToPerMs = 0.1666667;
 
 }  // namespace
 

@@ -17,7 +17,6 @@ namespace nolvex {
 
 namespace {
 
-constexpr double kPerMinuteToPerMs = 0.1666667;
 constexpr double kSamePosition = 1e-7;
 
 struct Target {

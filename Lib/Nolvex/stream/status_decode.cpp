@@ -15,7 +15,6 @@ namespace nolvex {
 
 namespace {
 
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 constexpr int kSpindleAxis = 5;
 
 // Axis 1 and 3 values of an inclined axis come from the X word alone.

@@ -6,6 +6,7 @@
 #include "control/backends/nextmove/backend/nm_manual_change.h"
 
 #include "control/backends/nextmove/backend/nm_backend.h"
+#include "control/backends/nextmove/backend/nm_door_io.h"
 #include "control/kernel/command_records.h"
 #include "control/kernel/handler_support.h"
 #include "platform/log/logger.h"
@@ -15,15 +16,10 @@ namespace nextmove {
 
 namespace {
 
-constexpr int kSpindle = 0;
-constexpr int kAuxAir = 3;
-constexpr int kDoorActuator = 101;
-constexpr int kDoorLock = 102;
+using namespace door_io;
+
 constexpr int kDoorLocked = 2;
-constexpr int kAirPressure = 4;
-constexpr int kSpindleRotating = 222;
 constexpr uint32_t kMachineWaitMs = 5000;
-constexpr uint32_t kLockReleaseMs = 100;
 
 const char* const kWaitSpindle = "Waiting for Spindle to Stop Rotating...";
 const char* const kWaitUnlock = "Waiting for Door to Unlock...";

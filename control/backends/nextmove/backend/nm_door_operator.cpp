@@ -3,21 +3,17 @@
 // the user-interface thread and wait in progress windows, which keep the
 // windows painting and let the operator cancel.
 #include "control/backends/nextmove/backend/nm_backend.h"
+#include "control/backends/nextmove/backend/nm_door_io.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {
 
 namespace {
 
+using namespace door_io;
+
 constexpr uint32_t kOptionAuxAir = 0x8;
 constexpr uint32_t kOptionDoor = 0x10;
-constexpr int kSpindle = 0;
-constexpr int kAuxAir = 3;
-constexpr int kDoorActuator = 101;
-constexpr int kDoorLock = 102;
-constexpr int kAirPressure = 4;
-constexpr int kSpindleRotating = 222;
-constexpr uint32_t kLockReleaseMs = 100;
 
 // The card's own inputs are watched: a changer's air and spindle checks
 // answer "ready" on machines whose changer has no such input.

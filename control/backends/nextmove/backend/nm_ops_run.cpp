@@ -19,7 +19,7 @@ namespace nextmove {
 
 namespace {
 
-constexpr uint32_t kWaitMs = 5000;
+constexpr uint32_t kHoldWaitMs = 5000;
 constexpr uint32_t kRunSpindleOverride = 0x1000;
 
 // Waits until `done` or the deadline; false at the deadline.
@@ -45,7 +45,7 @@ void mirror_mode_flags(CNM& d, uint32_t flags) {
 // aside. The wait ends after 5000 ms with StopCode 11.
 void hold_and_flush(ControlContext* ctx, CNM& d) {
     d.RequestHold(false);
-    if (!wait_for([&] { return held(d); }, kWaitMs)) {
+    if (!wait_for([&] { return held(d); }, kHoldWaitMs)) {
         platform::log_message(platform::LOG_WARNING, "nm_ctl_on_run_flags() - timed out waiting for control to pause!");
         ctx->stopCode = STOP_BACKEND_FAULT;
         return;
@@ -99,7 +99,7 @@ int nm_pause_at_line(ControlContext* ctx, int single_step) {
     if (!held(*device)) {
         const bool button = ctx->HasRunFlags(RUN_HOLD_BUTTON);
         device->RequestHold(button);
-        if (button && !wait_for([&] { return device->PauseStatus() == 2; }, kWaitMs)) {
+        if (button && !wait_for([&] { return device->PauseStatus() == 2; }, kHoldWaitMs)) {
             platform::log_message(platform::LOG_WARNING, "nm_pause_at_line() - timed out waiting for the feed hold!");
             ctx->stopCode = STOP_BACKEND_FAULT;
             return 1;
@@ -124,7 +124,7 @@ int nm_ctl_resume_pause(ControlContext* ctx) {
         device->RequestResume();
         ctx->capabilities |= 0x200u;
     }
-    if (!wait_for([&] { return !held(*device) && device->PauseStatus() != 2; }, kWaitMs)) {
+    if (!wait_for([&] { return !held(*device) && device->PauseStatus() != 2; }, kHoldWaitMs)) {
         platform::log_message(platform::LOG_WARNING, "nm_ctl_resume_pause() - timed out waiting for control to resume!");
         ctx->stopCode = STOP_BACKEND_FAULT;
     }

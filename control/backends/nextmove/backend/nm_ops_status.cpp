@@ -39,7 +39,7 @@ constexpr FaultStop kFaultOrder[] = {
     {NM_FAULT_AXIS_OTHER, 51},
 };
 
-constexpr uint32_t kPowerStateBit = 0x1000000u;
+constexpr uint32_t kStatusPowerBit = 0x1000000u;
 
 }  // namespace
 
@@ -131,7 +131,7 @@ int nm_ctl_poll_status(ControlContext* ctx) {
     if (device->IsStatusBitSet(1)) interlocks |= 2;
     ctx->interlocks = interlocks;
     const bool powered = device->IsStatusBitSet(511);
-    if (powered != ((ctx->state.load() & kPowerStateBit) != 0)) nm_notify_power(ctx, powered ? 1 : 0);
+    if (powered != ((ctx->state.load() & kStatusPowerBit) != 0)) nm_notify_power(ctx, powered ? 1 : 0);
     ctx->feedOverride = device->GetFeedOverride();
     ctx->spindleOverride = device->GetSpindleOverride();
     if (!device->IsStatusBitSet(118)) record->probeDetected = 1;

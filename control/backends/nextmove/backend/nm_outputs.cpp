@@ -14,7 +14,7 @@ namespace nextmove {
 
 namespace {
 
-constexpr uint32_t kWaitMs = 20000;
+constexpr uint32_t kOutputsWaitMs = 20000;
 
 int percent_done(uint64_t deadline, uint64_t now, uint32_t total) {
     const double left = deadline > now ? static_cast<double>(deadline - now) : 0.0;
@@ -28,12 +28,12 @@ bool nm_wait_with_progress(ControlContext* ctx, const char* text, bool stop_ends
     if (done()) return true;
     KernelServices& services = kernel_services();
     services.progressBegin(services.translate(text));
-    const uint64_t deadline = platform::now_ms() + kWaitMs;
+    const uint64_t deadline = platform::now_ms() + kOutputsWaitMs;
     bool reached = false;
     while (!reached) {
         const uint64_t now = platform::now_ms();
         if (now >= deadline) break;
-        if (!services.progressUpdate(percent_done(deadline, now, kWaitMs))) break;
+        if (!services.progressUpdate(percent_done(deadline, now, kOutputsWaitMs))) break;
         if (stop_ends && ctx->stopCode != STOP_NONE) break;
         platform::sleep_ms(10);
         reached = done();

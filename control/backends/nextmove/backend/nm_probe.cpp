@@ -16,7 +16,7 @@ namespace nextmove {
 namespace {
 
 constexpr uint32_t kStateDigitizeWarnOnly = 0x80;
-constexpr int kZ = 2;
+constexpr int kProbeAxis = 2;
 
 enum class Variant { plain, capture, digitize };
 
@@ -52,14 +52,14 @@ int32_t look_ahead(ExecEngine* e, CommandBlock* b) {
     if (variant_of(b) == Variant::plain) {
         // From where the probe went down to, back to where it started.
         Point4 down = b->line.start;
-        down[kZ] = b->line.end.v[kZ];
-        AxisPoint up{down, POINT_MACHINE, 1u << kZ};
-        up.v[kZ] = b->line.start[kZ];
+        down[kProbeAxis] = b->line.end.v[kProbeAxis];
+        AxisPoint up{down, POINT_MACHINE, 1u << kProbeAxis};
+        up.v[kProbeAxis] = b->line.start[kProbeAxis];
         behind = block_new_rapid(up, down);
-        if (e->interp) e->interp->machinePosition[kZ] = up.v[kZ];
+        if (e->interp) e->interp->machinePosition[kProbeAxis] = up.v[kProbeAxis];
     } else if (variant_of(b) == Variant::capture) {
         AxisPoint end = b->line.end;
-        end.mask = 1u << kZ;
+        end.mask = 1u << kProbeAxis;
         behind = block_new_aux_move(end, b->line.start, b->line.value);
         if (behind) behind->line.flags |= PROBE_CAPTURE_WAIT | PROBE_DIGITIZE;
     }
@@ -107,7 +107,7 @@ void prepare(ControlContext* ctx, QueueNode* node, Variant v) {
     m->Begin(v == Variant::digitize ? NMM_DIGITIZE : NMM_PROBE, nm_next_message_id(*record, node));
     m->rate = static_cast<float>(b->line.value);
     m->field[0].f = static_cast<float>(b->line.start[0]);
-    m->field[1].f = static_cast<float>(b->line.end.v[kZ]);
+    m->field[1].f = static_cast<float>(b->line.end.v[kProbeAxis]);
     record->previousKnown = 0;
     nm_capture_wait();
 }
@@ -134,8 +134,8 @@ int32_t send(ControlContext* ctx, CNM& device, QueueNode* node, Variant v) {
 void stop(ControlContext* ctx, Variant v) {
     if (v != Variant::capture) return;
     ctl_update_positions(ctx);
-    if (ctx->engine && ctx->engine->interp && ctx->axes && ctx->axisCount > kZ)
-        ctx->engine->interp->machinePosition[kZ] = ctx->axes[kZ].position;
+    if (ctx->engine && ctx->engine->interp && ctx->axes && ctx->axisCount > kProbeAxis)
+        ctx->engine->interp->machinePosition[kProbeAxis] = ctx->axes[kProbeAxis].position;
     ctl_set_run_flags(ctx, RUN_STARTING, 0);
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kFeedPerRevolution = 2;  // the feed-mode group's G95
 constexpr int32_t kLastStep = 22;
-constexpr int kZ = 2;
+constexpr int kTapAxis = 2;
 
 CXTSpindle* serial_spindle(ExecEngine* engine) {
     ControlContext* ctx = engine->ctx;
@@ -35,7 +35,7 @@ CommandBlock* sync_move(ExecEngine* engine, const TapState& s, double revolution
     const double z = in->cycle.rLevel - revolutions * s.pitch;
     const double angle = revolutions * 360.0;
     CommandBlock* move = block_new_spindle_axis_move(kTapSyncAxis, angle, z, speed, in->machinePosition);
-    in->machinePosition[kZ] = z;
+    in->machinePosition[kTapAxis] = z;
     in->spindleAngle = angle;
     return move;
 }
@@ -44,11 +44,11 @@ CommandBlock* rapid_z(ExecEngine* engine, double z) {
     InterpreterContext* in = engine->interp;
     AxisPoint end{};
     end.v = in->machinePosition;
-    end.v[kZ] = z;
-    end.mask = 1u << kZ;
+    end.v[kTapAxis] = z;
+    end.mask = 1u << kTapAxis;
     point_set_kind(end, POINT_MACHINE);
     CommandBlock* rapid = block_new_rapid(end, in->machinePosition);
-    in->machinePosition[kZ] = z;
+    in->machinePosition[kTapAxis] = z;
     return rapid;
 }
 

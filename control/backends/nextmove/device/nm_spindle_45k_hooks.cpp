@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint32_t kCallInUiThread = 1272;
 constexpr uint32_t kWarmupRunFlag = 0x1000;
-constexpr int kSpindleOutput = 0, kReverseOutput = 8;
+constexpr int kForwardOutput = 0, kReverseOutput = 8;
 constexpr const char* kPauseText = "Spindle Warmup Complete";
 constexpr const char* kPromptText =
     "The spindle must be warmed before you can use it.\n\nYes: warm it up now.\nNo: continue speed limited.\n"
@@ -47,16 +47,16 @@ bool handled(const CNM& d) {
 int hook_function_allowed(ControlContext* ctx, int n, int allowed) {
     if (!allowed) return 0;
     const int answer = g_savedAllowed ? g_savedAllowed(ctx, n, allowed) : allowed;
-    if (answer && n == kSpindleOutput && ctx->currentTool.load() == 0 && atc_is_automatic()) return 0;
+    if (answer && n == kForwardOutput && ctx->currentTool.load() == 0 && atc_is_automatic()) return 0;
     return answer;
 }
 
 int hook_set_output(ControlContext* ctx, int n, int on) {
     CXT45KSpindle* s = CXT45KSpindle::Current();
     const bool idle = !ctx->HasRunFlags(RUN_RUNNING) || ctx->HasRunFlags(RUN_PAUSED);
-    if (s && s->owner && n == kSpindleOutput && on && idle && !handled(*s->owner) && ctl_function_allowed(ctx, 0)) {
+    if (s && s->owner && n == kForwardOutput && on && idle && !handled(*s->owner) && ctl_function_allowed(ctx, 0)) {
         if (!s->PromptWarmup(ctx)) return 0;
-        if (s->owner->IsOutputOn(kSpindleOutput)) return 1;
+        if (s->owner->IsOutputOn(kForwardOutput)) return 1;
     }
     return g_savedSetOutput ? g_savedSetOutput(ctx, n, on) : 0;
 }
@@ -198,16 +198,16 @@ int CXT45KSpindle::WarmUp() {
         platform::log_printf<const char*>(platform::LOG_ERROR, "45K: no warm-up window to run the warm-up in%s\n", "");
         return 0;
     }
-    const bool wasOn = d.IsOutputOn(kSpindleOutput);
+    const bool wasOn = d.IsOutputOn(kForwardOutput);
     const bool running = ctx->HasRunFlags(RUN_RUNNING);
     if (!wasOn) {
         bool on = false;
         if (running) {
-            on = d.SetOutput(kSpindleOutput, true);
+            on = d.SetOutput(kForwardOutput, true);
         } else if (ControllerOps* ops = ctl_writable_ops(ctx)) {
             ops->ops_set_output = g_savedSetOutput;
             // A switch the machine refuses answers 1 as well: the output tells.
-            on = ctl_set_output(ctx, kSpindleOutput, 1) != 0 && d.IsOutputOn(kSpindleOutput);
+            on = ctl_set_output(ctx, kForwardOutput, 1) != 0 && d.IsOutputOn(kForwardOutput);
             ops->ops_set_output = hook_set_output;
         }
         if (!on) return 0;
@@ -230,7 +230,7 @@ int CXT45KSpindle::WarmUp() {
         options = model.pauseAfter ? (options | OPT_PAUSE_AFTER) : (options & ~OPT_PAUSE_AFTER);
         return 1;
     }
-    if (!wasOn) d.SetOutput(kSpindleOutput, false);
+    if (!wasOn) d.SetOutput(kForwardOutput, false);
     return 0;
 }
 

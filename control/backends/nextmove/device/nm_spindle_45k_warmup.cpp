@@ -14,8 +14,8 @@ namespace nextmove {
 
 namespace {
 
-constexpr uint32_t kCallInUiThread = 1272;
-constexpr int kSpindleOutput = 0;
+constexpr uint32_t kWarmupCallInUiThread = 1272;
+constexpr int kWarmupSpindleOutput = 0;
 
 CXT45KSpindle* g_spindle = nullptr;
 
@@ -84,7 +84,7 @@ void CXT45KSpindle::SaveWarmupState() {
 void CXT45KSpindle::EvaluateWarmup() {
     CNM& d = *owner;
     account_.warmed = d.IsStatusBitSet(BIT_WARMED);
-    const bool warming = d.IsOutputOn(kSpindleOutput) && d.IsStatusBitSet(BIT_AT_WARMING_SPEED);
+    const bool warming = d.IsOutputOn(kWarmupSpindleOutput) && d.IsStatusBitSet(BIT_AT_WARMING_SPEED);
     const WarmupAccount::Change change = account_.Evaluate(platform::now_ms(), warming);
     if (change.becameWarm) {
         d.SetStatusBit(BIT_WARMED, true);
@@ -98,7 +98,7 @@ void CXT45KSpindle::EvaluateWarmup() {
         log("45K: Setting Spindle Warmed to FALSE!");
     }
     if (change.save)
-        kernel_services().postMainWindow(kCallInUiThread, 0, reinterpret_cast<intptr_t>(&xt45k_save_warmup_state));
+        kernel_services().postMainWindow(kWarmupCallInUiThread, 0, reinterpret_cast<intptr_t>(&xt45k_save_warmup_state));
 }
 
 }  // namespace nextmove

@@ -20,7 +20,7 @@ namespace {
 constexpr uint32_t kFinalSegment = 0x10000;
 constexpr int32_t kFirstSegmentWord = 0x300C8;
 constexpr int32_t kMultiSegmentSequence = 4;
-constexpr int kSpindleOutput = 0, kServoOutput = 106;
+constexpr int kXtSpindleOutput = 0, kServoOutput = 106;
 constexpr int kSpindleTurningBit = 113;
 
 double read_double(const char* key, double fallback) { return app_settings().GetSettingDouble(key, fallback); }
@@ -103,8 +103,8 @@ void CXTSpindle::EnterPositionMode(const NMConfig& c) {
     d.CheckResultIfError(w.SetKVel(a, c.kv[i]));
     d.CheckResultIfError(w.SetKVelFF(a, c.kvff[i]));
     d.SetOutput(kServoOutput, true);
-    d.SetOutput(kSpindleOutput, true);
-    d.SetResettableOutput(kSpindleOutput, false);
+    d.SetOutput(kXtSpindleOutput, true);
+    d.SetResettableOutput(kXtSpindleOutput, false);
     d.CheckResultIfError(w.EnableAxis(a));
     platform::sleep_ms(150);
     d.CheckResultIfError(w.ResetAxis(a));
@@ -131,8 +131,8 @@ void CXTSpindle::LeavePositionMode() {
     d.CheckResultIfError(w.SetAxisConfig(a, 0));
     d.CheckResultIfError(w.SetDacOutput(a, 0));
     d.SetOutput(kServoOutput, false);
-    d.SetOutput(kSpindleOutput, false);
-    d.SetResettableOutput(kSpindleOutput, true);
+    d.SetOutput(kXtSpindleOutput, false);
+    d.SetResettableOutput(kXtSpindleOutput, true);
     SetHomed(0);
 }
 
