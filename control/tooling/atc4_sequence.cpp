@@ -6,19 +6,16 @@
 
 #include "control/kernel/atc.h"
 #include "control/kernel/command_handlers.h"
-#include "control/kernel/tool_change_gate.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/lookahead.h"
 #include "control/tooling/atc4_station.h"
 #include "control/tooling/atc_emitter.h"
-#include "control/tooling/atc_texts.h"
+#include "control/tooling/atc_sequence.h"
 #include "control/tooling/atc_tool_change.h"
-#include "control/shell/common/safe_format.h"
 
 namespace {
 
 constexpr int kX = 0, kY = 1, kZ = 2;
-constexpr int32_t kCoolant = 1;
 
 // The four-station kinds' own steps on top of the shared ones.
 class Emitter : public AtcEmitter {
@@ -29,22 +26,6 @@ public:
     void air() { callback(atc_step_wait_air); }
     void check(uint32_t code, uint32_t argument) { callback(atc_step_check, atc_step_value(code, argument)); }
 };
-
-void restore(Emitter& out, const ToolChangeJob* job) {
-    if (job->spindleState != 0) out.add(block_new_spindle(job->spindleState));
-    if (job->coolant) out.add(block_new_output(true, kCoolant));
-}
-
-void finish(Emitter& out, const ToolChangeJob* job) {
-    out.add(block_new_exact_stop(0));
-    if (job->gateSet) out.callback(ctl_tool_change_gate, 1);
-}
-
-int32_t route_after_stop(const ToolChangeJob* job) {
-    if (job->strayTool) return 180;
-    if (job->newTool == job->oldTool) return !job->strayTool && (job->newTool != 0 || !job->referenceVariant) ? 152 : 180;
-    return job->mode == JOB_EMPTY_SPINDLE ? 100 : 3;
-}
 
 // Runs step `at` and answers the next step.
 int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t at) {
@@ -58,15 +39,9 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
         case 0: job->position = job->startPoint; out.add(block_new_exact_stop(1)); return 1;
         case 1:
             out.rapidZ(0);
-            if (!ctl_tool_change_gate_is_set(e->ctx)) {
-                out.callback(ctl_tool_change_gate, 0);
-                job->gateSet = 1;
-            }
+            out.takeGate();
             return 2;
-        case 2:
-            if (job->coolant) out.add(block_new_output(false, kCoolant));
-            if (job->spindleState != 0) out.add(block_new_spindle(0));
-            return route_after_stop(job);
+        case 2: out.coolantAndSpindleOff(); return atc_route_after_stop(job, {.unload = 3, .empty = 100, .same = 152, .wizard = 180});
         case 3: out.rapidXY(c.x[r] + c.dx, c.y[r]); return 4;
         case 4: out.air(); return 5;
         case 5: out.station(r, 1); return 6;
@@ -80,10 +55,7 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
         case 13: out.air(); return 14;
         case 14: out.station(r, 0); return 15;
         case 15: out.sleep(c.delayRaise); return 16;
-        case 16:
-            out.callback(atc_step_set_station, ATC_STATION_NONE);
-            out.add(block_new_select_tool(0));
-            return 17;
+        case 16: out.toolLeft(); return 17;
         case 17:
             if (job->referenceVariant && job->newTool == 0) return 180;
             return job->mode == JOB_UNLOAD_ONLY ? 18 : 115;
@@ -95,14 +67,10 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
         case 100: out.drawbar(1); return 115;
         case 115:
             if (!job->placePrompt) return 120;
-            out.message(shell::format_message(atc_text_raw(IDS_ATC_PLACE_TOOL),
-                                              {std::to_string(job->newTool), std::to_string(s + 1)}),
-                        false);
+            out.placePrompt(false);
             out.rapidZ(0);
             return 116;
-        case 116:
-            out.callback(atc_step_check, atc_step_value(STEP_SET_STATION_TOOL, (uint32_t(s) << 8) | uint32_t(job->newTool & 0xff)));
-            return 120;
+        case 116: out.setStationTool(); return 120;
         case 120: out.rapidXY(c.x[s], c.y[s]); return 121;
         case 121: out.rapidZ(c.z[s] + c.dz); return 122;
         case 122: out.air(); return 123;
@@ -112,10 +80,7 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
         case 126: out.drawbar(0); return 127;
         case 127: out.sleep(c.delayRelease); return 128;
         case 128: out.check(STEP_CHECK_COLLET, 0); return 129;
-        case 129:
-            out.callback(atc_step_set_station, static_cast<uint32_t>(s));
-            out.add(block_new_select_tool(job->newTool));
-            return 130;
+        case 129: out.toolTaken(); return 130;
         case 130: out.check(STEP_CHECK_IN_POSITION, 0); return 131;
         case 131: case 132: case 133: case 134: case 135: return at + 1;
         case 136: out.rapidZ(job->position[kZ] - c.dz); return 137;
@@ -126,11 +91,11 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
         case 150: out.rapidZ(0); return 151;
         case 151: out.rapidXY(job->endPoint.v[kX], job->endPoint.v[kY]); return 152;
         case 152:
-            restore(out, job);
+            out.spindleAndCoolantBack();
             if (job->spindleState != 0) return 153;
-            finish(out, job);
+            out.finish();
             return -1;
-        case 153: case 175: finish(out, job); return -1;
+        case 153: case 175: out.finish(); return -1;
         case 180:
             if (job->removalVariant) return 185;
             if (job->oldTool != 0) {
@@ -155,23 +120,11 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
 }  // namespace
 
 int32_t atc4_sequence(ExecEngine* e, CommandBlock* sequence) {
-    auto* job = static_cast<ToolChangeJob*>(sequence->sequence.state);
-    if (!e) {
-        delete job;
-        sequence->sequence.state = nullptr;
-        return 1;
-    }
-    CAtc4Station* rack = e->ctx ? dynamic_cast<CAtc4Station*>(e->ctx->toolChanger) : nullptr;
-    if (!job || !rack) {
-        sequence->sequence.step = -1;
-        return 1;
-    }
-    // Blocks handed over later run earlier: the pause that lets the operator
-    // step through the change goes first so that it comes after the step.
-    if (e->ctx->HasRunFlags(RUN_SINGLE_STEP) && rack->cfg.debugM6) exec_add_command(e, block_new_int(CMD_PAUSE, 0));
-    int32_t& step = sequence->sequence.step;
-    const int32_t at = step;
-    step = at + 1;
-    step = run_step(e, rack, job, at);
-    return 1;
+    return atc_generate<CAtc4Station>(e, sequence, [](ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t at) {
+        // Blocks handed over later run earlier: the pause that lets the
+        // operator step through the change goes first so that it comes
+        // after the step.
+        if (e->ctx->HasRunFlags(RUN_SINGLE_STEP) && rack->cfg.debugM6) exec_add_command(e, block_new_int(CMD_PAUSE, 0));
+        return run_step(e, rack, job, at);
+    });
 }

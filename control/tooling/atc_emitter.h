@@ -40,6 +40,28 @@ public:
     void message(const std::string& text, bool stop) {
         add(block_new_message(stop, true, text.c_str(), kMessageDisplayKind));
     }
+    void sleepIf(int ms) {
+        if (ms > 0) sleep(static_cast<uint32_t>(ms));
+    }
+    void dwellIf(int ms) {
+        if (ms > 0) dwellMs(ms);
+    }
+
+    // The steps every changer kind takes alike around its own.
+    // The tool-change gate closes over the change unless it already is.
+    void takeGate();
+    // The end of a change: exact stop off, the gate opened if this change closed it.
+    void finish();
+    void coolantAndSpindleOff(bool spindleToo = true);
+    void spindleAndCoolantBack();
+    // Asks the operator to place the new tool in its station; `stop` waits for the answer.
+    void placePrompt(bool stop);
+    // The new tool is recorded in its station once the operator placed it.
+    void setStationTool();
+    // The spindle has left its tool: no station, tool 0.
+    void toolLeft();
+    // The spindle has taken the new tool from its station.
+    void toolTaken();
 
 private:
     void move(uint8_t mask, double x, double y, double z, const double* rate) {
@@ -51,7 +73,10 @@ private:
         job_->position = end.v;
     }
 
+protected:
     ExecEngine* e_;
     ToolChangeJob* job_;
+
+private:
     std::vector<CommandBlock*> blocks_;
 };

@@ -7,15 +7,13 @@
 #include "control/kernel/atc.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/kernel_services.h"
-#include "control/kernel/tool_change_gate.h"
 #include "control/shell/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_platter_sc.h"
-#include "control/tooling/atc_texts.h"
+#include "control/tooling/atc_sequence.h"
 
 namespace {
 
-constexpr int32_t kCoolant = 1;
 constexpr int32_t kWaitForTurn = -1;
 
 class Emitter : public AtcEmitter {
@@ -27,31 +25,10 @@ public:
     void drawbar(int open) { callback(atc_platter_sc_wait, atc_step_value(PLATTER_SC_DRAWBAR, open ? 1 : 0)); }
     void platterOut(int out) { callback(atc_platter_sc_wait, atc_step_value(PLATTER_SC_PLATTER, out ? 1 : 0)); }
     void rotate(int32_t holder) { callback(atc_platter_sc_rotate, static_cast<uint32_t>(holder)); }
-    void sleepIf(int ms) {
-        if (ms > 0) sleep(static_cast<uint32_t>(ms));
-    }
 
 private:
     const CAtcPlatterSC* p_;
 };
-
-int32_t route_after_stop(const ToolChangeJob* job) {
-    if (job->strayTool) return 180;
-    if (job->newTool == job->oldTool) return job->newTool != 0 || !job->referenceVariant ? 152 : 180;
-    return job->mode == JOB_EMPTY_SPINDLE ? 100 : 5;
-}
-
-void place_prompt(Emitter& out, const ToolChangeJob* job) {
-    out.message(shell::format_message(atc_text_raw(IDS_ATC_PLACE_TOOL),
-                                      {std::to_string(job->newTool), std::to_string(job->targetStation + 1)}),
-                true);
-    out.up();
-}
-
-void set_station_tool(Emitter& out, const ToolChangeJob* job) {
-    const auto s = static_cast<uint32_t>(job->targetStation);
-    out.callback(atc_step_check, atc_step_value(STEP_SET_STATION_TOOL, (s << 8) | uint32_t(job->newTool & 0xff)));
-}
 
 // Runs step `at` and answers the next step (-1 the end).
 int32_t run_step(ExecEngine* e, CAtcPlatterSC* p, ToolChangeJob* job, int32_t at) {
@@ -61,17 +38,9 @@ int32_t run_step(ExecEngine* e, CAtcPlatterSC* p, ToolChangeJob* job, int32_t at
         // The first rise starts where the axes stand: the return point's Z
         // already carries the new tool's length.
         case 0: job->position = job->startPoint; out.add(block_new_exact_stop(1)); return 2;
-        case 2:
-            if (!ctl_tool_change_gate_is_set(e->ctx)) {
-                out.callback(ctl_tool_change_gate, 0);
-                job->gateSet = 1;
-            }
-            return 3;
+        case 2: out.takeGate(); return 3;
         case 3: out.up(); return 4;
-        case 4:
-            if (job->coolant) out.add(block_new_output(false, kCoolant));
-            if (job->spindleState != 0) out.add(block_new_spindle(0));
-            return route_after_stop(job);
+        case 4: out.coolantAndSpindleOff(); return atc_route_after_stop(job, {.unload = 5, .empty = 100, .same = 152, .wizard = 180});
         case 5: out.rotate(r); return 6;
         case 6: out.rotate(kWaitForTurn); return 10;
         case 10: out.callback(atc_step_wait_spindle); return 12;
@@ -79,10 +48,7 @@ int32_t run_step(ExecEngine* e, CAtcPlatterSC* p, ToolChangeJob* job, int32_t at
         case 14: out.platterOut(1); return 26;
         case 26: out.down(); return 28;
         case 28: out.drawbar(1); return 32;
-        case 32:
-            out.callback(atc_step_set_station, ATC_STATION_NONE);
-            out.add(block_new_select_tool(0));
-            return 34;
+        case 32: out.toolLeft(); return 34;
         case 34: out.up(); return 36;
         case 36:
             if (job->referenceVariant && job->newTool == 0) return 180;
@@ -96,30 +62,24 @@ int32_t run_step(ExecEngine* e, CAtcPlatterSC* p, ToolChangeJob* job, int32_t at
         case 106: out.sleepIf(p->spindleStopDelay); return 108;
         case 108: out.drawbar(1); return 120;
         case 115:
-            if (job->placePrompt) place_prompt(out, job);
+            if (job->placePrompt) {
+                out.placePrompt(true);
+                out.up();
+            }
             return 116;
         case 116:
-            if (job->placePrompt) set_station_tool(out, job);
+            if (job->placePrompt) out.setStationTool();
             return 120;
         case 120: out.rotate(s); return 121;
         case 121: out.rotate(kWaitForTurn); return 122;
         case 122: out.down(); return 125;
         case 125: out.drawbar(0); return 133;
-        case 133:
-            out.callback(atc_step_set_station, static_cast<uint32_t>(s));
-            out.add(block_new_select_tool(job->newTool));
-            return 140;
+        case 133: out.toolTaken(); return 140;
         case 140: out.up(); return 145;
         case 145: out.platterOut(0); return 158;
         case 152: return 158;
-        case 158:
-            if (job->spindleState != 0) out.add(block_new_spindle(job->spindleState));
-            if (job->coolant) out.add(block_new_output(true, kCoolant));
-            return 176;
-        case 176:
-            out.add(block_new_exact_stop(0));
-            if (job->gateSet) out.callback(ctl_tool_change_gate, 1);
-            return -1;
+        case 158: out.spindleAndCoolantBack(); return 176;
+        case 176: out.finish(); return -1;
         case 180:
             if (job->removalVariant) return 185;
             if (job->oldTool != 0) out.up();
@@ -157,20 +117,7 @@ void show_wait(ControlContext* ctx, uint32_t code, uint32_t argument) {
 }  // namespace
 
 int32_t atc_platter_sc_sequence(ExecEngine* e, CommandBlock* sequence) {
-    auto* job = static_cast<ToolChangeJob*>(sequence->sequence.state);
-    if (!e) {
-        delete job;
-        sequence->sequence.state = nullptr;
-        return 1;
-    }
-    CAtcPlatterSC* platter = platter_of(e->ctx);
-    if (!job || !platter) {
-        sequence->sequence.step = -1;
-        return 1;
-    }
-    int32_t& step = sequence->sequence.step;
-    step = run_step(e, platter, job, step);
-    return 1;
+    return atc_generate<CAtcPlatterSC>(e, sequence, run_step);
 }
 
 int32_t atc_platter_sc_wait(void* first, void* second, int32_t message) {

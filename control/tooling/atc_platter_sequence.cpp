@@ -9,17 +9,14 @@
 #include "control/kernel/handler_support.h"
 #include "control/kernel/node_list.h"
 #include "control/kernel/stop_codes.h"
-#include "control/kernel/tool_change_gate.h"
-#include "control/shell/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_platter.h"
-#include "control/tooling/atc_texts.h"
+#include "control/tooling/atc_sequence.h"
 #include "control/tooling/pravo_call.h"
 #include "platform/log/logger.h"
 
 namespace {
 
-constexpr int32_t kCoolant = 1;
 constexpr uint32_t kSettleAfterTurn = 500;  // ms between the two turns to one holder
 constexpr int32_t kHomePlatter = -1;
 
@@ -36,32 +33,10 @@ public:
         sleep(kSettleAfterTurn);
         turn(holder);
     }
-    void sleepIf(int ms) {
-        if (ms > 0) sleep(static_cast<uint32_t>(ms));
-    }
 
 private:
     CommandHandler turn_;
 };
-
-int32_t route_after_stop(const ToolChangeJob* job) {
-    if (job->strayTool) return 180;
-    if (job->newTool == job->oldTool) return job->newTool != 0 || !job->referenceVariant ? 152 : 180;
-    return job->mode == JOB_EMPTY_SPINDLE ? 100 : 5;
-}
-
-void place_prompt(Emitter& out, const ToolChangeJob* job) {
-    const int s = job->targetStation;
-    out.message(shell::format_message(atc_text_raw(IDS_ATC_PLACE_TOOL),
-                                      {std::to_string(job->newTool), std::to_string(s + 1)}),
-                false);
-    out.rapidZ(0);
-}
-
-void set_station_tool(Emitter& out, const ToolChangeJob* job) {
-    const uint32_t s = static_cast<uint32_t>(job->targetStation);
-    out.callback(atc_step_check, atc_step_value(STEP_SET_STATION_TOOL, (s << 8) | uint32_t(job->newTool & 0xff)));
-}
 
 // Runs step `at` and answers the next step (-1 the end).
 int32_t run_step(ExecEngine* e, CAtcPlatterPV* p, ToolChangeJob* job, int32_t at) {
@@ -74,15 +49,9 @@ int32_t run_step(ExecEngine* e, CAtcPlatterPV* p, ToolChangeJob* job, int32_t at
         case 1: out.step(PLATTER_AXIS, 1); return 2;
         case 2:
             out.rapidZ(0);
-            if (!ctl_tool_change_gate_is_set(e->ctx)) {
-                out.callback(ctl_tool_change_gate, 0);
-                job->gateSet = 1;
-            }
+            out.takeGate();
             return 4;
-        case 4:
-            if (job->coolant) out.add(block_new_output(false, kCoolant));
-            if (job->spindleState != 0) out.add(block_new_spindle(0));
-            return route_after_stop(job);
+        case 4: out.coolantAndSpindleOff(); return atc_route_after_stop(job, {.unload = 5, .empty = 100, .same = 152, .wizard = 180});
         case 5: out.turn(kHomePlatter); return 7;
         case 7: out.turn(r); return 8;
         case 8:
@@ -99,10 +68,7 @@ int32_t run_step(ExecEngine* e, CAtcPlatterPV* p, ToolChangeJob* job, int32_t at
         case 26: out.feedZ(p->z - p->dz, p->holderFeedrate); return 28;
         case 28: out.drawbar(1); return 30;
         case 30: out.sleep(static_cast<uint32_t>(std::max(p->airBlastDelay, 0))); return 32;
-        case 32:
-            out.callback(atc_step_set_station, ATC_STATION_NONE);
-            out.add(block_new_select_tool(0));
-            return 34;
+        case 32: out.toolLeft(); return 34;
         case 34: out.rapidZ(p->z); return 36;
         case 36:
             if (job->referenceVariant && job->newTool == 0) return 180;
@@ -115,33 +81,27 @@ int32_t run_step(ExecEngine* e, CAtcPlatterPV* p, ToolChangeJob* job, int32_t at
         case 106: out.sleepIf(std::max(p->spindleStopDelay, p->platterExtendDelay)); return 108;
         case 108: out.drawbar(1); return 120;
         case 115:
-            if (job->placePrompt) place_prompt(out, job);
+            if (job->placePrompt) {
+                out.placePrompt(false);
+                out.rapidZ(0);
+            }
             return 116;
         case 116:
-            if (job->placePrompt) set_station_tool(out, job);
+            if (job->placePrompt) out.setStationTool();
             return 120;
         case 120: out.rotate(s); return 122;
         case 122: out.feedZ(p->z - p->dz, p->holderFeedrate); return 125;
         case 125: out.drawbar(0); return 128;
         case 128: out.sleep(static_cast<uint32_t>(std::max(p->airBlastDelay, 0))); return 132;
         case 132: out.rapidZ(p->z); return 135;
-        case 135:
-            out.callback(atc_step_set_station, static_cast<uint32_t>(s));
-            out.add(block_new_select_tool(job->newTool));
-            return 140;
+        case 135: out.toolTaken(); return 140;
         case 140: out.step(PLATTER_EXTEND, 0); return 144;
         case 144: out.sleepIf(p->platterExtendDelay); return 148;
         case 148: out.rapidZ(0); return 158;
         case 152: return 158;
-        case 158:
-            if (job->spindleState != 0) out.add(block_new_spindle(job->spindleState));
-            if (job->coolant) out.add(block_new_output(true, kCoolant));
-            return 175;
+        case 158: out.spindleAndCoolantBack(); return 175;
         case 175: out.step(PLATTER_AXIS, 0); return 176;
-        case 176:
-            out.add(block_new_exact_stop(0));
-            if (job->gateSet) out.callback(ctl_tool_change_gate, 1);
-            return -1;
+        case 176: out.finish(); return -1;
         case 180:
             if (job->removalVariant) return 185;
             if (job->oldTool != 0) out.rapidZ(0);
@@ -173,20 +133,7 @@ void run_platter_step(CAtcPlatterPV* p, uint32_t code, uint32_t argument) {
 }  // namespace
 
 int32_t atc_platter_sequence(ExecEngine* e, CommandBlock* sequence) {
-    auto* job = static_cast<ToolChangeJob*>(sequence->sequence.state);
-    if (!e) {
-        delete job;
-        sequence->sequence.state = nullptr;
-        return 1;
-    }
-    auto* platter = e->ctx ? dynamic_cast<CAtcPlatterPV*>(e->ctx->toolChanger) : nullptr;
-    if (!job || !platter) {
-        sequence->sequence.step = -1;
-        return 1;
-    }
-    int32_t& step = sequence->sequence.step;
-    step = run_step(e, platter, job, step);
-    return 1;
+    return atc_generate<CAtcPlatterPV>(e, sequence, run_step);
 }
 
 int32_t atc_platter_step(void* first, void* second, int32_t message) {

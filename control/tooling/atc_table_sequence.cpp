@@ -14,8 +14,8 @@
 #include "control/kernel/tool_change_gate.h"
 #include "control/shell/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"
+#include "control/tooling/atc_sequence.h"
 #include "control/tooling/atc_table.h"
-#include "control/tooling/atc_texts.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 
@@ -36,18 +36,9 @@ public:
         add(block_new_output(open != 0, kCover));
         callback(atc_table_step_wait_cover, open ? 1u : 0u);
     }
-    void dwellIf(int ms) {
-        if (ms > 0) dwellMs(ms);
-    }
 };
 
 bool uses_cover(const ToolChangeJob* job) { return job->coverFitted && !job->noChange; }
-
-int32_t route(const ToolChangeJob* job) {
-    if (job->strayTool) return 180;
-    if (job->newTool == job->oldTool) return job->newTool != 0 || !job->referenceVariant ? 160 : 180;
-    return job->mode == JOB_EMPTY_SPINDLE ? 100 : 21;
-}
 
 // Runs step `at` and answers the next step (-1 the end).
 int32_t run_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
@@ -67,10 +58,7 @@ int32_t run_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
             return 1;
         case 1:
             out.rapidZ(0);
-            if (!ctl_tool_change_gate_is_set(e->ctx)) {
-                out.callback(ctl_tool_change_gate, 0);
-                job->gateSet = 1;
-            }
+            out.takeGate();
             return 2;
         case 2:
             if (job->spindleState != 0) out.add(block_new_spindle(0));
@@ -81,7 +69,7 @@ int32_t run_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
         case 5:
             if (e->ctx->kind == KIND_NEXTMOVE && !job->noChange) job->coverFitted = t->CoverFitted() ? 1 : 0;
             return 20;
-        case 20: return route(job);
+        case 20: return atc_route_after_stop(job, {.unload = 21, .empty = 100, .same = 160, .wizard = 180});
         case 21: out.rapidXY(hr.x + hr.dx, hr.y); return 22;
         case 22:
             if (uses_cover(job)) {
@@ -105,10 +93,7 @@ int32_t run_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
         case 33: out.air(); return 34;
         case 34: out.drawbar(1); return 35;
         case 35: out.sleep(static_cast<uint32_t>(std::max(t->delayDrawbar, 0))); return 36;
-        case 36:
-            out.callback(atc_step_set_station, ATC_STATION_NONE);
-            out.add(block_new_select_tool(0));
-            return 37;
+        case 36: out.toolLeft(); return 37;
         case 37: out.rapidZ(hr.z + t->dz); return 38;
         case 38:
             if (job->referenceVariant && job->newTool == 0) return 180;
@@ -128,15 +113,10 @@ int32_t run_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
             return 115;
         case 115:
             if (!job->placePrompt) return 120;
-            out.message(shell::format_message(atc_text_raw(IDS_ATC_PLACE_TOOL),
-                                              {std::to_string(job->newTool), std::to_string(s + 1)}),
-                        false);
+            out.placePrompt(false);
             out.rapidZ(0);
             return 116;
-        case 116:
-            out.callback(atc_step_check, atc_step_value(STEP_SET_STATION_TOOL,
-                                                        (uint32_t(s) << 8) | uint32_t(job->newTool & 0xff)));
-            return 120;
+        case 116: out.setStationTool(); return 120;
         case 120: out.rapidXY(hs.x, hs.y); return 121;
         case 121:
             if (uses_cover(job) && !job->coverOpened) {
@@ -150,10 +130,7 @@ int32_t run_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
         case 126: out.drawbar(0); return 127;
         case 127: out.sleep(static_cast<uint32_t>(std::max(t->delayDrawbar, 0))); return 128;
         case 128: out.collet(0); return 129;
-        case 129:
-            out.callback(atc_step_set_station, static_cast<uint32_t>(s));
-            out.add(block_new_select_tool(job->newTool));
-            return 130;
+        case 129: out.toolTaken(); return 130;
         case 130:
             if (t->SideEntryAtHeight() == 0 && sideS) out.rapidZ(0);
             return 131;
@@ -205,20 +182,7 @@ uint32_t& wait_start(void* second) { return node_arg(second)->handlerWork[0]; }
 }  // namespace
 
 int32_t atc_table_sequence(ExecEngine* e, CommandBlock* sequence) {
-    auto* job = static_cast<ToolChangeJob*>(sequence->sequence.state);
-    if (!e) {
-        delete job;
-        sequence->sequence.state = nullptr;
-        return 1;
-    }
-    auto* table = e->ctx ? dynamic_cast<CAtcTable*>(e->ctx->toolChanger) : nullptr;
-    if (!job || !table) {
-        sequence->sequence.step = -1;
-        return 1;
-    }
-    int32_t& step = sequence->sequence.step;
-    step = run_step(e, table, job, step);
-    return 1;
+    return atc_generate<CAtcTable>(e, sequence, run_step);
 }
 
 // A cover that does not reach its state within the limit ends the run

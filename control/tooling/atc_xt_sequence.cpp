@@ -10,10 +10,8 @@
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/interp_context.h"
-#include "control/kernel/tool_change_gate.h"
-#include "control/shell/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"
-#include "control/tooling/atc_texts.h"
+#include "control/tooling/atc_sequence.h"
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/atc_xt_steps.h"
 #include "control/tooling/xt_device.h"
@@ -28,7 +26,7 @@ constexpr int32_t kLastStep = 300;
 
 class Emitter : public AtcEmitter {
 public:
-    Emitter(ExecEngine* e, ToolChangeJob* job, CAtcXT* turret) : AtcEmitter(e, job), e_(e), turret_(turret) {}
+    Emitter(ExecEngine* e, ToolChangeJob* job, CAtcXT* turret) : AtcEmitter(e, job), turret_(turret) {}
 
     void turret(uint32_t code, uint32_t argument = 0) { callback(atc_xt_turret_handler(), atc_step_value(code, argument)); }
     void waitTurret() { turret(XT_STEP_WAIT, kWaitMs); }
@@ -40,41 +38,11 @@ public:
         add(block_new_spindle_orient(angle, speed, e_->interp->machinePosition));
         interp_set_spindle_angle(e_->interp, angle);
     }
-    void station(uint32_t s) { callback(atc_step_set_station, s); }
-    void placePrompt(int tool, int s) {
-        message(shell::format_message(atc_text_raw(IDS_ATC_PLACE_TOOL), {std::to_string(tool), std::to_string(s + 1)}),
-                false);
-    }
-    void setStationTool(int s, int tool) {
-        callback(atc_step_check, atc_step_value(STEP_SET_STATION_TOOL, (uint32_t(s) << 8) | uint32_t(tool & 0xff)));
-    }
-    void gateOn(ToolChangeJob* job) {
-        if (ctl_tool_change_gate_is_set(e_->ctx)) return;
-        callback(ctl_tool_change_gate, 0);
-        job->gateSet = 1;
-    }
-    void finish(ToolChangeJob* job) {
-        add(block_new_exact_stop(0));
-        if (job->gateSet) callback(ctl_tool_change_gate, 1);
-    }
 
 private:
-    ExecEngine* e_;
     CAtcXT* turret_;
 };
 
-bool same_tool(const ToolChangeJob* job) { return job->newTool == job->oldTool; }
-
-int32_t route(const ToolChangeJob* job, int32_t sameStep, int32_t wizardStep) {
-    if (job->strayTool) return wizardStep;
-    if (same_tool(job)) return job->newTool != 0 || !job->referenceVariant ? sameStep : wizardStep;
-    return job->mode == JOB_EMPTY_SPINDLE ? 100 : 3;
-}
-
-void stop_spindle_and_coolant(Emitter& out, const ToolChangeJob* job, bool spindleToo) {
-    if (job->coolant) out.add(block_new_output(false, kCoolant));
-    if (job->spindleState != 0 && spindleToo) out.add(block_new_spindle(0));
-}
 
 int32_t orientation(ExecEngine* e, CAtcXT* t, ToolChangeJob* job, int32_t at, Emitter& out);
 
@@ -90,8 +58,10 @@ int32_t xt_step(ExecEngine* e, CAtcXT* t, ToolChangeJob* job, int32_t at) {
             job->lockedAtStart = interp_spindle_locked(in) ? 1 : 0;
             if (job->lockedAtStart) job->lockedBySequence = 1;
             return 1;
-        case 1: out.rapidZ(0); out.gateOn(job); return 2;
-        case 2: stop_spindle_and_coolant(out, job, !job->lockedAtStart); return route(job, 152, 180);
+        case 1: out.rapidZ(0); out.takeGate(); return 2;
+        case 2:
+            out.coolantAndSpindleOff(!job->lockedAtStart);
+            return atc_route_after_stop(job, {.unload = 3, .empty = 100, .same = 152, .wizard = 180});
         case 3: out.turret(XT_STEP_TO_STATION, static_cast<uint32_t>(r)); return 4;
         case 4: out.rapidZ(t->GetStationZ()); return 5;
         case 5:
@@ -106,7 +76,7 @@ int32_t xt_step(ExecEngine* e, CAtcXT* t, ToolChangeJob* job, int32_t at) {
         case 11: out.orient(1); return 12;
         case 12: out.orient(2); return 13;
         case 13: out.turret(XT_STEP_PULL_TOOL); return 16;
-        case 16: out.station(ATC_STATION_NONE); out.add(block_new_select_tool(0)); return 17;
+        case 16: out.toolLeft(); return 17;
         case 18:
             if (!(t->flags & CAtcXT::kFlagsSkipUnload)) out.turret(XT_STEP_CHANGER_IN);
             return 19;
@@ -125,12 +95,12 @@ int32_t xt_step(ExecEngine* e, CAtcXT* t, ToolChangeJob* job, int32_t at) {
         case 102: return 120;
         case 115:
             if (job->placePrompt) {
-                out.placePrompt(job->newTool, s);
+                out.placePrompt(false);
                 out.rapidZ(0);
             }
             return 116;
         case 116:
-            if (job->placePrompt) out.setStationTool(s, job->newTool);
+            if (job->placePrompt) out.setStationTool();
             return 120;
         case 120:
             if (job->mode != JOB_EMPTY_SPINDLE) out.turret(XT_STEP_GO_TO_STATION, static_cast<uint32_t>(s));
@@ -148,7 +118,7 @@ int32_t xt_step(ExecEngine* e, CAtcXT* t, ToolChangeJob* job, int32_t at) {
         case 132: out.rapidZ(t->GetStationZ()); return 133;
         case 133: out.sleep(500); return 134;
         case 134: out.callback(atc_step_check, atc_step_value(STEP_CHECK_COLLET, 0)); return 135;
-        case 135: out.station(static_cast<uint32_t>(s)); out.add(block_new_select_tool(job->newTool)); return 136;
+        case 135: out.toolTaken(); return 136;
         case 136: return 140;
         case 141: out.turret(XT_STEP_CHANGER_IN); return 142;
         case 144: out.turret(XT_STEP_FORK_DOWN); return 148;
@@ -167,7 +137,7 @@ int32_t xt_step(ExecEngine* e, CAtcXT* t, ToolChangeJob* job, int32_t at) {
             return 160;
         }
         case 160: return 175;
-        case 175: out.finish(job); return kEnd;
+        case 175: out.finish(); return kEnd;
         case 180:
             if (job->removalVariant) return 185;
             if (job->oldTool != 0) {
@@ -226,8 +196,8 @@ int32_t xt45k_step(ExecEngine* e, CAtcXT45K* t, ToolChangeJob* job, int32_t at) 
             job->position = job->returnPoint;
             out.add(block_new_exact_stop(1));
             return 1;
-        case 1: out.rapidZ(0); out.gateOn(job); return 2;
-        case 2: stop_spindle_and_coolant(out, job, true); return route(job, 172, 190);
+        case 1: out.rapidZ(0); out.takeGate(); return 2;
+        case 2: out.coolantAndSpindleOff(); return atc_route_after_stop(job, {.unload = 3, .empty = 100, .same = 172, .wizard = 190});
         case 3: out.turret(XT_STEP_TO_STATION, static_cast<uint32_t>(r)); return 4;
         case 4: out.rapidZ(t->GetZRemove()); return 7;
         case 7: case 124: out.add(block_new_wait_spindle(0)); return at == 7 ? 8 : 126;
@@ -237,7 +207,7 @@ int32_t xt45k_step(ExecEngine* e, CAtcXT45K* t, ToolChangeJob* job, int32_t at) 
                  : at == 160 ? 161 : at == 162 ? 164 : 178;
         case 9: out.turret(XT_STEP_TAKE_TOOL); return 10;
         case 11: out.rapidZ(t->GetStationZ()); return 16;
-        case 16: out.station(ATC_STATION_NONE); out.add(block_new_select_tool(0)); return 20;
+        case 16: out.toolLeft(); return 20;
         case 20:
             if (job->referenceVariant && job->newTool == 0) return 190;
             return job->mode == JOB_UNLOAD_ONLY ? 21 : 115;
@@ -246,12 +216,12 @@ int32_t xt45k_step(ExecEngine* e, CAtcXT45K* t, ToolChangeJob* job, int32_t at) 
         case 102: return 120;
         case 115:
             if (job->placePrompt) {
-                out.placePrompt(job->newTool, s);
+                out.placePrompt(false);
                 out.rapidZ(0);
             }
             return 116;
         case 116:
-            if (job->placePrompt) out.setStationTool(s, job->newTool);
+            if (job->placePrompt) out.setStationTool();
             return 120;
         case 120:
             if (job->mode != JOB_EMPTY_SPINDLE) out.turret(XT_STEP_GO_TO_STATION, static_cast<uint32_t>(s));
@@ -259,7 +229,7 @@ int32_t xt45k_step(ExecEngine* e, CAtcXT45K* t, ToolChangeJob* job, int32_t at) 
         case 126: out.turret(XT_STEP_DRAWBAR, 1); return 128;
         case 130: out.rapidZ(t->GetZRemove() - t->GetStationDZ()); return 132;
         case 132: out.turret(XT_STEP_DRAWBAR, 0); return 134;
-        case 140: out.station(static_cast<uint32_t>(s)); out.add(block_new_select_tool(job->newTool)); return 142;
+        case 140: out.toolTaken(); return 142;
         case 142: out.rapidZ(t->GetZRemove()); return 150;
         case 150: return 160;
         case 161: out.turret(XT_STEP_CHANGER_IN); return 162;
@@ -270,7 +240,7 @@ int32_t xt45k_step(ExecEngine* e, CAtcXT45K* t, ToolChangeJob* job, int32_t at) 
             if (job->coolant) out.add(block_new_output(true, kCoolant));
             return 180;
         case 180: return 185;
-        case 185: out.finish(job); return kEnd;
+        case 185: out.finish(); return kEnd;
         case 190:
             if (job->removalVariant) return 195;
             if (job->oldTool != 0) out.rapidZ(0);
@@ -288,23 +258,12 @@ int32_t xt45k_step(ExecEngine* e, CAtcXT45K* t, ToolChangeJob* job, int32_t at) 
 
 template <class Turret, class Step>
 int32_t generate(ExecEngine* e, CommandBlock* sequence, Step step) {
-    auto* job = static_cast<ToolChangeJob*>(sequence->sequence.state);
-    if (!e) {
-        delete job;
-        sequence->sequence.state = nullptr;
-        return 1;
-    }
-    auto* turret = e->ctx ? dynamic_cast<Turret*>(e->ctx->toolChanger) : nullptr;
-    if (!job || !turret || !e->interp) {
-        sequence->sequence.step = kEnd;
-        return 1;
-    }
-    int32_t& at = sequence->sequence.step;
-    const bool returning = at == 204;
-    at = step(e, turret, job, at);
-    // A sub-sequence's return runs the step it returns to in the same call.
-    if (returning && at != kEnd) at = step(e, turret, job, at);
-    return 1;
+    return atc_generate<Turret>(e, sequence, [step](ExecEngine* e, Turret* turret, ToolChangeJob* job, int32_t at) {
+        if (!e->interp) return kEnd;
+        const int32_t next = step(e, turret, job, at);
+        // A sub-sequence's return runs the step it returns to in the same call.
+        return at == 204 && next != kEnd ? step(e, turret, job, next) : next;
+    });
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <fstream>
 
 #include "control/backends/shared/device_ring.h"
+#include "control/backends/shared/hw_direct_move.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/backends/shared/io_map.h"
+#include "control/kernel/ctl_functions.h"
 #include "control/kernel/settings_service.h"
 #include "platform/profile/profile.h"
 
@@ -36,6 +38,43 @@ TEST(HwRoutines, CloseDeletesTheDeviceOnce) {
     EXPECT_EQ(hw_ctl_close(&ctx), 1);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(hw_record(&ctx)->device, nullptr);
+}
+
+// A direct move starts where the axes stand; soft limits only bind a homed machine.
+TEST(HwRoutines, DirectMovesSkipTinyStepsAndStayInsideTheSoftLimits) {
+    struct Case {
+        const char* what;
+        bool limitsOn;
+        int axisLimit;
+        double startX;
+        double target[4];
+        uint8_t moving;
+        double end[4];
+    };
+    const Case cases[] = {
+        {"a step under the smallest distance stays", false, 4, 0, {5, 1.0005, 0, 0}, 0x1, {5, 1, 0, 0}},
+        {"past the limit without a homed machine", false, 4, 0, {20, 1, 0, 0}, 0x1, {20, 1, 0, 0}},
+        {"past the limit is pulled back onto it", true, 4, 0, {20, 1, 0, 0}, 0x1, {10, 1, 0, 0}},
+        {"from the limit outward nothing moves", true, 4, 10, {15, 1, 0, 0}, 0x0, {10, 1, 0, 0}},
+        {"axes past the card's stay", false, 1, 0, {5, 4, 3, 0}, 0x1, {5, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlContext ctx;
+        ctx.axisCount = 3;
+        ctx.axes = std::make_unique<AxisState[]>(3);
+        ctx.minDist = 0.001;
+        for (int i = 0; i < 3; ++i) {
+            ctx.axes[i].softLimitNeg = -10;
+            ctx.axes[i].softLimitPos = 10;
+        }
+        ctx.axes[0].position = c.startX;
+        ctx.axes[1].position = 1;
+        ctl_set_run_flags(&ctx, RUN_SOFT_LIMITS | RUN_HOMED, c.limitsOn ? 1 : 0);
+        const HwDirectMove move = hw_plan_direct_move(&ctx, c.target, c.axisLimit, 1e-6);
+        EXPECT_EQ(move.moving, c.moving);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(move.end[i], c.end[i], 1e-9) << "axis " << i;
+    }
 }
 
 TEST(HwRoutines, RingKeepsOneSlotFreeAndFreesItsStorage) {

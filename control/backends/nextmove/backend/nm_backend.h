@@ -115,7 +115,5 @@ std::string nm_serial_number();
 // the order that matters to the operator (0 when none matches).
 int nm_stop_code_for_faults(uint32_t faults);
 
-// Sends a node at once: its handler gets HM_QUEUED, HM_SEND and HM_START.
-int nm_send_now(ControlContext* ctx, QueueNode* node);
 
 }  // namespace nextmove

@@ -44,10 +44,6 @@ CNM* nm_device(ControlContext* ctx) {
 
 namespace {
 
-int ok(ControlContext*) { return 1; }
-int zero(ControlContext*) { return 0; }
-void nothing(ControlContext*) {}
-
 template <typename F>
 int with_device(ControlContext* ctx, F f) {
     CNM* device = nm_device(ctx);
@@ -73,9 +69,6 @@ int outputs_off(ControlContext* ctx) {
     with_device(ctx, [](CNM& d) { d.ResetOutputs(false); });
     return nm_ctl_read_outputs(ctx);
 }
-
-constexpr auto storage_alloc = &hw_node_storage_alloc<NMMotionMessage>;
-constexpr auto storage_free = &hw_node_storage_free<NMMotionMessage>;
 
 int set_spindle_speed(ControlContext* ctx, double rpm) {
     return hw_set_spindle_speed(ctx, rpm, nm_device, [](CNM& d, int speed) { return d.QueueSpindleSpeed(speed); });
@@ -108,7 +101,6 @@ void set_feed_override(ControlContext* ctx, double factor) {
 void set_spindle_override(ControlContext* ctx, double factor) {
     with_device(ctx, [&](CNM& d) { d.SetSpindleOverride(factor); });
 }
-int persist(ControlContext*, int) { return 1; }
 void show_info(ControlContext* ctx) { nm_ctl_show_info(ctx); }
 
 int set_spindle_mode(ControlContext* ctx, uint32_t mode) {
@@ -141,66 +133,41 @@ int set_outputs(ControlContext* ctx, const BitSet512* outputs) {
     return outputs ? nm_ctl_set_outputs(ctx, outputs) : 0;
 }
 
-const int32_t kBackendTypes[] = {3, 4, 5, 6, 7, 13, 21, 22, 25, 26, 32, 33, 34, 60, -1};
-
 ControllerOps make_table() {
-    ControllerOps t{};
+    ControllerOps t = hw_shared_operations<NMMotionMessage>();
     t.ops_close = nm_ctl_close;
     t.ops_update_positions = nm_ctl_update_positions;
     t.ops_abort = abort_controlled;
     t.ops_stop_motion = stop_motion;
     t.ops_enable_drives = nm_ctl_enable_drives;
     t.ops_disable_drives = nm_ctl_disable_drives;
-    t.ops_end_outputs = hw_ctl_end_outputs;
     t.ops_moving_axes = moving_axes;
     t.ops_jog = nm_ctl_jog;
-    t.ops_on_units = nothing;
-    t.ops_on_units_done = nothing;
-    t.ops_jog_settings = ok;
     t.ops_set_positions = set_positions;
     t.ops_move_to = nm_ctl_move_to;
-    t.ops_node_alloc = hw_ctl_node_alloc;
-    t.ops_node_free = hw_ctl_node_free;
-    t.reserved17 = ok;
     t.ops_read_inputs = nm_ctl_read_inputs;
     t.ops_read_outputs = nm_ctl_read_outputs;
     t.ops_set_output = nm_ctl_set_output;
     t.ops_outputs_off = outputs_off;
     t.ops_read_limits = nm_ctl_read_limits;
-    t.ops_prepare_node = [](ControlContext*, QueueNode*, QueueNode*) {};
     t.ops_poll_status = nm_ctl_poll_status;
-    t.ops_motion_done = ok;
-    t.ops_send_node = [](ControlContext*, QueueNode*) { return 1; };
-    t.ops_node_storage_alloc = storage_alloc;
-    t.ops_node_storage_free = storage_free;
     t.ops_begin_run = nm_ctl_begin_run;
     t.ops_end_run = nm_ctl_end_run;
-    t.reserved33 = ok;
     t.ops_abort_alt = abort_controlled;
-    t.reserved35 = ok;
     t.ops_fault_text = nm_ctl_fault_text;
     t.ops_set_spindle_speed = set_spindle_speed;
-    t.reserved38 = ok;
-    t.ops_save_config = ok;
-    t.ops_comm_check = [](ControlContext*, int) { return 1; };
-    t.ops_comm_check_due = zero;
-    t.ops_enter_jog = ok;
-    t.ops_leave_jog = hw_ctl_leave_jog;
     t.ops_handle_fault = nm_ctl_handle_fault;
     t.ops_end_stop = end_stop;
     t.ops_set_overrides = set_overrides;
     t.ops_read_axis_value = read_axis_value;
-    t.ops_begin_drain = hw_ctl_begin_drain;
     t.ops_on_homed = on_homed;
     t.ops_is_homed = is_homed;
-    t.ops_node_reset = [](ControlContext*, QueueNode*) { return 1; };
     t.ops_feed_hold = feed_hold;
     t.ops_set_backlash = set_backlash;
     t.ops_on_run_flags = nm_ctl_on_run_flags;
     t.ops_on_run_flags_replaced = nm_ctl_on_run_flags_replaced;
     t.ops_set_feed_override = set_feed_override;
     t.ops_set_spindle_override = set_spindle_override;
-    t.ops_persist = persist;
     t.ops_resume = nm_ctl_resume_pause;
     t.ops_set_outputs = set_outputs;
     t.ops_show_info = show_info;
@@ -210,7 +177,6 @@ ControllerOps make_table() {
     t.ops_orient_spindle = nm_ctl_orient_spindle;
     t.ops_function_allowed = function_allowed;
     t.ops_set_jog_override = set_jog_override;
-    t.backendTypes = kBackendTypes;
     return t;
 }
 
@@ -221,7 +187,7 @@ const ControllerOps& nm_operations() {
     return table;
 }
 
-const int32_t* nm_backend_types() { return kBackendTypes; }
+const int32_t* nm_backend_types() { return kHwBackendTypes; }
 
 int nm_ctl_init(ControlContext* ctx) {
     ctx->ops = &nm_operations();

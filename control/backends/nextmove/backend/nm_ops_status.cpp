@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "control/backends/nextmove/backend/nm_backend.h"
+#include "control/backends/shared/hw_status.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/settings_service.h"
 #include "platform/time/clock.h"
@@ -12,14 +13,9 @@ namespace nextmove {
 
 namespace {
 
-struct FaultStop {
-    uint32_t bit;
-    int stopCode;
-};
-
 // The order in which fault bits decide the StopCode: what the operator
 // must see first comes first (an E-stop before the limit it trips).
-constexpr FaultStop kFaultOrder[] = {
+constexpr HwFaultStop kFaultOrder[] = {
     {NM_FAULT_SHUTDOWN, STOP_SHUTDOWN_STARTED},
     {NM_FAULT_ESTOP, STOP_ESTOP},
     {NM_FAULT_STATUS31, STOP_OPERATOR},
@@ -43,25 +39,14 @@ constexpr uint32_t kStatusPowerBit = 0x1000000u;
 
 }  // namespace
 
-int nm_stop_code_for_faults(uint32_t faults) {
-    for (const FaultStop& f : kFaultOrder) {
-        if (faults & f.bit) return f.stopCode;
-    }
-    return 0;
-}
+int nm_stop_code_for_faults(uint32_t faults) { return hw_stop_code_for_faults(faults, kFaultOrder); }
 
 int nm_ctl_update_positions(ControlContext* ctx) {
     CNM* device = nm_device(ctx);
     if (!device) return 0;
     double values[4] = {};
-    uint8_t changed = device->ReadPositions(values);
-    if (ctx->HasRunFlags(RUN_VERIFY)) changed = 0xF;
-    std::lock_guard lock(ctl_position_lock());
-    for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
-        if (!(changed & (1u << i))) continue;
-        ctx->axes[i].position = values[i];
-        ctx->axes[i].changed = 1;
-    }
+    const uint8_t changed = device->ReadPositions(values);
+    hw_store_positions(ctx, values, changed);
     return 1;
 }
 

@@ -75,8 +75,6 @@ bool pv_pausing();
 // the spindle round first stops it and waits.
 CommandBlock* pv_spindle_transform(ExecEngine* engine, CommandBlock* block);
 int32_t pv_stop_check(ControlContext* ctx, const CommandBlock* block);
-// Sends a node at once: HM_QUEUED, HM_SEND and HM_START.
-int pv_send_now(ControlContext* ctx, QueueNode* node);
 PVQueueItem* pv_item_of(QueueNode* node);
 
 // Reference return.

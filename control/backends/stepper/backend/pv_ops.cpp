@@ -27,9 +27,6 @@ void pv_log_failure(const char* what, const std::exception& e) {
 namespace {
 
 constexpr int kSendAhead = 63;
-const int32_t kBackendTypes[] = {3, 4, 5, 6, 7, 13, 21, 22, 25, 26, 32, 33, 34, 60, -1};
-
-int ok(ControlContext*) { return 1; }
 int zero(ControlContext*) { return 0; }
 void nothing(ControlContext*) {}
 
@@ -61,9 +58,6 @@ int outputs_off(ControlContext* ctx) {
     pv_guard(ctx, "outputs off", [](CPV& d) { return d.OutputsOff(false); });
     return pv_ctl_read_outputs(ctx);
 }
-
-constexpr auto storage_alloc = &hw_node_storage_alloc<PVQueueItem>;
-constexpr auto storage_free = &hw_node_storage_free<PVQueueItem>;
 
 int set_spindle_speed(ControlContext* ctx, double rpm) {
     return hw_set_spindle_speed(ctx, rpm, pv_device, [](CPV& d, int speed) { return d.EnqueueSpindleSpeed(speed); });
@@ -131,63 +125,40 @@ int set_outputs(ControlContext* ctx, const BitSet512* outputs) {
 }
 
 ControllerOps make_table() {
-    ControllerOps t{};
+    ControllerOps t = hw_shared_operations<PVQueueItem>();
     t.ops_close = hw_ctl_close;
     t.ops_update_positions = pv_ctl_update_positions;
     t.ops_abort = abort_run;
     t.ops_stop_motion = stop_motion;
     t.ops_enable_drives = enable_drives;
     t.ops_disable_drives = disable_drives;
-    t.ops_end_outputs = hw_ctl_end_outputs;
     t.ops_moving_axes = moving_axes;
     t.ops_jog = pv_ctl_jog;
-    t.ops_on_units = nothing;
-    t.ops_on_units_done = nothing;
-    t.ops_jog_settings = ok;
     t.ops_set_positions = [](ControlContext*, const double*) { return 1; };
     t.ops_move_to = pv_ctl_move_to;
-    t.ops_node_alloc = hw_ctl_node_alloc;
-    t.ops_node_free = hw_ctl_node_free;
-    t.reserved17 = ok;
     t.ops_read_inputs = pv_ctl_read_inputs;
     t.ops_read_outputs = pv_ctl_read_outputs;
     t.ops_set_output = pv_ctl_set_output;
     t.ops_outputs_off = outputs_off;
     t.ops_read_limits = pv_ctl_read_limits;
-    t.ops_prepare_node = [](ControlContext*, QueueNode*, QueueNode*) {};
     t.ops_poll_status = pv_ctl_poll_status;
-    t.ops_motion_done = ok;
-    t.ops_send_node = [](ControlContext*, QueueNode*) { return 1; };
-    t.ops_node_storage_alloc = storage_alloc;
-    t.ops_node_storage_free = storage_free;
     t.ops_begin_run = pv_ctl_begin_run;
     t.ops_end_run = pv_ctl_end_run;
-    t.reserved33 = ok;
     t.ops_abort_alt = abort_run;
-    t.reserved35 = ok;
     t.ops_fault_text = [](ControlContext*, std::string&) { return 0; };
     t.ops_set_spindle_speed = set_spindle_speed;
-    t.reserved38 = ok;
-    t.ops_save_config = ok;
-    t.ops_comm_check = [](ControlContext*, int) { return 1; };
-    t.ops_comm_check_due = zero;
-    t.ops_enter_jog = ok;
-    t.ops_leave_jog = hw_ctl_leave_jog;
     t.ops_handle_fault = zero;
     t.ops_end_stop = end_stop;
     t.ops_set_overrides = set_overrides;
     t.ops_read_axis_value = hw_ctl_read_axis_value;
-    t.ops_begin_drain = hw_ctl_begin_drain;
     t.ops_on_homed = on_homed;
     t.ops_is_homed = is_homed;
-    t.ops_node_reset = [](ControlContext*, QueueNode*) { return 1; };
     t.ops_feed_hold = feed_hold;
     t.ops_set_backlash = set_backlash;
     t.ops_on_run_flags = pv_ctl_on_run_flags;
     t.ops_on_run_flags_replaced = pv_ctl_on_run_flags_replaced;
     t.ops_set_feed_override = set_feed_override;
     t.ops_set_spindle_override = set_spindle_override;
-    t.ops_persist = [](ControlContext*, int) { return 1; };
     t.ops_resume = pv_ctl_resume;
     t.ops_set_outputs = set_outputs;
     t.ops_show_info = nothing;
@@ -197,7 +168,6 @@ ControllerOps make_table() {
     t.ops_orient_spindle = [](ControlContext*, double, double) { return 1; };
     t.ops_function_allowed = function_allowed;
     t.ops_set_jog_override = set_jog_override;
-    t.backendTypes = kBackendTypes;
     return t;
 }
 

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
 
 #include "control/backends/shared/bounded_wait.h"
+#include "control/backends/shared/hw_direct_move.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/command_transforms.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/geometry.h"
-#include "control/kernel/limit_checks.h"
 #include "control/kernel/motion_queue.h"
 #include "control/kernel/lookahead.h"
 #include "control/kernel/settings_service.h"
@@ -48,11 +47,6 @@ void mirror_mode_flags(CPV& d, uint32_t flags) {
 void pause_into_manual_queue(ControlContext* ctx, CPV& d) {
     d.RequestPause(false);
     if (wait_device(ctx, "pause", 1, [&] { return d.IsPaused(); })) d.EnterManualQueue();
-}
-
-void current_positions(ControlContext* ctx, double out[4]) {
-    std::lock_guard lock(ctl_position_lock());
-    for (int i = 0; i < 4; ++i) out[i] = i < ctx->axisCount ? ctx->axes[i].position : 0.0;
 }
 
 }  // namespace
@@ -165,80 +159,21 @@ int pv_ctl_create_atc(ControlContext* ctx) {
     return ctx->toolChanger ? 1 : 0;
 }
 
-// Direct moves and jogs: one node sent at once through its handler.
-
-int pv_send_now(ControlContext* ctx, QueueNode* node) {
-    if (!node || !node->block || !ctx->handlers) return 0;
-    const CommandHandler handler = ctx->handlers[node->block->type];
-    if (!handler) return 0;
-    node->handler = handler;
-    handler(ctx, node, HM_QUEUED);
-    if (!handler(ctx, node, HM_SEND)) return 0;
-    return handler(ctx, node, HM_START);
-}
-
 int pv_ctl_move_to(ControlContext* ctx, const double target[4], double feed) {
     CPV* device = pv_device(ctx);
     if (!device) return 0;
-    QueueNode* node = hw_ctl_node_alloc(ctx);
-    if (!node) return 0;
-    if (ctx->motionFlags.load() & 1) ctl_note_stop_position(ctx);
-    double start[4], end[4];
-    current_positions(ctx, start);
-    std::copy(start, start + 4, end);
-    uint8_t moving = 0;
-    for (int i = 0; i < device->AxisCount() && i < ctx->axisCount; ++i) {
-        if (std::fabs(target[i] - start[i]) + 1e-9 < ctx->minDist) continue;
-        end[i] = target[i];
-        moving |= static_cast<uint8_t>(1u << i);
-    }
-    if (moving && ctx->HasRunFlags(RUN_SOFT_LIMITS) && ctx->HasRunFlags(RUN_HOMED)) {
-        LimitBox box{};
-        uint32_t flags = LIMIT_CLIP;
-        for (int i = 0; i < 3 && i < ctx->axisCount; ++i) {
-            box[i] = AxisLimits{ctx->axes[i].softLimitNeg, ctx->axes[i].softLimitPos};
-            flags |= 1u << i;
+    return hw_move_to(ctx, target, feed, device->AxisCount(), geo_tolerance(), [&](QueueNode* node, uint8_t moving) {
+        device->ClearCompletions();
+        device->SetMovingAxes(moving);
+        try {
+            return hw_send_now(ctx, node);
+        } catch (const std::exception& e) {
+            pv_log_failure("move", e);
+            return 0;
         }
-        if (limits_check_move(start, end, box, flags)) {
-            for (int i = 0; i < 4; ++i) {
-                if ((moving & (1u << i)) && std::fabs(end[i] - start[i]) <= geo_tolerance())
-                    moving &= static_cast<uint8_t>(~(1u << i));
-            }
-        }
-    }
-    int result = 1;
-    if (moving) {
-        AxisPoint point{};
-        for (int i = 0; i < 4; ++i) point.v[i] = end[i];
-        point.mask = moving;
-        point_set_kind(point, POINT_MACHINE);
-        node->block = block_new_feed_move(point, feed, Point4{start[0], start[1], start[2], start[3]});
-        if (node->block) {
-            device->ClearCompletions();
-            device->SetMovingAxes(moving);
-            try {
-                result = pv_send_now(ctx, node);
-            } catch (const std::exception& e) {
-                pv_log_failure("move", e);
-                result = 0;
-            }
-        }
-    }
-    hw_ctl_node_free(ctx, node);
-    return result;
+    });
 }
 
-int pv_ctl_jog(ControlContext* ctx, uint8_t axes, uint8_t negative) {
-    if (!ctl_enable_drives(ctx, 1)) return 0;
-    if (ctx->motionFlags.load() & 1) ctl_note_stop_position(ctx);
-    double target[4];
-    current_positions(ctx, target);
-    for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
-        if (!(axes & (1u << i))) continue;
-        const double distance = ctx->continuousJog ? std::fabs(ctx->axes[i].stroke) : ctx->jogStep;
-        target[i] += (negative & (1u << i)) ? -distance : distance;
-    }
-    return pv_ctl_move_to(ctx, target, ctx->linearFeed.load());
-}
+int pv_ctl_jog(ControlContext* ctx, uint8_t axes, uint8_t negative) { return hw_ctl_jog(ctx, axes, negative, pv_ctl_move_to); }
 
 }  // namespace stepper

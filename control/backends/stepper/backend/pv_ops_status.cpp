@@ -1,8 +1,8 @@
 // Positions, inputs, outputs and limits read from the stepper device, the
 // status poll that turns its faults into StopCodes, and output switching.
-#include <mutex>
 
 #include "control/backends/stepper/backend/pv_backend.h"
+#include "control/backends/shared/hw_status.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/tooling/atc_operator.h"
 #include "control/kernel/kernel_services.h"
@@ -12,14 +12,9 @@ namespace stepper {
 
 namespace {
 
-struct FaultStop {
-    uint32_t bit;
-    int stopCode;
-};
-
 // What the operator must see first comes first (an E-stop before the
 // limit it trips).
-constexpr FaultStop kFaultOrder[] = {
+constexpr HwFaultStop kFaultOrder[] = {
     {0x400, STOP_SHUTDOWN_STARTED}, {PV_FAULT_ESTOP, STOP_ESTOP},
     {PV_FAULT_OPERATOR, STOP_OPERATOR}, {PV_FAULT_NEG_LIMIT, STOP_NEG_LIMIT},
     {PV_FAULT_POS_LIMIT, STOP_POS_LIMIT}, {PV_FAULT_DOOR, STOP_SHIELD_OPEN},
@@ -46,24 +41,13 @@ void take_faults(ControlContext* ctx, CPV& device) {
 
 }  // namespace
 
-int pv_stop_code_for_faults(uint32_t faults) {
-    for (const FaultStop& f : kFaultOrder) {
-        if (faults & f.bit) return f.stopCode;
-    }
-    return 0;
-}
+int pv_stop_code_for_faults(uint32_t faults) { return hw_stop_code_for_faults(faults, kFaultOrder); }
 
 int pv_ctl_update_positions(ControlContext* ctx) {
     double values[4] = {};
     uint8_t changed = 0;
     if (!pv_guard(ctx, "positions", [&](CPV& d) { return d.ReadPositions(values, &changed); })) return 0;
-    if (ctx->HasRunFlags(RUN_VERIFY)) changed = 0xF;
-    std::lock_guard lock(ctl_position_lock());
-    for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
-        if (!(changed & (1u << i))) continue;
-        ctx->axes[i].position = values[i];
-        ctx->axes[i].changed = 1;
-    }
+    hw_store_positions(ctx, values, changed);
     return 1;
 }
 
