@@ -1,11 +1,11 @@
 // Positions, images and the status poll; run start and end, pausing at a
 // line, resuming and the run-flag hooks of the networked back-end.
 #include <atomic>
-#include <mutex>
 
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/shared/bounded_wait.h"
 #include "control/backends/shared/hw_routines.h"
+#include "control/backends/shared/hw_status.h"
 #include "control/kernel/command_transforms.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
@@ -22,12 +22,7 @@ constexpr uint32_t kWaitMs = 5000;
 constexpr uint32_t kRunSpindleOverride = 0x1000;
 std::atomic<int> g_sc_pausing{0};
 
-struct AlarmStop {
-    uint32_t flag;
-    int stopCode;
-};
-
-constexpr AlarmStop kAlarmOrder[] = {
+constexpr HwFaultStop kAlarmOrder[] = {
     {0x400, STOP_SHUTDOWN_STARTED}, {0x1, STOP_ESTOP},          {0x80, STOP_OPERATOR},     {0x2, STOP_NEG_LIMIT},
     {0x4, STOP_POS_LIMIT},          {0x8, STOP_SHIELD_OPEN},    {0x10, STOP_SOFT_LIMIT},   {0x200, STOP_ENCODER_ERROR},
     {0x8000, STOP_SPINDLE_TEMP},    {0x40, STOP_SPINDLE_FAULT}, {0x800, STOP_OVERLOAD},    {0x1000, STOP_AMP_FAILURE},
@@ -54,26 +49,14 @@ void mirror_mode_flags(CSiegCtl& d, uint32_t flags) {
 
 }  // namespace
 
-int sc_stop_code_for_alarms(uint32_t alarms) {
-    for (const AlarmStop& a : kAlarmOrder) {
-        if (alarms & a.flag) return a.stopCode;
-    }
-    return 0;
-}
+int sc_stop_code_for_alarms(uint32_t alarms) { return hw_stop_code_for_faults(alarms, kAlarmOrder); }
 
 int sc_ctl_update_positions(ControlContext* ctx) {
     CSiegCtl* d = sc_device(ctx);
     if (!d) return 0;
     double values[4] = {};
     uint8_t changed = 0;
-    if (!d->ReadPositions(values, changed)) return 1;
-    if (ctx->HasRunFlags(RUN_VERIFY)) changed = 0xF;
-    std::lock_guard lock(ctl_position_lock());
-    for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
-        if (!(changed & (1u << i))) continue;
-        ctx->axes[i].position = values[i];
-        ctx->axes[i].changed = 1;
-    }
+    if (d->ReadPositions(values, changed)) hw_store_positions(ctx, values, changed);
     return 1;
 }
 
