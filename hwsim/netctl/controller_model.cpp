@@ -424,17 +424,18 @@ void ControllerModel::fit_platter() {
 }
 
 void ControllerModel::press_drawbar_button(bool down) {
-    std::lock_guard lock(mutex_);
-    advance_locked();
-    platter_.press_button(down);
-    if (platterFitted_)
-        platter_.update(platform::now_ms(), outputs_, inputs_);
+    change_platter([down](PlatterRig& rig) { rig.press_button(down); });
 }
 
 void ControllerModel::set_air(bool present) {
+    change_platter([present](PlatterRig& rig) { rig.set_air(present); });
+}
+
+// The change shows on the platter's inputs at once, as on the machine.
+void ControllerModel::change_platter(const std::function<void(PlatterRig&)>& change) {
     std::lock_guard lock(mutex_);
     advance_locked();
-    platter_.set_air(present);
+    change(platter_);
     if (platterFitted_)
         platter_.update(platform::now_ms(), outputs_, inputs_);
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -171,6 +172,8 @@ private:
     bool emergencyStop_ = false;
     uint32_t axisBits_ = 0;
     uint64_t lastTick_ = 0;
+    void change_platter(const std::function<void(PlatterRig&)>& change);
+
     bool platterFitted_ = false;
     PlatterRig platter_;
     uint16_t nextChunk_ = 1;

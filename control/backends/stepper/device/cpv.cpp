@@ -9,6 +9,7 @@
 
 #include "Drivers/Pravo03/step_command.h"
 #include "PravoAPI/engine/stepper.h"
+#include "control/backends/shared/value_map.h"
 #include "control/backends/stepper/device/pv_api.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/geometry.h"
@@ -149,21 +150,13 @@ void CPV::LoadSpeedMap() {
     speedMap_.clear();
     speedMap_.emplace_back(0u, static_cast<uint32_t>(c.minSpindleValue));
     speedMap_.emplace_back(top, static_cast<uint32_t>(c.maxSpindleValue));
-    SettingsService& s = app_settings();
     SettingSectionScope section(ctx_ && !ctx_->spindleSection.empty() ? ctx_->spindleSection.c_str() : "Spindle");
-    for (int n = 0;; ++n) {
-        const std::string text = s.GetSettingString(("MapEntry" + std::to_string(n)).c_str(), "");
-        if (text.empty()) {
-            if (n == 0) {
-                const uint32_t middle =
-                    (static_cast<uint32_t>(c.minSpindleValue) + static_cast<uint32_t>(c.maxSpindleValue)) / 2;
-                speedMap_.insert(speedMap_.begin() + 1, {top / 2, middle});
-            }
-            break;
-        }
-        long speed = 0, value = 0;
-        if (std::sscanf(text.c_str(), "%ld%ld", &speed, &value) != 2) continue;
-        const std::pair<uint32_t, uint32_t> point{static_cast<uint32_t>(speed), static_cast<uint32_t>(value)};
+    // Without a first entry the map bends through the middle of the range.
+    if (app_settings().GetSettingString("MapEntry0", "").empty()) {
+        const uint32_t middle = (static_cast<uint32_t>(c.minSpindleValue) + static_cast<uint32_t>(c.maxSpindleValue)) / 2;
+        speedMap_.insert(speedMap_.begin() + 1, {top / 2, middle});
+    }
+    for (const auto& point : read_map_entries()) {
         const auto at = std::upper_bound(speedMap_.begin(), speedMap_.end(), point,
                                          [](const auto& a, const auto& b) { return a.first < b.first; });
         speedMap_.insert(at, point);
