@@ -72,7 +72,8 @@ protected:
         hw_record(&ctx)->device = device.get();  // the test owns the device
     }
     void TearDown() override {
-        hw_record(&ctx)->device = nullptr;
+        // A set-up that failed before the record was made leaves none.
+        if (HwBackendRecord* record = hw_record(&ctx)) record->device = nullptr;
         device.reset();
     }
     // What a test sets up before the device connects (its settings).
