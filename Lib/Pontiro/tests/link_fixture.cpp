@@ -47,8 +47,10 @@ bool LinkTest::start_at(uint8_t na, uint8_t nb, const LinkOptions& options) {
 void LinkTest::start(const LinkOptions& options) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const size_t seed = std::hash<std::string>{}(std::string(info->test_suite_name()) + "." + info->name());
+    // A of 1 to 3 only: the tests of other programs running at the same time
+    // keep fixed controller addresses with A of 4 and up.
     for (size_t i = 0; i < 300; ++i) {
-        const size_t pick = (seed + i * 7919) % (9 * 89);
+        const size_t pick = (seed + i * 7919) % (3 * 89);
         if (start_at(static_cast<uint8_t>(1 + pick / 89), static_cast<uint8_t>(1 + pick % 89), options))
             return;
     }

@@ -17,9 +17,12 @@
 #include "control/kernel/control_context.h"
 #include "hwsim/netctl/mill_image.h"
 #include "hwsim/netctl/net_controller.h"
+#include "Lib/Pontiro/wire.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/files/tests/test_folder.h"
 #include "platform/net/ipv4.h"
+#include "platform/net/udp_socket.h"
+#include "platform/testing/eventually.h"
 
 namespace networked::testing {
 
@@ -37,7 +40,32 @@ inline void use_private_settings(const std::filesystem::path& root) {
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
-// A controller on the first free 127.0.A.B.
+// Whether the bridge of this process can bind the ports it derives from
+// A and B on 127.0.0.1: other test programs run bridges on the same
+// loopback address, whose controllers may already be gone.
+inline bool bridge_ports_free(int a, int b) {
+    const uint32_t bridge = platform::ipv4(127, 0, 0, 1);
+    platform::UdpSocket command, data;
+    return command.open({bridge, pontiro::command_port(static_cast<uint8_t>(a), static_cast<uint8_t>(b))}) == 0 &&
+           data.open({bridge, pontiro::data_port(static_cast<uint8_t>(a), static_cast<uint8_t>(b))}) == 0;
+}
+
+// The first status cycles bring the controller's ready byte and the state
+// of its drives: until the three drives read on the broker refuses jogs.
+inline bool wait_for_first_status(CSiegCtl& device) {
+    return platform::testing::eventually([&] {
+        for (int axis = 1; axis <= 3; ++axis) {
+            uint8_t on = 0;
+            if (device.Broker().ReadBoolean({2, 15, 0, axis}, &on) != 0 || !on) return false;
+        }
+        return true;
+    });
+}
+
+// A controller on the first free 127.0.A.B whose bridge ports are free too.
+// A test that takes the controller away silences it rather than stopping
+// it: its address stays taken, so no other process's controller answers
+// this test's bridge.
 struct LoopbackController {
     hwsim::ControllerModel model;
     std::unique_ptr<hwsim::NetController> peer;
@@ -50,7 +78,7 @@ struct LoopbackController {
             a = 5 + (seed + i) / 90 % 3;
             b = 1 + (seed + i) % 90;
             peer = std::make_unique<hwsim::NetController>(model, hwsim::PeerOptions{platform::ipv4(127, 0, a, b)});
-            if (peer->start() == 0) return true;
+            if (peer->start() == 0 && bridge_ports_free(a, b)) return true;
         }
         return false;
     }
@@ -66,8 +94,8 @@ protected:
         ASSERT_TRUE(controller.Start());
         device = std::make_unique<CSiegCtl>(&ctx);
         ASSERT_TRUE(device->ConnectBroker({false, controller.a, controller.b, {}, ""}));
-        // The first status cycles bring the controller's ready byte.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(wait_for_first_status(*device))
+            << "the controller on 127.0." << controller.a << "." << controller.b << " never became ready";
         hw_ctl_alloc_record(&ctx);
         hw_record(&ctx)->device = device.get();  // the test owns the device
     }

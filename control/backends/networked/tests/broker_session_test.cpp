@@ -66,8 +66,7 @@ protected:
         ASSERT_TRUE(controller.Start());
         device = std::make_unique<CSiegCtl>(nullptr);
         ASSERT_TRUE(device->ConnectBroker({false, controller.a, controller.b, {}, ""}));
-        // The first status cycles bring the controller's ready byte.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(testing::wait_for_first_status(*device));
     }
     SiegWrapper& w() { return *device->Wrapper(); }
     BrokerLibrary& broker() { return device->Broker(); }
@@ -129,7 +128,7 @@ TEST_F(BrokerSession, ReadsFailWhileTheControllerIsNotReadyAndWritesAreSkipped) 
     double positions[4] = {7, 7, 7, 7};
     ASSERT_TRUE(w().GetPosition(0x7, positions));
     // The controller goes away: the broker's ready item drops to 0.
-    controller.peer->stop();
+    controller.peer->set_silent(true);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     positions[0] = positions[1] = positions[2] = 7;
     while (w().GetPosition(0x7, positions) && std::chrono::steady_clock::now() < deadline)

@@ -45,7 +45,7 @@ TEST_F(DeviceInputs, ReadyByteIsInput511AndNothingSwitchesOnWithoutIt) {
     Inputs({{32, kOn}});  // cycle start pressed: its held-for-a-second timer runs
     EXPECT_TRUE(device->InputOn(511));
     EXPECT_TRUE(device->IsFunctionAllowed(1, true));
-    controller.peer->stop();
+    controller.peer->set_silent(true);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (device->InputOn(511) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
