@@ -69,6 +69,19 @@ function(mivo_unity target)
   endif()
 endfunction()
 
+option(MIVO_UNOPTIMIZED_TESTS "Compile the test programs' own sources without optimisation" ON)
+
+# The test programs' own code is set-up, calls and checks: optimising it costs
+# about half of their compile time and buys nothing, while the code they test
+# keeps the build's flags in its libraries. Their precompiled headers follow
+# (cmake/MivoPch.cmake), since GCC only reuses a header built at the same
+# optimisation.
+function(mivo_test_code_flags target)
+  if(MIVO_UNOPTIMIZED_TESTS)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # mivo_test(name SOURCES ... [DEPS ...] [RESOURCE_LOCK name])
 # A GoogleTest program whose cases are listed to CTest one by one. Cases of
 # programs that share a RESOURCE_LOCK never run at the same time.
@@ -83,6 +96,7 @@ function(mivo_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   mivo_warnings(${name})
+  mivo_test_code_flags(${name})
   # Listed right after linking: CMake 3.25's PRE_TEST mode can leave a
   # test list that includes itself after a re-configure.
   gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 30

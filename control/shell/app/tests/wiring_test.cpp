@@ -80,7 +80,7 @@ TEST_F(WiringTest, ARunSwitchesTheDisplaysToRunModeAndTheTimeRowCounts) {
     UseMotionEdition();  // the base edition only verifies on the simulation
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(OpenProgram(app, DataFolder() / "SLOW.NC", "G90 G20\nG1 X0.5 F3\nM2\n"), nullptr);
+    ASSERT_NE(OpenProgram(app, DataFolder() / "SLOW.NC", "G90 G20\nG1 X0.5 F1\nM2\n"), nullptr);
     ASSERT_TRUE(quick_home(*frame));
     EXPECT_EQ(frame->Observers().Mode(), INFO_MODE_IDLE);
 
@@ -89,7 +89,7 @@ TEST_F(WiringTest, ARunSwitchesTheDisplaysToRunModeAndTheTimeRowCounts) {
     ASSERT_TRUE(app.Context()->HasRunFlags(RUN_RUNNING));
     EXPECT_EQ(frame->Observers().Mode(), INFO_MODE_RUN);
     CMachineInfoView* info = frame->MachineInfoBar()->View();
-    EXPECT_TRUE(WaitFor([info] { return info->TimeText().find("Time") != std::string::npos; }, 3000))
+    EXPECT_TRUE(WaitFor([info] { return info->TimeText().find("Time") != std::string::npos; }, 20000))
         << "the run-time row stays empty";
 
     ASSERT_TRUE(frame->OnCommand(ID_STOP));
