@@ -60,7 +60,10 @@ std::string tool_text(int tool) { return format("%02d", tool); }
 std::string diameter_text(double diameter, bool metric) { return readable_number(metric ? diameter * 25.4 : diameter); }
 std::string pass_text(int pass, bool inSubprogram) { return (inSubprogram ? "*" : "") + format("%03d", pass); }
 std::string block_text(int line, int lineCount) {
-    return format("%ld of %ld", static_cast<long>(line) + 1, static_cast<long>(lineCount));
+    // A run that ended leaves the line past its last one (an MDI block ends
+    // on line 2 of 1): the block shown is the last one run.
+    const long shown = lineCount > 0 ? std::min<long>(line + 1L, lineCount) : line + 1L;
+    return format("%ld of %ld", shown, static_cast<long>(lineCount));
 }
 std::string parts_text(int parts) { return parts > 0 ? format("%d", parts) : std::string(" "); }
 std::string feed_text(double feed, int rapid, const std::string& rapidText) {

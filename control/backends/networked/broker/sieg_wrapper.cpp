@@ -189,7 +189,11 @@ bool SiegWrapper::GetBacklash(int axis, double& inches) {
 
 bool SiegWrapper::HomeAxis(int axis) {
     if (!broker_.IsLoaded()) return false;
+    const int32_t previous = homeStatus_;
     homeStatus_ = broker_.Execute(axis_item(21, axis));
+    // A refused home is tried again on every pass of the worker: the same
+    // refusal is logged once, not fifty times a second.
+    if (homeStatus_ != 0 && homeStatus_ == previous) return false;
     if (!Done("HomeAxis", homeStatus_)) return false;
     homeDeadline_ = platform::now_ms() + 250;
     homingAxis_ = axis;

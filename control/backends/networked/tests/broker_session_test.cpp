@@ -33,6 +33,11 @@ public:
             if (t == text) return true;
         return false;
     }
+    int Count(const std::string& start) const {
+        int count = 0;
+        for (const std::string& t : sink_->texts()) count += t.rfind(start, 0) == 0 ? 1 : 0;
+        return count;
+    }
     std::string All() const {
         std::string all;
         for (const std::string& t : sink_->texts()) all += t + "\n";
@@ -323,12 +328,14 @@ TEST_F(BrokerSession, AHomeTheControllerKeepsRefusingStopsTheRunNamingTheAxis) {
     home.homeAxis = 1;
     ASSERT_TRUE(device->EnqueueCommand(&home));
     std::string text;
+    LogCapture log;
     for (const uint64_t after : {0, 20, 4900}) {
         clock.advance(after);
         device->Step();
         EXPECT_EQ(device->TakeAlarms(), 0u) << "refused " << after << " ms: tried again";
     }
     EXPECT_FALSE(device->TakeInternalError(text));
+    EXPECT_EQ(log.Count("SIEGAPI: HomeAxis returns"), 1) << "the same refusal is logged once\n" << log.All();
     clock.advance(100);
     device->Step();
     EXPECT_EQ(device->TakeAlarms(), static_cast<uint32_t>(SC_ALARM_INTERNAL));

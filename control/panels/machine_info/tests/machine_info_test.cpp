@@ -17,6 +17,7 @@ TEST(MachineInfoText, CellTextsFollowTheirFormats) {
     EXPECT_EQ(pass_text(1, true), "*001");
     EXPECT_EQ(pass_text(12, false), "012");
     EXPECT_EQ(block_text(0, 25), "1 of 25");
+    EXPECT_EQ(block_text(1, 1), "1 of 1") << "an ended one-line run shows its line";
     EXPECT_EQ(parts_text(0), " ");
     EXPECT_EQ(parts_text(4), "4");
     EXPECT_EQ(feed_text(12.5, 0, "*RAPID*"), "12.50  ");
