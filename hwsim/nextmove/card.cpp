@@ -84,6 +84,7 @@ bool NextMoveCard::start() {
     threads_.emplace_back([this] { serve_driver(); });
     threads_.emplace_back([this] { serve_control(); });
     threads_.emplace_back([this] { run_image_service(); });
+    threads_.emplace_back([this] { run_heartbeat(); });
     return true;
 }
 

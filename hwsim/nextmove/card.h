@@ -94,6 +94,7 @@ private:
     void handle_driver_client(int fd);
     void register_event_channel(int fd, nextmove::WordReader& in);
     void run_image_service();
+    void run_heartbeat();
     void update_time();
     void start_home_search(int axis);
     // A new count for the axis: its switch and the probe's surface stay
@@ -177,11 +178,11 @@ private:
     std::deque<char> console_pending_;
 
     // faults and trace
-    bool heartbeat_frozen_ = false;
+    std::atomic<bool> heartbeat_frozen_{false};
     bool mailbox_frozen_ = false;
     int busy59_ = 0;
     int busy92_ = 0;
-    uint32_t heartbeat_ = 0;
+    std::atomic<uint32_t> heartbeat_{0};
     RequestTrace last_;
     uint64_t requests_ = 0;
     std::vector<uint16_t> codes_;  // the first 20000 commands

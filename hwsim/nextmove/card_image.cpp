@@ -17,6 +17,7 @@ using namespace nextmove;
 
 namespace {
 constexpr auto kPollPause = std::chrono::microseconds(200);
+constexpr auto kHeartbeatPeriod = std::chrono::milliseconds(1);
 constexpr int kHostWaitMs = 2000;
 }  // namespace
 
@@ -44,8 +45,17 @@ void NextMoveCard::run_image_service() {
     }
 }
 
+// The card's heartbeat comes from its own timer, as on the card, not from
+// the loop that serves the image: a host that finds it standing still knows
+// the card has stopped, not merely that this thread waited for a processor.
+void NextMoveCard::run_heartbeat() {
+    while (running_) {
+        if (!heartbeat_frozen_) memory_.set_value(kDprHeartbeat, ++heartbeat_);
+        std::this_thread::sleep_for(kHeartbeatPeriod);
+    }
+}
+
 void NextMoveCard::publish() {
-    if (!heartbeat_frozen_) memory_.set_value(kDprHeartbeat, ++heartbeat_);
     memory_.set_value(kDprInputs, inputs_);
     memory_.set_value(kDprOutputs, (outputs_ & 0xFFF) | (drive_enable_ ? 0x1000u : 0u));
     for (int channel = 0; channel < 8; ++channel) memory_.set_word(kDprAdc + channel, adc_[channel]);
@@ -153,13 +163,11 @@ void NextMoveCard::service_command_word() {
 
 namespace {
 
-// Waits for the host while keeping the heartbeat going.
-bool wait_host(const std::atomic<bool>& running, const std::function<bool()>& done,
-               const std::function<void()>& tick) {
+// Waits for the host (the heartbeat goes on beside it).
+bool wait_host(const std::atomic<bool>& running, const std::function<bool()>& done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHostWaitMs);
     while (!done()) {
         if (!running || std::chrono::steady_clock::now() > until) return false;
-        tick();
         std::this_thread::sleep_for(kPollPause);
     }
     return true;
@@ -171,10 +179,6 @@ void NextMoveCard::service_mailbox() {
     CardMemory& m = memory_;
     const int W = m.words_per_value();
     const int box = kDprMailbox;
-    auto tick = [this] {
-        std::lock_guard guard(mutex_);
-        if (!heartbeat_frozen_) memory_.set_value(kDprHeartbeat, ++heartbeat_);
-    };
     auto finish = [&] { m.set_word(m.command_address(), 0); };
     const uint16_t code = m.word(box);
     const uint32_t total = m.value(box + 2 * W);
@@ -191,7 +195,7 @@ void NextMoveCard::service_mailbox() {
         for (uint32_t i = 0; i < chunk; ++i) data.push_back(m.value(at + int(i) * W));
         m.set_value(box + W, 0xFFFF);
         at = box + 2 * W;
-        if (!wait_host(running_, [&] { return m.word(box + W) != 0xFFFF; }, tick)) return finish();
+        if (!wait_host(running_, [&] { return m.word(box + W) != 0xFFFF; })) return finish();
         chunk = m.value(box + W);
     }
     const uint32_t transmit_values = extras ? std::min<uint32_t>(offsets[0], uint32_t(data.size()))
@@ -219,7 +223,7 @@ void NextMoveCard::service_mailbox() {
     size_t n = send_chunk();
     m.set_word(kDprAck, 0);
     while (n != 0) {
-        if (!wait_host(running_, [&] { return m.word(box + W) == 0xFFFF; }, tick)) return finish();
+        if (!wait_host(running_, [&] { return m.word(box + W) == 0xFFFF; })) return finish();
         n = send_chunk();
     }
     finish();
