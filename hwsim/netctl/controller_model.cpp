@@ -391,8 +391,7 @@ void ControllerModel::place_locked(double fraction) {
     if (!motion_.arc)
         return;
     const ArcPath& path = motion_.path;
-    const double angle = path.angleStart + path.sweep * fraction;
-    const double radius = path.radiusStart + (path.radiusEnd - path.radiusStart) * fraction;
+    const double angle = path.angle_at(fraction), radius = path.radius_at(fraction);
     position_[path.p] = path.centre[0] + radius * std::cos(angle);
     position_[path.q] = path.centre[1] + radius * std::sin(angle);
 }
@@ -408,8 +407,7 @@ std::array<double, 4> ControllerModel::velocity_locked() const {
     if (motion_.arc) {
         const ArcPath& path = motion_.path;
         const double fraction = motion_.done / motion_.length;
-        const double angle = path.angleStart + path.sweep * fraction;
-        const double radius = path.radiusStart + (path.radiusEnd - path.radiusStart) * fraction;
+        const double angle = path.angle_at(fraction), radius = path.radius_at(fraction);
         const double dRadius = path.radiusEnd - path.radiusStart;
         velocity[path.p] = (dRadius * std::cos(angle) - radius * path.sweep * std::sin(angle)) * perFraction;
         velocity[path.q] = (dRadius * std::sin(angle) + radius * path.sweep * std::cos(angle)) * perFraction;

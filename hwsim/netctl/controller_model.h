@@ -115,6 +115,9 @@ private:
         double centre[2] = {};
         double radiusStart = 0, radiusEnd = 0;
         double angleStart = 0, sweep = 0;
+        // Where the path is after `fraction` of it, in the plane's two axes.
+        double angle_at(double fraction) const { return angleStart + sweep * fraction; }
+        double radius_at(double fraction) const { return radiusStart + (radiusEnd - radiusStart) * fraction; }
     };
     struct Motion {
         std::array<uint8_t, 80> block{};

@@ -74,11 +74,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::string typed;  // console input not yet ended by a newline
     while (!stopRequested) {
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (!console || ::poll(&in, 1, 20) <= 0) {
-            if (!console) ::usleep(20000);
+        if (!console) {
+            ::usleep(20000);
             continue;
         }
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&in, 1, 20) <= 0) continue;
         char chunk[256];
         const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
         if (got <= 0) {

@@ -12,14 +12,12 @@
 #include "control/kernel/stop_codes.h"
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"
-#include "platform/testing/eventually.h"
 
 namespace networked {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using platform::testing::eventually;
 using testing::kOff;
 using testing::kOn;
 using testing::raw_input;
@@ -46,10 +44,7 @@ protected:
     // Input passes until the device raises an alarm; its flags, 0 when none came.
     uint32_t NextAlarms() {
         uint32_t alarms = 0;
-        eventually([&] {
-            device->InputPass();
-            return (alarms = device->TakeAlarms()) != 0;
-        }, 3s);
+        PassUntil([&] { return (alarms = device->TakeAlarms()) != 0; });
         return alarms;
     }
 };
@@ -77,10 +72,7 @@ TEST_F(ControllerAlarms, ControllerInputsRaiseTheirAlarmsOnceWithTheirTexts) {
     };
     controller.model.set_input(6, true);  // air present
     Inputs({{125, raw_input(4)}, {126, raw_input(5)}, {121, raw_input(6)}, {31, raw_input(7)}});
-    ASSERT_TRUE(eventually([&] {
-        device->InputPass();
-        return device->InputOn(3);
-    }, 3s));
+    ASSERT_TRUE(PassUntil([&] { return device->InputOn(3); }));
     device->TakeAlarms();
     for (const Case& c : cases) {
         LogLines log;
@@ -96,10 +88,7 @@ TEST_F(ControllerAlarms, ControllerInputsRaiseTheirAlarmsOnceWithTheirTexts) {
         for (int pass = 0; pass < 5; ++pass) device->InputPass();
         EXPECT_EQ(device->TakeAlarms(), 0u) << c.what << ": raised again while the input stays";
         controller.model.set_input(c.bit, !c.level);
-        ASSERT_TRUE(eventually([&] {
-            device->InputPass();
-            return device->InputOn(c.function) != c.level;
-        }, 3s)) << c.what;
+        ASSERT_TRUE(PassUntil([&] { return device->InputOn(c.function) != c.level; })) << c.what;
         EXPECT_EQ(device->TakeAlarms(), 0u) << c.what << ": going back raises nothing";
     }
 }
@@ -122,10 +111,7 @@ TEST_F(ControllerAlarms, SpindleLoadRaisesItsAlarmFiveSecondsAfterItsLastRise) {
     Inputs({{115, kOn}});
     const auto rose = Clock::now();
     uint32_t alarms = 0;
-    ASSERT_TRUE(eventually([&] {
-        device->InputPass();
-        return (alarms = device->TakeAlarms()) != 0;
-    }));
+    ASSERT_TRUE(PassUntil([&] { return (alarms = device->TakeAlarms()) != 0; }));
     EXPECT_GE(Clock::now() - rose, 4900ms) << "the drop restarted the five seconds";
     EXPECT_EQ(alarms, SC_ALARM_SPINDLE_LOAD);
     EXPECT_EQ(sc_stop_code_for_alarms(alarms), 43);
@@ -137,10 +123,7 @@ TEST_F(ControllerAlarms, CycleStartHeldForASecondSetsInput124) {
     Inputs({{32, kOn}});
     const auto pressed = Clock::now();
     EXPECT_FALSE(device->InputOn(124));
-    ASSERT_TRUE(eventually([&] {
-        device->InputPass();
-        return device->InputOn(124);
-    }));
+    ASSERT_TRUE(PassUntil([&] { return device->InputOn(124); }));
     EXPECT_GE(Clock::now() - pressed, 990ms);
     Inputs({{32, kOff}});
     EXPECT_FALSE(device->InputOn(124)) << "cleared when the button is released";
@@ -167,10 +150,7 @@ TEST_F(ControllerAlarms, ConfiguringReadsTheValueMapAndTheTimedInputs) {
     Inputs({{140, kOn}});
     const auto on = Clock::now();
     EXPECT_FALSE(device->InputOn(200));
-    ASSERT_TRUE(eventually([&] {
-        device->InputPass();
-        return device->InputOn(200);
-    }));
+    ASSERT_TRUE(PassUntil([&] { return device->InputOn(200); }));
     EXPECT_GE(Clock::now() - on, 290ms);
     EXPECT_FALSE(device->InputOn(201)) << "a timer with 0x10000 never sets its input";
     Inputs({{140, kOff}});

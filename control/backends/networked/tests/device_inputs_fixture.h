@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "control/backends/networked/backend/sc_backend.h"
@@ -14,6 +15,7 @@
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/settings_service.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/eventually.h"
 
 namespace networked::testing {
 
@@ -38,6 +40,14 @@ protected:
     void Settings(const std::string& text) {
         std::ofstream(folder.path() / "Machine.ini") << text;
         platform::profile_cache_clear();
+    }
+    // Input passes until `condition` holds (false when it never does): the
+    // controller's inputs arrive with its status cycles.
+    bool PassUntil(const std::function<bool()>& condition) {
+        return platform::testing::eventually([&] {
+            device->InputPass();
+            return condition();
+        });
     }
     void Inputs(std::initializer_list<std::pair<int, int32_t>> codes) {
         for (auto [n, code] : codes) device->Config().inMap[n] = code;

@@ -15,7 +15,6 @@
 #include "control/kernel/control_flags.h"
 #include "control/kernel/keyboard_state.h"
 #include "control/kernel/queue_node.h"
-#include "platform/testing/eventually.h"
 
 namespace networked {
 namespace {
@@ -116,12 +115,7 @@ TEST_F(DeviceInputs, DoorOpensAtTheFirstPollWithAirAndWaitsForTheShield) {
 TEST_F(DeviceInputs, TheControllersAirAndDrawbarButtonReachTheDoorAndInput138) {
     constexpr int32_t kAirInput = 16, kButtonInput = 15;  // map codes: controller input + 1
     Inputs({{121, kAirInput}, {138, kButtonInput}, {132, kOff}});
-    auto input_becomes = [&](int n, bool on) {
-        return platform::testing::eventually([&] {
-            device->InputPass();
-            return device->InputOn(n) == on;
-        });
-    };
+    auto input_becomes = [&](int n, bool on) { return PassUntil([&] { return device->InputOn(n) == on; }); };
     ASSERT_TRUE(input_becomes(3, true));
     EXPECT_FALSE(device->InputOn(138));
     controller.model.press_drawbar_button(true);
