@@ -13,15 +13,9 @@ uint32_t cooled(const WarmupAccount& a) { return static_cast<uint32_t>(a.cooling
 
 }  // namespace
 
-WarmupAccount::Change WarmupAccount::Evaluate(uint64_t now, bool warming) {
-    Change change;
-    if (lastCheck == 0) lastCheck = now;
-    if (now < lastCheck + 1000) return change;
-    const uint64_t elapsed = now - lastCheck;
-    const uint32_t diff = elapsed > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(elapsed);
-    lastCheck = now;
-    const bool due = nextSave < now;
-    bool saveNow = false;
+// One interval of `diff` ms spent warming or not; true when the account
+// changed so that it is saved at once.
+bool WarmupAccount::Apply(uint32_t diff, bool warming, Change& change) {
     if (warming) {
         if (coolingMs != 0) {
             const uint32_t c = cooled(*this);
@@ -34,28 +28,44 @@ WarmupAccount::Change WarmupAccount::Evaluate(uint64_t now, bool warming) {
             if (accumulatedMs >= requiredMs) {
                 if (!warmed) change.becameWarm = true;
                 warmed = true;
-                saveNow = true;
+                return true;
             }
         }
-    } else if (warmed) {
+        return false;
+    }
+    if (warmed) {
         const uint64_t sum = uint64_t{coolingMs} + diff;
         coolingMs = sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
-        if (cooled(*this) >= accumulatedMs) {
-            warmed = false;
-            change.becameCold = true;
-            accumulatedMs = 0;
-            coolingMs = 0;
-            saveNow = true;
-        }
-    } else {
-        if (accumulatedMs == 0) return change;  // nothing to lose, nothing to write
-        if (diff >= accumulatedMs) {
-            accumulatedMs = 0;
-            saveNow = true;
-        } else {
-            accumulatedMs -= diff;
-        }
+        if (cooled(*this) < accumulatedMs) return false;
+        warmed = false;
+        change.becameCold = true;
+        accumulatedMs = 0;
+        coolingMs = 0;
+        return true;
     }
+    if (accumulatedMs == 0) return false;
+    if (diff >= accumulatedMs) {
+        accumulatedMs = 0;
+        return true;
+    }
+    accumulatedMs -= diff;
+    return false;
+}
+
+WarmupAccount::Change WarmupAccount::Evaluate(uint64_t now, bool warming) {
+    Change change;
+    if (lastCheck == 0) lastCheck = now;
+    if (now + standingMs < lastCheck + 1000) return change;
+    const auto clamp = [](uint64_t ms) { return ms > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(ms); };
+    // The time the machine stood before this run is standing time, whatever
+    // the spindle does now: it never counts as warming.
+    const bool hadCredit = warmed || accumulatedMs != 0;
+    bool saveNow = standingMs != 0 && Apply(clamp(standingMs), false, change);
+    standingMs = 0;
+    saveNow = Apply(clamp(now - lastCheck), warming, change) || saveNow;
+    lastCheck = now;
+    if (!hadCredit && !warming && accumulatedMs == 0) return change;  // nothing to lose, nothing to write
+    const bool due = nextSave < now;
     if (saveNow || due) {
         change.save = true;
         nextSave = now + kWarmupSaveIntervalMs;
@@ -73,9 +83,11 @@ void WarmupAccount::Restore(int64_t accumulated_s, bool was_warm, int64_t saved_
     if (accumulatedMs > requiredMs) accumulatedMs = requiredMs;
     warmed = was_warm;
     coolingMs = 0;
-    // Standing since the save: a clock set back counts as no time.
-    const int64_t standingMs = std::max<int64_t>(0, wall_now - saved_at) * 1000;
-    lastCheck = standingMs < static_cast<int64_t>(now) ? now - static_cast<uint64_t>(standingMs) : 1;
+    // Standing since the save: a clock set back counts as no time. It is
+    // kept apart from the ticks, which count only from the machine's start:
+    // a spindle that stood overnight is cold however recently the PC started.
+    standingMs = static_cast<uint64_t>(std::max<int64_t>(0, wall_now - saved_at)) * 1000;
+    lastCheck = now;
 }
 
 std::string warmup_remaining_text(int64_t remaining_ms) {

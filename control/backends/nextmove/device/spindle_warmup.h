@@ -19,6 +19,9 @@ struct WarmupAccount {
     uint32_t coolingMs = 0;  // cold-running or standing time while warmed
     double coolingFactor = 1.0 / 6.0;
     uint64_t lastCheck = 0;  // tick of the last evaluation; 0: none yet
+    // Standing time since the last save before this run, which the first
+    // evaluation counts as standing (never as warming).
+    uint64_t standingMs = 0;
     uint64_t nextSave = 0;   // tick after which a periodic save is due
     bool warmed = false;
 
@@ -38,6 +41,9 @@ struct WarmupAccount {
     // seconds, `now` the tick; the standing time in between counts at the
     // first evaluation.
     void Restore(int64_t accumulated_s, bool was_warm, int64_t saved_at, int64_t wall_now, uint64_t now);
+
+private:
+    bool Apply(uint32_t diff, bool warming, Change& change);
 };
 
 // "1 minute and 5 seconds", "2 minutes", "1 second": the time left of a

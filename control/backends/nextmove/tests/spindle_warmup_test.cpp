@@ -40,21 +40,39 @@ TEST(WarmupAccount, SavesEveryMinuteWhileItChangesAndNeverWhenEmpty) {
     }
 }
 
+// Time the machine stood switched off is standing time even when the
+// spindle is already running at warming speed at the first evaluation.
+TEST(WarmupAccount, StandingBeforeTheRunNeverCountsAsWarming) {
+    for (const uint64_t tick : {uint64_t{60000}, uint64_t{50000000}}) {
+        WarmupAccount a;
+        const int64_t wall = 1800000000;
+        a.Restore(300, false, wall - 1200, wall, tick);
+        const WarmupAccount::Change change = a.Evaluate(tick + kSecond, true);
+        EXPECT_FALSE(a.warmed) << "restored at tick " << tick;
+        EXPECT_FALSE(change.becameWarm) << "restored at tick " << tick;
+        EXPECT_EQ(a.accumulatedMs, kSecond) << "the credit ran out while standing; one second of warming since";
+    }
+}
+
 TEST(WarmupAccount, StandingAfterAFullWarmUp) {
-    // 600 s of credit at the default factor 1/6 lasts 3600 s of standing.
+    // 600 s of credit at the default factor 1/6 lasts 3600 s of standing,
+    // however long ago the machine started (the tick of the restore).
     struct Case {
         int64_t standingS;
         bool warm;
+        uint64_t tick;
     };
-    const Case cases[] = {{7200, false}, {3540, true}, {3601, false}, {-60, true}};
+    const Case cases[] = {{7200, false, 50000000}, {3540, true, 50000000}, {3601, false, 50000000},
+                          {-60, true, 50000000},   {7200, false, 60000},    {3601, false, 60000},
+                          {3540, true, 60000},     {7200, false, 0}};
     for (const Case& c : cases) {
         WarmupAccount a;
         const int64_t wall = 1800000000;
-        a.Restore(600, true, wall - c.standingS, wall, 50000000);
-        const WarmupAccount::Change change = a.Evaluate(50000000 + kSecond, false);
-        EXPECT_EQ(a.warmed, c.warm) << c.standingS;
-        EXPECT_EQ(change.becameCold, !c.warm) << c.standingS;
-        EXPECT_EQ(change.save, true) << c.standingS;
+        a.Restore(600, true, wall - c.standingS, wall, c.tick);
+        const WarmupAccount::Change change = a.Evaluate(c.tick + kSecond, false);
+        EXPECT_EQ(a.warmed, c.warm) << c.standingS << " s standing, restored at tick " << c.tick;
+        EXPECT_EQ(change.becameCold, !c.warm) << c.standingS << " s standing, restored at tick " << c.tick;
+        EXPECT_EQ(change.save, true) << c.standingS << " s standing, restored at tick " << c.tick;
     }
 }
 
