@@ -1,9 +1,12 @@
 // netctl: the networked controller on loopback, until SIGINT or SIGTERM.
-//   netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill] [--console]
+//   netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill] [--console] [--speed FACTOR]
 // --mill: a three-axis mill (axes X, Y, Z, tools 1-3 with their lengths) with
 // a twelve-holder tool platter (raw outputs 8-12, inputs 8-13).
 // --console: reads commands from standard input ("input N on|off" switches
 // raw input N), e.g. to press a sensor while a program runs.
+// --speed: the controller's clock (its motion, homing, platter and timers)
+// runs FACTOR times faster than real time, for a host run with the same
+// factor (ncrun --controller --speed FACTOR).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include "hwsim/netctl/mill_image.h"
 #include "hwsim/netctl/net_controller.h"
 #include "platform/net/ipv4.h"
+#include "platform/time/scaled_clock.h"
 
 namespace {
 
@@ -25,7 +29,9 @@ volatile std::sig_atomic_t stopRequested = 0;
 void request_stop(int) { stopRequested = 1; }
 
 int usage() {
-    std::fprintf(stderr, "usage: netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill] [--console]\n");
+    std::fprintf(stderr,
+                 "usage: netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill] [--console] "
+                 "[--speed FACTOR]\n");
     return 2;
 }
 
@@ -35,6 +41,7 @@ int main(int argc, char** argv) {
     hwsim::PeerOptions options;
     hwsim::ControllerConfig config;
     bool mill = false, console = false;
+    double speed = 1.0;
     // The constants shared with the bridge come from the same machine-wide settings.
     config.constants = pontiro::load_bridge_settings().constants;
     for (int i = 1; i < argc; ++i) {
@@ -52,12 +59,17 @@ int main(int argc, char** argv) {
             mill = true;
         } else if (arg == "--console") {
             console = true;
+        } else if (arg == "--speed" && i + 1 < argc) {
+            speed = platform::parse_speed_factor(argv[++i]);
+            if (speed == 0) return usage();
         } else if (arg == "--old-protocol") {
             options.oldProtocol = true;
         } else {
             return usage();
         }
     }
+    platform::ScaledClock clock(speed);
+    platform::ScopedClock useClock(clock);
     hwsim::ControllerModel model(config);
     if (mill)
         hwsim::load_three_axis_mill(model);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "hwsim/nextmove/card.h"
-#include "hwsim/nextmove/scaled_clock.h"
+#include "platform/time/scaled_clock.h"
 
 namespace {
 
@@ -51,14 +51,15 @@ int main(int argc, char** argv) {
             commands.emplace_back(value);
             continue;
         } else if (arg == "--speed") {
-            speed = std::strtod(value, &end);
-            if (!(speed > 0)) return usage();
+            speed = platform::parse_speed_factor(value);
+            if (speed == 0) return usage();
+            continue;
         } else {
             return usage();
         }
         if (end == value || *end != '\0') return usage();
     }
-    nmcard::ScaledClock clock(speed);
+    platform::ScaledClock clock(speed);
     platform::ScopedClock scoped(clock);
     nmcard::NextMoveCard card(options);
     if (!card.start()) {

@@ -212,7 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"PROGRAM PROGRAM", "only one PROGRAM"}, BadCall{"PROGRAM --config", "--config needs a folder"},
                       BadCall{"--config TMP/nowhere PROGRAM", "nowhere\" does not exist"},
                       BadCall{"--config TMP PROGRAM", "no machine configuration"},
-                      BadCall{"TMP/missing.nc", "cannot open"}));
+                      BadCall{"TMP/missing.nc", "cannot open"},
+                      BadCall{"--controller --speed 0 PROGRAM", "--speed needs a factor above 0"},
+                      BadCall{"--controller --speed", "--speed needs a factor"},
+                      BadCall{"--speed 10 PROGRAM", "--speed applies to a run on the controller"}));
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "control/verify/verify_session.h"
 #include "platform/profile/profile.h"
 #include "platform/time/clock.h"
+#include "platform/time/scaled_clock.h"
 
 namespace {
 
@@ -124,6 +125,11 @@ int report_stop(NcrunHost& host, bool started) {
 }
 
 int run(const NcrunOptions& options) {
+    // The run's clock outlives the machine: its threads end on the time they
+    // ran on, which must not go back under them.
+    std::optional<platform::ManualClock> clock;
+    std::optional<platform::ScaledClock> fastClock;
+    std::optional<platform::ScopedClock> useClock;
     NcrunMachine machine;
     std::string error;
     const std::string folder = options.configFolder.empty() ? std::string(kSampleMill) : options.configFolder;
@@ -133,12 +139,14 @@ int run(const NcrunOptions& options) {
     if (!machine.Prepare(folder, options.controller, error)) return fail_setup(error);
     const int controllerType = machine.ControllerType();
     // Nothing of a simulated run waits for real time: dwells, pauses and the
-    // run thread's naps pass at once. A card runs in real time.
-    std::optional<platform::ManualClock> clock;
-    std::optional<platform::ScopedClock> useClock;
+    // run thread's naps pass at once. A card runs in real time, or --speed
+    // times faster when it is simulated (in ncrun, or started with --speed).
     if (controllerType == CONTROLLER_SIMULATION) {
         clock.emplace(platform::now_ms(), true);
         useClock.emplace(*clock);
+    } else if (options.speed != 1.0) {
+        fastClock.emplace(options.speed);
+        useClock.emplace(*fastClock);
     }
     if (!machine.Start(controllerType, error)) return fail_setup(error);
     startUpReads.reset();

@@ -1,7 +1,10 @@
 #include "control/kernel/tools/ncrun_options.h"
 
+#include "platform/time/scaled_clock.h"
+
 const char* ncrun_usage() {
-    return "usage: ncrun [--config FOLDER] [--controller] [--estimate] [--trace] [--record FILE] PROGRAM\n"
+    return "usage: ncrun [--config FOLDER] [--controller [--speed FACTOR]] [--estimate] [--trace] [--record FILE]\n"
+           "             PROGRAM\n"
            "  Runs PROGRAM as a verify run on the simulated machine of FOLDER\n"
            "  (default: the sample mill) with sub-programs enabled.\n"
            "  --trace     prints \"LINE X Y Z [A]\" for every line after which the\n"
@@ -17,6 +20,10 @@ const char* ncrun_usage() {
            "              sending one command at a time so each is read at rest;\n"
            "              with a tool changer its stations and the spindle's\n"
            "              tool are printed at the end\n"
+           "  --speed     with --controller, runs the program's time FACTOR times\n"
+           "              faster than real time (at most 1000): for a simulated\n"
+           "              card in ncrun, or a simulated controller or card started\n"
+           "              with the same --speed\n"
            "  The stop text comes last; exit status 0 for \"Normal Program Stop\",\n"
            "  1 for any other stop, 2 for bad arguments or configuration.\n";
 }
@@ -38,6 +45,13 @@ std::optional<NcrunOptions> parse_ncrun_options(const std::vector<std::string>& 
                 return std::nullopt;
             }
             options.recordFile = args[++i];
+        } else if (arg == "--speed") {
+            options.speed = i + 1 < args.size() ? platform::parse_speed_factor(args[i + 1].c_str()) : 0;
+            if (options.speed == 0) {
+                error = "--speed needs a factor above 0, at most 1000";
+                return std::nullopt;
+            }
+            ++i;
         } else if (arg == "--config") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = "--config needs a folder";
@@ -57,6 +71,10 @@ std::optional<NcrunOptions> parse_ncrun_options(const std::vector<std::string>& 
     }
     if (!haveProgram) {
         error = "no PROGRAM given";
+        return std::nullopt;
+    }
+    if (options.speed != 1.0 && !options.controller) {
+        error = "--speed applies to a run on the controller (--controller)";
         return std::nullopt;
     }
     return options;

@@ -11,6 +11,7 @@ struct NcrunOptions {
     bool trace = false;
     std::string recordFile;  // empty: no verification recording
     bool controller = false;  // run on the simulated machine instead of verifying
+    double speed = 1.0;       // how much faster than real time a run on hardware passes
     std::string program;
 };
 

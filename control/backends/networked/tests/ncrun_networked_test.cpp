@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "control/backends/networked/tests/broker_fixture.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/eventually.h"
+#include "platform/time/scaled_clock.h"
 
 #if defined(NCRUN_PATH) && defined(SOURCE_DIR)
 
@@ -42,6 +44,10 @@ Result ncrun(const std::string& args) {
 }
 
 const std::string kSource = SOURCE_DIR;
+
+// How much faster than real time the runs that are not about timing pass:
+// ncrun's clock and the controller's run at the same factor.
+constexpr double kSpeed = 10;
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -70,7 +76,14 @@ void expect_same_trace(const std::string& controller, const std::string& simulat
 // (the machine's own overrides).
 class NetworkedMachine : public ::testing::Test {
 protected:
-    void UseMachine(const char* serial) {
+    // `speed`: the run's time passes that many times faster than real time,
+    // on the controller in this process and in ncrun alike.
+    void UseMachine(const char* serial, double speed = 1) {
+        if (speed != 1) {
+            fastClock.emplace(speed);
+            useFastClock.emplace(*fastClock);
+            speedArgument = " --speed " + std::to_string(speed);
+        }
         networked::testing::use_private_settings(folder.path());
         ASSERT_TRUE(controller.Start());
         const fs::path model = folder.path() / "+NetMill3";
@@ -81,9 +94,14 @@ protected:
         platform::write_private_profile_string("SCConfig", "DeviceIP4", std::to_string(controller.b), overrides);
     }
     Result Run(const std::string& program) {
-        return ncrun("--config " + quoted(machine.string()) + " --controller --trace " + quoted(program));
+        return ncrun("--config " + quoted(machine.string()) + " --controller" + speedArgument + " --trace " +
+                     quoted(program));
     }
 
+    // The clock outlives the controller, whose threads must not see it go back.
+    std::optional<platform::ScaledClock> fastClock;
+    std::optional<platform::ScopedClock> useFastClock;
+    std::string speedArgument;
     platform::test::TempFolder folder;
     networked::testing::LoopbackController controller;
     fs::path machine;
@@ -91,7 +109,7 @@ protected:
 
 class NcrunOnNetworkedMill : public NetworkedMachine, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override { UseMachine("#NET0001"); }
+    void SetUp() override { UseMachine("#NET0001", kSpeed); }
 };
 
 TEST_P(NcrunOnNetworkedMill, ControllerReachesTheSimulatedMillsPositions) {
@@ -121,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, NcrunOnNetworkedMill,
 // platter to the old tool's holder and then to the new tool's, and the
 // spindle ends each change above the platter.
 TEST_F(NetworkedMachine, AnM6TurnsTheControllersPlatterToTheNewToolsHolder) {
-    UseMachine("#NET0002");
+    UseMachine("#NET0002", kSpeed);
     const Result run = Run(kSource + "/control/backends/networked/tests/programs/platter_m6.nc");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("2 1.0000 -1.0000 -0.5000\n"), std::string::npos) << run.out;
@@ -136,7 +154,7 @@ TEST_F(NetworkedMachine, AnM6TurnsTheControllersPlatterToTheNewToolsHolder) {
 // the controller while the run goes on), and the run waits for it: the
 // position read after the G28 line is the home switch's.
 TEST_F(NetworkedMachine, AReferenceReturnWaitsForTheControllersHoming) {
-    UseMachine("#NET0001");
+    UseMachine("#NET0001", kSpeed);
     std::atomic<bool> running{true};
     std::vector<int32_t> z;
     std::vector<bool> zHomed;
@@ -211,7 +229,9 @@ TEST(NetworkedSimulation, ProgramsRunWithoutANetworkedController) {
                                 "control/backends/networked/tests/programs/home_all.nc",
                                 "control/backends/networked/tests/programs/arcs.nc"}) {
         const std::string path = quoted(kSource + "/" + program);
-        const Result run = ncrun("--config " + quoted(machine.string()) + " --controller --trace " + path);
+        const Result run =
+            ncrun("--config " + quoted(machine.string()) + " --controller --speed " + std::to_string(kSpeed) +
+                  " --trace " + path);
         const Result simulated =
             ncrun("--config " + quoted(kSource + "/data/+SimMill3/#SIM0001") + " --controller --trace " + path);
         EXPECT_EQ(run.status, 0) << program << "\n" << run.out;
