@@ -104,6 +104,9 @@ void poll_requests(PollContext& p) {
     if ((!plcOn && kind != 0) || (s.plcRequest && s.counter - s.notedCounter > 1 && !plcTakes)) {
         s.plcRequest = false;
         serve(p, kind, code);
+        s.servedKind = kind;
+        s.servedCode = code;
+        ++s.servedCount;
     }
 }
 

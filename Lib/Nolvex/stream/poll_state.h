@@ -13,6 +13,11 @@ struct HostPollState {
     uint32_t notedCounter = 0;  // when the PLC was offered the request
     bool plcRequest = false;    // a request is offered to the PLC
     bool pendingAcknowledge = false;
+    // The last request the poll served itself, and how many it has served:
+    // a host that reports them need not catch the request while pending.
+    uint32_t servedCount = 0;
+    uint8_t servedKind = 0;
+    int32_t servedCode = 0;
 
     // Cutting clock: running while a tool cuts (0 = stopped).
     uint32_t cutStart = 0;

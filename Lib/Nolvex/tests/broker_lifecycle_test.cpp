@@ -12,6 +12,7 @@
 #include "Lib/Nolvex/exports_binding.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
 #include "Lib/Nolvex/tests/run_program.h"
+#include "hwsim/netctl/testing/free_address.h"
 #include "platform/files/tests/test_folder.h"
 
 namespace nolvex {
@@ -189,22 +190,26 @@ TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
-// The same run over UDP to the networked controller's stand-in, with the
-// bridge's settings in a folder of the test's own.
+// The same run over UDP to the networked controller's stand-in (netctl's
+// controller, in this process on a free address), with the bridge's
+// settings in a folder of the test's own.
 TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
     platform::test::TempFolder temp;
     const std::filesystem::path folder = temp.path();
     std::filesystem::create_directories(folder / "common");
     std::filesystem::create_directories(folder / "config");
+    hwsim::ControllerModel model;
+    const hwsim::testing::FreeController controller = hwsim::testing::start_on_free_address(model, 4, 4);
+    ASSERT_TRUE(controller) << "no free controller address 127.0.4.B";
     const std::filesystem::path program = folder / "udp.nc";
     std::ofstream(program) << "G1 X2 Z-1 F3000\nM03\nM30\n";
     const std::string bin = platform::program_library_folder().string() + "/";
     const std::string env = "MIVO_COMMON_DATA='" + (folder / "common").string() + "' XDG_CONFIG_HOME='" +
                             (folder / "config").string() + "' ";
-    const std::string output = run_program(
-        env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " + env + "'" + bin +
-        "netctl' --address 127.0.4.45 >/dev/null 2>&1 & pid=$!; sleep 0.3; " + env + "'" + bin +
-        "nolvexctl' run --bridge Pontiro.dll --address 4.45 --timeout 30 '" + program.string() + "' 2>&1; kill $pid");
+    const std::string output = run_program(env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " +
+                                           env + "'" + bin + "nolvexctl' run --bridge Pontiro.dll --address 4." +
+                                           std::to_string(controller.b) + " --timeout 30 '" + program.string() +
+                                           "' 2>&1");
     for (const char* line : {"Nolvex_Open = 0", "run = 0", "state 3", "request M3 served", "parts 1",
                              "request M30 served", "ended X2.0000 Z-1.0000"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;

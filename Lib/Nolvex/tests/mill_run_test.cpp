@@ -14,6 +14,7 @@
 #include "hwsim/ioboard/io_board.h"
 #include "hwsim/netctl/mill_image.h"
 #include "hwsim/netctl/net_controller.h"
+#include "hwsim/netctl/testing/free_address.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/files/tests/test_folder.h"
 #include "platform/profile/profile.h"
@@ -40,20 +41,14 @@ bool is_write(const Command& c, uint16_t group, uint16_t number, uint32_t value)
     return c.kind == pontiro::kCommandWrite && c.group == group && c.number == number && c.value == value;
 }
 
-// Each test has a controller address of its own, so that ctest may run them
-// side by side.
-uint8_t controller_host_byte() {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return name.rfind("Streams", 0) == 0 ? 48 : 49;
-}
-
 class MillRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(board.Start());
         board.SetInputs(0x0807'0605'0403'0201ULL);
         hwsim::load_three_axis_mill(model);
-        ASSERT_EQ(peer.start(), 0) << "controller address 127.0.4." << int(hostByte);
+        controller = hwsim::testing::start_on_free_address(model, 4, 4);
+        ASSERT_TRUE(controller) << "no free controller address 127.0.4.B";
         // The library reads [SerialPorts] beside its host program: the host is
         // a copy of nolvexctl in this test's folder.
         const fs::path bin = platform::program_library_folder();
@@ -74,7 +69,7 @@ protected:
         const std::string bin = platform::program_library_folder().string() + "/";
         return nolvex::testing::run_program(env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " +
                                             env + "'" + (host() / "nolvexctl").string() +
-                                            "' mill --bridge Pontiro.dll --address 4." + std::to_string(hostByte) +
+                                            "' mill --bridge Pontiro.dll --address 4." + std::to_string(controller.b) +
                                             " --timeout 30 '" +
                                             file.string() + "' 2>&1");
     }
@@ -82,8 +77,7 @@ protected:
     platform::test::TempFolder temp;
     hwsim::IoBoard board;
     hwsim::ControllerModel model;
-    const uint8_t hostByte = controller_host_byte();
-    hwsim::NetController peer{model, {platform::ipv4(127, 0, 4, hostByte)}};
+    hwsim::testing::FreeController controller;
 };
 
 TEST_F(MillRun, StreamsWithTheImagesToolLengthAndServesTheBoard) {
@@ -116,7 +110,7 @@ TEST_F(MillRun, SetUpAndTeardownAsTheControllerRecordsThem) {
     size_t lastCommand = 0;
     // Only the run's own client counts: another program on this machine may
     // send to the same address.
-    const auto all = peer.received();
+    const auto all = controller.peer->received();
     ASSERT_FALSE(all.empty());
     std::vector<hwsim::ReceivedDatagram> received;
     for (const auto& d : all)

@@ -103,13 +103,19 @@ int follow_run(NCSharedMemory& m, int timeoutSeconds) {
     bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        const uint8_t kind = load_shared(c.requestKind);
-        const int32_t code = load_shared(c.requestCode);
         ended = ended || load_shared(c.channelState) == kChannelStopped;
         show(m, shown);
+        // The poll says what it served itself: a request may come and be
+        // served between two looks at the channel. One the PLC took over is
+        // seen going away.
+        const uint32_t served = b.poll.servedCount;
+        const uint8_t kind = load_shared(c.requestKind);
+        const int32_t code = load_shared(c.requestCode);
         HostPoll(b);
         show(m, shown);
-        if (kind != 0 && load_shared(c.requestKind) == 0)
+        if (b.poll.servedCount != served)
+            std::printf("request %s%d served\n", request_name(b.poll.servedKind), b.poll.servedCode);
+        else if (kind != 0 && load_shared(c.requestKind) == 0)
             std::printf("request %s%d served\n", request_name(kind), code);
         if (ended && load_shared(c.requestKind) == 0)
             return c.errorCode != 0 ? 1 : 0;

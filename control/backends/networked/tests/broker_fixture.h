@@ -17,11 +17,10 @@
 #include "control/kernel/control_context.h"
 #include "hwsim/netctl/mill_image.h"
 #include "hwsim/netctl/net_controller.h"
-#include "Lib/Pontiro/wire.h"
+#include "hwsim/netctl/testing/free_address.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/files/tests/test_folder.h"
 #include "platform/net/ipv4.h"
-#include "platform/net/udp_socket.h"
 #include "platform/testing/eventually.h"
 
 namespace networked::testing {
@@ -40,16 +39,6 @@ inline void use_private_settings(const std::filesystem::path& root) {
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
-// Whether the bridge of this process can bind the ports it derives from
-// A and B on 127.0.0.1: other test programs run bridges on the same
-// loopback address, whose controllers may already be gone.
-inline bool bridge_ports_free(int a, int b) {
-    const uint32_t bridge = platform::ipv4(127, 0, 0, 1);
-    platform::UdpSocket command, data;
-    return command.open({bridge, pontiro::command_port(static_cast<uint8_t>(a), static_cast<uint8_t>(b))}) == 0 &&
-           data.open({bridge, pontiro::data_port(static_cast<uint8_t>(a), static_cast<uint8_t>(b))}) == 0;
-}
-
 // The first status cycles bring the controller's ready byte and the state
 // of its drives: until the three drives read on the broker refuses jogs.
 inline bool wait_for_first_status(CSiegCtl& device) {
@@ -62,10 +51,10 @@ inline bool wait_for_first_status(CSiegCtl& device) {
     });
 }
 
-// A controller on the first free 127.0.A.B whose bridge ports are free too.
-// A test that takes the controller away silences it rather than stopping
-// it: its address stays taken, so no other process's controller answers
-// this test's bridge.
+// A controller on a free 127.0.A.B (A from 5 to 7) whose bridge ports are
+// free too. A test that takes the controller away silences it rather than
+// stopping it: its address stays taken, so no other process's controller
+// answers this test's bridge.
 struct LoopbackController {
     hwsim::ControllerModel model;
     std::unique_ptr<hwsim::NetController> peer;
@@ -73,14 +62,11 @@ struct LoopbackController {
 
     bool Start() {
         hwsim::load_three_axis_mill(model);
-        const int seed = static_cast<int>(::getpid() % 80);
-        for (int i = 0; i < 200; ++i) {
-            a = 5 + (seed + i) / 90 % 3;
-            b = 1 + (seed + i) % 90;
-            peer = std::make_unique<hwsim::NetController>(model, hwsim::PeerOptions{platform::ipv4(127, 0, a, b)});
-            if (peer->start() == 0 && bridge_ports_free(a, b)) return true;
-        }
-        return false;
+        hwsim::testing::FreeController free = hwsim::testing::start_on_free_address(model, 5, 7);
+        peer = std::move(free.peer);
+        a = free.a;
+        b = free.b;
+        return peer != nullptr;
     }
 };
 
