@@ -28,6 +28,11 @@ include(GoogleTest)
 # Warnings for a target of our own code.
 function(mivo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  # In a combined batch no file is the main file, so gcc takes a file-local
+  # type used by a class of the same file for one shared between files.
+  if(MIVO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(MIVO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
     # gcc 12 at -O3 (Release) reports -Wrestrict inside std::string's own
@@ -55,19 +60,18 @@ function(mivo_library name)
   mivo_warnings(${name})
 endfunction()
 
-option(MIVO_UNITY "Compile the large core libraries in combined batches of sources" ON)
+option(MIVO_UNITY "Compile every target in combined batches of sources" ON)
 
-# mivo_unity(target): target compiles as a few combined sources of sixteen
-# files each, which parse the shared headers once per batch, not once per
-# file: about a third of the compile time of a library of a hundred sources.
-# The files of a batch share one anonymous namespace, so file-local helpers of
-# the same name in two files of a target clash; they are named for what they
-# do (a clash is a compile error, never a silent change).
-function(mivo_unity target)
-  if(MIVO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  endif()
-endfunction()
+# Every target compiles as a few combined sources of up to sixteen files each,
+# which parse the shared headers once per batch, not once per file: a third to
+# a fifth of the compile time. The files of a batch share one anonymous
+# namespace, so file-local helpers of the same name in two files of a target
+# clash; they are named for what they do, or shared from one header (a clash
+# is a compile error, never a silent change).
+if(MIVO_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
 
 option(MIVO_UNOPTIMIZED_TESTS "Compile the test programs' own sources without optimisation" ON)
 

@@ -24,6 +24,8 @@ inline bool firmware_below(std::string_view version, std::string_view threshold)
     return compare_firmware(version, threshold) < 0;
 }
 
+inline bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
 bool IsNearlyEqual(double a, double b);
 double RoundHalfAway(double x);
 int32_t ToTenThousandths(double x);

@@ -8,7 +8,6 @@
 namespace pravo {
 
 namespace {
-constexpr char kModule[] = "CCmdQueue";
 }
 
 void Profile::Reset() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
@@ -24,7 +23,7 @@ void Profile::Init(const std::int32_t* targetSteps, std::uint32_t axes, std::uin
 void Profile::DetermineMasterAxis() {
   if ((Mode & MOTION_MODE_TYPE_MASK) == MOTION_MODE_THREAD) {
     MasterAxis = (Mode >> 16) & 7;
-    PV_ASSERT(kModule, (Axes >> MasterAxis) & 1);
+    PV_ASSERT(CCmdQueue::kModule, (Axes >> MasterAxis) & 1);
     return;
   }
   MasterAxis = 0;

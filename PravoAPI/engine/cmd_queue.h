@@ -83,6 +83,8 @@ struct BUFCMD {
 
 class CCmdQueue {
  public:
+  // The name its assertions and traces give.
+  static constexpr char kModule[] = "CCmdQueue";
   static constexpr unsigned kNoPos = 0xFFFF;
 
   CCmdQueue() = default;

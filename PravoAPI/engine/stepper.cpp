@@ -12,7 +12,6 @@
 namespace pravo {
 
 namespace {
-constexpr char kModule[] = "CStepperEngine";
 constexpr std::uint32_t kWakeWaitMs = 120000;
 constexpr std::uint32_t kWakePollMs = 10;
 constexpr std::uint32_t kThreadEndWaitMs = 30000;

@@ -86,8 +86,13 @@ class CSLock {
   bool took_;
 };
 
+// Whether axis `i` is in the axis mask `axes`.
+inline bool hasAxis(std::uint32_t axes, std::uint32_t i) { return (axes >> i) & 1; }
+
 class CStepper {
  public:
+  // The name its assertions and traces give.
+  static constexpr char kModule[] = "CStepperEngine";
 #if PRAVO_KERNEL_BUILD
   enum ProcessState : std::int32_t {
     Idle = 0,

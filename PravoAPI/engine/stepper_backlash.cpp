@@ -6,12 +6,6 @@
 
 namespace pravo {
 
-namespace {
-constexpr char kModule[] = "CStepperEngine";
-
-bool hasAxis(std::uint32_t axes, std::uint32_t i) { return (axes >> i) & 1; }
-}  // namespace
-
 HRESULT CStepper::setBacklash(std::uint32_t axes, const CPVFloat* dist, const CPVFloat* feed) {
   CSLock lock(engineLock);
   axes &= axisMask;

@@ -6,7 +6,6 @@
 namespace pravo {
 
 namespace {
-constexpr char kModule[] = "CStepperEngine";
 }
 
 std::int32_t CStepper::bufferLinearTo(unsigned cmdId, std::uint32_t axes, const double* positions, double feed,

@@ -18,10 +18,7 @@ namespace pravo {
 
 namespace {
 
-constexpr char kModule[] = "CStepperEngine";
 constexpr std::uint32_t kMaxAccelTimeMs = 100;
-
-bool hasAxis(std::uint32_t axes, std::uint32_t i) { return (axes >> i) & 1; }
 
 int signOf(CPVFloat a, CPVFloat b) { return a > b ? 1 : (a < b ? -1 : 0); }
 

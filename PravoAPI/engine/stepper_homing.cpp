@@ -7,7 +7,6 @@
 namespace pravo {
 
 namespace {
-constexpr char kModule[] = "CStepperEngine";
 constexpr std::uint8_t kHomingSegments = 1;
 }  // namespace
 

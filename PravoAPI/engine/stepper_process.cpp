@@ -8,7 +8,6 @@
 namespace pravo {
 
 namespace {
-constexpr char kModule[] = "CStepperEngine";
 }
 
 // Starts queued commands in order while running and no move is under way;

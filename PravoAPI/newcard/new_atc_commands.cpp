@@ -1,9 +1,10 @@
 // The new card's own commands: the rotary tool-changer (ATC) axis and the
 // micro-step setting (codes 201 to 211).
 
-#include "PravoAPI/engine/pv_trace.h"
-#include "PravoAPI/newcard/new_pci_stepper.h"
 #include "platform/time/clock.h"
+#include "PravoAPI/engine/pv_trace.h"
+#include "PravoAPI/newcard/new_card_registers.h"
+#include "PravoAPI/newcard/new_pci_stepper.h"
 
 namespace pravo {
 
@@ -11,11 +12,8 @@ using namespace pravo03;
 
 namespace {
 
-constexpr char kModule[] = "CNewPCIStepper";
 constexpr HRESULT kFalse = 1;
-constexpr std::uint32_t kRearmIndex = 53;
-constexpr std::uint32_t kIndexLatched = 0x04000000;
-constexpr std::uint32_t kIndexLatchEnable = 0x800;
+using namespace new_card;
 
 std::int32_t encoderCount(std::uint32_t latch) {
   const std::uint32_t count = latch & 0xFFFFFF;

@@ -1,25 +1,16 @@
 // The new card's power outputs, motor enables, output banks and input scan
 // with its E-stop latching.
 
-#include "PravoAPI/engine/pv_trace.h"
-#include "PravoAPI/newcard/new_pci_stepper.h"
 #include "platform/time/clock.h"
+#include "PravoAPI/engine/pv_trace.h"
+#include "PravoAPI/newcard/new_card_registers.h"
+#include "PravoAPI/newcard/new_pci_stepper.h"
 
 namespace pravo {
 
 namespace {
 
-constexpr char kModule[] = "CNewPCIStepper";
-constexpr std::uint32_t kPower = 128;
-constexpr std::uint32_t kBank144 = 144;
-constexpr std::uint32_t kBank224 = 224;
-constexpr std::uint32_t kResetEstop = 178;
-constexpr std::uint32_t kInputWord = 212;
-constexpr std::uint32_t kEncoderFreeze = 55;
-constexpr std::uint32_t kEncoderLatch = 216;
-constexpr std::uint8_t kAmpPower = 0x02;
-constexpr std::uint32_t kHardEstopMode = 0x100;
-constexpr std::uint32_t kIndexLatched = 0x04000000;
+using namespace new_card;
 constexpr int kEstopInputBit = 24;
 constexpr int kEstopSwitchBit = 12;
 

@@ -1,37 +1,21 @@
 #include "PravoAPI/newcard/new_pci_stepper.h"
 
-#include "PravoAPI/engine/pv_trace.h"
 #include "platform/bytes/little_endian.h"
 #include "platform/time/clock.h"
+#include "PravoAPI/engine/pv_trace.h"
+#include "PravoAPI/newcard/new_card_registers.h"
 
 namespace pravo {
 
 namespace {
 
-constexpr char kModule[] = "CNewPCIStepper";
-constexpr std::uint32_t kLoadData = 112;
-constexpr std::uint32_t kClockControlStrobe = 64;
-constexpr std::uint32_t kSpindle = 80;
-constexpr std::uint32_t kArmIndex = 96;
-constexpr std::uint32_t kPower = 128;
-constexpr std::uint32_t kBank144 = 144;
-constexpr std::uint32_t kClockEnable = 160;
-constexpr std::uint32_t kFreezeStatus = 177;
-constexpr std::uint32_t kResetEstop = 178;
-constexpr std::uint32_t kPause = 208;
-constexpr std::uint32_t kInputWord = 212;
-constexpr std::uint32_t kBank224 = 224;
-constexpr std::uint32_t kThreadClockWord = 7606;
-constexpr std::uint8_t kAmpPower = 0x02;
-constexpr std::uint32_t kHardEstopMode = 0x100;
+using namespace new_card;
 constexpr std::uint64_t kEstopInput = 1ull << 24;
 constexpr std::uint64_t kEstopSwitch = 1ull << 12;
 // The input bits this card's scan owns.
 constexpr BitMap64 kCardInputs = (1ull << 3) | (1ull << 4) | (1ull << 5) | (1ull << 6) | (1ull << 7) | (1ull << 8) |
                                  (1ull << 9) | (1ull << 12) | (1ull << 14) | (1ull << 18) | (1ull << 19) |
                                  (1ull << 23) | (1ull << 24) | (1ull << 27) | (0xFFull << 32);
-
-bool hasAxis(std::uint32_t axes, std::uint32_t i) { return (axes >> i) & 1; }
 
 }  // namespace
 

@@ -12,10 +12,12 @@
 
 namespace pravo {
 
-enum ATCFLAGS : std::uint32_t { ATCF_IS_FIXED_AXIS = 1, ATCF_HAS_ENCODER = 2 };
-
 class CNewPCIStepper : public CStepper {
  public:
+  // The tool-changer axis' flags, as the server's ATCFLAGS pass them on.
+  enum : std::uint32_t { ATCF_IS_FIXED_AXIS = 1, ATCF_HAS_ENCODER = 2 };
+  // The name its assertions and traces give.
+  static constexpr char kModule[] = "CNewPCIStepper";
   explicit CNewPCIStepper(CStepDevice* device);
 
   HRESULT dispatchRequest(pravo03::StepCustomAction* block, unsigned long& replyLength) override;

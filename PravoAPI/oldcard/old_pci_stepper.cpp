@@ -6,7 +6,6 @@ namespace pravo {
 
 namespace {
 
-constexpr char kModule[] = "COldPCIStepper";
 constexpr std::uint8_t kDirectionBits[3] = {0x20, 0x10, 0x08};
 
 struct PortBit {

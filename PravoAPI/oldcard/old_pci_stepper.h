@@ -14,6 +14,8 @@ namespace pravo {
 
 class COldPCIStepper : public CStepper {
  public:
+  // The name its assertions and traces give.
+  static constexpr char kModule[] = "COldPCIStepper";
   explicit COldPCIStepper(CStepDevice* device);
 
   void SetMotors(bool on) override;

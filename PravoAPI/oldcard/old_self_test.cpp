@@ -8,7 +8,6 @@
 namespace pravo {
 
 namespace {
-constexpr char kModule[] = "COldPCIStepper";
 constexpr std::uint32_t kSecondChipFailed = 0x100;
 constexpr std::uint32_t kFirstChipFailed = 0x200;
 constexpr std::uint32_t kCountTooSlow = 0x800;

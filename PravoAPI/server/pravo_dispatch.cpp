@@ -17,7 +17,7 @@ void storeArray(const Variant& arg, const double* values) {
 }
 
 // An in array of doubles (eight slots; missing elements are 0.0).
-HRESULT loadArray(const Variant& arg, double* slots) {
+ComResult loadArray(const Variant& arg, double* slots) {
   std::fill(slots, slots + 8, 0.0);
   const auto* items = arg.deref().get_if<VariantArray>();
   if (!items) return DISP_E_TYPEMISMATCH;
@@ -28,18 +28,18 @@ HRESULT loadArray(const Variant& arg, double* slots) {
 }
 
 template <class T>
-HRESULT load(const Variant& arg, T& out) {
+ComResult load(const Variant& arg, T& out) {
   return arg.to(out);
 }
 
 DispatchMember<IPravo> getAxisPositionsMember() {
   return custom_member<IPravo>(20, "getAxisPositions", kMethod,
-                               [](IPravo& p, std::span<const Variant> args, Variant*) -> HRESULT {
+                               [](IPravo& p, std::span<const Variant> args, Variant*) -> ComResult {
                                  if (args.size() != 2) return DISP_E_BADPARAMCOUNT;
                                  std::uint32_t axes = 0;
                                  if (failed(load(args[0], axes))) return DISP_E_TYPEMISMATCH;
                                  double positions[8] = {};
-                                 const HRESULT hr = p.getAxisPositions(axes, positions);
+                                 const ComResult hr = p.getAxisPositions(axes, positions);
                                  storeArray(args[1], positions);
                                  return hr;
                                });
@@ -47,7 +47,7 @@ DispatchMember<IPravo> getAxisPositionsMember() {
 
 DispatchMember<IPravo> bufferLinearXMember() {
   return custom_member<IPravo>(25, "bufferLinearX", kMethod,
-                               [](IPravo& p, std::span<const Variant> args, Variant*) -> HRESULT {
+                               [](IPravo& p, std::span<const Variant> args, Variant*) -> ComResult {
                                  if (args.size() != 5) return DISP_E_BADPARAMCOUNT;
                                  std::uint32_t id = 0, axes = 0;
                                  double feed = 0;
@@ -63,7 +63,7 @@ DispatchMember<IPravo> bufferLinearXMember() {
 
 DispatchMember<IPravo> setBacklashXMember() {
   return custom_member<IPravo>(33, "setBacklashX", kMethod,
-                               [](IPravo& p, std::span<const Variant> args, Variant*) -> HRESULT {
+                               [](IPravo& p, std::span<const Variant> args, Variant*) -> ComResult {
                                  if (args.size() != 3) return DISP_E_BADPARAMCOUNT;
                                  std::uint32_t axes = 0;
                                  double dist[8], feed[8];
@@ -76,11 +76,11 @@ DispatchMember<IPravo> setBacklashXMember() {
 
 DispatchMember<IPravo> getBacklashMember() {
   return custom_member<IPravo>(34, "getBacklash", kMethod,
-                               [](IPravo& p, std::span<const Variant> args, Variant*) -> HRESULT {
+                               [](IPravo& p, std::span<const Variant> args, Variant*) -> ComResult {
                                  if (args.size() != 3) return DISP_E_BADPARAMCOUNT;
                                  std::uint32_t axes = 0;
                                  double dist[8] = {}, feed[8] = {};
-                                 const HRESULT hr = p.getBacklash(&axes, dist, feed);
+                                 const ComResult hr = p.getBacklash(&axes, dist, feed);
                                  if (Variant* target = args[0].ref_target()) *target = Variant(axes);
                                  storeArray(args[1], dist);
                                  storeArray(args[2], feed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PravoAPI/server/pravo_object.h"
+#include "PravoAPI/server/pravo_values.h"
 
 namespace pravo {
 
@@ -10,10 +11,6 @@ using namespace pravo03;
 using platform::com::S_OK;
 
 namespace {
-
-constexpr ComResult kE_INVALIDARG = platform::com::make_hresult(0x80070057u);
-
-std::uint32_t flagWord(VARIANT_BOOL value) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(value)); }
 
 // The lowest axes of `axes`, up to the highest set bit (at most eight).
 template <class F>

@@ -2,6 +2,7 @@
 // members.
 
 #include "PravoAPI/server/pravo_object.h"
+#include "PravoAPI/server/pravo_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +17,7 @@ using platform::com::S_OK;
 
 namespace {
 constexpr ComResult kE_FAIL = platform::com::make_hresult(0x80004005u);
-constexpr ComResult kE_INVALIDARG = platform::com::make_hresult(0x80070057u);
 
-std::uint32_t flagWord(VARIANT_BOOL value) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(value)); }
 std::uint8_t flagByte(VARIANT_BOOL value) { return value ? 1 : 0; }
 }  // namespace
 

@@ -98,6 +98,9 @@ private:
     std::atomic<const ControllerOps*> ptr_{nullptr};
 };
 
+// A bit of ControlContext::optionFlags: zeroing an axis asks for no confirmation.
+inline constexpr uint32_t OPTION_NO_ZERO_CONFIRM = 0x1;
+
 struct ControlContext {
     OpsTable ops;
     // The context's own copy of the back-end's table, made when something
@@ -205,7 +208,7 @@ struct ControlContext {
     AxisValues lastTarget{};
     int32_t lastCommandType = 0;
     int32_t coordSystemCount = 0;
-    std::atomic<uint32_t> optionFlags{0};
+    std::atomic<uint32_t> optionFlags{0};  // the machine's "Flags2", see OPTION_NO_ZERO_CONFIRM
     std::string spindleSection;  // "SpindleType"
     std::atomic<double> spindleSpeed{0};  // set by the run thread, shown by the readout thread
     double maxSpindleSpeed = 0, minSpindleSpeed = 0;

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int kX = 0, kY = 1, kZ = 2;
+constexpr int kRackX = 0, kRackY = 1, kRackZ = 2;
 
 // The four-station kinds' own steps on top of the shared ones.
-class Emitter : public AtcEmitter {
+class RackEmitter : public AtcEmitter {
 public:
     using AtcEmitter::AtcEmitter;
     void station(int station, int up) { callback(atc_step_station, atc_step_value(station, up)); }
@@ -28,10 +28,10 @@ public:
 };
 
 // Runs step `at` and answers the next step.
-int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t at) {
+int32_t run_rack_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t at) {
     const Atc4Config& c = rack->cfg;
     const int r = job->startStation, s = job->targetStation;
-    Emitter out(e, job);
+    RackEmitter out(e, job);
     switch (at) {
         // The first retract starts where the axes stand: a back-end that
         // moves by the difference to the block's start would otherwise carry
@@ -47,7 +47,7 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
         case 5: out.station(r, 1); return 6;
         case 6: out.rapidZ(c.z[r]); return 7;
         case 7: out.callback(atc_step_wait_spindle); return 8;
-        case 8: out.rapid(1, job->position[kX] - c.dx, 0, 0); return 9;
+        case 8: out.rapid(1, job->position[kRackX] - c.dx, 0, 0); return 9;
         case 9: out.check(STEP_CHECK_IN_POSITION, 0); return 10;
         case 10: out.air(); return 11;
         case 11: out.drawbar(1); return 12;
@@ -83,13 +83,13 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
         case 129: out.toolTaken(); return 130;
         case 130: out.check(STEP_CHECK_IN_POSITION, 0); return 131;
         case 131: case 132: case 133: case 134: case 135: return at + 1;
-        case 136: out.rapidZ(job->position[kZ] - c.dz); return 137;
-        case 137: out.rapid(1, job->position[kX] + c.dx, 0, 0); return 138;
+        case 136: out.rapidZ(job->position[kRackZ] - c.dz); return 137;
+        case 137: out.rapid(1, job->position[kRackX] + c.dx, 0, 0); return 138;
         case 138: out.air(); return 139;
         case 139: out.station(s, 0); return 140;
         case 140: out.sleep(c.delayRaise); return 150;
         case 150: out.rapidZ(0); return 151;
-        case 151: out.rapidXY(job->endPoint.v[kX], job->endPoint.v[kY]); return 152;
+        case 151: out.rapidXY(job->endPoint.v[kRackX], job->endPoint.v[kRackY]); return 152;
         case 152:
             out.spindleAndCoolantBack();
             if (job->spindleState != 0) return 153;
@@ -105,7 +105,7 @@ int32_t run_step(ExecEngine* e, CAtc4Station* rack, ToolChangeJob* job, int32_t 
             out.drawbar(1);
             out.air();
             return 182;
-        case 181: out.rapidXY(job->returnPoint[kX], job->returnPoint[kY]); return 182;
+        case 181: out.rapidXY(job->returnPoint[kRackX], job->returnPoint[kRackY]); return 182;
         case 182: out.callback(atc_step_reference_tool, 1); return 175;
         case 185: out.callback(atc_step_reference_tool, 0); return 186;
         case 186: case 187: return 188;
@@ -125,6 +125,6 @@ int32_t atc4_sequence(ExecEngine* e, CommandBlock* sequence) {
         // operator step through the change goes first so that it comes
         // after the step.
         if (e->ctx->HasRunFlags(RUN_SINGLE_STEP) && rack->cfg.debugM6) exec_add_command(e, block_new_int(CMD_PAUSE, 0));
-        return run_step(e, rack, job, at);
+        return run_rack_step(e, rack, job, at);
     });
 }

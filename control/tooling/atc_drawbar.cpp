@@ -2,12 +2,13 @@
 
 #include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
+#include "control/tooling/atc_io.h"
 #include "platform/profile/profile.h"
 
 namespace {
 
-constexpr const char* kDrawbarOpenText = "The Draw Bar must be Clamped.";
-constexpr int kDrawbarOutput = 100;
+using atc_io::kDrawbar;
+using atc_io::kDrawbarOpenText;
 
 }  // namespace
 
@@ -31,7 +32,7 @@ int CAtcDrawbar::CheckReadyToRun() {
     return 0;
 }
 
-int CAtcDrawbar::IsDrawbarOpen() { return ctx_ && ctx_->outputs.Test(kDrawbarOutput) ? 1 : 0; }
+int CAtcDrawbar::IsDrawbarOpen() { return ctx_ && ctx_->outputs.Test(kDrawbar) ? 1 : 0; }
 
 int CAtcDrawbar::OnPersist(ControlContext* ctx, int save) {
     if (save && active && !PersistExtra(GetConfigFile(), 1)) return 0;

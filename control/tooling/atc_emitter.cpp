@@ -4,10 +4,11 @@
 #include "control/kernel/atc.h"
 #include "control/kernel/tool_change_gate.h"
 #include "control/shell/common/safe_format.h"
+#include "control/tooling/atc_io.h"
 #include "control/tooling/atc_texts.h"
 
 namespace {
-constexpr int32_t kCoolant = 1;
+using atc_io::kCoolant;
 }  // namespace
 
 void AtcEmitter::takeGate() {

@@ -3,26 +3,28 @@
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
+#include "control/tooling/atc_context.h"
+#include "control/tooling/atc_io.h"
 #include "control/tooling/networked_changer_link.h"
 
 namespace {
 
-constexpr int kAirOk = 3, kSpindleRotatingSafe = 222;
-constexpr int kSpindleOn = 0, kDrawbar = 100;
+using atc_io::kAirOk;
+using atc_io::kDrawbar;
+using atc_io::kSpindleTurning;
+constexpr int kSpindleOn = 0;
 
-bool simulated(const ControlContext* ctx) { return !ctx || ctx->kind == KIND_SIMULATION; }
-
-int air_ok(const ControlContext* ctx) { return simulated(ctx) || ctl_input_on(ctx, kAirOk) ? 1 : 0; }
+int air_ok(const ControlContext* ctx) { return atc_simulated(ctx) || ctl_input_on(ctx, kAirOk) ? 1 : 0; }
 
 int spindle_turning(const ControlContext* ctx) {
     if (!ctx) return 0;
-    return (simulated(ctx) ? ctx->outputs.Test(kSpindleOn) : ctl_input_on(ctx, kSpindleRotatingSafe)) ? 1 : 0;
+    return (atc_simulated(ctx) ? ctx->outputs.Test(kSpindleOn) : ctl_input_on(ctx, kSpindleTurning)) ? 1 : 0;
 }
 
 }  // namespace
 
 NetworkedChangerLink* sc_changer_link(const ControlContext* ctx) {
-    return simulated(ctx) ? nullptr : networked_changer_link();
+    return atc_simulated(ctx) ? nullptr : networked_changer_link();
 }
 
 void sc_switch_drawbar(ControlContext* ctx, int open) {

@@ -1,35 +1,36 @@
 #include "control/tooling/atc_platter.h"
 
-#include "PravoAPI/server/pravo_interface.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/settings_service.h"
+#include "control/tooling/atc_context.h"
+#include "control/tooling/atc_io.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_tool_change.h"
 #include "control/tooling/pravo_call.h"
 #include "platform/log/logger.h"
 #include "platform/profile/profile_file.h"
+#include "PravoAPI/server/pravo_interface.h"
 
 namespace {
 
 constexpr const char* kPlatterOutText = "The 12 station ATC platter must be retracted.";
-constexpr const char* kDrawbarOpenText = "The Draw Bar must be Clamped.";
-constexpr int kDefaultHolders = 12;
-constexpr int kMaxHolders = 32;
+using atc_io::kDrawbar;
+using atc_io::kDrawbarOpenText;
+using atc_io::kMaxHolders;
+using atc_io::kSpindleTurning;
+constexpr int kDefaultPlatterHolders = 12;
 constexpr int kFallbackHolders = 2;
-constexpr int kDrawbar = 100, kPlatter = 112, kPlatterSensor = 130;
-constexpr int kSpindleRotatingSafe = 222;
-
-void show(const char* english) { kernel_services().messageBox(kernel_services().translate(english), false); }
+constexpr int kPlatter = 112, kPlatterSensor = 130;
 
 }  // namespace
 
 CAtcPlatterPV::CAtcPlatterPV() : CAtcPlatterPV(40.0) {}
 
 CAtcPlatterPV::CAtcPlatterPV(double holderFeedDefault) : holderFeedDefault_(holderFeedDefault) {
-    stationCount = kDefaultHolders;
+    stationCount = kDefaultPlatterHolders;
     holderFeedrate = holderFeedDefault;
 }
 
@@ -69,7 +70,7 @@ int CAtcPlatterPV::Initialize() {
 int CAtcPlatterPV::LoadSettings() {
     const std::string file = GetConfigFile();
     const platform::ProfileFile profile(file, "Settings");
-    stationCount = profile.GetInt("Settings", "NumHolders", kDefaultHolders);
+    stationCount = profile.GetInt("Settings", "NumHolders", kDefaultPlatterHolders);
     if (stationCount < 1 || stationCount > kMaxHolders) stationCount = kFallbackHolders;
     airBlastDelay = profile.GetInt("Settings", "Air Blast Delay", 300);
     spindleStopDelay = profile.GetInt("Settings", "SpindleStopDelay", 0);
@@ -113,7 +114,7 @@ int CAtcPlatterPV::PersistExtra(const std::string&, int) { return 1; }
 
 int CAtcPlatterPV::CheckClear() {
     if (!IsDrawbarOpen()) return 0;
-    show(kDrawbarOpenText);
+    atc_show(kDrawbarOpenText);
     return 1;
 }
 
@@ -134,13 +135,13 @@ int CAtcPlatterPV::Operate() { return atc_operate_changer(ctx_) ? 1 : 0; }
 
 int CAtcPlatterPV::CheckClearance() {
     if (!IsPlatterExtended()) return 1;
-    show(kPlatterOutText);
+    atc_show(kPlatterOutText);
     return 0;
 }
 
 int CAtcPlatterPV::IsSpindleTurning() {
     if (!OnStepper()) return 0;
-    return ctx_ && ctl_input_on(ctx_, kSpindleRotatingSafe) ? 1 : 0;
+    return ctx_ && ctl_input_on(ctx_, kSpindleTurning) ? 1 : 0;
 }
 
 int CAtcPlatterPV::IsDrawbarOpen() {

@@ -7,6 +7,7 @@
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
+#include "control/tooling/atc_io.h"
 #include "control/tooling/atc_networked_kinds.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
@@ -15,8 +16,8 @@
 namespace {
 
 constexpr double kHolderFeedDefault = 20.0;
-constexpr int kSpindleRotatingSafe = 222;
-constexpr int kDrawbar = 100;
+using atc_io::kDrawbar;
+using atc_io::kSpindleTurning;
 
 int platter_abort(ControlContext* ctx) {
     auto* platter = ctx ? dynamic_cast<CAtcPlatterSC*>(ctx->toolChanger) : nullptr;
@@ -92,7 +93,7 @@ int CAtcPlatterSC::Abort(ControlContext* ctx) {
     return savedAbort_ ? savedAbort_(ctx) : 1;
 }
 
-int CAtcPlatterSC::IsSpindleTurning() { return ctx_ && ctl_input_on(ctx_, kSpindleRotatingSafe) ? 1 : 0; }
+int CAtcPlatterSC::IsSpindleTurning() { return ctx_ && ctl_input_on(ctx_, kSpindleTurning) ? 1 : 0; }
 
 int CAtcPlatterSC::IsDrawbarOpen() { return ctx_ && ctx_->outputs.Test(kDrawbar) ? 1 : 0; }
 

@@ -16,9 +16,9 @@ namespace {
 
 constexpr int32_t kWaitForTurn = -1;
 
-class Emitter : public AtcEmitter {
+class PlatterScEmitter : public AtcEmitter {
 public:
-    Emitter(ExecEngine* e, ToolChangeJob* job, const CAtcPlatterSC* platter) : AtcEmitter(e, job), p_(platter) {}
+    PlatterScEmitter(ExecEngine* e, ToolChangeJob* job, const CAtcPlatterSC* platter) : AtcEmitter(e, job), p_(platter) {}
     // Z alone to the height where the platter passes under the spindle.
     void up() { rapidZ(p_->z + p_->dz); }
     void down() { feedZ(p_->z, p_->holderFeedrate); }
@@ -31,9 +31,9 @@ private:
 };
 
 // Runs step `at` and answers the next step (-1 the end).
-int32_t run_step(ExecEngine* e, CAtcPlatterSC* p, ToolChangeJob* job, int32_t at) {
+int32_t run_platter_sc_step(ExecEngine* e, CAtcPlatterSC* p, ToolChangeJob* job, int32_t at) {
     const int r = job->startStation, s = job->targetStation;
-    Emitter out(e, job, p);
+    PlatterScEmitter out(e, job, p);
     switch (at) {
         // The first rise starts where the axes stand: the return point's Z
         // already carries the new tool's length.
@@ -117,7 +117,7 @@ void show_wait(ControlContext* ctx, uint32_t code, uint32_t argument) {
 }  // namespace
 
 int32_t atc_platter_sc_sequence(ExecEngine* e, CommandBlock* sequence) {
-    return atc_generate<CAtcPlatterSC>(e, sequence, run_step);
+    return atc_generate<CAtcPlatterSC>(e, sequence, run_platter_sc_step);
 }
 
 int32_t atc_platter_sc_wait(void* first, void* second, int32_t message) {

@@ -20,9 +20,9 @@ namespace {
 constexpr uint32_t kSettleAfterTurn = 500;  // ms between the two turns to one holder
 constexpr int32_t kHomePlatter = -1;
 
-class Emitter : public AtcEmitter {
+class PlatterEmitter : public AtcEmitter {
 public:
-    Emitter(ExecEngine* e, ToolChangeJob* job, const CAtcPlatterPV* platter)
+    PlatterEmitter(ExecEngine* e, ToolChangeJob* job, const CAtcPlatterPV* platter)
         : AtcEmitter(e, job), turn_(platter->PlatterTurnHandler()) {}
     void step(uint32_t code, uint32_t argument) { callback(atc_platter_step, atc_step_value(code, argument)); }
     void drawbar(int open) { step(PLATTER_DRAWBAR, open ? 1 : 0); }
@@ -39,9 +39,9 @@ private:
 };
 
 // Runs step `at` and answers the next step (-1 the end).
-int32_t run_step(ExecEngine* e, CAtcPlatterPV* p, ToolChangeJob* job, int32_t at) {
+int32_t run_platter_step(ExecEngine* e, CAtcPlatterPV* p, ToolChangeJob* job, int32_t at) {
     const int r = job->startStation, s = job->targetStation;
-    Emitter out(e, job, p);
+    PlatterEmitter out(e, job, p);
     switch (at) {
         // The first retract starts where the axes stand (see the four-station
         // sequence): the return point's Z already carries the new length.
@@ -117,11 +117,7 @@ int32_t run_step(ExecEngine* e, CAtcPlatterPV* p, ToolChangeJob* job, int32_t at
     }
 }
 
-int32_t common_answer(void* second, int32_t message) { return atc_step_common_answer(second, message); }
-int32_t done(void* second) { return atc_step_done(second); }
-uint32_t value_of(void* second) { return atc_step_value_of(second); }
-
-void run_platter_step(CAtcPlatterPV* p, uint32_t code, uint32_t argument) {
+void apply_platter_step(CAtcPlatterPV* p, uint32_t code, uint32_t argument) {
     switch (code) {
         case PLATTER_DRAWBAR: p->SetDrawbar(static_cast<int>(argument)); break;
         case PLATTER_EXTEND: p->SetPlatterExtended(argument != 0); break;
@@ -133,28 +129,28 @@ void run_platter_step(CAtcPlatterPV* p, uint32_t code, uint32_t argument) {
 }  // namespace
 
 int32_t atc_platter_sequence(ExecEngine* e, CommandBlock* sequence) {
-    return atc_generate<CAtcPlatterPV>(e, sequence, run_step);
+    return atc_generate<CAtcPlatterPV>(e, sequence, run_platter_step);
 }
 
 int32_t atc_platter_step(void* first, void* second, int32_t message) {
-    if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
+    if (const int32_t answer = atc_step_common_answer(second, message); answer >= 0) return answer;
     if (message != HM_START) return 1;
     ControlContext* ctx = context_arg(first);
     auto* platter = ctx ? dynamic_cast<CAtcPlatterPV*>(ctx->toolChanger) : nullptr;
-    if (!platter) return done(second);
-    const uint32_t value = value_of(second);
+    if (!platter) return atc_step_done(second);
+    const uint32_t value = atc_step_value_of(second);
     try {
-        run_platter_step(platter, value >> 16, value & 0xffff);
+        apply_platter_step(platter, value >> 16, value & 0xffff);
     } catch (const PravoCallFailed& failure) {
         // A failed card call must end the run here, not unwind the run thread.
         platform::log_printf<const char*>(platform::LOG_ERROR, "%s", failure.what());
         ctx->stopCode = STOP_COMM_ERROR;
         return 0;
     }
-    return done(second);
+    return atc_step_done(second);
 }
 
 int32_t atc_platter_turn_sim(void*, void* second, int32_t message) {
-    if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
-    return message == HM_START ? done(second) : 1;
+    if (const int32_t answer = atc_step_common_answer(second, message); answer >= 0) return answer;
+    return message == HM_START ? atc_step_done(second) : 1;
 }

@@ -12,8 +12,9 @@
 #include "control/kernel/node_list.h"
 #include "control/kernel/stop_codes.h"
 #include "control/tooling/atc4_station.h"
-#include "control/tooling/atc_table.h"
+#include "control/tooling/atc_context.h"
 #include "control/tooling/atc_operator.h"
+#include "control/tooling/atc_table.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_tool_change.h"
 #include "platform/log/logger.h"
@@ -24,9 +25,7 @@ namespace {
 constexpr uint32_t kCollectCheckLogBit = 0x2;  // "Flags2" bit 1: a failed collet check is only logged
 constexpr uint32_t kInPositionSettle = 50;     // ms before the tool-in-position sensor is read
 
-
-CATC* changer_of(ControlContext* ctx) { return ctx ? ctx->toolChanger : nullptr; }
-CAtc4Station* rack_of(ControlContext* ctx) { return dynamic_cast<CAtc4Station*>(changer_of(ctx)); }
+CAtc4Station* rack_of(ControlContext* ctx) { return dynamic_cast<CAtc4Station*>(atc_changer_of(ctx)); }
 
 int32_t done(void* second) { return atc_step_done(second); }
 int32_t common_answer(void* second, int32_t message) { return atc_step_common_answer(second, message); }
@@ -110,7 +109,7 @@ CommandBlock* atc_callback(CommandHandler handler, uint32_t value) {
 int32_t atc_step_wait_spindle(void* first, void* second, int32_t message) {
     if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
     ControlContext* ctx = context_arg(first);
-    CATC* changer = changer_of(ctx);
+    CATC* changer = atc_changer_of(ctx);
     switch (message) {
         case HM_START:
             if (!changer || !changer->IsSpindleTurning()) return done(second);
@@ -127,7 +126,7 @@ int32_t atc_step_wait_spindle(void* first, void* second, int32_t message) {
 int32_t atc_step_wait_air(void* first, void* second, int32_t message) {
     if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
     ControlContext* ctx = context_arg(first);
-    CATC* changer = changer_of(ctx);
+    CATC* changer = atc_changer_of(ctx);
     switch (message) {
         case HM_START:
             if (!changer || changer->IsAirPressureOk()) return done(second);
@@ -152,7 +151,7 @@ int32_t atc_step_station(void* first, void* second, int32_t message) {
     const uint32_t value = value_of(second);
     const uint32_t code = value >> 16, argument = value & 0xffff;
     if (code == STEP_DRAWBAR) {
-        if (CATC* changer = changer_of(ctx)) changer->SetDrawbar(static_cast<int>(argument));
+        if (CATC* changer = atc_changer_of(ctx)) changer->SetDrawbar(static_cast<int>(argument));
     } else if (CAtc4Station* rack = rack_of(ctx)) {
         rack->SetStationUp(static_cast<int>(code), static_cast<int>(argument));
     }
@@ -163,7 +162,7 @@ int32_t atc_step_check(void* first, void* second, int32_t message) {
     if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
     if (message != HM_START) return 1;
     ControlContext* ctx = context_arg(first);
-    CATC* changer = changer_of(ctx);
+    CATC* changer = atc_changer_of(ctx);
     const uint32_t value = value_of(second);
     const uint32_t code = value >> 16;
     if (!changer) return done(second);
@@ -182,7 +181,7 @@ int32_t atc_step_check(void* first, void* second, int32_t message) {
 int32_t atc_step_set_station(void* first, void* second, int32_t message) {
     if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
     if (message != HM_START) return 1;
-    if (CATC* changer = changer_of(context_arg(first))) changer->SetCurrentStation(static_cast<int>(value_of(second)));
+    if (CATC* changer = atc_changer_of(context_arg(first))) changer->SetCurrentStation(static_cast<int>(value_of(second)));
     return done(second);
 }
 

@@ -5,6 +5,7 @@
 
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/tooling/atc_io.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_tool_change.h"
@@ -12,8 +13,9 @@
 
 namespace {
 
-constexpr int kDefaultHolders = 2;
-constexpr int kMaxHolders = 32;
+using atc_io::kMaxHolders;
+constexpr int kDefaultTableHolders = 2;
+
 constexpr double kNotSet = 1e-6;
 
 std::string holder_section(int i) { return "Holder_" + std::to_string(i); }
@@ -26,7 +28,7 @@ std::string g_text(double v) {
 
 }  // namespace
 
-CAtcTable::CAtcTable() { stationCount = kDefaultHolders; }
+CAtcTable::CAtcTable() { stationCount = kDefaultTableHolders; }
 
 bool CAtcTable::IsTaught(int holder) const {
     return holder >= 0 && holder < static_cast<int>(holders.size()) && std::fabs(holders[holder].z) >= kNotSet;
@@ -42,8 +44,8 @@ const TableHolder& CAtcTable::Holder(int holder) const {
 }
 
 int CAtcTable::Initialize() {
-    stationCount = platform::ProfileFile(GetConfigFile()).GetInt("Settings", "NumHolders", kDefaultHolders);
-    if (stationCount < 1 || stationCount > kMaxHolders) stationCount = kDefaultHolders;
+    stationCount = platform::ProfileFile(GetConfigFile()).GetInt("Settings", "NumHolders", kDefaultTableHolders);
+    if (stationCount < 1 || stationCount > kMaxHolders) stationCount = kDefaultTableHolders;
     holders.assign(static_cast<std::size_t>(stationCount), TableHolder{});
     if (active && !LoadSettings()) {
         atc_message(IDS_ATC_NOT_ENABLED);

@@ -3,6 +3,8 @@
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
+#include "control/tooling/atc_context.h"
+#include "control/tooling/atc_io.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_tool_change.h"
@@ -12,23 +14,21 @@
 
 namespace {
 
-constexpr int kAirOk = 3, kAirOkNextMove = 4, kColletHasTool = 111, kCoverOpen = 140;
-constexpr int kSpindleRotatingSafe = 222;
-constexpr int kDrawbar = 100, kCover = 112;
-
-void show(const char* english) { kernel_services().messageBox(kernel_services().translate(english), false); }
-
-bool simulated(const ControlContext* ctx) { return !ctx || ctx->kind == KIND_SIMULATION; }
+using atc_io::kAirOk;
+using atc_io::kDrawbar;
+using atc_io::kSpindleTurning;
+constexpr int kAirOkNextMove = 4, kColletHasTool = 111, kCoverOpen = 140;
+using atc_io::kTableCover;
 
 }  // namespace
 
 // ---- stepper (and simulation) ------------------------------------------------------
 
-StepperChangerLink* CAtcTablePV::Link() const { return simulated(ctx_) ? nullptr : stepper_changer_link(); }
+StepperChangerLink* CAtcTablePV::Link() const { return atc_simulated(ctx_) ? nullptr : stepper_changer_link(); }
 
-int CAtcTablePV::IsAirPressureOk() { return simulated(ctx_) || ctl_input_on(ctx_, kAirOk) ? 1 : 0; }
+int CAtcTablePV::IsAirPressureOk() { return atc_simulated(ctx_) || ctl_input_on(ctx_, kAirOk) ? 1 : 0; }
 
-int CAtcTablePV::IsSpindleTurning() { return !simulated(ctx_) && ctl_input_on(ctx_, kSpindleRotatingSafe) ? 1 : 0; }
+int CAtcTablePV::IsSpindleTurning() { return !atc_simulated(ctx_) && ctl_input_on(ctx_, kSpindleTurning) ? 1 : 0; }
 
 int CAtcTablePV::IsDrawbarOpen() { return ctx_ && ctx_->outputs.Test(kDrawbar) ? 1 : 0; }
 
@@ -43,7 +43,7 @@ int CAtcTablePV::SetDrawbar(int open) {
 
 int CAtcTablePV::CheckClear() {
     if (!IsDrawbarOpen()) return 0;
-    show("The Draw Bar must be Clamped.");
+    atc_show("The Draw Bar must be Clamped.");
     return 1;
 }
 
@@ -68,7 +68,7 @@ int CAtcTableNM::Operate() { return atc_operate_changer(ctx_) ? 1 : 0; }
 
 int CAtcTableNM::IsAirPressureOk() { return !OnNextMove() || ctl_input_on(ctx_, kAirOkNextMove) ? 1 : 0; }
 
-int CAtcTableNM::IsSpindleTurning() { return OnNextMove() && ctl_input_on(ctx_, kSpindleRotatingSafe) ? 1 : 0; }
+int CAtcTableNM::IsSpindleTurning() { return OnNextMove() && ctl_input_on(ctx_, kSpindleTurning) ? 1 : 0; }
 
 int CAtcTableNM::GetColletState() {
     if (!OnNextMove() || ctl_input_map(ctx_, kColletHasTool) < 0) return COLLET_NO_SENSOR;
@@ -85,12 +85,12 @@ int CAtcTableNM::SetDrawbar(int open) {
 }
 
 int CAtcTableNM::CheckClear() {
-    if (!IsDrawbarOpen() && !(ctx_ && ctx_->outputs.Test(kCover))) return 0;
-    show("The Draw Bar must be Clamped and the ATC Cover must be closed.");
+    if (!IsDrawbarOpen() && !(ctx_ && ctx_->outputs.Test(kTableCover))) return 0;
+    atc_show("The Draw Bar must be Clamped and the ATC Cover must be closed.");
     return 1;
 }
 
-int CAtcTableNM::CoverFitted() { return OnNextMove() && ctl_output_map(ctx_, kCover) >= 0 ? 1 : 0; }
+int CAtcTableNM::CoverFitted() { return OnNextMove() && ctl_output_map(ctx_, kTableCover) >= 0 ? 1 : 0; }
 
 int CAtcTableNM::IsCoverInState(int open) {
     NextMoveChangerLink* link = Link();

@@ -14,6 +14,7 @@
 #include "control/kernel/tool_change_gate.h"
 #include "control/shell/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"
+#include "control/tooling/atc_io.h"
 #include "control/tooling/atc_sequence.h"
 #include "control/tooling/atc_table.h"
 #include "platform/log/logger.h"
@@ -21,19 +22,21 @@
 
 namespace {
 
-constexpr int32_t kCoolant = 1, kCover = 112;
+using atc_io::kTableCover;
+using atc_io::kCoolant;
+
 constexpr double kNearInX = 3.0;  // holders closer than this need no retract between them
 constexpr uint32_t kCoverWaitLimit = 5000;  // ms
 constexpr const char* kWaitCoverText = "Waiting for ATC Cover Door to %s";
 
-class Emitter : public AtcEmitter {
+class TableEmitter : public AtcEmitter {
 public:
     using AtcEmitter::AtcEmitter;
     void drawbar(int open) { callback(atc_step_station, atc_step_value(STEP_DRAWBAR, open)); }
     void air() { callback(atc_step_wait_air); }
     void collet(int mustBeEmpty) { callback(atc_step_check, atc_step_value(STEP_CHECK_COLLET, mustBeEmpty)); }
     void cover(int open) {
-        add(block_new_output(open != 0, kCover));
+        add(block_new_output(open != 0, kTableCover));
         callback(atc_table_step_wait_cover, open ? 1u : 0u);
     }
 };
@@ -41,12 +44,12 @@ public:
 bool uses_cover(const ToolChangeJob* job) { return job->coverFitted && !job->noChange; }
 
 // Runs step `at` and answers the next step (-1 the end).
-int32_t run_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
+int32_t run_table_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
     const int r = job->startStation, s = job->targetStation;
     const TableHolder& hr = t->Holder(r);
     const TableHolder& hs = t->Holder(s);
     const bool sideR = t->IsSide(r), sideS = t->IsSide(s);
-    Emitter out(e, job);
+    TableEmitter out(e, job);
     switch (at) {
         // The first retract starts where the axes stand (see the four-station
         // sequence): the return point's Z already carries the new length.
@@ -73,7 +76,7 @@ int32_t run_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
         case 21: out.rapidXY(hr.x + hr.dx, hr.y); return 22;
         case 22:
             if (uses_cover(job)) {
-                out.add(block_new_output(true, kCover));
+                out.add(block_new_output(true, kTableCover));
                 job->coverOpened = 1;
             }
             return 24;
@@ -140,7 +143,7 @@ int32_t run_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
             return 150;
         case 150: out.rapidZ(0); return 151;
         case 151:
-            if (uses_cover(job)) out.add(block_new_output(false, kCover));
+            if (uses_cover(job)) out.add(block_new_output(false, kTableCover));
             return 152;
         case 152:
             if (uses_cover(job)) out.callback(atc_table_step_wait_cover, 0);
@@ -177,12 +180,12 @@ int32_t run_step(ExecEngine* e, CAtcTable* t, ToolChangeJob* job, int32_t at) {
     }
 }
 
-uint32_t& wait_start(void* second) { return node_arg(second)->handlerWork[0]; }
+uint32_t& cover_wait_start(void* second) { return node_arg(second)->handlerWork[0]; }
 
 }  // namespace
 
 int32_t atc_table_sequence(ExecEngine* e, CommandBlock* sequence) {
-    return atc_generate<CAtcTable>(e, sequence, run_step);
+    return atc_generate<CAtcTable>(e, sequence, run_table_step);
 }
 
 // A cover that does not reach its state within the limit ends the run
@@ -196,11 +199,11 @@ int32_t atc_table_step_wait_cover(void* first, void* second, int32_t message) {
         case HM_START:
             if (!table || table->IsCoverInState(open)) return atc_step_done(second);
             handler_show_status(ctx, shell::format_message(kernel_services().translate(kWaitCoverText), {open ? "Open" : "Close"}));
-            wait_start(second) = platform::tick_count();
+            cover_wait_start(second) = platform::tick_count();
             return 1;
         case HM_POLL:
             if (!table || table->IsCoverInState(open)) return 1;
-            if (platform::tick_count() - wait_start(second) < kCoverWaitLimit) return 0;
+            if (platform::tick_count() - cover_wait_start(second) < kCoverWaitLimit) return 0;
             platform::log_printf<const char*>(platform::LOG_ERROR, "ATC cover door did not %s within 5000 ms",
                                               open ? "open" : "close");
             ctx->stopCode = STOP_BACKEND_FAULT;

@@ -6,6 +6,7 @@
 
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/tooling/atc_io.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/xt_device.h"
@@ -14,7 +15,8 @@
 namespace {
 
 constexpr int kAirPressure = 4, kToolInSpindle = 111, kDrawbarOpenBit = 163, kReadyBit = 193;
-constexpr int kSpindleTurning = 222;
+using atc_io::kSpindleTurning;
+
 constexpr double kUntaught = 1e-6;
 constexpr uint32_t kSafeSensors = CAtcXT::XT_PLATTER_UP_SENSOR | CAtcXT::XT_CHANGER_IN_SENSOR |
                                   CAtcXT::XT_FORK_DOWN_SENSOR;

@@ -9,6 +9,7 @@
 #include "control/kernel/settings_service.h"
 #include "control/shell/common/message_box.h"
 #include "control/shell/language/translate.h"
+#include "control/tooling/atc_io.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/xt_device.h"
@@ -18,7 +19,9 @@
 namespace {
 
 constexpr int kBoardResetOutput = 109;
-constexpr int kSpindleOutput = 0, kSpindleTurning = 222, kPower = 511;
+constexpr int kSpindleOutput = 0, kPower = 511;
+using atc_io::kSpindleTurning;
+
 constexpr int kSpindleOption = 5;
 constexpr uint16_t kBoardKeepsSettings = 0x40;
 constexpr uint16_t kSpindleStoppedFlag = 0x20;

@@ -11,6 +11,7 @@
 #include "control/kernel/handler_support.h"
 #include "control/kernel/interp_context.h"
 #include "control/tooling/atc_emitter.h"
+#include "control/tooling/atc_io.h"
 #include "control/tooling/atc_sequence.h"
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/atc_xt_steps.h"
@@ -18,15 +19,15 @@
 
 namespace {
 
-constexpr int32_t kCoolant = 1;
+using atc_io::kCoolant;
 constexpr int32_t kWaitMs = 3000;
 constexpr int32_t kOddStation = 260;
 constexpr int32_t kEnd = -1;
 constexpr int32_t kLastStep = 300;
 
-class Emitter : public AtcEmitter {
+class XtEmitter : public AtcEmitter {
 public:
-    Emitter(ExecEngine* e, ToolChangeJob* job, CAtcXT* turret) : AtcEmitter(e, job), turret_(turret) {}
+    XtEmitter(ExecEngine* e, ToolChangeJob* job, CAtcXT* turret) : AtcEmitter(e, job), turret_(turret) {}
 
     void turret(uint32_t code, uint32_t argument = 0) { callback(atc_xt_turret_handler(), atc_step_value(code, argument)); }
     void waitTurret() { turret(XT_STEP_WAIT, kWaitMs); }
@@ -43,13 +44,12 @@ private:
     CAtcXT* turret_;
 };
 
-
-int32_t orientation(ExecEngine* e, CAtcXT* t, ToolChangeJob* job, int32_t at, Emitter& out);
+int32_t orientation(ExecEngine* e, CAtcXT* t, ToolChangeJob* job, int32_t at, XtEmitter& out);
 
 int32_t xt_step(ExecEngine* e, CAtcXT* t, ToolChangeJob* job, int32_t at) {
     InterpreterContext* in = e->interp;
     const int r = job->startStation, s = job->targetStation;
-    Emitter out(e, job, t);
+    XtEmitter out(e, job, t);
     int32_t next = at + 1;
     switch (at) {
         case 0:
@@ -162,7 +162,7 @@ int32_t xt_step(ExecEngine* e, CAtcXT* t, ToolChangeJob* job, int32_t at) {
     }
 }
 
-int32_t orientation(ExecEngine* e, CAtcXT*, ToolChangeJob* job, int32_t at, Emitter& out) {
+int32_t orientation(ExecEngine* e, CAtcXT*, ToolChangeJob* job, int32_t at, XtEmitter& out) {
     InterpreterContext* in = e->interp;
     switch (at) {
         case 200:
@@ -190,7 +190,7 @@ int32_t orientation(ExecEngine* e, CAtcXT*, ToolChangeJob* job, int32_t at, Emit
 
 int32_t xt45k_step(ExecEngine* e, CAtcXT45K* t, ToolChangeJob* job, int32_t at) {
     const int r = job->startStation, s = job->targetStation;
-    Emitter out(e, job, t);
+    XtEmitter out(e, job, t);
     switch (at) {
         case 0:
             job->position = job->returnPoint;

@@ -4,9 +4,9 @@
 
 namespace {
 // Set on the connecting thread and read by the run thread's changer steps.
-std::atomic<NextMoveChangerLink*> g_link{nullptr};
+std::atomic<NextMoveChangerLink*> g_nextmoveLink{nullptr};
 }  // namespace
 
-NextMoveChangerLink* nextmove_changer_link() { return g_link.load(); }
+NextMoveChangerLink* nextmove_changer_link() { return g_nextmoveLink.load(); }
 
-void set_nextmove_changer_link(NextMoveChangerLink* link) { g_link.store(link); }
+void set_nextmove_changer_link(NextMoveChangerLink* link) { g_nextmoveLink.store(link); }

@@ -4,9 +4,9 @@
 
 namespace {
 // Set on the connecting thread and read by the run thread's changer steps.
-std::atomic<StepperChangerLink*> g_link{nullptr};
+std::atomic<StepperChangerLink*> g_stepperLink{nullptr};
 }  // namespace
 
-StepperChangerLink* stepper_changer_link() { return g_link.load(); }
+StepperChangerLink* stepper_changer_link() { return g_stepperLink.load(); }
 
-void set_stepper_changer_link(StepperChangerLink* link) { g_link.store(link); }
+void set_stepper_changer_link(StepperChangerLink* link) { g_stepperLink.store(link); }

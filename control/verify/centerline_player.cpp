@@ -6,12 +6,12 @@
 namespace verify {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kWholeTurn = 6.283185307179586;
 constexpr double kFullCircle = 1e-6;
 
 double normalised(double angle) {
-    while (angle < 0) angle += kTwoPi;
-    while (angle >= kTwoPi) angle -= kTwoPi;
+    while (angle < 0) angle += kWholeTurn;
+    while (angle >= kWholeTurn) angle -= kWholeTurn;
     return angle;
 }
 
@@ -25,9 +25,9 @@ void arc_axes(int plane, int& a, int& b) {
 
 double arc_sweep(double start, double end, bool ccw) {
     const double sweep = end - start;
-    if (std::fabs(sweep) <= kFullCircle) return ccw ? kTwoPi : -kTwoPi;
-    if (!ccw) return end > start ? -(kTwoPi - sweep) : sweep;
-    return end < start ? sweep + kTwoPi : sweep;
+    if (std::fabs(sweep) <= kFullCircle) return ccw ? kWholeTurn : -kWholeTurn;
+    if (!ccw) return end > start ? -(kWholeTurn - sweep) : sweep;
+    return end < start ? sweep + kWholeTurn : sweep;
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ struct BlockContext {
     bool contains(const char* s) const { return std::strstr(text, s) != nullptr; }
 };
 
-ModalState& modal() { return *interp().modal; }
 int slot(int g) { return modal().group[g]; }
 
 bool any_g_is(const char* text, int number) {

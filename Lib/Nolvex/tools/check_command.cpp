@@ -20,7 +20,7 @@ namespace {
 using namespace nolvex;
 using namespace nolvex::turning;
 
-int usage() {
+int check_usage() {
     std::fprintf(stderr,
                  "usage: nolvexctl check [--gsystem 0|1|2 (1)] [--tformat 0|1|2] [--subprograms FOLDER/]\n"
                  "         [--time-limit MS] [--work-offset CODE] [--messages EXT] [--library NAME]\n"
@@ -28,7 +28,7 @@ int usage() {
     return 2;
 }
 
-bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& program) {
+bool parse_check_options(int argc, char** argv, NCSharedMemory& image, std::string& program) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -46,7 +46,7 @@ bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& pr
 
 // Runs the check the way the check request does: the macro variables the
 // program writes go to the check buffer while the start tick is set.
-bool run(NCSharedMemory& image) {
+bool check_program(NCSharedMemory& image) {
     MacroVariables variables;
     InterpreterCalls calls;
     if (!OpenInterpreter(LibraryOption(), image, variables, true, calls, nullptr))
@@ -66,10 +66,10 @@ int run_check(int argc, char** argv) {
     image->gCodeSystem = 1;
     image->channels[0].modalCodes[10] = 54;
     std::string program;
-    if (!parse_options(argc, argv, *image, program))
-        return usage();
+    if (!parse_check_options(argc, argv, *image, program))
+        return check_usage();
     store_text(image->channels[0].programPath, program);
-    if (!run(*image))
+    if (!check_program(*image))
         return 1;
     const NCChannelRecord& channel = image->channels[0];
     std::printf("code %d line %d path %s", channel.errorCode, channel.errorLine, channel.errorBlock);

@@ -32,7 +32,7 @@ struct TraceOptions {
 };
 TraceOptions trace;
 
-int usage() {
+int decode_usage() {
     std::fprintf(stderr,
                  "usage: nolvexctl decode [--inch] [--feed-per-minute] [--diameter] [--gsystem 0|1|2 (1)]\n"
                  "         [--tformat 0|1|2] [--block-skip] [--firmware TEXT] [--subprograms FOLDER/]\n"
@@ -54,7 +54,7 @@ bool set_tool(NCSharedMemory& image, const char* text) {
     return true;
 }
 
-bool parse_options(int argc, char** argv, NCSharedMemory& image, std::string& program) {
+bool parse_decode_options(int argc, char** argv, NCSharedMemory& image, std::string& program) {
     NCChannelRecord& channel = image.channels[0];
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -249,8 +249,8 @@ int run_decode(int argc, char** argv) {
     image->arcTolerance = 0.01;
     store_text(image->firmwareVersion, "30000000");
     std::string program;
-    if (!parse_options(argc, argv, *image, program))
-        return usage();
+    if (!parse_decode_options(argc, argv, *image, program))
+        return decode_usage();
     store_text(image->channels[0].programPath, program);
     return decode(*image);
 }

@@ -26,13 +26,13 @@ struct MillOptions : SessionOptions {
     std::vector<std::pair<int, double>> lengths;  // tool record, length geometry
 };
 
-int usage() {
+int mill_usage() {
     std::fprintf(stderr, "usage: nolvexctl mill [--library FILE.dll] [--bridge FILE.dll] [--address A.B] "
                          "[--length T=GEOMETRY ...] [--timeout S] PROGRAM\n");
     return 2;
 }
 
-bool parse(int argc, char** argv, MillOptions& o) {
+bool parse_mill_options(int argc, char** argv, MillOptions& o) {
     return parse_session_options(argc, argv, o, [&o](const std::string& name, const char* value) {
         if (name == "--library") {
             o.library = value;
@@ -54,12 +54,12 @@ T read_item(const NolvexExports& e, uint8_t cls, uint8_t id, uint8_t index = 0) 
     return value;
 }
 
-struct Shown {
+struct MillShown {
     int state = -1;
     int line = -1;
 };
 
-void show(const NolvexExports& e, Shown& shown) {
+void show_mill(const NolvexExports& e, MillShown& shown) {
     const int state = read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 100);
     if (state != shown.state) {
         std::printf("state %d\n", state);
@@ -74,19 +74,19 @@ void show(const NolvexExports& e, Shown& shown) {
                 read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 3));
 }
 
-void notified(int32_t, int32_t, int32_t, int32_t) {}
+void mill_notified(int32_t, int32_t, int32_t, int32_t) {}
 
 // The host's run: select (item 1/52), run (1/80), then refresh every 10 ms,
 // which serves the host requests, until the channel stops with none pending.
 int follow(const NolvexExports& e, int timeoutSeconds) {
-    Shown shown;
+    MillShown shown;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     bool ended = false;
     while (std::chrono::steady_clock::now() < deadline) {
         ended = ended || read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 100) == kStateStopped;
-        show(e, shown);
+        show_mill(e, shown);
         e.refresh();
-        show(e, shown);
+        show_mill(e, shown);
         if (ended && read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 51) == 0)
             return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -94,13 +94,13 @@ int follow(const NolvexExports& e, int timeoutSeconds) {
     return 1;
 }
 
-int run(const NolvexExports& e, const MillOptions& o) {
+int run_mill_program(const NolvexExports& e, const MillOptions& o) {
     const int32_t init = e.initialize(o.bridge.c_str());
     std::printf("Nolvex_Initialize(\"%s\") = %d\n", o.bridge.c_str(), init);
     if (init != 0)
         return 1;
     std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, e.reset(o.address3, o.address4));
-    std::printf("Nolvex_Open = %d\n", e.open(notified));
+    std::printf("Nolvex_Open = %d\n", e.open(mill_notified));
     std::printf("Nolvex_Loaded = %d\n", e.loaded());
     uint8_t on = 1;
     e.request(nolvex::NC_OP_WRITE, nolvex::NC_CLASS_SYSTEM, 2, 0, 0, &on);
@@ -130,15 +130,15 @@ int run(const NolvexExports& e, const MillOptions& o) {
 
 int run_mill(int argc, char** argv) {
     MillOptions options;
-    if (!parse(argc, argv, options))
-        return usage();
+    if (!parse_mill_options(argc, argv, options))
+        return mill_usage();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     platform::DynamicLibrary library = platform::DynamicLibrary::load(options.library);
     if (!library) {
         std::fprintf(stderr, "nolvexctl: %s\n", library.error().c_str());
         return 1;
     }
-    return run(nolvex::bind_nolvex_exports(library), options);
+    return run_mill_program(nolvex::bind_nolvex_exports(library), options);
 }
 
 }  // namespace nolvexctl

@@ -26,13 +26,13 @@ struct RunOptions : SessionOptions {
     double maximumFeed = 10000;
 };
 
-int usage() {
+int run_usage() {
     std::fprintf(stderr,
                  "usage: nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--timeout S] PROGRAM\n");
     return 2;
 }
 
-bool parse(int argc, char** argv, RunOptions& o) {
+bool parse_run_options(int argc, char** argv, RunOptions& o) {
     return parse_session_options(argc, argv, o, [&o](const std::string& name, const char* value) {
         if (name != "--max-feed")
             return false;
@@ -51,7 +51,7 @@ const char* request_name(uint8_t kind) {
 }
 
 // What the host shows while the program runs; every change is printed.
-struct Shown {
+struct RunShown {
     int state = -1;
     int line = -1;
 };
@@ -60,7 +60,7 @@ struct Shown {
 double x_of(NCSharedMemory& m) { return load_shared(m.axes[0].machinePosition); }
 double z_of(NCSharedMemory& m) { return load_shared(m.axes[2].machinePosition); }
 
-void show(NCSharedMemory& m, Shown& shown) {
+void show_run(NCSharedMemory& m, RunShown& shown) {
     NCChannelRecord& c = m.channels[0];
     const int state = load_shared(c.channelState);
     if (state != shown.state) {
@@ -84,7 +84,7 @@ void wait_for_status(NCSharedMemory& m) {
 }
 
 // The host's notifications: the parts counter is worth a line.
-void notified(int32_t cls, int32_t id, int32_t, int32_t) {
+void run_notified(int32_t cls, int32_t id, int32_t, int32_t) {
     if (cls == NC_CLASS_CHANNEL && id == 61)
         std::printf("parts %d\n", load_shared(broker().image->channels[0].partsCount));
 }
@@ -99,12 +99,12 @@ void print_error(const NCChannelRecord& c) {
 int follow_run(NCSharedMemory& m, int timeoutSeconds) {
     Broker& b = broker();
     NCChannelRecord& c = m.channels[0];
-    Shown shown;
+    RunShown shown;
     bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         ended = ended || load_shared(c.channelState) == kChannelStopped;
-        show(m, shown);
+        show_run(m, shown);
         // The poll says what it served itself: a request may come and be
         // served between two looks at the channel. One the PLC took over is
         // seen going away.
@@ -112,7 +112,7 @@ int follow_run(NCSharedMemory& m, int timeoutSeconds) {
         const uint8_t kind = load_shared(c.requestKind);
         const int32_t code = load_shared(c.requestCode);
         HostPoll(b);
-        show(m, shown);
+        show_run(m, shown);
         if (b.poll.servedCount != served)
             std::printf("request %s%d served\n", request_name(b.poll.servedKind), b.poll.servedCode);
         else if (kind != 0 && load_shared(c.requestKind) == 0)
@@ -131,7 +131,7 @@ int stream(const RunOptions& o) {
         return 1;
     }
     std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, Reset(o.address3, o.address4));
-    std::printf("Nolvex_Open = %d\n", Open(notified));
+    std::printf("Nolvex_Open = %d\n", Open(run_notified));
     std::printf("Nolvex_Loaded = %d\n", Loaded());
     NCSharedMemory& m = *b.image;
     if (m.channels[0].maximumFeed <= 0)
@@ -159,8 +159,8 @@ int stream(const RunOptions& o) {
 
 int run_stream(int argc, char** argv) {
     RunOptions options;
-    if (!parse(argc, argv, options))
-        return usage();
+    if (!parse_run_options(argc, argv, options))
+        return run_usage();
     // A run reports as it goes: each line is seen when it happens, also
     // through a pipe, and nothing is lost when the run is interrupted.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

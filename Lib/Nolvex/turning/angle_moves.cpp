@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/corner_hooks.h"
 #include "Lib/Nolvex/turning/cycle_steps.h"
@@ -15,9 +16,8 @@ constexpr int kErrParallelLines = 27;
 constexpr int kErrAngleNotG1 = 28;
 constexpr int kErrNextWithoutAngle = 29;
 constexpr int kErrNextNotAbsolute = 30;
-constexpr double kOneDegree = M_PI / 180;
 
-bool near(double value, double target) { return std::fabs(value - target) < kOneDegree; }
+bool near(double value, double target) { return std::fabs(value - target) < kDegrees; }
 
 void give_word(int axis, double value) {
     Interpreter& in = interp();
@@ -31,7 +31,7 @@ int one_coordinate(double angle, const double* s) {
     const ModalState& m = *interp().modal;
     const double a = std::fabs(angle);
     if (interp().flags.axisWord[kAxisX]) {
-        if (a < kOneDegree || near(a, M_PI))
+        if (a < kDegrees || near(a, M_PI))
             return kErrAngleAlongZ;
         const double dx = m.axisAbsolute[kAxisX] ? m.axisWord[kAxisX] - s[kAxisX] : m.axisWord[kAxisX];
         give_word(kAxisZ, s[kAxisZ] + dx / std::tan(angle));
@@ -56,7 +56,7 @@ int meeting_point(char* path, double angle, const double* s) {
     if (!in.corner.anglePending)
         return kErrNextWithoutAngle;
     const double next = in.corner.lineAngle;
-    if (std::fabs(std::sin(next - angle)) < std::sin(kOneDegree))
+    if (std::fabs(std::sin(next - angle)) < std::sin(kDegrees))
         return kErrParallelLines;
     const bool absolute = in.flags.axisWord[kAxisX] && in.flags.axisWord[kAxisZ] && m.axisAbsolute[kAxisX] &&
                           m.axisAbsolute[kAxisZ];

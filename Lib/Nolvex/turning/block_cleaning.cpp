@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "Lib/Nolvex/turning/program_reader.h"
+#include "Lib/Nolvex/turning/char_classes.h"
 
 namespace nolvex::turning {
 
@@ -110,8 +111,6 @@ void remove_comments(char* line) {
     }
     *out = 0;
 }
-
-bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
 bool is_program_number_line(const char* line) {
     for (const char* c = line; *c; ++c)

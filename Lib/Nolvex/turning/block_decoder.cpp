@@ -3,18 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/cycle_hooks.h"
-#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/message_tables.h"
 
 namespace nolvex::turning {
 
 namespace {
-
-bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
-
 
 // A pending rigid-tapping request that the block gives up makes it a sync
 // point; so do exact-stop mode, a skip move, and (on older firmware) a change
@@ -136,7 +134,6 @@ void continue_sequence() {
         NextCycleStep();
     }
 }
-
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Lib/Nolvex/turning/interp_state.h"
+#include "Lib/Nolvex/turning/char_classes.h"
 #include "Lib/Nolvex/turning/macro_expressions.h"
 #include "Lib/Nolvex/turning/macro_statements.h"
 #include "Lib/Nolvex/turning/program_reader.h"
@@ -14,8 +15,6 @@
 namespace nolvex::turning {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The rewritten block: writes stop at 255 bytes, and a terminator ends it
 // for good (the later statements of the line still run).

@@ -14,11 +14,6 @@ namespace nolvex::turning {
 
 namespace {
 
-double row_value(int code, int axis) {
-    const double* row = WorkOffsetRow(code);
-    return row ? row[axis] : 0;
-}
-
 bool is_line_kind(int kind) {
     return kind == 0 || kind == 1 || kind == 27 || kind == 28 || kind == 29 || kind == 31 || kind == 74 || kind == 84;
 }
@@ -43,9 +38,9 @@ void stay_in_place(InterpreterRecord& rec) {
     Interpreter& in = interp();
     const DecodedBlock& d = *in.block;
     for (int a = 0; a < kAxes; ++a) {
-        const double m = in.programPosition[a] + row_value(in.activeWorkOffset, a);
+        const double m = in.programPosition[a] + work_offset_value(in.activeWorkOffset, a);
         in.out.targetPosition[a] = m;
-        in.programPosition[a] = m - row_value(d.workOffsetCode, a);
+        in.programPosition[a] = m - work_offset_value(d.workOffsetCode, a);
         in.machinePosition[a] += d.lengthOffset[a];
         rec.endPosition[a] = in.machinePosition[a];
     }
@@ -64,7 +59,7 @@ void set_coordinates(InterpreterRecord& rec) {
         const double shift = in.programPosition[a] - d.axisValue[a];
         for (auto& row : in.workOffsetSums)
             row[a] += shift;
-        rec.workOffsetRow[a] = row_value(d.workOffsetCode, a);
+        rec.workOffsetRow[a] = work_offset_value(d.workOffsetCode, a);
         in.programPosition[a] = d.axisValue[a];
     }
     for (int a = 0; a < kAxes; ++a)
@@ -77,14 +72,14 @@ void target_and_increment() {
     Interpreter& in = interp();
     const DecodedBlock& d = *in.block;
     for (int a = 0; a < kAxes; ++a) {
-        const double start = in.programPosition[a] + row_value(in.activeWorkOffset, a);
+        const double start = in.programPosition[a] + work_offset_value(in.activeWorkOffset, a);
         if (d.axisAbsolute[a]) {
-            in.out.targetPosition[a] = d.axisValue[a] + row_value(d.workOffsetCode, a);
+            in.out.targetPosition[a] = d.axisValue[a] + work_offset_value(d.workOffsetCode, a);
             in.out.moveIncrement[a] = in.out.targetPosition[a] - start;
             in.programPosition[a] = d.axisValue[a];
         } else {
             in.out.targetPosition[a] = start + d.axisValue[a];
-            in.programPosition[a] = in.out.targetPosition[a] - row_value(d.workOffsetCode, a);
+            in.programPosition[a] = in.out.targetPosition[a] - work_offset_value(d.workOffsetCode, a);
             in.out.moveIncrement[a] = d.axisValue[a];
         }
         if (d.moveKind == 28 && in.flags.axisWord[a])
@@ -255,7 +250,7 @@ void FillOutputRecord(int slot) {
     rec.fileOffset = d.fileOffset;
     for (int a = 0; a < kAxes; ++a) {
         rec.axisWordPresent[a] = in.flags.axisWord[a];
-        rec.workOffsetRow[a] = row_value(d.group[kWorkOffset], a);
+        rec.workOffsetRow[a] = work_offset_value(d.group[kWorkOffset], a);
     }
     rec.arcCentre[0] = rec.arcCentre[1] = rec.arcCentre[2] = 0;
     const int motion = d.group[kMotion];

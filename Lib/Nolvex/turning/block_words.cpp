@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "Lib/Nolvex/turning/char_classes.h"
+
 namespace nolvex::turning {
 
 namespace {
-
-bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // The sixth axis slot (turning B, milling C) makes a motion block only on a
 // controller with that axis.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Lib/Nolvex/turning/check_state.h"
+#include "Lib/Nolvex/turning/char_classes.h"
 #include "Lib/Nolvex/turning/check_words.h"
 #include "Lib/Nolvex/turning/syntax_check.h"
 
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int kMaxWords = 24;
 constexpr int kMaxWordLength = 14;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
 struct BlockWords {
     std::vector<CheckWord> words;
@@ -130,7 +128,6 @@ int check_word(const CheckWord& w, const char* block, BlockWords& bw) {
         return second ? 194 : CheckCornerWord(w, 195, 196);
     }
 }
-
 
 int count_letters(const char* block, const char* letters) {
     int n = 0;
@@ -307,7 +304,6 @@ int check_combinations(const char* block, BlockWords& bw) {
 }
 
 }  // namespace
-
 
 int CheckBlockSyntax(char* block, char* path) {
     if (int code = check_characters(block))

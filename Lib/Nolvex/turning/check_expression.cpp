@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Lib/Nolvex/turning/check_state.h"
+#include "Lib/Nolvex/turning/char_classes.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 
 namespace nolvex::turning {
@@ -15,9 +16,6 @@ namespace {
 
 constexpr double kPlaceholder = 32;  // ODD and MOD are tested, not computed
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
 bool balanced(const std::string& text) {
     int level = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Lib/Nolvex/turning/block_executor.h"
+#include "Lib/Nolvex/turning/char_classes.h"
 #include "Lib/Nolvex/turning/check_state.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/macro_statements.h"
@@ -16,8 +17,6 @@ namespace nolvex::turning {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 bool at_end(char c) { return c == '\0' || c == '\r'; }
 
 // The rewritten block with its write position; a write that does not fit

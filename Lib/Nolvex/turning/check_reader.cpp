@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Lib/Nolvex/turning/check_state.h"
+#include "Lib/Nolvex/turning/char_classes.h"
 #include "Lib/Nolvex/turning/program_reader.h"
 #include "Lib/Nolvex/turning/utf16_lines.h"
 #include "platform/files/files.h"
@@ -10,8 +11,6 @@
 namespace nolvex::turning {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 void detect_encoding(CheckState& s) {
     unsigned char head[3] = {0, 0, 0};

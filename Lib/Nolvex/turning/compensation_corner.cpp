@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/turning/arc_geometry.h"
 #include "Lib/Nolvex/turning/compensation_hooks.h"
 #include "Lib/Nolvex/turning/interp_state.h"
@@ -14,7 +15,6 @@ constexpr int kErrZeroRadiusArc = 5;
 constexpr int kErrNoMeeting = 20;
 constexpr int kErrBackwards = 21;
 constexpr double kMinusOneDegree = -0.017453292519943295;
-constexpr double kOneDegree = 0.017453292519943295;
 constexpr double kThreeHalvesPi = 4.71238898038469;
 
 struct V {
@@ -157,7 +157,7 @@ int ComputeCompensatedCorner(int currentKind, int nextKind, int plane, int side,
     if (!done) {
         V points[3];
         int count = 0;
-        if (theta > kThreeHalvesPi || theta <= kOneDegree) {
+        if (theta > kThreeHalvesPi || theta <= kDegrees) {
             points[count++] = t0 + r * nu + r * u;
             points[count++] = t0 + r * nw - r * uw;
         } else if (currentArc && !nextArc && theta <= M_PI) {

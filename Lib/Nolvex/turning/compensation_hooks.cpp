@@ -15,11 +15,6 @@ namespace {
 constexpr int kErrCutterInsideArc = 5;
 constexpr int kKeepLooking = -1;
 
-double row_value(int code, int axis) {
-    const double* row = WorkOffsetRow(code);
-    return row ? row[axis] : 0;
-}
-
 bool is_line(int kind) {
     return kind == 0 || kind == 1 || kind == 28 || kind == 29 || kind == 31 || kind == 74 || kind == 84;
 }
@@ -31,8 +26,8 @@ void next_increment(const DecodedBlock& next, bool machineRule) {
         if (machineRule && next.workOffsetCode == 53)
             n = 0;
         else if (next.axisAbsolute[a])
-            n = next.axisValue[a] + row_value(next.workOffsetCode, a) -
-                (in.programPosition[a] + row_value(in.activeWorkOffset, a));
+            n = next.axisValue[a] + work_offset_value(next.workOffsetCode, a) -
+                (in.programPosition[a] + work_offset_value(in.activeWorkOffset, a));
         else
             n = next.axisValue[a];
     }

@@ -12,10 +12,7 @@ namespace nolvex::turning {
 
 namespace {
 
-ModalState& modal() { return *interp().modal; }
-CycleRun& run() { return interp().run; }
 std::vector<ContourNode>& nodes() { return interp().run.contour; }
-int cycle_code() { return modal().group[kCycle]; }
 
 // The step of one contour node: its own kind unless `kind` says otherwise,
 // its end point moved by (dx, dz), its arc, tool, feed and text.
@@ -47,15 +44,15 @@ void start_finishing() {
     const ContourNode& first = nodes().front();
     DecodedBlock& d = node_step(first, kRapid);
     d.lineNumber = first.lineIndex;
-    run().cursor = 1;
-    run().phase = 1;
-    run().pass = 0;
+    cycle_run().cursor = 1;
+    cycle_run().phase = 1;
+    cycle_run().pass = 0;
     if (nodes().size() == 1)
         end_compound(d.lineNumber);
 }
 
 void finishing_step() {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     if (r.phase == 1) {
         const ContourNode& node = nodes()[r.cursor];
         node_step(node, node.motion);
@@ -107,11 +104,9 @@ Roughing roughing() {
     return g;
 }
 
-double pp(int axis) { return interp().programPosition[axis]; }
-
 void start_roughing() {
     Interpreter& in = interp();
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     for (ContourNode& node : nodes()) {
         node.position[kAxisX] += in.cycle.dirX * in.cycle.finishU;
         node.position[kAxisZ] += in.cycle.dirZ * in.cycle.finishW;
@@ -132,7 +127,7 @@ void start_roughing() {
 
 // The profile pass starts: the rapid reaches the contour's first node.
 void reach_first_node(const Roughing& g, bool bothAxes) {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     StepTo(g.a, nodes().front().position[g.a]);
     if (bothAxes)
         StepTo(g.b, nodes().front().position[g.b]);
@@ -143,7 +138,7 @@ void reach_first_node(const Roughing& g, bool bothAxes) {
 // Walks back to the segment whose depth extent reaches `level`; false when
 // the first node is reached.
 bool walk_back(const Roughing& g, double level, bool containing) {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     for (; r.cursor > 0; --r.cursor) {
         const double here = nodes()[r.cursor].position[g.a], before = nodes()[r.cursor - 1].position[g.a];
         const double extent = std::fabs(here - before);
@@ -156,8 +151,8 @@ bool walk_back(const Roughing& g, double level, bool containing) {
 
 // Where the cut at depth `level` meets the segment ending at the cursor.
 double cut_end(const Roughing& g, double level) {
-    const ContourNode& node = nodes()[run().cursor];
-    const ContourNode& before = nodes()[run().cursor - 1];
+    const ContourNode& node = nodes()[cycle_run().cursor];
+    const ContourNode& before = nodes()[cycle_run().cursor - 1];
     DecodedBlock& d = *interp().block;
     std::memcpy(d.arcCentre, node.arcCentre, sizeof d.arcCentre);
     if (node.motion == 2 || node.motion == 3) {
@@ -172,45 +167,45 @@ double cut_end(const Roughing& g, double level) {
 }
 
 void roughing_cut(const Roughing& g, int c) {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     const double feed = modal().feed;
     const ContourNode& first = nodes().front();
     if (c == 1) {
         BeginStep(kRapid, feed, true);
         if (std::fabs(r.initialLevel - nodes()[r.cursor].position[g.a]) < g.depth) {
-            const double level = pp(g.a) - g.depth * g.sA;
+            const double level = program_position(g.a) - g.depth * g.sA;
             StepTo(g.a, level);
-            StepTo(g.b, pp(g.b));
+            StepTo(g.b, program_position(g.b));
             if (!walk_back(g, level, false))
                 reach_first_node(g, false);
         } else {
             StepTo(g.a, nodes()[r.cursor].position[g.a]);
-            StepTo(g.b, pp(g.b));
+            StepTo(g.b, program_position(g.b));
         }
     } else if (c % 4 == 1) {
         BeginStep(kRapid, feed, true);
-        const double level = pp(g.a) - g.depth * g.cA - g.retract * g.cA;
+        const double level = program_position(g.a) - g.depth * g.cA - g.retract * g.cA;
         StepTo(g.a, level);
         StepTo(g.b, first.position[g.b]);
         if (!walk_back(g, level, true))
             reach_first_node(g, true);
     } else if (c % 4 == 2) {
         BeginStep(kFeed, feed, true);
-        StepTo(g.a, pp(g.a));
-        StepTo(g.b, cut_end(g, pp(g.a)));
+        StepTo(g.a, program_position(g.a));
+        StepTo(g.b, cut_end(g, program_position(g.a)));
     } else if (c % 4 == 3) {
         BeginStep(kFeed, feed, true);
-        StepTo(g.a, pp(g.a) + g.retract * g.cA);
-        StepTo(g.b, pp(g.b) - g.retract * g.cB);
+        StepTo(g.a, program_position(g.a) + g.retract * g.cA);
+        StepTo(g.b, program_position(g.b) - g.retract * g.cB);
     } else {
         BeginStep(kRapid, feed, true);
-        StepTo(g.a, pp(g.a));
+        StepTo(g.a, program_position(g.a));
         StepTo(g.b, first.position[g.b]);
     }
 }
 
 void roughing_step() {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     const Roughing g = roughing();
     if (r.phase == 1) {
         roughing_cut(g, r.pass++);
@@ -255,20 +250,20 @@ double pattern_shift(int axis, int n) {
 
 void start_pattern() {
     Interpreter& in = interp();
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     for (int a = 0; a < kAxes; ++a)
         r.start[a] = in.programPosition[a];
     r.divisionsLeft = in.image->divisions;
     const NCSharedMemory& image = *in.image;
     BeginStep(kRapid, modal().feed, true);
-    StepTo(kAxisX, pp(kAxisX) + in.cycle.dirX * (image.reliefX + in.cycle.finishU));
-    StepTo(kAxisZ, pp(kAxisZ) + in.cycle.dirZ * (image.reliefZ + in.cycle.finishW));
+    StepTo(kAxisX, program_position(kAxisX) + in.cycle.dirX * (image.reliefX + in.cycle.finishU));
+    StepTo(kAxisZ, program_position(kAxisZ) + in.cycle.dirZ * (image.reliefZ + in.cycle.finishW));
     r.cursor = 0;
     r.phase = 1;
 }
 
 void pattern_step() {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     const int n = r.divisionsLeft;
     if (r.phase == 1) {
         const ContourNode& node = nodes()[r.cursor];

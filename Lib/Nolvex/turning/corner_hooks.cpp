@@ -1,10 +1,12 @@
+#include "Lib/Nolvex/turning/corner_hooks.h"
+
 #include <cmath>
 #include <cstring>
 
+#include "Lib/Nolvex/numeric.h"
 #include "Lib/Nolvex/turning/arc_geometry.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/contour_arcs.h"
-#include "Lib/Nolvex/turning/corner_hooks.h"
 #include "Lib/Nolvex/turning/cycle_steps.h"
 #include "Lib/Nolvex/turning/interp_snapshot.h"
 
@@ -17,7 +19,6 @@ constexpr int kErrCornerTooLong = 22;
 constexpr int kErrCornerBeyondNext = 23;
 constexpr int kErrNextHasNoLength = 24;
 constexpr int kErrNegativeCorner = 32;
-constexpr double kOneDegree = M_PI / 180;
 
 bool straight(int motion) { return motion == 0 || motion == 1; }
 
@@ -68,7 +69,7 @@ int CornerGeometry(int currentMotion, int nextMotion, const double* current, con
     if (d > ln)
         return kErrCornerBeyondNext;
     const double theta = VectorAngle(next[a], next[b]) - VectorAngle(current[a], current[b]);
-    if (std::fabs(std::sin(theta)) < kOneDegree)
+    if (std::fabs(std::sin(theta)) < kDegrees)
         return -1;
     // A chamfer or fillet joins two straight moves only; next to an arc it
     // is ignored.

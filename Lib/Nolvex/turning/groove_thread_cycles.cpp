@@ -8,21 +8,17 @@ namespace nolvex::turning {
 
 namespace {
 
-ModalState& modal() { return *interp().modal; }
-CycleRun& run() { return interp().run; }
-double pp(int axis) { return interp().programPosition[axis]; }
-
 void take_start_and_end() {
     Interpreter& in = interp();
     const ModalState& m = modal();
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     for (int a = 0; a < kAxes; ++a) {
         r.start[a] = in.programPosition[a];
         r.end[a] = !in.flags.axisWord[a] ? r.start[a] : m.axisAbsolute[a] ? m.axisWord[a] : r.start[a] + m.axisWord[a];
     }
 }
 
-double sense(int axis) { return run().end[axis] > run().start[axis] ? 1 : -1; }
+double sense(int axis) { return cycle_run().end[axis] > cycle_run().start[axis] ? 1 : -1; }
 
 // ---- G74, G75 ----
 
@@ -46,11 +42,11 @@ Pecking pecking() {
 }
 
 void peck_cut(const Pecking& g, int c) {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     const int a = g.peckAxis;
     BeginStep(kFeed, modal().feed, true);
     // Without a peck depth the hole is cut in one feed instead of never.
-    if (std::fabs(pp(a) - r.end[a]) <= g.retract + g.peck || g.peck <= 0) {
+    if (std::fabs(program_position(a) - r.end[a]) <= g.retract + g.peck || g.peck <= 0) {
         StepTo(a, r.end[a]);
         r.pass = -3;
         return;
@@ -60,7 +56,7 @@ void peck_cut(const Pecking& g, int c) {
 }
 
 void peck_out_and_over(const Pecking& g, int c) {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     const int a = g.peckAxis, b = g.stepAxis;
     BeginStep(kRapid, modal().feed, true);
     if (c == -3) {
@@ -69,12 +65,12 @@ void peck_out_and_over(const Pecking& g, int c) {
         StepTo(a, r.start[a]);
     } else if (c == -1) {
         StepBy(b, sense(b) * g.relief);
-        if (std::fabs(pp(b) - r.end[b]) - g.relief < 0.00001) {
+        if (std::fabs(program_position(b) - r.end[b]) - g.relief < 0.00001) {
             EndCycle();
             return;
         }
     } else {
-        if (std::fabs(pp(b) - r.end[b]) > g.step && g.step > 0)
+        if (std::fabs(program_position(b) - r.end[b]) > g.step && g.step > 0)
             StepBy(b, sense(b) * g.step);
         else
             StepTo(b, r.end[b]);
@@ -92,7 +88,7 @@ struct Threading {
 Threading threading() {
     const Interpreter& in = interp();
     const NCSharedMemory& image = *in.image;
-    const CycleRun& r = run();
+    const CycleRun& r = cycle_run();
     Threading t{};
     t.k = std::fabs(in.cycle.g76Height);
     t.firstDepth = std::fabs(in.cycle.g76FirstDepth);
@@ -115,7 +111,7 @@ Threading threading() {
 // One threading pass at remaining height h: approach, thread, chamfer out,
 // back in X, back to the start.
 void thread_pass_step(const Threading& t, int j, double h, double approachZ, double zTerm) {
-    const CycleRun& r = run();
+    const CycleRun& r = cycle_run();
     const double feed = modal().feed;
     switch (j) {
     case 1:
@@ -148,7 +144,7 @@ void thread_pass_step(const Threading& t, int j, double h, double approachZ, dou
 
 // The depth of the next pass; false when the cycle is done.
 bool next_depth(const Threading& t, int n) {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     const int finishPasses = interp().image->finishPasses;
     const double next = t.firstDepth * std::sqrt(n + 1.0);
     const double roughLimit = t.k - t.allowance;
@@ -196,7 +192,7 @@ bool next_depth(const Threading& t, int n) {
 }
 
 void thread_pass(const Threading& t, int c) {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     const int n = c / 5, j = c % 5;
     double h = 0, approachZ = 0, zTerm = 0;
     const double s = r.start[kAxisZ];
@@ -220,7 +216,7 @@ void thread_pass(const Threading& t, int c) {
 }
 
 void opening_pass(const Threading& t, int c) {
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     const double feed = modal().feed;
     if (c == -3) {
         BeginStep(kThread, t.lead, true);
@@ -248,7 +244,7 @@ void StartPeckCycle() {
     Interpreter& in = interp();
     take_start_and_end();
     const Pecking g = pecking();
-    const CycleRun& r = run();
+    const CycleRun& r = cycle_run();
     in.cycle.secondBlock = false;
     const bool nothingToCut = g.peck > std::fabs(r.start[g.peckAxis] - r.end[g.peckAxis]) &&
                               g.step > std::fabs(r.start[g.stepAxis] - r.end[g.stepAxis]);
@@ -259,17 +255,17 @@ void StartPeckCycle() {
     }
     BeginStep(kFeed, modal().feed, true);
     StepBy(g.peckAxis, sense(g.peckAxis) * g.peck);
-    run().pass = 2;
+    cycle_run().pass = 2;
     modal().pendingSteps = 1;
 }
 
 void NextPeckStep() {
     const Pecking g = pecking();
-    const int c = run().pass;
+    const int c = cycle_run().pass;
     if (c > 0 && c % 2 == 0) {
         BeginStep(kRapid, modal().feed, true);
         StepBy(g.peckAxis, -sense(g.peckAxis) * g.retract);
-        run().pass = c + 1;
+        cycle_run().pass = c + 1;
     } else if (c > 0) {
         peck_cut(g, c);
     } else {
@@ -281,7 +277,7 @@ void StartThreadCycle() {
     Interpreter& in = interp();
     take_start_and_end();
     in.cycle.secondBlock = false;
-    CycleRun& r = run();
+    CycleRun& r = cycle_run();
     const Threading t = threading();
     r.finishPassesLeft = in.image->finishPasses;
     r.threadDepth = 0;
@@ -304,7 +300,7 @@ void StartThreadCycle() {
 
 void NextThreadStep() {
     const Threading t = threading();
-    const int c = run().pass;
+    const int c = cycle_run().pass;
     if (c <= 0)
         opening_pass(t, c);
     else

@@ -9,8 +9,6 @@ namespace nolvex::turning {
 
 namespace {
 
-ModalState& modal() { return *interp().modal; }
-int cycle_code() { return modal().group[kCycle]; }
 bool returns_to_initial() { return modal().group[kReturnLevel] == 98; }
 
 int drilling_axis() {

@@ -157,6 +157,12 @@ struct Interpreter {
 
 Interpreter& interp();
 
+// The parts of the single interpreter that most steps read.
+inline ModalState& modal() { return *interp().modal; }
+inline CycleRun& cycle_run() { return interp().run; }
+inline int cycle_code() { return modal().group[kCycle]; }
+inline double program_position(int axis) { return interp().programPosition[axis]; }
+
 // A word or macro value as an integer, truncated and held to the int range
 // (a program may write any number).
 int to_int(double value);
@@ -174,5 +180,10 @@ void RebuildWorkOffsetRows(int first, int last);
 // Row of a work-offset code, or null for 53 (machine coordinates) and codes
 // outside the table.
 const double* WorkOffsetRow(int code);
+// One value of a work-offset row; 0 where the code has no row.
+inline double work_offset_value(int code, int axis) {
+    const double* row = WorkOffsetRow(code);
+    return row ? row[axis] : 0;
+}
 
 }  // namespace nolvex::turning

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Lib/Nolvex/turning/interp_state.h"
+#include "Lib/Nolvex/turning/char_classes.h"
 
 namespace nolvex::turning {
 
@@ -18,9 +19,6 @@ struct Slot {
     char op = 0;  // 0: a value
     double value = 0;
 };
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Index of the "]" that closes the "[" at `open`, or npos.
 size_t matching_bracket(std::string_view text, size_t open) {

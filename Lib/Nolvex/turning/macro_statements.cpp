@@ -6,15 +6,13 @@
 #include <string>
 
 #include "Lib/Nolvex/turning/interp_state.h"
+#include "Lib/Nolvex/turning/char_classes.h"
 #include "Lib/Nolvex/turning/macro_expressions.h"
 #include "Lib/Nolvex/turning/program_reader.h"
 
 namespace nolvex::turning {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
 bool allowed_in_assignment(char c, bool rightSide) {
     return is_digit(c) || is_letter(c) || std::strchr("+-*/[]#.", c) || (rightSide && c == ',');

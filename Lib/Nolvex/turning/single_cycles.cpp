@@ -8,7 +8,6 @@ namespace nolvex::turning {
 
 namespace {
 
-ModalState& modal() { return *interp().modal; }
 int single_code() { return modal().group[kSingleCycle]; }
 
 void take_end_point() {

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/block_words.h"
 #include "Lib/Nolvex/turning/common_words.h"
 #include "Lib/Nolvex/turning/corner_hooks.h"
-#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 
 namespace nolvex::turning {
@@ -27,9 +28,6 @@ struct BlockContext {
     bool contains(const char* s) const { return std::strstr(text, s) != nullptr; }
 };
 
-bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
-
-ModalState& modal() { return *interp().modal; }
 int slot(int g) { return modal().group[g]; }
 
 bool cycle_code_in(const char* text) {

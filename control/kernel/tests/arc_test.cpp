@@ -7,7 +7,7 @@
 #include "control/kernel/arc_segments.h"
 #include "control/kernel/tests/exec_test_support.h"
 
-namespace {
+namespace arc_test {
 
 using exec_test::EngineFixture;
 constexpr double kPi = std::numbers::pi;

@@ -7,7 +7,7 @@
 #include "control/kernel/geometry.h"
 #include "control/kernel/ptr_list.h"
 
-namespace {
+namespace geometry_test {
 
 constexpr double kPi = std::numbers::pi;
 

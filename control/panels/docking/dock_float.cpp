@@ -18,7 +18,6 @@
 
 namespace {
 constexpr const char* kSection = "FloatWindow";
-constexpr int kDefaultOverlap = 20;
 
 QString hide_text() {
     static std::once_flag once;
@@ -198,7 +197,7 @@ void CDockFloat::SetCaption(std::string caption, bool translate) {
     setWindowTitle(QString::fromStdString(caption));
 }
 
-int CDockFloat::Overlap() const { return profile_.empty() ? kDefaultOverlap : floatbar_overlap(profile_); }
+int CDockFloat::Overlap() const { return profile_.empty() ? kDefaultFloatbarOverlap : floatbar_overlap(profile_); }
 
 void CDockFloat::KeepOnScreen() {
     if (!isFloating()) return;

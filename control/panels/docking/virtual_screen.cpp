@@ -8,7 +8,6 @@
 #include "platform/profile/profile.h"
 
 namespace {
-constexpr int kDefaultOverlap = 20;
 constexpr int kLeastOverlap = 5;
 }  // namespace
 
@@ -16,10 +15,10 @@ int clamp_floatbar_overlap(int value) { return std::max(value, kLeastOverlap); }
 
 int floatbar_overlap(const std::filesystem::path& profile) {
     static std::once_flag once;
-    static int overlap = kDefaultOverlap;
+    static int overlap = kDefaultFloatbarOverlap;
     std::call_once(once, [&] {
         overlap = clamp_floatbar_overlap(
-            platform::get_private_profile_int("Settings", "FloatbarOverlap", kDefaultOverlap, profile));
+            platform::get_private_profile_int("Settings", "FloatbarOverlap", kDefaultFloatbarOverlap, profile));
     });
     return overlap;
 }

@@ -10,6 +10,8 @@
 // window may leave the screen before it is brought back. Default 20, values
 // of 5 or less become 5. Read from the first profile asked about, once per
 // process.
+// How far a floating bar may overlap the screen edge, unless the settings say.
+inline constexpr int kDefaultFloatbarOverlap = 20;
 int floatbar_overlap(const std::filesystem::path& profile);
 int clamp_floatbar_overlap(int value);
 

@@ -28,14 +28,11 @@ namespace {
 std::atomic<bool> g_emulWheelActive{false};
 
 constexpr int kStepButtons[] = {IDC_JOG_STEP_A, IDC_JOG_STEP_B, IDC_JOG_STEP_C, IDC_JOG_CONTINUOUS};
-constexpr int kSpeedButtons[] = {IDC_JOG_SLOW, IDC_JOG_MEDIUM, IDC_JOG_FAST};
-constexpr int kStepValues[] = {IDC_JOG_STEP_A_VALUE, IDC_JOG_STEP_B_VALUE, IDC_JOG_STEP_C_VALUE};
 // The arrows of the fourth axis.
 constexpr int kFourthAxisArrows[] = {1070, 1072};
 constexpr uint32_t OPTION_HAS_WHEEL = 0x4;
 constexpr uint32_t OPTION_WHEEL_JOG = 0x8;
-constexpr int kLastCommandId = 1224;
-constexpr int kBackground = 259;
+constexpr int kJogBackground = 259;
 constexpr QSize kArrowSize(40, 30);
 // Below every control of the standard and the extended panel.
 constexpr int kRefusalRow = 20;
@@ -67,7 +64,7 @@ CDlgJog::CDlgJog(ControlContext* ctx, const std::filesystem::path& profile, QWid
       monitor_(monitor ? monitor : &jog_monitor()) {
     setWindowTitle("Jog Control");
     setFocusPolicy(Qt::StrongFocus);
-    SetBackground(kBackground);
+    SetBackground(kJogBackground);
     BuildControls();
     hook_ = std::make_unique<JogKeyHook>(this, JogHookTable::Panel,
                                          [this] { return active_ && jogStyle_ != JOG_STYLE_WHEEL; });
@@ -96,11 +93,11 @@ void CDlgJog::BuildControls() {
         b->setText(stepTexts[i]);
         layout_->addWidget(b, 0, i);
     }
-    for (int i = 0; i < 3; ++i) AddValueField(kStepValues[i], settings_.steps[i], 1, i);
+    for (int i = 0; i < 3; ++i) AddValueField(kJogStepValues[i], settings_.steps[i], 1, i);
     const char* speedTexts[] = {"Slow", "Med", "Fast"};
     for (int i = 0; i < 3; ++i) {
         auto* b = new CODCheckBox(this);
-        b->AttachBitmaps(kSpeedButtons[i], 0, 0, 0, ODS_NORMAL_CURSOR);
+        b->AttachBitmaps(kJogSpeedButtons[i], 0, 0, 0, ODS_NORMAL_CURSOR);
         b->setText(speedTexts[i]);
         layout_->addWidget(b, 2, i);
     }
@@ -257,7 +254,7 @@ void CDlgJog::DispatchJogAction() {
     const int action = monitor_->PopAction(&code);
     if (action == 0) return;
     if (action == JOG_PRESS && code > 64) {
-        if (code <= kLastCommandId) OnCommand(ui::make_wparam(code, ui::BN_CLICKED), 0);
+        if (code <= kLastJogCommandId) OnCommand(ui::make_wparam(code, ui::BN_CLICKED), 0);
         else ui::send_window_message(this, static_cast<unsigned>(code), 0, 0);
         return;
     }
@@ -370,7 +367,7 @@ void CDlgJog::SelectJogStyle(int style) {
 void CDlgJog::ShowForStyle() {
     const bool keypad = jogStyle_ != JOG_STYLE_WHEEL;
     for (int id : kStepButtons) ui::find_control(this, id)->setVisible(keypad);
-    for (int id : kSpeedButtons) ui::find_control(this, id)->setVisible(keypad);
+    for (int id : kJogSpeedButtons) ui::find_control(this, id)->setVisible(keypad);
     for (CJogBtn* arrow : arrows_) {
         const int id = ui::control_id(arrow);
         const bool fourth = id == kFourthAxisArrows[0] || id == kFourthAxisArrows[1];
@@ -387,7 +384,7 @@ void CDlgJog::LightStepButtons() {
 
 void CDlgJog::LightSpeedButtons() {
     for (int i = 0; i < 3; ++i)
-        if (CODCheckBox* b = Button(kSpeedButtons[i])) b->SetChecked(i == speedIndex_);
+        if (CODCheckBox* b = Button(kJogSpeedButtons[i])) b->SetChecked(i == speedIndex_);
 }
 
 void CDlgJog::LoadSaveSettings(bool save) {
@@ -421,7 +418,7 @@ void CDlgJog::SetValues(const std::array<double, 3>& speeds, const std::array<do
 }
 
 void CDlgJog::DoDataExchange(DataExchange& dx) {
-    for (int i = 0; i < 3; ++i) DDX_Field(dx, kStepValues[i], settings_.steps[i]);
+    for (int i = 0; i < 3; ++i) DDX_Field(dx, kJogStepValues[i], settings_.steps[i]);
     UpdateJogStep();
 }
 
@@ -432,7 +429,7 @@ bool CDlgJog::OnControlCommand(int id, unsigned notification) {
         Activate(true);
         return true;
     }
-    if (const int speed = index_of(kSpeedButtons, 3, id); speed >= 0) {
+    if (const int speed = index_of(kJogSpeedButtons, 3, id); speed >= 0) {
         SelectSpeed(speed);
         Activate(true);
         return true;

@@ -41,6 +41,13 @@ enum JogPanelControl : int {
     IDC_JOG_STYLE_LABEL = 1665,
 };
 
+// The three speed buttons and the three step fields, slowest and smallest first.
+inline constexpr int kJogSpeedButtons[] = {IDC_JOG_SLOW, IDC_JOG_MEDIUM, IDC_JOG_FAST};
+inline constexpr int kJogStepValues[] = {IDC_JOG_STEP_A_VALUE, IDC_JOG_STEP_B_VALUE, IDC_JOG_STEP_C_VALUE};
+// Command numbers up to this one are the window's commands; larger ones are
+// messages.
+inline constexpr int kLastJogCommandId = 1224;
+
 inline constexpr int ID_JOG_SETTINGS = 32787;
 inline constexpr int ID_ACTIVATE_JOG = 32826;
 inline constexpr int kJogTimerId = 4419;

@@ -9,15 +9,15 @@
 
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/grid/vs_flex_grid.h"
+#include "control/panels/jog_panel/dlg_jog.h"
 #include "ui/controls/control_id.h"
 
 namespace {
 
 constexpr int kSpeedValues[] = {IDC_JOG_SLOW_VALUE, IDC_JOG_MEDIUM_VALUE, IDC_JOG_FAST_VALUE};
-constexpr int kStepValues[] = {IDC_JOG_STEP_A_VALUE, IDC_JOG_STEP_B_VALUE, IDC_JOG_STEP_C_VALUE};
 constexpr ColorRef kGridBack = rgb(247, 243, 233);
 constexpr ColorRef kChosenBack = rgb(255, 255, 160);
-constexpr int kBackground = 275;
+constexpr int kJogExBackground = 275;
 // Shown in the continuous cell of the step grid, lit or not.
 constexpr const char* kContinuousChosen = "Cont *";
 constexpr const char* kContinuous = "Cont";
@@ -34,7 +34,7 @@ CDlgJogEx::CDlgJogEx(ControlContext* ctx, const std::filesystem::path& profile, 
     : CDlgJog(ctx, profile, parent, monitor, 154) {
     // The picture is drawn for a 1:1 screen only.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    SetBackground(screen && screen->devicePixelRatio() == 1.0 ? kBackground : 0);
+    SetBackground(screen && screen->devicePixelRatio() == 1.0 ? kJogExBackground : 0);
     for (int i = 0; i < 3; ++i) AddValueField(kSpeedValues[i], Speeds()[i], 7, i);
     auto* stepLabel = new QLabel("Step", this);
     ui::set_control_id(stepLabel, IDC_JOG_STEP_GRID_LABEL);
@@ -99,7 +99,7 @@ void CDlgJogEx::DoDataExchange(DataExchange& dx) {
     for (int i = 0; i < 3; ++i) DDX_Field(dx, kSpeedValues[i], speedValues_[i]);
     if (dx.saving) return;
     for (int i = 0; i < 3; ++i) {
-        stepGrid_->SetTextMatrix(0, i, text_of(this, kStepValues[i]));
+        stepGrid_->SetTextMatrix(0, i, text_of(this, kJogStepValues[i]));
         speedGrid_->SetTextMatrix(0, i, text_of(this, kSpeedValues[i]));
     }
 }

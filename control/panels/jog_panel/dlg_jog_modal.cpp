@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kSpeedButtons[] = {1067, 1068, 1069};
 constexpr int kSpeedBitmaps[3][3] = {{199, 200, 201}, {202, 203, 204}, {205, 206, 207}};
 constexpr uint8_t MOTION_STOPPED_BIT = 0x1;
 constexpr uint8_t kDiagonal = 0x3;  // X and Y together
@@ -52,7 +51,7 @@ CDlgJogModalBase::CDlgJogModalBase(int templateId, QWidget* parent, ControlConte
     const char* speedTexts[] = {"Slow", "Med", "Fast"};
     for (int i = 0; i < 3; ++i) {
         auto* b = new CODCheckBox(this);
-        b->AttachBitmaps(kSpeedButtons[i], kSpeedBitmaps[i][0], kSpeedBitmaps[i][1], kSpeedBitmaps[i][2],
+        b->AttachBitmaps(kJogSpeedButtons[i], kSpeedBitmaps[i][0], kSpeedBitmaps[i][1], kSpeedBitmaps[i][2],
                          ODS_NORMAL_CURSOR);
         b->setText(speedTexts[i]);
         layout_->addWidget(b, 4, i);
@@ -107,7 +106,7 @@ void CDlgJogModalBase::SelectSpeed(int index) {
     if (index < 0 || index > 2 || index == speedIndex_) return;
     speedIndex_ = index;
     for (int i = 0; i < 3; ++i)
-        if (auto* b = ui::find_control_as<CODCheckBox>(this, kSpeedButtons[i])) b->SetChecked(i == index);
+        if (auto* b = ui::find_control_as<CODCheckBox>(this, kJogSpeedButtons[i])) b->SetChecked(i == index);
     ctx_->linearFeed = speeds_[index];
 }
 
@@ -150,8 +149,8 @@ void CDlgJogModalBase::OnJogKey(int position, int state) {
 }
 
 bool CDlgJogModalBase::OnControlCommand(int id, unsigned notification) {
-    if (notification == ui::BN_CLICKED && id >= kSpeedButtons[0] && id <= kSpeedButtons[2]) {
-        SelectSpeed(id - kSpeedButtons[0]);
+    if (notification == ui::BN_CLICKED && id >= kJogSpeedButtons[0] && id <= kJogSpeedButtons[2]) {
+        SelectSpeed(id - kJogSpeedButtons[0]);
         return true;
     }
     return CDlgBase::OnControlCommand(id, notification);

@@ -5,13 +5,12 @@
 #include <QKeyEvent>
 
 #include "control/panels/jog/jog_key_table.h"
+#include "control/panels/jog_panel/dlg_jog.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 
 namespace {
 
-// Command numbers up to this one are commands; larger ones are messages.
-constexpr int kLastCommandId = 1224;
 constexpr int kPressed = 0, kReleased = 1, kRepeated = 2, kFunction = 3;
 
 bool is_speed_command(const JogKeyMapping& m) {
@@ -71,7 +70,7 @@ bool JogKeyHook::HandlePanelKey(int key, Qt::KeyboardModifiers modifiers, bool d
     case JogKeyKind::Command:
     case JogKeyKind::Message:
         if (down && !repeat) {
-            if (m.value <= kLastCommandId)
+            if (m.value <= kLastJogCommandId)
                 ui::post_window_message(target_, ui::WM_COMMAND, ui::make_wparam(m.value, ui::BN_CLICKED), 0);
             else
                 ui::post_window_message(target_, static_cast<unsigned>(m.value), 0, 0);

@@ -12,6 +12,7 @@
 #include "control/panels/docking/dock_float.h"
 #include "control/panels/docking/wnd_list_view.h"
 #include "control/panels/position/pos_texts.h"
+#include "control/panels/common/frame_command_ids.h"
 #include "control/panels/position/update_thread.h"
 
 struct ControlContext;
@@ -19,9 +20,6 @@ class CInfoManager;
 class CPosViewClient;
 class CWndPosAll;
 
-inline constexpr int ID_GOTO_POSITION = 32786;
-inline constexpr int ID_SET_POSITION = 32784;
-inline constexpr int ID_POSITION_WINDOW = 32856;
 inline constexpr unsigned IDS_ABSOLUTE_POSITION = 2198;  // "Absolute Position"
 inline constexpr unsigned IDS_ACTUAL_POSITION = 2279;    // "Actual Position"
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kAxisGroup = 1741, kTouchGroup = 1401, kZLabel = 1416, kZUnit = 1417, kExplanation = 1743;
+constexpr int kAxisGroup = 1741, kTouchGroup = 1401, kZLabel = 1416, kZUnit = 1417, kZeroExplanation = 1743;
 constexpr int kRadiusUnit = 1410, kOtherUnit = 1411;
 constexpr int kPictureSize = 48;
 
@@ -111,7 +111,7 @@ CDlgSetAxisToZero::CDlgSetAxisToZero(QWidget* parent, ControlContext* context)
     auto* explanation = setup_ui::label(this,
                                         "Before defining the zero position of the selected axis, ensure that the tool "
                                         "is touching the stock. This stock side should be parallel to the selected axis.",
-                                        kExplanation);
+                                        kZeroExplanation);
     explanation->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -205,7 +205,7 @@ void CDlgSetAxisToZero::accept() {
 }
 
 std::vector<int> CDlgSetAxisToZero::TranslatedControls() const {
-    return {kAxisX, kAxisY, kAxisZ, kAxisGroup, kTouchGroup, kUseRadius, kOtherValue, kZLabel, kExplanation,
+    return {kAxisX, kAxisY, kAxisZ, kAxisGroup, kTouchGroup, kUseRadius, kOtherValue, kZLabel, kZeroExplanation,
             IDOK_CONTROL, IDCANCEL_CONTROL};
 }
 

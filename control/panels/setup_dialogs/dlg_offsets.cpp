@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kListLabel = 1744, kNoteGroup = 1745, kValueLabel = 1764, kNote1 = 1750, kNote2 = 1762,
+constexpr int kOffsetsListLabel = 1744, kNoteGroup = 1745, kValueLabel = 1764, kNote1 = 1750, kNote2 = 1762,
               kUnitsLabel = 1763;
 constexpr int kTextLeft = 5, kTabStop = 40;
 
@@ -67,7 +67,7 @@ CDlgOffsets::CDlgOffsets(QWidget* parent, ControlContext* context) : CDlgBase(kT
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { FocusValue(); });
 
     auto* left = new QVBoxLayout;
-    left->addWidget(setup_ui::label(this, "Off&set and Value:", kListLabel));
+    left->addWidget(setup_ui::label(this, "Off&set and Value:", kOffsetsListLabel));
     left->addWidget(list_, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(setup_ui::label(this, "&Value:", kValueLabel));
@@ -203,7 +203,7 @@ void CDlgOffsets::accept() {
 }
 
 std::vector<int> CDlgOffsets::TranslatedControls() const {
-    return {kListLabel, kNoteGroup, kValueLabel, kCurrentZ, kNote1, kNote2, kUnitsLabel, kInch, kMm,
+    return {kOffsetsListLabel, kNoteGroup, kValueLabel, kCurrentZ, kNote1, kNote2, kUnitsLabel, kInch, kMm,
             IDOK_CONTROL, IDCANCEL_CONTROL};
 }
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kGroup = 1717, kToolLabel = 1718, kExplanation = 1719, kCurrentLabel = 1720;
+constexpr int kGroup = 1717, kToolLabel = 1718, kSelToolExplanation = 1719, kCurrentLabel = 1720;
 constexpr const char* kToolWords[] = {
     "Undefined Tool", "External Tool", "Description", "Station", "Radius", "Diameter", "Height", "Width",
     "Angle", "Left", "Right", "End Zazi", "Ball Zazi", "Bull Zazi", "Drill", "Tapered End Zazi", "Teeth",
@@ -137,7 +137,7 @@ CDlgSelTool::CDlgSelTool(const CToolLibrary& library, int currentTool, bool metr
     auto* group = new QGroupBox("Select/Insert Tool", this);
     ui::set_control_id(group, kGroup);
     auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(setup_ui::label(group, "", kExplanation));
+    groupLayout->addWidget(setup_ui::label(group, "", kSelToolExplanation));
     auto* select = setup_ui::button(group, "&Select Tool", kSelect);
     auto* insert = setup_ui::button(group, "&Insert Tool", kInsert);
     groupLayout->addWidget(select);
@@ -193,7 +193,7 @@ void CDlgSelTool::OnSelectionChanged() {
 void CDlgSelTool::showEvent(QShowEvent* event) {
     if (!translated_) {
         translated_ = true;
-        const int ids[] = {kGroup, kToolLabel, kExplanation, kCurrentLabel, kSelect, kInsert, 2};
+        const int ids[] = {kGroup, kToolLabel, kSelToolExplanation, kCurrentLabel, kSelect, kInsert, 2};
         translate_dialog(this, "DlgSelTool", ids);
     }
     QDialog::showEvent(event);

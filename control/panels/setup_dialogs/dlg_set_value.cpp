@@ -30,10 +30,10 @@
 
 namespace {
 
-constexpr int kLabelIds[4] = {1025, 1027, 1028, 1029};
-constexpr int kUnitIds[4] = {1026, 1003, 1004, 1005};
-constexpr const char* kLabelTexts[4] = {".0l", ".1l", ".2l", ".3l"};
-constexpr const char* kUnitTexts[4] = {".0u", ".1u", ".2u", ".3d"};
+constexpr int kValueLabelIds[4] = {1025, 1027, 1028, 1029};
+constexpr int kValueUnitIds[4] = {1026, 1003, 1004, 1005};
+constexpr const char* kValueLabelTexts[4] = {".0l", ".1l", ".2l", ".3l"};
+constexpr const char* kValueUnitTexts[4] = {".0u", ".1u", ".2u", ".3d"};
 constexpr int kFeedLabel = 1030, kFeedUnit = 1006;
 
 // The feed row under the axis rows (Goto, Backlash).
@@ -50,9 +50,9 @@ CDlgSetValue::CDlgSetValue(int templateId, QWidget* parent, ControlContext* cont
     : CDlgBase(templateId, parent, context) {
     rows_ = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
-        rows_->addWidget(setup_ui::label(this, kLabelTexts[i], kLabelIds[i]), i, 0);
+        rows_->addWidget(setup_ui::label(this, kValueLabelTexts[i], kValueLabelIds[i]), i, 0);
         rows_->addWidget(setup_ui::edit(this, kFirstField + i), i, 1);
-        rows_->addWidget(setup_ui::label(this, kUnitTexts[i], kUnitIds[i]), i, 2);
+        rows_->addWidget(setup_ui::label(this, kValueUnitTexts[i], kValueUnitIds[i]), i, 2);
     }
     buttons_ = new QHBoxLayout;
     buttons_->addStretch(1);
@@ -70,9 +70,9 @@ void CDlgSetValue::OnInitDialog() {
     SetAxisLabels(labels, feedUnits != 0);
     // Rows of absent axes go; the grid closes up, so the dialog is shorter.
     for (int i = AxisCount(); i < 4; ++i) {
-        setup_ui::show_control(this, kLabelIds[i], false);
+        setup_ui::show_control(this, kValueLabelIds[i], false);
         setup_ui::show_control(this, kFirstField + i, false);
-        setup_ui::show_control(this, kUnitIds[i], false);
+        setup_ui::show_control(this, kValueUnitIds[i], false);
     }
     CDlgBase::OnInitDialog();
     if (auto* first = ui::find_control_as<QLineEdit>(this, kFirstField)) {

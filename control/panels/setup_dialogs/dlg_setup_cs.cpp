@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kListLabel = 1744, kOffsetsGroup = 1745, kPreviewGroup = 1747;
+constexpr int kSystemsListLabel = 1744, kOffsetsGroup = 1745, kPreviewGroup = 1747;
 constexpr int kFieldLabels[4] = {1758, 1759, 1760, 1362};
 constexpr const char* kFieldTexts[4] = {"&X:", "&Y:", "&Z:", "&A:"};
 constexpr int kRulerEnds[6] = {1249, 1248, 1247, 1245, 1244, 1246};  // x0 x1 y0 y1 z0 z1
@@ -99,7 +99,7 @@ CDlgSetupCS::CDlgSetupCS(ControlContext* context, QWidget* parent) : CDlgBase(kT
     grid->addLayout(xRow, 3, 1);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(setup_ui::label(this, "&System:", kListLabel));
+    left->addWidget(setup_ui::label(this, "&System:", kSystemsListLabel));
     left->addWidget(list_, 1);
     auto* middle = new QHBoxLayout;
     middle->addLayout(left);
@@ -262,7 +262,7 @@ bool CDlgSetupCS::OnControlCommand(int id, unsigned notification) {
 }
 
 std::vector<int> CDlgSetupCS::TranslatedControls() const {
-    return {kListLabel, kOffsetsGroup, kPreviewGroup, kMakeActive, kCopy, kPaste, 1758, 1759, 1760, 1362,
+    return {kSystemsListLabel, kOffsetsGroup, kPreviewGroup, kMakeActive, kCopy, kPaste, 1758, 1759, 1760, 1362,
             kCurrentPos, kZero, kApply, kGotoOffset, IDOK_CONTROL, IDCANCEL_CONTROL};
 }
 

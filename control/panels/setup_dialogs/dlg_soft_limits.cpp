@@ -20,10 +20,10 @@
 #include "ui/controls/control_id.h"
 
 namespace {
-constexpr int kLabelIds[3] = {1025, 1027, 1028};
-constexpr int kUnitIds[3] = {1026, 1003, 1004};
-constexpr const char* kLabelTexts[3] = {".0l", ".1l", ".2l"};
-constexpr const char* kUnitTexts[3] = {".0u", ".1u", ".2u"};
+constexpr int kLimitLabelIds[3] = {1025, 1027, 1028};
+constexpr int kLimitUnitIds[3] = {1026, 1003, 1004};
+constexpr const char* kLimitLabelTexts[3] = {".0l", ".1l", ".2l"};
+constexpr const char* kLimitUnitTexts[3] = {".0u", ".1u", ".2u"};
 constexpr int kNegativeTitle = 1744, kPositiveTitle = 1745, kNote = 1750;
 }  // namespace
 
@@ -34,10 +34,10 @@ CDlgSoftLimits::CDlgSoftLimits(QWidget* parent, ControlContext* context) : CDlgB
     grid->addWidget(setup_ui::label(this, "Negative:", kNegativeTitle), 0, 1);
     grid->addWidget(setup_ui::label(this, "Positive:", kPositiveTitle), 0, 2);
     for (int i = 0; i < 3; ++i) {
-        grid->addWidget(setup_ui::label(this, kLabelTexts[i], kLabelIds[i]), i + 1, 0);
+        grid->addWidget(setup_ui::label(this, kLimitLabelTexts[i], kLimitLabelIds[i]), i + 1, 0);
         grid->addWidget(setup_ui::edit(this, kNegativeFields[i]), i + 1, 1);
         grid->addWidget(setup_ui::edit(this, kPositiveFields[i]), i + 1, 2);
-        grid->addWidget(setup_ui::label(this, kUnitTexts[i], kUnitIds[i]), i + 1, 3);
+        grid->addWidget(setup_ui::label(this, kLimitUnitTexts[i], kLimitUnitIds[i]), i + 1, 3);
     }
     auto* note = setup_ui::label(this, "NOTE: Soft Limits will not be in effect until the machine has been Homed.", kNote);
     note->setWordWrap(true);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 constexpr int kLinearAxes = 3;
 
 int axis_count(const ControlContext* ctx) { return std::min<int>(ctx->axisCount, 4); }

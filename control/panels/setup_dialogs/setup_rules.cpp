@@ -5,7 +5,6 @@
 #include <cstdio>
 
 namespace {
-constexpr double kMmPerInch = 25.4;
 }
 
 std::string format_trimmed(double value, int decimals) {

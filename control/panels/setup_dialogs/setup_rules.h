@@ -15,6 +15,8 @@ std::string format_trimmed(double value, int decimals);
 double clamp_value(double& value, double low, double high);
 
 // ---- tool offsets -------------------------------------------------------
+inline constexpr double kMmPerInch = 25.4;
+
 // Offsets are plain numbers; the MM view shows and takes them times 25.4.
 double offset_shown(double stored, bool mm);
 double offset_stored(double shown, bool mm);

@@ -12,6 +12,7 @@
 #include "control/kernel/control_flags.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/settings_service.h"
+#include "control/panels/common/frame_command_ids.h"
 #include "control/panels/dialogs/dlg_password.h"
 #include "control/panels/frame/frame_utils.h"
 #include "control/panels/observers/info_display.h"
@@ -42,12 +43,8 @@ namespace fs = std::filesystem;
 namespace {
 
 enum : unsigned {
-    ID_TIP_OF_THE_DAY = 104,
-    ID_PREFERENCES = 32788,
-    ID_SAVE_CONFIG_COPY = 33020,
     IDS_NOT_AUTHORIZED = 2016,
 };
-constexpr uint32_t kOptionNoZeroConfirm = 0x1;
 
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
@@ -97,7 +94,7 @@ public:
     }
     void SetBackupFolder(const std::string& folder) override { prefs_.autoSaveDir = folder; }
     void SetOptionNoZeroConfirm(bool on) override {
-        if (ctx_) ctl_set_option_flags(ctx_, kOptionNoZeroConfirm, on ? 1 : 0);
+        if (ctx_) ctl_set_option_flags(ctx_, OPTION_NO_ZERO_CONFIRM, on ? 1 : 0);
     }
     void SetMasks(uint32_t faultMask, uint32_t logMask) override {
         shell::CCTLLog& log = shell::CCTLLog::GetInstance();

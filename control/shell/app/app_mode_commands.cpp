@@ -3,6 +3,7 @@
 // On-Line and Simulation modes; and the help index.
 
 #include "control/kernel/control_context.h"
+#include "control/panels/common/frame_command_ids.h"
 #include "control/panels/help/context_help.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/app_strings.h"
@@ -19,13 +20,6 @@
 #include "ui/messages/window_message.h"
 
 namespace {
-
-enum : unsigned {
-    ID_HELP_INDEX = 57666,
-    ID_CHOOSE_MACHINE = 32981,
-    ID_ON_LINE = 33018,
-    ID_SIMULATION = 33019,
-};
 
 constexpr const char* kModeQuestion =
     "If you change the Mode, the application will be restarted for the changes to take effect. Are you sure "

@@ -3,28 +3,12 @@
 // machine set-up. Without a 3D window they are all disabled.
 
 #include "control/kernel/control_context.h"
+#include "control/panels/common/frame_command_ids.h"
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/machine_3d_port.h"
 #include "control/shell/app/main_frame.h"
 
 namespace {
-
-enum : unsigned {
-    ID_SHOW_3D = 33007,
-    ID_REDIRECT_CAMERA = 33010,
-    ID_FOLLOW_ME = 33011,
-    ID_DRAG_IMAGE = 33012,
-    ID_SAVE_CAMERA = 33013,
-    ID_TOOL_TO_CORNER = 33014,
-    ID_TOOL_TO_POINT = 33015,
-    ID_WORKPIECE = 33016,
-    ID_SAVE_WORKPIECE = 33017,
-    ID_RESET_WORKPIECE = 33022,
-    ID_RELOAD_MACHINE = 32999,
-    ID_SETUP_CELL = 33008,
-    ID_SETUP_MACHINE = 33009,
-    ID_RESTORE_CAMERA = 33032,
-};
 
 struct ClickCommand {
     unsigned id;

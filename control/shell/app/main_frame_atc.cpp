@@ -13,6 +13,7 @@
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/run_control.h"
 #include "control/kernel/support_utils.h"
+#include "control/panels/common/frame_command_ids.h"
 #include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/frame_command_strings.h"
@@ -31,13 +32,6 @@
 
 namespace {
 
-enum : unsigned {
-    ID_NO_ATC = 32983,
-    ID_NO_TEACH = 32982,
-    ID_FIRST_STATION = 38501,
-    ID_FIRST_TEACH = 38601,
-    ID_INIT_STATIONS = 32985,  // the access table's entry for teaching
-};
 constexpr int kMaxStationItems = 20;
 constexpr uint32_t kDoorInterlock = 0x2;
 constexpr uint32_t kClampWaitMs = 1000;

@@ -8,6 +8,7 @@
 #include "control/kernel/control.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/panels/common/frame_command_ids.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/shell/app/app_state.h"
 #include "control/shell/app/frame_command_strings.h"
@@ -18,35 +19,9 @@
 
 namespace {
 
-enum : unsigned {
-    ID_SET_POSITION = 32784,
-    ID_ZERO_POSITION = 32785,
-    ID_GOTO_POSITION = 32786,
-    ID_BACKLASH = 32827,
-    ID_SETUP_OFFSETS = 32828,
-    ID_SETUP_SPINDLE = 32829,
-    ID_SOFT_LIMITS = 32857,
-    ID_COORD_SYSTEMS = 32790,
-    ID_SET_AXIS_TO_ZERO = 33021,
-    ID_INCH = 32866,
-    ID_METRIC = 32867,
-    ID_FIRST_WORK_SYSTEM = 32809,
-    ID_LAST_WORK_SYSTEM = 32815,
-    ID_FEED_DOWN = 32876,
-    ID_FEED_UP = 32875,
-    ID_LIGHT = 32987,
-    ID_TOOL_PROBE = 32984,
-    ID_PREFERENCES = 32788,
-    ID_TOOL_WIZARD = 32886,
-    ID_FANUC_SCREEN = 33033,
-    ID_VERIFY_SETTINGS = 32816,
-    ID_HELP_INDEX = 57666,
-};
-
 constexpr int kLightOutput = 2;
 constexpr double kFeedStep = 0.05, kFeedMaximum = 2.0;
 // The confirmation preference: set, Zero Position asks nothing.
-constexpr uint32_t kOptionNoZeroConfirm = 0x1;
 // The back-end capability of the NextMove card's tool probe.
 constexpr uint32_t kProbeCapability = 0x100;
 
@@ -68,7 +43,7 @@ void CMainFrame::AddMachineCommands() {
                                       ControlContext* ctx = host_.Context();
                                       CControl* control = host_.Controller();
                                       if (!ctx || !control) return;
-                                      if (!(ctx->optionFlags.load() & kOptionNoZeroConfirm) &&
+                                      if (!(ctx->optionFlags.load() & OPTION_NO_ZERO_CONFIRM) &&
                                           shell::message_box_res(IDS_ZERO_POSITION_ASK,
                                                                  shell::MB_YESNO | shell::MB_ICONQUESTION |
                                                                      shell::MB_DEFBUTTON2) != shell::IDYES)

@@ -7,11 +7,13 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "control/panels/common/frame_command_ids.h"
 #include "control/panels/frame/frame_client.h"
 #include "control/panels/help/context_help.h"
 #include "control/shell/app/app_strings.h"
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/main_frame.h"
+#include "control/shell/app/menu_translation.h"
 #include "control/shell/app/recent_files.h"
 #include "control/shell/editor/nc_doc.h"
 #include "control/shell/editor/nc_documents.h"
@@ -20,22 +22,6 @@
 #include "ui/text/qt_strings.h"
 
 namespace {
-
-enum : unsigned {
-    ID_FILE_PRINT_SETUP = 57606,
-    ID_EDIT_FIND = 57636,
-    ID_EDIT_REPEAT = 57640,
-    ID_EDIT_REPLACE = 57641,
-    ID_EDIT_SELECT_ALL = 57642,
-    ID_EDIT_UNDO = 57643,
-    ID_HELP_CONTENTS = 57670,
-};
-
-QString menu_text(const char* text) {
-    std::string out = text;
-    shell::translate_app_string(out);
-    return ui::qt_text(out);
-}
 
 // The active program's file, once it has one, joins the recent files (a
 // program saved under a new name).

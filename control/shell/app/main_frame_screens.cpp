@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "control/kernel/control_context.h"
+#include "control/panels/common/frame_command_ids.h"
 #include "control/panels/docking/dock_float.h"
 #include "control/panels/frame/frame_client.h"
 #include "control/panels/jog_panel/jog_bar.h"
@@ -22,18 +23,6 @@
 #include "control/shell/editor/nc_documents.h"
 
 namespace {
-
-enum : unsigned {
-    ID_PREPARATION_SCREEN = 32998,
-    ID_RUN_AND_EDIT_SCREEN = 33000,
-    ID_RUN_SCREEN = 33001,
-    ID_GRAPHIC_SCREEN = 33002,
-    ID_TILE_HORIZONTALLY = 33003,
-    ID_TILE_VERTICALLY = 33004,
-    ID_CASCADE = 33005,
-    ID_CLOSE_ALL_WINDOWS = 33023,
-    ID_VERIFY_SCREEN = 33024,
-};
 
 void place(CDockFloat* bar, const std::optional<LayoutRect>& rect) {
     if (!bar || !rect) return;

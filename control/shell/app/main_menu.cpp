@@ -66,12 +66,6 @@ constexpr MenuItem kToolItems[] = {
 };
 constexpr MenuItem kHelpItems[] = {{57670, "&Help Topics"}, {57666, "Help &Index"}, {0, ""}, {57664, "&About..."}};
 
-QString menu_text(const char* text) {
-    std::string out = text;
-    shell::translate_app_string(out);
-    return ui::qt_text(out);
-}
-
 }  // namespace
 
 void CMainFrame::CreateMenus() {

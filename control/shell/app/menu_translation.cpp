@@ -3,7 +3,14 @@
 #include <QAction>
 #include <QMenu>
 
+#include "control/shell/language/translate.h"
 #include "ui/text/qt_strings.h"
+
+QString menu_text(const char* text) {
+    std::string out = text;
+    shell::translate_app_string(out);
+    return ui::qt_text(out);
+}
 
 QtMenuTranslation::QtMenuTranslation(QWidget* menu) : menu_(menu) {}
 

@@ -2,11 +2,15 @@
 // A menu bar or a menu as the language service's translatable menu: items
 // by position, their submenus, and their command ids (the action's data).
 
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 #include "control/shell/language/translatable.h"
+
+// A menu item's English text, translated by the language file.
+QString menu_text(const char* text);
 
 class QtMenuTranslation : public shell::TranslatableMenu {
 public:

@@ -6,7 +6,6 @@
 
 namespace {
 // Set, Zero Position acts without asking.
-constexpr uint32_t kOptionNoZeroConfirm = 0x1;
 }  // namespace
 
 const std::array<LogLevelEntry, kLogLevelCount> kLogLevelEntries = {{
@@ -27,7 +26,7 @@ PrefsValues read_preferences(const PrefsSources& sources) {
         values.rapidOverride = (run & RUN_RAPID_OVERRIDE) ? 1 : 0;
         values.safeRapid = (run & RUN_RAPID_Z_SAFE) ? 1 : 0;
         values.softOverrides = (ctx->state.load() & STATE_SOFT_OVERRIDES_OFF) ? 0 : 1;
-        values.confirmZero = (ctx->optionFlags.load() & kOptionNoZeroConfirm) ? 0 : 1;
+        values.confirmZero = (ctx->optionFlags.load() & OPTION_NO_ZERO_CONFIRM) ? 0 : 1;
     } else {
         values.controlPage = false;
     }

@@ -1,6 +1,7 @@
 #include "control/shell/app/setup_dialog_commands.h"
 
 #include "control/kernel/kernel_services.h"
+#include "control/panels/common/frame_command_ids.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/setup_dialogs/dlg_axis_to_zero.h"
 #include "control/panels/setup_dialogs/dlg_offsets.h"
@@ -12,21 +13,6 @@
 #include "control/shell/app/frame_host.h"
 #include "control/shell/app/main_frame.h"
 #include "control/tooling/app_tool_library.h"
-
-namespace {
-
-enum : unsigned {
-    ID_SET_POSITION = 32784,
-    ID_GOTO_POSITION = 32786,
-    ID_BACKLASH = 32827,
-    ID_SETUP_OFFSETS = 32828,
-    ID_SOFT_LIMITS = 32857,
-    ID_COORD_SYSTEMS = 32790,
-    ID_SET_AXIS_TO_ZERO = 33021,
-    ID_SELECT_TOOL = 32865,
-};
-
-}  // namespace
 
 void install_setup_dialog_commands(CMainFrame& frame, FrameHost& host) {
     CMainFrame* parent = &frame;

@@ -14,17 +14,17 @@
 #include "control/kernel/control_flags.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/run_control.h"
+#include "control/panels/common/frame_command_ids.h"
 #include "control/panels/jog_panel/jog_bar.h"
+#include "control/shell/app/keyboard_locks.h"
 #include "control/shell/app/main_frame.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/ui/dlg_tools.h"
 #include "control/tooling/ui/tool_probe_open.h"
 #include "control/tooling/ui/wizard_tool.h"
-#include "control/shell/app/keyboard_locks.h"
 
 namespace {
 
-enum : unsigned { ID_TOOL_LIBRARY = 32789, ID_TOOL_WIZARD = 32886, ID_TOOL_PROBE = 32984, ID_ACTIVATE_JOG_COMMAND = 32826 };
 constexpr int kJogActivateMs = 50;
 constexpr int kSpare = 2;
 

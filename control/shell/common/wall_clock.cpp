@@ -7,21 +7,21 @@ namespace shell {
 namespace {
 
 std::mutex clock_mutex;
-std::function<std::time_t()> replacement;
+std::function<std::time_t()> replacementClock;
 
 }  // namespace
 
 std::time_t wall_now() {
     {
         std::lock_guard guard(clock_mutex);
-        if (replacement) return replacement();
+        if (replacementClock) return replacementClock();
     }
     return std::time(nullptr);
 }
 
 void set_wall_clock(std::function<std::time_t()> clock) {
     std::lock_guard guard(clock_mutex);
-    replacement = std::move(clock);
+    replacementClock = std::move(clock);
 }
 
 std::tm local_time(std::time_t t) {

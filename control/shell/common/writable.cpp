@@ -8,7 +8,7 @@ namespace shell {
 namespace {
 
 std::mutex check_mutex;
-std::function<bool(const std::filesystem::path&)> replacement;
+std::function<bool(const std::filesystem::path&)> replacementCheck;
 
 }  // namespace
 
@@ -16,14 +16,14 @@ bool folder_writable(const std::filesystem::path& folder) {
     const std::filesystem::path f = folder.empty() ? std::filesystem::path(".") : folder;
     {
         std::lock_guard guard(check_mutex);
-        if (replacement) return replacement(f);
+        if (replacementCheck) return replacementCheck(f);
     }
     return ::access(f.c_str(), W_OK) == 0;
 }
 
 void set_folder_writable_check(std::function<bool(const std::filesystem::path&)> check) {
     std::lock_guard guard(check_mutex);
-    replacement = std::move(check);
+    replacementCheck = std::move(check);
 }
 
 }  // namespace shell

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "control/panels/dialogs/dialog_translation.h"
+#include "control/shell/editor/qt_code_color.h"
 #include "control/shell/language/ini_file.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"
@@ -26,7 +27,6 @@ constexpr std::array<const char*, kOtherColorIndex> kFunctions{
     "Y axis coordinate - incremental", "Z axis coordinate - incremental", "X axis motion coordinate",
     "Y axis motion coordinate", "Z axis motion coordinate"};
 
-QColor to_qcolor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 ColorRef from_qcolor(const QColor& c) { return make_rgb(c.red(), c.green(), c.blue()); }
 
 std::string translated_function(int row) {

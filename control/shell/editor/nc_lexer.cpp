@@ -1,17 +1,12 @@
 #include "control/shell/editor/nc_lexer.h"
 
 #include <Qsci/qsciscintilla.h>
-
 #include <cctype>
 
 #include "control/shell/editor/nc_code_colors.h"
+#include "control/shell/editor/qt_code_color.h"
 
 namespace {
-
-QColor to_qcolor(ColorRef value) {
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
 
 bool is_number_char(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-';

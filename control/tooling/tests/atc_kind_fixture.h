@@ -56,12 +56,4 @@ protected:
     CATC* changer = nullptr;
 };
 
-using Steps = std::vector<std::string>;
-
-inline Steps join(std::initializer_list<Steps> parts) {
-    Steps all;
-    for (const Steps& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 }  // namespace atc_test

@@ -5,7 +5,7 @@
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/tests/atc_kind_fixture.h"
 
-namespace {
+namespace atc_platter_test {
 
 using atc_test::join;
 using atc_test::KindFixture;
@@ -141,7 +141,7 @@ TEST_F(Platter, TheLoadedToolStopsAndRestartsSpindleAndCoolantOnly) {
 
 }  // namespace
 
-namespace {
+namespace atc_platter_test {
 
 TEST_F(Platter, AnEmptyTargetHolderAsksTheOperatorToPlaceTheTool) {
     StartPlatter();

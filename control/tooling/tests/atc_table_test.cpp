@@ -8,7 +8,7 @@
 #include "control/tooling/nextmove_changer_link.h"
 #include "control/tooling/tests/atc_kind_fixture.h"
 
-namespace {
+namespace atc_table_test {
 
 using atc_test::join;
 using atc_test::KindFixture;
@@ -212,7 +212,7 @@ TEST_F(TableCover, WithoutTheLinkTheNextMoveKindStaysInactive) {
 
 }  // namespace
 
-namespace {
+namespace atc_table_test {
 
 TEST_F(Table, ASpindleStopDelayDwellsAfterTheSpindleStopped) {
     StartTable();

@@ -3,6 +3,7 @@
 // engine: a taught ATC.CFG, tools 1-4 in stations 1-4, and a readable trace
 // of the commands a tool change started.
 
+#include <initializer_list>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -15,6 +16,15 @@
 #include "control/tooling/tool_changers.h"
 
 namespace atc_test {
+
+// The steps a changer's trace lists, and a list made of several.
+using Steps = std::vector<std::string>;
+
+inline Steps join(std::initializer_list<Steps> parts) {
+    Steps all;
+    for (const Steps& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
 
 // The handler a test's stepper link turns the platter with (named "turn" in
 // traces like the simulation's).

@@ -4,10 +4,11 @@
 #include "control/shell/common/message_box.h"
 #include "control/tooling/tests/atc_test_support.h"
 
-namespace {
+namespace atc_tool_change_test {
 
 using atc_test::ChangerFixture;
-using Steps = std::vector<std::string>;
+using atc_test::join;
+using atc_test::Steps;
 
 // Putting tool 1 back into station 1 from the spindle (steps 3 to 16).
 const Steps kReturnTool1 = {"G0 X9.5 Y-1", "air",  "up 1",     "G0 Z-3",   "spindle stopped", "G0 X8",
@@ -21,11 +22,6 @@ Steps fetch(int t) {
             "down " + std::to_string(t), "sleep 20", "G0 Z0"};
 }
 Steps drop(Steps steps, std::size_t n) { return Steps(steps.begin() + static_cast<long>(n), steps.end()); }
-Steps join(std::initializer_list<Steps> parts) {
-    Steps all;
-    for (const Steps& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 struct Route {
     const char* name;
@@ -170,7 +166,7 @@ TEST_F(ChangerFixture, VerifyRunsUseTheManualToolChange) {
 
 }  // namespace
 
-namespace {
+namespace atc_tool_change_test {
 
 TEST_F(AtcToolChange, AnUndeterminedSpindleStationCountsAsNone) {
     Load(0);
@@ -183,7 +179,7 @@ TEST_F(AtcToolChange, AnUndeterminedSpindleStationCountsAsNone) {
 
 }  // namespace
 
-namespace {
+namespace atc_tool_change_test {
 
 // The sample mill's Z has its home and its upper limit at 0; the change
 // starts below it and the new tool's length differs from the old one's.

@@ -7,7 +7,7 @@
 #include "control/tooling/tool_height_probe.h"
 #include "control/tooling/tool_library.h"
 
-namespace {
+namespace tool_height_probe_test {
 
 using tooling_test::TempFolder;
 using tooling_test::value;

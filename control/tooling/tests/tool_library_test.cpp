@@ -6,7 +6,7 @@
 #include "control/tooling/tests/tool_test_support.h"
 #include "control/tooling/tool_library.h"
 
-namespace {
+namespace tool_library_test {
 
 using tooling_test::TempFolder;
 using tooling_test::value;

@@ -8,6 +8,7 @@
 #include "control/kernel/control_context.h"
 #include "control/shell/language/translate.h"
 #include "control/tooling/app_tool_library.h"
+#include "control/tooling/atc_context.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/bmp_atc.h"
 #include "control/tooling/ui/popup_palette.h"
@@ -27,11 +28,6 @@ std::string tool_description(int tool) {
     const ControlContext* ctx = ctl_get_context();
     library->GetTool(tool).GetShortDescription(text, ctx && ctx->metric);
     return text;
-}
-
-CATC* changer() {
-    const ControlContext* ctx = ctl_get_context();
-    return ctx ? ctx->toolChanger : nullptr;
 }
 
 }  // namespace
@@ -82,7 +78,7 @@ void CATCPopDownButton::SetDisplayedStation(int station) {
 }
 
 int CATCPopDownButton::OnGetStationTool(int stationPlusOne) {
-    CATC* atc = changer();
+    CATC* atc = atc_changer_of(ctl_get_context());
     const int station = stationPlusOne - 1;
     if (!atc || station < 0 || station >= atc->stationCount) return 0;
     return atc->GetStationTool(station);
@@ -109,7 +105,7 @@ void CATCPopDownButton::mousePressEvent(QMouseEvent* event) {
 
 void CATCPopDownButton::ShowPalette() {
     if (palette_) return;
-    CATC* atc = changer();
+    CATC* atc = atc_changer_of(ctl_get_context());
     palette_ = new CPopupPalette(this, atc ? atc->stationCount : 0);
     pressed_ = true;
     update();
@@ -120,7 +116,7 @@ void CATCPopDownButton::OnStationChosen(int station) {
     palette_ = nullptr;
     pressed_ = false;
     update();
-    CATC* atc = changer();
+    CATC* atc = atc_changer_of(ctl_get_context());
     if (atc && station < atc->stationCount && sendCommand_) sendCommand_(ID_ATC_STATION_FIRST + station);
 }
 

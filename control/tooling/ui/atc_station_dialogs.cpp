@@ -13,31 +13,22 @@
 
 #include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
+#include "control/shell/common/message_box.h"
 #include "control/tooling/app_tool_library.h"
+#include "control/tooling/atc_context.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/bmp_atc.h"
-#include "control/shell/common/message_box.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/make_control.h"
 
 namespace {
-
-CATC* changer() {
-    ControlContext* ctx = ctl_get_context();
-    return ctx ? ctx->toolChanger : nullptr;
-}
-
-QPushButton* button(QWidget* parent, const char* text, int id) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    ui::set_control_id(b, id);
-    return b;
-}
 
 QHBoxLayout* ok_cancel(QWidget* parent, const char* cancelText = "Cancel") {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(button(parent, "OK", 1));
-    row->addWidget(button(parent, cancelText, 2));
+    row->addWidget(ui::make_control<QPushButton>(parent, "OK", 1));
+    row->addWidget(ui::make_control<QPushButton>(parent, cancelText, 2));
     return row;
 }
 
@@ -96,7 +87,7 @@ CDlgATCCfg::CDlgATCCfg(std::vector<int> tools, int current, bool noColletSensor,
     row->addLayout(right);
     layout->addLayout(row);
     auto* buttons = ok_cancel(this);
-    buttons->insertWidget(0, button(this, "&Help", 1280));
+    buttons->insertWidget(0, ui::make_control<QPushButton>(this, "&Help", 1280));
     layout->addLayout(buttons);
     QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { SelectStation(row); });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this] { DeclareInSpindle(); });
@@ -147,7 +138,7 @@ void CDlgATCCfg::DeclareInSpindle() {
 }
 
 void CDlgATCCfg::UpdateEnables() {
-    CATC* atc = changer();
+    CATC* atc = atc_changer_of(ctl_get_context());
     const int collet = atc ? atc->GetColletState() : COLLET_NO_SENSOR;
     noTool_->setEnabled(collet != COLLET_EMPTY);
     inSpindle_->setEnabled(collet != COLLET_EMPTY && combo_->currentIndex() > 0);
@@ -163,7 +154,7 @@ void CDlgATCCfg::Highlight() {
 }
 
 void CDlgATCCfg::accept() {
-    CATC* atc = changer();
+    CATC* atc = atc_changer_of(ctl_get_context());
     if (atc && atc->GetColletState() == COLLET_HOLDING) {
         const int count = static_cast<int>(stationTools.size());
         if (currentStation < 0 || currentStation > count) {
@@ -212,14 +203,14 @@ CDlgATCWait::CDlgATCWait(const std::string& text, int kind, QWidget* parent)
     layout->addWidget(label);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* stop = button(this, "&Stop Waiting", 2);
+    auto* stop = ui::make_control<QPushButton>(this, "&Stop Waiting", 2);
     stop->setAutoDefault(false);
     row->addWidget(stop);
     layout->addLayout(row);
 }
 
 bool CDlgATCWait::Met() const {
-    CATC* atc = changer();
+    CATC* atc = atc_changer_of(ctl_get_context());
     if (!atc) return true;
     if (kind_ == 0) return atc->IsAirPressureOk() != 0;
     if (kind_ == 1) return atc->IsSpindleTurning() == 0;

@@ -13,18 +13,13 @@
 #include "control/shell/common/safe_format.h"
 #include "control/tooling/atc_texts.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/make_control.h"
 
 namespace {
 
 constexpr uint32_t kEstopBit = 0x1;
 constexpr uint32_t kDoorOpenBit = 0x2;
 constexpr uint32_t kDoorOverride = 0x200;
-
-QPushButton* button(QWidget* parent, const char* text, int id) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    ui::set_control_id(b, id);
-    return b;
-}
 
 }  // namespace
 
@@ -38,8 +33,8 @@ CATCWizStep::CATCWizStep(int templateId, ControlContext* ctx, bool insert, QWidg
     layout->addWidget(text_);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    continue_ = button(this, "C&ontinue", 1);
-    cancel_ = button(this, "Cancel", 2);
+    continue_ = ui::make_control<QPushButton>(this, "C&ontinue", 1);
+    cancel_ = ui::make_control<QPushButton>(this, "Cancel", 2);
     row->addWidget(continue_);
     row->addWidget(cancel_);
     layout->addLayout(row);

@@ -17,6 +17,7 @@
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/ui/operate_texts.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/make_control.h"
 
 namespace {
 
@@ -28,18 +29,12 @@ constexpr int kToolInSpindle = 1199, kToolInPosition = 1200, kTurning = 1201, kA
 constexpr const char* kStationError = "Error raising or lowering tool station";
 constexpr const char* kDrawbarError = "Error opening/closing draw bar";
 
-QRadioButton* radio(QWidget* parent, const char* text, int id) {
-    auto* r = new QRadioButton(QString::fromUtf8(text), parent);
-    ui::set_control_id(r, id);
-    return r;
-}
-
 // A pair of radios of their own group (a station or the drawbar).
 QGroupBox* pair(QWidget* parent, const QString& title, const char* a, int idA, const char* b, int idB) {
     auto* box = new QGroupBox(title, parent);
     auto* row = new QVBoxLayout(box);
-    row->addWidget(radio(box, a, idA));
-    row->addWidget(radio(box, b, idB));
+    row->addWidget(ui::make_control<QRadioButton>(box, a, idA));
+    row->addWidget(ui::make_control<QRadioButton>(box, b, idB));
     return box;
 }
 

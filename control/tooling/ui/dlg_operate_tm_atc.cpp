@@ -9,16 +9,11 @@
 
 #include "control/kernel/ctl_functions.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/make_control.h"
 
 namespace {
 
 constexpr int kOpen = 1367, kClose = 1368;
-
-QRadioButton* radio(QWidget* parent, const char* text, int id) {
-    auto* r = new QRadioButton(QString::fromUtf8(text), parent);
-    ui::set_control_id(r, id);
-    return r;
-}
 
 }  // namespace
 
@@ -29,8 +24,8 @@ CDlgOperateTMATC::CDlgOperateTMATC(ControlContext* ctx, QWidget* parent)
     auto* cover = new QGroupBox("Tool Cover", this);
     ui::set_control_id(cover, 1726);
     auto* radios = new QHBoxLayout(cover);
-    radios->addWidget(radio(cover, "&Open", kOpen));
-    radios->addWidget(radio(cover, "&Close", kClose));
+    radios->addWidget(ui::make_control<QRadioButton>(cover, "&Open", kOpen));
+    radios->addWidget(ui::make_control<QRadioButton>(cover, "&Close", kClose));
     layout->addWidget(cover);
     auto* hint = new QLabel("The cover must be closed before a program runs.", this);
     ui::set_control_id(hint, 1724);

@@ -17,6 +17,7 @@
 #include "control/tooling/ui/list_tools.h"
 #include "control/tooling/ui/tool_dialog_texts.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/make_control.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ QLineEdit* value_field(QWidget* parent, int id) {
     ui::set_control_id(edit, id);
     edit->setEnabled(false);  // the values are only shown
     return edit;
-}
-
-QPushButton* button(QWidget* parent, const QString& text, int id) {
-    auto* b = new QPushButton(text, parent);
-    ui::set_control_id(b, id);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLabel* label(QWidget* parent, const char* text, int id = -1) {
@@ -81,8 +75,8 @@ CDlgToolHeightProbe::CDlgToolHeightProbe(std::shared_ptr<CToolLibrary> library, 
     grid->addWidget(value_field(this, kSensorX), 0, 1);
     grid->addWidget(label(this, "Sensor Y:"), 1, 0);
     grid->addWidget(value_field(this, kSensorY), 1, 1);
-    grid->addWidget(button(this, "Teach &Sensor Position", kTeach), 2, 0, 1, 2);
-    grid->addWidget(button(this, "&Goto Sensor Position...", kGoto), 3, 0, 1, 2);
+    grid->addWidget(ui::make_control<QPushButton>(this, "Teach &Sensor Position", kTeach), 2, 0, 1, 2);
+    grid->addWidget(ui::make_control<QPushButton>(this, "&Goto Sensor Position...", kGoto), 3, 0, 1, 2);
     grid->addWidget(label(this, "X Offset:", 1584), 4, 0);
     grid->addWidget(value_field(this, kOffsetX), 4, 1);
     grid->addWidget(label(this, "Y Offset:", 1585), 5, 0);
@@ -91,13 +85,13 @@ CDlgToolHeightProbe::CDlgToolHeightProbe(std::shared_ptr<CToolLibrary> library, 
     grid->addWidget(value_field(this, kAngle), 6, 1);
     grid->addWidget(label(this, "n/a", kNotApplicable), 6, 1);
     grid->addWidget(label(this, "Sensor Offsets Not Defined", kNoOffsets), 7, 0, 1, 2);
-    grid->addWidget(button(this, kOffsetsCaption, kOffsets), 8, 0, 1, 2);
-    grid->addWidget(button(this, kInsertCaption, kInsert), 9, 0, 1, 2);
-    grid->addWidget(button(this, kProbeCaption, kProbe), 10, 0, 1, 2);
-    grid->addWidget(button(this, "Probe &All Tools", kProbeAll), 11, 0, 1, 2);
+    grid->addWidget(ui::make_control<QPushButton>(this, kOffsetsCaption, kOffsets), 8, 0, 1, 2);
+    grid->addWidget(ui::make_control<QPushButton>(this, kInsertCaption, kInsert), 9, 0, 1, 2);
+    grid->addWidget(ui::make_control<QPushButton>(this, kProbeCaption, kProbe), 10, 0, 1, 2);
+    grid->addWidget(ui::make_control<QPushButton>(this, "Probe &All Tools", kProbeAll), 11, 0, 1, 2);
     sensorState_ = label(this, "Sensor open", kSensorPicture);
     grid->addWidget(sensorState_, 12, 0, 1, 2);
-    auto* done = button(this, "&Done", 1);
+    auto* done = ui::make_control<QPushButton>(this, "&Done", 1);
     grid->addWidget(done, 13, 1);
     grid->setRowStretch(14, 1);
     auto* layout = new QHBoxLayout(this);

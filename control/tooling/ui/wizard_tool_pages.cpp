@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kInsertButton = 1242, kRemoveButton = 1277, kLengthLabel = 1273, kLengthField = 1272;
+constexpr int kInsertButton = 1242, kRemoveButton = 1277, kLengthLabel = 1273, kLengthEdit = 1272;
 constexpr int kRunPollMs = 500;   // timer 1329
 constexpr int kJogActivateMs = 50;  // timer 258
 constexpr int kQInsert = 1234, kQRemove = 4321;
@@ -41,7 +41,7 @@ void translate_page(QWidget* page, const char* section) {
     for (QWidget* child : page->findChildren<QWidget*>()) {
         const int id = ui::control_id(child);
         // The length fields of the last page are filled in later.
-        if (id != ui::kNoControlId && id != kLengthLabel && id != kLengthField) ids.push_back(id);
+        if (id != ui::kNoControlId && id != kLengthLabel && id != kLengthEdit) ids.push_back(id);
     }
     translate_dialog(page, section, ids);
 }
@@ -327,7 +327,7 @@ public:
         ui::set_control_id(label_, kLengthLabel);
         layout->addWidget(label_);
         length_ = new QLabel(this);
-        ui::set_control_id(length_, kLengthField);
+        ui::set_control_id(length_, kLengthEdit);
         layout->addWidget(length_);
         more_ = radio(this, layout, "I want to set &more tool heights", false);
         done_ = radio(this, layout, "I'm &done setting up tools, for now", true);

@@ -4,18 +4,12 @@
 #include <cmath>
 
 #include "control/verify/centerline_player.h"
+#include "control/verify/tests/recorder_test_support.h"
 
 namespace {
 
 using namespace verify;
-
-class FixedWindow : public PlayerWindow {
-public:
-    int ClientWidth() const override { return 400; }
-    int ClientHeight() const override { return 300; }
-    void Invalidate(int, int, int, int) override { ++invalidated; }
-    int invalidated = 0;
-};
+using verify_test::FixedWindow;
 
 std::vector<int> corners_touched(const CCenterLinePlayer& player, const VerifySettings& s) {
     const auto corners = stock_corners(s);

@@ -45,6 +45,15 @@ struct Call {
     verify::ToolValues tool;
 };
 
+// A player's window of a fixed size that counts what it was asked to redraw.
+class FixedWindow : public verify::PlayerWindow {
+public:
+    int ClientWidth() const override { return 400; }
+    int ClientHeight() const override { return 300; }
+    void Invalidate(int, int, int, int) override { ++invalidated; }
+    int invalidated = 0;
+};
+
 class LoggingPlayer : public verify::CVerifyPlayer {
 public:
     LoggingPlayer() { SetOpened(true); }

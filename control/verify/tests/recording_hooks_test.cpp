@@ -12,14 +12,8 @@
 namespace {
 
 using namespace verify;
+using verify_test::FixedWindow;
 using verify_test::LoggingPlayer;
-
-class FixedWindow : public PlayerWindow {
-public:
-    int ClientWidth() const override { return 400; }
-    int ClientHeight() const override { return 300; }
-    void Invalidate(int, int, int, int) override {}
-};
 
 // The run host of the program: the window's session records every run.
 struct VerifyHost : HeadlessRunHost {

@@ -19,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace about_test {
 
 struct RecordingPresenter : shell::MessagePresenter {
     int shown = 0;

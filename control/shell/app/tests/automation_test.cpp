@@ -19,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace automation_test {
 
 class FakeHost : public AutomationHost {
 public:

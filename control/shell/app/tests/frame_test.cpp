@@ -31,7 +31,7 @@
 #include "ui/messages/message_ids.h"
 #include "ui/resources/bitmap_registry.h"
 
-namespace {
+namespace frame_test {
 
 namespace fs = std::filesystem;
 using shell::testing::write_text;

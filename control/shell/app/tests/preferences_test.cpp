@@ -21,7 +21,7 @@
 #include "control/shell/common/message_box.h"
 #include "ui/controls/control_id.h"
 
-namespace {
+namespace preferences_test {
 
 class RecordingSink : public PrefsSink {
 public:

@@ -12,7 +12,7 @@
 #include "control/tooling/ui/dlg_operate_sc_atc.h"
 #include "ui/controls/control_id.h"
 
-namespace {
+namespace dlg_operate_sc_atc_test {
 
 using P = CAtcPlatterSC;
 

@@ -16,7 +16,7 @@
 #include "control/tooling/ui/dlg_operate_xm_atc.h"
 #include "ui/controls/control_id.h"
 
-namespace {
+namespace dlg_operate_xm_atc_test {
 
 using Calls = std::vector<std::string>;
 

@@ -17,7 +17,7 @@
 #include "control/tooling/ui/tests/tool_dialog_test_support.h"
 #include "platform/files/tests/test_folder.h"
 
-namespace {
+namespace tool_height_probe_dialog_test {
 
 using namespace tool_dialog_test;
 

@@ -15,7 +15,7 @@
 #include "control/tooling/ui/wizard_tool.h"
 #include "platform/files/tests/test_folder.h"
 
-namespace {
+namespace wizard_tool_test {
 
 using namespace tool_dialog_test;
 
@@ -117,11 +117,11 @@ struct Wizard {
 
 #include <QTest>
 
-bool Wizard::QTest_wait() {
+bool wizard_tool_test::Wizard::QTest_wait() {
     return QTest::qWaitFor([this] { return wizard->button(QWizard::CancelButton)->isEnabled(); }, 3000);
 }
 
-namespace {
+namespace wizard_tool_test {
 
 TEST(WizardTool, FullRunSetsAToolAndFinishSavesWithoutAsking) {
     Wizard w;
