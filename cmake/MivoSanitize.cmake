@@ -1,41 +1,40 @@
-# Sanitizer builds. MIVO_SANITIZE=address builds everything with
-# AddressSanitizer and UndefinedBehaviorSanitizer (leaks included, the first
-# report ends the program); MIVO_SANITIZE=thread with ThreadSanitizer; both are
-# run by scripts/sanitize on the test programs grouped below.
-# MIVO_SANITIZE=fuzzer (clang) adds the fuzz targets of fuzz/, run by scripts/fuzz.
+# Sanitizer builds, run by scripts/sanitize on the test programs grouped below.
+# MIVO_SANITIZE=address: AddressSanitizer and UndefinedBehaviorSanitizer (leaks
+# included, the first report ends the program). Built with clang, the same
+# tree also links the fuzz targets of fuzz/ (run by scripts/fuzz), whose
+# libraries then carry libFuzzer's coverage too: one build serves both stages.
+# MIVO_SANITIZE=thread: ThreadSanitizer.
 
-set(MIVO_SANITIZE "" CACHE STRING "Sanitizer build: empty, address (ASan+UBSan), thread (TSan) or fuzzer (clang, libFuzzer)")
-set_property(CACHE MIVO_SANITIZE PROPERTY STRINGS "" address thread fuzzer)
+set(MIVO_SANITIZE "" CACHE STRING "Sanitizer build: empty, address (ASan+UBSan; with clang also the fuzz targets) or thread (TSan)")
+set_property(CACHE MIVO_SANITIZE PROPERTY STRINGS "" address thread)
 
+set(MIVO_FUZZ OFF)
 if(MIVO_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(MIVO_FUZZ ON)
+  endif()
 elseif(MIVO_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
-elseif(MIVO_SANITIZE STREQUAL "fuzzer")
-  # Coverage for libFuzzer in every library a fuzz target reaches (clang only).
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
 elseif(NOT MIVO_SANITIZE STREQUAL "")
-  message(FATAL_ERROR "MIVO_SANITIZE must be empty, address, thread or fuzzer, not '${MIVO_SANITIZE}'")
+  message(FATAL_ERROR "MIVO_SANITIZE must be empty, address or thread, not '${MIVO_SANITIZE}'")
 endif()
 
-# True when target links Qt, directly or through one of our own libraries.
-function(mivo_links_qt target out)
+# Everything `target` depends on, through our own targets: their links (of
+# any kind, generator expressions unwrapped), what they were made to depend
+# on, aliases resolved. Outside targets (Qt6::Core, GTest::gtest) are listed
+# but not followed.
+function(mivo_reachable target out)
   set(seen "")
   set(queue ${target})
-  set(found FALSE)
-  while(queue AND NOT found)
+  while(queue)
     list(POP_FRONT queue current)
     if(current IN_LIST seen)
       continue()
     endif()
     list(APPEND seen ${current})
-    if(current MATCHES "^Qt[0-9]*::")
-      set(found TRUE)
-      break()
-    endif()
     if(NOT TARGET ${current})
       continue()
     endif()
@@ -52,7 +51,6 @@ function(mivo_links_qt target out)
       get_target_property(deps ${current} ${property})
       if(deps)
         foreach(dep IN LISTS deps)
-          # Link items can be generator expressions such as $<LINK_ONLY:x>.
           string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
           if(NOT dep MATCHES "^\\$<")
             list(APPEND queue ${dep})
@@ -61,7 +59,37 @@ function(mivo_links_qt target out)
       endif()
     endforeach()
   endwhile()
-  set(${out} ${found} PARENT_SCOPE)
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Every library of ours that the fuzz targets reach carries libFuzzer's
+# coverage (counters and comparison tracing); the test programs that link
+# them run with it too, at a small cost, and the rest of the tree without.
+function(mivo_fuzz_coverage)
+  foreach(target IN LISTS ARGN)
+    mivo_reachable(${target} reached)
+    foreach(dep IN LISTS reached)
+      if(NOT TARGET ${dep})
+        continue()
+      endif()
+      get_target_property(imported ${dep} IMPORTED)
+      get_target_property(type ${dep} TYPE)
+      if(NOT imported AND type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+        target_compile_options(${dep} PRIVATE -fsanitize=fuzzer-no-link)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# True when target links Qt, directly or through one of our own libraries.
+function(mivo_links_qt target out)
+  mivo_reachable(${target} reached)
+  list(FILTER reached INCLUDE REGEX "^Qt[0-9]*::")
+  if(reached)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
 endfunction()
 
 # Groups the test programs after every component has been added:
@@ -69,7 +97,7 @@ endfunction()
 #                    configuration objects, broker, bridge, stepping engine ...),
 #                    which the address build runs whole;
 #   mivo_thread_tests the kernel's tests (its run, position and sound threads)
-#                    and the application's tests, whose programs run through
+#                    and the application's tests whose programs run through
 #                    the frame's windows, for the thread build.
 function(mivo_group_tests)
   get_property(tests GLOBAL PROPERTY MIVO_TEST_TARGETS)
@@ -81,7 +109,7 @@ function(mivo_group_tests)
     endif()
   endforeach()
   add_custom_target(mivo_thread_tests)
-  foreach(test IN ITEMS kernel_tests shell_app_tests)
+  foreach(test IN ITEMS kernel_tests shell_app_run_tests)
     if(TARGET ${test})
       add_dependencies(mivo_thread_tests ${test})
     endif()
