@@ -21,9 +21,11 @@ struct EventHub : WaitWake {
     }
 };
 
+// Never destroyed: a thread that outlives main (a detached reader ending its
+// last wait) may still set an event while the program's statics are torn down.
 EventHub& hub() {
-    static EventHub instance;
-    return instance;
+    static EventHub* const instance = new EventHub;
+    return *instance;
 }
 
 }  // namespace

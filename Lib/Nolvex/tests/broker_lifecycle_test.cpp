@@ -12,6 +12,7 @@
 #include "Lib/Nolvex/exports_binding.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
 #include "Lib/Nolvex/tests/run_program.h"
+#include "Lib/Nolvex/turning/interp_records.h"
 #include "hwsim/netctl/testing/free_address.h"
 #include "platform/files/tests/test_folder.h"
 
@@ -90,11 +91,11 @@ TEST_F(BrokerExportsTest, TheLoadStepStartsTheInterpreterOnTheChannel) {
     EXPECT_EQ(e.open(nullptr), 0);
     EXPECT_EQ(e.loaded(), 0);
     auto reset = library.symbol<void (*)(int32_t, int32_t)>("DoExecute_NCChannel_Reset");
-    auto query = library.symbol<const int32_t* (*)(int32_t, int32_t)>("DoQuery_NCChannel_GCodeBuffer");
+    auto query = library.symbol<turning::OutputBuffer* (*)(int32_t, int32_t)>("DoQuery_NCChannel_GCodeBuffer");
     reset(0, 0);
-    const int32_t* recordCount = query(0, 0);
-    ASSERT_NE(recordCount, nullptr);
-    EXPECT_EQ(*recordCount, 0);
+    const turning::OutputBuffer* buffer = query(0, 0);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->recordCount, 0);
     int32_t code = 0;
     EXPECT_EQ(e.request(1, 7, 0, 0, 0, &code), 0);
     EXPECT_EQ(code, 1001) << "no program path: the file cannot be opened";

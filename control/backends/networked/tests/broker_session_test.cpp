@@ -320,7 +320,9 @@ TEST_F(BrokerSession, TheAxisSetUpDecidesHowTheControllerHomes) {
 // than wait for ever (a short refusal, drives still coming on, is ridden out).
 TEST_F(BrokerSession, AHomeTheControllerKeepsRefusingStopsTheRunNamingTheAxis) {
     ASSERT_EQ(broker().WriteByte({2, 0, 0, 2}, 0), 0);  // Y not in use
+    // The broker's threads read this clock too: only the test moves it.
     platform::ManualClock clock(platform::now_ms());
+    clock.drive_from_this_thread();
     platform::set_clock(&clock);
     device->SetModeBit(SC_MODE_STREAMING, true);
     SCQueueItem home;

@@ -1,6 +1,7 @@
 // The high-speed spindle's warm-up on the test clock: the speed limit of a
 // cold spindle, warming, cooling, the periodic saves and what they write,
 // the restart after standing, and the operator's answers.
+#include <cmath>
 #include <ctime>
 
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
