@@ -88,9 +88,20 @@ endfunction()
 
 # mivo_test(name SOURCES ... [DEPS ...] [RESOURCE_LOCK name])
 # A GoogleTest program whose cases are listed to CTest one by one. Cases of
-# programs that share a RESOURCE_LOCK never run at the same time.
+# programs that share a RESOURCE_LOCK never run at the same time. A folder
+# has one test program (one free of Qt and one for its windows where it has
+# both, since the address-sanitizer stage runs only the first): its
+# sub-folders name the same program, and their sources and libraries join it.
 function(mivo_test name)
   cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
+  if(TARGET ${name})
+    if(ARG_RESOURCE_LOCK)
+      message(FATAL_ERROR "mivo_test(${name}): a resource lock is given where the program is first named")
+    endif()
+    target_sources(${name} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    return()
+  endif()
   set(lock "")
   if(ARG_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})

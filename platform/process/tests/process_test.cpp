@@ -109,7 +109,7 @@ TEST_F(ProcessTest, BareProgramNameIsFoundInPath) {
 }
 
 TEST(RunningProcess, KnowsItsExecutableAndFolder) {
-  EXPECT_EQ(executable_path().filename(), "platform_process_tests");
+  EXPECT_EQ(executable_path().filename(), "platform_tests");
   EXPECT_TRUE(executable_path().is_absolute());
   EXPECT_EQ(executable_folder(), executable_path().parent_path());
   EXPECT_TRUE(fs::exists(helper())) << "helper programs sit beside the program";
