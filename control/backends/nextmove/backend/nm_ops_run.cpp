@@ -63,8 +63,7 @@ int nm_ctl_begin_run(ControlContext* ctx) {
     kernel_services().exec.setBackendTypes(ctx, nm_backend_types());
     record->messageCounter = 1;
     record->savedCounter = 0;
-    device->ClearPendingCompletions();
-    device->ResetQueue();
+    device->ResetQueueForRun();
     record->previousKnown = 0;
     record->exactStopNesting = 0;
     if (!ctx->HasRunFlags(RUN_VERIFY | RUN_MDI) && !ctx->estimating) {

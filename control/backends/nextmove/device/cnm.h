@@ -225,6 +225,8 @@ public:
     void FlushQueue();
     void RestoreQueues();
     void ResetQueue();
+    // The queue and the completion count a run starts from, both empty.
+    void ResetQueueForRun();
     void Stop(bool immediate);
     void Abort();
     void StopMotion();

@@ -77,6 +77,18 @@ void CNM::ResetQueue() {
     goPending_ = 0;
 }
 
+// Both are cleared in one hold of the queue's lock, the lock under which the
+// poll cycle retires entries and counts their completions. Cleared one after
+// the other, a cycle that took the lock in between would count an entry from
+// before the run (the spindle speed the start-up queued) after the count was
+// cleared; every node of the run would then finish on the completion of the
+// entry before its own, a move as soon as it was sent.
+void CNM::ResetQueueForRun() {
+    std::lock_guard queue(queueLock_);
+    ResetQueue();
+    completed_ = 0;
+}
+
 void CNM::RequestHold(bool feed_hold) {
     std::lock_guard queue(queueLock_);
     std::lock_guard pause(pauseLock_);

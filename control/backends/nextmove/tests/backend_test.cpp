@@ -1,8 +1,14 @@
 // The NextMove back-end's own decisions: the StopCode of several faults, the
 // minimum execution time, message identifiers, blending and its settings.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "control/backends/nextmove/backend/nm_atc4_station.h"
 #include "control/backends/nextmove/backend/nm_handlers.h"
@@ -10,6 +16,7 @@
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_records.h"
 #include "control/kernel/command_transforms.h"
+#include "platform/testing/eventually.h"
 
 namespace nextmove::testing {
 namespace {
@@ -180,6 +187,47 @@ TEST_F(CardInContext, SkipMoveMeetingItsInputFinishesWithItsOwnCompletion) {
     EXPECT_EQ(d.CompletedCount(), 0);  // nothing left over for the next node
     EXPECT_EQ(ctx_.stopCode, STOP_NONE);
     block_free(skip);
+}
+
+// True while the thread waits in the kernel (for a lock here), as the
+// kernel reports the thread's state.
+bool thread_waits(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto name_end = text.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
+}
+
+// A poll cycle that holds the queue from before the run begins until after
+// it retired an entry of before the run (the spindle speed the start-up
+// queued) counts no completion for the run: the run's first node waits for
+// its own entry instead of finishing on that one.
+TEST_F(CardInContext, RunBeginningDuringAPollCycleKeepsNoCompletionFromBefore) {
+    CNM& d = device_in_context();
+    ASSERT_TRUE(d.QueueSpindleSpeed(1000));
+    std::atomic<pid_t> runThread{0};
+    int begun = -1;
+    {
+        std::jthread run;  // joined after the lock below is left
+        // The test thread plays the poll thread: it holds the queue's lock
+        // before the run begins, as a cycle under way does.
+        std::unique_lock cycle(d.QueueLock());
+        run = std::jthread([&] {
+            runThread = static_cast<pid_t>(::syscall(SYS_gettid));
+            begun = nm_ctl_begin_run(&ctx_);
+        });
+        // The run has done what it does without the lock and waits for it.
+        ASSERT_TRUE(platform::testing::eventually([&] { return runThread != 0 && thread_waits(runThread); }));
+        d.PollCycle();  // the same cycle goes on and retires the speed entry
+        EXPECT_EQ(d.QueueCount(), 0);
+    }
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(d.CompletedCount(), 0);
+    ASSERT_TRUE(d.QueueLineMark(0));
+    EXPECT_EQ(nm_poll_step(&ctx_), 0);  // the mark has not passed yet
+    d.PollCycle();
+    EXPECT_EQ(nm_poll_step(&ctx_), 1);
+    nm_ctl_end_run(&ctx_);
 }
 
 using Settings = DeviceTest;

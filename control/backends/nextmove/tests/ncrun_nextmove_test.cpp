@@ -87,9 +87,9 @@ TEST(NcrunSkipMove, RunsToItsEndWhenTheInputStaysOff) {
     const Result run = ncrun("--config " + kNextMoveMill + " --controller --trace " +
                              program("control/backends/nextmove/tests/programs/skip_move.nc"));
     EXPECT_EQ(run.status, 0) << run.out;
-    // X2 is reached from where the first skip move ended (Y -1.5); the
-    // sample may fall on line 5's end or on line 6's start, by the load.
-    EXPECT_NE(run.out.find(" 2.0000 -1.5000 0.0000\n"), std::string::npos) << run.out;
+    // X2 is reached from where the first skip move ended (Y -1.5), and is
+    // read back when line 5 ends.
+    EXPECT_NE(run.out.find("\n5 2.0000 -1.5000 0.0000\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Normal Program Stop"), std::string::npos) << run.out;
 }
 
