@@ -5,8 +5,13 @@ if(MIVO_CCACHE)
   # With precompiled headers (cmake/MivoPch.cmake) ccache must not refuse the
   # compiles that use them: their header is made in the build tree (fresh
   # times) and defines __DATE__/__TIME__ and macros ccache cannot see.
+  # Paths below the top of the tree are compared from there, and a compile's
+  # folder is not compared: another checkout of the same sources (a CI run's
+  # fresh clone) finds the same results. Debug information then names the
+  # folder of the checkout that compiled first.
   set(launcher ${CMAKE_COMMAND} -E env
-    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${MIVO_CCACHE})
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true ${MIVO_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
@@ -60,19 +65,6 @@ function(mivo_library name)
   mivo_warnings(${name})
 endfunction()
 
-option(MIVO_UNITY "Compile every target in combined batches of sources" ON)
-
-# Every target compiles as a few combined sources of up to sixteen files each,
-# which parse the shared headers once per batch, not once per file: a third to
-# a fifth of the compile time. The files of a batch share one anonymous
-# namespace, so file-local helpers of the same name in two files of a target
-# clash; they are named for what they do, or shared from one header (a clash
-# is a compile error, never a silent change).
-if(MIVO_UNITY)
-  set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
-endif()
-
 option(MIVO_UNOPTIMIZED_TESTS "Compile the test programs' own sources without optimisation" ON)
 
 # The test programs' own code is set-up, calls and checks: optimising it costs
@@ -116,5 +108,7 @@ function(mivo_test name)
   # test list that includes itself after a re-configure.
   gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 30
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "unit:${name}" ${lock})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "MIVO_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}"
+               LABELS "unit:${name}" ${lock})
 endfunction()
