@@ -1,0 +1,222 @@
+// The headless runner as its users call it: golden traces of small NC
+// programs, the estimate, and its answers to bad arguments.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "control/kernel/tests/control_test_support.h"
+
+#if defined(NCRUN_PATH) && defined(GOLDEN_DIR)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NcrunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& arg) { return "'" + arg + "'"; }
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class NcrunTest : public ::testing::Test {
+protected:
+    NcrunResult Run(const std::string& args) {
+        // A runner that never exits is ended, and fails with 124.
+        const std::string command = "timeout 60 " + std::string(NCRUN_PATH) + " " + args + " 2>" + quoted(folder.file("stderr"));
+        NcrunResult result;
+        std::FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return result;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = folder.read("stderr");
+        return result;
+    }
+    std::string Program(const std::string& text) {
+        folder.write("program.nc", text);
+        return quoted(folder.file("program.nc"));
+    }
+
+    control_test::TempFolder folder;
+};
+
+// A program of the golden folder run with an option, its output compared
+// with the file of the same name beside it.
+class GoldenTest : public NcrunTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void ExpectGolden(const std::string& option, const std::string& extension) {
+        const fs::path program = fs::path(GOLDEN_DIR) / (std::string(GetParam()) + ".nc");
+        const std::string expected = read_file(fs::path(GOLDEN_DIR) / (std::string(GetParam()) + extension));
+        ASSERT_FALSE(expected.empty());
+        const NcrunResult result = Run(option + " " + quoted(program.string()));
+        EXPECT_EQ(result.out, expected);
+        const bool normal = expected.ends_with("Normal Program Stop\n");
+        EXPECT_EQ(result.status, normal ? 0 : 1);
+        EXPECT_EQ(result.err, "");
+    }
+};
+
+class GoldenTraceTest : public GoldenTest {};
+
+TEST_P(GoldenTraceTest, TheTraceOfTheProgramIsTheOneBesideIt) { ExpectGolden("--trace", ".trace"); }
+
+INSTANTIATE_TEST_SUITE_P(Programs, GoldenTraceTest,
+                         ::testing::Values("lines", "arcs", "subprograms", "error", "arcs_many", "macros"));
+
+class GoldenEstimateTest : public GoldenTest {};
+
+// Every arc, chord and macro value counts toward the figures: a change in how
+// they are reached must not move them by a second.
+TEST_P(GoldenEstimateTest, TheEstimateOfTheProgramIsTheOneBesideIt) { ExpectGolden("--estimate", ".estimate"); }
+
+INSTANTIATE_TEST_SUITE_P(Programs, GoldenEstimateTest, ::testing::Values("arcs_many", "macros"));
+
+TEST_F(NcrunTest, TheEstimateOfNinetySecondsOfMovesReadsOneMinuteThirty) {
+    const NcrunResult result = Run("--estimate " + Program("G90 G20\nG1 X10 F10\nG1 X15\nM2\n"));
+    EXPECT_EQ(result.out,
+              "Estimated Time (HH:MM:SS): 00:01:30\n"
+              "Estimated Distance (in): 15\n"
+              "Normal Program Stop\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(NcrunTest, AFourAxisMachineTracesItsFourthAxisToo) {
+    const fs::path sample = fs::path(MIVO_DATA_DIR) / "+SimMill3/#SIM0001";
+    fs::create_directory(folder.path() / "mill4");
+    fs::copy_file(sample / "Machine.COD", folder.path() / "mill4" / "Machine.COD");
+    std::string config = read_file(sample / "MachineSim.cfg");
+    config.replace(config.find("NumAxes=3"), 9, "NumAxes=4");
+    config += "\n[Axis3]\nID=A\nStroke=360\nSoftLimNeg=-360\nSoftLimPos=360\n";
+    folder.write("mill4/MachineSim.cfg", config);
+    const NcrunResult result = Run("--trace --config " + quoted(folder.file("mill4")) + " " + Program("G0 X1\nM2\n"));
+    EXPECT_EQ(result.out, "1 1.0000 0.0000 0.0000 0.0000\nNormal Program Stop\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(NcrunTest, AFolderWithOnlyItsBaseAndOptionsIsBuiltBeforeItRuns) {
+    const fs::path sample = fs::path(MIVO_DATA_DIR) / "+SimMill3/#SIM0001";
+    const fs::path mill = folder.path() / "mill";
+    fs::create_directories(mill);
+    for (const char* name : {"Machine.COD", "Machine.mcf", "Tools.INI"}) fs::copy_file(sample / name, mill / name);
+    fs::copy(sample / "Options", mill / "Options");
+    const NcrunResult result = Run("--trace --config " + quoted(mill.string()) + " " + Program("G0 X1\nM2\n"));
+    EXPECT_EQ(result.out, "1 1.0000 0.0000 0.0000\nNormal Program Stop\n") << result.err;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(mill / "Machine.cfg"), read_file(sample / "Machine.cfg"));
+    EXPECT_EQ(read_file(mill / "MachineSim.cfg"), read_file(sample / "MachineSim.cfg"));
+}
+
+// Only 127 characters of a line are read: a longer line must stop the run
+// on that line, never run its cut text (X1.2345 cut to X1.234).
+TEST_F(NcrunTest, ALineLongerThan127CharactersStopsTheRunNamingTheLine) {
+    const std::string straddling = "G1" + std::string(119, ' ') + "X1.2345";  // 128 characters
+    const NcrunResult result = Run("--trace " + Program("G90 G20 F10\n" + straddling + "\nM2\n"));
+    EXPECT_EQ(result.out, "Error at line 2, column 128\nLine longer than 127 characters\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(NcrunTest, ALineOfExactly127CharactersRunsWhole) {
+    const std::string exact = "G1" + std::string(118, ' ') + "X1.2345";  // 127 characters, CR LF ends
+    const NcrunResult result = Run("--trace " + Program("G90 G20 F10\r\n" + exact + "\r\nM2\r\n"));
+    EXPECT_EQ(result.out, "2 1.2345 0.0000 0.0000\nNormal Program Stop\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+// The sub-program scan passes over long stretches without labels or
+// returns: what lies beyond them is still found, in either case, and a
+// return to a missing label far down still stops the run on its line.
+TEST_F(NcrunTest, LabelsAndReturnsBeyondLongPlainStretchesAreFound) {
+    const auto plain = [](int lines) {
+        std::string text;
+        for (int i = 0; i < lines; ++i) text += "G0 X0.5\n";
+        return text;
+    };
+    const struct {
+        std::string program, out;
+        int status;
+    } cases[] = {
+        {"G90 G20\nM98 P100\nM98 P200\nM30\n" + plain(3000) + "o100\nG0 X2\nm99\n" + plain(2100) +
+             "O200\nG0 Y3\nM99\n",
+         "3006 2.0000 0.0000 0.0000\n5109 2.0000 3.0000 0.0000\nNormal Program Stop\n", 0},
+        {"G90 G20\nG0 X1\nM30\n" + plain(4100) + "M99 P77\n" + plain(10),
+         "Error at line 4104, column 5\nGOTO Destination Not Found\n", 1},
+    };
+    for (const auto& c : cases) {
+        const NcrunResult result = Run("--trace " + Program(c.program));
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.status, c.status);
+    }
+}
+
+TEST_F(NcrunTest, AProgramThatPlaysASoundEnds) {
+    const NcrunResult result = Run("--trace " + Program("M71 (x.wav)\nM2\n"));
+    EXPECT_EQ(result.out, "Normal Program Stop\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+// Nobody can set an input here: the wait is passed with a warning naming the
+// line and the input, and the moves after it are traced.
+TEST_F(NcrunTest, AWaitForAnInputIsPassedWithAWarning) {
+    const NcrunResult result = Run("--trace " + Program("G0 X1\nM66 H3\nG0 X2\nM2\n"));
+    EXPECT_EQ(result.out, "1 1.0000 0.0000 0.0000\n3 2.0000 0.0000 0.0000\nNormal Program Stop\n");
+    EXPECT_EQ(result.err, "ncrun: warning: line 2 waits for input #3 to go on; taken as reached\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+// Nobody answers the operator of the machine either: the manual tool
+// change's prompt is answered with a warning naming the line and the prompt.
+TEST_F(NcrunTest, AnOperatorsPromptIsAnsweredWithAWarning) {
+    const NcrunResult result = Run("--controller " + Program("G0 X1\nM6 T2\nG0 X2\nM2\n"));
+    EXPECT_EQ(result.out, "Normal Program Stop\n");
+    EXPECT_NE(result.err.find("ncrun: warning: line 2 asks the operator: \"Insert Tool 2 now\"; taken as answered\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.status, 0);
+}
+
+struct BadCall {
+    const char* args;
+    const char* message;
+};
+
+class NcrunArgumentsTest : public NcrunTest, public ::testing::WithParamInterface<BadCall> {};
+
+TEST_P(NcrunArgumentsTest, BadArgumentsAndConfigurationsExitWithTwoAndSayWhy) {
+    std::string args = GetParam().args;
+    for (std::size_t at; (at = args.find("PROGRAM")) != std::string::npos;) args.replace(at, 7, Program("M2\n"));
+    for (std::size_t at; (at = args.find("TMP")) != std::string::npos;) args.replace(at, 3, folder.path().string());
+    const NcrunResult result = Run(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, NcrunArgumentsTest,
+    ::testing::Values(BadCall{"", "no PROGRAM given"}, BadCall{"--fast PROGRAM", "unknown option --fast"},
+                      BadCall{"PROGRAM PROGRAM", "only one PROGRAM"}, BadCall{"PROGRAM --config", "--config needs a folder"},
+                      BadCall{"--config TMP/nowhere PROGRAM", "nowhere\" does not exist"},
+                      BadCall{"--config TMP PROGRAM", "no machine configuration"},
+                      BadCall{"TMP/missing.nc", "cannot open"},
+                      BadCall{"--controller --speed 0 PROGRAM", "--speed needs a factor above 0"},
+                      BadCall{"--controller --speed", "--speed needs a factor"},
+                      BadCall{"--speed 10 PROGRAM", "--speed applies to a run on the controller"}));
+
+}  // namespace
+
+#endif
