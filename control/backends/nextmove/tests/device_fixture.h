@@ -17,7 +17,7 @@
 #include "control/kernel/core/settings_service.h"
 #include "control/nextmove/wire/frame.h"
 #include "control/services/testing/recording_presenter.h"
-#include "hwsim/nextmove/tests/card_fixture.h"
+#include "hwsim/nextmove/testing/card_fixture.h"
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"
 #include "platform/profile/profile.h"

@@ -11,7 +11,7 @@
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/tests/machine_run_fixture.h"
 #include "control/services/common/message_box.h"
-#include "hwsim/nextmove/tests/card_fixture.h"
+#include "hwsim/nextmove/testing/card_fixture.h"
 #include "platform/testing/eventually.h"
 
 namespace nextmove::testing {
