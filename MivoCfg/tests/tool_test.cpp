@@ -6,27 +6,17 @@
 
 #include "MivoCfg/tests/temp_folder.h"
 #include "platform/process/self.h"
+#include "platform/testing/run_command.h"
 
 namespace mivocfg {
 namespace {
 
 using testing::TempFolder;
 
-struct ToolRun {
-  std::string output;
-  int status;
-};
+using ToolRun = platform::test::CommandRun;
 
 ToolRun run_tool(const std::string& arguments) {
-  const std::string command = (platform::executable_folder() / "mivocfg").string() + " " + arguments + " 2>&1";
-  ToolRun run{{}, -1};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[256];
-  while (const size_t got = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return platform::test::run_command((platform::executable_folder() / "mivocfg").string() + " " + arguments + " 2>&1");
 }
 
 TEST(CfgTool, CallsMembersByNameInOneObject) {

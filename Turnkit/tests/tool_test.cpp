@@ -6,7 +6,7 @@
 
 #include "platform/files/tests/test_folder.h"
 #include "platform/process/self.h"
-#include "platform/process/tests/run_command.h"
+#include "platform/testing/run_command.h"
 
 namespace turnkit {
 namespace {

@@ -15,6 +15,7 @@
 #include "Lib/Pontiro/tests/link_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/process/process.h"
+#include "platform/testing/run_command.h"
 
 namespace pontiro::testing {
 namespace {
@@ -104,16 +105,9 @@ TEST(PontiroExportsTest, TheLoadedLibraryReachesTheController) {
 
 // Runs pontiroctl with fixed arguments; its exit code and its output.
 std::pair<int, std::string> pontiroctl(const std::string& arguments) {
-    const std::string command = "'" + (kBin / "pontiroctl").string() + "' " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, {}};
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    const auto run = platform::test::run_command(platform::test::shell_quoted((kBin / "pontiroctl").string()) + " " +
+                                                 arguments + " 2>&1");
+    return {run.status, run.output};
 }
 
 TEST(PontiroctlTest, ConnectsReadsWritesAndFlashesARunningNetctl) {

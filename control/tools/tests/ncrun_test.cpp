@@ -10,6 +10,7 @@
 #include <string>
 
 #include "control/kernel/tests/control_test_support.h"
+#include "platform/testing/run_command.h"
 
 #if defined(NCRUN_PATH) && defined(GOLDEN_DIR)
 
@@ -17,13 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct NcrunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using NcrunResult = platform::test::ToolRun;
 
-std::string quoted(const std::string& arg) { return "'" + arg + "'"; }
+std::string quoted(const std::string& arg) { return platform::test::shell_quoted(arg); }
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,18 +31,9 @@ std::string read_file(const fs::path& path) {
 
 class NcrunTest : public ::testing::Test {
 protected:
+    // A runner that never exits is ended, and fails with 124.
     NcrunResult Run(const std::string& args) {
-        // A runner that never exits is ended, and fails with 124.
-        const std::string command = "timeout 60 " + std::string(NCRUN_PATH) + " " + args + " 2>" + quoted(folder.file("stderr"));
-        NcrunResult result;
-        std::FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return result;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = folder.read("stderr");
-        return result;
+        return platform::test::run_tool(NCRUN_PATH, args, {.seconds = 60, .environment = {}, .keepErrors = true});
     }
     std::string Program(const std::string& text) {
         folder.write("program.nc", text);

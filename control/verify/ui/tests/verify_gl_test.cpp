@@ -14,6 +14,7 @@
 #include "control/verify/ui/picture_render.h"
 #include "control/verify/ui/verify_frame.h"
 #include "platform/profile/profile_file.h"
+#include "platform/testing/run_command.h"
 
 namespace {
 
@@ -71,9 +72,9 @@ protected:
     // The demonstration program's run (ncrun --record) in the view's recorder.
     void RecordDemonstration() {
         const std::string recording = folder.File("demo.ncp");
-        const std::string command =
-            std::string(NCRUN_PATH) + " --record " + recording + " " + DEMO_PROGRAM + " >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        const auto run = platform::test::run_tool(
+            NCRUN_PATH, "--record " + platform::test::shell_quoted(recording) + " " + platform::test::shell_quoted(DEMO_PROGRAM));
+        ASSERT_EQ(run.status, 0);
         CFileRecorder source(nullptr, recording, true);
         ASSERT_EQ(source.OpenExisting(), 1);
         std::lock_guard guard(Session().Lock());
