@@ -6,6 +6,7 @@
 #include "control/kernel/atc.h"
 #include "control/kernel/backend_registry.h"
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
 #include "control/kernel/kernel_services.h"

@@ -1,4 +1,5 @@
 // Inputs, outputs and machine functions.
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
 #include "control/kernel/kernel_services.h"

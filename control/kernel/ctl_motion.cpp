@@ -1,6 +1,7 @@
 // Motion, positions, offsets and their publication.
 #include <cmath>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
 #include "control/kernel/kernel_services.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "control/kernel/atc.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
 #include "control/kernel/kernel_services.h"

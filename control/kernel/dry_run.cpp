@@ -5,6 +5,7 @@
 
 #include "control/kernel/command_records.h"
 #include "control/kernel/command_transforms.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 

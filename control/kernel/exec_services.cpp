@@ -10,6 +10,7 @@
 #include "control/kernel/sound_thread.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/interp_context.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/parse_context.h"
 

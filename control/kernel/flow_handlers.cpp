@@ -1,6 +1,7 @@
 // The look-ahead handling of calls, returns, jumps and repeats, and the
 // input jump that waits for its execution.
 #include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/interp_context.h"

@@ -5,6 +5,7 @@
 
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/comp_stage.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/interp_errors.h"

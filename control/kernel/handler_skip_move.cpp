@@ -1,6 +1,7 @@
 // The skip move: a feed move that ends early when an input reaches a level,
 // optionally continuing the program at a label.
 #include "control/kernel/command_handlers.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/handler_support.h"
 

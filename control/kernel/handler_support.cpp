@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <string_view>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/lookahead.h"

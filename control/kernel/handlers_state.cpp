@@ -2,6 +2,7 @@
 // units, the current line, flags and the tool selection.
 #include "control/kernel/atc.h"
 #include "control/kernel/command_handlers.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/interp_errors.h"

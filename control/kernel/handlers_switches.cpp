@@ -1,6 +1,7 @@
 // Handlers that switch outputs and the spindle through the generic
 // controller functions.
 #include "control/kernel/command_handlers.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/interp_context.h"

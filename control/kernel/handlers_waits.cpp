@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/kernel/command_handlers.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/kernel_services.h"

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "control/kernel/chain.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/emulation_screen.h"
 #include "control/kernel/run_control.h"

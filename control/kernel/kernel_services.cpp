@@ -1,3 +1,4 @@
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 
 #include "control/kernel/command_records.h"

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/ts_edit.h"
 #include "control/kernel/ts_file.h"

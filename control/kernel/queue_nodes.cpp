@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
 #include "control/kernel/exec_engine.h"

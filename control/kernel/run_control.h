@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/control_context.h"
-
+struct ControlContext;
 class RunDocument;
 struct KernelServices;
 

@@ -1,4 +1,5 @@
 // MDI runs: a few typed or generated lines run from the spare program text.
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/program_text.h"
 #include "control/kernel/run_control.h"

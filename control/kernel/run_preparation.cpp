@@ -7,6 +7,7 @@
 #include "control/kernel/atc.h"
 #include "control/kernel/command_records.h"
 #include "control/kernel/command_transforms.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
 #include "control/kernel/dry_run.h"

@@ -1,4 +1,5 @@
 // Runs and verifications of a program document.
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/run_control.h"

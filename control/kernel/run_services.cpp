@@ -1,6 +1,7 @@
 // Run control takes the places kept for it in the kernel's service table.
 #include "control/kernel/chain.h"
 #include "control/kernel/home_sequence.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/motion_queue.h"
 #include "control/kernel/program_flow.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/run_control.h"
 #include "control/kernel/run_host.h"

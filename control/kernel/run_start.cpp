@@ -1,6 +1,7 @@
 // The start of a run and its end, both on the user-interface thread.
 #include <mutex>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/emulation_screen.h"
 #include "control/kernel/interp_errors.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "platform/time/clock.h"
 

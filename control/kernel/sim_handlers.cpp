@@ -1,6 +1,7 @@
 // The simulation's command handlers: moves, outputs, the spindle and the
 // 3D view's values.
 #include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/machine_view.h"

@@ -6,6 +6,7 @@
 
 #include "control/kernel/atc.h"
 #include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/machine_view.h"

@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/limit_checks.h"
 #include "control/kernel/sim_backend.h"

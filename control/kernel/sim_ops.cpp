@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/sim_backend.h"

@@ -6,6 +6,7 @@
 
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/interp_context.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/program_flow.h"
 #include "control/kernel/program_text.h"

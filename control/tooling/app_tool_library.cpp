@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/tooling/tool_library.h"
 

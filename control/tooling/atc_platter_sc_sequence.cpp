@@ -6,6 +6,7 @@
 // operator insert or remove a tool by hand.
 #include "control/kernel/atc.h"
 #include "control/kernel/handler_support.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/shell/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"

@@ -7,6 +7,7 @@
 #include "control/kernel/atc.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/handler_support.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/motion_queue.h"
 #include "control/kernel/node_list.h"

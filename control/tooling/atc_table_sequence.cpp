@@ -9,6 +9,7 @@
 
 #include "control/kernel/atc.h"
 #include "control/kernel/handler_support.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/stop_codes.h"
 #include "control/kernel/tool_change_gate.h"

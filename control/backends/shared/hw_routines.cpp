@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 

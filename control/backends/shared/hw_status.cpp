@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 
 int hw_stop_code_for_faults(uint32_t faults, std::span<const HwFaultStop> order) {

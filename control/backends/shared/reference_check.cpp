@@ -4,6 +4,7 @@
 
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_records.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/interp_errors.h"
 #include "control/kernel/kernel_services.h"

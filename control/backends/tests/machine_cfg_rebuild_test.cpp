@@ -12,6 +12,7 @@
 #include "MivoCfg/class_ids.h"
 #include "control/backends/machine_cfg_rebuild.h"
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/shell/common/message_box.h"

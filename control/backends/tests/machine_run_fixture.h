@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/headless_run_host.h"
 #include "control/kernel/motion_queue.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/settings_service.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/kernel/tests/sample_data.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_services.h"
 #include "control/kernel/headless_run_host.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "control/backends/machine_cfg_rebuild.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_services.h"
 #include "control/kernel/kernel_services.h"

@@ -10,6 +10,7 @@
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/atc.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/program_text.h"
 #include "control/kernel/run_control.h"

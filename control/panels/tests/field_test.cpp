@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/control.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/fields/field_text.h"

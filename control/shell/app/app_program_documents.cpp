@@ -8,6 +8,7 @@
 
 #include "control/kernel/chain.h"
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/program_text.h"
 #include "control/panels/run_bar/dlg_msg.h"

@@ -6,6 +6,7 @@
 
 #include "control/kernel/chain.h"
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/sound_audio.h"

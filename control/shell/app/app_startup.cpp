@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/sound_audio.h"
 #include "control/kernel/sound_thread.h"

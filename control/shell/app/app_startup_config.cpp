@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "control/kernel/geometry.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/settings_service.h"
 #include "control/shell/app/wvdr32_app.h"

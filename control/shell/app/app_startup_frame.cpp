@@ -8,6 +8,7 @@
 
 #include "control/kernel/control.h"
 #include "control/kernel/exec_services.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/run_control.h"
 #include "control/kernel/settings_service.h"

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "control/backends/machine_cfg_rebuild.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/shell/app/tool_library_port.h"
 #include "control/shell/app/wvdr32_app.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/settings_service.h"
 #include "control/panels/frame/dlg_ctl_init.h"

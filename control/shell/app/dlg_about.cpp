@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/panels/buttons/list_and_links.h"
 #include "control/shell/cmdline/process_start.h"

@@ -9,6 +9,7 @@
 #include <QIcon>
 
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/settings_service.h"
 #include "control/panels/dialogs/qt_message_presenter.h"

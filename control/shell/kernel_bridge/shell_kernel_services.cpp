@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/shell/cmdline/saved_argv.h"
 #include "control/shell/extensions/extension_host.h"

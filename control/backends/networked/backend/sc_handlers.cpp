@@ -5,6 +5,7 @@
 #include "control/backends/shared/hw_queue_handlers.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/block_list.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/handler_support.h"

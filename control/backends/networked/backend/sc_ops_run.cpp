@@ -7,6 +7,7 @@
 #include "control/backends/shared/hw_routines.h"
 #include "control/backends/shared/hw_status.h"
 #include "control/kernel/command_transforms.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/kernel_services.h"

@@ -5,6 +5,7 @@
 // never finishes a later one.
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/kernel/command_handlers.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/program_flow.h"
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "control/kernel/block_list.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/handler_support.h"

@@ -3,6 +3,7 @@
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/kernel/atc.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/settings_service.h"

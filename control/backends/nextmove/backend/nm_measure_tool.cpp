@@ -12,6 +12,7 @@
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/nextmove/backend/nm_probe.h"
 #include "control/kernel/coord_transforms.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/handler_support.h"

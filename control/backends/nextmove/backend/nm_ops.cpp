@@ -8,6 +8,7 @@
 #include "control/backends/nextmove/device/nm_config_loader.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/backend_registry.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/kernel_services.h"

@@ -5,6 +5,7 @@
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/kernel/atc.h"
 #include "control/kernel/command_transforms.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/kernel_services.h"

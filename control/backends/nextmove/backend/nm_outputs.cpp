@@ -5,6 +5,7 @@
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_spindle_fault.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/shell/common/message_box.h"

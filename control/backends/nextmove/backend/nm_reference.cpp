@@ -10,6 +10,7 @@
 #include "control/backends/shared/hw_reference_state.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_handlers.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/geometry.h"

@@ -4,6 +4,7 @@
 // user-interface thread while the run thread polls for the answer).
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
 #include "control/kernel/atc.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/lookahead.h"

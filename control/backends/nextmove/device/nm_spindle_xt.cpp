@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/lookahead.h"
 #include "control/kernel/settings_service.h"

@@ -5,6 +5,7 @@
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/stepper/device/pv_config_loader.h"
 #include "control/kernel/backend_registry.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/lookahead.h"

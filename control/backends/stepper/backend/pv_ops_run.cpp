@@ -8,6 +8,7 @@
 #include "control/backends/shared/hw_direct_move.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/command_transforms.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/kernel_services.h"

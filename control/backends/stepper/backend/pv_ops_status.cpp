@@ -3,6 +3,7 @@
 
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/shared/hw_status.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/tooling/atc_operator.h"
 #include "control/kernel/kernel_services.h"

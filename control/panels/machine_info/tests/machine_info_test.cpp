@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/control.h"
 #include "control/kernel/program_text.h"
 #include "control/panels/machine_info/machine_info_text.h"
 #include "control/panels/machine_info/machine_info_view.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "control/kernel/control.h"
 #include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
 #include "control/kernel/program_text.h"
 #include "control/kernel/queue_target.h"
 #include "control/panels/observers/info_manager.h"

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/settings_service.h"
 #include "control/panels/frame/frame_art.h"

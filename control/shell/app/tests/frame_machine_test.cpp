@@ -14,6 +14,7 @@
 
 #include "control/kernel/atc.h"
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/operator_panel/panel_bar.h"

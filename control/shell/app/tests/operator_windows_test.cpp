@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/observers/info_manager.h"

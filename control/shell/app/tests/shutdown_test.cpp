@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/keyboard_state.h"
 #include "control/shell/app/app_state.h"

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "control/kernel/control.h"
+#include "control/kernel/control_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/run_control.h"
 #include "control/panels/docking/dock_drag_hint.h"
