@@ -178,7 +178,7 @@ void CDlgMsg::EnterPause(const std::string& text, bool useStoredText, bool start
     startCheck_ = startCheck;
     stopRequested_ = false;
     blockingShown_ = -1;
-    pausedOutputs_ = ctx_->outputs;
+    pausedOutputs_ = ctl_outputs_state(ctx_);
     g_appPaused = true;
     ctl_set_run_flags(ctx_, RUN_PAUSED, 1);
     const bool stored = useStoredText && message_->MessageShown() && !storedText_.empty();
@@ -208,8 +208,7 @@ void CDlgMsg::EnterPause(const std::string& text, bool useStoredText, bool start
 // A pause command with its flag set: the program itself lets the operator
 // jog and takes the position it finds afterwards.
 bool CDlgMsg::PausedByJoggingPause() const {
-    const QueueNode* node = ctx_->current;
-    return node && node->block && node->block->type == CMD_PAUSE && node->block->intValue != 0;
+    return ctl_paused_by_jogging_pause(ctx_);
 }
 
 void CDlgMsg::SaveResumePosition() {

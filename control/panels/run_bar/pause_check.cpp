@@ -2,9 +2,6 @@
 
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/parse_context.h"
 #include "control/kernel/kernel_services.h"
 
 namespace {
@@ -16,12 +13,6 @@ constexpr const char* kHint = "Press F5 to Continue";
 std::string tr(const char* text) {
     const auto& translate = kernel_services().translate;
     return translate ? translate(text) : std::string(text);
-}
-
-Point4 machine_position(ControlContext* ctx) {
-    Point4 machine{};
-    for (int i = 0; i < 4; ++i) machine[i] = i < ctl_live_status(ctx).axisCount ? ctl_status(ctx).axes[i].position : 0.0;
-    return machine;
 }
 
 }  // namespace
@@ -52,13 +43,4 @@ std::string pause_text_with_hint(const std::string& text) {
     return text + (newLine ? "\n" : " - ") + tr(kHint);
 }
 
-void pause_take_program_position(ControlContext* ctx) {
-    if (!ctl_update_positions(ctx) || !ctx->engine) return;
-    const Point4 machine = machine_position(ctx);
-    if (ParseContext* parse = ctx->engine->parse) {
-        const double scale = ctl_live_status(ctx).metric ? 25.4 : 1.0;
-        for (int i = 0; i < 4; ++i) parse->vValues[i] = (machine[i] - ctl_status(ctx).positionShift[i]) * scale;
-    }
-    if (ctx->engine->interp) interp_set_machine_position(ctx->engine->interp, machine);
-    ctx->lastCommandType = 0;
-}
+void pause_take_program_position(ControlContext* ctx) { ctl_take_program_position(ctx); }

@@ -12,7 +12,6 @@
 #include "control/kernel/atc.h"
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/ctl_functions.h"
-#include "control/kernel/interp_context.h"
 #include "control/panels/dialogs/dialog_core.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
 #include "ui/messages/message_ids.h"

@@ -13,7 +13,6 @@
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/geometry.h"
-#include "control/kernel/interp_context.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
