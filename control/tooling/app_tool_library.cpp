@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/tooling/tool_library.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 
 int hw_stop_code_for_faults(uint32_t faults, std::span<const HwFaultStop> order) {
     for (const HwFaultStop& f : order) {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/kernel/control_flags.h"
+#include "control/kernel/core/control_flags.h"
 
 struct ControlContext;
 

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 
 void ctl_zero_axis_positions(ControlContext* ctx) {
     std::lock_guard lock(ctl_position_lock());

@@ -2,9 +2,9 @@
 // not see the record: its collaborators, input words, output states, tool
 // offsets and the tool changer's state.
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 
 PositionServer* ctl_position_server(ControlContext* ctx) { return ctx ? ctx->positionServer : nullptr; }
 

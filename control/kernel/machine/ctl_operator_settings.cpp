@@ -1,8 +1,8 @@
 // The settings the operator's windows change, each a single word of the
 // record, so that the windows never write the record themselves.
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 
 void ctl_set_linear_feed(ControlContext* ctx, double feed) { ctx->linearFeed = feed; }
 

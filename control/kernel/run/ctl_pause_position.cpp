@@ -2,12 +2,12 @@
 // machine stands, so the parser's and the interpreter's current points are
 // set to it.
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/parse_context.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/parse/parse_context.h"
 
 bool ctl_paused_by_jogging_pause(const ControlContext* ctx) {
     const QueueNode* node = ctx->current;

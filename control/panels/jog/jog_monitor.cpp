@@ -1,7 +1,7 @@
 #include "control/panels/jog/jog_monitor.h"
 
 #include <bit>
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 
 #include "platform/log/logger.h"
 #include "platform/sync/app_exit.h"

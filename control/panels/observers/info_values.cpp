@@ -1,10 +1,10 @@
 #include "control/panels/observers/info_values.h"
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/control_status.h"
-#include "control/kernel/program_text.h"
-#include "control/kernel/queue_target.h"
+#include "control/kernel/parse/program_text.h"
+#include "control/kernel/machine/queue_target.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/control_status.h"
-#include "control/kernel/position_server.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/machine/position_server.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/position/pos_all.h"
 #include "control/panels/position/pos_format.h"

@@ -1,8 +1,8 @@
 #include "control/panels/run_bar/pause_check.h"
 
 #include "control/kernel/machine/control_status.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "control/panels/run_dialogs/run_start_command.h"
 
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/run_control.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/run/run_control.h"
 #include "control/kernel/machine/control_status.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "control/kernel/machine/control_status.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"

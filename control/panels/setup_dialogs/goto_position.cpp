@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "control/kernel/machine/control_status.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/geometry.h"
-#include "control/kernel/limit_checks.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/interp/limit_checks.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/setup_dialogs/setup_rules.h"
 

@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "control/kernel/machine/control_status.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/translate.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/translate.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/status_strip/error_indicator.h"
 #include "control/panels/status_strip/machine_errors.h"
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "platform/time/clock.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <string>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/lookahead.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/lookahead.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "control/backends/stepper/backend/pv_backend.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/tooling/stepper_changer_link.h"
 
 namespace stepper {
