@@ -8,6 +8,7 @@
 
 #include "control/kernel/run/chain.h"
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/parse/program_text.h"
 #include "control/panels/run_bar/dlg_msg.h"

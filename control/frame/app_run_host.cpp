@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/panels/help/context_help.h"
 #include "control/panels/observers/info_manager.h"

@@ -6,6 +6,7 @@
 
 #include "control/kernel/run/chain.h"
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/machine/sound_audio.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/machine/sound_audio.h"
 #include "control/kernel/machine/sound_thread.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "control/kernel/core/geometry.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/frame/wvdr32_app.h"

@@ -8,6 +8,7 @@
 
 #include "control/kernel/machine/control.h"
 #include "control/kernel/exec/exec_services.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/run/run_control.h"
 #include "control/kernel/core/settings_service.h"

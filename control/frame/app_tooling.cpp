@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "control/backends/machine_cfg_rebuild.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/frame/tool_library_port.h"
 #include "control/frame/wvdr32_app.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/panels/frame/dlg_ctl_init.h"

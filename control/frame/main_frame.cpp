@@ -11,6 +11,7 @@
 #include <array>
 #include <span>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/frame/custom_stat_bar.h"
 #include "control/panels/frame/frame_art.h"

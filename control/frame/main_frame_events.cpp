@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/status_strip/machine_status.h"
 #include "control/panels/dialogs/dialog_translation.h"

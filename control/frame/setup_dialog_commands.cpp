@@ -1,5 +1,6 @@
 #include "control/frame/setup_dialog_commands.h"
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/panels/common/frame_command_ids.h"
 #include "control/panels/fields/display_settings.h"

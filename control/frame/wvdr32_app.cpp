@@ -9,6 +9,7 @@
 #include <QIcon>
 
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/panels/dialogs/qt_message_presenter.h"

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/tooling/tool_library.h"
 

@@ -6,6 +6,7 @@
 // operator insert or remove a tool by hand.
 #include "control/kernel/machine/atc.h"
 #include "control/kernel/exec/handler_support.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/services/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"

@@ -7,6 +7,7 @@
 #include "control/kernel/machine/atc.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/handler_support.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/motion_queue.h"
 #include "control/kernel/core/node_list.h"

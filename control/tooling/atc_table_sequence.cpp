@@ -9,6 +9,7 @@
 
 #include "control/kernel/machine/atc.h"
 #include "control/kernel/exec/handler_support.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/stop_codes.h"
 #include "control/kernel/tool_change_gate.h"

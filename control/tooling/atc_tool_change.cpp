@@ -10,6 +10,7 @@
 #include "control/kernel/machine/atc.h"
 #include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/interp/coord_transforms.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"

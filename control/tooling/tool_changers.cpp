@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/tooling/atc4_station_lpt.h"
 #include "control/tooling/atc4_station_sim.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "control/backends/machine_cfg_rebuild.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_services.h"
 #include "control/kernel/core/kernel_services.h"

@@ -10,6 +10,7 @@
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/parse/program_text.h"
 #include "control/kernel/run/run_control.h"

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/interp/limit_checks.h"
 

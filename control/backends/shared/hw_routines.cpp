@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 
 int hw_stop_code_for_faults(uint32_t faults, std::span<const HwFaultStop> order) {

@@ -4,6 +4,7 @@
 
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/interp_errors.h"
 #include "control/kernel/core/kernel_services.h"

@@ -12,6 +12,7 @@
 #include "MivoCfg/class_ids.h"
 #include "control/backends/machine_cfg_rebuild.h"
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/services/common/message_box.h"

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/run/headless_run_host.h"
 #include "control/kernel/exec/motion_queue.h"

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/panels/frame/frame_art.h"

@@ -14,6 +14,7 @@
 
 #include "control/kernel/machine/atc.h"
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/operator_panel/panel_bar.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/frame/custom_stat_bar.h"
 #include "control/panels/frame/frame_art.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/observers/info_manager.h"

@@ -13,6 +13,7 @@
 
 #include "control/kernel/machine/control.h"
 #include "control/kernel/parse/program_text.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/run/run_control.h"
 #include "control/panels/frame/custom_stat_bar.h"
 #include "control/panels/run_bar/btn_message.h"

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/keyboard_state.h"
 #include "control/frame/app_state.h"

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/run/run_control.h"
 #include "control/panels/docking/dock_drag_hint.h"

@@ -63,11 +63,6 @@ struct OutputMapEntry {
     int32_t controlInput = 0;
 };
 
-// The interpreter calls an action once per phase of a block for every action
-// code its words select: 0 to be called again next phase, 2049 when done,
-// otherwise an interpreter error code.
-using ActionFunction = int32_t (*)(int32_t phase, InterpreterContext* interp, BlockList* output);
-
 struct ActionEntry {
     int32_t group = 0;
     int32_t code = 0;
@@ -109,7 +104,9 @@ struct ControlContext {
     std::unique_ptr<ControllerOps> ownOps;
     ProgramText* program = nullptr;
     std::string description;  // "Desc"
-    uint8_t kind = KIND_NONE;  // ControllerKind, set by the back-end initialiser
+    // ControllerKind, set by the back-end initialiser; a verify run swaps it
+    // while the readout thread reads it.
+    std::atomic<uint8_t> kind{KIND_NONE};
     uint8_t axisCount = 0;     // 1..4 ("NumAxes"); kept across ctl_init's reset
     std::unique_ptr<AxisState[]> axes;
     char axisLetters[5] = {};

@@ -1,3 +1,4 @@
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 
 #include "control/kernel/core/command_records.h"

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/handler_types.h"
+
+struct ControlContext;
+struct ProgramText;
 
 // The parts of the execution engine that controller start-up, shut-down and
 // the back-ends use.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "control/kernel/core/handler_types.h"
+
 struct CommandBlock;
 struct ExecEngine;
 
@@ -18,15 +20,6 @@ enum HandlerMsg : int32_t {
     HM_DISCARD = 7,
     HM_FREE = 8,
 };
-
-// Called with (engine, block) for HM_LOOKAHEAD, (null, block) for HM_DISCARD
-// and (context, node) for every other message. Returns 1 for messages it
-// does not act on; for HM_POLL nonzero means finished.
-using CommandHandler = int32_t (*)(void* first, void* second, int32_t message);
-
-// Returns the block unchanged, a replacement (the given block then freed or
-// taken over), or null when the block is consumed.
-using TransformHandler = CommandBlock* (*)(ExecEngine* engine, CommandBlock* block);
 
 // Handler and transform tables have one entry per command type 0..73.
 constexpr int COMMAND_TYPE_COUNT = 74;

@@ -1,6 +1,7 @@
 // The look-ahead handling of calls, returns, jumps and repeats, and the
 // input jump that waits for its execution.
 #include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"

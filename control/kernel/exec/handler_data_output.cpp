@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/machine/data_output_files.h"

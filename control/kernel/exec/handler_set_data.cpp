@@ -5,6 +5,7 @@
 
 #include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/exec/comp_stage.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/core/interp_errors.h"

@@ -1,6 +1,7 @@
 // The skip move: a feed move that ends early when an input reaches a level,
 // optionally continuing the program at a label.
 #include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/handler_support.h"
 

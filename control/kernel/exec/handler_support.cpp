@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <string_view>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/lookahead.h"

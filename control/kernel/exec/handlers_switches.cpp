@@ -1,6 +1,7 @@
 // Handlers that switch outputs and the spindle through the generic
 // controller functions.
 #include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/interp/interp_context.h"

@@ -5,6 +5,7 @@
 
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/exec/command_transforms.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"

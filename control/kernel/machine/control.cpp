@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"
@@ -23,7 +24,7 @@ void ctl_set_context(ControlContext* ctx) { g_context.store(ctx); }
 
 uint8_t ctl_get_kind() {
     const ControlContext* ctx = ctl_get_context();
-    return ctx ? ctx->kind : static_cast<uint8_t>(KIND_NONE);
+    return ctx ? ctx->kind.load() : static_cast<uint8_t>(KIND_NONE);
 }
 
 CControl::CControl() : ctx_(std::make_unique<ControlContext>()) {}

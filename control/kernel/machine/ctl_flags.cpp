@@ -1,4 +1,5 @@
 // Run flags, state and option bits, and the checks around them.
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/ctl_slots.h"
 #include "control/kernel/core/kernel_services.h"

@@ -4,12 +4,26 @@
 // works on the context alone or calls one operation slot, supplying the
 // documented default when the slot is null. A result of 1 means success.
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/bitset512.h"
+#include "control/kernel/core/control_flags.h"
+#include "control/kernel/core/handler_types.h"
+
+// The record stays the kernel's own: callers above the kernel hold it by
+// pointer and read it through ctl_status (control/kernel/machine/control_status.h).
+struct ControlContext;
+class CATC;
+class PositionServer;
+struct ProgramText;
+
+// The single context (the one ctl_init stored), or null before it.
+ControlContext* ctl_get_context();
+uint8_t ctl_get_kind();
 
 // ---- start-up, shut-down, persistence ----------------------------------
 int ctl_init(ControlContext* ctx, int controllerType);
@@ -69,8 +83,39 @@ void ctl_set_feed_override(ControlContext* ctx, double factor);
 void ctl_set_spindle_override(ControlContext* ctx, double factor);
 void ctl_set_backlash(ControlContext* ctx, const double distances[4], double feed);
 int ctl_start_position_hook(ControlContext* ctx, int32_t* line);
+void ctl_mark_axes_changed(ControlContext* ctx, uint8_t axisMask);
+// Every axis at machine zero at once, as the readout sees it (the
+// simulation's quick homing and its verify runs from machine zero).
+void ctl_zero_axis_positions(ControlContext* ctx);
+// The back-end takes the values as its axes' positions (no-op without the slot).
+void ctl_set_machine_positions(ControlContext* ctx, const double values[4]);
+void ctl_set_soft_limits(ControlContext* ctx, int axis, double negative, double positive);
+// Rows of the work offsets (entry 0 is G92's neighbour and stays zero) and
+// the G92 offset; the first `axes` values are taken.
+void ctl_set_work_offset(ControlContext* ctx, size_t entry, const double values[4], int axes);
+void ctl_set_g92_offset(ControlContext* ctx, const double values[4], int axes);
+// The readout thread has published the positions.
+void ctl_clear_positions_changed(ControlContext* ctx);
+void ctl_set_motion_flags(ControlContext* ctx, uint8_t mask);
+PositionServer* ctl_position_server(ControlContext* ctx);
+
+// ---- operator settings -------------------------------------------------------
+void ctl_set_linear_feed(ControlContext* ctx, double feed);
+void ctl_set_jog_step(ControlContext* ctx, double step);
+void ctl_set_continuous_jog(ControlContext* ctx, uint8_t continuous);
+void ctl_set_stop_code(ControlContext* ctx, uint8_t code);
+// The part clock of the machine information restarts at `now` (seconds).
+void ctl_restart_part_clock(ControlContext* ctx, int32_t now);
+// The 0-based line a program run starts from.
+void ctl_set_start_line(ControlContext* ctx, int32_t line);
 
 // ---- inputs, outputs and functions -------------------------------------------
+// Word `word` (32 inputs) of the last inputs read.
+uint32_t ctl_input_word(const ControlContext* ctx, int word);
+BitSet512 ctl_outputs_state(const ControlContext* ctx);
+// Entries of the input or output map, and the toolbar picture of entry i.
+int ctl_io_map_size(const ControlContext* ctx, bool inputs);
+int ctl_io_toolbar_button(const ControlContext* ctx, bool inputs, int i);
 int ctl_read_inputs(ControlContext* ctx);
 int ctl_read_outputs(ControlContext* ctx);
 int ctl_poll_status(ControlContext* ctx);
@@ -120,6 +165,25 @@ void ctl_tool_length_point(ControlContext* ctx, int tool, double out[4]);
 double ctl_tool_diameter(ControlContext* ctx, int tool);
 double ctl_tool_diameter_offset(ControlContext* ctx, int tool);
 CATC* ctl_create_atc(ControlContext* ctx);
+void ctl_set_current_tool(ControlContext* ctx, int tool);
+// Register `index` of the tool length offsets (0 beyond the table).
+double ctl_tool_offset(const ControlContext* ctx, size_t index);
+size_t ctl_tool_offset_count(const ControlContext* ctx);
+void ctl_set_tool_offset(ControlContext* ctx, size_t index, double value);
+// True without a tool changer.
+bool ctl_atc_config_verified(const ControlContext* ctx);
+bool ctl_atc_clearance_ok(ControlContext* ctx);
+
+// ---- the loaded program and the run ---------------------------------------------
+ProgramText* ctl_program(const ControlContext* ctx);
+// The run stands at a pause command that lets the operator jog.
+bool ctl_paused_by_jogging_pause(const ControlContext* ctx);
+// After a pause with jogging: the program goes on from where the machine is.
+void ctl_take_program_position(ControlContext* ctx);
+// A verify keeps the machine's positions and gives them back when it ends
+// (control/kernel/run/dry_run.cpp).
+void dry_run_keep_positions(ControlContext* ctx);
+void dry_run_restore_positions(ControlContext* ctx);
 
 // ---- tables, actions and small services -----------------------------------------
 int ctl_add_action(ControlContext* ctx, int32_t group, int32_t code, ActionFunction function);

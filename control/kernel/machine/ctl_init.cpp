@@ -6,6 +6,7 @@
 #include "control/kernel/machine/atc.h"
 #include "control/kernel/machine/backend_registry.h"
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/ctl_slots.h"
 #include "control/kernel/core/kernel_services.h"

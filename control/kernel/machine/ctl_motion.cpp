@@ -1,6 +1,7 @@
 // Motion, positions, offsets and their publication.
 #include <cmath>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/ctl_slots.h"
 #include "control/kernel/core/kernel_services.h"

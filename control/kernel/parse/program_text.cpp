@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/parse/ts_edit.h"
 #include "control/kernel/parse/ts_file.h"

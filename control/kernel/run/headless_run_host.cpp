@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "control/kernel/run/chain.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/emulation_screen.h"
 #include "control/kernel/run/run_control.h"

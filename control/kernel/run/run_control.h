@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/core/control_context.h"
-
+struct ControlContext;
 class RunDocument;
 struct KernelServices;
 

@@ -8,6 +8,7 @@
 
 #include "control/kernel/interp/arc_segments.h"
 #include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/core/geometry.h"

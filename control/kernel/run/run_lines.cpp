@@ -1,4 +1,5 @@
 // MDI runs: a few typed or generated lines run from the spare program text.
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/parse/program_text.h"
 #include "control/kernel/run/run_control.h"

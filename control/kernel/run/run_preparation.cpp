@@ -7,6 +7,7 @@
 #include "control/kernel/machine/atc.h"
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/exec/command_transforms.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/ctl_slots.h"
 #include "control/kernel/run/dry_run.h"

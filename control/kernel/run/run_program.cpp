@@ -1,4 +1,5 @@
 // Runs and verifications of a program document.
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/run/run_control.h"

@@ -1,6 +1,7 @@
 // Run control takes the places kept for it in the kernel's service table.
 #include "control/kernel/run/chain.h"
 #include "control/kernel/exec/home_sequence.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/motion_queue.h"
 #include "control/kernel/exec/program_flow.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/run/run_control.h"
 #include "control/kernel/run/run_host.h"

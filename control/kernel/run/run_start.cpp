@@ -1,6 +1,7 @@
 // The start of a run and its end, both on the user-interface thread.
 #include <mutex>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/emulation_screen.h"
 #include "control/kernel/core/interp_errors.h"

@@ -1,6 +1,7 @@
 // One step of a run on the run thread: hold, send, look ahead, poll, start.
 #include <string>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/lookahead.h"

@@ -6,6 +6,7 @@
 
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/program_flow.h"
 #include "control/kernel/parse/program_text.h"

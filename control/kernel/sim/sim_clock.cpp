@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "platform/time/clock.h"
 

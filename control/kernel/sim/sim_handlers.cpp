@@ -1,6 +1,7 @@
 // The simulation's command handlers: moves, outputs, the spindle and the
 // 3D view's values.
 #include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/machine/machine_view.h"

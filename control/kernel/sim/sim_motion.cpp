@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/interp/limit_checks.h"
 #include "control/kernel/sim/sim_backend.h"

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/machine/backend_registry.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/kernel/tests/sample_data.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_services.h"
 #include "control/kernel/run/headless_run_host.h"

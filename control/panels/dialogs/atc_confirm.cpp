@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "control/kernel/machine/atc.h"
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/services/common/message_box.h"
 #include "control/services/common/string_table.h"
 #include "control/services/language/translate.h"
@@ -23,7 +23,7 @@ void register_texts() {
 }  // namespace
 
 bool confirm_atc_unconfigured(ControlContext* ctx) {
-    if (!atc_is_automatic() || !ctx || !ctx->toolChanger || ctx->toolChanger->configVerified) return true;
+    if (!atc_is_automatic() || !ctx || ctl_atc_config_verified(ctx)) return true;
     register_texts();
     return shell::message_box_res(IDS_ATC_UNCONFIGURED, shell::MB_YESNO | shell::MB_ICONWARNING | shell::MB_DEFBUTTON2) ==
            shell::IDYES;

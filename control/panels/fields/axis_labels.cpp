@@ -8,7 +8,7 @@
 
 #include <QLabel>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/common/panel_strings.h"
 #include "control/panels/fields/smart_edit_site.h"
 #include "control/services/common/string_table.h"
@@ -45,8 +45,8 @@ void CSmartEditSite::SetAxisLabel(int id, bool feedUnits) {
     const std::string text = ui::std_text(label->text());
     if (text.size() < 3 || text[0] != '.' || text[1] < '0' || text[1] > '3') return;
     const int axis = text[1] - '0';
-    const int axisCount = Context() != nullptr ? Context()->axisCount : 0;
-    const bool metric = Context() != nullptr && Context()->metric != 0;
+    const int axisCount = Context() != nullptr ? ctl_live_status(Context()).axisCount : 0;
+    const bool metric = Context() != nullptr && ctl_live_status(Context()).metric != 0;
     if (axis >= axisCount) {
         label->hide();
         return;
@@ -56,7 +56,7 @@ void CSmartEditSite::SetAxisLabel(int id, bool feedUnits) {
     case '.': replacement = text.substr(3); break;
     case 'd': replacement = translated(panels::IDS_UNIT_DEGREES); break;
     case 'l': {
-        const char letter = Context()->axisLetters[axis];
+        const char letter = ctl_live_status(Context()).axisLetters[axis];
         replacement = std::string("&") + (letter != 0 ? letter : "XYZA"[axis]) + ":";
         break;
     }

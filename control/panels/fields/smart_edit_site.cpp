@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "control/kernel/core/control_context.h"
 #include "control/kernel/parse/expression.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/fields/field_text.h"
@@ -41,11 +41,12 @@ SmartField* CSmartEditSite::FindField(int id) {
 
 QLineEdit* CSmartEditSite::EditOf(int id) const { return ui::find_control_as<QLineEdit>(owner_, id); }
 
-bool CSmartEditSite::Metric() const { return context_ != nullptr && context_->metric != 0; }
+bool CSmartEditSite::Metric() const { return context_ != nullptr && ctl_live_status(context_).metric; }
 
 double CSmartEditSite::DegreesPerUnit() const {
     // A machine without a valid factor would divide by zero on every entry.
-    return context_ != nullptr && context_->dpi > 0 ? context_->dpi : kDefaultDpi;
+    const double dpi = context_ != nullptr ? ctl_live_status(context_).dpi : 0.0;
+    return dpi > 0 ? dpi : kDefaultDpi;
 }
 
 void CSmartEditSite::ShowFieldValue(SmartField& field) {

@@ -1,8 +1,8 @@
 #include "control/panels/jog/jog_monitor.h"
 
 #include <bit>
+#include "control/kernel/machine/ctl_functions.h"
 
-#include "control/kernel/core/control_context.h"
 #include "platform/log/logger.h"
 #include "platform/sync/app_exit.h"
 #include "platform/sync/thread.h"
@@ -106,8 +106,7 @@ int CJogMonitor::IsJogKeyActive() {
 
 uint32_t CJogMonitor::ReadWord() {
     if (wordSource_) return wordSource_();
-    const ControlContext* ctx = ctx_.load();
-    return ctx ? ctx->inputs.Word(kInputWord) : 0;
+    return ctl_input_word(ctx_.load(), kInputWord);
 }
 
 void CJogMonitor::PollInputs() {

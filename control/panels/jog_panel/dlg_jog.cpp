@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/buttons/jog_btn.h"
 #include "control/panels/buttons/od_check_box.h"
 #include "control/panels/dialogs/data_exchange.h"
@@ -53,7 +54,7 @@ bool emul_wheel_active() { return g_emulWheelActive; }
 
 void show_for_fourth_axis(QWidget* window, bool shown, const ControlContext* ctx) {
     if (!window) return;
-    window->setVisible(shown && ctx && ctx->axisCount > 3);
+    window->setVisible(shown && ctx && ctl_live_status(ctx).axisCount > 3);
 }
 
 CDlgJog::CDlgJog(ControlContext* ctx, const std::filesystem::path& profile, QWidget* parent, CJogMonitor* monitor,
@@ -157,13 +158,13 @@ void CDlgJog::AddJogArrow(int id, int position, int row, int column) {
     layout_->addWidget(arrow, row, column);
 }
 
-bool CDlgJog::HasHandWheel() const { return (ctx_->optionFlags.load() & OPTION_HAS_WHEEL) != 0; }
+bool CDlgJog::HasHandWheel() const { return (ctl_live_status(ctx_).optionFlags & OPTION_HAS_WHEEL) != 0; }
 
 bool CDlgJog::JoggingPossible() const {
-    if (ctx_->HasRunFlags(RUN_VERIFY)) return false;
-    if (!ctx_->HasRunFlags(RUN_RUNNING)) return true;
-    return ctx_->HasRunFlags(RUN_PAUSED) && !ctx_->HasRunFlags(RUN_HOLD_BUTTON) &&
-           ctx_->HasCapability(CAP_JOG_IN_PAUSE);
+    if (ctl_live_status(ctx_).HasRunFlags(RUN_VERIFY)) return false;
+    if (!ctl_live_status(ctx_).HasRunFlags(RUN_RUNNING)) return true;
+    return ctl_live_status(ctx_).HasRunFlags(RUN_PAUSED) && !ctl_live_status(ctx_).HasRunFlags(RUN_HOLD_BUTTON) &&
+           ctl_live_status(ctx_).HasCapability(CAP_JOG_IN_PAUSE);
 }
 
 bool CDlgJog::FocusInside() const {
@@ -194,7 +195,7 @@ void CDlgJog::SetActive(bool on) {
         ctl_set_run_flags(ctx_, RUN_JOG_MODE, 1);
         if (HasHandWheel() && jogStyle_ == JOG_STYLE_WHEEL) ctl_set_option_flags(ctx_, OPTION_WHEEL_JOG, 1);
         ctl_enter_jog_mode(ctx_);
-        if (speedIndex_ >= 0) ctx_->linearFeed = settings_.speeds[speedIndex_];
+        if (speedIndex_ >= 0) ctl_set_linear_feed(ctx_, settings_.speeds[speedIndex_]);
         UpdateJogStep();
         timer_.start(kTimerMs, this);
     } else {
@@ -209,18 +210,18 @@ void CDlgJog::SetActive(bool on) {
 }
 
 void CDlgJog::UpdateJogStep() {
-    if (stepMode_ >= 0 && stepMode_ < STEP_CONTINUOUS) ctx_->jogStep = settings_.steps[stepMode_];
+    if (stepMode_ >= 0 && stepMode_ < STEP_CONTINUOUS) ctl_set_jog_step(ctx_, settings_.steps[stepMode_]);
 }
 
 int CDlgJog::StartJog(int position) {
     fromInputs_ = false;
     int refused = 0;
     if (!jog_stop_or_abort(ctx_, motion_, position) && position >= 0 && position < 32) {
-        const uint8_t negative = ctx_->quadrantNeg[position];
-        const uint8_t axes = ctl_filter_limited_axes(ctx_, ctx_->quadrantAxes[position], negative);
-        const std::string refusal = jog_refusal_reason(ctx_, ctx_->quadrantAxes[position], axes, negative);
+        const uint8_t negative = ctl_live_status(ctx_).quadrantNeg[position];
+        const uint8_t axes = ctl_filter_limited_axes(ctx_, ctl_live_status(ctx_).quadrantAxes[position], negative);
+        const std::string refusal = jog_refusal_reason(ctx_, ctl_live_status(ctx_).quadrantAxes[position], axes, negative);
         // The stop key (no axes) leaves the last reason standing.
-        if (ctx_->quadrantAxes[position] != 0) {
+        if (ctl_live_status(ctx_).quadrantAxes[position] != 0) {
             refusalLabel_->setText(QString::fromStdString(refusal));
             refusalLabel_->setVisible(!refusal.empty());
         }
@@ -336,8 +337,8 @@ void CDlgJog::SelectStepMode(int mode, bool focus) {
         stepMode_ = mode;
         LightStepButtons();
         const uint8_t continuous = mode == STEP_CONTINUOUS ? 1 : 0;
-        if (ctx_->continuousJog != continuous) {
-            ctx_->continuousJog = continuous;
+        if (ctl_status(ctx_).continuousJog != continuous) {
+            ctl_set_continuous_jog(ctx_, continuous);
             ctl_apply_jog_settings(ctx_);
         }
         UpdateJogStep();
@@ -350,7 +351,7 @@ void CDlgJog::SelectSpeed(int index) {
     if (speedIndex_ >= 0 && !JoggingPossible()) return;
     speedIndex_ = index;
     LightSpeedButtons();
-    ctx_->linearFeed = settings_.speeds[index];
+    ctl_set_linear_feed(ctx_, settings_.speeds[index]);
 }
 
 void CDlgJog::SelectJogStyle(int style) {
@@ -413,7 +414,7 @@ void CDlgJog::LoadSaveSettings(bool save) {
 void CDlgJog::SetValues(const std::array<double, 3>& speeds, const std::array<double, 3>& steps) {
     settings_.speeds = speeds;
     settings_.steps = steps;
-    if (speedIndex_ >= 0 && active_) ctx_->linearFeed = speeds[speedIndex_];
+    if (speedIndex_ >= 0 && active_) ctl_set_linear_feed(ctx_, speeds[speedIndex_]);
     UpdateData(false);
 }
 
@@ -475,8 +476,8 @@ bool CDlgJog::event(QEvent* event) {
 
 void CDlgJog::timerEvent(QTimerEvent* event) {
     if (event->timerId() != timer_.timerId()) return CScenicDialog::timerEvent(event);
-    if (ctx_->metric != lastMetric_) {
-        lastMetric_ = ctx_->metric;
+    if (ctl_live_status(ctx_).metric != lastMetric_) {
+        lastMetric_ = ctl_live_status(ctx_).metric;
         ShowAllFields();
     }
     if (!Activate(false)) return;
@@ -506,12 +507,12 @@ int CDlgJog::GetToolTipText(QWidget* control, std::string& text) {
     }
     if (auto* arrow = qobject_cast<CJogBtn*>(control)) {
         const int position = arrow->text().toInt();
-        const uint8_t axes = position >= 0 && position < 32 ? ctx_->quadrantAxes[position] : 0;
+        const uint8_t axes = position >= 0 && position < 32 ? ctl_live_status(ctx_).quadrantAxes[position] : 0;
         int axis = 0;
         while (axis < 4 && !(axes & (1u << axis))) ++axis;
         if (axis == 4) return CScenicDialog::GetToolTipText(control, text);
-        const char letter = ctx_->axisLetters[axis] ? ctx_->axisLetters[axis] : "XYZA"[axis];
-        const bool negative = (ctx_->quadrantNeg[position] & (1u << axis)) != 0;
+        const char letter = ctl_live_status(ctx_).axisLetters[axis] ? ctl_live_status(ctx_).axisLetters[axis] : "XYZA"[axis];
+        const bool negative = (ctl_live_status(ctx_).quadrantNeg[position] & (1u << axis)) != 0;
         char buffer[128];
         std::snprintf(buffer, sizeof buffer, "Jogs the %c-axis in the %s direction\nJog %c%c", letter,
                       negative ? "negative" : "positive", letter, negative ? '-' : '+');

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/buttons/jog_btn.h"
 #include "control/panels/buttons/od_check_box.h"
 #include "control/panels/jog_panel/dlg_jog.h"
@@ -89,10 +90,10 @@ CJogBtn* CDlgJogModalBase::Arrow(int id) const { return ui::find_control_as<CJog
 
 void CDlgJogModalBase::OnInitDialog() {
     CDlgBase::OnInitDialog();
-    savedFeed_ = ctx_->linearFeed;
-    savedContinuous_ = ctx_->continuousJog;
-    savedStep_ = ctx_->jogStep;
-    ctx_->motionFlags |= MOTION_STOPPED_BIT;
+    savedFeed_ = ctl_live_status(ctx_).linearFeed;
+    savedContinuous_ = ctl_status(ctx_).continuousJog;
+    savedStep_ = ctl_status(ctx_).jogStep;
+    ctl_set_motion_flags(ctx_, MOTION_STOPPED_BIT);
     started_ = true;
     timer_.start(kTimerMs, this);
     if (panel_) speeds_ = panel_->Speeds();
@@ -107,22 +108,22 @@ void CDlgJogModalBase::SelectSpeed(int index) {
     speedIndex_ = index;
     for (int i = 0; i < 3; ++i)
         if (auto* b = ui::find_control_as<CODCheckBox>(this, kJogSpeedButtons[i])) b->SetChecked(i == index);
-    ctx_->linearFeed = speeds_[index];
+    ctl_set_linear_feed(ctx_, speeds_[index]);
 }
 
 int CDlgJogModalBase::StartJog(int position) {
     int refused = 0;
     if (!jog_stop_or_abort(ctx_, motion_, position) && position >= 0 && position < 32) {
-        uint8_t axes = ctx_->quadrantAxes[position];
+        uint8_t axes = ctl_live_status(ctx_).quadrantAxes[position];
         // Diagonals move two axes at once: never here.
         if ((axes & kDiagonal) == kDiagonal) return 0;
-        const uint8_t negative = ctx_->quadrantNeg[position];
+        const uint8_t negative = ctl_live_status(ctx_).quadrantNeg[position];
         axes = ctl_filter_limited_axes(ctx_, axes, negative);
         int continuous = 1;
         if (axes) axes = FilterJog(axes, continuous, position);
         if (axes) {
-            if (ctx_->continuousJog != continuous) {
-                ctx_->continuousJog = static_cast<uint8_t>(continuous);
+            if (ctl_status(ctx_).continuousJog != continuous) {
+                ctl_set_continuous_jog(ctx_, static_cast<uint8_t>(continuous));
                 ctl_apply_jog_settings(ctx_);
             }
             refused = jog_start(ctx_, motion_, axes, negative);
@@ -182,13 +183,13 @@ void CDlgJogModalBase::timerEvent(QTimerEvent* event) {
 }
 
 void CDlgJogModalBase::RestoreJogSettings() {
-    ctx_->linearFeed = savedFeed_;
-    if (ctx_->continuousJog != savedContinuous_) {
-        ctx_->continuousJog = savedContinuous_;
+    ctl_set_linear_feed(ctx_, savedFeed_);
+    if (ctl_status(ctx_).continuousJog != savedContinuous_) {
+        ctl_set_continuous_jog(ctx_, savedContinuous_);
         ctl_apply_jog_settings(ctx_);
     }
-    ctx_->jogStep = savedStep_;
-    ctx_->motionFlags |= MOTION_STOPPED_BIT;
+    ctl_set_jog_step(ctx_, savedStep_);
+    ctl_set_motion_flags(ctx_, MOTION_STOPPED_BIT);
 }
 
 void CDlgJogModalBase::Finish() {
@@ -235,12 +236,12 @@ bool CDlgJogModal::BlinkPhase() const { return g_blinkPhase; }
 void CDlgJogModal::CheckPosition() {
     ControlContext* ctx = Ctx();
     ctl_update_positions(ctx);
-    const double limit = kPositionTolerance * ctx->minDist;
+    const double limit = kPositionTolerance * ctl_live_status(ctx).minDist;
     uint16_t mask = 0;
     {
         std::lock_guard lock(ctl_position_lock());
-        for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
-            const double position = ctx->axes[i].position;
+        for (int i = 0; i < ctl_live_status(ctx).axisCount && i < 4; ++i) {
+            const double position = ctl_status(ctx).axes[i].position;
             if (position > resume[i] + limit) mask |= static_cast<uint16_t>(0x100u << i);
             else if (position < resume[i] - limit) mask |= static_cast<uint16_t>(1u << i);
         }
@@ -259,7 +260,7 @@ void CDlgJogModal::CheckPosition() {
 uint8_t CDlgJogModal::FilterJog(uint8_t axes, int& continuous, int position) {
     if ((axes & kDiagonal) == kDiagonal) return 0;
     CheckPosition();
-    const uint8_t negative = Ctx()->quadrantNeg[position];
+    const uint8_t negative = ctl_live_status(Ctx()).quadrantNeg[position];
     int first = -1;
     for (int i = 0; i < 4; ++i) {
         if (!(axes & (1u << i))) continue;
@@ -269,7 +270,7 @@ uint8_t CDlgJogModal::FilterJog(uint8_t axes, int& continuous, int position) {
         // A step that ends exactly at the resume position.
         continuous = 0;
         std::lock_guard lock(ctl_position_lock());
-        Ctx()->jogStep = std::fabs(resume[first] - Ctx()->axes[first].position);
+        ctl_set_jog_step(Ctx(), std::fabs(resume[first] - ctl_status(Ctx()).axes[first].position));
         break;
     }
     return axes;

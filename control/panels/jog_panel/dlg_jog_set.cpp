@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/jog_panel/dlg_jog.h"
 #include "control/panels/jog_panel/jog_settings.h"
@@ -83,14 +83,14 @@ CDlgJogSet::CDlgJogSet(ControlContext* ctx, const std::array<double, 3>& speedVa
 QLineEdit* CDlgJogSet::Edit(int id) const { return ui::find_control_as<QLineEdit>(this, id); }
 
 double CDlgJogSet::GetMaxValue(int id) {
-    if (is_speed(id)) return ctx_->maxFeed;
-    if (is_step(id)) return std::max(ctx_->minDist, std::min(maxJogDist_, 1.0));
+    if (is_speed(id)) return ctl_live_status(ctx_).maxFeed;
+    if (is_step(id)) return std::max(ctl_live_status(ctx_).minDist, std::min(maxJogDist_, 1.0));
     return CDlgBase::GetMaxValue(id);
 }
 
 double CDlgJogSet::GetMinValue(int id) {
-    if (is_speed(id)) return ctx_->minFeed;
-    if (is_step(id)) return ctx_->minDist;
+    if (is_speed(id)) return ctl_live_status(ctx_).minFeed;
+    if (is_step(id)) return ctl_live_status(ctx_).minDist;
     return CDlgBase::GetMinValue(id);
 }
 
@@ -158,7 +158,7 @@ int run_jog_settings_dialog(CDlgJog* panel, const std::function<int(CDlgJogSet&)
     if (!panel) return 0;
     ControlContext* ctx = panel->Ctx();
     std::unique_ptr<CDlgJogSet> dialog;
-    if (ctx->axisCount > 3)
+    if (ctl_live_status(ctx).axisCount > 3)
         dialog = std::make_unique<CDlgJogSet4Ax>(ctx, panel->Speeds(), panel->Steps(), panel->MaxJogDist(),
                                                  panel->window());
     else

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/buttons/jog_btn.h"
 
 QImage jog_arrow_image(ArrowWay way, char axisLetter) {
@@ -34,12 +34,12 @@ QImage jog_arrow_image(ArrowWay way, char axisLetter) {
 
 QImage jog_arrow_for_position(const ControlContext* ctx, int position) {
     if (!ctx || position < 0 || position >= 32) return {};
-    const uint8_t axes = ctx->quadrantAxes[position];
+    const uint8_t axes = ctl_live_status(ctx).quadrantAxes[position];
     int axis = 0;
     while (axis < 4 && !(axes & (1u << axis))) ++axis;
     if (axis == 4) return {};
-    const bool negative = (ctx->quadrantNeg[position] & (1u << axis)) != 0;
-    const char letter = ctx->axisLetters[axis] ? ctx->axisLetters[axis] : "XYZA"[axis];
+    const bool negative = (ctl_live_status(ctx).quadrantNeg[position] & (1u << axis)) != 0;
+    const char letter = ctl_live_status(ctx).axisLetters[axis] ? ctl_live_status(ctx).axisLetters[axis] : "XYZA"[axis];
     if (axis == 0) return jog_arrow_image(negative ? ArrowWay::Left : ArrowWay::Right, letter);
     return jog_arrow_image(negative ? ArrowWay::Down : ArrowWay::Up, letter);
 }

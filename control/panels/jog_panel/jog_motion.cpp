@@ -1,6 +1,6 @@
 #include "control/panels/jog_panel/jog_motion.h"
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 
 bool jog_stop_or_abort(ControlContext* ctx, JogMotion& motion, int position) {
@@ -32,7 +32,7 @@ void jog_poll(ControlContext* ctx, JogMotion& motion) {
 }
 
 bool jog_abort_at_limit(ControlContext* ctx, JogMotion& motion) {
-    if (ctx->limitMask.load() == 0) return false;
+    if (ctl_live_status(ctx).limitMask == 0) return false;
     if (ctl_filter_limited_axes(ctx, motion.axes, motion.negative) == motion.axes) return false;
     ctl_abort(ctx);
     motion.moving = false;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/services/common/safe_format.h"
@@ -22,7 +22,7 @@ std::string axis_names(const ControlContext* ctx, uint8_t axes, uint8_t negative
     for (int i = 0; i < 4; ++i) {
         if (!(axes & (1u << i))) continue;
         if (!names.empty()) names += ' ';
-        names += ctx->axisLetters[i] ? ctx->axisLetters[i] : "XYZA"[i];
+        names += ctl_live_status(ctx).axisLetters[i] ? ctl_live_status(ctx).axisLetters[i] : "XYZA"[i];
         names += (negative & (1u << i)) ? '-' : '+';
     }
     return names;
@@ -35,12 +35,13 @@ std::string with_axes(const char* format, const std::string& axes) {
 
 // True when the soft limits leave no room for any of the axes.
 bool all_at_soft_limit(const ControlContext* ctx, uint8_t axes, uint8_t negative) {
-    if (!ctx->HasRunFlags(RUN_SOFT_LIMITS) || !ctx->HasRunFlags(RUN_HOMED)) return false;
-    std::lock_guard lock(ctl_position_lock());
-    for (int i = 0; i < 4 && i < ctx->axisCount; ++i) {
+    const ControlLiveStatus live = ctl_live_status(ctx);
+    if (!live.HasRunFlags(RUN_SOFT_LIMITS) || !live.HasRunFlags(RUN_HOMED)) return false;
+    const ControlStatus status = ctl_status(ctx);  // the axes as one reading, under the position lock
+    for (int i = 0; i < 4 && i < status.axisCount; ++i) {
         if (!(axes & (1u << i))) continue;
         if (i >= kLimitedAxes) return false;
-        const AxisState& axis = ctx->axes[i];
+        const AxisStatus& axis = status.axes[i];
         const bool down = (negative & (1u << i)) != 0;
         const bool stuck = down ? axis.position <= axis.softLimitNeg + kAtLimit : axis.position >= axis.softLimitPos - kAtLimit;
         if (!stuck) return false;

@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <QPainter>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/parse/program_text.h"
 #include "control/panels/observers/info_manager.h"
@@ -77,7 +77,7 @@ QRect CMachineInfoView::CellRect(int cell) const {
 
 bool CMachineInfoView::Running() const {
     ControlContext* ctx = ctx_;
-    return ctx && ctx->HasRunFlags(RUN_RUNNING);
+    return ctx && ctl_live_status(ctx).HasRunFlags(RUN_RUNNING);
 }
 
 int CMachineInfoView::Attach(ControlContext* ctx, int mode) {
@@ -86,8 +86,7 @@ int CMachineInfoView::Attach(ControlContext* ctx, int mode) {
     if (mode == INFO_MODE_RUN && ctx) {
         // A run restarts the part and run times.
         const int now = present_second();
-        ctx->lastPartEnd = now;
-        ctx->runStartTime = now;
+        ctl_restart_part_clock(ctx, now);
         Post([this] {
             fetched_ = {-1, -1, -1};
             timeText_.clear();
@@ -105,7 +104,7 @@ int CMachineInfoView::Detach(ControlContext*, int) {
 void CMachineInfoView::OnToolChanged(int tool) {
     ControlContext* ctx = ctx_;
     PostCell(CELL_TOOL, tool_text(tool));
-    if (ctx) PostCell(CELL_DIAMETER, diameter_text(ctl_tool_diameter(ctx, tool), ctx->metric != 0));
+    if (ctx) PostCell(CELL_DIAMETER, diameter_text(ctl_tool_diameter(ctx, tool), ctl_live_status(ctx).metric != 0));
 }
 
 void CMachineInfoView::OnPassChanged(int pass, int inSubprogram, int) { PostCell(CELL_PASS, pass_text(pass, inSubprogram != 0)); }
@@ -125,10 +124,11 @@ void CMachineInfoView::OnSpindleChanged(double speed) { PostCell(CELL_SPINDLE, s
 void CMachineInfoView::OnCoordSysChanged(int system) { PostCell(CELL_COORD, coord_text(system, workText_)); }
 
 void CMachineInfoView::OnRefresh(ControlContext* ctx) {
-    if (mode_ != INFO_MODE_RUN || !ctx || ctx->stopCode.load() != 0) return;
+    if (mode_ != INFO_MODE_RUN || !ctx || ctl_live_status(ctx).stopCode != 0) return;
     const int now = present_second();
     if (lastSecond_.exchange(now) == now) return;
-    const std::string text = time_text(now - ctx->lastPartEnd, now - ctx->runStartTime, ctx->partsCount,
+    const ControlLiveStatus status = ctl_live_status(ctx);
+    const std::string text = time_text(now - status.lastPartEnd, now - status.runStartTime, status.partsCount,
                                        partTimeText_, totalTimeText_);
     Post([this, text] {
         timeText_ = text;
@@ -149,7 +149,7 @@ void CMachineInfoView::FetchProgramLines() {
                 reused = true;
             }
         }
-        ProgramText* program = ctx ? ctx->program : nullptr;
+        ProgramText* program = ctl_program(ctx);
         if (!reused && running && program && wanted_[i] >= 0 && wanted_[i] < program->lineCount)
             text = program_line_text(wanted_[i], program_text_line(program, wanted_[i]));
         lines_[i] = text;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/buttons/od_check_box.h"
 #include "control/panels/knobs/rotary_knob.h"
@@ -79,7 +79,7 @@ void CDlgPanel::AttachButtons(std::span<const ButtonPictures> pictures) {
     }
 }
 
-bool CDlgPanel::OverridesLocked() const { return (ctx_->state.load() & STATE_SOFT_OVERRIDES_OFF) != 0; }
+bool CDlgPanel::OverridesLocked() const { return (ctl_live_status(ctx_).state & STATE_SOFT_OVERRIDES_OFF) != 0; }
 
 void CDlgPanel::ShowOverride(COverrideRotary* knob, double factor) {
     if (knob->Knob() == nullptr) return;
@@ -92,7 +92,7 @@ void CDlgPanel::ShowOverride(COverrideRotary* knob, double factor) {
 
 void CDlgPanel::UpdatePanel() {
     if (!initialised_) return;
-    const uint32_t flags = ctx_->runFlags.load();
+    const uint32_t flags = ctl_live_status(ctx_).runFlags;
     const bool running = (flags & RUN_RUNNING) != 0;
     const bool paused = running && (flags & RUN_PAUSED);
     struct Lamp {
@@ -111,8 +111,8 @@ void CDlgPanel::UpdatePanel() {
     // These two change how the program is read: not in the middle of a run.
     for (int id : {IDC_OPT_STOP, IDC_OPT_SKIP})
         if (CODCheckBox* button = Button(id)) button->setEnabled(!running);
-    ShowOverride(feed_, ctx_->feedOverride);
-    ShowOverride(spindle_, ctx_->spindleOverride);
+    ShowOverride(feed_, ctl_live_status(ctx_).feedOverride);
+    ShowOverride(spindle_, ctl_live_status(ctx_).spindleOverride);
     const bool enable = !OverridesLocked();
     if (feed_->Enabled() != enable) feed_->Enable(enable);
     if (spindle_->Enabled() != enable) spindle_->Enable(enable);
@@ -136,7 +136,7 @@ bool CDlgPanel::OnControlCommand(int id, unsigned notification) {
 void CDlgPanel::OnCycleStart() {
     const bool shift = ShiftHeld();
     clickModifiers_ = Qt::NoModifier;
-    if (ctx_->HasRunFlags(RUN_RUNNING)) {
+    if (ctl_live_status(ctx_).HasRunFlags(RUN_RUNNING)) {
         if (CDlgMsg* bar = MessageBar()) bar->ResumeFromPause();
         return;
     }
@@ -144,20 +144,20 @@ void CDlgPanel::OnCycleStart() {
 }
 
 void CDlgPanel::OnFeedHold() {
-    if (!ctx_->HasRunFlags(RUN_RUNNING)) return;
-    SendToMain(ctx_->HasRunFlags(RUN_VERIFY) ? CMD_PAUSE : CMD_FEEDHOLD);
+    if (!ctl_live_status(ctx_).HasRunFlags(RUN_RUNNING)) return;
+    SendToMain(ctl_live_status(ctx_).HasRunFlags(RUN_VERIFY) ? CMD_PAUSE : CMD_FEEDHOLD);
 }
 
 void CDlgPanel::OnStop() {
-    ctx_->stopCode = STOP_OPERATOR;
+    ctl_set_stop_code(ctx_, STOP_OPERATOR);
     ctl_abort(ctx_);
 }
 
 void CDlgPanel::ToggleRunFlag(uint32_t flag) {
     // The switches cannot be changed by a click on a greyed button, but a
     // command may still arrive from elsewhere while a run reads the program.
-    if (flag != RUN_SINGLE_STEP && ctx_->HasRunFlags(RUN_RUNNING)) return;
-    ctl_set_run_flags(ctx_, flag, ctx_->HasRunFlags(flag) ? 0 : 1);
+    if (flag != RUN_SINGLE_STEP && ctl_live_status(ctx_).HasRunFlags(RUN_RUNNING)) return;
+    ctl_set_run_flags(ctx_, flag, ctl_live_status(ctx_).HasRunFlags(flag) ? 0 : 1);
     UpdatePanel();
 }
 

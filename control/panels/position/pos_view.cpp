@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/position_server.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/panels/observers/info_manager.h"
@@ -20,10 +21,11 @@ PosDisplayFormat pos_display_format(const ControlContext* ctx, int width) {
     PosDisplayFormat f;
     f.width = clamp_pos_text_width(width);
     if (!ctx) return f;
-    f.axisCount = std::min<int>(ctx->axisCount, kPosAxes);
+    const ControlLiveStatus status = ctl_live_status(ctx);
+    f.axisCount = std::min<int>(status.axisCount, kPosAxes);
     for (int a = 0; a < f.axisCount; ++a)
-        if (ctx->axes && ctx->axes[a].letter) f.letters[a] = ctx->axes[a].letter;
-    if (ctx->dpi > 0) f.SetDegreesPerUnit(ctx->dpi);
+        if (status.axisIds[a]) f.letters[a] = status.axisIds[a];
+    if (status.dpi > 0) f.SetDegreesPerUnit(status.dpi);
     return f;
 }
 
@@ -33,7 +35,7 @@ int read_pos_display_width() {
 }
 
 CWndPosView::CWndPosView(ControlContext* ctx, int textWidth, QWidget* parent)
-    : CWndListView(ctx ? std::max<int>(1, std::min<int>(ctx->axisCount, kPosAxes)) : 3,
+    : CWndListView(ctx ? std::max<int>(1, std::min<int>(ctl_live_status(ctx).axisCount, kPosAxes)) : 3,
                    LV_DELETE_ON_DESTROY | LV_FRAME_ROWS, parent),
       ctx_(ctx),
       width_(clamp_pos_text_width(textWidth)) {
@@ -51,20 +53,21 @@ CWndPosView::~CWndPosView() {
 }
 
 int CWndPosView::StartUpdateThread(const ThreadParts& parts) {
-    if (!ctx_ || !ctx_->positionServer) return 0;
+    PositionServer* server = ctl_position_server(ctx_);
+    if (!server) return 0;
     PosDisplayFormat format = pos_display_format(ctx_, width_);
     auto* client = new CPosViewClient(format);
     const auto& f = format;
     char letters[5] = {f.letters[0], f.letters[1], f.letters[2], f.letters[3], 0};
     // The server takes the client; it refuses (and deletes it) only on failure.
-    if (!ctx_->positionServer->AddClient(client, f.axisCount, letters, f.inchDecimals.data(),
+    if (!server->AddClient(client, f.axisCount, letters, f.inchDecimals.data(),
                                          f.mmDecimals.data(), f.inchFactors.data(), f.mmFactors.data()))
         return 0;
     client_ = client;
     client_->SetWindows(this, parts.table);
     // Everything is shown once at the first cycle.
-    ctx_->positionServer->MarkClients(POS_CHANGED_STATE);
-    ctx_->positionServer->NotifyClients();
+    server->MarkClients(POS_CHANGED_STATE);
+    server->NotifyClients();
     PositionUpdateThread::Hooks hooks;
     hooks.readout = client_;
     hooks.observers = parts.observers;

@@ -5,13 +5,14 @@
 
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/position_server.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/observers/info_manager.h"
 #include "platform/sync/app_exit.h"
 #include "platform/sync/thread.h"
 #include "platform/time/clock.h"
 
 uint32_t idle_refresh_period(ControlContext* ctx) {
-    if (ctx->HasRunFlags(RUN_RUNNING)) return 500;
+    if (ctl_live_status(ctx).HasRunFlags(RUN_RUNNING)) return 500;
     if (ctl_output_is_on(ctx, 0)) return 200;
     return 1000;
 }
@@ -32,7 +33,7 @@ void PositionUpdateThread::RunCycle(ControlContext* ctx, const Hooks& hooks, uin
     ctl_update_positions(ctx);
     ctl_poll(ctx);
     ctl_publish_positions(ctx, 0xFF);
-    ctx->positionsChanged = 0;
+    ctl_clear_positions_changed(ctx);
     if (hooks.readout) hooks.readout->OnChanged();
     if (hooks.observers) hooks.observers->Update(ctx);
     const uint32_t now = platform::tick_count();

@@ -18,6 +18,7 @@
 #include "control/kernel/run/run_messages.h"
 #include "control/kernel/run/run_thread.h"
 #include "control/kernel/core/setting_readers.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/run_bar/btn_message.h"
 #include "control/panels/run_bar/ident_line.h"
 #include "control/panels/run_bar/pause_check.h"
@@ -131,7 +132,7 @@ intptr_t CDlgMsg::HandleRunMessage(uint32_t message, uintptr_t wParam, intptr_t 
             return 0;
         case UWM_RUN_QUERY: return RUN_QUERY_ANSWER;
         case UWM_RUN_CHAIN:
-            chain_handle_request(reinterpret_cast<ChainHandOver*>(lParam), ctx_->HasRunFlags(RUN_RUNNING));
+            chain_handle_request(reinterpret_cast<ChainHandOver*>(lParam), ctl_live_status(ctx_).HasRunFlags(RUN_RUNNING));
             return 0;
         default: return 0;
     }
@@ -177,7 +178,7 @@ void CDlgMsg::EnterPause(const std::string& text, bool useStoredText, bool start
     startCheck_ = startCheck;
     stopRequested_ = false;
     blockingShown_ = -1;
-    pausedOutputs_ = ctx_->outputs;
+    pausedOutputs_ = ctl_outputs_state(ctx_);
     g_appPaused = true;
     ctl_set_run_flags(ctx_, RUN_PAUSED, 1);
     const bool stored = useStoredText && message_->MessageShown() && !storedText_.empty();
@@ -194,12 +195,12 @@ void CDlgMsg::EnterPause(const std::string& text, bool useStoredText, bool start
         SaveResumePosition();
         returnRequired_ = true;
     }
-    if (ctx_->HasRunFlags(RUN_HOLD_BUTTON) && resetOutputsOnHold_) ctl_outputs_off(ctx_);
+    if (ctl_live_status(ctx_).HasRunFlags(RUN_HOLD_BUTTON) && resetOutputsOnHold_) ctl_outputs_off(ctx_);
     timer_.start();
     stop_->show();
     continueKey_->setEnabled(true);
     // Posted: the jog panel opens once the pause stands.
-    if (((ctx_->state.load() & STATE_RUN_400) || PausedByJoggingPause()) && activateJog)
+    if (((ctl_live_status(ctx_).state & STATE_RUN_400) || PausedByJoggingPause()) && activateJog)
         QMetaObject::invokeMethod(this, [this] { if (activateJog) activateJog(); }, Qt::QueuedConnection);
     RefreshPause();
 }
@@ -207,27 +208,26 @@ void CDlgMsg::EnterPause(const std::string& text, bool useStoredText, bool start
 // A pause command with its flag set: the program itself lets the operator
 // jog and takes the position it finds afterwards.
 bool CDlgMsg::PausedByJoggingPause() const {
-    const QueueNode* node = ctx_->current;
-    return node && node->block && node->block->type == CMD_PAUSE && node->block->intValue != 0;
+    return ctl_paused_by_jogging_pause(ctx_);
 }
 
 void CDlgMsg::SaveResumePosition() {
     double target[4] = {};
     if (!ctl_get_target_position(ctx_, target)) {
         ctl_update_positions(ctx_);
-        for (int i = 0; i < 4; ++i) target[i] = i < ctx_->axisCount ? ctx_->axes[i].position : 0.0;
+        for (int i = 0; i < 4; ++i) target[i] = i < ctl_live_status(ctx_).axisCount ? ctl_status(ctx_).axes[i].position : 0.0;
     }
     for (int i = 0; i < 4; ++i) resume_[i] = target[i];
 }
 
 int CDlgMsg::ResumeFromPause() {
-    if (!ctx_->HasRunFlags(RUN_PAUSED)) return 0;
+    if (!ctl_live_status(ctx_).HasRunFlags(RUN_PAUSED)) return 0;
     OnContinue();
-    return ctx_->HasRunFlags(RUN_PAUSED) ? 0 : 1;
+    return ctl_live_status(ctx_).HasRunFlags(RUN_PAUSED) ? 0 : 1;
 }
 
 void CDlgMsg::RefreshPause() {
-    if (!pause_survives_stop_code(ctx_->stopCode.load())) {
+    if (!pause_survives_stop_code(ctl_live_status(ctx_).stopCode)) {
         EndPause(false);
         return;
     }
@@ -259,7 +259,7 @@ void CDlgMsg::OnContinue() {
 }
 
 void CDlgMsg::OnStop() {
-    ctx_->stopCode = STOP_OPERATOR;
+    ctl_set_stop_code(ctx_, STOP_OPERATOR);
     ctl_abort(ctx_);
     // A stop during the return move is seen by the waiting EndPause.
     if (ending_) {
@@ -279,10 +279,10 @@ bool CDlgMsg::WaitPumping(const std::function<bool()>& done) {
 }
 
 bool CDlgMsg::WithinResumeTolerance() {
-    if (!returnRequired_ || ctx_->HasRunFlags(RUN_HOLD_BUTTON)) return true;
+    if (!returnRequired_ || ctl_live_status(ctx_).HasRunFlags(RUN_HOLD_BUTTON)) return true;
     ctl_update_positions(ctx_);
     double now[4] = {};
-    for (int i = 0; i < 4; ++i) now[i] = i < ctx_->axisCount ? ctx_->axes[i].position : resume_[i];
+    for (int i = 0; i < 4; ++i) now[i] = i < ctl_live_status(ctx_).axisCount ? ctl_status(ctx_).axes[i].position : resume_[i];
     return ctl_positions_within(ctx_, now, resume_.data(), resumeTolerance_) != 0;
 }
 
@@ -292,9 +292,9 @@ bool CDlgMsg::WithinResumeTolerance() {
 bool CDlgMsg::ReturnToResumePosition() {
     ctl_update_positions(ctx_);
     double now[4] = {};
-    for (int i = 0; i < 4; ++i) now[i] = i < ctx_->axisCount ? ctx_->axes[i].position : resume_[i];
-    if (ctl_positions_within(ctx_, now, resume_.data(), 2 * ctx_->minDist)) return true;
-    const bool overrides = ctx_->HasRunFlags(RUN_OVERRIDES_ENABLED);
+    for (int i = 0; i < 4; ++i) now[i] = i < ctl_live_status(ctx_).axisCount ? ctl_status(ctx_).axes[i].position : resume_[i];
+    if (ctl_positions_within(ctx_, now, resume_.data(), 2 * ctl_live_status(ctx_).minDist)) return true;
+    const bool overrides = ctl_live_status(ctx_).HasRunFlags(RUN_OVERRIDES_ENABLED);
     if (overrides) ctl_set_run_flags(ctx_, RUN_OVERRIDES_ENABLED, 0);
     ctl_enable_drives(ctx_, 1);
     ctl_move_to(ctx_, resume_.data(), kReturnFeed);
@@ -319,10 +319,10 @@ void CDlgMsg::EndPause(bool resume) {
     timer_.stop();
     ending_ = true;
     FocusMain();
-    const auto jogEnded = [this] { return !ctx_->HasRunFlags(RUN_JOG_MODE); };
+    const auto jogEnded = [this] { return !ctl_live_status(ctx_).HasRunFlags(RUN_JOG_MODE); };
     if (!WaitPumping(jogEnded)) resume = false;
-    const bool verify = ctx_->HasRunFlags(RUN_VERIFY);
-    const bool jogged = ctx_->HasCapability(CAP_JOG_IN_PAUSE) && !verify && !(ctx_->state.load() & STATE_RUN_400) &&
+    const bool verify = ctl_live_status(ctx_).HasRunFlags(RUN_VERIFY);
+    const bool jogged = ctl_live_status(ctx_).HasCapability(CAP_JOG_IN_PAUSE) && !verify && !(ctl_live_status(ctx_).state & STATE_RUN_400) &&
                         !PausedByJoggingPause();
     if (resume && jogged) {
         if (!WithinResumeTolerance()) {
@@ -353,12 +353,12 @@ void CDlgMsg::FinishPause(bool resume) {
     FocusMain();
     bool resumed = false;
     if (resume) {
-        ctx_->stopCode = STOP_NONE;
-        if (startCheck_ && !ctx_->HasRunFlags(RUN_VERIFY)) CRunThread::Instance().RestartAtMachineOnResume();
+        ctl_set_stop_code(ctx_, STOP_NONE);
+        if (startCheck_ && !ctl_live_status(ctx_).HasRunFlags(RUN_VERIFY)) CRunThread::Instance().RestartAtMachineOnResume();
         resumed = ctl_set_outputs(ctx_, pausedOutputs_) && ctl_resume(ctx_);
     }
     if (!resumed) {
-        if (ctx_->stopCode == STOP_NONE) ctx_->stopCode = STOP_OPERATOR;
+        if (ctl_live_status(ctx_).stopCode == STOP_NONE) ctl_set_stop_code(ctx_, STOP_OPERATOR);
         ctl_set_run_flags(ctx_, RUN_PAUSED | RUN_HOLD_BUTTON | RUN_FEEDHOLD_REQUEST, 0);
     }
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <array>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/core/setting_readers.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/services/machine/machine_config_info.h"
@@ -39,7 +39,7 @@ std::string identification_line(const std::string& kind, const MachineIdentity& 
 
 MachineIdentity read_machine_identity(const ControlContext* ctx, int driveType) {
     MachineIdentity machine;
-    machine.simulation = ctx && ctx->kind == KIND_SIMULATION;
+    machine.simulation = ctx && ctl_live_status(ctx).kind == KIND_SIMULATION;
     machine.driveType = driveType;
     shell::MachineConfigInfo info;
     const std::string folder = app_settings().Folders().configFolder;

@@ -1,10 +1,7 @@
 #include "control/panels/run_bar/pause_check.h"
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
-#include "control/kernel/exec/exec_engine.h"
-#include "control/kernel/interp/interp_context.h"
-#include "control/kernel/parse/parse_context.h"
 #include "control/kernel/core/kernel_services.h"
 
 namespace {
@@ -18,20 +15,14 @@ std::string tr(const char* text) {
     return translate ? translate(text) : std::string(text);
 }
 
-Point4 machine_position(ControlContext* ctx) {
-    Point4 machine{};
-    for (int i = 0; i < 4; ++i) machine[i] = i < ctx->axisCount ? ctx->axes[i].position : 0.0;
-    return machine;
-}
-
 }  // namespace
 
 int pause_blocking_state(const ControlContext* ctx) {
-    const uint32_t interlocks = ctx->interlocks.load();
+    const uint32_t interlocks = ctl_live_status(ctx).interlocks;
     int blocking = 0;
-    if ((interlocks & 0x2) && !(ctx->state.load() & STATE_INTERLOCK1_OVERRIDE)) blocking |= BLOCK_DOOR;
+    if ((interlocks & 0x2) && !(ctl_live_status(ctx).state & STATE_INTERLOCK1_OVERRIDE)) blocking |= BLOCK_DOOR;
     if (interlocks & 0x1) blocking |= BLOCK_ESTOP;
-    if (ctx->limitMask.load() != 0) blocking |= BLOCK_LIMIT;
+    if (ctl_live_status(ctx).limitMask != 0) blocking |= BLOCK_LIMIT;
     return blocking;
 }
 
@@ -52,13 +43,4 @@ std::string pause_text_with_hint(const std::string& text) {
     return text + (newLine ? "\n" : " - ") + tr(kHint);
 }
 
-void pause_take_program_position(ControlContext* ctx) {
-    if (!ctl_update_positions(ctx) || !ctx->engine) return;
-    const Point4 machine = machine_position(ctx);
-    if (ParseContext* parse = ctx->engine->parse) {
-        const double scale = ctx->metric ? 25.4 : 1.0;
-        for (int i = 0; i < 4; ++i) parse->vValues[i] = (machine[i] - ctx->positionShift[i]) * scale;
-    }
-    if (ctx->engine->interp) interp_set_machine_position(ctx->engine->interp, machine);
-    ctx->lastCommandType = 0;
-}
+void pause_take_program_position(ControlContext* ctx) { ctl_take_program_position(ctx); }

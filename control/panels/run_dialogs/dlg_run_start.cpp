@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <type_traits>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
@@ -141,7 +141,7 @@ void CDlgRunStart::EnableSettingsButtons() {
     if (auto* verify = ui::find_control(this, kVerifySettingsId)) {
         verify->setEnabled(allowed(kVerifySettingsCommand));
         const ControlContext* ctx = Context();
-        verify->setVisible(ctx == nullptr || ctx->axisCount <= 3);
+        verify->setVisible(ctx == nullptr || ctl_live_status(ctx).axisCount <= 3);
     }
 }
 

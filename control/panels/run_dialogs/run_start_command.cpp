@@ -1,11 +1,8 @@
 #include "control/panels/run_dialogs/run_start_command.h"
 
-#include <mutex>
-
-#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
-#include "control/kernel/run/dry_run.h"
 #include "control/kernel/run/run_control.h"
+#include "control/kernel/machine/control_status.h"
 
 namespace {
 
@@ -13,11 +10,7 @@ namespace {
 // comes back when the verify ends.
 void move_simulation_to_zero(ControlContext* ctx) {
     dry_run_keep_positions(ctx);
-    std::lock_guard lock(ctl_position_lock());
-    for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
-        ctx->axes[i].position = 0;
-        ctx->axes[i].changed = 1;
-    }
+    ctl_zero_axis_positions(ctx);
 }
 
 }  // namespace
@@ -25,13 +18,13 @@ void move_simulation_to_zero(ControlContext* ctx) {
 void run_start_program(ControlContext* ctx, RunDocument* document, int32_t startLine, bool verify,
                        bool fromMachineZero) {
     if (verify) {
-        if (fromMachineZero && ctx->kind == KIND_SIMULATION) move_simulation_to_zero(ctx);
+        if (fromMachineZero && ctl_live_status(ctx).kind == KIND_SIMULATION) move_simulation_to_zero(ctx);
         ctl_set_run_flags(ctx, RUN_VERIFY, 1);
     }
-    ctx->startLine = startLine - 1;
+    ctl_set_start_line(ctx, startLine - 1);
     run_program(ctx, document);
     // A verify that never started gives the machine its position back at once.
-    if (verify && !ctx->HasRunFlags(RUN_RUNNING)) dry_run_restore_positions(ctx);
+    if (verify && !ctl_live_status(ctx).HasRunFlags(RUN_RUNNING)) dry_run_restore_positions(ctx);
 }
 
 int run_start_command(QWidget* parent, ControlContext* ctx, const RunStartRequest& request) {

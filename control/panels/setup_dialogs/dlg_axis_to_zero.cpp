@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/data_exchange.h"
@@ -213,9 +213,9 @@ int axis_to_zero_command(QWidget* parent, ControlContext* ctx) {
     if (ctx == nullptr || !confirm_atc_unconfigured(ctx)) return 0;
     ctl_update_positions(ctx);
     double values[4] = {};
-    for (int i = 0; i < std::min<int>(ctx->axisCount, 4); ++i) values[i] = ctx->axes[i].position - ctx->positionShift[i];
+    for (int i = 0; i < std::min<int>(ctl_live_status(ctx).axisCount, 4); ++i) values[i] = ctl_status(ctx).axes[i].position - ctl_status(ctx).positionShift[i];
     CDlgSetAxisToZero dialog(parent, ctx);
-    dialog.radius = ctl_tool_diameter(ctx, ctx->currentTool) / 2;
+    dialog.radius = ctl_tool_diameter(ctx, ctl_live_status(ctx).currentTool) / 2;
     if (dialog.exec() != QDialog::Accepted || dialog.axis < 0 || dialog.axis > 2) return 0;
     values[dialog.axis] = dialog.ZeroValue();
     return apply_position(ctx, values) ? 1 : 0;

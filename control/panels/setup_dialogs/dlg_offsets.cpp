@@ -12,7 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/geometry.h"
 #include "control/panels/dialogs/atc_confirm.h"
@@ -99,9 +99,7 @@ CDlgOffsets::CDlgOffsets(QWidget* parent, ControlContext* context) : CDlgBase(kT
 double CDlgOffsets::RowValue(int row) const {
     if (row < 0 || row >= kRows) return 0;
     if (edits_[row]) return *edits_[row];
-    const ControlContext* ctx = Context();
-    const size_t index = static_cast<size_t>(row) + 1;
-    return ctx && index < ctx->toolOffsets.size() ? ctx->toolOffsets[index] : 0.0;
+    return ctl_tool_offset(Context(), static_cast<size_t>(row) + 1);
 }
 
 QString CDlgOffsets::RowText(int row) const {
@@ -170,8 +168,8 @@ void CDlgOffsets::FocusValue() {
 
 void CDlgOffsets::TakeCurrentZ() {
     ControlContext* ctx = Context();
-    if (!ctx || !confirm_atc_unconfigured(ctx) || !ctl_update_positions(ctx) || ctx->axisCount < 3) return;
-    value_ = offset_from_current_z(ctx->axes[2].position, ctx->positionShift[2], ctx->metric != 0, MmSelected());
+    if (!ctx || !confirm_atc_unconfigured(ctx) || !ctl_update_positions(ctx) || ctl_live_status(ctx).axisCount < 3) return;
+    value_ = offset_from_current_z(ctl_status(ctx).axes[2].position, ctl_status(ctx).positionShift[2], ctl_live_status(ctx).metric != 0, MmSelected());
     UpdateData(false);
     FocusValue();
 }
@@ -196,7 +194,7 @@ void CDlgOffsets::accept() {
         if (!edits_[row]) continue;
         any = true;
         const size_t index = static_cast<size_t>(row) + 1;
-        if (ctx && index < ctx->toolOffsets.size()) ctx->toolOffsets[index] = *edits_[row];
+        if (ctx) ctl_set_tool_offset(ctx, index, *edits_[row]);
     }
     modified = any ? 1 : 0;
     QDialog::accept();

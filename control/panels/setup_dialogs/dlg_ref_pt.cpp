@@ -10,9 +10,8 @@
 #include <strings.h>
 
 #include "control/kernel/machine/atc.h"
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
-#include "control/kernel/interp/interp_context.h"
 #include "control/panels/dialogs/dialog_core.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
 #include "ui/messages/message_ids.h"
@@ -48,10 +47,10 @@ bool model_without_check_home(const std::string& model) {
 
 void CDlgRefPt::OnInitDialog() {
     ControlContext* ctx = Context();
-    const bool homed = ctx && ctx->HasRunFlags(RUN_HOMED);
+    const bool homed = ctx && ctl_live_status(ctx).HasRunFlags(RUN_HOMED);
     setup_ui::enable_control(this, kCheckHome, homed);
     CDlgBase::OnInitDialog();
-    if (ctx && ctx->kind != KIND_SIMULATION)
+    if (ctx && ctl_live_status(ctx).kind != KIND_SIMULATION)
         setup_ui::enable_control(this, kQuickHome, (homed || facts_.quickHomeAllowed) && !facts_.homingInvalid);
     // The warning moves up into the place of the missing button (the layout
     // closes the gap).
@@ -72,18 +71,15 @@ std::vector<int> CDlgRefPt::TranslatedControls() const {
 }
 
 int home_with_choice(ControlContext* ctx, int choice, HomingFacts& facts) {
-    if (ctx->kind == KIND_SIMULATION && choice == CDlgRefPt::QUICK_HOME) {
+    if (ctl_live_status(ctx).kind == KIND_SIMULATION && choice == CDlgRefPt::QUICK_HOME) {
         const double zeros[4] = {0, 0, 0, 0};
-        if (ctx->ops && ctx->ops->ops_set_positions) ctx->ops->ops_set_positions(ctx, zeros);
-        {
-            std::lock_guard lock(ctl_position_lock());  // the readout thread polls the axes
-            for (int i = 0; i < ctx->axisCount; ++i) ctx->axes[i].position = 0;
-        }
+        ctl_set_machine_positions(ctx, zeros);
+        ctl_zero_axis_positions(ctx);
         ctl_mark_axes_changed(ctx, 0xFF);
         ctl_set_homed(ctx, 1);
         return 1;
     }
-    if (atc_is_active() && ctx->toolChanger && !ctx->toolChanger->CheckClearance()) return 0;
+    if (atc_is_active() && !ctl_atc_clearance_ok(ctx)) return 0;
     facts.homingInvalid = true;
     ctl_reference_point(ctx, choice != CDlgRefPt::CHECK_HOME ? 1 : 0, choice == CDlgRefPt::QUICK_HOME ? 1 : 0);
     return 1;

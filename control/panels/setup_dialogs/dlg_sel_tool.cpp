@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "control/kernel/machine/atc.h"
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/panels/dialogs/dialog_core.h"
@@ -210,19 +210,19 @@ void use_selected_tool(ControlContext* ctx, int result, int tool, const SelectTo
     }
     if (result != CDlgSelTool::kSelect) return;
     if (atc_is_automatic()) {
-        if (tool == ctx->currentTool.load()) return;
+        if (tool == ctl_live_status(ctx).currentTool) return;
         if (setup_strings::ask(setup_strings::IDS_USE_CONFIGURE_ATC, shell::MB_YESNO) == shell::IDYES)
             atc_configure_stations(ctx);
         return;
     }
-    ctx->currentTool = tool;
+    ctl_set_current_tool(ctx, tool);
     ctl_refresh_tool_offset(ctx);
     if (host.resetToolTable) host.resetToolTable();
 }
 
 int select_tool_command(QWidget* parent, ControlContext* ctx, const SelectToolHost& host) {
     if (ctx == nullptr || !host.library) return 0;
-    CDlgSelTool dialog(*host.library, ctx->currentTool.load(), ctx->metric != 0, parent);
+    CDlgSelTool dialog(*host.library, ctl_live_status(ctx).currentTool, ctl_live_status(ctx).metric != 0, parent);
     const int result = dialog.exec();
     use_selected_tool(ctx, result, dialog.chosenTool, host);
     return result;

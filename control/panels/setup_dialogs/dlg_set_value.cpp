@@ -10,10 +10,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/geometry.h"
-#include "control/kernel/interp/interp_context.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
@@ -61,7 +60,7 @@ CDlgSetValue::CDlgSetValue(int templateId, QWidget* parent, ControlContext* cont
     layout->addLayout(buttons_);
 }
 
-int CDlgSetValue::AxisCount() const { return Context() ? std::min<int>(Context()->axisCount, 4) : 0; }
+int CDlgSetValue::AxisCount() const { return Context() ? std::min<int>(ctl_live_status(Context()).axisCount, 4) : 0; }
 
 void CDlgSetValue::OnInitDialog() {
     for (int i = 0; i < AxisCount(); ++i) AddField(kFirstField + i, i == 3 ? 3 : 9, values[i]);
@@ -137,12 +136,12 @@ std::vector<int> CDlgGoto::TranslatedControls() const {
 int CDlgGoto::RunModal(ControlContext* ctx, const double* position) {
     if (position == nullptr) ctl_update_positions(ctx);
     for (int i = 0; i < AxisCount(); ++i)
-        values[i] = (position ? position[i] : ctx->axes[i].position) - ctx->positionShift[i];
-    feed = goto_feed_setting(ctx->linearFeed.load());
+        values[i] = (position ? position[i] : ctl_status(ctx).axes[i].position) - ctl_status(ctx).positionShift[i];
+    feed = goto_feed_setting(ctl_live_status(ctx).linearFeed);
     if (exec() != QDialog::Accepted) return 0;
     write_goto_feed_setting(feed);
     double target[4] = {};
-    for (int i = 0; i < AxisCount(); ++i) target[i] = values[i] + ctx->positionShift[i];
+    for (int i = 0; i < AxisCount(); ++i) target[i] = values[i] + ctl_status(ctx).positionShift[i];
     return goto_position(ctx, target, feed, rapid != 0);
 }
 
@@ -170,7 +169,7 @@ bool apply_position(ControlContext* ctx, const double values[4]) {
 
 int CDlgSetPosition::RunModal(ControlContext* ctx) {
     ctl_update_positions(ctx);
-    for (int i = 0; i < AxisCount(); ++i) values[i] = ctx->axes[i].position - ctx->positionShift[i];
+    for (int i = 0; i < AxisCount(); ++i) values[i] = ctl_status(ctx).axes[i].position - ctl_status(ctx).positionShift[i];
     setup_strings::register_setup_strings();
     caption = shell::res_string_raw(setup_strings::IDS_SET_POSITION);
     if (exec() == QDialog::Accepted) apply_position(ctx, values.data());
@@ -223,13 +222,13 @@ std::vector<int> CDlgSetBacklash::TranslatedControls() const {
 }
 
 int CDlgSetBacklash::RunModal(ControlContext* ctx) {
-    for (int i = 0; i < 4; ++i) values[i] = ctx->backlash[i];
-    feed = ctx->backlashFeed;
+    for (int i = 0; i < 4; ++i) values[i] = ctl_status(ctx).backlash[i];
+    feed = ctl_status(ctx).backlashFeed;
     if (exec() != QDialog::Accepted) return 0;
     if (shell::show_message("Are you sure you want to update backlash distances?", shell::MB_YESNO) != shell::IDYES)
         return 0;
     bool changed = false;
-    for (int i = 0; i < AxisCount(); ++i) changed |= std::fabs(values[i] - ctx->backlash[i]) > geo_tolerance();
+    for (int i = 0; i < AxisCount(); ++i) changed |= std::fabs(values[i] - ctl_status(ctx).backlash[i]) > geo_tolerance();
     if (changed) ctl_set_homed(ctx, 0);
     ctl_set_backlash(ctx, values.data(), feed);
     return 1;
@@ -237,7 +236,7 @@ int CDlgSetBacklash::RunModal(ControlContext* ctx) {
 
 int backlash_command(QWidget* parent, ControlContext* ctx) {
     if (ctx == nullptr) return 0;
-    if (ctx->kind != KIND_NETWORKED && ctx->HasRunFlags(RUN_HOMED) &&
+    if (ctl_live_status(ctx).kind != KIND_NETWORKED && ctl_live_status(ctx).HasRunFlags(RUN_HOMED) &&
         setup_strings::ask(setup_strings::IDS_BACKLASH_REHOME, shell::MB_YESNO | shell::MB_ICONQUESTION) !=
             shell::IDYES)
         return 0;

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "control/kernel/machine/control.h"
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/data_exchange.h"
@@ -42,7 +42,7 @@ QString fmt_g(double v) { return QString::asprintf("%g", v); }
 CDlgSetupCS::CDlgSetupCS(ControlContext* context, QWidget* parent) : CDlgBase(kTemplateId, parent, context) {
     setWindowTitle("Setup Coordinate Systems");
     SetHelpTopic(kHelpIndex);
-    const int count = context ? std::max(0, context->coordSystemCount) : 0;
+    const int count = context ? std::max(0, ctl_live_status(context).coordSystemCount) : 0;
     records.assign(static_cast<size_t>(count) + 1, Values{});
 
     list_ = new QListWidget(this);
@@ -114,11 +114,11 @@ CDlgSetupCS::CDlgSetupCS(ControlContext* context, QWidget* parent) : CDlgBase(kT
     layout->addLayout(buttons);
 }
 
-int CDlgSetupCS::Axes() const { return Context() ? std::min<int>(Context()->axisCount, 4) : 0; }
+int CDlgSetupCS::Axes() const { return Context() ? std::min<int>(ctl_live_status(Context()).axisCount, 4) : 0; }
 
 double CDlgSetupCS::Travel(int axis) const {
     const ControlContext* ctx = Context();
-    return ctx && axis < ctx->axisCount ? ctx->axes[axis].stroke : 0.0;
+    return ctx && axis < ctl_live_status(ctx).axisCount ? ctl_status(ctx).axes[axis].stroke : 0.0;
 }
 
 double CDlgSetupCS::TravelZ() const { return Travel(2); }
@@ -166,7 +166,7 @@ void CDlgSetupCS::MarkActive() {
 }
 
 void CDlgSetupCS::SetRulers() {
-    const bool metric = Context() && Context()->metric;
+    const bool metric = Context() && ctl_live_status(Context()).metric;
     const double k = metric ? 25.4 : 1.0, tick = metric ? 10.0 : 1.0;
     for (int axis = 0; axis < 3; ++axis) {
         const double t = Travel(axis) * k;
@@ -212,9 +212,9 @@ void CDlgSetupCS::TakeCurrentPosition() {
     ControlContext* ctx = Context();
     if (selected_ < 0 || !confirm_atc_unconfigured(ctx) || !ctl_update_positions(ctx)) return;
     Values& r = records[static_cast<size_t>(selected_)];
-    for (int i = 0; i < Axes(); ++i) r[i] = ctx->axes[i].position;
+    for (int i = 0; i < Axes(); ++i) r[i] = ctl_status(ctx).axes[i].position;
     double length[4] = {};
-    ctl_tool_length_point(ctx, ctx->currentTool, length);
+    ctl_tool_length_point(ctx, ctl_live_status(ctx).currentTool, length);
     r[2] -= length[2];
     UpdateData(false);
     Refresh();
@@ -270,27 +270,25 @@ int coord_systems_command(QWidget* parent, ControlContext* ctx, CControl* contro
     if (ctx == nullptr || control == nullptr) return 0;
     CDlgSetupCS dialog(ctx, parent);
     const int count = dialog.UserSystemCount();
-    const int axes = std::min<int>(ctx->axisCount, 4);
+    const ControlStatus status = ctl_status(ctx);
+    const int axes = std::min<int>(status.axisCount, 4);
     for (int i = 0; i < count; ++i) {
         const size_t entry = static_cast<size_t>(i) + 1;
-        if (entry < ctx->workOffsets.size())
-            for (int a = 0; a < axes; ++a) dialog.records[static_cast<size_t>(i)][a] = ctx->workOffsets[entry][a];
+        if (entry < status.workOffsets.size())
+            for (int a = 0; a < axes; ++a) dialog.records[static_cast<size_t>(i)][a] = status.workOffsets[entry][a];
     }
-    for (int a = 0; a < axes; ++a) dialog.records[static_cast<size_t>(count)][a] = ctx->g92Offset[a];
-    const int system = ctx->activeSystem.load();
+    for (int a = 0; a < axes; ++a) dialog.records[static_cast<size_t>(count)][a] = status.g92Offset[a];
+    const int system = status.activeSystem;
     dialog.active = system == 0 ? count : system - 1;
     const int result = dialog.exec();
     if (result == QDialog::Rejected) return result;
-    for (int i = 0; i < count; ++i) {
-        const size_t entry = static_cast<size_t>(i) + 1;
-        if (entry < ctx->workOffsets.size())
-            for (int a = 0; a < axes; ++a) ctx->workOffsets[entry][a] = dialog.records[static_cast<size_t>(i)][a];
-    }
-    for (int a = 0; a < axes; ++a) ctx->g92Offset[a] = dialog.records[static_cast<size_t>(count)][a];
+    for (int i = 0; i < count; ++i)
+        ctl_set_work_offset(ctx, static_cast<size_t>(i) + 1, dialog.records[static_cast<size_t>(i)].data(), axes);
+    ctl_set_g92_offset(ctx, dialog.records[static_cast<size_t>(count)].data(), axes);
     control->SetActiveCoordSystem(dialog.active == count ? 0 : dialog.active + 1);
     if (result == CDlgSetupCS::kGotoOffset) {
         CDlgGoto go(parent, ctx);
-        go.RunModal(ctx, ctx->positionShift.data());
+        go.RunModal(ctx, ctl_status(ctx).positionShift.data());
     }
     return result;
 }

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
@@ -51,7 +51,7 @@ CDlgSoftLimits::CDlgSoftLimits(QWidget* parent, ControlContext* context) : CDlgB
     layout->addLayout(buttons);
 }
 
-int CDlgSoftLimits::Axes() const { return Context() ? std::min<int>(Context()->axisCount, 3) : 0; }
+int CDlgSoftLimits::Axes() const { return Context() ? std::min<int>(ctl_live_status(Context()).axisCount, 3) : 0; }
 
 int CDlgSoftLimits::AxisOf(const int (&ids)[3], int id) {
     for (int i = 0; i < 3; ++i)
@@ -68,7 +68,7 @@ double CDlgSoftLimits::GetMaxValue(int id) {
     const int neg = AxisOf(kNegativeFields, id), pos = AxisOf(kPositiveFields, id);
     const int axis = neg >= 0 ? neg : pos;
     if (axis < 0 || axis >= Axes()) return CDlgBase::GetMaxValue(id);
-    const AxisState& a = Context()->axes[axis];
+    const AxisStatus a = ctl_status(Context()).axes[axis];
     if (neg >= 0) return soft_limit_negative_range(a.stroke, a.homeNegative != 0, FieldValue(kPositiveFields[axis])).high;
     return soft_limit_positive_range(a.stroke, a.homeNegative != 0, FieldValue(kNegativeFields[axis])).high;
 }
@@ -77,7 +77,7 @@ double CDlgSoftLimits::GetMinValue(int id) {
     const int neg = AxisOf(kNegativeFields, id), pos = AxisOf(kPositiveFields, id);
     const int axis = neg >= 0 ? neg : pos;
     if (axis < 0 || axis >= Axes()) return CDlgBase::GetMinValue(id);
-    const AxisState& a = Context()->axes[axis];
+    const AxisStatus a = ctl_status(Context()).axes[axis];
     if (neg >= 0) return soft_limit_negative_range(a.stroke, a.homeNegative != 0, FieldValue(kPositiveFields[axis])).low;
     return soft_limit_positive_range(a.stroke, a.homeNegative != 0, FieldValue(kNegativeFields[axis])).low;
 }
@@ -111,10 +111,10 @@ std::vector<int> CDlgSoftLimits::TranslatedControls() const {
 void CDlgSoftLimits::accept() {
     if (!UpdateData(true)) return;
     ControlContext* ctx = Context();
-    if (enable && ctx && ctx->HasRunFlags(RUN_HOMED)) {
+    if (enable && ctx && ctl_live_status(ctx).HasRunFlags(RUN_HOMED)) {
         ctl_update_positions(ctx);
         for (int i = 0; i < Axes(); ++i) {
-            const double at = ctx->axes[i].position;
+            const double at = ctl_status(ctx).axes[i].position;
             if (at >= negative[i] && at <= positive[i]) continue;
             setup_strings::ask(setup_strings::IDS_SOFT_LIMITS_OUTSIDE, shell::MB_OK);
             if (QWidget* box = ui::find_control(this, kEnableBox)) box->setFocus();
@@ -125,17 +125,15 @@ void CDlgSoftLimits::accept() {
 }
 
 int CDlgSoftLimits::RunModal(ControlContext* ctx) {
-    enable = ctx->HasRunFlags(RUN_SOFT_LIMITS) ? 1 : 0;
+    const ControlStatus status = ctl_status(ctx);
+    enable = status.HasRunFlags(RUN_SOFT_LIMITS) ? 1 : 0;
     for (int i = 0; i < Axes(); ++i) {
-        negative[i] = ctx->axes[i].softLimitNeg;
-        positive[i] = ctx->axes[i].softLimitPos;
+        negative[i] = status.axes[i].softLimitNeg;
+        positive[i] = status.axes[i].softLimitPos;
     }
     const int result = exec();
     if (result != QDialog::Accepted) return result;
-    for (int i = 0; i < Axes(); ++i) {
-        ctx->axes[i].softLimitNeg = negative[i];
-        ctx->axes[i].softLimitPos = positive[i];
-    }
+    for (int i = 0; i < Axes(); ++i) ctl_set_soft_limits(ctx, i, negative[i], positive[i]);
     ctl_set_run_flags(ctx, RUN_SOFT_LIMITS, enable);
     return result;
 }

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/parse/expression.h"
 #include "control/kernel/core/geometry.h"
@@ -86,21 +86,21 @@ CDlgSpindle::CDlgSpindle(int templateId, QWidget* parent, ControlContext* contex
 
 void CDlgSpindle::OnInitDialog() {
     ControlContext* ctx = Context();
-    step = spindle_scroll_step(ctx->minSpindleSpeed, ctx->maxSpindleSpeed);
-    speed = static_cast<int>(std::lround(ctx->spindleSpeed));
-    disabled = ctx->HasRunFlags(RUN_SPINDLE_DISABLED) ? 1 : 0;
+    step = spindle_scroll_step(ctl_live_status(ctx).minSpindleSpeed, ctl_live_status(ctx).maxSpindleSpeed);
+    speed = static_cast<int>(std::lround(ctl_live_status(ctx).spindleSpeed));
+    disabled = ctl_live_status(ctx).HasRunFlags(RUN_SPINDLE_DISABLED) ? 1 : 0;
     reverse = ctl_output_is_on(ctx, kDirectionOutput) ? 1 : 0;
     CDlgBase::OnInitDialog();
     setup_ui::enable_control(this, kOn, !disabled);
-    setup_ui::show_control(this, kReverse, (ctx->capabilities.load() & kReversibleSpindle) != 0);
+    setup_ui::show_control(this, kReverse, (ctl_live_status(ctx).capabilities & kReversibleSpindle) != 0);
     {
         const QSignalBlocker quiet(scroll_);
         scroll_->setValue(speed / step);
     }
     RefreshOverride();
     const SpindleFaultReset& fault = spindle_fault_reset();
-    setup_ui::show_control(this, kResetFault, ctx->kind == KIND_NEXTMOVE && fault.canReset && fault.canReset(ctx));
-    if (!(ctx->state.load() & kNoOverrideFlag)) {
+    setup_ui::show_control(this, kResetFault, ctl_live_status(ctx).kind == KIND_NEXTMOVE && fault.canReset && fault.canReset(ctx));
+    if (!(ctl_live_status(ctx).state & kNoOverrideFlag)) {
         timer_ = new QTimer(this);
         connect(timer_, &QTimer::timeout, this, [this] { RefreshOverride(); });
         timer_->start(kRefreshMs);
@@ -113,7 +113,7 @@ void CDlgSpindle::DoDataExchange(DataExchange& dx) {
     DDX_Check(dx, kReverse, reverse);
     if (dx.saving) return;
     const ControlContext* ctx = Context();
-    const int minimum = static_cast<int>(ctx->minSpindleSpeed), maximum = static_cast<int>(ctx->maxSpindleSpeed);
+    const int minimum = static_cast<int>(ctl_live_status(ctx).minSpindleSpeed), maximum = static_cast<int>(ctl_live_status(ctx).maxSpindleSpeed);
     if (auto* l = ui::find_control_as<QLabel>(this, kMaxLabel)) l->setNum(maximum);
     if (auto* l = ui::find_control_as<QLabel>(this, kMinLabel)) l->setNum(minimum);
     const QSignalBlocker quiet(scroll_);
@@ -125,16 +125,16 @@ void CDlgSpindle::DoDataExchange(DataExchange& dx) {
 void CDlgSpindle::RefreshOverride() {
     const ControlContext* ctx = Context();
     const double tolerance = geo_tolerance();
-    const bool stopped = std::fabs(ctx->spindleOverride) <= tolerance;
+    const bool stopped = std::fabs(ctl_live_status(ctx).spindleOverride) <= tolerance;
     for (int id : {kSpeedEdit, kScroll, kMinLabel, kMaxLabel}) setup_ui::show_control(this, id, !stopped);
     setup_ui::show_control(this, kNotice, stopped);
     setup_ui::enable_control(this, kResetOverride,
-                             !(ctx->state.load() & kNoOverrideFlag) && std::fabs(ctx->spindleOverride - 1.0) > tolerance);
+                             !(ctl_live_status(ctx).state & kNoOverrideFlag) && std::fabs(ctl_live_status(ctx).spindleOverride - 1.0) > tolerance);
 }
 
 void CDlgSpindle::SendSpeed(int rpm) {
     ControlContext* ctx = Context();
-    speed = std::clamp(rpm, static_cast<int>(ctx->minSpindleSpeed), static_cast<int>(ctx->maxSpindleSpeed));
+    speed = std::clamp(rpm, static_cast<int>(ctl_live_status(ctx).minSpindleSpeed), static_cast<int>(ctl_live_status(ctx).maxSpindleSpeed));
     ctl_set_spindle_speed(ctx, speed);
     {
         const QSignalBlocker quiet(scroll_);
@@ -173,9 +173,9 @@ void CDlgSpindle::OnScroll(int action) {
 
 void CDlgSpindle::ToggleDisable() {
     ControlContext* ctx = Context();
-    if (!ctx->HasRunFlags(RUN_SPINDLE_DISABLED)) ctl_set_output(ctx, kSpindleOutput, 0);
-    ctl_set_run_flags(ctx, RUN_SPINDLE_DISABLED, ctx->HasRunFlags(RUN_SPINDLE_DISABLED) ? 0 : 1);
-    disabled = ctx->HasRunFlags(RUN_SPINDLE_DISABLED) ? 1 : 0;
+    if (!ctl_live_status(ctx).HasRunFlags(RUN_SPINDLE_DISABLED)) ctl_set_output(ctx, kSpindleOutput, 0);
+    ctl_set_run_flags(ctx, RUN_SPINDLE_DISABLED, ctl_live_status(ctx).HasRunFlags(RUN_SPINDLE_DISABLED) ? 0 : 1);
+    disabled = ctl_live_status(ctx).HasRunFlags(RUN_SPINDLE_DISABLED) ? 1 : 0;
     setup_ui::enable_control(this, kOn, !disabled);
 }
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/services/common/string_table.h"
 #include "control/services/language/translate.h"
@@ -59,9 +59,9 @@ uint32_t machine_error_flags(const ControlContext* ctx) {
     // Without the controller's connection every other reading is stale.
     if (!ctl_input_on(ctx, kConnectedInput)) return ERR_DISCONNECTED;
     uint32_t flags = 0;
-    const uint32_t limits = ctx->limitMask.load() & ERR_LIMIT_AXES;
-    if (limits) flags |= limits | ((limits & ctx->negLimitMask.load()) << 4);
-    const uint32_t interlocks = ctx->interlocks.load();
+    const uint32_t limits = ctl_live_status(ctx).limitMask & ERR_LIMIT_AXES;
+    if (limits) flags |= limits | ((limits & ctl_live_status(ctx).negLimitMask) << 4);
+    const uint32_t interlocks = ctl_live_status(ctx).interlocks;
     if (interlocks & 0x2) flags |= ERR_DOOR;
     if (interlocks & 0x1) flags |= ERR_ESTOP;
     return flags;

@@ -5,7 +5,7 @@
 #include <QMetaObject>
 #include <algorithm>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/buttons/indicators.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/status_strip/error_indicator.h"
@@ -76,9 +76,10 @@ void CDlgMachineStatus::BuildControls() {
 int CDlgMachineStatus::CreateBar(ControlContext* ctx, CInfoManager* observers) {
     Create(BAR_BOTTOM);
     ctx_ = ctx;
-    if (ctx && ctx->axes) {
+    if (ctx && ctl_live_status(ctx).axisCount > 0) {
+        const ControlLiveStatus status = ctl_live_status(ctx);
         char letters[5] = {};
-        for (int a = 0; a < ctx->axisCount && a < 4; ++a) letters[a] = ctx->axes[a].letter;
+        for (int a = 0; a < status.axisCount && a < 4; ++a) letters[a] = status.axisIds[a];
         indicator_->SetAxisLetters(letters);
     }
     observers_ = observers;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/observers/info_values.h"
 
 namespace {
@@ -17,7 +17,7 @@ std::string one_decimal(double v) {
 }  // namespace
 
 double MachineStatusModel::FeedFactor(const ControlContext* ctx) {
-    return ctx->HasRunFlags(RUN_OVERRIDES_ENABLED) ? ctx->feedOverride : 1.0;
+    return ctl_live_status(ctx).HasRunFlags(RUN_OVERRIDES_ENABLED) ? ctl_live_status(ctx).feedOverride : 1.0;
 }
 
 std::string MachineStatusModel::FeedMoveText(ControlContext* ctx, double feed) {
@@ -25,17 +25,17 @@ std::string MachineStatusModel::FeedMoveText(ControlContext* ctx, double feed) {
     lastFeed_ = feed;
     lastFeedFactor_ = factor;
     lastWasFeedMove_ = true;
-    const double unit = ctx->metric ? 25.4 : 1.0;
-    return one_decimal(limit_to_maximum(feed * factor, ctx->maxFeed * unit));
+    const double unit = ctl_live_status(ctx).metric ? 25.4 : 1.0;
+    return one_decimal(limit_to_maximum(feed * factor, ctl_live_status(ctx).maxFeed * unit));
 }
 
 std::string MachineStatusModel::FeedText(ControlContext* ctx, double feed, int rapid) {
     std::lock_guard guard(lock_);
     if (rapid) {
-        const double value = ctx->rapidFeed * (ctx->metric ? 25.4 : 1.0);
+        const double value = ctl_live_status(ctx).rapidFeed * (ctl_live_status(ctx).metric ? 25.4 : 1.0);
         lastFeed_ = value;
         // The feed override acts on rapids only with the rapid-override switch.
-        if (!ctx->HasRunFlags(RUN_RAPID_OVERRIDE)) {
+        if (!ctl_live_status(ctx).HasRunFlags(RUN_RAPID_OVERRIDE)) {
             lastWasFeedMove_ = false;
             return one_decimal(value);
         }
@@ -46,10 +46,10 @@ std::string MachineStatusModel::FeedText(ControlContext* ctx, double feed, int r
 
 std::string MachineStatusModel::SpindleTextLocked(ControlContext* ctx, double speed) {
     lastSpindle_ = speed;
-    lastSpindleOverride_ = ctx->spindleOverride;
-    const int n = static_cast<int>(speed * ctx->spindleOverride);
-    const int minimum = static_cast<int>(ctx->minSpindleSpeed);
-    const int maximum = static_cast<int>(ctx->maxSpindleSpeed);
+    lastSpindleOverride_ = ctl_live_status(ctx).spindleOverride;
+    const int n = static_cast<int>(speed * ctl_live_status(ctx).spindleOverride);
+    const int minimum = static_cast<int>(ctl_live_status(ctx).minSpindleSpeed);
+    const int maximum = static_cast<int>(ctl_live_status(ctx).maxSpindleSpeed);
     const int shown = n < minimum ? minimum : std::min(n, maximum);
     return std::to_string(shown);
 }
@@ -63,6 +63,6 @@ MachineStatusModel::Refresh MachineStatusModel::OnRefresh(ControlContext* ctx) {
     std::lock_guard guard(lock_);
     Refresh r;
     if (lastWasFeedMove_ && FeedFactor(ctx) != lastFeedFactor_) r.feed = FeedMoveText(ctx, lastFeed_);
-    if (ctx->spindleOverride != lastSpindleOverride_) r.spindle = SpindleTextLocked(ctx, lastSpindle_);
+    if (ctl_live_status(ctx).spindleOverride != lastSpindleOverride_) r.spindle = SpindleTextLocked(ctx, lastSpindle_);
     return r;
 }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <new>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control.h"
 #include "control/panels/dialogs/bar_dialog.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dlg_base.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/fields/field_text.h"

@@ -5,7 +5,6 @@
 #include <QToolButton>
 #include <mutex>
 
-#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/services/common/string_table.h"
 #include "control/services/language/translate.h"
@@ -40,11 +39,11 @@ int CWndIoBar::Create(QMainWindow* frame, const ControlContext* ctx, const IoIma
     setParent(frame);
     setIconSize(QSize(kImageWidth, kImageHeight));
     setAllowedAreas(Qt::AllToolBarAreas);
-    const int count = inputs_ ? static_cast<int>(ctx->inputMap.size()) : static_cast<int>(ctx->outputMap.size());
+    const int count = ctl_io_map_size(ctx, inputs_);
     const unsigned first = inputs_ ? kFirstInputCommand : kFirstOutputCommand;
     std::vector<QPixmap> pictures;
     for (int i = 0; i < count; ++i) {
-        const int picture = inputs_ ? ctx->inputMap[i].toolbarButton : ctx->outputMap[i].toolbarButton;
+        const int picture = ctl_io_toolbar_button(ctx, inputs_, i);
         if (picture < 0) continue;
         pictures.push_back(images(picture));
         SetImageList(kNormal, pictures);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/services/cmdline/saved_argv.h"
 #include "control/services/extensions/extension_host.h"

@@ -3,6 +3,7 @@
 // NextMove kind.
 #include <gtest/gtest.h>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/tooling/atc_table_kinds.h"
 #include "control/tooling/nextmove_changer_link.h"

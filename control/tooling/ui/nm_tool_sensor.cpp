@@ -6,6 +6,7 @@
 #include "control/backends/nextmove/backend/nm_probe.h"
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_spindle.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/support_utils.h"
 

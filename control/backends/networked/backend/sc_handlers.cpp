@@ -5,6 +5,7 @@
 #include "control/backends/shared/hw_queue_handlers.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/core/block_list.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/handler_support.h"

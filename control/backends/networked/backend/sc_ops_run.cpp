@@ -7,6 +7,7 @@
 #include "control/backends/shared/hw_routines.h"
 #include "control/backends/shared/hw_status.h"
 #include "control/kernel/exec/command_transforms.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/core/kernel_services.h"

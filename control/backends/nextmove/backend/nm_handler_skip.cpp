@@ -5,6 +5,7 @@
 // never finishes a later one.
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/program_flow.h"
 

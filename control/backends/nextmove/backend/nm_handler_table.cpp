@@ -6,6 +6,7 @@
 #include "control/backends/nextmove/backend/nm_probe.h"
 #include "control/backends/nextmove/backend/nm_reference.h"
 #include "control/backends/nextmove/backend/nm_rigid_tap.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/interp/canned_cycles.h"
 #include "control/kernel/core/kernel_services.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "control/kernel/core/block_list.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/handler_support.h"

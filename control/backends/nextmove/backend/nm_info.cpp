@@ -3,6 +3,7 @@
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"

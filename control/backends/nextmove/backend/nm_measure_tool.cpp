@@ -12,6 +12,7 @@
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/nextmove/backend/nm_probe.h"
 #include "control/kernel/interp/coord_transforms.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/handler_support.h"

@@ -8,6 +8,7 @@
 #include "control/backends/nextmove/device/nm_config_loader.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/machine/backend_registry.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/core/kernel_services.h"

@@ -5,6 +5,7 @@
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/shared/hw_direct_move.h"
 #include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "platform/time/clock.h"

@@ -5,6 +5,7 @@
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/kernel/machine/atc.h"
 #include "control/kernel/exec/command_transforms.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/core/kernel_services.h"

@@ -5,6 +5,7 @@
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/shared/hw_status.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/settings_service.h"
 #include "platform/time/clock.h"

@@ -10,6 +10,7 @@
 #include "control/backends/shared/hw_reference_state.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/core/geometry.h"

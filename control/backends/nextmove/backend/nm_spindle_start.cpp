@@ -2,6 +2,7 @@
 // stops a spindle turning the other way, waits for it, starts it and waits
 // until it is at speed.
 #include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/handler_support.h"

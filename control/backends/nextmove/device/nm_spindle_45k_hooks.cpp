@@ -4,6 +4,7 @@
 // user-interface thread while the run thread polls for the answer).
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
 #include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/lookahead.h"

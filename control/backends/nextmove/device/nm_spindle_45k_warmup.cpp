@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/lookahead.h"
 #include "control/kernel/core/settings_service.h"

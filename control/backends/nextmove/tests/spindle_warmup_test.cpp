@@ -6,6 +6,7 @@
 
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
 #include "control/backends/nextmove/tests/device_fixture.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/nextmove/wire/frame.h"

@@ -5,6 +5,7 @@
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/stepper/device/pv_config_loader.h"
 #include "control/kernel/machine/backend_registry.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/lookahead.h"

@@ -8,6 +8,7 @@
 #include "control/backends/shared/hw_direct_move.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/exec/command_transforms.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/core/kernel_services.h"

@@ -3,6 +3,7 @@
 
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/shared/hw_status.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/tooling/atc_operator.h"
 #include "control/kernel/core/kernel_services.h"

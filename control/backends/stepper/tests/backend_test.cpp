@@ -6,6 +6,7 @@
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/stepper/tests/pv_fixture.h"
 #include "control/kernel/core/control_flags.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/tooling/stepper_changer_link.h"

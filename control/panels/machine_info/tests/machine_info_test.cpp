@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control.h"
 #include "control/kernel/parse/program_text.h"
 #include "control/panels/machine_info/machine_info_text.h"
 #include "control/panels/machine_info/machine_info_view.h"

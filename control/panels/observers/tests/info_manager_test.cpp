@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "control/kernel/machine/control.h"
 #include "control/kernel/core/command_records.h"
-#include "control/kernel/core/control_context.h"
 #include "control/kernel/parse/program_text.h"
 #include "control/kernel/machine/queue_target.h"
 #include "control/panels/observers/info_manager.h"

@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "control/kernel/core/control_context.h"
 #include "control/panels/run_dialogs/dlg_run_set.h"
 #include "control/panels/run_dialogs/run_settings_command.h"
 #include "control/panels/run_dialogs/tests/modal_driver.h"
