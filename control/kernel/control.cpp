@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/settings_service.h"
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <new>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/backend_registry.h"
 #include "control/kernel/control.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/sound_thread.h"
 #include "control/kernel/machine_config.h"

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/backend_registry.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/kernel_services.h"
 #include "platform/time/clock.h"
 

@@ -1,8 +1,8 @@
 // Handlers that change the control's state: end and error blocks, offsets,
 // units, the current line, flags and the tool selection.
-#include "control/kernel/atc.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/interp_errors.h"
 #include "control/kernel/machine_view.h"

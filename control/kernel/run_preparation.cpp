@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <mutex>
 
-#include "control/kernel/tool_change_gate.h"
-#include "control/kernel/atc.h"
 #include "control/kernel/command_records.h"
 #include "control/kernel/command_transforms.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/ctl_slots.h"
 #include "control/kernel/dry_run.h"
+#include "control/kernel/exec/tool_change_atc.h"
+#include "control/kernel/exec/tool_change_gate.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/motion_queue.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/command_records.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/machine_view.h"
 #include "control/kernel/settings_service.h"

@@ -4,8 +4,8 @@
 // operator insert or remove a tool by hand.
 #include <vector>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/command_handlers.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/lookahead.h"
 #include "control/tooling/atc4_station.h"

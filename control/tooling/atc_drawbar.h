@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/exec/tool_change_atc.h"
 
 class CAtcDrawbar : public CATC {
 public:

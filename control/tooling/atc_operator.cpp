@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/run_control.h"
 #include "control/kernel/stop_codes.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/queue_node.h"
 #include "control/tooling/stepper_changer_link.h"
 

@@ -5,7 +5,7 @@
 // steps (180 on) let the operator insert or remove a tool by hand.
 #include <algorithm>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/node_list.h"
 #include "control/kernel/stop_codes.h"

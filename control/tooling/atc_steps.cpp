@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/kernel_services.h"

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/exec/tool_change_atc.h"
+#include "control/kernel/exec/tool_change_gate.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/stop_codes.h"
-#include "control/kernel/tool_change_gate.h"
 #include "control/shell/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_io.h"

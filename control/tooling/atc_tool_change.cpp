@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/coord_transforms.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/interp_errors.h"

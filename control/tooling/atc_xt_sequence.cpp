@@ -6,7 +6,7 @@
 // sub-sequence (200-204) called from the unload and the load.
 #include <cmath>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/interp_context.h"

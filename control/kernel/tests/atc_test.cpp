@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/sim_backend.h"
 #include "control/kernel/tests/exec_test_support.h"
 

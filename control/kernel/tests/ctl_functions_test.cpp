@@ -2,7 +2,7 @@
 #include <thread>
 #include <vector>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/machine_config.h"
 #include "control/kernel/sim_backend.h"
 #include "control/kernel/stop_codes.h"

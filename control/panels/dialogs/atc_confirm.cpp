@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/shell/common/message_box.h"
 #include "control/shell/common/string_table.h"
 #include "control/shell/language/translate.h"

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/kernel_services.h"
 #include "control/panels/dialogs/dialog_core.h"
 #include "control/panels/dialogs/dialog_translation.h"

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QToolBar>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/shell/app/app_strings.h"

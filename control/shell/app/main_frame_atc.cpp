@@ -8,9 +8,9 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/run_control.h"
 #include "control/kernel/support_utils.h"
 #include "control/panels/common/frame_command_ids.h"

@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <memory>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/control_flags.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/run_control.h"
 #include "control/panels/common/frame_command_ids.h"
 #include "control/panels/jog_panel/jog_bar.h"

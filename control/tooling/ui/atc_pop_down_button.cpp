@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/shell/language/translate.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc_context.h"

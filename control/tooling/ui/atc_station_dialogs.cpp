@@ -11,8 +11,8 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/shell/common/message_box.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc_context.h"

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QThread>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/kernel_services.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_xt.h"

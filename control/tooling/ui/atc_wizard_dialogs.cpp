@@ -6,9 +6,9 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/stop_codes.h"
 #include "control/shell/common/safe_format.h"
 #include "control/tooling/atc_texts.h"

@@ -2,9 +2,9 @@
 // the copy back into the program and its file.
 #include <QWidget>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/shell/common/message_box.h"
 #include "control/shell/common/safe_format.h"
 #include "control/shell/language/translate.h"

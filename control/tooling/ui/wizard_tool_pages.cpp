@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/panels/dialogs/dialog_translation.h"
 #include "control/shell/common/message_box.h"
 #include "control/shell/common/safe_format.h"

@@ -12,9 +12,9 @@
 
 #include "control/backends/nextmove/backend/nm_changer_link.h"
 #include "control/backends/nextmove/device/cnm.h"
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/controller_ops.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/queue_node.h"
 
 namespace nextmove {

@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "control/backends/nextmove/backend/nm_backend.h"
-#include "control/kernel/atc.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/settings_service.h"
 #include "control/shell/common/message_box.h"

@@ -11,13 +11,13 @@
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_gate.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/geometry.h"
 #include "control/kernel/home_sequence.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/lookahead.h"
-#include "control/kernel/tool_change_gate.h"
 
 namespace nextmove {
 

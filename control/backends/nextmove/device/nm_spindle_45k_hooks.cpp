@@ -3,8 +3,8 @@
 // program's spindle start waits for the operator's choice (asked on the
 // user-interface thread while the run thread polls for the answer).
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
-#include "control/kernel/atc.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/lookahead.h"
 #include "control/kernel/motion_queue.h"

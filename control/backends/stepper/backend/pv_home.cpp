@@ -10,12 +10,12 @@
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_gate.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/geometry.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/kernel_services.h"
 #include "control/kernel/lookahead.h"
-#include "control/kernel/tool_change_gate.h"
 
 namespace stepper {
 

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/control.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/operator_panel/panel_bar.h"
 #include "control/panels/jog_panel/jog_bar.h"

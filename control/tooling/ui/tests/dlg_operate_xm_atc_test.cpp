@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "PravoAPI/server/pravo_object.h"
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/shell/common/message_box.h"
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/ui/dlg_operate_xm_atc.h"

@@ -1,4 +1,4 @@
-#include "control/kernel/atc.h"
+#include "control/kernel/exec/tool_change_atc.h"
 
 #include <algorithm>
 #include <map>

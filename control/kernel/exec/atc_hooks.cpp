@@ -1,9 +1,9 @@
 // The ten controller operations an active tool changer takes part in. Each
 // hook finds the context's changer and lets it act; the changer's base
 // behaviour then calls the operation the hook replaced.
-#include "control/kernel/atc.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/kernel_services.h"
 
 namespace {

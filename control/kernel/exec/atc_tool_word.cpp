@@ -2,10 +2,10 @@
 // line skipped while it positioned to its start line.
 #include <string>
 
-#include "control/kernel/atc.h"
 #include "control/kernel/block_list.h"
 #include "control/kernel/control_context.h"
 #include "control/kernel/ctl_functions.h"
+#include "control/kernel/exec/tool_change_atc.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/interp_context.h"
 #include "control/kernel/interp_errors.h"

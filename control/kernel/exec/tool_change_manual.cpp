@@ -7,12 +7,12 @@
 
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/coord_transforms.h"
+#include "control/kernel/exec/tool_change_manual.h"
 #include "control/kernel/handler_support.h"
 #include "control/kernel/interp_errors.h"
 #include "control/kernel/interpreter.h"
 #include "control/kernel/lookahead.h"
 #include "control/kernel/parse_context.h"
-#include "control/kernel/tool_change_manual.h"
 
 namespace {
 
