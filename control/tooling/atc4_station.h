@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "control/kernel/exec/tool_change_atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 
 // The values of "ATC.CFG".
 struct Atc4Config {

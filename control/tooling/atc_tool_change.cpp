@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec/tool_change_atc.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/tool_change_words.h"
-#include "control/kernel/interp_errors.h"
+#include "control/kernel/core/interp_errors.h"
 #include "control/tooling/atc_texts.h"
 
 namespace {

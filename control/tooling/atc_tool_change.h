@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/exec/atc_m6.h"
 
 // The change as the changer kinds' sequences carry it out: what the line

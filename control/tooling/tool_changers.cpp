@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "control/kernel/exec/atc_m6.h"
-#include "control/kernel/exec/tool_change_atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/tooling/atc4_station_lpt.h"
 #include "control/tooling/atc4_station_sim.h"
 #include "control/tooling/atc_drawbar.h"

@@ -4,17 +4,17 @@
 // the sequence block that carries the change out.
 #include "control/kernel/exec/atc_m6.h"
 
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/coord_transforms.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec/tool_change_atc.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/interp/coord_transforms.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/tool_change_words.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/interpreter.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/parse_context.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/interp/interpreter.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/parse/parse_context.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/kernel/command_records.h"
+#include "control/kernel/core/command_records.h"
 
 struct ControlContext;
 struct InterpreterContext;

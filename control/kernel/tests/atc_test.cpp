@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "control/kernel/exec/atc_m6.h"
-#include "control/kernel/exec/tool_change_atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/tool_change_words.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/sim_backend.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/sim/sim_backend.h"
 #include "control/kernel/tests/exec_test_support.h"
 
 namespace {

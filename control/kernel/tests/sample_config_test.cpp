@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "control/kernel/exec/tool_change_atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/tests/sample_data.h"
 
 #include "control/kernel/tests/control_test_support.h"
