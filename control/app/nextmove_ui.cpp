@@ -2,11 +2,11 @@
 
 #include "control/backends/nextmove/backend/nm_spindle_fault.h"
 #include "control/backends/nextmove/device/cnm.h"
+#include "control/backends/nextmove/ui/nm_tool_sensor.h"
+#include "control/backends/nextmove/ui/spindle_setup_45k.h"
+#include "control/backends/nextmove/ui/spindle_warmup_dialog.h"
+#include "control/backends/nextmove/ui/spindle_warmup_options.h"
 #include "control/tooling/ui/reset_spindle_fault_dialog.h"
-#include "control/tooling/ui/spindle_setup_45k.h"
-#include "control/tooling/ui/spindle_warmup_dialog.h"
-#include "control/tooling/ui/spindle_warmup_options.h"
-#include "control/tooling/ui/nm_tool_sensor.h"
 #include "control/tooling/ui/tool_probe_open.h"
 
 namespace {

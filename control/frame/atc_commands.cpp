@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QToolBar>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/frame/app_strings.h"

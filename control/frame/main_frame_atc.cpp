@@ -8,9 +8,9 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/run/run_control.h"
 #include "control/kernel/core/support_utils.h"
 #include "control/panels/common/frame_command_ids.h"

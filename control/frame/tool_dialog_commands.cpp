@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <memory>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/machine/control.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/run/run_control.h"
 #include "control/panels/common/frame_command_ids.h"
 #include "control/panels/jog_panel/jog_bar.h"

@@ -4,8 +4,8 @@
 // operator insert or remove a tool by hand.
 #include <vector>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/lookahead.h"
 #include "control/tooling/atc4_station.h"

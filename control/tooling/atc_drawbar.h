@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 
 class CAtcDrawbar : public CATC {
 public:

@@ -1,8 +1,8 @@
 // The steps every changer kind's sequence emits alike.
 #include "control/tooling/atc_emitter.h"
 
-#include "control/kernel/machine/atc.h"
-#include "control/kernel/tool_change_gate.h"
+#include "control/kernel/machine/tool_change_atc.h"
+#include "control/kernel/exec/tool_change_gate.h"
 #include "control/services/common/safe_format.h"
 #include "control/tooling/atc_io.h"
 #include "control/tooling/atc_texts.h"

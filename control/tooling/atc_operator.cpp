@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/run/run_control.h"
 #include "control/kernel/core/stop_codes.h"

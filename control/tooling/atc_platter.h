@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/queue_node.h"
 #include "control/tooling/stepper_changer_link.h"
 

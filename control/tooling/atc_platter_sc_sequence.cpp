@@ -4,7 +4,7 @@
 // leaves the tool there, the platter turns the new tool's holder under it
 // and the spindle takes it; the reference-tool steps (180 on) let the
 // operator insert or remove a tool by hand.
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"

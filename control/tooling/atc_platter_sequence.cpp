@@ -5,7 +5,7 @@
 // steps (180 on) let the operator insert or remove a tool by hand.
 #include <algorithm>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/core/node_list.h"
 #include "control/kernel/core/stop_codes.h"

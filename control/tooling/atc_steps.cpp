@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/core/control_context.h"

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
+#include "control/kernel/exec/tool_change_gate.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/stop_codes.h"
-#include "control/kernel/tool_change_gate.h"
 #include "control/services/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_io.h"

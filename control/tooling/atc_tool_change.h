@@ -1,30 +1,24 @@
 #pragma once
-// The tool-change engine: the M6 action records what a change has to do in
-// a ToolChangeJob and leaves one sequence block whose generator (the
-// changer kind's) emits the change step by step; hardware steps are
-// callback blocks whose handlers are the step callbacks below.
+// The tool-change engine: the kernel's M6 action takes the line, the planner
+// here records what the change has to do in a ToolChangeJob and makes the
+// one sequence block whose generator (the changer kind's) emits the change
+// step by step; hardware steps are callback blocks whose handlers are the
+// step callbacks below.
 
 #include <cstdint>
 #include <functional>
 
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/exec/atc_m6.h"
 
-struct ToolChangeJob {
-    int32_t spindleState = 0;  // 0 off, 1 and 2 the two directions
-    Point4 returnPoint{};
-    // The machine position the line started at: where the spindle really is
-    // when the change begins. The return point's Z is corrected by the new
-    // tool's length and is not a place the axes stand at.
-    Point4 startPoint{};
+// The change as the changer kinds' sequences carry it out: what the line
+// gave (the kernel's part) and the plan on the station tables.
+struct ToolChangeJob : AtcChangeLine {
     Point4 position{};  // where the sequence has moved to so far
-    AxisPoint endPoint{};
-    double lengthAtStart = 0, lengthAtEnd = 0;
     int32_t startStation = 0, targetStation = 0;
-    int32_t oldTool = 0, newTool = 0;
     int32_t mode = 0;  // 0 normal, 1 nothing of the changer's in the spindle, 2 unload only
-    int32_t referenceVariant = 0, removalVariant = 0;
-    int32_t gateSet = 0, placePrompt = 0, strayTool = 0, coolant = 0;
+    int32_t gateSet = 0, placePrompt = 0, strayTool = 0;
     // The table-mount kinds' cover: fitted, no change to make, opened.
     uint8_t coverFitted = 0, noChange = 0, coverOpened = 0;
     // The turret kinds': the spindle locked by the sequence and at its
@@ -44,8 +38,10 @@ int atc_seq_return(ToolChangeJob* job, int32_t& counter);
 
 enum ToolChangeMode : int32_t { JOB_NORMAL = 0, JOB_EMPTY_SPINDLE = 1, JOB_UNLOAD_ONLY = 2 };
 
-// The M6 action (group 1, code 9).
-int32_t atc_tool_change_handler(int32_t phase, InterpreterContext* interp, BlockList* output);
+// The planner of the kernel's M6 action: it plans each change on the
+// run-start copy of the station table, and its sequence block runs the
+// changer kind's generator over a ToolChangeJob.
+const AtcChangePlanner& atc_change_planner();
 // The four-station kinds' generator.
 int32_t atc4_sequence(ExecEngine* engine, CommandBlock* sequence);
 

@@ -6,7 +6,7 @@
 // sub-sequence (200-204) called from the unload and the load.
 #include <cmath>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/interp/interp_context.h"

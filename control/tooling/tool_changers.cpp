@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/exec/atc_m6.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/tooling/atc4_station_lpt.h"
@@ -28,5 +29,6 @@ void install_tool_changers() {
     atc_register_type("20StationTurret", [] { return std::make_unique<CNMXTAtc>(); });
     atc_register_type("12StationTurret", [] { return std::make_unique<CNMXT45KAtc>(); });
     atc_register_type("XTSim", [] { return std::make_unique<CAtcXTSim>(); });
-    kernel_services().atcToolChangeAction = atc_tool_change_handler;
+    // The kernel's M6 action for automatic changers comes with the planner.
+    atc_set_change_planner(&atc_change_planner());
 }

@@ -9,7 +9,7 @@
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/stepper/backend/pv_backend.h"
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/parse/program_text.h"

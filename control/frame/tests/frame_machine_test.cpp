@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <fstream>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/machine/control.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/operator_panel/panel_bar.h"
 #include "control/panels/jog_panel/jog_bar.h"

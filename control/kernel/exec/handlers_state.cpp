@@ -1,9 +1,9 @@
 // Handlers that change the control's state: end and error blocks, offsets,
 // units, the current line, flags and the tool selection.
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/core/interp_errors.h"
 #include "control/kernel/machine/machine_view.h"

@@ -1,9 +1,9 @@
 // The ten controller operations an active tool changer takes part in. Each
 // hook finds the context's changer and lets it act; the changer's base
 // behaviour then calls the operation the hook replaced.
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/kernel_services.h"
 
 namespace {

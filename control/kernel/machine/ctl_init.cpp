@@ -3,12 +3,12 @@
 #include <memory>
 #include <new>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/machine/backend_registry.h"
 #include "control/kernel/machine/control.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/ctl_slots.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/machine/sound_thread.h"
 #include "control/kernel/machine/machine_config.h"

@@ -2,7 +2,7 @@
 // not see the record: its collaborators, input words, output states, tool
 // offsets and the tool changer's state.
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 

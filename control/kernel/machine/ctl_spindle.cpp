@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/machine/backend_registry.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/ctl_slots.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/kernel_services.h"
 #include "platform/time/clock.h"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/ctl_slots.h"

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <mutex>
 
-#include "control/kernel/tool_change_gate.h"
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/exec/command_transforms.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/ctl_slots.h"
 #include "control/kernel/run/dry_run.h"
+#include "control/kernel/machine/tool_change_atc.h"
+#include "control/kernel/exec/tool_change_gate.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/motion_queue.h"

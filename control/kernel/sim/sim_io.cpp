@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/machine/machine_view.h"
 #include "control/kernel/core/settings_service.h"

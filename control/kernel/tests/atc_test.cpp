@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/exec/atc_m6.h"
+#include "control/kernel/machine/tool_change_atc.h"
+#include "control/kernel/exec/tool_change_words.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/interp_errors.h"
 #include "control/kernel/sim/sim_backend.h"
 #include "control/kernel/tests/exec_test_support.h"
 
@@ -190,6 +195,117 @@ TEST_F(ToolChanger, ValidateStationsEmptiesWhatTheLibraryContradicts) {
         EXPECT_EQ(changer->configVerified, c.result) << c.what;
         EXPECT_EQ(posted, c.result ? std::vector<uint32_t>{} : std::vector<uint32_t>{1235}) << c.what;
     }
+}
+
+// What the kernel's M6 hands an installed planner, and what it does with
+// the planner's answer. The planner here plans nothing of its own.
+struct PlannerRecord {
+    AtcChangeLine line;
+    std::vector<AtcChangeLine> planned;  // the line as each plan call saw it
+    int discarded = 0, sequences = 0;
+    int32_t answer = 0;
+};
+PlannerRecord g_record;
+
+AtcChangeLine* record_renew(AtcChangeLine*) {
+    g_record.line = AtcChangeLine{};
+    return &g_record.line;
+}
+void record_discard(AtcChangeLine*) { ++g_record.discarded; }
+int32_t record_plan(ControlContext*, CATC*, AtcChangeLine* line) {
+    g_record.planned.push_back(*line);
+    return g_record.answer;
+}
+int32_t end_at_once(ExecEngine* engine, CommandBlock* sequence) {
+    if (engine) sequence->sequence.step = -1;
+    else sequence->sequence.state = nullptr;  // the record is not the block's to free
+    return 1;
+}
+CommandBlock* record_sequence(CATC*, AtcChangeLine* line) {
+    ++g_record.sequences;
+    return block_new_sequence(kToolChangeSequence, line, end_at_once);
+}
+std::string record_warning() { return "near the changer"; }
+const AtcChangePlanner kRecordingPlanner{record_renew, record_discard, record_plan, record_sequence, record_warning};
+
+class AutomaticM6 : public ToolChanger {
+protected:
+    void SetUp() override {
+        ToolChanger::SetUp();
+        g_record = PlannerRecord{};
+        StartWith(true);
+        atc_set_change_planner(&kRecordingPlanner);
+        // The simulation registered the manual change for M6 (group 1, code 9).
+        for (ActionEntry& action : ctx->actions)
+            if (action.group == 1 && action.code == 9) action.function = kernel_services().atcToolChangeAction;
+        ctl_set_run_flags(ctx, RUN_HOMED, 1);
+        ctx->currentTool = 1;
+    }
+    void TearDown() override {
+        atc_set_change_planner(nullptr);
+        ToolChanger::TearDown();
+    }
+};
+
+TEST_F(AutomaticM6, ThePlannerGetsTheLinesWordsAndTheKernelKeepsTheParser) {
+    struct Case {
+        std::vector<std::string> lines;
+        int32_t answer;
+        int32_t newTool, reference, removal;
+        int sequences, discarded;
+        int32_t interpTool;  // the interpreter's tool after the line
+    };
+    const Case cases[] = {
+        {{"M6 T3"}, 0, 3, 0, 0, 1, 0, 3},
+        {{"M6 T3 Q1234"}, 0, 3, 1, 0, 1, 0, 3},
+        {{"M6 T0 Q4321"}, 0, 0, 1, 1, 1, 0, 0},
+        {{"T4", "M6"}, 0, 4, 0, 0, 1, 0, 4},
+        // Nothing to change: the change is dropped and no sequence follows.
+        {{"M6 T1 Q1234"}, IERR_HOOK_FINISHED, 1, 1, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.lines.back();
+        g_record = PlannerRecord{};
+        g_record.answer = c.answer;
+        ASSERT_EQ(RunLines(c.lines), STOP_NORMAL) << what << ": " << StopText();
+        ASSERT_EQ(g_record.planned.size(), 1u) << what;
+        const AtcChangeLine& seen = g_record.planned[0];
+        EXPECT_EQ(seen.oldTool, 1) << what;
+        EXPECT_EQ(seen.newTool, c.newTool) << what;
+        EXPECT_EQ(seen.referenceVariant, c.reference) << what;
+        EXPECT_EQ(seen.removalVariant, c.removal) << what;
+        EXPECT_EQ(g_record.sequences, c.sequences) << what;
+        EXPECT_EQ(g_record.discarded, c.discarded) << what;
+        EXPECT_EQ(engine->interp->currentTool, c.interpTool) << what;
+        if (c.lines.size() > 1) {
+            EXPECT_FALSE(engine->interp->toolPending) << "the M6 takes the pending tool";
+        }
+    }
+}
+
+TEST_F(AutomaticM6, WithoutATWordNothingIsPlanned) {
+    EXPECT_EQ(RunLines({"M6"}), STOP_PARSE_ERROR);
+    EXPECT_TRUE(g_record.planned.empty());
+    EXPECT_EQ(g_record.sequences, 0);
+}
+
+TEST(ToolWordWhole, KeepsWholeNumbersInRangeAndZeroesTheRest) {
+    struct Case {
+        double value;
+        int32_t whole;
+    };
+    const Case cases[] = {
+        {3.0, 3},
+        {3.9, 3},
+        {-2.5, -2},
+        {2147483646.0, 2147483646},
+        {2147483647.0, 0},
+        {-2147483647.0, -2147483647},
+        {-2147483648.0, 0},
+        {1e12, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tool_word_whole(c.value), c.whole) << c.value;
 }
 
 }  // namespace

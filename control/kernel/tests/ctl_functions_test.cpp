@@ -2,7 +2,7 @@
 #include <thread>
 #include <vector>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/machine/machine_config.h"
 #include "control/kernel/sim/sim_backend.h"
 #include "control/kernel/core/stop_codes.h"

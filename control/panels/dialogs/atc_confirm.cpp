@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/services/common/message_box.h"
 #include "control/services/common/string_table.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <strings.h>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/dialog_core.h"

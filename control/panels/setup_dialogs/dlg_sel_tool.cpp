@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"

@@ -8,8 +8,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "control/kernel/exec/tool_change_gate.h"
 #include "control/kernel/tests/exec_test_support.h"
-#include "control/kernel/tool_change_gate.h"
 #include "control/tooling/atc4_station.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_tool_change.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "control/kernel/exec/command_handlers.h"
-#include "control/kernel/tool_change_gate.h"
+#include "control/kernel/exec/tool_change_gate.h"
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/atc_table.h"
 #include "control/tooling/atc_xt_steps.h"

@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/services/language/translate.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc_context.h"

@@ -11,8 +11,8 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc_context.h"

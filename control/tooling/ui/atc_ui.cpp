@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QThread>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_xt.h"

@@ -6,9 +6,9 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/stop_codes.h"
 #include "control/services/common/safe_format.h"
 #include "control/tooling/atc_texts.h"

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"

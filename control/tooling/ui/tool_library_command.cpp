@@ -2,9 +2,9 @@
 // the copy back into the program and its file.
 #include <QWidget>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/services/common/message_box.h"
 #include "control/services/common/safe_format.h"
 #include "control/services/language/translate.h"

@@ -3,10 +3,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/run/run_control.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc_operator.h"

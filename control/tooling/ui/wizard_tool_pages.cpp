@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
+#include "control/kernel/exec/tool_change_words.h"
 #include "control/panels/dialogs/dialog_translation.h"
 #include "control/services/common/message_box.h"
 #include "control/services/common/safe_format.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int kInsertButton = 1242, kRemoveButton = 1277, kLengthLabel = 1273, kLengthEdit = 1272;
 constexpr int kRunPollMs = 500;   // timer 1329
 constexpr int kJogActivateMs = 50;  // timer 258
-constexpr int kQInsert = 1234, kQRemove = 4321;
 
 // The page's texts get ids of their own, so the page's language-file
 // section can translate them.
@@ -182,7 +182,7 @@ public:
     }
 
 protected:
-    std::string Line() const override { return wizard_tool_change_line(0, kQInsert); }
+    std::string Line() const override { return wizard_tool_change_line(0, kQInsertReferenceTool); }
     std::string Status() const override { return tool_dialog_text(IDS_INSERTING_REFERENCE); }
 };
 
@@ -193,7 +193,7 @@ public:
                          "&Remove Reference Tool", kRemoveButton) {}
 
 protected:
-    std::string Line() const override { return wizard_tool_change_line(0, kQRemove); }
+    std::string Line() const override { return wizard_tool_change_line(0, kQRemoveReferenceTool); }
     std::string Status() const override { return tool_dialog_text(IDS_REMOVING_REFERENCE); }
 };
 
@@ -209,7 +209,7 @@ public:
     }
 
 protected:
-    std::string Line() const override { return wizard_tool_change_line(sheet_->GetTool(), kQInsert); }
+    std::string Line() const override { return wizard_tool_change_line(sheet_->GetTool(), kQInsertReferenceTool); }
     std::string Status() const override {
         return shell::format_message(tool_dialog_text(IDS_INSERTING_TOOL), {std::to_string(sheet_->GetTool())});
     }

@@ -11,11 +11,11 @@
 #include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/tool_change_gate.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/lookahead.h"
-#include "control/kernel/tool_change_gate.h"
 
 namespace networked {
 

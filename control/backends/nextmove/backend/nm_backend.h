@@ -12,9 +12,9 @@
 
 #include "control/backends/nextmove/backend/nm_changer_link.h"
 #include "control/backends/nextmove/device/cnm.h"
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/controller_ops.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/queue_node.h"
 
 namespace nextmove {

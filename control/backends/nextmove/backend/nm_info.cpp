@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "control/backends/nextmove/backend/nm_backend.h"
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"

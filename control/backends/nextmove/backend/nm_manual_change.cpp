@@ -5,11 +5,11 @@
 
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/tool_change_gate.h"
+#include "control/kernel/exec/tool_change_manual.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/exec/lookahead.h"
-#include "control/kernel/tool_change_gate.h"
-#include "control/kernel/tool_change_manual.h"
 
 namespace nextmove {
 

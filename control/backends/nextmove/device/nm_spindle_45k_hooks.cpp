@@ -3,7 +3,7 @@
 // program's spindle start waits for the operator's choice (asked on the
 // user-interface thread while the run thread polls for the answer).
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"

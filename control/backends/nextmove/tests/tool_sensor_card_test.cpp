@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "control/backends/nextmove/tests/nm_run_fixture.h"
+#include "control/backends/nextmove/ui/nm_tool_sensor.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_height_probe.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/dlg_tool_height_probe.h"
-#include "control/tooling/ui/nm_tool_sensor.h"
 #include "control/tooling/ui/tool_probe_open.h"
 
 namespace nextmove::testing {

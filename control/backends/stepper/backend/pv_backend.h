@@ -10,10 +10,10 @@
 
 #include "control/backends/shared/hw_routines.h"
 #include "control/backends/stepper/device/cpv.h"
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/controller_ops.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/queue_node.h"
 
 namespace stepper {

@@ -5,8 +5,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/atc_platter_sc.h"
 #include "control/tooling/ui/dlg_operate_sc_atc.h"

@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "PravoAPI/server/pravo_object.h"
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/ui/dlg_operate_xm_atc.h"

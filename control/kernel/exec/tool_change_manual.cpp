@@ -7,31 +7,23 @@
 
 #include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/interp/coord_transforms.h"
+#include "control/kernel/exec/tool_change_manual.h"
+#include "control/kernel/exec/tool_change_words.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/core/interp_errors.h"
 #include "control/kernel/interp/interpreter.h"
 #include "control/kernel/exec/lookahead.h"
 #include "control/kernel/parse/parse_context.h"
-#include "control/kernel/tool_change_manual.h"
 
 namespace {
 
-constexpr int32_t kToolChangeSequence = 4;
 constexpr int kZIndex = 2;
 constexpr uint8_t kZMask = 1u << kZIndex;
 constexpr double kSeatDrop = 0.125;  // down again, to seat the new tool
-constexpr int32_t kInsertCode = 1234;
-constexpr int32_t kRemoveCode = 4321;
 constexpr int32_t kGenerate = 0;  // the message of a generator call
 
 // The sequence made in phase 0 of the block, waiting for phase 2.
 CommandBlock* g_forming = nullptr;
-
-// A word's value as a whole number (tool numbers and codes), held in range.
-int32_t whole_number(double value) {
-    if (!(value > -2147483648.0 && value < 2147483647.0)) return 0;
-    return static_cast<int32_t>(value);
-}
 
 ManualChange* state_of(CommandBlock* sequence) { return static_cast<ManualChange*>(sequence->sequence.state); }
 
@@ -66,15 +58,15 @@ int32_t begin(InterpreterContext* in) {
     s->mask = p->axisMask;
     s->feedGiven = parse_has_address(p, 'F' - 'A');
     s->lengthBefore = in->toolLength;
-    if (parse_has_address(p, 'T' - 'A')) {
-        s->tool = whole_number(parse_address(p, 'T' - 'A'));
+    if (parse_has_address(p, kToolWordT)) {
+        s->tool = tool_word_whole(parse_address(p, kToolWordT));
         s->flags |= CHANGE_TOOL_GIVEN;
     }
-    if (parse_has_address(p, 'Q' - 'A')) {
-        const int32_t q = whole_number(parse_address(p, 'Q' - 'A'));
-        if (q == kInsertCode || q == kRemoveCode) {
-            s->flags |= CHANGE_OPERATOR | (q == kRemoveCode ? CHANGE_REMOVE : 0u);
-            parse_take_address(p, 'Q' - 'A');
+    if (parse_has_address(p, kToolWordQ)) {
+        const int32_t q = tool_word_whole(parse_address(p, kToolWordQ));
+        if (q == kQInsertReferenceTool || q == kQRemoveReferenceTool) {
+            s->flags |= CHANGE_OPERATOR | (q == kQRemoveReferenceTool ? CHANGE_REMOVE : 0u);
+            parse_take_address(p, kToolWordQ);
         }
     }
     g_forming = sequence;

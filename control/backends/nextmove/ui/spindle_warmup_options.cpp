@@ -1,4 +1,4 @@
-#include "control/tooling/ui/spindle_warmup_options.h"
+#include "control/backends/nextmove/ui/spindle_warmup_options.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "control/kernel/tool_change_gate.h"
+#include "control/kernel/exec/tool_change_gate.h"
 
 #include <atomic>
 

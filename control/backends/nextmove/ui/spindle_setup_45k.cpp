@@ -1,4 +1,4 @@
-#include "control/tooling/ui/spindle_setup_45k.h"
+#include "control/backends/nextmove/ui/spindle_setup_45k.h"
 
 #include <QApplication>
 #include <QCheckBox>

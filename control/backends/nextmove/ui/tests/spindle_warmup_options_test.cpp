@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "control/backends/nextmove/ui/spindle_setup_45k.h"
+#include "control/backends/nextmove/ui/spindle_warmup_options.h"
 #include "control/panels/setup_dialogs/tests/setup_fixture.h"
-#include "control/tooling/ui/spindle_setup_45k.h"
-#include "control/tooling/ui/spindle_warmup_options.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "control/tooling/ui/spindle_warmup_dialog.h"
+#include "control/backends/nextmove/ui/spindle_warmup_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "control/tooling/ui/spindle_warmup_dialog.h"
+#include "control/backends/nextmove/ui/spindle_warmup_dialog.h"
 #include "platform/time/clock.h"
 
 namespace {

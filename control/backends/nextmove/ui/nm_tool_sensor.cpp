@@ -1,4 +1,4 @@
-#include "control/tooling/ui/nm_tool_sensor.h"
+#include "control/backends/nextmove/ui/nm_tool_sensor.h"
 
 #include <mutex>
 

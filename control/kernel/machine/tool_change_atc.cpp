@@ -1,4 +1,4 @@
-#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/tool_change_atc.h"
 
 #include <algorithm>
 #include <map>

@@ -2,10 +2,11 @@
 // line skipped while it positioned to its start line.
 #include <string>
 
-#include "control/kernel/machine/atc.h"
 #include "control/kernel/core/block_list.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
+#include "control/kernel/exec/tool_change_words.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/core/interp_errors.h"
@@ -18,17 +19,6 @@ namespace {
 
 constexpr const char* kSkippedM6 =
     "An M06 was skipped.  It will be performed now. The tool change will also correct any position difference.";
-constexpr int kLetterT = 'T' - 'A';
-constexpr int kToolLengthGroup = 8;
-constexpr int32_t kLengthFromToolTable = 3;
-constexpr int32_t kMessageDisplayKind = 2;
-
-// A word's value as a whole number, held in range.
-int32_t whole(double value) {
-    if (!(value > -2147483648.0 && value < 2147483647.0)) return 0;
-    return static_cast<int32_t>(value);
-}
-
 // One NC line through the engine's parser and interpreter into its list.
 int32_t interpret_text(ExecEngine* e, const char* text) {
     std::string line = text;
@@ -43,22 +33,22 @@ int32_t interpret_text(ExecEngine* e, const char* text) {
 int32_t CATC::OnToolWord(int32_t phase, InterpreterContext* interp, BlockList* output) {
     ParseContext* parse = interp->parse;
     if (phase == 0) {
-        parse->addressPresent |= 1u << kLetterT;
+        parse->addressPresent |= 1u << kToolWordT;
         return 0;
     }
     ControlContext* ctx = ctx_;
     const bool planning = ctx && !ctx->HasRunFlags(RUN_VERIFY) && !ctx->estimating;
     if (planning && active && !manualChange) {
-        if (parse_has_address(parse, kLetterT)) {
-            interp->pendingTool = whole(parse_address(parse, kLetterT));
+        if (parse_has_address(parse, kToolWordT)) {
+            interp->pendingTool = tool_word_whole(parse_address(parse, kToolWordT));
             interp->toolPending = true;
         }
         return IERR_HOOK_FINISHED;
     }
-    const int32_t tool = whole(parse_address(parse, kLetterT));
+    const int32_t tool = tool_word_whole(parse_address(parse, kToolWordT));
     if (!ctx || !ctl_tool_valid(ctx, tool)) return IERR_INVALID_T;
     if (!(parse_has_group(parse, kToolLengthGroup) && parse->groups[kToolLengthGroup] != 0))
-        parse_set_group(parse, kToolLengthGroup, kLengthFromToolTable);
+        parse_set_group(parse, kToolLengthGroup, kToolLengthFromTable);
     CommandBlock* select = block_new_select_tool(tool);
     if (!select) return IERR_OUT_OF_MEMORY;
     blist_push_back(output, select);
@@ -72,7 +62,7 @@ int CATC::OnStartPosition(ControlContext* ctx, int32_t* result) {
     ExecEngine* engine = ctx->engine;
     if (!engine) return 1;
     const std::string text = kernel_services().translate(kSkippedM6);
-    CommandBlock* message = block_new_message(false, true, text.c_str(), kMessageDisplayKind);
+    CommandBlock* message = block_new_message(false, true, text.c_str(), kToolChangeMessageDisplay);
     if (!message) {
         *result = IERR_NO_MEMORY;
     } else {
