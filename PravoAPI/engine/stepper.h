@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "Drivers/Pravo03/step_command.h"
+#include "Drivers/Pravo03/command/step_command.h"
 #include "PravoAPI/engine/cmd_queue.h"
 #include "PravoAPI/engine/pv_float.h"
 #include "platform/sync/event.h"
