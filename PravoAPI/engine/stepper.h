@@ -27,6 +27,11 @@
 
 namespace pravo {
 
+// The device that created the engine. The engine never looks into it: the
+// device side of each build defines the engine's register access below
+// (doReadByte to doWriteMultiByte and determineHWRev), the stepper API's in
+// PravoAPI/device, the driver's in Drivers/Pravo03/kernel. So the engine
+// stands below both and includes neither.
 class CStepDevice;
 
 using HRESULT = std::int32_t;
