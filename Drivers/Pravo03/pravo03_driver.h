@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Drivers/Pravo03/command/step_command.h"
 #include "Drivers/Pravo03/kernel/driver_engine.h"
-#include "Drivers/Pravo03/step_command.h"
 #include "hwsim/pravocard/register_window.h"
 
 namespace pravo03 {

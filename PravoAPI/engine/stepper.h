@@ -20,13 +20,18 @@
 #include <thread>
 #include <vector>
 
-#include "Drivers/Pravo03/step_command.h"
+#include "Drivers/Pravo03/command/step_command.h"
 #include "PravoAPI/engine/cmd_queue.h"
 #include "PravoAPI/engine/pv_float.h"
 #include "platform/sync/event.h"
 
 namespace pravo {
 
+// The device that created the engine. The engine never looks into it: the
+// device side of each build defines the engine's register access below
+// (doReadByte to doWriteMultiByte and determineHWRev), the stepper API's in
+// PravoAPI/device, the driver's in Drivers/Pravo03/kernel. So the engine
+// stands below both and includes neither.
 class CStepDevice;
 
 using HRESULT = std::int32_t;

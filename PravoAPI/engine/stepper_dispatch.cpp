@@ -4,10 +4,6 @@
 #include "PravoAPI/engine/pv_trace.h"
 #include "PravoAPI/engine/stepper.h"
 
-#if PRAVO_KERNEL_BUILD
-#include "Drivers/Pravo03/kernel/kernel_device.h"
-#endif
-
 namespace pravo {
 
 using namespace pravo03;
@@ -34,6 +30,8 @@ HRESULT CStepper::doGetParm(std::int32_t parm, StepCustomAction* block) {
     {
       CSLock lock(engineLock);  // requests may come from several threads
       if (!platformProbed) {    // the driver probes the card once and keeps it
+        // The probe is the driver's (kernel/kernel_registers.cpp): the
+        // device goes to it unopened, as the engine knows nothing of it.
         hwRevision = determineHWRev(*device);
         platformProbed = true;
       }

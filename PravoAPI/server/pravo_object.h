@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Drivers/Pravo03/step_command.h"
+#include "Drivers/Pravo03/command/step_command.h"
 #include "PravoAPI/device/step_device.h"
 #include "PravoAPI/server/pravo_interface.h"
 #include "platform/com/connection_point.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Drivers/Pravo03/step_command.h"
+#include "Drivers/Pravo03/command/step_command.h"
 
 namespace pravo03 {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Drivers/Pravo03/step_command.h"
+#include "Drivers/Pravo03/command/step_command.h"
 #include "PravoAPI/engine/stepper.h"
 #include "control/backends/shared/value_map.h"
 #include "control/backends/stepper/device/pv_api.h"

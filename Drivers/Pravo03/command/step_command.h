@@ -4,6 +4,10 @@
 // API and the driver (as the device-control buffer) and inside the API to its
 // stepping engine. Little-endian words; word n is bytes 4n..4n+3; doubles are
 // IEEE binary64 at a word boundary.
+//
+// It has a folder of its own below the stepping engine and the driver: the
+// driver and both builds of the engine serve these blocks, and the stepper
+// API's device and server build them, so each includes it from below.
 
 #include <cstddef>
 #include <cstdint>

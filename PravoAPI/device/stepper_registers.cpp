@@ -1,5 +1,10 @@
 // The engine's side of the command path: register access through its
 // device, the transfer of a command block, and the card's revision.
+//
+// These engine members are the stepper API's binding of the engine to its
+// device, so they stand with the device and not in the engine: the engine
+// holds its device only as an opaque pointer, and the driver's build of the
+// engine brings its own binding (Drivers/Pravo03/kernel/kernel_registers.cpp).
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Drivers/Pravo03/step_command.h"
+#include "Drivers/Pravo03/command/step_command.h"
 
 namespace pravo03 {
 
