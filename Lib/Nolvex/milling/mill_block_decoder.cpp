@@ -3,10 +3,10 @@
 // scaling and rotation applied to it.
 #include <cstring>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/milling/mill_cycles.h"
 #include "Lib/Nolvex/milling/mill_state.h"
 #include "Lib/Nolvex/milling/mill_transforms.h"
-#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/block_decoder.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/interp_state.h"

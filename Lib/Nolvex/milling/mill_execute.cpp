@@ -3,12 +3,12 @@
 // pass into the milling word readers.
 #include <cstring>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/milling/mill_g_words.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/macro_statements.h"
 #include "Lib/Nolvex/turning/program_reader.h"
-#include "Lib/Nolvex/text_field.h"
 
 namespace nolvex::turning {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/milling/mill_g_words.h"
 #include "Lib/Nolvex/milling/mill_state.h"
 #include "Lib/Nolvex/milling/mill_transforms.h"
-#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/block_words.h"
 #include "Lib/Nolvex/turning/common_words.h"

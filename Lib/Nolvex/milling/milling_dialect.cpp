@@ -1,7 +1,7 @@
 // The milling build: mill modal codes at power-on (G17, G94, scaling,
 // rotation and mirror off), no work shift in the offset sums, and no tool
 // offset vector or lathe tool handling.
-#include "Lib/Nolvex/dialect.h"
+#include "Lib/Nolvex/image/dialect.h"
 #include "Lib/Nolvex/milling/mill_state.h"
 
 namespace nolvex {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Lib/Nolvex/numeric.h"
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/cycle_hooks.h"
 #include "Lib/Nolvex/turning/interp_state.h"

@@ -2,7 +2,7 @@
 // milling, starts a record with.
 #include <cstring>
 
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/block_decoder.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 

@@ -1,7 +1,7 @@
 // The turning build: lathe modal codes and the tool's X and Z offsets by tip
 // direction.
-#include "Lib/Nolvex/dialect.h"
-#include "Lib/Nolvex/plc_memory.h"
+#include "Lib/Nolvex/image/dialect.h"
+#include "Lib/Nolvex/image/plc_memory.h"
 
 namespace nolvex {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "Lib/Nolvex/numeric.h"
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/block_words.h"
 #include "Lib/Nolvex/turning/common_words.h"
