@@ -13,7 +13,9 @@ namespace turning {
 struct OutputBuffer;
 }
 
-// The channel's modal codes at the open, before the controller says more.
+// The channel's modal codes at the open, before the controller says more:
+// the dialect's table below with the units, group 8 and the feed mode of the
+// set-up. One definition serves both builds.
 void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode);
 // The 23 codes of that table as stored (group 3 holds 21, group 8 0, group 13 95).
 const uint8_t* power_on_modal_codes();

@@ -84,12 +84,7 @@ void decode_motion_block() {
         m.step = 2;
         m.pendingSteps = 1;
     } else {
-        FillBlockRecord();
-        const int motion = m.group[kMotion];
-        d.moveKind = motion;
-        if (motion == 2 || motion == 3)
-            d.arcRadius = m.rValue;
-        d.feed = m.feed;
+        FillMotionRecord();
     }
 }
 
@@ -106,11 +101,7 @@ void decode_no_motion_block() {
     case 4: d.moveKind = 4; d.dwell = m.dwellG4; break;
     case 8: d.moveKind = 8; break;
     case 12:
-        d.moveKind = 12;
-        d.g12Count = std::strchr(d.blockText, 'P') ? m.countWord : 0;
-        d.g12Radius = to_int(m.rValue);
-        d.g12L = std::strchr(d.blockText, 'L') ? m.lWord : 0;
-        d.g12Q = std::strchr(d.blockText, 'Q') ? to_int(m.peckDepth) : 0;
+        SetCircleCutWords(d, m);
         break;
     default: d.moveKind = -1; break;
     }
@@ -119,27 +110,6 @@ void decode_no_motion_block() {
     for (double& offset : d.lengthOffset)
         offset = 0;
     d.feed = m.feed;
-}
-
-// The second leg of G28 (to the reference positions of the axes written,
-// in machine coordinates) and of G29 (to the block's point).
-void second_leg() {
-    Interpreter& in = interp();
-    ModalState& m = *in.modal;
-    DecodedBlock& d = *in.block;
-    const int oneShot = m.group[kOneShot];
-    FillBlockRecord();
-    d.moveKind = 0;
-    d.feed = m.feed;
-    if (oneShot == 28) {
-        d.workOffsetCode = 53;
-        d.noseRadius = 0;
-        in.out.referenceAxesOnly = true;
-        AllAxesToReference(d, true);
-    }
-    m.group[kOneShot] = 0;
-    m.step = 1;
-    m.pendingSteps = 0;
 }
 
 
@@ -176,14 +146,13 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
     if (mill().cycle.active) {
         NextHoleStep();
     } else if (m.pendingSteps > 0) {
-        second_leg();
+        FillSecondLeg(m.group[kOneShot]);
+        m.pendingSteps = 0;
     } else if (const int code = decode_new_block(path)) {
-        error.code = code;
-        store_text(error.blockText, in.reader.blockText);
-        store_text(error.message, FormatInterpreterMessage(code, path).c_str());
+        InterpErrorRecord& failed = RecordBlockError(code, path);
         if (ahead)
             mill() = saved;
-        return error;
+        return failed;
     }
     copy_g814_words(d);
     ApplyBlockTransforms(d);

@@ -26,15 +26,6 @@ void reset_dialect_state() {
 
 bool uses_nose_tip_offset() { return false; }
 
-void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode) {
-    uint8_t* codes = image.channels[0].modalCodes;
-    for (int g = 0; g < kModalGroups; ++g)
-        codes[g] = kMillingModalCodes[g];
-    codes[3] = image.inchDefault ? 20 : 21;
-    codes[8] = mode.group8Default;
-    codes[13] = static_cast<uint8_t>(power_on_feed_mode(image));
-}
-
 // The tool length is compensated in the block stream instead.
 void set_active_tool_offsets(NCSharedMemory&) {}
 

@@ -84,10 +84,7 @@ int CheckPWord(const CheckWord& word, const char* block) {
     }
     if (Contains(block, "G12") && HasAnyChar(v, ".-"))
         return 89;
-    if (Contains(block, "M98") && !Contains(block, "L")) {
-        const std::string digits = v.size() > 4 ? v.substr(v.size() - 4) : std::string(4 - v.size(), '0') + v;
-        SetCalledFile(digits);
-    }
+    NoteCalledProgramP(v, block);
     return 0;
 }
 int CheckQWord(const CheckWord& word, const char* block) {
