@@ -114,15 +114,10 @@ void decode_no_motion_block() {
 
 
 int decode_new_block(char* path) {
-    Interpreter& in = interp();
-    ModalState& m = *in.modal;
-    DecodedBlock& d = *in.block;
-    m.latchedReturnMode = m.group[kReturnLevel];
-    m.pendingSteps = 0;
-    if (const int code = ExecuteBlock(path))
+    if (const int code = ExecuteNewBlock(path))
         return code;
-    d.programEnd = 0;
-    d.syncPoint = sync_for_new_block(in) ? 1 : 0;
+    Interpreter& in = interp();
+    in.block->syncPoint = sync_for_new_block(in) ? 1 : 0;
     if (!in.noMotion)
         decode_motion_block();
     else
@@ -136,13 +131,11 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
     Interpreter& in = interp();
     ModalState& m = *in.modal;
     DecodedBlock& d = *in.block;
-    InterpErrorRecord& error = *in.error;
     // A block decoded ahead is decoded again later: the milling state it
     // changes is put back.
     const bool ahead = in.corner.lookAheadDecoding;
     const MillState saved = ahead ? mill() : MillState{};
-    store_text(d.programPath, path);
-    store_text(in.reader.currentPath, path);
+    NoteDecodedProgram(path);
     if (mill().cycle.active) {
         NextHoleStep();
     } else if (m.pendingSteps > 0) {
@@ -156,11 +149,10 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
     }
     copy_g814_words(d);
     ApplyBlockTransforms(d);
-    error = InterpErrorRecord{};
-    SettleEndAndSync();
+    // The settling of the block's end reads no milling state.
     if (ahead)
         mill() = saved;
-    return error;
+    return FinishDecodedBlock();
 }
 
 }  // namespace nolvex::turning

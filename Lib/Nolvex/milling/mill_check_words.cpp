@@ -135,11 +135,9 @@ int CheckAddressWord(int count, const CheckWord& word, int kind, const char* blo
 
 int CheckGWord(const CheckWord& word) {
     CheckState& s = checkState();
-    if (word.value.empty())
-        return 116;
-    if (!OnlyChars(word.value, "0123456789"))
-        return 117;
-    const int g = std::atoi(word.value.c_str());
+    int g = 0;
+    if (int code = ReadCheckedGNumber(word, g))
+        return code;
     if (g == 74 || g == 84)
         s.rigidTapping = false;
     auto in = [g](int a, int b) { return g >= a && g <= b; };

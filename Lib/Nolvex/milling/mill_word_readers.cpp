@@ -43,9 +43,8 @@ bool cycle_code_in(const BlockContext& b) {
 }
 
 void set_block_flags(const BlockContext& b) {
+    BlockFlags& f = SetCommonBlockFlags(b.text);
     Interpreter& in = interp();
-    BlockFlags& f = in.flags;
-    SetCommonBlockFlags(f, b.text);
     MillBlockFlags& mb = mill().block;
     mb = MillBlockFlags{};
     mb.g511 = WritesGCode(b.text, kG511);
@@ -325,11 +324,8 @@ int ReadBlockWords(const char* text, char* path) {
 }
 
 void ApplyInchScaling() {
-    ModalState& m = modal();
     const int cycle = slot(kCycle);
-    if (cycle == 73 || cycle == 74 || cycle == 76 || (cycle >= 81 && cycle <= 89))
-        m.group[kPathMode] = 64;
-    ScaleWordsToMillimetres();
+    ScaleBlockWords(cycle == 73 || cycle == 74 || cycle == 76 || (cycle >= 81 && cycle <= 89));
 }
 
 }  // namespace nolvex::turning

@@ -118,14 +118,10 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
     Interpreter& in = interp();
     ModalState& m = *in.modal;
     DecodedBlock& d = *in.block;
-    InterpErrorRecord& error = *in.error;
-    store_text(d.programPath, path);
-    store_text(in.reader.currentPath, path);
+    NoteDecodedProgram(path);
     if (m.pendingSteps == 0) {
-        m.latchedReturnMode = m.group[kReturnLevel];
-        if (const int code = ExecuteBlock(path))
+        if (const int code = ExecuteNewBlock(path))
             return RecordBlockError(code, path);
-        d.programEnd = 0;
         d.syncPoint = sync_for_new_block(in) ? 1 : 0;
         if (!in.noMotion)
             decode_motion_block();
@@ -134,9 +130,7 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
     } else {
         continue_sequence();
     }
-    error = InterpErrorRecord{};
-    SettleEndAndSync();
-    return error;
+    return FinishDecodedBlock();
 }
 
 }  // namespace nolvex::turning

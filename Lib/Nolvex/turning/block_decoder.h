@@ -41,6 +41,14 @@ void SetCircleCutWords(DecodedBlock& d, const ModalState& m);
 void FillSecondLeg(int oneShot);
 // The error record of a block that failed with `code`.
 InterpErrorRecord& RecordBlockError(int code, const char* path);
+// The decoded block and the reader name the program the next block comes from.
+void NoteDecodedProgram(const char* path);
+// A decoded block ready: no error, and its sync point and program end
+// settled.
+InterpErrorRecord& FinishDecodedBlock();
+// The next program block into the modal state, from the return level in
+// force and with no steps pending: 0, or the error code.
+int ExecuteNewBlock(char* path);
 #pragma GCC visibility pop
 
 }  // namespace nolvex::turning

@@ -4,6 +4,7 @@
 
 #include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/block_decoder.h"
+#include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/message_tables.h"
 
@@ -165,6 +166,30 @@ InterpErrorRecord& RecordBlockError(int code, const char* path) {
     store_text(error.blockText, in.reader.blockText);
     store_text(error.message, FormatInterpreterMessage(code, path).c_str());
     return error;
+}
+
+void NoteDecodedProgram(const char* path) {
+    Interpreter& in = interp();
+    store_text(in.block->programPath, path);
+    store_text(in.reader.currentPath, path);
+}
+
+InterpErrorRecord& FinishDecodedBlock() {
+    InterpErrorRecord& error = *interp().error;
+    error = InterpErrorRecord{};
+    SettleEndAndSync();
+    return error;
+}
+
+int ExecuteNewBlock(char* path) {
+    Interpreter& in = interp();
+    ModalState& m = *in.modal;
+    m.latchedReturnMode = m.group[kReturnLevel];
+    m.pendingSteps = 0;
+    if (const int code = ExecuteBlock(path))
+        return code;
+    in.block->programEnd = 0;
+    return 0;
 }
 
 }  // namespace nolvex::turning

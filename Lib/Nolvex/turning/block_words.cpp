@@ -109,7 +109,8 @@ void StartBlockWords(const char* text) {
     m.step = 1;
 }
 
-void SetCommonBlockFlags(BlockFlags& f, const char* text) {
+BlockFlags& SetCommonBlockFlags(const char* text) {
+    BlockFlags& f = interp().flags;
     auto written = [text](const char* s) { return std::strstr(text, s) != nullptr; };
     f = BlockFlags{};
     f.planeCode[0] = written("G17");
@@ -118,6 +119,7 @@ void SetCommonBlockFlags(BlockFlags& f, const char* text) {
     f.m98 = written("M98");
     f.g4 = written("G04") || written("G4X") || written("G4P") || WritesGCode(text, 4) ||
            interp().modal->group[kOneShot] == 4;
+    return f;
 }
 
 void ReadCallOrDwellP(char* path, const Word& w, bool lWritten) {
@@ -142,6 +144,12 @@ void TakeAxisOffsetNumbers(const BlockFlags& f) {
     for (int a = 0; a < kAxes; ++a)
         if (f.axisWord[a])
             m.axisOffsetNumber[a] = m.offsetNumber;
+}
+
+void ScaleBlockWords(bool cycleBlock) {
+    if (cycleBlock)
+        modal().group[kPathMode] = 64;
+    ScaleWordsToMillimetres();
 }
 
 }  // namespace nolvex::turning

@@ -41,7 +41,8 @@ bool WritesGCode(const char* text, int number);
 void StartBlockWords(const char* text);
 // The flags of a block both dialects take from its text: the planes and M98
 // written, and a dwell (written, or G04 still in force). The others cleared.
-void SetCommonBlockFlags(BlockFlags& f, const char* text);
+// Returns the interpreter's flags, so filled.
+BlockFlags& SetCommonBlockFlags(const char* text);
 // P where no dialect word claims it: under M98 the sub-program (no L
 // written) or the repeat count, else a dwell in milliseconds (G04's or the
 // cycle's).
@@ -49,6 +50,9 @@ void ReadCallOrDwellP(char* path, const Word& w, bool lWritten);
 // The axes written in a block that moves, but not on an arc, take the
 // block's offset number.
 void TakeAxisOffsetNumbers(const BlockFlags& f);
+// The words in millimetres; a block of one of the dialect's cycles
+// (`cycleBlock`) runs in continuous-path mode (G64).
+void ScaleBlockWords(bool cycleBlock);
 #pragma GCC visibility pop
 
 }  // namespace nolvex::turning

@@ -161,4 +161,13 @@ int FinishBlockCheck(char* path) {
     return 0;
 }
 
+int ReadCheckedGNumber(const CheckWord& word, int& g) {
+    if (word.value.empty())
+        return 116;
+    if (!OnlyChars(word.value, "0123456789"))
+        return 117;
+    g = std::atoi(word.value.c_str());
+    return 0;
+}
+
 }  // namespace nolvex::turning

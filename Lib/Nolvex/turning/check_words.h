@@ -58,6 +58,8 @@ int CheckCompensationCancel(const char* block, bool cancel, bool arc, bool left,
 // The end of one block's check: the sub-program step, then the one-shot and
 // machine-coordinate slots cleared.
 int FinishBlockCheck(char* path);
+// A G word's number into `g`: 116 without one, 117 for any other text.
+int ReadCheckedGNumber(const CheckWord& word, int& g);
 #pragma GCC visibility pop
 
 }  // namespace nolvex::turning

@@ -139,11 +139,9 @@ int CheckCountedWord(int count, char kind, const CheckWord& word) {
 }
 int CheckGWord(const CheckWord& word) {
     CheckState& s = checkState();
-    if (word.value.empty())
-        return 116;
-    if (!OnlyChars(word.value, "0123456789"))
-        return 117;
-    const int g = std::atoi(word.value.c_str());
+    int g = 0;
+    if (int code = ReadCheckedGNumber(word, g))
+        return code;
     if (s.shapeState == 1 && g != 0 && g != 1 && g != 31)
         return 333;
     if (s.shapeState == 2 && !(g >= 0 && g <= 4) && g != 31)

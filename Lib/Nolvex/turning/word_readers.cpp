@@ -40,9 +40,7 @@ bool cycle_code_in(const char* text) {
 }
 
 void set_block_flags(const BlockContext& b) {
-    Interpreter& in = interp();
-    BlockFlags& f = in.flags;
-    SetCommonBlockFlags(f, b.text);
+    BlockFlags& f = SetCommonBlockFlags(b.text);
     f.cycleCode = cycle_code_in(b.text);
     f.cycleContext = f.cycleCode || (!b.contains("G80") && slot(kCycle) != 80);
 }
@@ -395,11 +393,9 @@ int ReadBlockWords(const char* text, char* path) {
 }
 
 void ApplyInchScaling() {
-    ModalState& m = modal();
     const int cycle = slot(kCycle), single = slot(kSingleCycle);
-    if (in_range(cycle, 70, 72) || in_range(single, 77, 79) || cycle == 73 || cycle == 76 || in_range(cycle, 83, 89))
-        m.group[kPathMode] = 64;
-    ScaleWordsToMillimetres();
+    ScaleBlockWords(in_range(cycle, 70, 72) || in_range(single, 77, 79) || cycle == 73 || cycle == 76 ||
+                    in_range(cycle, 83, 89));
 }
 
 }  // namespace nolvex::turning
