@@ -2,9 +2,9 @@
 // sequence of the spindle block itself (marked so that it passes this
 // transform) and a wait until the spindle is at speed.
 #include "control/backends/networked/backend/sc_backend.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/exec/lookahead.h"
 
 namespace networked {
 

@@ -2,9 +2,9 @@
 // function number derived from the controller's raw bits through the maps.
 #include "control/backends/networked/device/csiegctl.h"
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/control_flags.h"
-#include "control/kernel/keyboard_state.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/control_flags.h"
+#include "control/kernel/machine/keyboard_state.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "control/backends/nextmove/backend/nm_backend.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/lookahead.h"
 
 namespace nextmove {
 

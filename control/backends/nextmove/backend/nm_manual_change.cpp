@@ -4,10 +4,10 @@
 #include "control/backends/nextmove/backend/nm_manual_change.h"
 
 #include "control/backends/nextmove/backend/nm_handlers.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/exec/lookahead.h"
 #include "control/kernel/tool_change_gate.h"
 #include "control/kernel/tool_change_manual.h"
 

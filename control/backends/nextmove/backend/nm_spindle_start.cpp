@@ -2,11 +2,11 @@
 // stops a spindle turning the other way, waits for it, starts it and waits
 // until it is at speed.
 #include "control/backends/nextmove/backend/nm_handlers.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/exec/lookahead.h"
 
 namespace nextmove {
 

@@ -1,7 +1,7 @@
 // The input side of the polling cycle: reading the card, mapping the
 // inputs into the status image, and the standard input handler.
 #include "control/backends/nextmove/device/cnm.h"
-#include "control/kernel/keyboard_state.h"
+#include "control/kernel/machine/keyboard_state.h"
 #include "platform/log/logger.h"
 
 namespace nextmove {

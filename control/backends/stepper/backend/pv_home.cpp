@@ -8,13 +8,13 @@
 
 #include "control/backends/shared/hw_reference_state.h"
 #include "control/backends/stepper/backend/pv_backend.h"
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/geometry.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/exec/lookahead.h"
 #include "control/kernel/tool_change_gate.h"
 
 namespace stepper {

@@ -6,7 +6,7 @@
 
 #include "control/backends/stepper/device/cpv.h"
 #include "control/backends/stepper/device/pv_api.h"
-#include "control/kernel/keyboard_state.h"
+#include "control/kernel/machine/keyboard_state.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 
