@@ -1,7 +1,7 @@
 #include "Lib/Nolvex/board/board_image.h"
 
-#include "Lib/Nolvex/plc_memory.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/image/plc_memory.h"
+#include "Lib/Nolvex/image/shared_field.h"
 
 namespace nolvex::board {
 

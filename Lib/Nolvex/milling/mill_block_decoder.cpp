@@ -3,10 +3,10 @@
 // scaling and rotation applied to it.
 #include <cstring>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/milling/mill_cycles.h"
 #include "Lib/Nolvex/milling/mill_state.h"
 #include "Lib/Nolvex/milling/mill_transforms.h"
-#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/block_decoder.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/interp_state.h"
@@ -84,12 +84,7 @@ void decode_motion_block() {
         m.step = 2;
         m.pendingSteps = 1;
     } else {
-        FillBlockRecord();
-        const int motion = m.group[kMotion];
-        d.moveKind = motion;
-        if (motion == 2 || motion == 3)
-            d.arcRadius = m.rValue;
-        d.feed = m.feed;
+        FillMotionRecord();
     }
 }
 
@@ -106,11 +101,7 @@ void decode_no_motion_block() {
     case 4: d.moveKind = 4; d.dwell = m.dwellG4; break;
     case 8: d.moveKind = 8; break;
     case 12:
-        d.moveKind = 12;
-        d.g12Count = std::strchr(d.blockText, 'P') ? m.countWord : 0;
-        d.g12Radius = to_int(m.rValue);
-        d.g12L = std::strchr(d.blockText, 'L') ? m.lWord : 0;
-        d.g12Q = std::strchr(d.blockText, 'Q') ? to_int(m.peckDepth) : 0;
+        SetCircleCutWords(d, m);
         break;
     default: d.moveKind = -1; break;
     }
@@ -121,38 +112,12 @@ void decode_no_motion_block() {
     d.feed = m.feed;
 }
 
-// The second leg of G28 (to the reference positions of the axes written,
-// in machine coordinates) and of G29 (to the block's point).
-void second_leg() {
-    Interpreter& in = interp();
-    ModalState& m = *in.modal;
-    DecodedBlock& d = *in.block;
-    const int oneShot = m.group[kOneShot];
-    FillBlockRecord();
-    d.moveKind = 0;
-    d.feed = m.feed;
-    if (oneShot == 28) {
-        d.workOffsetCode = 53;
-        d.noseRadius = 0;
-        in.out.referenceAxesOnly = true;
-        AllAxesToReference(d, true);
-    }
-    m.group[kOneShot] = 0;
-    m.step = 1;
-    m.pendingSteps = 0;
-}
-
 
 int decode_new_block(char* path) {
-    Interpreter& in = interp();
-    ModalState& m = *in.modal;
-    DecodedBlock& d = *in.block;
-    m.latchedReturnMode = m.group[kReturnLevel];
-    m.pendingSteps = 0;
-    if (const int code = ExecuteBlock(path))
+    if (const int code = ExecuteNewBlock(path))
         return code;
-    d.programEnd = 0;
-    d.syncPoint = sync_for_new_block(in) ? 1 : 0;
+    Interpreter& in = interp();
+    in.block->syncPoint = sync_for_new_block(in) ? 1 : 0;
     if (!in.noMotion)
         decode_motion_block();
     else
@@ -166,32 +131,28 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
     Interpreter& in = interp();
     ModalState& m = *in.modal;
     DecodedBlock& d = *in.block;
-    InterpErrorRecord& error = *in.error;
     // A block decoded ahead is decoded again later: the milling state it
     // changes is put back.
     const bool ahead = in.corner.lookAheadDecoding;
     const MillState saved = ahead ? mill() : MillState{};
-    store_text(d.programPath, path);
-    store_text(in.reader.currentPath, path);
+    NoteDecodedProgram(path);
     if (mill().cycle.active) {
         NextHoleStep();
     } else if (m.pendingSteps > 0) {
-        second_leg();
+        FillSecondLeg(m.group[kOneShot]);
+        m.pendingSteps = 0;
     } else if (const int code = decode_new_block(path)) {
-        error.code = code;
-        store_text(error.blockText, in.reader.blockText);
-        store_text(error.message, FormatInterpreterMessage(code, path).c_str());
+        InterpErrorRecord& failed = RecordBlockError(code, path);
         if (ahead)
             mill() = saved;
-        return error;
+        return failed;
     }
     copy_g814_words(d);
     ApplyBlockTransforms(d);
-    error = InterpErrorRecord{};
-    SettleEndAndSync();
+    // The settling of the block's end reads no milling state.
     if (ahead)
         mill() = saved;
-    return error;
+    return FinishDecodedBlock();
 }
 
 }  // namespace nolvex::turning

@@ -2,8 +2,8 @@
 // "COM3:", whose device [SerialPorts] "COM3" of "Nolvex.ini" beside the host
 // program may name.
 #include "Lib/Nolvex/board/board_link.h"
-#include "Lib/Nolvex/broker_folders.h"
-#include "Lib/Nolvex/dialect.h"
+#include "Lib/Nolvex/image/dialect.h"
+#include "Lib/Nolvex/model/broker_folders.h"
 #include "platform/profile/profile.h"
 
 namespace nolvex {

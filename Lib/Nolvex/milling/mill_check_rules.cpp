@@ -51,14 +51,6 @@ bool cycle_written(const char* block) {
     return false;
 }
 
-int check_n_or_o(const CheckWord& w, int n) {
-    const bool o = w.address[0] == 'O';
-    if (n > 1) return o ? 21 : 27;
-    if (w.value.empty()) return o ? 22 : 28;
-    if (w.value.find_first_not_of("0123456789") != std::string::npos) return o ? 23 : 29;
-    return std::strtod(w.value.c_str(), nullptr) > 99999999 ? (o ? 24 : 30) : 0;
-}
-
 int check_repeat_count(const CheckWord& w, int n) {
     if (n > 1) return 217;
     if (w.value.empty()) return 218;
@@ -99,7 +91,7 @@ int check_word(const CheckWord& w, const char* block, BlockWords& bw) {
         return a == 'M' ? CheckMWord(w, block) : 0;
     }
     case 'L': return n > 1 ? 111 : CheckLWord(w, block);
-    case 'N': case 'O': return check_n_or_o(w, n);
+    case 'N': case 'O': return CheckSequenceWord(w, n);
     case 'P': return n > 1 ? 87 : milling::CheckPWord(w, block);
     case 'Q': return n > 1 ? 209 : milling::CheckQWord(w, block);
     default: return 0;
@@ -293,13 +285,7 @@ int check_compensation_rules(const char* block) {
     if ((g41 || g42) && arc && !s.g41 && !s.g42) return 139;
     if (g41) { s.g41 = true; s.g42 = false; }
     if (g42) { s.g42 = true; s.g41 = false; }
-    if (HasGCode(block, 40)) {
-        if ((s.g41 || s.g42) && arc) return 139;
-        if (g41) return 140;
-        if (g42) return 141;
-        s.g41 = s.g42 = false;
-    }
-    if (s.slot[kDistance] == 91 && Contains(block, "G53")) return 143;
+    if (int code = CheckCompensationCancel(block, HasGCode(block, 40), arc, g41, g42)) return code;
     if (s.slot[kDistance] == 91 && Contains(block, "G92")) return 144;
     for (const char* code : {"G43", "G44"})
         if (Contains(block, code) && !std::strchr("XYZUVWABC", letter_after(block, code)))
@@ -324,8 +310,7 @@ int check_after_words(const char* block, BlockWords& bw) {
     if (bw.gNumbers.size() > 1)
         if (int code = check_group_conflicts(bw.gNumbers)) return code;
     if (Contains(block, "F")) s.feedSeen = true;
-    if ((s.slot[kMotion] >= 1 && s.slot[kMotion] <= 3) || s.slot[kOneShot] == 31)
-        if (!s.feedSeen) return 149;
+    if (int code = CheckFeedGiven()) return code;
     if (bw.letter('L') && !s.m98Pending && !HasGCode(block, 12) && !g814(block)) return 150;
     return 0;
 }
@@ -357,12 +342,7 @@ int CheckBlockSyntax(char* block, char* path) {
         return code;
     if (int code = check_after_words(block, bw))
         return code;
-    if (int code = CheckSubProgramStep(path))
-        return code;
-    CheckState& s = checkState();
-    s.slot[kOneShot] = 0;
-    s.slot[kMachineCoords] = 0;
-    return 0;
+    return FinishBlockCheck(path);
 }
 
 }  // namespace nolvex::turning

@@ -93,10 +93,7 @@ int CheckPWord(const CheckWord& word, const char* block) {
             return 89;
         s.lookAhead = value > 0;
     }
-    if (Contains(block, "M98") && !Contains(block, "L")) {
-        const std::string digits = v.size() > 4 ? v.substr(v.size() - 4) : std::string(4 - v.size(), '0') + v;
-        SetCalledFile(digits);
-    }
+    NoteCalledProgramP(v, block);
     return 0;
 }
 
@@ -138,11 +135,9 @@ int CheckAddressWord(int count, const CheckWord& word, int kind, const char* blo
 
 int CheckGWord(const CheckWord& word) {
     CheckState& s = checkState();
-    if (word.value.empty())
-        return 116;
-    if (!OnlyChars(word.value, "0123456789"))
-        return 117;
-    const int g = std::atoi(word.value.c_str());
+    int g = 0;
+    if (int code = ReadCheckedGNumber(word, g))
+        return code;
     if (g == 74 || g == 84)
         s.rigidTapping = false;
     auto in = [g](int a, int b) { return g >= a && g <= b; };

@@ -3,12 +3,10 @@
 // pass into the milling word readers.
 #include <cstring>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/milling/mill_g_words.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/interp_state.h"
-#include "Lib/Nolvex/turning/macro_statements.h"
-#include "Lib/Nolvex/turning/program_reader.h"
-#include "Lib/Nolvex/text_field.h"
 
 namespace nolvex::turning {
 
@@ -17,14 +15,7 @@ int ExecuteBlock(char* path) {
     char rewritten[kTextSize];
     for (;;) {
         in.noMotion = true;
-        int status = 0;
-        if (in.macro.jumpPending) {
-            status = SeekSequenceNumber(in.macro.jumpTarget, path) != 0 ? kErrJumpTarget : 0;
-            in.macro.jumpPending = false;
-        } else {
-            status = ReadProgramBlock(path);
-        }
-        if (status != 0)
+        if (const int status = ReadNextProgramLine(path))
             return status;
         const bool programEnd = in.reader.blockText[0] == 0;
         const std::string line = milling::NormaliseMillLine(in.reader.blockText);

@@ -1,9 +1,9 @@
 // The milling build's modal-code string (item 1/7): the codes as the milling
 // interpreter stores them, untranslated, with the mill's own rows for the
 // length codes, the G08 flag, the mirror slot and the decimal G codes.
-#include "Lib/Nolvex/dialect.h"
+#include "Lib/Nolvex/image/dialect.h"
 #include "Lib/Nolvex/milling/mill_state.h"
-#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/model/object_model.h"
 
 namespace nolvex {
 

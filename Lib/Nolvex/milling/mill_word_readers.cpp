@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/milling/mill_g_words.h"
 #include "Lib/Nolvex/milling/mill_state.h"
 #include "Lib/Nolvex/milling/mill_transforms.h"
-#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/block_words.h"
 #include "Lib/Nolvex/turning/common_words.h"
@@ -33,13 +33,6 @@ struct BlockContext {
 
 int slot(int g) { return modal().group[g]; }
 
-bool any_g_is(const char* text, int number) {
-    for (const char* c = std::strchr(text, 'G'); c; c = std::strchr(c + 1, 'G'))
-        if (c[1] >= '0' && c[1] <= '9' && std::strtol(c + 1, nullptr, 10) == number)
-            return true;
-    return false;
-}
-
 // The cycle codes by text, as written ("G81" also finds G81.4, "G74" G74.1).
 bool cycle_code_in(const BlockContext& b) {
     static const int codes[] = {73, 74, 76, 81, 82, 83, 84, 85, 86, 87, 88, 89, kG741, kG814, kG841};
@@ -50,26 +43,20 @@ bool cycle_code_in(const BlockContext& b) {
 }
 
 void set_block_flags(const BlockContext& b) {
+    BlockFlags& f = SetCommonBlockFlags(b.text);
     Interpreter& in = interp();
-    BlockFlags& f = in.flags;
-    f = BlockFlags{};
     MillBlockFlags& mb = mill().block;
     mb = MillBlockFlags{};
-    f.planeCode[0] = b.contains("G17");
-    f.planeCode[1] = b.contains("G18");
-    f.planeCode[2] = b.contains("G19");
-    f.m98 = b.contains("M98");
-    mb.g511 = any_g_is(b.text, kG511);
-    mb.g501 = any_g_is(b.text, kG501);
+    mb.g511 = WritesGCode(b.text, kG511);
+    mb.g501 = WritesGCode(b.text, kG501);
     mb.g51 = b.contains("G51") || mb.g511;
     mb.g68 = b.contains("G68");
     mb.g69 = b.contains("G69");
-    mb.g12 = any_g_is(b.text, 12);
+    mb.g12 = WritesGCode(b.text, 12);
     mb.g54 = b.contains("G54");
-    f.g4 = b.contains("G04") || b.contains("G4X") || b.contains("G4P") || any_g_is(b.text, 4) || slot(kOneShot) == 4;
     mb.cycleText = cycle_code_in(b);
     f.cycleCode = mb.cycleText;
-    const bool cancel = b.contains("G80") || any_g_is(b.text, kG804);
+    const bool cancel = b.contains("G80") || WritesGCode(b.text, kG804);
     f.cycleContext = mb.cycleText || (!cancel && slot(kCycle) != 80);
     Transforms& t = mill().transforms;
     if (mb.g68 && slot(kRotationSlot) == 69)
@@ -148,7 +135,6 @@ void parse_arc_centre_word(const Word& w) {
 }
 
 void parse_p_word(BlockContext& b, const Word& w) {
-    Interpreter& in = interp();
     MillState& ms = mill();
     ModalState& m = modal();
     const int oneShot = slot(kOneShot);
@@ -164,14 +150,8 @@ void parse_p_word(BlockContext& b, const Word& w) {
         m.group[8] = w.integer();
     } else if (oneShot == 12 || oneShot == 31) {
         m.countWord = w.integer();
-    } else if (in.flags.m98 && !b.contains("L")) {
-        ReadSubProgramCall(b.path, w.text);
-    } else if (in.flags.m98) {
-        m.repeatCount = w.integer();
-    } else if (in.flags.g4) {
-        m.dwellG4 = w.integer() / 1000.0;
     } else {
-        m.cycleDwell = w.integer() / 1000.0;
+        ReadCallOrDwellP(b.path, w, b.contains("L"));
     }
 }
 
@@ -315,17 +295,14 @@ int end_of_block(BlockContext& b) {
     BlockFlags& f = in.flags;
     MillState& ms = mill();
     settle_axes(f);
-    if (any_g_is(b.text, kG814))
+    if (WritesGCode(b.text, kG814))
         fill_missing_g814_words();
     in.noMotion = IsNoMotionBlock(f);
     // A one-shot rigid tap moves to its Z point, the only word it has.
     const int oneShot = slot(kOneShot);
     if ((oneShot == kG741 || oneShot == kG841) && f.bottomWord)
         in.noMotion = false;
-    if (!in.noMotion && slot(kMotion) != 2 && slot(kMotion) != 3)
-        for (int a = 0; a < kAxes; ++a)
-            if (f.axisWord[a])
-                modal().axisOffsetNumber[a] = modal().offsetNumber;
+    TakeAxisOffsetNumbers(f);
     if (ms.block.g511 || ms.block.g51)
         settle_compensation_side();
     if (ms.block.g68)
@@ -337,13 +314,8 @@ int end_of_block(BlockContext& b) {
 }  // namespace
 
 int ReadBlockWords(const char* text, char* path) {
-    Interpreter& in = interp();
-    store_text(in.block->blockText, text);
-    ModalState& m = modal();
-    m.toolNumber = 0;
-    m.spindleSpeed = 0;
-    m.step = 1;
-    BlockContext b{in.block->blockText, path};
+    StartBlockWords(text);
+    BlockContext b{interp().block->blockText, path};
     set_block_flags(b);
     ForEachWord(b.text, [&b](const Word& w) { read_word(b, w); });
     if (b.error)
@@ -352,11 +324,8 @@ int ReadBlockWords(const char* text, char* path) {
 }
 
 void ApplyInchScaling() {
-    ModalState& m = modal();
     const int cycle = slot(kCycle);
-    if (cycle == 73 || cycle == 74 || cycle == 76 || (cycle >= 81 && cycle <= 89))
-        m.group[kPathMode] = 64;
-    ScaleWordsToMillimetres();
+    ScaleBlockWords(cycle == 73 || cycle == 74 || cycle == 76 || (cycle >= 81 && cycle <= 89));
 }
 
 }  // namespace nolvex::turning

@@ -1,7 +1,7 @@
 // The milling build: mill modal codes at power-on (G17, G94, scaling,
 // rotation and mirror off), no work shift in the offset sums, and no tool
 // offset vector or lathe tool handling.
-#include "Lib/Nolvex/dialect.h"
+#include "Lib/Nolvex/image/dialect.h"
 #include "Lib/Nolvex/milling/mill_state.h"
 
 namespace nolvex {
@@ -25,15 +25,6 @@ void reset_dialect_state() {
 }
 
 bool uses_nose_tip_offset() { return false; }
-
-void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode) {
-    uint8_t* codes = image.channels[0].modalCodes;
-    for (int g = 0; g < kModalGroups; ++g)
-        codes[g] = kMillingModalCodes[g];
-    codes[3] = image.inchDefault ? 20 : 21;
-    codes[8] = mode.group8Default;
-    codes[13] = static_cast<uint8_t>(power_on_feed_mode(image));
-}
 
 // The tool length is compensated in the block stream instead.
 void set_active_tool_offsets(NCSharedMemory&) {}

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Lib/Nolvex/plc_memory.h"
+#include "Lib/Nolvex/image/plc_memory.h"
 
 namespace nolvex::plc {
 

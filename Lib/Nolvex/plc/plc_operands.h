@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Lib/Nolvex/plc_memory.h"
+#include "Lib/Nolvex/image/plc_memory.h"
 
 namespace nolvex::plc {
 

@@ -2,8 +2,8 @@
 // instruction, until its end, a HALT or an opcode without a handler.
 #include <algorithm>
 
+#include "Lib/Nolvex/image/shared_field.h"
 #include "Lib/Nolvex/plc/plc_instruction.h"
-#include "Lib/Nolvex/shared_field.h"
 
 namespace nolvex::plc {
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/stream/block_motion.h"
 #include "Lib/Nolvex/stream/stream_dialect.h"
-#include "Lib/Nolvex/text_field.h"
-#include "Lib/Nolvex/shared_field.h"
 
 namespace nolvex {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/image/numeric.h"
 
 namespace nolvex {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/stream/tracking.h"
-#include "Lib/Nolvex/text_field.h"
 
 namespace nolvex {
 

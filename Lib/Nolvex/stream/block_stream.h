@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Lib/Nolvex/image_functions.h"
-#include "Lib/Nolvex/nc_shared_memory.h"
+#include "Lib/Nolvex/image/image_functions.h"
+#include "Lib/Nolvex/image/nc_shared_memory.h"
 #include "Lib/Nolvex/stream/controller_block.h"
 #include "Lib/Nolvex/turning/interp_records.h"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/stream/status_fields.h"
 #include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/tracking.h"
-#include "Lib/Nolvex/text_field.h"
 #include "platform/time/clock.h"
 
 namespace nolvex {

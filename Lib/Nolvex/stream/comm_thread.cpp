@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "Lib/Nolvex/broker.h"
-#include "Lib/Nolvex/dialect.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/image/dialect.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/model/broker.h"
 #include "platform/time/clock.h"
 
 namespace nolvex {

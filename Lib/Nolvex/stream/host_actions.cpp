@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/plc/plc_operands.h"
 #include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/tool_life.h"
 #include "Lib/Nolvex/stream/tracking.h"
-#include "Lib/Nolvex/text_field.h"
 #include "platform/time/clock.h"
 
 namespace nolvex {

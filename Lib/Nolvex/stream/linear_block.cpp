@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/image/numeric.h"
 #include "Lib/Nolvex/stream/block_motion.h"
 #include "Lib/Nolvex/stream/stream_dialect.h"
 

@@ -2,8 +2,8 @@
 // The straight blocks the broker builds itself (the return moves of a
 // restart): deltas from a start to an end point of five axes each.
 
+#include "Lib/Nolvex/image/nc_shared_memory.h"
 #include "Lib/Nolvex/stream/controller_block.h"
-#include "Lib/Nolvex/nc_shared_memory.h"
 
 namespace nolvex {
 

@@ -5,8 +5,8 @@
 // that follows a length change of the tool in use.
 #include <mutex>
 
-#include "Lib/Nolvex/broker.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/model/broker.h"
 #include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/tracking.h"
 

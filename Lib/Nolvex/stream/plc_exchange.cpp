@@ -3,9 +3,9 @@
 // the datagram header back out.
 #include <cmath>
 
-#include "Lib/Nolvex/broker.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/model/broker.h"
 #include "Lib/Nolvex/plc/plc_operands.h"
-#include "Lib/Nolvex/shared_field.h"
 #include "Lib/Nolvex/stream/comm_thread.h"
 #include "Lib/Nolvex/stream/status_fields.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Lib/Nolvex/broker_files.h"
-#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/model/broker_files.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/tracking.h"
 
 namespace nolvex {

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/stream/block_motion.h"
 #include "Lib/Nolvex/stream/linear_block.h"
 #include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/tracking.h"
-#include "Lib/Nolvex/text_field.h"
 
 namespace nolvex {
 

@@ -3,13 +3,13 @@
 // bytes, the controller mode and the axes' motion states.
 #include <cmath>
 
-#include "Lib/Nolvex/broker.h"
-#include "Lib/Nolvex/numeric.h"
-#include "Lib/Nolvex/shared_field.h"
-#include "Lib/Nolvex/stream/stream_dialect.h"
+#include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/broker.h"
 #include "Lib/Nolvex/stream/comm_thread.h"
 #include "Lib/Nolvex/stream/status_fields.h"
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/stream/stream_dialect.h"
 
 namespace nolvex {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Lib/Nolvex/nc_shared_memory.h"
+#include "Lib/Nolvex/image/nc_shared_memory.h"
 #include "Lib/Nolvex/stream/controller_block.h"
 #include "Lib/Nolvex/turning/interp_records.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the block tracking and the host actions.
 
-#include "Lib/Nolvex/broker.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/model/broker.h"
 #include "Lib/Nolvex/stream/comm_thread.h"
 
 namespace nolvex {

@@ -2,9 +2,9 @@
 // number, the offset number of the executing block as item 1/19, the X and Z
 // input bits, a T word as a tool number (32767 asks for the life search), and
 // resume positions that follow a geometry or wear change by tip direction.
-#include "Lib/Nolvex/broker.h"
-#include "Lib/Nolvex/dialect.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/image/dialect.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/model/broker.h"
 #include "Lib/Nolvex/stream/stream_dialect.h"
 #include "Lib/Nolvex/stream/tracking.h"
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
-#include "Lib/Nolvex/text_field.h"
 
 namespace nolvex {
 namespace {

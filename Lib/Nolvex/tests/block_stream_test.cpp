@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/stream/block_motion.h"
 #include "Lib/Nolvex/stream/block_stream.h"
-#include "Lib/Nolvex/text_field.h"
 
 namespace nolvex {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Lib/Nolvex/board/board_frame.h"
 #include "Lib/Nolvex/board/board_image.h"
-#include "Lib/Nolvex/plc_memory.h"
+#include "Lib/Nolvex/image/plc_memory.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "Lib/Nolvex/board/board_frame.h"
 #include "Lib/Nolvex/board/board_link.h"
-#include "Lib/Nolvex/plc_memory.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/image/plc_memory.h"
+#include "Lib/Nolvex/image/shared_field.h"
 #include "Lib/Nolvex/tests/eventually.h"
 #include "Lib/Nolvex/tests/run_program.h"
 #include "hwsim/ioboard/io_board.h"

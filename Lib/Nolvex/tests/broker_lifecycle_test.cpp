@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "Lib/Nolvex/exports_binding.h"
+#include "Lib/Nolvex/host/exports_binding.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
 #include "Lib/Nolvex/tests/run_program.h"
 #include "Lib/Nolvex/turning/interp_records.h"

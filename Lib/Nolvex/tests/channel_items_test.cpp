@@ -6,11 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "Lib/Nolvex/object_model.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
-#include "Lib/Nolvex/text_field.h"
 #include "platform/files/tests/test_folder.h"
 #include "platform/time/clock.h"
 

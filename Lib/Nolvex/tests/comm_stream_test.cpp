@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "Lib/Nolvex/lifecycle.h"
-#include "Lib/Nolvex/object_model.h"
-#include "Lib/Nolvex/stream/channel_control.h"
+#include "Lib/Nolvex/host/lifecycle.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/items/channel_control.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/comm_thread.h"
 #include "Lib/Nolvex/stream/status_fields.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
 #include "Lib/Nolvex/tests/manual_clock_broker.h"
-#include "Lib/Nolvex/text_field.h"
-#include "platform/time/clock.h"
 #include "platform/files/tests/test_folder.h"
+#include "platform/time/clock.h"
 
 namespace nolvex {
 namespace {

@@ -7,10 +7,10 @@
 #include <tuple>
 #include <vector>
 
-#include "Lib/Nolvex/lifecycle.h"
-#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/host/host_poll.h"
+#include "Lib/Nolvex/host/lifecycle.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
-#include "Lib/Nolvex/stream/host_poll.h"
 #include "Lib/Nolvex/tests/polled_broker.h"
 #include "platform/time/clock.h"
 

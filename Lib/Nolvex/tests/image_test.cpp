@@ -4,11 +4,11 @@
 #include <string>
 #include <type_traits>
 
-#include "Lib/Nolvex/bridge_procs.h"
-#include "Lib/Nolvex/nc_shared_memory.h"
-#include "Lib/Nolvex/plc_memory.h"
-#include "Lib/Nolvex/shared_field.h"
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/nc_shared_memory.h"
+#include "Lib/Nolvex/image/plc_memory.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/bridge_procs.h"
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"
 

@@ -8,13 +8,13 @@
 #include <tuple>
 #include <vector>
 
-#include "Lib/Nolvex/item_access.h"
-#include "Lib/Nolvex/lifecycle.h"
-#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/host/lifecycle.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/items/item_access.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
-#include "Lib/Nolvex/text_field.h"
-#include "platform/time/clock.h"
 #include "platform/files/tests/test_folder.h"
+#include "platform/time/clock.h"
 
 namespace nolvex {
 namespace {

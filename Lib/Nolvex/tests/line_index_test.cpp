@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Lib/Nolvex/line_index.h"
+#include "Lib/Nolvex/model/line_index.h"
 
 namespace nolvex {
 namespace {

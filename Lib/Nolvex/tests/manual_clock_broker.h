@@ -1,7 +1,7 @@
 #pragma once
 // Closing a broker whose threads and loopback bridge run on a manual clock.
 
-#include "Lib/Nolvex/lifecycle.h"
+#include "Lib/Nolvex/host/lifecycle.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
 #include "platform/time/clock.h"
 

@@ -4,9 +4,9 @@
 // mill's own rows.
 #include <cstring>
 
-#include "Lib/Nolvex/broker_files.h"
-#include "Lib/Nolvex/item_access.h"
-#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/items/item_access.h"
+#include "Lib/Nolvex/model/broker_files.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "Lib/Nolvex/stream/host_poll.h"
+#include "Lib/Nolvex/host/host_poll.h"
 #include "Lib/Nolvex/tests/polled_broker.h"
 
 namespace nolvex {

@@ -4,8 +4,8 @@
 // numbers, the mill's input bits and tool requests by table index.
 #include <memory>
 
-#include "Lib/Nolvex/broker.h"
-#include "Lib/Nolvex/plc_memory.h"
+#include "Lib/Nolvex/image/plc_memory.h"
+#include "Lib/Nolvex/model/broker.h"
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/stream/linear_block.h"
 #include "Lib/Nolvex/stream/stream_dialect.h"

@@ -3,9 +3,9 @@
 #include <bit>
 #include <cmath>
 
-#include "Lib/Nolvex/image_functions.h"
-#include "Lib/Nolvex/numeric.h"
-#include "Lib/Nolvex/register_items.h"
+#include "Lib/Nolvex/image/image_functions.h"
+#include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/items/register_items.h"
 
 namespace nolvex {
 namespace {

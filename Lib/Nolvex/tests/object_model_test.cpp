@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "Lib/Nolvex/lifecycle.h"
-#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/host/lifecycle.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
 
 namespace nolvex {

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Lib/Nolvex/broker_folders.h"
-#include "Lib/Nolvex/lifecycle.h"
-#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/host/lifecycle.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/broker_folders.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
-#include "Lib/Nolvex/text_field.h"
 
 namespace nolvex {
 namespace {

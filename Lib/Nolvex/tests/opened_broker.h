@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Lib/Nolvex/lifecycle.h"
+#include "Lib/Nolvex/host/lifecycle.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
 
 namespace nolvex::testing {

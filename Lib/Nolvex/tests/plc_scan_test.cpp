@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "Lib/Nolvex/plc_memory.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/image/plc_memory.h"
+#include "Lib/Nolvex/image/shared_field.h"
 #include "Lib/Nolvex/tests/eventually.h"
 #include "Lib/Nolvex/tests/plc_assembler.h"
 #include "platform/files/tests/test_folder.h"

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "Lib/Nolvex/lifecycle.h"
-#include "Lib/Nolvex/stream/host_poll.h"
+#include "Lib/Nolvex/host/host_poll.h"
+#include "Lib/Nolvex/host/lifecycle.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
 #include "Lib/Nolvex/tests/manual_clock_broker.h"
 #include "platform/time/clock.h"

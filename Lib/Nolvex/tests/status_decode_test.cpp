@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "Lib/Nolvex/broker.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/broker.h"
 #include "Lib/Nolvex/stream/comm_thread.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
-#include "Lib/Nolvex/text_field.h"
 
 namespace nolvex {
 namespace {

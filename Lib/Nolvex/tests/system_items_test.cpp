@@ -9,15 +9,15 @@
 #include <string>
 #include <thread>
 
-#include "Lib/Nolvex/lifecycle.h"
-#include "Lib/Nolvex/object_model.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/host/lifecycle.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/items/system_steps.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/stream/refresh.h"
-#include "Lib/Nolvex/stream/system_steps.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
 #include "Lib/Nolvex/tests/plc_assembler.h"
-#include "Lib/Nolvex/text_field.h"
 #include "platform/files/tests/test_folder.h"
 
 namespace nolvex {

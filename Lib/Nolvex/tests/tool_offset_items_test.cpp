@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "Lib/Nolvex/broker_files.h"
-#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/broker_files.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
-#include "Lib/Nolvex/text_field.h"
 
 namespace nolvex {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/work_offset_variables.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
-#include "Lib/Nolvex/work_offset_variables.h"
 
 namespace nolvex::turning::testing {
 

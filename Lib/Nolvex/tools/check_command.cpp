@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "Lib/Nolvex/macro_variables.h"
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/macro_variables.h"
 #include "Lib/Nolvex/tools/decode_command.h"
 #include "Lib/Nolvex/tools/interpreter_calls.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "Lib/Nolvex/macro_variables.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/macro_variables.h"
+#include "Lib/Nolvex/model/work_offset_variables.h"
 #include "Lib/Nolvex/tools/interpreter_calls.h"
-#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
-#include "Lib/Nolvex/work_offset_variables.h"
 
 namespace nolvexctl {
 

@@ -4,10 +4,10 @@
 #include <exception>
 #include <memory>
 
+#include "Lib/Nolvex/model/work_offset_variables.h"
 #include "Lib/Nolvex/tools/decode_command.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
-#include "Lib/Nolvex/work_offset_variables.h"
 #include "platform/dynlib/dynamic_library.h"
 
 namespace nolvexctl {

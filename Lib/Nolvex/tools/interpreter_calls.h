@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Lib/Nolvex/macro_variables.h"
+#include "Lib/Nolvex/model/macro_variables.h"
 #include "Lib/Nolvex/turning/interp_records.h"
 
 namespace nolvexctl {

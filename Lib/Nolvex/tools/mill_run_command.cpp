@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "Lib/Nolvex/exports_binding.h"
-#include "Lib/Nolvex/object_model.h"
+#include "Lib/Nolvex/host/exports_binding.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/tools/session_options.h"
 #include "platform/dynlib/dynamic_library.h"
 

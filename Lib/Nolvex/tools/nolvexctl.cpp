@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "Lib/Nolvex/exports_binding.h"
-#include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/host/exports_binding.h"
+#include "Lib/Nolvex/image/numeric.h"
 #include "Lib/Nolvex/tools/board_command.h"
 #include "Lib/Nolvex/tools/check_command.h"
 #include "Lib/Nolvex/tools/decode_command.h"

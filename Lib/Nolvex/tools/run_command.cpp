@@ -7,13 +7,13 @@
 #include <string>
 #include <thread>
 
-#include "Lib/Nolvex/item_access.h"
-#include "Lib/Nolvex/lifecycle.h"
-#include "Lib/Nolvex/object_model.h"
-#include "Lib/Nolvex/shared_field.h"
+#include "Lib/Nolvex/host/host_poll.h"
+#include "Lib/Nolvex/host/lifecycle.h"
+#include "Lib/Nolvex/image/shared_field.h"
+#include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/items/item_access.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
-#include "Lib/Nolvex/stream/host_poll.h"
-#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/tools/session_options.h"
 
 namespace nolvexctl {

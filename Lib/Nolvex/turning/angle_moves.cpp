@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/image/numeric.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/corner_hooks.h"
 #include "Lib/Nolvex/turning/cycle_steps.h"

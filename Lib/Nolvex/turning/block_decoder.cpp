@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Lib/Nolvex/numeric.h"
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/cycle_hooks.h"
 #include "Lib/Nolvex/turning/interp_state.h"
@@ -62,12 +62,10 @@ void decode_motion_block() {
         ++m.step;
         m.pendingSteps = 1;
     } else {
-        FillBlockRecord();
-        const int motion = m.group[kMotion];
-        d.moveKind = motion;
-        if (motion == 2 || motion == 3)
-            d.arcRadius = m.rValue;
-        d.feed = motion == 32 || motion == 34 ? in.threadLead : m.feed;
+        FillMotionRecord();
+        // A thread's feed is its lead.
+        if (d.moveKind == 32 || d.moveKind == 34)
+            d.feed = in.threadLead;
         m.pendingSteps = 0;
         m.step = 1;
     }
@@ -89,11 +87,7 @@ void decode_no_motion_block() {
         d.dwell = m.dwellG4;
     } else if (oneShot == 12) {
         FillBlockRecord();
-        d.moveKind = 12;
-        d.g12Count = std::strchr(d.blockText, 'P') ? m.countWord : 0;
-        d.g12Radius = to_int(m.rValue);
-        d.g12L = std::strchr(d.blockText, 'L') ? m.lWord : 0;
-        d.g12Q = std::strchr(d.blockText, 'Q') ? to_int(m.peckDepth) : 0;
+        SetCircleCutWords(d, m);
     } else {
         FillBlockRecord();
         d.moveKind = -1;
@@ -108,28 +102,11 @@ void decode_no_motion_block() {
 }
 
 void continue_sequence() {
-    Interpreter& in = interp();
-    ModalState& m = *in.modal;
-    DecodedBlock& d = *in.block;
+    ModalState& m = modal();
     const int oneShot = m.group[kOneShot];
-    if (m.step == 2 && oneShot == 28) {
-        FillBlockRecord();
-        d.moveKind = 0;
-        d.feed = m.feed;
-        d.workOffsetCode = 53;
-        d.noseRadius = 0;
-        in.out.referenceAxesOnly = true;
-        m.group[kOneShot] = 0;
-        AllAxesToReference(d, true);
-        m.step = 1;
+    if (m.step == 2 && (oneShot == 28 || oneShot == 29)) {
+        FillSecondLeg(oneShot);
         --m.pendingSteps;
-    } else if (m.step == 2 && oneShot == 29) {
-        FillBlockRecord();
-        d.moveKind = 0;
-        d.feed = m.feed;
-        --m.pendingSteps;
-        m.group[kOneShot] = 0;
-        m.step = 1;
     } else {
         NextCycleStep();
     }
@@ -141,18 +118,10 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
     Interpreter& in = interp();
     ModalState& m = *in.modal;
     DecodedBlock& d = *in.block;
-    InterpErrorRecord& error = *in.error;
-    store_text(d.programPath, path);
-    store_text(in.reader.currentPath, path);
+    NoteDecodedProgram(path);
     if (m.pendingSteps == 0) {
-        m.latchedReturnMode = m.group[kReturnLevel];
-        if (const int code = ExecuteBlock(path)) {
-            error.code = code;
-            store_text(error.blockText, in.reader.blockText);
-            store_text(error.message, FormatInterpreterMessage(code, path).c_str());
-            return error;
-        }
-        d.programEnd = 0;
+        if (const int code = ExecuteNewBlock(path))
+            return RecordBlockError(code, path);
         d.syncPoint = sync_for_new_block(in) ? 1 : 0;
         if (!in.noMotion)
             decode_motion_block();
@@ -161,9 +130,7 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
     } else {
         continue_sequence();
     }
-    error = InterpErrorRecord{};
-    SettleEndAndSync();
-    return error;
+    return FinishDecodedBlock();
 }
 
 }  // namespace nolvex::turning

@@ -28,4 +28,27 @@ void FillReferenceMove(int oneShot);
 // program. The block's M codes are used up.
 void SettleEndAndSync();
 
+// The records both dialects' decoders fill alike. Hidden: each library
+// exports only its entry points.
+#pragma GCC visibility push(hidden)
+// A block of the motion in force: its arc radius on G02 and G03, the feed.
+void FillMotionRecord();
+// G12's circle words, each only where the block writes its letter.
+void SetCircleCutWords(DecodedBlock& d, const ModalState& m);
+// The second leg of G28 (to the reference positions of the axes written, in
+// machine coordinates) or of G29 (to the block's point); the one-shot code
+// ends and the sequence is back at its first step.
+void FillSecondLeg(int oneShot);
+// The error record of a block that failed with `code`.
+InterpErrorRecord& RecordBlockError(int code, const char* path);
+// The decoded block and the reader name the program the next block comes from.
+void NoteDecodedProgram(const char* path);
+// A decoded block ready: no error, and its sync point and program end
+// settled.
+InterpErrorRecord& FinishDecodedBlock();
+// The next program block into the modal state, from the return level in
+// force and with no steps pending: 0, or the error code.
+int ExecuteNewBlock(char* path);
+#pragma GCC visibility pop
+
 }  // namespace nolvex::turning

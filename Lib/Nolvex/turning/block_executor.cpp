@@ -245,4 +245,13 @@ int RewriteBlock(const char* line, char* rewritten) {
     return 0;
 }
 
+int ReadNextProgramLine(char* path) {
+    Interpreter& in = interp();
+    if (!in.macro.jumpPending)
+        return ReadProgramBlock(path);
+    const int status = SeekSequenceNumber(in.macro.jumpTarget, path) != 0 ? kErrJumpTarget : 0;
+    in.macro.jumpPending = false;
+    return status;
+}
+
 }  // namespace nolvex::turning

@@ -33,4 +33,11 @@ void ApplyInchScaling();
 // The word phase on a rewritten block, then the end-of-block rules.
 int ReadBlockWords(const char* text, char* path);
 
+// The line both dialects' block steps read next: the target of a pending
+// jump, else the next line of the program. 0, or the error code. Hidden:
+// each library exports only its entry points.
+#pragma GCC visibility push(hidden)
+int ReadNextProgramLine(char* path);
+#pragma GCC visibility pop
+
 }  // namespace nolvex::turning

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/arc_geometry.h"
 #include "Lib/Nolvex/turning/compensation_hooks.h"
-#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/message_tables.h"
 

@@ -2,9 +2,11 @@
 // milling, starts a record with.
 #include <cstring>
 
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/block_decoder.h"
+#include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/interp_state.h"
+#include "Lib/Nolvex/turning/message_tables.h"
 
 namespace nolvex::turning {
 
@@ -118,6 +120,76 @@ void FillReferenceMove(int oneShot) {
             d.axisValue[a] = in.flags.axisWord[a] ? in.out.referenceMidPoint[a] : 0;
         }
     }
+}
+
+void FillMotionRecord() {
+    const Interpreter& in = interp();
+    const ModalState& m = *in.modal;
+    DecodedBlock& d = *in.block;
+    FillBlockRecord();
+    const int motion = m.group[kMotion];
+    d.moveKind = motion;
+    if (motion == 2 || motion == 3)
+        d.arcRadius = m.rValue;
+    d.feed = m.feed;
+}
+
+void SetCircleCutWords(DecodedBlock& d, const ModalState& m) {
+    d.moveKind = 12;
+    d.g12Count = std::strchr(d.blockText, 'P') ? m.countWord : 0;
+    d.g12Radius = to_int(m.rValue);
+    d.g12L = std::strchr(d.blockText, 'L') ? m.lWord : 0;
+    d.g12Q = std::strchr(d.blockText, 'Q') ? to_int(m.peckDepth) : 0;
+}
+
+void FillSecondLeg(int oneShot) {
+    Interpreter& in = interp();
+    ModalState& m = *in.modal;
+    DecodedBlock& d = *in.block;
+    FillBlockRecord();
+    d.moveKind = 0;
+    d.feed = m.feed;
+    if (oneShot == 28) {
+        d.workOffsetCode = 53;
+        d.noseRadius = 0;
+        in.out.referenceAxesOnly = true;
+        AllAxesToReference(d, true);
+    }
+    m.group[kOneShot] = 0;
+    m.step = 1;
+}
+
+InterpErrorRecord& RecordBlockError(int code, const char* path) {
+    Interpreter& in = interp();
+    InterpErrorRecord& error = *in.error;
+    error.code = code;
+    store_text(error.blockText, in.reader.blockText);
+    store_text(error.message, FormatInterpreterMessage(code, path).c_str());
+    return error;
+}
+
+void NoteDecodedProgram(const char* path) {
+    Interpreter& in = interp();
+    store_text(in.block->programPath, path);
+    store_text(in.reader.currentPath, path);
+}
+
+InterpErrorRecord& FinishDecodedBlock() {
+    InterpErrorRecord& error = *interp().error;
+    error = InterpErrorRecord{};
+    SettleEndAndSync();
+    return error;
+}
+
+int ExecuteNewBlock(char* path) {
+    Interpreter& in = interp();
+    ModalState& m = *in.modal;
+    m.latchedReturnMode = m.group[kReturnLevel];
+    m.pendingSteps = 0;
+    if (const int code = ExecuteBlock(path))
+        return code;
+    in.block->programEnd = 0;
+    return 0;
 }
 
 }  // namespace nolvex::turning

@@ -1,8 +1,11 @@
 #include "Lib/Nolvex/turning/block_words.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/char_classes.h"
+#include "Lib/Nolvex/turning/common_words.h"
 
 namespace nolvex::turning {
 
@@ -88,6 +91,65 @@ void ScaleWordsToMillimetres() {
         m.rValue *= factor;
     if (in.flags.qWord)
         m.peckDepth *= factor;
+}
+
+bool WritesGCode(const char* text, int number) {
+    for (const char* c = std::strchr(text, 'G'); c; c = std::strchr(c + 1, 'G'))
+        if (c[1] >= '0' && c[1] <= '9' && std::strtol(c + 1, nullptr, 10) == number)
+            return true;
+    return false;
+}
+
+void StartBlockWords(const char* text) {
+    Interpreter& in = interp();
+    store_text(in.block->blockText, text);
+    ModalState& m = *in.modal;
+    m.toolNumber = 0;
+    m.spindleSpeed = 0;
+    m.step = 1;
+}
+
+BlockFlags& SetCommonBlockFlags(const char* text) {
+    BlockFlags& f = interp().flags;
+    auto written = [text](const char* s) { return std::strstr(text, s) != nullptr; };
+    f = BlockFlags{};
+    f.planeCode[0] = written("G17");
+    f.planeCode[1] = written("G18");
+    f.planeCode[2] = written("G19");
+    f.m98 = written("M98");
+    f.g4 = written("G04") || written("G4X") || written("G4P") || WritesGCode(text, 4) ||
+           interp().modal->group[kOneShot] == 4;
+    return f;
+}
+
+void ReadCallOrDwellP(char* path, const Word& w, bool lWritten) {
+    Interpreter& in = interp();
+    ModalState& m = *in.modal;
+    if (in.flags.m98 && !lWritten)
+        ReadSubProgramCall(path, w.text);
+    else if (in.flags.m98)
+        m.repeatCount = w.integer();
+    else if (in.flags.g4)
+        m.dwellG4 = w.integer() / 1000.0;
+    else
+        m.cycleDwell = w.integer() / 1000.0;
+}
+
+void TakeAxisOffsetNumbers(const BlockFlags& f) {
+    const Interpreter& in = interp();
+    ModalState& m = *in.modal;
+    const int motion = m.group[kMotion];
+    if (in.noMotion || motion == 2 || motion == 3)
+        return;
+    for (int a = 0; a < kAxes; ++a)
+        if (f.axisWord[a])
+            m.axisOffsetNumber[a] = m.offsetNumber;
+}
+
+void ScaleBlockWords(bool cycleBlock) {
+    if (cycleBlock)
+        modal().group[kPathMode] = 64;
+    ScaleWordsToMillimetres();
 }
 
 }  // namespace nolvex::turning

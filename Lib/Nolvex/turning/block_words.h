@@ -31,4 +31,28 @@ bool IsNoMotionBlock(const BlockFlags& f);
 // stay as written; G92 scales only its axis and Z-point words).
 void ScaleWordsToMillimetres();
 
+// The steps both dialects' word phases take alike. Hidden: each library
+// exports only its entry points.
+#pragma GCC visibility push(hidden)
+// Whether a G word of the text has this number ("G4" and "G04" are 4).
+bool WritesGCode(const char* text, int number);
+// The block's text kept in the decoded block, and the words it starts from:
+// no tool, no spindle speed, the first step.
+void StartBlockWords(const char* text);
+// The flags of a block both dialects take from its text: the planes and M98
+// written, and a dwell (written, or G04 still in force). The others cleared.
+// Returns the interpreter's flags, so filled.
+BlockFlags& SetCommonBlockFlags(const char* text);
+// P where no dialect word claims it: under M98 the sub-program (no L
+// written) or the repeat count, else a dwell in milliseconds (G04's or the
+// cycle's).
+void ReadCallOrDwellP(char* path, const Word& w, bool lWritten);
+// The axes written in a block that moves, but not on an arc, take the
+// block's offset number.
+void TakeAxisOffsetNumbers(const BlockFlags& f);
+// The words in millimetres; a block of one of the dialect's cycles
+// (`cycleBlock`) runs in continuous-path mode (G64).
+void ScaleBlockWords(bool cycleBlock);
+#pragma GCC visibility pop
+
 }  // namespace nolvex::turning

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/block_decoder.h"
 #include "Lib/Nolvex/turning/block_output.h"
-#include "Lib/Nolvex/text_field.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/syntax_check.h"
 

@@ -78,13 +78,8 @@ int check_word(const CheckWord& w, const char* block, BlockWords& bw) {
     case 'Y': case 'V': case 'B':
         return 321;
     case 'O':
-    case 'N': {
-        const bool o = a[0] == 'O';
-        if (second) return o ? 21 : 27;
-        if (w.value.empty()) return o ? 22 : 28;
-        if (w.value.find_first_not_of("0123456789") != std::string::npos) return o ? 23 : 29;
-        return std::strtod(w.value.c_str(), nullptr) > 99999999 ? (o ? 24 : 30) : 0;
-    }
+    case 'N':
+        return CheckSequenceWord(w, n);
     case 'X': case 'U': case 'Z': case 'W':
         bw.axisWord = true;
         // In a dwell block X and U are dwell times, which the dwell rule counts.
@@ -236,13 +231,7 @@ int check_compensation(const char* block) {
         mark42 = s.g42 = true;
     }
     if (mark41 && mark42) return 137;
-    if (Contains(block, "G40")) {
-        if ((s.g41 || s.g42) && arc) return 139;
-        if (mark41) return 140;
-        if (mark42) return 141;
-        s.g41 = s.g42 = false;
-    }
-    if (s.slot[2] == 91 && Contains(block, "G53")) return 143;
+    if (int code = CheckCompensationCancel(block, Contains(block, "G40"), arc, mark41, mark42)) return code;
     if (s.slot[14] == 27 && (s.slot[4] == 41 || s.slot[4] == 42)) return 156;
     return 0;
 }
@@ -297,8 +286,7 @@ int check_combinations(const char* block, BlockWords& bw) {
     if (thread && !ContainsAny(block, "XZUW")) return 289;
     if (!thread && Contains(block, "F")) s.feedSeen = true;
     if (thread && !Contains(block, "F") && !Contains(block, "I")) return 288;
-    if ((s.slot[0] >= 1 && s.slot[0] <= 3) || s.slot[14] == 31)
-        if (!s.feedSeen) return 149;
+    if (int code = CheckFeedGiven()) return code;
     if (!s.m98Pending && Contains(block, "L") && !Contains(block, "G12")) return 150;
     return 0;
 }
@@ -316,12 +304,7 @@ int CheckBlockSyntax(char* block, char* path) {
             return code;
     if (int code = check_combinations(block, bw))
         return code;
-    if (int code = CheckSubProgramStep(path))
-        return code;
-    CheckState& s = checkState();
-    s.slot[14] = 0;
-    s.slot[15] = 0;
-    return 0;
+    return FinishBlockCheck(path);
 }
 
 }  // namespace nolvex::turning

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Lib/Nolvex/turning/check_state.h"
+#include "Lib/Nolvex/turning/syntax_check.h"
 
 namespace nolvex::turning {
 
@@ -117,6 +118,56 @@ bool HasDwellCode(const char* block) {
             return true;
     }
     return false;
+}
+
+int CheckSequenceWord(const CheckWord& word, int n) {
+    const bool o = word.address[0] == 'O';
+    if (n > 1) return o ? 21 : 27;
+    if (word.value.empty()) return o ? 22 : 28;
+    if (word.value.find_first_not_of("0123456789") != std::string::npos) return o ? 23 : 29;
+    return std::strtod(word.value.c_str(), nullptr) > 99999999 ? (o ? 24 : 30) : 0;
+}
+
+void NoteCalledProgramP(const std::string& value, const char* block) {
+    if (!Contains(block, "M98") || Contains(block, "L"))
+        return;
+    const std::string& v = value;
+    SetCalledFile(v.size() > 4 ? v.substr(v.size() - 4) : std::string(4 - v.size(), '0') + v);
+}
+
+int CheckFeedGiven() {
+    const CheckState& s = checkState();
+    const bool feedMove = (s.slot[kMotion] >= 1 && s.slot[kMotion] <= 3) || s.slot[kOneShot] == 31;
+    return feedMove && !s.feedSeen ? 149 : 0;
+}
+
+int CheckCompensationCancel(const char* block, bool cancel, bool arc, bool left, bool right) {
+    CheckState& s = checkState();
+    if (cancel) {
+        if ((s.g41 || s.g42) && arc) return 139;
+        if (left) return 140;
+        if (right) return 141;
+        s.g41 = s.g42 = false;
+    }
+    return s.slot[kDistance] == 91 && Contains(block, "G53") ? 143 : 0;
+}
+
+int FinishBlockCheck(char* path) {
+    if (int code = CheckSubProgramStep(path))
+        return code;
+    CheckState& s = checkState();
+    s.slot[kOneShot] = 0;
+    s.slot[kMachineCoords] = 0;
+    return 0;
+}
+
+int ReadCheckedGNumber(const CheckWord& word, int& g) {
+    if (word.value.empty())
+        return 116;
+    if (!OnlyChars(word.value, "0123456789"))
+        return 117;
+    g = std::atoi(word.value.c_str());
+    return 0;
 }
 
 }  // namespace nolvex::turning

@@ -40,4 +40,26 @@ bool HasAnyChar(const std::string& text, const char* chars);
 void SetCalledFile(const std::string& number);
 bool ContainsAny(const char* block, const char* letters);
 
+// The rules both dialects' checkers share. Hidden: each library exports only
+// its entry points.
+#pragma GCC visibility push(hidden)
+// An O or N word, the n-th of its letter in the block: 21-24 for O, 27-30
+// for N (repeated, no value, not only digits, above 99999999), else 0.
+int CheckSequenceWord(const CheckWord& word, int n);
+// The P of an M98 without L names the called file by its last four digits
+// (fewer are padded with zeros).
+void NoteCalledProgramP(const std::string& value, const char* block);
+// 149 when a feed move (G01-G03, G31) comes before any feed was written.
+int CheckFeedGiven();
+// G40 written in the block (`cancel`) after G41 or G42 written in it:
+// refused on an arc (139) and after either code (140, 141), else the side is
+// cleared. Then G53 under G91 is refused (143).
+int CheckCompensationCancel(const char* block, bool cancel, bool arc, bool left, bool right);
+// The end of one block's check: the sub-program step, then the one-shot and
+// machine-coordinate slots cleared.
+int FinishBlockCheck(char* path);
+// A G word's number into `g`: 116 without one, 117 for any other text.
+int ReadCheckedGNumber(const CheckWord& word, int& g);
+#pragma GCC visibility pop
+
 }  // namespace nolvex::turning

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 
 namespace nolvex::turning {

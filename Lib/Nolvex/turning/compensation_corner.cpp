@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Lib/Nolvex/numeric.h"
+#include "Lib/Nolvex/image/numeric.h"
 #include "Lib/Nolvex/turning/arc_geometry.h"
 #include "Lib/Nolvex/turning/compensation_hooks.h"
 #include "Lib/Nolvex/turning/interp_state.h"

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Lib/Nolvex/dialect.h"
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/dialect.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/arc_geometry.h"
 #include "Lib/Nolvex/turning/block_decoder.h"
 #include "Lib/Nolvex/turning/compensation_hooks.h"

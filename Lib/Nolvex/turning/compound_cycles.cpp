@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/contour_capture.h"
 #include "Lib/Nolvex/turning/cycle_steps.h"
 #include "Lib/Nolvex/turning/groove_thread_cycles.h"

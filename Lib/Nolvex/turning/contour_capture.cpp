@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/contour_arcs.h"
 #include "Lib/Nolvex/turning/contour_label.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Lib/Nolvex/nc_shared_memory.h"
+#include "Lib/Nolvex/image/nc_shared_memory.h"
 
 namespace nolvex::turning {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Lib/Nolvex/dialect.h"
+#include "Lib/Nolvex/image/dialect.h"
+#include "Lib/Nolvex/image/shared_field.h"
 #include "Lib/Nolvex/turning/message_tables.h"
-#include "Lib/Nolvex/shared_field.h"
 
 namespace nolvex::turning {
 

@@ -1,8 +1,8 @@
 // The turning interpreter on the broker: its image, and the broker's macro
 // variable map (the check buffer while a syntax check runs).
-#include "Lib/Nolvex/broker.h"
-#include "Lib/Nolvex/broker_files.h"
-#include "Lib/Nolvex/dialect.h"
+#include "Lib/Nolvex/image/dialect.h"
+#include "Lib/Nolvex/model/broker.h"
+#include "Lib/Nolvex/model/broker_files.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/text_field.h"
 
 extern const char* const kBuiltInInterpreterMessages[];
 extern const char* const kBuiltInCheckerMessages[];

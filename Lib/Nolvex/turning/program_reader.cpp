@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/utf16_lines.h"
 #include "platform/files/files.h"

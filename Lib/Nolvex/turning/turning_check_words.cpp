@@ -84,10 +84,7 @@ int CheckPWord(const CheckWord& word, const char* block) {
     }
     if (Contains(block, "G12") && HasAnyChar(v, ".-"))
         return 89;
-    if (Contains(block, "M98") && !Contains(block, "L")) {
-        const std::string digits = v.size() > 4 ? v.substr(v.size() - 4) : std::string(4 - v.size(), '0') + v;
-        SetCalledFile(digits);
-    }
+    NoteCalledProgramP(v, block);
     return 0;
 }
 int CheckQWord(const CheckWord& word, const char* block) {
@@ -142,11 +139,9 @@ int CheckCountedWord(int count, char kind, const CheckWord& word) {
 }
 int CheckGWord(const CheckWord& word) {
     CheckState& s = checkState();
-    if (word.value.empty())
-        return 116;
-    if (!OnlyChars(word.value, "0123456789"))
-        return 117;
-    const int g = std::atoi(word.value.c_str());
+    int g = 0;
+    if (int code = ReadCheckedGNumber(word, g))
+        return code;
     if (s.shapeState == 1 && g != 0 && g != 1 && g != 31)
         return 333;
     if (s.shapeState == 2 && !(g >= 0 && g <= 4) && g != 31)

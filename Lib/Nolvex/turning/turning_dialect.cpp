@@ -1,7 +1,7 @@
 // The turning build: lathe modal codes and the tool's X and Z offsets by tip
 // direction.
-#include "Lib/Nolvex/dialect.h"
-#include "Lib/Nolvex/plc_memory.h"
+#include "Lib/Nolvex/image/dialect.h"
+#include "Lib/Nolvex/image/plc_memory.h"
 
 namespace nolvex {
 
@@ -13,15 +13,6 @@ constexpr uint8_t kTurningModalCodes[kModalGroups] = {0,  18, 90, 21, 40, 49, 49
 }  // namespace
 
 const uint8_t* power_on_modal_codes() { return kTurningModalCodes; }
-
-void set_power_on_modal_codes(NCSharedMemory& image, const ModeState& mode) {
-    uint8_t* codes = image.channels[0].modalCodes;
-    for (int g = 0; g < kModalGroups; ++g)
-        codes[g] = kTurningModalCodes[g];
-    codes[3] = image.inchDefault ? 20 : 21;
-    codes[8] = mode.group8Default;
-    codes[13] = static_cast<uint8_t>(power_on_feed_mode(image));
-}
 
 int power_on_feed_mode(const NCSharedMemory& image) { return image.feedPerMinuteDefault ? 94 : 95; }
 

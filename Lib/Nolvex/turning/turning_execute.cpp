@@ -4,8 +4,6 @@
 #include "Lib/Nolvex/turning/contour_capture.h"
 #include "Lib/Nolvex/turning/corner_hooks.h"
 #include "Lib/Nolvex/turning/interp_state.h"
-#include "Lib/Nolvex/turning/macro_statements.h"
-#include "Lib/Nolvex/turning/program_reader.h"
 
 namespace nolvex::turning {
 
@@ -24,17 +22,11 @@ int ExecuteBlock(char* path) {
             in.modal->feed = in.corner.resumeFeed;
             in.modal->group[kMotion] = in.corner.resumeMotion;
         }
-        int status = 0;
-        if (in.macro.jumpPending) {
-            status = SeekSequenceNumber(in.macro.jumpTarget, path) != 0 ? kErrJumpTarget : 0;
-            in.macro.jumpPending = false;
-        } else if (in.cycle.captureRequested) {
-            // The compound cycle's contour is read in place of a line.
+        // The compound cycle's contour is read in place of a line; a
+        // pending jump goes first.
+        if (!in.macro.jumpPending && in.cycle.captureRequested)
             return CaptureContour(path);
-        } else {
-            status = ReadProgramBlock(path);
-        }
-        if (status != 0)
+        if (const int status = ReadNextProgramLine(path))
             return status;
         const bool programEnd = in.reader.blockText[0] == 0;
         if (const int error = RewriteBlock(in.reader.blockText, rewritten))

@@ -1,7 +1,7 @@
 // The turning build's modal-code string (item 1/7): codes shown through the
 // channel's G-code system, and a position outside the string reads 11.
-#include "Lib/Nolvex/dialect.h"
-#include "Lib/Nolvex/item_access.h"
+#include "Lib/Nolvex/image/dialect.h"
+#include "Lib/Nolvex/image/gcode_display.h"
 
 namespace nolvex {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "Lib/Nolvex/numeric.h"
-#include "Lib/Nolvex/text_field.h"
+#include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/block_executor.h"
 #include "Lib/Nolvex/turning/block_words.h"
 #include "Lib/Nolvex/turning/common_words.h"
@@ -39,22 +39,8 @@ bool cycle_code_in(const char* text) {
     return false;
 }
 
-bool any_g_is(const char* text, int number) {
-    for (const char* c = std::strchr(text, 'G'); c; c = std::strchr(c + 1, 'G'))
-        if (std::strtol(c + 1, nullptr, 10) == number && c[1] >= '0' && c[1] <= '9')
-            return true;
-    return false;
-}
-
 void set_block_flags(const BlockContext& b) {
-    Interpreter& in = interp();
-    BlockFlags& f = in.flags;
-    f = BlockFlags{};
-    f.planeCode[0] = b.contains("G17");
-    f.planeCode[1] = b.contains("G18");
-    f.planeCode[2] = b.contains("G19");
-    f.m98 = b.contains("M98");
-    f.g4 = b.contains("G04") || b.contains("G4X") || b.contains("G4P") || any_g_is(b.text, 4) || slot(kOneShot) == 4;
+    BlockFlags& f = SetCommonBlockFlags(b.text);
     f.cycleCode = cycle_code_in(b.text);
     f.cycleContext = f.cycleCode || (!b.contains("G80") && slot(kCycle) != 80);
 }
@@ -197,14 +183,8 @@ void read_p(BlockContext& b, const Word& w) {
         m.group[kWorkOffset] = w.integer() + 59;
     } else if (slot(kOneShot) == 31 || slot(kOneShot) == 12) {
         m.countWord = w.integer();
-    } else if (in.flags.m98 && !b.contains("L")) {
-        ReadSubProgramCall(b.path, w.text);
-    } else if (in.flags.m98) {
-        m.repeatCount = w.integer();
-    } else if (in.flags.g4) {
-        m.dwellG4 = w.integer() / 1000.0;
     } else {
-        m.cycleDwell = w.integer() / 1000.0;
+        ReadCallOrDwellP(b.path, w, b.contains("L"));
     }
     NCSharedMemory& image = *in.image;
     if (in_range(cycle, 70, 73)) {
@@ -385,10 +365,7 @@ int end_of_block(BlockContext& b) {
         in.cycle.secondBlock = true;
     settle_axes(f);
     in.noMotion = IsNoMotionBlock(f);
-    if (!in.noMotion && slot(kMotion) != 2 && slot(kMotion) != 3)
-        for (int a = 0; a < kAxes; ++a)
-            if (f.axisWord[a])
-                modal().axisOffsetNumber[a] = modal().offsetNumber;
+    TakeAxisOffsetNumbers(f);
     if ((in_range(cycle, 70, 73) && !in.cycle.captureRequested) || (in_range(cycle, 74, 76) && !in.cycle.secondBlock))
         in.noMotion = true;
     in.cycle.captureRequested = in_range(cycle, 70, 73) && b.contains("P") && b.contains("Q");
@@ -405,12 +382,8 @@ int end_of_block(BlockContext& b) {
 
 int ReadBlockWords(const char* text, char* path) {
     Interpreter& in = interp();
-    store_text(in.block->blockText, text);
-    ModalState& m = modal();
-    m.toolNumber = 0;
+    StartBlockWords(text);
     in.threadStartAngle = in.leadIncrement = 0;
-    m.spindleSpeed = 0;
-    m.step = 1;
     BlockContext b{in.block->blockText, path};
     set_block_flags(b);
     ForEachWord(b.text, [&b](const Word& w) { read_word(b, w); });
@@ -420,11 +393,9 @@ int ReadBlockWords(const char* text, char* path) {
 }
 
 void ApplyInchScaling() {
-    ModalState& m = modal();
     const int cycle = slot(kCycle), single = slot(kSingleCycle);
-    if (in_range(cycle, 70, 72) || in_range(single, 77, 79) || cycle == 73 || cycle == 76 || in_range(cycle, 83, 89))
-        m.group[kPathMode] = 64;
-    ScaleWordsToMillimetres();
+    ScaleBlockWords(in_range(cycle, 70, 72) || in_range(single, 77, 79) || cycle == 73 || cycle == 76 ||
+                    in_range(cycle, 83, 89));
 }
 
 }  // namespace nolvex::turning
