@@ -31,6 +31,9 @@ inline CommandRun run_command(const std::string& command) {
     return run;
 }
 
+// What the command line printed, for tests that look only at that.
+inline std::string run_output(const std::string& command) { return run_command(command).output; }
+
 // One shell word, whatever the text holds.
 inline std::string shell_quoted(const std::string& text) {
     std::string quoted = "'";

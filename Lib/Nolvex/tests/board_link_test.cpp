@@ -17,7 +17,7 @@
 #include "Lib/Nolvex/image/plc_memory.h"
 #include "Lib/Nolvex/image/shared_field.h"
 #include "Lib/Nolvex/tests/eventually.h"
-#include "Lib/Nolvex/tests/run_program.h"
+#include "platform/testing/run_command.h"
 #include "hwsim/ioboard/io_board.h"
 #include "platform/dynlib/dynamic_library.h"
 
@@ -217,7 +217,7 @@ TEST(NolvexctlBoard, ExchangesThroughTheMillingLibrary) {
     ASSERT_TRUE(sim.Start());
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string output =
-        nolvex::testing::run_program("'" + tool + "' board '" + sim.DevicePath() + "' 040001 3 2>&1");
+        platform::test::run_command("'" + tool + "' board '" + sim.DevicePath() + "' 040001 3 2>&1").output;
     EXPECT_EQ(output.rfind("1: ", 0), 0u) << output;
     EXPECT_NE(output.find("\n3: "), std::string::npos) << output;
     ASSERT_TRUE(sim.WaitForRequests(3, kPatienceMs)) << output;

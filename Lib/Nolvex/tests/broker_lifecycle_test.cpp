@@ -11,7 +11,7 @@
 
 #include "Lib/Nolvex/host/exports_binding.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
-#include "Lib/Nolvex/tests/run_program.h"
+#include "platform/testing/run_command.h"
 #include "Lib/Nolvex/turning/interp_records.h"
 #include "hwsim/netctl/testing/free_address.h"
 #include "platform/files/tests/test_folder.h"
@@ -157,11 +157,10 @@ TEST_F(BrokerExportsTest, AMissingProcedureFailsLikeALostExchange) {
 namespace nolvex {
 namespace {
 
-using testing::run_program;
 
 TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
-    const std::string output = run_program(
+    const std::string output = platform::test::run_output(
         "'" + tool + "' write 4/3/1/0:u8=1 read 4/8/1/0:u8 read 255/8/0/32:i32 write 9/1/0/5:f64=2.5 read 9/1/0/5:f64 "
         "query 12/0/0/5 execute 5/8 read 7/4:text write 1/61:i32=5 poll 2 2>&1");
     for (const char* line : {"version 806", "Nolvex_Initialize(\"Pontiro_Emluator.dll\") = 0",
@@ -174,8 +173,8 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
                              "write 1/61:i32=5 -> status 0", "notify 1/61/0/0", "poll -> 0",
                              "Nolvex_Finalize = 0"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
-    EXPECT_NE(run_program("'" + tool + "' encode 30000000 600").find("100"), std::string::npos);
-    EXPECT_NE(run_program("'" + tool + "' --bridge Nowhere.dll").find("Nolvex_Initialize(\"Nowhere.dll\") = 8"),
+    EXPECT_NE(platform::test::run_output("'" + tool + "' encode 30000000 600").find("100"), std::string::npos);
+    EXPECT_NE(platform::test::run_output("'" + tool + "' --bridge Nowhere.dll").find("Nolvex_Initialize(\"Nowhere.dll\") = 8"),
               std::string::npos);
 }
 
@@ -184,7 +183,7 @@ TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
     const std::filesystem::path program = temp / "nolvexctl_run.nc";
     std::ofstream(program) << "G1 X2 Z-1 F3000\nM03\nM08\nG1 X4\nM30\n";
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
-    const std::string output = run_program("'" + tool + "' run '" + program.string() + "' 2>&1");
+    const std::string output = platform::test::run_output("'" + tool + "' run '" + program.string() + "' 2>&1");
     for (const char* line : {"selected = 0", "run = 0", "state 3", "line 1", "request M3 served",
                              "request M8 served", "line 4", "state 4", "parts 1", "request M30 served",
                              "ended X4.0000 Z-1.0000"})
@@ -207,7 +206,7 @@ TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
     const std::string bin = platform::program_library_folder().string() + "/";
     const std::string env = "MIVO_COMMON_DATA='" + (folder / "common").string() + "' XDG_CONFIG_HOME='" +
                             (folder / "config").string() + "' ";
-    const std::string output = run_program(env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " +
+    const std::string output = platform::test::run_output(env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " +
                                            env + "'" + bin + "nolvexctl' run --bridge Pontiro.dll --address 4." +
                                            std::to_string(controller.b) + " --timeout 30 '" + program.string() +
                                            "' 2>&1");

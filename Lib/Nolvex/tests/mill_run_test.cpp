@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "Lib/Nolvex/tests/run_program.h"
+#include "platform/testing/run_command.h"
 #include "Lib/Pontiro/wire.h"
 #include "hwsim/ioboard/io_board.h"
 #include "hwsim/netctl/mill_image.h"
@@ -67,7 +67,7 @@ protected:
         const std::string env = "MIVO_COMMON_DATA='" + (temp / "common").string() + "' XDG_CONFIG_HOME='" +
                                 (temp / "config").string() + "' ";
         const std::string bin = platform::program_library_folder().string() + "/";
-        return nolvex::testing::run_program(env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " +
+        return platform::test::run_output(env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " +
                                             env + "'" + (host() / "nolvexctl").string() +
                                             "' mill --bridge Pontiro.dll --address 4." + std::to_string(controller.b) +
                                             " --timeout 30 '" +

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "Lib/Nolvex/tests/run_program.h"
+#include "platform/testing/run_command.h"
 #include "platform/dynlib/dynamic_library.h"
 
 namespace nolvex {
@@ -37,7 +37,7 @@ TEST(NolvexctlMillDecodeTest, TracesMatchTheGoldenFiles) {
     for (const Case& c : cases) {
         const std::string command = "cd '" + golden + "' && '" + tool + "' decode --library Nolvex_M " + c.options +
                                     " " + c.program + ".nc 2>&1";
-        EXPECT_EQ(testing::run_program(command), read_text(golden + "/" + c.program + ".trace")) << c.program;
+        EXPECT_EQ(platform::test::run_output(command), read_text(golden + "/" + c.program + ".trace")) << c.program;
     }
 }
 
@@ -47,7 +47,7 @@ TEST(NolvexctlMillCheckTest, FailingProgramShowsCodeLinePathAndMessage) {
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string golden = NOLVEX_GOLDEN_DIR;
     const std::string command = "cd '" + golden + "' && '" + tool + "' check --library Nolvex_M mill_check.nc 2>&1";
-    EXPECT_EQ(testing::run_program(command), read_text(golden + "/mill_check.trace"));
+    EXPECT_EQ(platform::test::run_output(command), read_text(golden + "/mill_check.trace"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "Lib/Nolvex/tests/run_program.h"
+#include "platform/testing/run_command.h"
 #include "Lib/Nolvex/tests/turning_check_fixture.h"
 #include "Lib/Nolvex/turning/message_tables.h"
 #include "platform/dynlib/dynamic_library.h"
@@ -187,11 +187,11 @@ TEST_F(CheckWalkTest, NolvexctlCheckShowsWhereAProgramFails) {
     write("main.nc", "G00 X1\nM98 P12\nM30\n");
     const std::string run = "'" + tool + "' check --subprograms '" + folder.string() + "/' '" +
                             (folder / "main.nc").string() + "'";
-    EXPECT_EQ(nolvex::testing::run_program(run),
+    EXPECT_EQ(platform::test::run_output(run),
               "code 280 line 2 path " + sub("O0012.sub") +
                   " message 程序段中同时指定X轴和U轴指令、Y轴和V轴指令或Z轴和W轴指令,删除修改。\n");
     write("main.nc", "G00 X1\nM30\n");
-    EXPECT_EQ(nolvex::testing::run_program(run + " && echo passed"),
+    EXPECT_EQ(platform::test::run_output(run + " && echo passed"),
               "code 0 line 2 path " + (folder / "main.nc").string() + "\npassed\n");
 }
 

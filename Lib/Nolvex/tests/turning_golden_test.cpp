@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/dynlib/dynamic_library.h"
-#include "Lib/Nolvex/tests/run_program.h"
+#include "platform/testing/run_command.h"
 
 namespace nolvex {
 namespace {
@@ -44,7 +44,7 @@ TEST(NolvexctlDecodeTest, TracesMatchTheGoldenFiles) {
     for (const Case& c : cases) {
         const std::string command =
             "cd '" + golden + "' && '" + tool + "' decode " + c.options + " " + c.program + ".nc 2>&1";
-        EXPECT_EQ(testing::run_program(command), read_file(golden + "/" + c.program + ".trace")) << c.program;
+        EXPECT_EQ(platform::test::run_output(command), read_file(golden + "/" + c.program + ".trace")) << c.program;
     }
 }
 
