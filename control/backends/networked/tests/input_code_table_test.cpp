@@ -25,7 +25,7 @@ TEST_F(DeviceInputs, InputCodeTable) {
     keyboard_set_key_down(kKeyDown, false);
     function = kFirstFunction;
     for (const InputCodeCase& c : input_code_cases()) {
-        EXPECT_EQ(device->InputOn(function++), c.networked) << c.what;
+        EXPECT_EQ(device->InputOn(function++), expected(c, OutputOperand::FirstByte)) << c.what;
         if (c.followOutput >= 0) {
             EXPECT_EQ(device->OutputOn(c.followOutput), c.followLevel) << c.what;
         }

@@ -26,7 +26,7 @@ TEST_F(DeviceTest, InputCodeTable) {
     keyboard_set_key_down(kKeyDown, false);
     function = kFirstFunction;
     for (const InputCodeCase& c : input_code_cases()) {
-        EXPECT_EQ(device_->IsStatusBitSet(function++), c.nextmove) << c.what;
+        EXPECT_EQ(device_->IsStatusBitSet(function++), expected(c, OutputOperand::FirstByte)) << c.what;
         if (c.followOutput >= 0) {
             EXPECT_EQ(device_->IsOutputOn(c.followOutput), c.followLevel) << c.what;
         }

@@ -25,7 +25,7 @@ TEST_F(StepperTest, InputCodeTable) {
     keyboard_set_key_down(kKeyDown, false);
     int function = kFirstFunction;
     for (const InputCodeCase& c : input_code_cases()) {
-        EXPECT_EQ(device_->InputOn(function++), c.stepper) << c.what;
+        EXPECT_EQ(device_->InputOn(function++), expected(c, OutputOperand::LowWord)) << c.what;
         if (c.followOutput >= 0) {
             EXPECT_EQ(device_->OutputOn(c.followOutput), c.followLevel) << c.what;
         }
