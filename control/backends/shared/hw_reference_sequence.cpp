@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "control/backends/shared/sequence_steps.h"
 #include "control/kernel/command_handlers.h"
 #include "control/kernel/ctl_functions.h"
 #include "control/kernel/exec_engine.h"
 #include "control/kernel/geometry.h"
 #include "control/kernel/interp_context.h"
-#include "control/kernel/lookahead.h"
 #include "control/kernel/tool_change_gate.h"
 
 namespace {
@@ -136,18 +136,8 @@ int32_t hw_reference_step(ExecEngine* engine, CommandBlock* sequence, const HwRe
     }
     auto* s = static_cast<HwReferenceState*>(sequence->sequence.state);
     if (!s) return 1;
-    int32_t& step = sequence->sequence.step;
-    while (step >= 0 && step < plan.count) {
-        int32_t at = step;
-        CommandBlock* block = act(engine, *s, plan, at);
-        step = at + 1;
-        if (block) {
-            exec_add_command(engine, block);
-            return 1;
-        }
-    }
-    step = -1;
-    return 1;
+    return hw_emit_next_step(engine, sequence->sequence.step, plan.count - 1,
+                             [&](int32_t& at) { return act(engine, *s, plan, at); });
 }
 
 void hw_reference_add_deviation(ControlContext* ctx, const ExecEngine* engine, HwReferenceState& s, double position) {
