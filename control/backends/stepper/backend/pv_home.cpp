@@ -16,8 +16,8 @@ void* home_argument(const HwReferenceState& s) {
     return reinterpret_cast<void*>(static_cast<intptr_t>(s.axis) | (s.homeNegative ? 0x100 : 0));
 }
 
-// The card's limit switches would stop the home search: they are
-// overridden for the whole return.
+// The home search runs onto the switches the card otherwise stops at: the
+// limits stay overridden from before the first axis to the return's end.
 CommandBlock* limits_overridden(ExecEngine*, HwReferenceState&) { return block_new_limit_override(1); }
 CommandBlock* limits_watched(ExecEngine*, HwReferenceState&) { return block_new_limit_override(0); }
 
