@@ -9,9 +9,9 @@
 
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_config_loader.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/settings_service.h"
-#include "hwsim/nextmove/tests/card_fixture.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
+#include "hwsim/nextmove/testing/card_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/kernel/code_table.h"
+#include "control/kernel/parse/code_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CodeTable table;

@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "control/kernel/block_list.h"
-#include "control/kernel/code_table.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/interpreter.h"
-#include "control/kernel/line_parser.h"
-#include "control/kernel/parse_context.h"
+#include "control/kernel/core/block_list.h"
+#include "control/kernel/parse/code_table.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/interp/interpreter.h"
+#include "control/kernel/parse/line_parser.h"
+#include "control/kernel/parse/parse_context.h"
 
 namespace {
 

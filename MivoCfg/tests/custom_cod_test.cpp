@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "MivoCfg/tests/renderer_fixture.h"
-#include "control/kernel/code_table.h"
+#include "control/kernel/parse/code_table.h"
 
 namespace mivocfg {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MivoCfg/script/script_engine.h"
-#include "MivoCfg/tests/recording_object.h"
+#include "MivoCfg/testing/recording_object.h"
 
 namespace mivocfg {
 namespace {

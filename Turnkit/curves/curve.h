@@ -2,14 +2,14 @@
 // The two-dimensional curve library of the tool library: straight lines,
 // circular arcs written as a chord and a bulge, and composite curves made of
 // chains of vertices. Plain records and functions, no Qt; every comparison
-// goes through the geometric tolerances of control/kernel/geometry.h (t, t2
+// goes through the geometric tolerances of control/kernel/core/geometry.h (t, t2
 // and the derived T), which this library owns a private copy of inside the
 // tool library server.
 
 #include <vector>
 
-#include "control/kernel/geometry.h"
-#include "control/kernel/ptr_list.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/core/ptr_list.h"
 
 namespace turnkit {
 

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "control/kernel/geometry.h"
+#include "control/kernel/core/geometry.h"
 #include "Turnkit/tools/tool_file.h"
 
 namespace turnkit {

@@ -6,7 +6,7 @@
 #include "Turnkit/tests/server_fixture.h"
 #include "Turnkit/tools/tool_record.h"
 #include "Turnkit/turnkit_api.h"
-#include "control/kernel/geometry.h"
+#include "control/kernel/core/geometry.h"
 
 namespace turnkit {
 namespace {

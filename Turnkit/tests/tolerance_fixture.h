@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/kernel/geometry.h"
+#include "control/kernel/core/geometry.h"
 
 namespace turnkit::testing {
 

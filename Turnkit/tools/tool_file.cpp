@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "control/kernel/geometry.h"
+#include "control/kernel/core/geometry.h"
 
 namespace turnkit {
 

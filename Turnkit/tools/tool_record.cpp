@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "control/kernel/geometry.h"
+#include "control/kernel/core/geometry.h"
 
 namespace turnkit {
 

@@ -11,10 +11,10 @@
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/panels/frame/frame_art.h"
-#include "control/shell/app/app_environment.h"
-#include "control/shell/app/wvdr32_app.h"
-#include "control/shell/extensions/host_exports.h"
-#include "control/shell/log/program_log.h"
+#include "control/frame/app_environment.h"
+#include "control/frame/wvdr32_app.h"
+#include "control/services/extensions/host_exports.h"
+#include "control/services/log/program_log.h"
 
 #ifndef MIVO_PROGRAM_NAME
 #error "MIVO_PROGRAM_NAME names the edition (ZAZI or Divuz)"

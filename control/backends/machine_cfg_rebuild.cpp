@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "MivoCfg/interfaces.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/common/safe_format.h"
-#include "control/shell/language/translate.h"
+#include "control/services/common/message_box.h"
+#include "control/services/common/safe_format.h"
+#include "control/services/language/translate.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/user_message.h"
 #include "platform/files/files.h"

@@ -2,17 +2,17 @@
 // line skipped while it positioned to its start line.
 #include <string>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/block_list.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/interpreter.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/line_parser.h"
-#include "control/kernel/parse_context.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/block_list.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/interp/interpreter.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/parse/line_parser.h"
+#include "control/kernel/parse/parse_context.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "control/kernel/handler_support.h"
+#include "control/kernel/exec/handler_support.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <new>
 #include <string>
 
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/coord_transforms.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/interpreter.h"
-#include "control/kernel/lookahead.h"
-#include "control/kernel/parse_context.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/interp/coord_transforms.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/interp/interpreter.h"
+#include "control/kernel/exec/lookahead.h"
+#include "control/kernel/parse/parse_context.h"
 #include "control/kernel/tool_change_manual.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "control/kernel/bitset512.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/queue_node.h"
+#include "control/kernel/core/bitset512.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/queue_node.h"
 
 struct ExecEngine;
 

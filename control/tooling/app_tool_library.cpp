@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/tooling/tool_library.h"
 
 namespace {

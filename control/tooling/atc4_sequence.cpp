@@ -4,10 +4,10 @@
 // operator insert or remove a tool by hand.
 #include <vector>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/lookahead.h"
 #include "control/tooling/atc4_station.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_sequence.h"

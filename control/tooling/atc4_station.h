@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/machine/atc.h"
 
 // The values of "ATC.CFG".
 struct Atc4Config {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/lpt_port.h"

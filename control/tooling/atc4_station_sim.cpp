@@ -1,7 +1,7 @@
 #include "control/tooling/atc4_station_sim.h"
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
 
 CAtc4StationSim::CAtc4StationSim() { noToolSensor_ = app_settings().GetSettingInt("ATCSimNoToolInSpindle", 0); }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What several changer kinds ask of the control context alike.
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/kernel_services.h"
 
 inline CATC* atc_changer_of(ControlContext* ctx) { return ctx ? ctx->toolChanger : nullptr; }
 

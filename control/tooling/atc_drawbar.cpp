@@ -1,7 +1,7 @@
 #include "control/tooling/atc_drawbar.h"
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/tooling/atc_io.h"
 #include "platform/profile/profile.h"
 

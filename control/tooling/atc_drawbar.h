@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/machine/atc.h"
 
 class CAtcDrawbar : public CATC {
 public:

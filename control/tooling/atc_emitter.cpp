@@ -1,9 +1,9 @@
 // The steps every changer kind's sequence emits alike.
 #include "control/tooling/atc_emitter.h"
 
-#include "control/kernel/atc.h"
+#include "control/kernel/machine/atc.h"
 #include "control/kernel/tool_change_gate.h"
-#include "control/shell/common/safe_format.h"
+#include "control/services/common/safe_format.h"
 #include "control/tooling/atc_io.h"
 #include "control/tooling/atc_texts.h"
 

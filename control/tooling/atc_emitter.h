@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/lookahead.h"
 #include "control/tooling/atc_tool_change.h"
 
 class AtcEmitter {

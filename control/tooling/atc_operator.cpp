@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/run_control.h"
-#include "control/kernel/stop_codes.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/run/run_control.h"
+#include "control/kernel/core/stop_codes.h"
 #include "control/tooling/atc_context.h"
 #include "control/tooling/atc_texts.h"
 

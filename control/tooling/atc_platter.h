@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/queue_node.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/queue_node.h"
 #include "control/tooling/stepper_changer_link.h"
 
 class CAtcPlatterPV : public CATC {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/tooling/atc_io.h"
 #include "control/tooling/atc_networked_kinds.h"
 #include "control/tooling/atc_operator.h"

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "control/kernel/controller_ops.h"
+#include "control/kernel/core/controller_ops.h"
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/networked_changer_link.h"
 

@@ -4,10 +4,10 @@
 // leaves the tool there, the platter turns the new tool's holder under it
 // and the spindle takes it; the reference-tool steps (180 on) let the
 // operator insert or remove a tool by hand.
-#include "control/kernel/atc.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/kernel_services.h"
-#include "control/shell/common/safe_format.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/services/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_platter_sc.h"
 #include "control/tooling/atc_sequence.h"

@@ -5,10 +5,10 @@
 // steps (180 on) let the operator insert or remove a tool by hand.
 #include <algorithm>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/node_list.h"
-#include "control/kernel/stop_codes.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/core/node_list.h"
+#include "control/kernel/core/stop_codes.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/atc_sequence.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/exec_engine.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/exec/exec_engine.h"
 #include "control/tooling/atc_tool_change.h"
 
 // The steps a kind's sequence goes on with after the spindle stopped.

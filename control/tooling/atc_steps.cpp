@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/motion_queue.h"
-#include "control/kernel/node_list.h"
-#include "control/kernel/stop_codes.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/exec/motion_queue.h"
+#include "control/kernel/core/node_list.h"
+#include "control/kernel/core/stop_codes.h"
 #include "control/tooling/atc4_station.h"
 #include "control/tooling/atc_context.h"
 #include "control/tooling/atc_operator.h"

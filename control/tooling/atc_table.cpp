@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/tooling/atc_io.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"

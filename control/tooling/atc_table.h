@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/machine/atc.h"
 
 struct TableHolder {
     double x = 0, y = 0;

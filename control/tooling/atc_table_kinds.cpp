@@ -1,8 +1,8 @@
 #include "control/tooling/atc_table_kinds.h"
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/tooling/atc_context.h"
 #include "control/tooling/atc_io.h"
 #include "control/tooling/atc_operator.h"

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/stop_codes.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/core/stop_codes.h"
 #include "control/kernel/tool_change_gate.h"
-#include "control/shell/common/safe_format.h"
+#include "control/services/common/safe_format.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_io.h"
 #include "control/tooling/atc_sequence.h"

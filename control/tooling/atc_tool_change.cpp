@@ -7,15 +7,15 @@
 #include <new>
 #include <string>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/coord_transforms.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/interpreter.h"
-#include "control/kernel/parse_context.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/interp/coord_transforms.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/interp/interpreter.h"
+#include "control/kernel/parse/parse_context.h"
 #include "control/tooling/atc_texts.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
 
 struct ToolChangeJob {
     int32_t spindleState = 0;  // 0 off, 1 and 2 the two directions

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/machine/atc.h"
 #include "control/tooling/xt_link.h"
 #include "platform/sync/event.h"
 

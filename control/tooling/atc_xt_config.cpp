@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "control/kernel/support_utils.h"
+#include "control/kernel/core/support_utils.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_xt.h"
 #include "platform/files/files.h"

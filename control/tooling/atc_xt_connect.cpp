@@ -3,12 +3,12 @@
 // after a power loss.
 #include <cstdio>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/controller_ops.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/settings_service.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/language/translate.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/controller_ops.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/services/common/message_box.h"
+#include "control/services/language/translate.h"
 #include "control/tooling/atc_io.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_xt.h"

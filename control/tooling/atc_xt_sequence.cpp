@@ -6,10 +6,10 @@
 // sub-sequence (200-204) called from the unload and the load.
 #include <cmath>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/interp_context.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/interp/interp_context.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_io.h"
 #include "control/tooling/atc_sequence.h"

@@ -3,7 +3,7 @@
 // is code x 65536 + argument, carried out by the back-end's turret command
 // (the NextMove back-end installs it; elsewhere the step does nothing).
 
-#include "control/kernel/command_records.h"
+#include "control/kernel/core/command_records.h"
 
 enum XtStepCode : uint32_t {
     XT_STEP_TO_STATION = 0,     // board command 25 (station + 1)

@@ -9,7 +9,7 @@
 #include <array>
 #include <mutex>
 
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/log/logger.h"
 
 namespace {

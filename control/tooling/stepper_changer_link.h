@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "control/kernel/queue_node.h"
+#include "control/kernel/core/queue_node.h"
 
 namespace pravo {
 class IPravo;

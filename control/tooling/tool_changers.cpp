@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/tooling/atc4_station_lpt.h"
 #include "control/tooling/atc4_station_sim.h"
 #include "control/tooling/atc_drawbar.h"

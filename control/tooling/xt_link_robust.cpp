@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "control/kernel/com_port_setting.h"
-#include "control/kernel/settings_service.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/language/translate.h"
+#include "control/kernel/machine/com_port_setting.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/services/common/message_box.h"
+#include "control/services/language/translate.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <thread>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_library.h"
 #include "control/verify/verify_session.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
 #include "control/verify/centerline_player.h"
 #include "control/verify/recording_hooks.h"
 #include "control/verify/solid_player.h"

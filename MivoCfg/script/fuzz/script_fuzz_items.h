@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "MivoCfg/script/script_engine.h"
-#include "MivoCfg/tests/recording_object.h"
+#include "MivoCfg/testing/recording_object.h"
 
 namespace mivocfg::script {
 

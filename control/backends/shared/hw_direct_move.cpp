@@ -4,9 +4,9 @@
 #include <cmath>
 #include <mutex>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/limit_checks.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/interp/limit_checks.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/queue_node.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/queue_node.h"
 
 // The axes' positions as the kernel last read them (0 past the machine's axes).
 void hw_current_positions(ControlContext* ctx, double out[4]);

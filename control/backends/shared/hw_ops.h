@@ -7,9 +7,9 @@
 #include <new>
 
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/controller_ops.h"
-#include "control/kernel/queue_node.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/controller_ops.h"
+#include "control/kernel/core/queue_node.h"
 
 // The command types the hardware back-ends carry out themselves.
 inline constexpr int32_t kHwBackendTypes[] = {3, 4, 5, 6, 7, 13, 21, 22, 25, 26, 32, 33, 34, 60, -1};

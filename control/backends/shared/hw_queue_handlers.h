@@ -11,11 +11,11 @@
 
 #include <cstdint>
 
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/queue_node.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/core/queue_node.h"
 
 // The node's entry went to the card.
 inline constexpr uint32_t kHwNodeSent = 0x1;

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "control/backends/shared/sequence_steps.h"
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/geometry.h"
-#include "control/kernel/interp_context.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/interp/interp_context.h"
 #include "control/kernel/tool_change_gate.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "control/backends/shared/hw_reference_state.h"
-#include "control/kernel/command_records.h"
+#include "control/kernel/core/command_records.h"
 
 enum class HwRefStep : uint8_t {
     Run,               // the step's own function: a back-end's command, or null

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/home_sequence.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/exec/home_sequence.h"
+#include "control/kernel/core/kernel_services.h"
 
 struct HwReferenceState : HomingStart {
     int cursor = 0;  // the next place in the homing order

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
 
 namespace {
 constexpr uint32_t kCounterLimit = 0x70000000;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 
 // The back-end record of the stepper and networked back-ends.
 struct HwBackendRecord : BackendRecord {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 
 int hw_stop_code_for_faults(uint32_t faults, std::span<const HwFaultStop> order) {
     for (const HwFaultStop& f : order) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 
 // A fault bit of the card and the StopCode it stops the run with.
 struct HwFaultStop {

@@ -1,6 +1,6 @@
 #include "control/backends/shared/input_code.h"
 
-#include "control/kernel/keyboard_state.h"
+#include "control/kernel/machine/keyboard_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "control/kernel/bitset512.h"
+#include "control/kernel/core/bitset512.h"
 
 // Which bits name the output function of ops 10/11. The NextMove and the
 // networked tables read it from the first operand (bits 0-7) like every

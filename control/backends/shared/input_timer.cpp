@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/time/clock.h"
 
 uint32_t CInputTimer::Start() {

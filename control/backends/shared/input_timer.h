@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "control/kernel/bitset512.h"
+#include "control/kernel/core/bitset512.h"
 
 class CInputTimer {
 public:

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 
 namespace {
 

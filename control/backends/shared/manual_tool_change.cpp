@@ -1,10 +1,10 @@
 #include "control/backends/shared/manual_tool_change.h"
 
 #include "control/backends/shared/sequence_steps.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/exec/lookahead.h"
 #include "control/kernel/tool_change_gate.h"
 #include "control/kernel/tool_change_manual.h"
 

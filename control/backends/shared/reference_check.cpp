@@ -3,10 +3,10 @@
 #include <string>
 
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/core/kernel_services.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/lookahead.h"
 
 // Runs a sequence's steps from `step` up to `end`: `act` gives a step's
 // command (or null when the step has nothing to do; it may move `step`).

@@ -1,10 +1,10 @@
 #include "control/backends/shared/spindle_start.h"
 
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/exec/lookahead.h"
 
 namespace {
 

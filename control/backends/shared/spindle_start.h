@@ -2,7 +2,7 @@
 // The spindle start of the card back-ends: a start (M3/M4) becomes a
 // sequence so that the run waits for the spindle before it cuts.
 
-#include "control/kernel/command_records.h"
+#include "control/kernel/core/command_records.h"
 
 // The transform of CMD_SPINDLE while spindle commands are enabled: a start
 // becomes a sequence that stops a spindle turning the other way, waits

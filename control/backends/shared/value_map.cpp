@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 
 ValueMapPoints read_map_entries() {
     ValueMapPoints points;

@@ -10,8 +10,8 @@
 #include "control/backends/shared/hw_direct_move.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/backends/shared/io_map.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/profile/profile.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "control/backends/shared/input_code.h"
 #include "control/backends/tests/input_code_table.h"
-#include "control/kernel/keyboard_state.h"
+#include "control/kernel/machine/keyboard_state.h"
 
 namespace backend_tests {
 namespace {

@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/headless_run_host.h"
-#include "control/kernel/motion_queue.h"
-#include "control/kernel/program_text.h"
-#include "control/kernel/run_control.h"
-#include "control/kernel/run_document.h"
-#include "control/kernel/stop_codes.h"
-#include "control/kernel/tools/ncrun_machine.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/run/headless_run_host.h"
+#include "control/kernel/exec/motion_queue.h"
+#include "control/kernel/parse/program_text.h"
+#include "control/kernel/run/run_control.h"
+#include "control/kernel/run/run_document.h"
+#include "control/kernel/core/stop_codes.h"
+#include "control/tools/ncrun_machine.h"
 
 namespace backends::testing {
 

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-#include "control/kernel/arc_segments.h"
+#include "control/kernel/interp/arc_segments.h"
 #include "control/kernel/tests/exec_test_support.h"
 
 namespace arc_test {

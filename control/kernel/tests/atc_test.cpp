@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/sim_backend.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/sim/sim_backend.h"
 #include "control/kernel/tests/exec_test_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "control/kernel/bitset512.h"
-#include "control/kernel/limit_checks.h"
-#include "control/kernel/plane_tables.h"
+#include "control/kernel/core/bitset512.h"
+#include "control/kernel/interp/limit_checks.h"
+#include "control/kernel/core/plane_tables.h"
 
 namespace {
 

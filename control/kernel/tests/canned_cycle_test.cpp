@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/canned_cycles.h"
+#include "control/kernel/interp/canned_cycles.h"
 #include "control/kernel/tests/exec_test_support.h"
 #include "control/kernel/tests/nc_test_support.h"
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "control/kernel/chain_port.h"
-#include "control/kernel/control_flags.h"
+#include "control/kernel/run/chain_port.h"
+#include "control/kernel/core/control_flags.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <thread>
 
-#include "control/kernel/chain.h"
-#include "control/kernel/chain_port.h"
+#include "control/kernel/run/chain.h"
+#include "control/kernel/run/chain_port.h"
 #include "control/kernel/tests/run_test_support.h"
 
 namespace {

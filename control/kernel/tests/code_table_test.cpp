@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/code_table.h"
-#include "control/kernel/interp_errors.h"
+#include "control/kernel/parse/code_table.h"
+#include "control/kernel/core/interp_errors.h"
 
 namespace {
 

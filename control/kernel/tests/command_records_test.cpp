@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/block_list.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/geometry.h"
-#include "control/kernel/interp_errors.h"
+#include "control/kernel/core/block_list.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/core/interp_errors.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "control/kernel/block_list.h"
-#include "control/kernel/command_transforms.h"
-#include "control/kernel/interp_context.h"
+#include "control/kernel/core/block_list.h"
+#include "control/kernel/exec/command_transforms.h"
+#include "control/kernel/interp/interp_context.h"
 
 namespace {
 

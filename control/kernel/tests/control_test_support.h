@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "control/kernel/control.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/settings_service.h"
-#include "control/kernel/sim_clock.h"
+#include "control/kernel/machine/control.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/kernel/sim/sim_clock.h"
 #include "platform/profile/profile.h"
 #include "platform/time/clock.h"
 

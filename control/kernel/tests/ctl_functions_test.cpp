@@ -2,10 +2,10 @@
 #include <thread>
 #include <vector>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/machine_config.h"
-#include "control/kernel/sim_backend.h"
-#include "control/kernel/stop_codes.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/machine_config.h"
+#include "control/kernel/sim/sim_backend.h"
+#include "control/kernel/core/stop_codes.h"
 #include "control/kernel/tests/control_test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/comp_stage.h"
-#include "control/kernel/cutter_comp.h"
+#include "control/kernel/exec/comp_stage.h"
+#include "control/kernel/exec/cutter_comp.h"
 #include "control/kernel/tests/exec_test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "control/kernel/data_output_files.h"
-#include "control/kernel/motion_queue.h"
+#include "control/kernel/machine/data_output_files.h"
+#include "control/kernel/exec/motion_queue.h"
 #include "control/kernel/tests/exec_test_support.h"
 
 namespace {

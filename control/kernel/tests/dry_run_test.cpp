@@ -1,6 +1,6 @@
-#include "control/kernel/dry_run.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/sim_backend.h"
+#include "control/kernel/run/dry_run.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/sim/sim_backend.h"
 #include "control/kernel/tests/run_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "control/kernel/command_transforms.h"
+#include "control/kernel/exec/command_transforms.h"
 #include "control/kernel/tests/exec_test_support.h"
 
 namespace {

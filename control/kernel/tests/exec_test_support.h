@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "control/kernel/tests/sample_data.h"
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/exec_services.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/lookahead.h"
-#include "control/kernel/settings_service.h"
-#include "control/kernel/stop_codes.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/exec_services.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/exec/lookahead.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/kernel/core/stop_codes.h"
 #include "control/kernel/tests/control_test_support.h"
 
 namespace exec_test {

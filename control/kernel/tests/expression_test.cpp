@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "control/kernel/expression.h"
+#include "control/kernel/parse/expression.h"
 
 namespace {
 

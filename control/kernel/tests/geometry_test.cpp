@@ -4,8 +4,8 @@
 #include <numbers>
 #include <vector>
 
-#include "control/kernel/geometry.h"
-#include "control/kernel/ptr_list.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/core/ptr_list.h"
 
 namespace geometry_test {
 

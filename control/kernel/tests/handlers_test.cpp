@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/comp_stage.h"
-#include "control/kernel/machine_view.h"
-#include "control/kernel/parse_context.h"
+#include "control/kernel/exec/comp_stage.h"
+#include "control/kernel/machine/machine_view.h"
+#include "control/kernel/parse/parse_context.h"
 #include "control/kernel/tests/exec_test_support.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/home_sequence.h"
-#include "control/kernel/interp_context.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/home_sequence.h"
+#include "control/kernel/interp/interp_context.h"
 #include "control/kernel/tests/run_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/geometry.h"
+#include "control/kernel/core/geometry.h"
 #include "control/kernel/tests/nc_test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "control/kernel/comp_stage.h"
+#include "control/kernel/exec/comp_stage.h"
 #include "control/kernel/tests/exec_test_support.h"
 
 namespace {

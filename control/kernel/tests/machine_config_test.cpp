@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "control/kernel/machine_config.h"
+#include "control/kernel/machine/machine_config.h"
 #include "control/kernel/tests/control_test_support.h"
 
 namespace {

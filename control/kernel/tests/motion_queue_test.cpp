@@ -1,9 +1,9 @@
-#include "control/kernel/command_records.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/motion_queue.h"
-#include "control/kernel/sim_backend.h"
-#include "control/kernel/node_list.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/exec/motion_queue.h"
+#include "control/kernel/sim/sim_backend.h"
+#include "control/kernel/core/node_list.h"
 #include "control/kernel/tests/run_test_support.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "control/kernel/tests/sample_data.h"
-#include "control/kernel/block_list.h"
-#include "control/kernel/code_table.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/interpreter.h"
-#include "control/kernel/line_parser.h"
-#include "control/kernel/parse_context.h"
+#include "control/kernel/core/block_list.h"
+#include "control/kernel/parse/code_table.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/interp/interpreter.h"
+#include "control/kernel/parse/line_parser.h"
+#include "control/kernel/parse/parse_context.h"
 
 inline std::filesystem::path shipped_mill_code_table() {
     return sample_mill_folder() / "Machine.COD";

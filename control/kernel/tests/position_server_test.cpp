@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "control/kernel/position_server.h"
+#include "control/kernel/machine/position_server.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <tuple>
 #include <vector>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/program_flow.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/exec/program_flow.h"
 #include "control/kernel/tests/run_test_support.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "control/kernel/program_text.h"
-#include "control/kernel/string_table.h"
-#include "control/kernel/ts_edit.h"
-#include "control/kernel/ts_file.h"
+#include "control/kernel/parse/program_text.h"
+#include "control/kernel/core/string_table.h"
+#include "control/kernel/parse/ts_edit.h"
+#include "control/kernel/parse/ts_file.h"
 #include "control/kernel/tests/control_test_support.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <functional>
 #include <thread>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/motion_queue.h"
-#include "control/kernel/position_server.h"
-#include "control/kernel/sim_backend.h"
-#include "control/kernel/run_messages.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/motion_queue.h"
+#include "control/kernel/machine/position_server.h"
+#include "control/kernel/sim/sim_backend.h"
+#include "control/kernel/run/run_messages.h"
 #include "control/kernel/tests/run_test_support.h"
 #include "platform/sync/app_exit.h"
 

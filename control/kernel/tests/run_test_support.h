@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "control/kernel/tests/sample_data.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_services.h"
-#include "control/kernel/headless_run_host.h"
-#include "control/kernel/keyboard_state.h"
-#include "control/kernel/program_text.h"
-#include "control/kernel/run_control.h"
-#include "control/kernel/run_document.h"
-#include "control/kernel/stop_codes.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_services.h"
+#include "control/kernel/run/headless_run_host.h"
+#include "control/kernel/machine/keyboard_state.h"
+#include "control/kernel/parse/program_text.h"
+#include "control/kernel/run/run_control.h"
+#include "control/kernel/run/run_document.h"
+#include "control/kernel/core/stop_codes.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/kernel/tests/control_test_support.h"
-#include "control/kernel/ts_edit.h"
+#include "control/kernel/parse/ts_edit.h"
 
 namespace run_test {
 

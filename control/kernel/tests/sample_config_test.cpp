@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "control/kernel/tests/sample_data.h"
-#include "control/kernel/atc.h"
+#include "control/kernel/machine/atc.h"
 
 #include "control/kernel/tests/control_test_support.h"
 

@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/kernel/tests/control_test_support.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include <cmath>
 
-#include "control/kernel/backend_registry.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/machine_view.h"
-#include "control/kernel/position_server.h"
-#include "control/kernel/sim_backend.h"
-#include "control/kernel/sim_clock.h"
+#include "control/kernel/machine/backend_registry.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/machine/machine_view.h"
+#include "control/kernel/machine/position_server.h"
+#include "control/kernel/sim/sim_backend.h"
+#include "control/kernel/sim/sim_clock.h"
 #include "control/kernel/tests/control_test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "control/kernel/sound_audio.h"
-#include "control/kernel/sound_thread.h"
+#include "control/kernel/machine/sound_audio.h"
+#include "control/kernel/machine/sound_thread.h"
 #include "control/kernel/tests/exec_test_support.h"
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "control/kernel/number_text.h"
-#include "control/kernel/support_utils.h"
+#include "control/kernel/core/number_text.h"
+#include "control/kernel/core/support_utils.h"
 
 namespace {
 

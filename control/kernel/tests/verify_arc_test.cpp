@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/tests/run_test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "control/nextmove/nm_base.h"
 #include "control/nextmove/nm_win32.h"
-#include "hwsim/nextmove/tests/card_fixture.h"
+#include "hwsim/nextmove/testing/card_fixture.h"
 
 namespace nextmove {
 namespace {

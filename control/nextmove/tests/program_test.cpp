@@ -8,7 +8,7 @@
 #include "control/nextmove/nm_base.h"
 #include "control/nextmove/nm_win32.h"
 #include "control/nextmove/wire/frame.h"
-#include "hwsim/nextmove/tests/card_fixture.h"
+#include "hwsim/nextmove/testing/card_fixture.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {

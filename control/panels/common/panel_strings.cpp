@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "control/shell/common/string_table.h"
+#include "control/services/common/string_table.h"
 
 namespace panels {
 

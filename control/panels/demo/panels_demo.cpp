@@ -16,7 +16,7 @@
 #include <cmath>
 #include <memory>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/buttons/indicators.h"
 #include "control/panels/buttons/jog_btn.h"
 #include "control/panels/buttons/list_and_links.h"

@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/translate.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/common/message_box.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/translate.h"
 
 namespace {
 

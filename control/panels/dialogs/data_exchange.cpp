@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <charconv>
 
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "control/shell/language/ini_file.h"
+#include "control/services/language/ini_file.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"
 

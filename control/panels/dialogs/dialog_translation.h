@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "control/shell/language/translatable.h"
+#include "control/services/language/translatable.h"
 
 class QWidget;
 

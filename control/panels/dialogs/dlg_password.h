@@ -9,7 +9,7 @@
 #include <string>
 
 #include "control/panels/dialogs/dlg_base.h"
-#include "control/shell/security/admin_password.h"
+#include "control/services/security/admin_password.h"
 
 class QLineEdit;
 

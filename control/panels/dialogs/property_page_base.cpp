@@ -2,7 +2,7 @@
 
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "ui/text/qt_strings.h"
 
 CPropertyPageBase::CPropertyPageBase(int templateId, unsigned captionId, QWidget* parent, ControlContext* context)

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 
 class QtMessagePresenter : public shell::MessagePresenter {
 public:

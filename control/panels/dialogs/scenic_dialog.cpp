@@ -7,7 +7,7 @@
 #include <QStatusTipEvent>
 #include <QToolTip>
 
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "ui/messages/message_ids.h"
 #include "ui/resources/bitmap_registry.h"
 #include "ui/text/qt_strings.h"

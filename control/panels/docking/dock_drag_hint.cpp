@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <mutex>
 
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/ini_file.h"
-#include "control/shell/language/translate.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/ini_file.h"
+#include "control/services/language/translate.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "control/panels/docking/virtual_screen.h"
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/translate.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/translate.h"
 
 #include "platform/profile/profile.h"
 #include "ui/messages/message_ids.h"

@@ -8,11 +8,11 @@
 
 #include <QLabel>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/common/panel_strings.h"
 #include "control/panels/fields/smart_edit_site.h"
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/translate.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/translate.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"
 

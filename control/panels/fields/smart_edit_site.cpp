@@ -3,12 +3,12 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/expression.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/parse/expression.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/fields/field_text.h"
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 #include "ui/text/qt_strings.h"

@@ -11,8 +11,8 @@
 #include <qdrawutil.h>
 
 #include "control/panels/frame/frame_ids.h"
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/ini_file.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/ini_file.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 #include "ui/text/qt_strings.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "control/panels/frame/frame_ids.h"
-#include "control/shell/common/string_table.h"
+#include "control/services/common/string_table.h"
 
 namespace panels {
 

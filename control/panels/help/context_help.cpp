@@ -5,7 +5,7 @@
 #include "control/panels/help/help_book.h"
 #include "control/panels/help/help_topics.h"
 #include "control/panels/help/help_window.h"
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "platform/files/files.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "platform/log/logger.h"
 #include "platform/sync/app_exit.h"
 #include "platform/sync/thread.h"

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/buttons/jog_btn.h"
 #include "control/panels/buttons/od_check_box.h"
 #include "control/panels/dialogs/data_exchange.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/buttons/jog_btn.h"
 #include "control/panels/buttons/od_check_box.h"
 #include "control/panels/jog_panel/dlg_jog.h"

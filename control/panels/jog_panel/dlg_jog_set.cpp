@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/jog_panel/dlg_jog.h"
 #include "control/panels/jog_panel/jog_settings.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/buttons/jog_btn.h"
 
 QImage jog_arrow_image(ArrowWay way, char axisLetter) {

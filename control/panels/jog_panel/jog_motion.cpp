@@ -1,7 +1,7 @@
 #include "control/panels/jog_panel/jog_motion.h"
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 
 bool jog_stop_or_abort(ControlContext* ctx, JogMotion& motion, int position) {
     motion.moving = ctl_moving_axes(ctx, 0xF) != 0;

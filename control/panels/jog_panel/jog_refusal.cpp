@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
-#include "control/shell/common/safe_format.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/services/common/safe_format.h"
 
 namespace {
 

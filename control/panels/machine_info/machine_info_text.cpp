@@ -5,9 +5,9 @@
 #include <mutex>
 #include <vector>
 
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/number_text.h"
-#include "control/shell/common/string_table.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/number_text.h"
+#include "control/services/common/string_table.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <QMetaObject>
 #include <QPainter>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/program_text.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/parse/program_text.h"
 #include "control/panels/observers/info_manager.h"
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/ini_file.h"
-#include "control/shell/language/translate.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/ini_file.h"
+#include "control/services/language/translate.h"
 #include "platform/time/clock.h"
 #include "ui/paint/frame_3d.h"
 

@@ -1,6 +1,6 @@
 #include "control/panels/observers/info_services.h"
 
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/panels/observers/info_manager.h"
 
 void install_info_manager_hooks(CInfoManager& manager) {

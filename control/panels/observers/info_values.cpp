@@ -1,9 +1,9 @@
 #include "control/panels/observers/info_values.h"
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/program_text.h"
-#include "control/kernel/queue_target.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/parse/program_text.h"
+#include "control/kernel/machine/queue_target.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <fstream>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/queue_target.h"
-#include "control/kernel/control.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/program_text.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/machine/queue_target.h"
+#include "control/kernel/machine/control.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/parse/program_text.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/position/pos_all.h"

@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/buttons/od_check_box.h"
 #include "control/panels/knobs/rotary_knob.h"
 #include "control/panels/operator_panel/override_knobs.h"
 #include "control/panels/operator_panel/panel_layout.h"
 #include "control/panels/operator_panel/panel_menu.h"
 #include "control/panels/run_bar/dlg_msg.h"
-#include "control/shell/common/string_table.h"
+#include "control/services/common/string_table.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"

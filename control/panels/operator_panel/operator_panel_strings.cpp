@@ -1,7 +1,7 @@
 #include <mutex>
 
 #include "control/panels/operator_panel/operator_panel_ids.h"
-#include "control/shell/common/string_table.h"
+#include "control/services/common/string_table.h"
 
 namespace operator_panel {
 

@@ -1,6 +1,6 @@
 #include "control/panels/operator_panel/override_knobs.h"
 
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/operator_panel/operator_panel_ids.h"
 
 COverrideRotary::COverrideRotary(ControlContext* ctx, int minimum, int maximum, QObject* parent)

@@ -4,7 +4,7 @@
 
 #include "control/panels/operator_panel/operator_panel_ids.h"
 #include "control/panels/operator_panel/panel_art.h"
-#include "control/shell/common/string_table.h"
+#include "control/services/common/string_table.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 

@@ -3,7 +3,7 @@
 #include <QMenu>
 
 #include "control/panels/operator_panel/operator_panel_ids.h"
-#include "control/shell/language/ini_file.h"
+#include "control/services/language/ini_file.h"
 #include "ui/text/qt_strings.h"
 
 namespace operator_panel {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "control/shell/language/ini_file.h"
-#include "control/shell/language/translate.h"
+#include "control/services/language/ini_file.h"
+#include "control/services/language/translate.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 

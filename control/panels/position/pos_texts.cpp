@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "control/kernel/position_server.h"
+#include "control/kernel/machine/position_server.h"
 #include "control/panels/position/pos_format.h"
 
 PositionTexts::PositionTexts(const PosDisplayFormat& format) : format_(format) {

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/position_server.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/position_server.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/position/pos_all.h"
 #include "control/panels/position/pos_format.h"

@@ -4,7 +4,7 @@
 
 #include "control/panels/position/pos_all.h"
 #include "control/panels/position/pos_view.h"
-#include "control/shell/language/ini_file.h"
+#include "control/services/language/ini_file.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 

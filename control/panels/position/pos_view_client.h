@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <mutex>
 
-#include "control/kernel/position_server.h"
+#include "control/kernel/machine/position_server.h"
 #include "control/panels/position/pos_texts.h"
 
 class CWndPosView;

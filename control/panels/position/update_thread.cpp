@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/position_server.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/position_server.h"
 #include "control/panels/observers/info_manager.h"
 #include "platform/sync/app_exit.h"
 #include "platform/sync/thread.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "control/kernel/bitset512.h"
+#include "control/kernel/core/bitset512.h"
 #include "control/panels/dialogs/bar_dialog.h"
 
 struct ControlContext;

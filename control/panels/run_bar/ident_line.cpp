@@ -3,11 +3,11 @@
 #include <QString>
 #include <array>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/setting_readers.h"
-#include "control/kernel/settings_service.h"
-#include "control/shell/machine/machine_config_info.h"
-#include "control/shell/machine/multi_machine_mgr.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/setting_readers.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/services/machine/machine_config_info.h"
+#include "control/services/machine/multi_machine_mgr.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QMainWindow>
 #include <QToolBar>
 
-#include "control/kernel/run_host.h"
-#include "control/kernel/sound_thread.h"
+#include "control/kernel/run/run_host.h"
+#include "control/kernel/machine/sound_thread.h"
 #include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/run_bar/qt_run_host.h"
 

@@ -1,11 +1,11 @@
 #include "control/panels/run_bar/pause_check.h"
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/parse_context.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/parse/parse_context.h"
+#include "control/kernel/core/kernel_services.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <thread>
 
-#include "control/kernel/chain.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/run_control.h"
-#include "control/kernel/run_thread.h"
-#include "control/kernel/sound_thread.h"
+#include "control/kernel/run/chain.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/run/run_control.h"
+#include "control/kernel/run/run_thread.h"
+#include "control/kernel/machine/sound_thread.h"
 #include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/run_bar/run_progress.h"
 

@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/run_host.h"
-#include "control/kernel/run_messages.h"
+#include "control/kernel/run/run_host.h"
+#include "control/kernel/run/run_messages.h"
 
 class CDlgMsg;
 class RunProgress;

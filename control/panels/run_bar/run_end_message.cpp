@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "control/kernel/control_flags.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/stop_codes.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/common/safe_format.h"
+#include "control/kernel/core/control_flags.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/core/stop_codes.h"
+#include "control/services/common/message_box.h"
+#include "control/services/common/safe_format.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "control/kernel/run_control.h"
+#include "control/kernel/run/run_control.h"
 
 struct RunEndMessage {
     std::string text;   // "~" already turned into line breaks

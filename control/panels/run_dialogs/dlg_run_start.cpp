@@ -11,14 +11,14 @@
 #include <QVBoxLayout>
 #include <type_traits>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
 #include "control/panels/run_dialogs/run_dialog_strings.h"
 #include "control/panels/run_dialogs/run_settings_command.h"
-#include "control/shell/common/string_table.h"
-#include "control/shell/security/command_access_table.h"
+#include "control/services/common/string_table.h"
+#include "control/services/security/command_access_table.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"

@@ -1,6 +1,6 @@
 #include "control/panels/run_dialogs/run_settings_command.h"
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/run_dialogs/dlg_run_set.h"
 
 int run_settings_command(QWidget* parent, ControlContext* ctx) {

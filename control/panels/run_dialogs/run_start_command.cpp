@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/dry_run.h"
-#include "control/kernel/run_control.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/run/dry_run.h"
+#include "control/kernel/run/run_control.h"
 
 namespace {
 

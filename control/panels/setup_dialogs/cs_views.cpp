@@ -10,8 +10,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/setup_dialogs/dlg_setup_cs.h"
 #include "control/panels/setup_dialogs/setup_rules.h"
 

@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <strings.h>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/interp_context.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/interp/interp_context.h"
 #include "control/panels/dialogs/dialog_core.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
 #include "ui/messages/message_ids.h"

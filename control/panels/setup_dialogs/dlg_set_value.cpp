@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/geometry.h"
-#include "control/kernel/interp_context.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/interp/interp_context.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
@@ -22,8 +22,8 @@
 #include "control/panels/setup_dialogs/setup_strings.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
 #include "control/panels/setup_dialogs/setup_values.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/common/string_table.h"
+#include "control/services/common/message_box.h"
+#include "control/services/common/string_table.h"
 #include "ui/messages/message_ids.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "control/kernel/control.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/control.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
@@ -24,7 +24,7 @@
 #include "control/panels/setup_dialogs/setup_strings.h"
 #include "control/panels/setup_dialogs/setup_values.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
-#include "control/shell/common/string_table.h"
+#include "control/services/common/string_table.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 

@@ -9,14 +9,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
 #include "control/panels/setup_dialogs/setup_rules.h"
 #include "control/panels/setup_dialogs/setup_strings.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "ui/controls/control_id.h"
 
 namespace {

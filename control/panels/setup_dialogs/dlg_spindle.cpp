@@ -17,15 +17,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/expression.h"
-#include "control/kernel/geometry.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/parse/expression.h"
+#include "control/kernel/core/geometry.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
 #include "control/panels/setup_dialogs/setup_rules.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 #include "ui/text/qt_strings.h"

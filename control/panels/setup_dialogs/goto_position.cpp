@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/geometry.h"
-#include "control/kernel/limit_checks.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/interp/limit_checks.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/setup_dialogs/setup_rules.h"
 

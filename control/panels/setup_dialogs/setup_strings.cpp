@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/translate.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/translate.h"
 
 namespace setup_strings {
 

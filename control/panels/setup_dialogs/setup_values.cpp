@@ -1,6 +1,6 @@
 #include "control/panels/setup_dialogs/setup_values.h"
 
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/setup_dialogs/setup_rules.h"
 #include "platform/profile/profile_file.h"

@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "control/panels/dialogs/data_exchange.h"
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/translate.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/translate.h"
 #include "platform/profile/profile_file.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"

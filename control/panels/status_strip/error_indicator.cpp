@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "control/panels/status_strip/machine_errors.h"
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 #include "ui/paint/frame_3d.h"

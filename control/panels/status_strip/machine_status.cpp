@@ -5,12 +5,12 @@
 #include <QMetaObject>
 #include <algorithm>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/buttons/indicators.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/status_strip/error_indicator.h"
 #include "control/panels/status_strip/machine_errors.h"
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "platform/time/clock.h"
 
 namespace {

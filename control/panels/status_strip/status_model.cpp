@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/observers/info_values.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <new>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/dialogs/bar_dialog.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dlg_base.h"
@@ -20,8 +20,8 @@
 #include "control/panels/dialogs/scenic_dialog.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/tests/temp_folder.h"
-#include "control/shell/language/language_file.h"
-#include "control/shell/testing/recording_presenter.h"
+#include "control/services/language/language_file.h"
+#include "control/services/testing/recording_presenter.h"
 #include "platform/profile/profile.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"

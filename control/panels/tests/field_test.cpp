@@ -5,13 +5,13 @@
 #include <limits>
 #include <memory>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/fields/field_text.h"
 #include "control/panels/fields/smart_edit_site.h"
 #include "control/panels/tests/temp_folder.h"
-#include "control/shell/testing/recording_presenter.h"
+#include "control/services/testing/recording_presenter.h"
 #include "platform/profile/profile.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"

@@ -6,7 +6,7 @@
 #include "control/panels/help/help_topics.h"
 #include "control/panels/help/help_window.h"
 #include "control/panels/tests/temp_folder.h"
-#include "control/shell/testing/recording_presenter.h"
+#include "control/services/testing/recording_presenter.h"
 #include "platform/profile/profile.h"
 #include "ui/links/outside_link.h"
 

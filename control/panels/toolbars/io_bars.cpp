@@ -5,10 +5,10 @@
 #include <QToolButton>
 #include <mutex>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/translate.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/translate.h"
 #include "ui/text/qt_strings.h"
 
 using namespace io_bars;

@@ -1,7 +1,7 @@
 // ATC.CFG read and written byte for byte, and each of its faults.
 #include <gtest/gtest.h>
 
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/tests/atc_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/tests/atc_test_support.h"
 
 namespace atc_test {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "PravoAPI/server/pravo_object.h"
-#include "control/kernel/handler_support.h"
+#include "control/kernel/exec/handler_support.h"
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/pravo_call.h"
 #include "control/tooling/tests/atc_kind_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/controller_ops.h"
+#include "control/kernel/core/controller_ops.h"
 #include "control/tooling/atc_networked_kinds.h"
 #include "control/tooling/atc_platter_sc.h"
 #include "control/tooling/tests/atc_kind_fixture.h"

@@ -3,7 +3,7 @@
 // NextMove kind.
 #include <gtest/gtest.h>
 
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/tooling/atc_table_kinds.h"
 #include "control/tooling/nextmove_changer_link.h"
 #include "control/tooling/tests/atc_kind_fixture.h"

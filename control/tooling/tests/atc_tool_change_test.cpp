@@ -1,7 +1,7 @@
 // M6 lines through the kernel on the simulated four-station changer.
 #include <gtest/gtest.h>
 
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/tests/atc_test_support.h"
 
 namespace atc_tool_change_test {

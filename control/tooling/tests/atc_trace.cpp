@@ -1,7 +1,7 @@
 // The commands a tool change started, one short word each.
 #include <cstdio>
 
-#include "control/kernel/command_handlers.h"
+#include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/tool_change_gate.h"
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/atc_table.h"

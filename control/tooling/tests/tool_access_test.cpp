@@ -1,9 +1,9 @@
 // The kernel's view of the program's tool library.
 #include <gtest/gtest.h>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tests/tool_test_support.h"
 #include "control/tooling/tool_height_probe.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/settings_service.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/xt_link_robust.h"
 #include "hwsim/turret/turret_board.h"
 #include "control/kernel/tests/control_test_support.h"

@@ -4,9 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/shell/language/translate.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/language/translate.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc_context.h"
 #include "control/tooling/tool_library.h"

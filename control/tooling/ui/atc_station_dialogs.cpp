@@ -11,9 +11,9 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc_context.h"
 #include "control/tooling/atc_texts.h"

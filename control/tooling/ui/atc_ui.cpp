@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QThread>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/ui/atc_station_dialogs.h"

@@ -6,11 +6,11 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/stop_codes.h"
-#include "control/shell/common/safe_format.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/stop_codes.h"
+#include "control/services/common/safe_format.h"
 #include "control/tooling/atc_texts.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/make_control.h"

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/machine/atc.h"
 
 CCarouselButton::CCarouselButton(CATC* changer, std::function<void(int)> picked, QWidget* parent)
     : QWidget(parent), changer_(changer), picked_(std::move(picked)) {

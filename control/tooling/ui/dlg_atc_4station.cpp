@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/language/translate.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/services/common/message_box.h"
+#include "control/services/language/translate.h"
 #include "control/tooling/atc4_station.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/ui/operate_texts.h"

@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/panels/progress/progress_status.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/language/translate.h"
+#include "control/services/common/message_box.h"
+#include "control/services/language/translate.h"
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/ui/carousel_button.h"
 #include "control/tooling/ui/dlg_atc_terminal.h"

@@ -8,7 +8,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/xt_terminal_text.h"
 #include "ui/controls/control_id.h"

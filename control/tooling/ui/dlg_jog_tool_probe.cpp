@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "control/kernel/control_context.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/ui/tool_dialog_texts.h"
 #include "ui/controls/control_id.h"
 

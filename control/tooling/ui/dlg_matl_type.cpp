@@ -12,7 +12,7 @@
 
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/tool_dialog_texts.h"
 #include "ui/controls/control_id.h"

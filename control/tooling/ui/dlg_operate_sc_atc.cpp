@@ -3,10 +3,10 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/atc_platter_sc.h"
 #include "ui/controls/control_id.h"
 

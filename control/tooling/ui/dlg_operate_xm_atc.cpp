@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "PravoAPI/server/pravo_interface.h"
-#include "control/kernel/control_context.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/pravo_call.h"
 #include "platform/log/logger.h"

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/list_tools.h"
 #include "control/tooling/ui/tool_dialog_texts.h"

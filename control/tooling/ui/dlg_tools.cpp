@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/ui/btn_tool_preview.h"
 #include "control/tooling/ui/dlg_matl_type.h"
 #include "control/tooling/ui/list_tools.h"

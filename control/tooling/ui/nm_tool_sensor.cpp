@@ -6,8 +6,8 @@
 #include "control/backends/nextmove/backend/nm_probe.h"
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_spindle.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/support_utils.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/support_utils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "control/tooling/ui/operate_dialogs.h"
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/tooling/atc4_station.h"
 #include "control/tooling/atc_platter_sc.h"
 #include "control/tooling/atc_table_kinds.h"

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "platform/time/clock.h"
 #include "ui/controls/control_id.h"
 

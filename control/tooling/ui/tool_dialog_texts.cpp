@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "control/shell/common/message_box.h"
-#include "control/shell/common/string_table.h"
-#include "control/shell/language/translate.h"
+#include "control/services/common/message_box.h"
+#include "control/services/common/string_table.h"
+#include "control/services/language/translate.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // the copy back into the program and its file.
 #include <QWidget>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/common/safe_format.h"
-#include "control/shell/language/translate.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/services/common/message_box.h"
+#include "control/services/common/safe_format.h"
+#include "control/services/language/translate.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/dlg_tools.h"

@@ -3,11 +3,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/control_flags.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/run_control.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/control_flags.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/run/run_control.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/tool_library.h"

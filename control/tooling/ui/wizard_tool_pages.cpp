@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/machine/atc.h"
 #include "control/panels/dialogs/dialog_translation.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/common/safe_format.h"
+#include "control/services/common/message_box.h"
+#include "control/services/common/safe_format.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/list_tools.h"
 #include "control/tooling/ui/tool_dialog_texts.h"

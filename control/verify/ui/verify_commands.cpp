@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "control/kernel/control_context.h"
-#include "control/shell/common/string_table.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/common/string_table.h"
 #include "control/verify/preview_binding.h"
 #include "control/verify/ui/verify_frame.h"
 

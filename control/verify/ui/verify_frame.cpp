@@ -5,9 +5,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "control/kernel/control_context.h"
-#include "control/shell/language/ini_file.h"
-#include "control/shell/language/translate.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/language/ini_file.h"
+#include "control/services/language/translate.h"
 #include "control/verify/ui/verify_commands.h"
 #include "control/verify/ui/verify_toolbar_images.h"
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "control/panels/help/context_help.h"
-#include "control/shell/language/translate.h"
+#include "control/services/language/translate.h"
 #include "control/verify/ui/verify_commands.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"

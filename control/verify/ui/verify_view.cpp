@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "control/kernel/control_context.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/language/translate.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/common/message_box.h"
+#include "control/services/language/translate.h"
 #include "control/verify/preview_binding.h"
 #include "control/verify/ui/picture_render.h"
 #include "ui/messages/message_ids.h"

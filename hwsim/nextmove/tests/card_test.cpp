@@ -11,7 +11,7 @@
 #include "control/nextmove/dpr_layout.h"
 #include "control/nextmove/nm_win32.h"
 #include "control/nextmove/wire/frame.h"
-#include "hwsim/nextmove/tests/card_fixture.h"
+#include "hwsim/nextmove/testing/card_fixture.h"
 #include "platform/testing/eventually.h"
 #include "platform/time/clock.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "control/backends/networked/device/csiegctl.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/controller_ops.h"
-#include "control/kernel/queue_node.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/controller_ops.h"
+#include "control/kernel/core/queue_node.h"
 
 namespace networked {
 

@@ -3,7 +3,7 @@
 // for the shield's open switch; closing waits for air, then for the closed
 // switch. Each wait is a poll step of the output's node.
 #include "control/backends/networked/backend/sc_backend.h"
-#include "control/kernel/handler_support.h"
+#include "control/kernel/exec/handler_support.h"
 
 namespace networked {
 

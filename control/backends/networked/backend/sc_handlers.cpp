@@ -4,12 +4,12 @@
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/shared/hw_queue_handlers.h"
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/block_list.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/motion_queue.h"
+#include "control/kernel/core/block_list.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/exec/motion_queue.h"
 #include "platform/time/clock.h"
 
 namespace networked {

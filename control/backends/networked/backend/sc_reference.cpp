@@ -4,7 +4,7 @@
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/shared/hw_reference_sequence.h"
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/command_handlers.h"
+#include "control/kernel/exec/command_handlers.h"
 
 namespace networked {
 

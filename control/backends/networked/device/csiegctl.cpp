@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

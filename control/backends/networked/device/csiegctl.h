@@ -26,7 +26,7 @@
 #include "control/backends/shared/device_ring.h"
 #include "control/backends/shared/input_timer.h"
 #include "control/backends/shared/value_map.h"
-#include "control/kernel/bitset512.h"
+#include "control/kernel/core/bitset512.h"
 
 struct ControlContext;
 

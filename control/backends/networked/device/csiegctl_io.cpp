@@ -4,8 +4,8 @@
 
 #include "control/backends/shared/input_code.h"
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/control_flags.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/control_flags.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

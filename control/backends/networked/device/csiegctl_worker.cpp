@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/control_flags.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/control_flags.h"
 #include "platform/log/logger.h"
 #include "platform/sync/app_exit.h"
 #include "platform/time/clock.h"

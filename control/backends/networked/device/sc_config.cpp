@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
 
 namespace networked {
 

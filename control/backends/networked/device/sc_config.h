@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "control/backends/shared/io_map.h"
-#include "control/kernel/bitset512.h"
+#include "control/kernel/core/bitset512.h"
 
 struct ControlContext;
 

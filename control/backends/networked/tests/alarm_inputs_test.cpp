@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "control/backends/networked/tests/device_inputs_fixture.h"
-#include "control/kernel/stop_codes.h"
+#include "control/kernel/core/stop_codes.h"
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"
 

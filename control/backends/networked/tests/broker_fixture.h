@@ -14,7 +14,7 @@
 
 #include "control/backends/networked/device/csiegctl.h"
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "hwsim/netctl/mill_image.h"
 #include "hwsim/netctl/net_controller.h"
 #include "hwsim/netctl/testing/free_address.h"

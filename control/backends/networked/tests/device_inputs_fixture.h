@@ -13,7 +13,7 @@
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/networked/tests/broker_fixture.h"
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/eventually.h"
 

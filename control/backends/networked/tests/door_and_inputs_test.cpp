@@ -11,10 +11,10 @@
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/networked/tests/device_inputs_fixture.h"
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_flags.h"
-#include "control/kernel/keyboard_state.h"
-#include "control/kernel/queue_node.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_flags.h"
+#include "control/kernel/machine/keyboard_state.h"
+#include "control/kernel/core/queue_node.h"
 
 namespace networked {
 namespace {

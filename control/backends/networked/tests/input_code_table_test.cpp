@@ -2,7 +2,7 @@
 // against the real broker and netctl's mill.
 #include "control/backends/networked/tests/device_inputs_fixture.h"
 #include "control/backends/tests/input_code_table.h"
-#include "control/kernel/keyboard_state.h"
+#include "control/kernel/machine/keyboard_state.h"
 
 namespace networked {
 namespace {

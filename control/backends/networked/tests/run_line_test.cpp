@@ -11,8 +11,8 @@
 
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/networked/tests/broker_fixture.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/queue_node.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/queue_node.h"
 
 namespace networked {
 namespace {

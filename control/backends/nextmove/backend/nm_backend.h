@@ -12,10 +12,10 @@
 
 #include "control/backends/nextmove/backend/nm_changer_link.h"
 #include "control/backends/nextmove/device/cnm.h"
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/controller_ops.h"
-#include "control/kernel/queue_node.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/controller_ops.h"
+#include "control/kernel/core/queue_node.h"
 
 namespace nextmove {
 

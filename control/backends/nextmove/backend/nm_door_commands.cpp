@@ -7,8 +7,8 @@
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_door_io.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/handler_support.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/handler_support.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

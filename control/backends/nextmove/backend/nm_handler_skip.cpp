@@ -4,9 +4,9 @@
 // move, so the completion the stop produced is consumed by this node and
 // never finishes a later one.
 #include "control/backends/nextmove/backend/nm_handlers.h"
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/program_flow.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/program_flow.h"
 
 namespace nextmove {
 

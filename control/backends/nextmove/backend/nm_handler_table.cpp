@@ -6,9 +6,9 @@
 #include "control/backends/nextmove/backend/nm_probe.h"
 #include "control/backends/nextmove/backend/nm_reference.h"
 #include "control/backends/nextmove/backend/nm_rigid_tap.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/canned_cycles.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/interp/canned_cycles.h"
+#include "control/kernel/core/kernel_services.h"
 
 namespace nextmove {
 

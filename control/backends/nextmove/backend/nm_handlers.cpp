@@ -6,13 +6,13 @@
 
 #include <cmath>
 
-#include "control/kernel/block_list.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/core/block_list.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/exec/lookahead.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {

@@ -5,8 +5,8 @@
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/shared/sequence_steps.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/lookahead.h"
 
 namespace nextmove {
 

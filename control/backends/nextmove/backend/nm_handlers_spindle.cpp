@@ -1,7 +1,7 @@
 // Handlers of the spindle as an axis: homing, orienting, its mode and
 // synchronisation, and moves synchronised with its angle.
 #include "control/backends/nextmove/backend/nm_handlers.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/kernel_services.h"
 
 namespace nextmove {
 

@@ -2,11 +2,11 @@
 #include <cstdio>
 
 #include "control/backends/nextmove/backend/nm_backend.h"
-#include "control/kernel/atc.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/settings_service.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/services/common/message_box.h"
 #include "platform/registry/registry.h"
 
 namespace nextmove {

@@ -5,7 +5,7 @@
 
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/geometry.h"
+#include "control/kernel/core/geometry.h"
 
 namespace nextmove {
 

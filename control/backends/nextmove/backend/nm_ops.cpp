@@ -7,11 +7,11 @@
 #include "control/backends/shared/hw_ops.h"
 #include "control/backends/nextmove/device/nm_config_loader.h"
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/backend_registry.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/machine/backend_registry.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/core/settings_service.h"
 
 namespace nextmove {
 

@@ -4,9 +4,9 @@
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/shared/hw_direct_move.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {

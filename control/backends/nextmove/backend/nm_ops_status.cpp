@@ -5,8 +5,8 @@
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/shared/hw_status.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {

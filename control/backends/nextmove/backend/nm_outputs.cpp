@@ -5,9 +5,9 @@
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_spindle_fault.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/services/common/message_box.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {

@@ -2,13 +2,13 @@
 #include "control/backends/nextmove/backend/nm_probe.h"
 
 #include "control/backends/nextmove/backend/nm_handlers.h"
-#include "control/kernel/block_list.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/handler_support.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/lookahead.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/block_list.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/exec/lookahead.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {

@@ -6,8 +6,8 @@
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/shared/hw_reference_sequence.h"
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/exec_engine.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/exec/exec_engine.h"
 
 namespace nextmove {
 

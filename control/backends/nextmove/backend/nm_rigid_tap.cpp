@@ -8,11 +8,11 @@
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/geometry.h"
-#include "control/kernel/interp_context.h"
-#include "control/kernel/interp_errors.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/interp_errors.h"
+#include "control/kernel/exec/lookahead.h"
 
 namespace nextmove {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "control/kernel/canned_cycles.h"
+#include "control/kernel/interp/canned_cycles.h"
 
 namespace nextmove {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "control/kernel/bitset512.h"
+#include "control/kernel/core/bitset512.h"
 
 namespace nextmove {
 

@@ -2,7 +2,7 @@
 #include "control/backends/nextmove/device/cnm.h"
 
 #include "control/backends/nextmove/device/nm_host_access.h"
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "platform/sync/app_exit.h"
 #include "platform/sync/thread.h"
 #include "platform/time/clock.h"

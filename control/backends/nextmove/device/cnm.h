@@ -22,7 +22,7 @@
 #include "control/backends/nextmove/device/queue_ring.h"
 #include "control/backends/nextmove/device/tracked_mutex.h"
 #include "control/backends/nextmove/nm_wrapper.h"
-#include "control/kernel/bitset512.h"
+#include "control/kernel/core/bitset512.h"
 #include "platform/sync/event.h"
 
 struct ControlContext;

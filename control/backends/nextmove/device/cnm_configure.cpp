@@ -4,8 +4,8 @@
 
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/leadscrew_table.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/log/logger.h"
 
 namespace nextmove {

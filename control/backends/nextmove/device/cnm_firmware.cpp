@@ -8,8 +8,8 @@
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/leadscrew_table.h"
 #include "control/backends/nextmove/device/nm_texts.h"
-#include "control/kernel/settings_service.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/services/common/message_box.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

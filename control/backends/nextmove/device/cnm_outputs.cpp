@@ -5,9 +5,9 @@
 
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_texts.h"
-#include "control/shell/common/message_box.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/control_flags.h"
+#include "control/services/common/message_box.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/control_flags.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

@@ -2,8 +2,8 @@
 // move-buffer identifier which of them are done.
 #include "control/backends/nextmove/device/cnm.h"
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/log/logger.h"
 
 namespace nextmove {

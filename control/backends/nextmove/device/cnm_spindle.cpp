@@ -5,7 +5,7 @@
 #include <string>
 
 #include "control/backends/nextmove/device/cnm.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 
 namespace nextmove {
 

@@ -4,8 +4,8 @@
 
 #include "control/backends/nextmove/device/cnm.h"
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/control_flags.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/control_flags.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

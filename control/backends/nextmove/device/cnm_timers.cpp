@@ -3,7 +3,7 @@
 #include <string>
 
 #include "control/backends/nextmove/device/cnm.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "control/backends/nextmove/device/cnm.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/settings_service.h"
-#include "control/shell/common/writable.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/services/common/writable.h"
 #include "platform/log/printf_format.h"
 
 namespace nextmove {

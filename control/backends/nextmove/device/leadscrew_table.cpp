@@ -8,12 +8,12 @@
 
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_texts.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/geometry.h"
-#include "control/kernel/settings_service.h"
-#include "control/shell/common/message_box.h"
-#include "control/shell/common/safe_format.h"
-#include "control/shell/common/string_table.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/services/common/message_box.h"
+#include "control/services/common/safe_format.h"
+#include "control/services/common/string_table.h"
 
 namespace nextmove {
 

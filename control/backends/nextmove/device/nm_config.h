@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "control/backends/nextmove/device/adc_channel.h"
-#include "control/kernel/bitset512.h"
+#include "control/kernel/core/bitset512.h"
 
 namespace nextmove {
 

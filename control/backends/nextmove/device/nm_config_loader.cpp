@@ -6,8 +6,8 @@
 
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/shared/io_map.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
 
 namespace nextmove {
 

@@ -3,7 +3,7 @@
 // program's exported functions: inputs, outputs, analog values, detail text
 // and the card and input-image locks.
 
-#include "control/shell/extensions/host_access.h"
+#include "control/services/extensions/host_access.h"
 
 namespace nextmove {
 

@@ -3,9 +3,9 @@
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
 #include "control/backends/nextmove/device/nm_texts.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/settings_service.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/services/common/message_box.h"
 #include "platform/log/logger.h"
 
 namespace nextmove {

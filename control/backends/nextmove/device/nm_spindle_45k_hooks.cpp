@@ -3,13 +3,13 @@
 // program's spindle start waits for the operator's choice (asked on the
 // user-interface thread while the run thread polls for the answer).
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
-#include "control/kernel/atc.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/lookahead.h"
-#include "control/kernel/motion_queue.h"
-#include "control/kernel/settings_service.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/exec/lookahead.h"
+#include "control/kernel/exec/motion_queue.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/services/common/message_box.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

@@ -4,9 +4,9 @@
 #include <ctime>
 
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/lookahead.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/lookahead.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

@@ -16,7 +16,7 @@
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_spindle.h"
 #include "control/backends/nextmove/device/spindle_warmup.h"
-#include "control/kernel/command_records.h"
+#include "control/kernel/core/command_records.h"
 
 namespace nextmove {
 

@@ -14,8 +14,8 @@
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/nextmove/tests/device_fixture.h"
 #include "control/backends/shared/hw_routines.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/command_transforms.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/command_transforms.h"
 #include "platform/testing/eventually.h"
 
 namespace nextmove::testing {

@@ -6,7 +6,7 @@
 #include "control/backends/nextmove/device/nm_texts.h"
 #include "control/backends/nextmove/tests/device_fixture.h"
 #include "control/backends/shared/io_map.h"
-#include "control/shell/extensions/host_access.h"
+#include "control/services/extensions/host_access.h"
 #include "platform/sync/app_exit.h"
 
 namespace nextmove::testing {

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "control/backends/nextmove/tests/device_fixture.h"
-#include "control/shell/common/writable.h"
+#include "control/services/common/writable.h"
 #include "platform/time/clock.h"
 
 namespace nextmove::testing {

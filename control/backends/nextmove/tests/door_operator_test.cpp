@@ -1,7 +1,7 @@
 // The operator's door and air-vise switches on the simulated card: the
 // progress waits see the card's inputs change as the machine changes them.
 #include "control/backends/nextmove/tests/nm_run_fixture.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/kernel_services.h"
 
 namespace nextmove::testing {
 namespace {

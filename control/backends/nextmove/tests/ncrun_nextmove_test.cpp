@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "hwsim/nextmove/tests/card_fixture.h"
+#include "hwsim/nextmove/testing/card_fixture.h"
 
 #if defined(NCRUN_PATH) && defined(SOURCE_DIR)
 

@@ -10,8 +10,8 @@
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/tests/machine_run_fixture.h"
-#include "control/shell/common/message_box.h"
-#include "hwsim/nextmove/tests/card_fixture.h"
+#include "control/services/common/message_box.h"
+#include "hwsim/nextmove/testing/card_fixture.h"
 #include "platform/testing/eventually.h"
 
 namespace nextmove::testing {

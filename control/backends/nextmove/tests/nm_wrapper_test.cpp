@@ -5,7 +5,7 @@
 #include "control/backends/nextmove/nm_wrapper.h"
 #include "control/nextmove/nm_win32.h"
 #include "control/nextmove/wire/frame.h"
-#include "hwsim/nextmove/tests/card_fixture.h"
+#include "hwsim/nextmove/testing/card_fixture.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {

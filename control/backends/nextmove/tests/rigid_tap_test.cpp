@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "control/backends/nextmove/tests/nm_run_fixture.h"
-#include "control/kernel/lookahead.h"
+#include "control/kernel/exec/lookahead.h"
 
 namespace nextmove::testing {
 namespace {

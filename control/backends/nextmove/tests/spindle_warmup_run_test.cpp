@@ -2,7 +2,7 @@
 // operator's answer, asked on the user-interface thread.
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
 #include "control/backends/nextmove/tests/nm_run_fixture.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/kernel_services.h"
 
 namespace nextmove::testing {
 namespace {

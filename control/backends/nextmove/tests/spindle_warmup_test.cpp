@@ -6,8 +6,8 @@
 
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
 #include "control/backends/nextmove/tests/device_fixture.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/nextmove/wire/frame.h"
 #include "platform/time/clock.h"
 

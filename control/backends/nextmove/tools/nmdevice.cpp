@@ -11,8 +11,8 @@
 
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_config_loader.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/log/logger.h"
 #include "platform/log/log_sink.h"
 #include "platform/log/log_level.h"

@@ -10,11 +10,11 @@
 
 #include "control/backends/shared/hw_routines.h"
 #include "control/backends/stepper/device/cpv.h"
-#include "control/kernel/atc.h"
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/controller_ops.h"
-#include "control/kernel/queue_node.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/controller_ops.h"
+#include "control/kernel/core/queue_node.h"
 
 namespace stepper {
 

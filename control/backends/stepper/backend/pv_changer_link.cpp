@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "control/backends/stepper/backend/pv_backend.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/tooling/stepper_changer_link.h"
 
 namespace stepper {

@@ -3,10 +3,10 @@
 // and then either zeroes the axis (set) or measures its deviation (check).
 #include "control/backends/shared/hw_reference_sequence.h"
 #include "control/backends/stepper/backend/pv_backend.h"
-#include "control/kernel/command_handlers.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/exec_engine.h"
-#include "control/kernel/interp_context.h"
+#include "control/kernel/exec/command_handlers.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
 
 namespace stepper {
 

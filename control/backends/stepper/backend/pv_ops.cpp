@@ -4,11 +4,11 @@
 #include "control/backends/shared/hw_ops.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/stepper/device/pv_config_loader.h"
-#include "control/kernel/backend_registry.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
-#include "control/kernel/lookahead.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/machine/backend_registry.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/exec/lookahead.h"
+#include "control/kernel/core/settings_service.h"
 #include "platform/log/logger.h"
 
 namespace stepper {

@@ -3,9 +3,9 @@
 
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/shared/hw_status.h"
-#include "control/kernel/ctl_functions.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/tooling/atc_operator.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/kernel_services.h"
 #include "platform/log/logger.h"
 
 namespace stepper {

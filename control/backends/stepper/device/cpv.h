@@ -16,7 +16,7 @@
 
 #include "control/backends/shared/device_ring.h"
 #include "control/backends/stepper/device/pv_config.h"
-#include "control/kernel/bitset512.h"
+#include "control/kernel/core/bitset512.h"
 #include "platform/sync/event.h"
 
 struct ControlContext;

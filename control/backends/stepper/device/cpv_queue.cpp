@@ -8,7 +8,7 @@
 #include "PravoAPI/engine/stepper.h"
 #include "control/backends/stepper/device/cpv.h"
 #include "control/backends/stepper/device/pv_api.h"
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 

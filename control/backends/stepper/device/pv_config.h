@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "control/backends/shared/io_map.h"
-#include "control/kernel/bitset512.h"
+#include "control/kernel/core/bitset512.h"
 
 namespace stepper {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "control/backends/stepper/device/cpv.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
 
 namespace stepper {
 

@@ -5,9 +5,9 @@
 
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/backends/stepper/tests/pv_fixture.h"
-#include "control/kernel/control_flags.h"
-#include "control/kernel/ctl_functions.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/control_flags.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/tooling/stepper_changer_link.h"
 #include "platform/testing/eventually.h"
 #include "platform/time/clock.h"

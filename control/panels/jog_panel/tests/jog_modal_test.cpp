@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "control/kernel/controller_ops.h"
+#include "control/kernel/core/controller_ops.h"
 #include "control/panels/buttons/jog_btn.h"
 #include "control/panels/jog/jog_monitor.h"
 #include "control/panels/jog_panel/dlg_jog.h"

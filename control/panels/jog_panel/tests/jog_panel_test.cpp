@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "control/kernel/controller_ops.h"
+#include "control/kernel/core/controller_ops.h"
 #include "control/panels/buttons/jog_btn.h"
 #include "control/panels/buttons/od_check_box.h"
 #include "control/panels/grid/vs_flex_grid.h"

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/program_text.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/parse/program_text.h"
 #include "control/panels/machine_info/machine_info_text.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/observers/info_manager.h"

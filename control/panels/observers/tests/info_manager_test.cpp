@@ -5,10 +5,10 @@
 #include <string>
 #include <thread>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/control_context.h"
-#include "control/kernel/program_text.h"
-#include "control/kernel/queue_target.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/parse/program_text.h"
+#include "control/kernel/machine/queue_target.h"
 #include "control/panels/observers/info_manager.h"
 
 namespace {
@@ -269,7 +269,7 @@ TEST_F(InfoManagerTest, RemovalFromAnotherThreadWaitsForTheWalkInProgress) {
 
 }  // namespace
 
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/panels/observers/info_services.h"
 
 namespace {

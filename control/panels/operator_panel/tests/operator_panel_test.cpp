@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "control/kernel/run_thread.h"
+#include "control/kernel/run/run_thread.h"
 #include "control/kernel/tests/run_test_support.h"
 #include "control/panels/buttons/od_check_box.h"
 #include "control/panels/knobs/rotary_knob.h"

@@ -4,10 +4,10 @@
 #include <QFontMetricsF>
 #include <QMainWindow>
 
-#include "control/kernel/command_records.h"
-#include "control/kernel/position_server.h"
-#include "control/kernel/queue_node.h"
-#include "control/kernel/queue_target.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/machine/position_server.h"
+#include "control/kernel/core/queue_node.h"
+#include "control/kernel/machine/queue_target.h"
 #include "control/kernel/tests/control_test_support.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/position/pos_all.h"

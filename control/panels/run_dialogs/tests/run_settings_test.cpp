@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/run_dialogs/dlg_run_set.h"
 #include "control/panels/run_dialogs/run_settings_command.h"
 #include "control/panels/run_dialogs/tests/modal_driver.h"
 #include "control/panels/tests/temp_folder.h"
-#include "control/shell/language/language_file.h"
+#include "control/services/language/language_file.h"
 #include "platform/profile/profile.h"
 #include "ui/controls/control_id.h"
 

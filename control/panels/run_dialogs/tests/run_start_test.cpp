@@ -12,8 +12,8 @@
 #include "control/panels/run_dialogs/run_start_command.h"
 #include "control/panels/run_dialogs/tests/modal_driver.h"
 #include "control/panels/tests/message_recorder.h"
-#include "control/shell/security/command_access_table.h"
-#include "control/shell/testing/recording_presenter.h"
+#include "control/services/security/command_access_table.h"
+#include "control/services/testing/recording_presenter.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/setup_dialogs/dlg_ref_pt.h"
 #include "control/panels/setup_dialogs/dlg_set_value.h"
 #include "control/panels/setup_dialogs/dlg_setup_cs.h"

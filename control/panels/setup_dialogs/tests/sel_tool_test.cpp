@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/machine/atc.h"
 #include "control/panels/setup_dialogs/dlg_sel_tool.h"
 #include "control/panels/setup_dialogs/tests/setup_fixture.h"
 #include "control/tooling/tool_library.h"

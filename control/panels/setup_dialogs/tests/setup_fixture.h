@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "control/kernel/geometry.h"
+#include "control/kernel/core/geometry.h"
 #include "control/kernel/tests/control_test_support.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/run_dialogs/tests/modal_driver.h"
 #include "control/panels/tests/temp_folder.h"
-#include "control/shell/testing/recording_presenter.h"
+#include "control/services/testing/recording_presenter.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"
 

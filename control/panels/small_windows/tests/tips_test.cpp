@@ -12,7 +12,7 @@
 #include "control/panels/small_windows/tip_dlg.h"
 #include "control/panels/small_windows/tips_reader.h"
 #include "control/panels/tests/temp_folder.h"
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "platform/profile/profile_file.h"
 #include "ui/controls/control_id.h"
 

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/panels/toolbars/io_bars.h"
 #include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/panels/toolbars/toolbar_images.h"

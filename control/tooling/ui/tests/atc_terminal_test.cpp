@@ -6,9 +6,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "control/kernel/settings_service.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/kernel/tests/control_test_support.h"
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/ui/dlg_atc_terminal.h"
 #include "control/tooling/xt_terminal_text.h"

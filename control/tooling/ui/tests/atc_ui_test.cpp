@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "control/kernel/control_context.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/ui/atc_pop_down_button.h"
 #include "control/tooling/ui/atc_station_dialogs.h"
 #include "control/tooling/ui/atc_wizard_dialogs.h"

@@ -5,8 +5,8 @@
 
 #include <QRadioButton>
 
-#include "control/kernel/control_context.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/atc4_station_sim.h"
 #include "control/tooling/ui/dlg_atc_4station.h"
 

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/controller_ops.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/controller_ops.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/ui/carousel_button.h"
 #include "control/tooling/ui/dlg_atc_config.h"

@@ -5,9 +5,9 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "control/kernel/atc.h"
-#include "control/kernel/control_context.h"
-#include "control/shell/common/message_box.h"
+#include "control/kernel/machine/atc.h"
+#include "control/kernel/core/control_context.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/atc_platter_sc.h"
 #include "control/tooling/ui/dlg_operate_sc_atc.h"
 #include "ui/controls/control_id.h"

@@ -5,8 +5,8 @@
 
 #include <QRadioButton>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/controller_ops.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/controller_ops.h"
 #include "control/tooling/ui/dlg_operate_tm_atc.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "control/kernel/control_context.h"
-#include "control/kernel/kernel_services.h"
+#include "control/kernel/core/control_context.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/ui/dlg_matl_type.h"
 #include "control/tooling/ui/dlg_tools.h"

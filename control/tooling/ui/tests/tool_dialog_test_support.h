@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/shell/common/message_box.h"
+#include "control/services/common/message_box.h"
 #include "control/tooling/tool_library.h"
 #include "ui/controls/control_id.h"
 

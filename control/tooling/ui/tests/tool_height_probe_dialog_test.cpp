@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/tooling/tool_height_probe.h"
 #include "control/tooling/ui/dlg_jog_tool_probe.h"
 #include "control/tooling/ui/dlg_tool_height_probe.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <filesystem>
 
-#include "control/kernel/atc.h"
+#include "control/kernel/machine/atc.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/list_tools.h"
 #include "control/tooling/ui/tests/tool_dialog_test_support.h"

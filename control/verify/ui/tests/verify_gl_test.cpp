@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/verify/tests/recorder_test_support.h"
 #include "control/verify/ui/picture_render.h"
 #include "control/verify/ui/verify_frame.h"

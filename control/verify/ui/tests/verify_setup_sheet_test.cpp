@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/verify/centerline_projection.h"
 #include "control/verify/tests/recorder_test_support.h"
 #include "control/verify/ui/show_verify_settings.h"

@@ -6,7 +6,7 @@
 #include <QToolBar>
 #include <unistd.h>
 
-#include "control/kernel/control_context.h"
+#include "control/kernel/core/control_context.h"
 #include "control/verify/tests/recorder_test_support.h"
 #include "control/verify/ui/verify_commands.h"
 #include "control/verify/ui/picture_render.h"

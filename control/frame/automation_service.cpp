@@ -1,0 +1,66 @@
+#include "control/frame/automation_service.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/files/files.h"
+
+namespace fs = std::filesystem;
+
+bool readable_regular_file(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(path, error) && ::access(path.c_str(), R_OK) == 0;
+}
+
+const AutomationHost::Program* AutomationService::Find(const std::vector<AutomationHost::Program>& programs,
+                                                       const std::string& path) const {
+    if (path.empty()) return nullptr;
+    for (const AutomationHost::Program& program : programs)
+        if (!program.path.empty() && platform::equals_nocase(program.path, path)) return &program;
+    return nullptr;
+}
+
+bool AutomationService::LoadFile(const std::string& path) {
+    if (Find(host_.Programs(), path)) return true;
+    // Anything but a file that can be read is refused before the document
+    // opening gets it (it would tell the operator, who may not be there).
+    if (!readable_regular_file(path)) return false;
+    return host_.OpenProgram(path);
+}
+
+bool AutomationService::IsFileLoaded(const std::string& path) const { return Find(host_.Programs(), path) != nullptr; }
+
+bool AutomationService::CloseFile(const std::string& path) {
+    const std::vector<AutomationHost::Program> programs = host_.Programs();
+    const AutomationHost::Program* program = Find(programs, path);
+    if (!program || program->running) return false;
+    host_.CloseProgram(program->id);
+    return true;
+}
+
+bool AutomationService::CloseAllFiles() {
+    // Collected first, closed after: closing changes the list being walked.
+    std::vector<const void*> closable;
+    bool keptOne = false;
+    for (const AutomationHost::Program& program : host_.Programs()) {
+        if (program.running)
+            keptOne = true;
+        else
+            closable.push_back(program.id);
+    }
+    for (const void* id : closable) host_.CloseProgram(id);
+    return !keptOne;
+}
+
+bool AutomationService::ClientCalled(const std::string& client) {
+    if (client.empty()) return false;
+    return clients_.insert(client).second;
+}
+
+void AutomationService::ClientLeft(const std::string& client) {
+    if (clients_.erase(client) == 0 || !clients_.empty()) return;
+    // The framework's rule: a program the user sees stays; one started for
+    // automation only ends with its last client.
+    if (!host_.MainWindowVisible()) host_.Quit();
+}

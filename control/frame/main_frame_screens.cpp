@@ -1,0 +1,142 @@
+// The screen layouts: the commands that choose them, the placing of the
+// operator windows and child frames, the window arrangements and Close All
+// Windows.
+
+#include <QMdiSubWindow>
+#include <tuple>
+
+#include "control/kernel/core/control_context.h"
+#include "control/panels/common/frame_command_ids.h"
+#include "control/panels/docking/dock_float.h"
+#include "control/panels/frame/frame_client.h"
+#include "control/panels/jog_panel/jog_bar.h"
+#include "control/panels/machine_info/machine_info_view.h"
+#include "control/panels/operator_panel/panel_bar.h"
+#include "control/panels/position/pos_all.h"
+#include "control/panels/position/pos_view.h"
+#include "control/frame/frame_host.h"
+#include "control/frame/machine_3d_port.h"
+#include "control/frame/main_frame.h"
+#include "control/frame/screen_layout.h"
+#include "control/editor/nc_child_frame.h"
+#include "control/editor/nc_doc.h"
+#include "control/editor/nc_documents.h"
+
+namespace {
+
+void place(CDockFloat* bar, const std::optional<LayoutRect>& rect) {
+    if (!bar || !rect) return;
+    // Shown without taking the focus from the frame.
+    bar->setAttribute(Qt::WA_ShowWithoutActivating);
+    bar->Float(false);
+    bar->setGeometry(rect->x, rect->y, rect->width, rect->height);
+    bar->ShowBar(true);
+}
+
+// The program windows one above the other (horizontal) or side by side.
+void tile(QMdiArea* client, bool horizontal) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : client->subWindowList())
+        if (w->isVisible() && !w->isMinimized()) windows.push_back(w);
+    if (windows.isEmpty()) return;
+    const QRect area = client->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (horizontal) {
+            const int h = area.height() / n;
+            windows[i]->setGeometry(0, i * h, area.width(), h);
+        } else {
+            const int w = area.width() / n;
+            windows[i]->setGeometry(i * w, 0, w, area.height());
+        }
+    }
+}
+
+}  // namespace
+
+void CMainFrame::AddScreenCommands() {
+    auto layout = [this](int t) { return [this, t] { ApplyScreenLayout(t); }; };
+    SetCommand(ID_PREPARATION_SCREEN, {layout(LAYOUT_PREPARATION), {}, {}});
+    SetCommand(ID_RUN_AND_EDIT_SCREEN, {layout(LAYOUT_RUN_AND_EDIT), {}, {}});
+    SetCommand(ID_RUN_SCREEN, {layout(LAYOUT_RUN), {}, {}});
+    SetCommand(ID_GRAPHIC_SCREEN, {[this] {
+                                       ApplyScreenLayout(LAYOUT_GRAPHIC);
+                                       if (frame3d_) frame3d_->Maximise();
+                                   },
+                                   {}, {}});
+    SetCommand(ID_VERIFY_SCREEN, {layout(LAYOUT_VERIFY), [this] { return RuleAllows(ID_VERIFY_SCREEN); }, {}});
+    SetCommand(ID_TILE_HORIZONTALLY, {[this] {
+                                          ApplyScreenLayout(LAYOUT_ARRANGE);
+                                          tile(client_, true);
+                                      },
+                                      {}, {}});
+    SetCommand(ID_TILE_VERTICALLY, {[this] {
+                                        ApplyScreenLayout(LAYOUT_ARRANGE);
+                                        tile(client_, false);
+                                    },
+                                    {}, {}});
+    SetCommand(ID_CASCADE, {[this] {
+                                ApplyScreenLayout(LAYOUT_ARRANGE);
+                                client_->cascadeSubWindows();
+                            },
+                            {}, {}});
+    SetCommand(ID_CLOSE_ALL_WINDOWS, {[this] { CloseAllWindows(); },
+                                      [this] { return RuleAllows(ID_CLOSE_ALL_WINDOWS); }, {}});
+}
+
+void CMainFrame::HideLayoutWindows() {
+    if (frame3d_) {
+        frame3d_->Normalise();
+        frame3d_->Hide();
+    }
+    // Each keeps whether it is shown; the layout shows those it places.
+    for (CDockFloat* bar : {static_cast<CDockFloat*>(jogBar_), static_cast<CDockFloat*>(infoBar_),
+                            static_cast<CDockFloat*>(posAllBar_), static_cast<CDockFloat*>(panelBar_),
+                            static_cast<CDockFloat*>(posBar_)})
+        if (bar) {
+            bar->setAttribute(Qt::WA_ShowWithoutActivating);
+            bar->Float(!bar->IsBarVisible());
+        }
+}
+
+void CMainFrame::ApplyScreenLayout(int t) {
+    HideLayoutWindows();
+    if (t == LAYOUT_ARRANGE || t == LAYOUT_GRAPHIC) return;
+    const ControlContext* ctx = host_.Context();
+    ScreenLayoutInput in;
+    in.layout = t;
+    in.axisCount = ctx ? ctx->axisCount : 3;
+    in.motionEdition = host_.Edition() != 0;
+    const QWidget* area = client_ ? static_cast<QWidget*>(client_) : centralWidget();
+    const QRect client = area ? QRect(area->mapToGlobal(QPoint(0, 0)), area->size()) : geometry();
+    in.left = client.left();
+    in.top = client.top();
+    in.right = client.left() + client.width();
+    in.bottom = client.top() + client.height();
+    std::tie(in.scaleX, in.scaleY) = get_screen_dpi_scale();
+    if (jogBar_) in.jogMinimumHeight = jogBar_->minimumSizeHint().height();
+    const ScreenLayoutPlan plan = plan_screen_layout(in);
+
+    place(panelBar_, plan.panel);
+    place(infoBar_, plan.info);
+    place(posAllBar_, plan.position);
+    place(jogBar_, plan.jog);
+    // Until the verify bar and the logo window exist, the absolute position
+    // window takes their column; the emulation frame comes with its part.
+    place(posBar_, plan.rightColumn);
+    if (frame3d_ && plan.frame3d) frame3d_->Place(plan.frame3d->x, plan.frame3d->y, plan.frame3d->width,
+                                                  plan.frame3d->height);
+    screenPos_ = plan.layout;
+}
+
+void CMainFrame::CloseAllWindows() {
+    HideLayoutWindows();
+    screenPos_ = LAYOUT_NONE;
+    for (CMDIOwnerDrawChildWnd* frame : NCDocuments::Instance().Frames()) {
+        CNCDoc* doc = frame->Document();
+        if (doc && doc->IsRunning()) continue;
+        QWidget* outer = qobject_cast<QMdiSubWindow*>(frame->parentWidget()) ? frame->parentWidget() : frame;
+        outer->close();
+    }
+}

@@ -1,0 +1,82 @@
+#include "control/frame/screen_layout.h"
+
+#include <algorithm>
+
+namespace {
+
+// Sizes at 96 pixels per inch.
+constexpr double kColumnWidth = 304, kPanelHeight = 192, kJogHeight = 168;
+constexpr int kWideClient = 840;  // room for the 3D and the emulation frames side by side
+
+struct BarHeights {
+    double info, position;
+};
+
+BarHeights bar_heights(int axisCount) {
+    if (axisCount == 2) return {114, 78};
+    if (axisCount == 4) return {108, 100};
+    return {108, 84};
+}
+
+void place_children(const ScreenLayoutInput& in, ScreenLayoutPlan& plan, int W, int P, int J, int E) {
+    const int width = in.right - in.left, height = in.bottom - in.top;
+    const int t = plan.layout;
+    if (in.motionEdition) {
+        if (t == LAYOUT_RUN_AND_EDIT && in.emulationOpen) {
+            if (width >= kWideClient) {
+                const int w3d = (width - W) / 2 + 20;
+                plan.frame3d = LayoutRect{0, 0, w3d, height - E};
+                plan.emulation = LayoutRect{w3d, 0, width - W - w3d, height - E};
+            } else {
+                plan.frame3d = LayoutRect{0, 0, width - W, height - E - J};
+                plan.emulation = LayoutRect{0, height - E - J, width - W, J};
+            }
+        } else if (t == LAYOUT_VERIFY) {
+            plan.frame3d = LayoutRect{0, 0, width / 2, height - E};
+            plan.verifyBar = LayoutRect{in.left + width / 2, in.top, width - width / 2, height - P};
+        } else {
+            plan.frame3d = LayoutRect{0, 0, width - W, height - E};
+        }
+        return;
+    }
+    if (t == LAYOUT_VERIFY) {
+        if (in.emulationOpen) {
+            plan.emulation = LayoutRect{0, 0, width / 2, height - E};
+            plan.verifyBar = LayoutRect{in.left + width / 2, in.top, width - width / 2, height - P};
+        } else {
+            plan.verifyBar = LayoutRect{in.left, in.top, width, height - P};
+        }
+    } else if (in.emulationOpen) {
+        plan.emulation = LayoutRect{0, 0, width - W, height - E};
+    }
+}
+
+}  // namespace
+
+ScreenLayoutPlan plan_screen_layout(const ScreenLayoutInput& in) {
+    ScreenLayoutPlan plan;
+    plan.layout = in.layout;
+    if (in.layout == LAYOUT_ARRANGE || in.layout == LAYOUT_GRAPHIC) return plan;
+    if (in.layout == LAYOUT_RUN && in.axisCount > 3) plan.layout = LAYOUT_PREPARATION;
+    plan.placesWindows = true;
+    plan.rightColumnIsLogo = in.axisCount > 3;
+
+    const int W = static_cast<int>(kColumnWidth * in.scaleX);
+    const int P = static_cast<int>(kPanelHeight * in.scaleY);
+    const int J = std::max(static_cast<int>(kJogHeight * in.scaleY), in.jogMinimumHeight);
+    const BarHeights heights = bar_heights(in.axisCount);
+    const int I = static_cast<int>(heights.info * in.scaleY);
+    const int Q = static_cast<int>(heights.position * in.scaleY);
+    const int E = I + Q;
+    const int width = in.right - in.left;
+
+    plan.panel = LayoutRect{in.right - W, in.bottom - P, W, P};
+    plan.info = LayoutRect{in.left, in.bottom - I, width - W, I};
+    plan.position = LayoutRect{in.left, in.bottom - E, width - W, Q};
+    if (plan.layout != LAYOUT_VERIFY) {
+        plan.rightColumn = LayoutRect{in.right - W, in.top, W, in.bottom - in.top - J - P};
+        plan.jog = LayoutRect{in.right - W, in.bottom - J - P, W, J};
+    }
+    place_children(in, plan, W, P, J, E);
+    return plan;
+}

@@ -1,0 +1,202 @@
+// The automation server on a private message bus of its own: clients share
+// the one object, files are found without case, runs keep their programs,
+// AppState cannot be set, and a hidden program ends with its last client.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QTest>
+#include <QProcess>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "control/frame/automation_server.h"
+#include "platform/files/tests/test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace automation_test {
+
+class FakeHost : public AutomationHost {
+public:
+    bool visible = true;
+    int state = kAutomationIdle;
+    std::vector<std::unique_ptr<Program>> programs;
+    std::vector<std::string> opened, closed;
+    int quits = 0;
+
+    void Add(const std::string& path, bool running = false) {
+        programs.push_back(std::make_unique<Program>(Program{nullptr, path, running}));
+        programs.back()->id = programs.back().get();
+    }
+    bool MainWindowVisible() const override { return visible; }
+    void ShowMainWindow(bool show) override { visible = show; }
+    int AppState() const override { return state; }
+    std::vector<Program> Programs() const override {
+        std::vector<Program> out;
+        for (const auto& p : programs) out.push_back(*p);
+        return out;
+    }
+    bool OpenProgram(const std::string& path) override {
+        opened.push_back(path);
+        Add(path);
+        return true;
+    }
+    void CloseProgram(const void* id) override {
+        for (auto it = programs.begin(); it != programs.end(); ++it)
+            if (it->get() == id) {
+                closed.push_back((*it)->path);
+                programs.erase(it);
+                return;
+            }
+    }
+    void Quit() override { ++quits; }
+};
+
+bool wait_until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 3000); }
+
+class AutomationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+            GTEST_SKIP() << "no private message bus can be started here";
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        server = std::make_unique<AutomationServer>(host, QDBusConnection::connectToBus(address, "server"));
+        ASSERT_TRUE(server->Register());
+    }
+    void TearDown() override {
+        server.reset();
+        for (const QString& name : {QString("server"), QString("client1"), QString("client2"), QString("other")})
+            QDBusConnection::disconnectFromBus(name);
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.kill();
+            daemon.waitForFinished(3000);
+        }
+    }
+
+    QDBusConnection Client(const QString& name) { return QDBusConnection::connectToBus(address, name); }
+
+    static QDBusMessage Call(QDBusConnection client, const char* method, const QVariantList& args = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(kAutomationBusName, kAutomationPath, kAutomationInterface, method);
+        m.setArguments(args);
+        return client.call(m, QDBus::BlockWithGui, 5000);
+    }
+    static bool CallBool(QDBusConnection client, const char* method, const QVariantList& args = {}) {
+        const QDBusMessage reply = Call(client, method, args);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return !reply.arguments().isEmpty() && reply.arguments().first().toBool();
+    }
+    static QDBusMessage Property(QDBusConnection client, const char* method, const QVariantList& args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(kAutomationBusName, kAutomationPath,
+                                                        "org.freedesktop.DBus.Properties", method);
+        m.setArguments(args);
+        return client.call(m, QDBus::BlockWithGui, 5000);
+    }
+
+    QProcess daemon;
+    QString address;
+    FakeHost host;
+    std::unique_ptr<AutomationServer> server;
+    platform::test::TempFolder folder;
+};
+
+TEST_F(AutomationTest, TwoClientsShareTheObjectAndFilesAreFoundWithoutCase) {
+    const fs::path file = folder.path() / "Part.NC";
+    std::ofstream(file) << "G0 X1\n";
+    host.Add(file.string());
+    QDBusConnection one = Client("client1"), two = Client("client2");
+    QString upper = QString::fromStdString(file.string()).toUpper();
+    EXPECT_TRUE(CallBool(one, "LoadFile", {upper}));
+    EXPECT_TRUE(CallBool(two, "isFileLoaded", {QString::fromStdString(file.string()).toLower()}));
+    EXPECT_TRUE(host.opened.empty()) << "no second window for the same file";
+    EXPECT_EQ(server->Service().ClientCount(), 2);
+
+    // Not a readable regular file: refused before the document opening.
+    for (const fs::path& bad : {folder.path(), folder.path() / "missing.nc", fs::path()})
+        EXPECT_FALSE(CallBool(one, "LoadFile", {QString::fromStdString(bad.string())})) << bad;
+    const fs::path other = folder.path() / "Other.nc";
+    std::ofstream(other) << "G1 X2\n";
+    EXPECT_TRUE(CallBool(two, "LoadFile", {QString::fromStdString(other.string())}));
+    EXPECT_EQ(host.opened, std::vector<std::string>{other.string()});
+    EXPECT_FALSE(CallBool(one, "isFileLoaded", {QString()}));
+}
+
+TEST_F(AutomationTest, ProgramsInUseByARunAreNeverClosed) {
+    host.Add("/nc/a.nc");
+    host.Add("/nc/running.nc", true);
+    host.Add("/nc/b.nc");
+    QDBusConnection one = Client("client1");
+    EXPECT_FALSE(CallBool(one, "CloseFile", {QString("/NC/RUNNING.NC")}));
+    EXPECT_FALSE(CallBool(one, "CloseFile", {QString("/nc/none.nc")}));
+    EXPECT_TRUE(CallBool(one, "CloseFile", {QString("/nc/A.nc")}));
+    host.Add("/nc/c.nc");
+    EXPECT_FALSE(CallBool(one, "CloseAllFiles"));
+    EXPECT_EQ(host.closed, (std::vector<std::string>{"/nc/a.nc", "/nc/b.nc", "/nc/c.nc"}));
+    ASSERT_EQ(host.programs.size(), 1u);
+    host.programs.front()->running = false;
+    EXPECT_TRUE(CallBool(one, "CloseAllFiles"));
+}
+
+TEST_F(AutomationTest, AppStateIsReadOnlyAndAppVisibleShowsAndHides) {
+    QDBusConnection one = Client("client1");
+    host.state = kAutomationRun;
+    QDBusMessage got = Property(one, "Get", {QString(kAutomationInterface), QString("AppState")});
+    ASSERT_EQ(got.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(got.arguments().first().value<QDBusVariant>().variant().toInt(), 4);
+    QDBusMessage set = Property(one, "Set", {QString(kAutomationInterface), QString("AppState"),
+                                             QVariant::fromValue(QDBusVariant(0))});
+    EXPECT_EQ(set.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(host.state, kAutomationRun);
+
+    QDBusMessage hide = Property(one, "Set", {QString(kAutomationInterface), QString("AppVisible"),
+                                              QVariant::fromValue(QDBusVariant(false))});
+    EXPECT_EQ(hide.type(), QDBusMessage::ReplyMessage) << hide.errorMessage().toStdString();
+    EXPECT_FALSE(host.visible);
+}
+
+TEST_F(AutomationTest, AHiddenProgramEndsAfterItsLastClientLeaves) {
+    {
+        QDBusConnection one = Client("client1"), two = Client("client2");
+        CallBool(one, "isFileLoaded", {QString("/x")});
+        CallBool(two, "isFileLoaded", {QString("/x")});
+        ASSERT_EQ(server->Service().ClientCount(), 2);
+        host.visible = false;
+    }
+    QDBusConnection::disconnectFromBus("client1");
+    ASSERT_TRUE(wait_until([&] { return server->Service().ClientCount() == 1; }));
+    EXPECT_EQ(host.quits, 0);
+    QDBusConnection::disconnectFromBus("client2");
+    ASSERT_TRUE(wait_until([&] { return host.quits == 1; }));
+
+    // A program the operator sees stays.
+    host.visible = true;
+    {
+        QDBusConnection other = Client("other");
+        CallBool(other, "isFileLoaded", {QString("/x")});
+    }
+    QDBusConnection::disconnectFromBus("other");
+    ASSERT_TRUE(wait_until([&] { return server->Service().ClientCount() == 0; }));
+    EXPECT_EQ(host.quits, 1);
+}
+
+TEST_F(AutomationTest, OnlyOneProgramOwnsTheNameAndTheIdsAreAnnotated) {
+    FakeHost second;
+    AutomationServer again(second, QDBusConnection::connectToBus(address, "other"));
+    EXPECT_FALSE(again.Register());
+    QDBusConnection one = Client("client1");
+    QDBusMessage m = QDBusMessage::createMethodCall(kAutomationBusName, kAutomationPath,
+                                                    "org.freedesktop.DBus.Introspectable", "Introspect");
+    const QDBusMessage xml = one.call(m, QDBus::BlockWithGui, 5000);
+    ASSERT_EQ(xml.type(), QDBusMessage::ReplyMessage);
+    const QString text = xml.arguments().first().toString();
+    EXPECT_TRUE(text.contains(kAutomationClassId));
+    EXPECT_TRUE(text.contains(kAutomationInterfaceId));
+    EXPECT_TRUE(text.contains("CloseAllFiles"));
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// NC programs in the control program: the sample program the first start
+// deploys, opened through the frame's document template into a program
+// window, and verified from the frame's command on the simulated mill.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <fstream>
+#include <memory>
+#include <QMdiSubWindow>
+
+#include "control/kernel/machine/control.h"
+#include "control/kernel/parse/program_text.h"
+#include "control/kernel/run/run_control.h"
+#include "control/panels/frame/custom_stat_bar.h"
+#include "control/panels/run_bar/btn_message.h"
+#include "control/panels/run_bar/dlg_msg.h"
+#include "control/panels/frame/frame_client.h"
+#include "control/panels/frame/frame_ids.h"
+#include "control/frame/app_strings.h"
+#include "control/frame/main_frame.h"
+#include "control/frame/tests/app_test_support.h"
+#include "control/frame/tests/home_support.h"
+#include "control/editor/nc_doc.h"
+#include "control/editor/nc_documents.h"
+#include "control/editor/nc_environment.h"
+#include "platform/profile/profile_file.h"
+#include "ui/controls/control_id.h"
+
+namespace app_test {
+namespace {
+
+using ProgramDocumentsTest = AppInstallation;
+
+fs::path DeployedSample(const fs::path& dataFolder) { return dataFolder / "+SimMill3/Samples/DEMO.NC"; }
+
+TEST_F(ProgramDocumentsTest, TheDeployedSampleOpensInAProgramWindowAndVerifiesToANormalStop) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+
+    // The first start deployed the sample; the file dialogs start in its folder.
+    const fs::path sample = DeployedSample(DataFolder());
+    ASSERT_TRUE(fs::exists(sample));
+    EXPECT_EQ(fs::path(nc_doc_environment().defaultDir), sample.parent_path());
+
+    // Without a program the document commands wait for one.
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->ActionFor(ID_FILE_OPEN)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(ID_FILE_SAVE)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(ID_RUN)->isEnabled());
+
+    DocumentTemplate* program = app.Templates().Find(DocumentTemplates::kProgram);
+    ASSERT_TRUE(program && program->open);
+    ASSERT_NE(program->open(sample.string()), nullptr);
+    ASSERT_EQ(frame->Client()->subWindowList().size(), 1);
+    CNCDoc* doc = NCDocuments::Instance().ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(fs::path(doc->PathName()), sample);
+
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->ActionFor(ID_FILE_SAVE)->isEnabled());
+    // The base edition verifies on the simulation but does not run.
+    EXPECT_FALSE(frame->ActionFor(ID_RUN)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(ID_VERIFY)->isEnabled());
+    EXPECT_TRUE(frame->StatusBar()->PaneText(frame->StatusBar()->CommandToIndex(panels::ID_INDICATOR_LINE)).contains(":"));
+
+    // Verified rather than run: the simulated mill moves in real time. The
+    // run start dialog offers the open program; OK starts it from line 1.
+    confirm_next_dialog();
+    ASSERT_TRUE(frame->OnCommand(ID_VERIFY));
+    run_wait_idle(app.Context());
+    const RunOutcome outcome = run_last_outcome();
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL);
+    EXPECT_EQ(outcome.text, "Normal Program Stop");
+    EXPECT_FALSE(doc->IsRunning());
+
+    app.ExitInstance();
+}
+
+TEST_F(ProgramDocumentsTest, HomeThenCycleStartRunsAProgramThroughTheRunStartDialog) {
+    UseMotionEdition();
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    const fs::path program = DataFolder() / "SHORT.NC";
+    std::ofstream(program, std::ios::binary) << "G90 G20\nG0 X0.01\nM2\n";
+    ASSERT_NE(app.Templates().Find(DocumentTemplates::kProgram)->open(program.string()), nullptr);
+
+    // A run needs the machine homed; Quick Home on the simulated mill homes at once.
+    EXPECT_FALSE(app.Context()->HasRunFlags(RUN_HOMED));
+    ASSERT_TRUE(quick_home(*frame));
+    EXPECT_TRUE(app.Context()->HasRunFlags(RUN_HOMED));
+
+    confirm_next_dialog();
+    ASSERT_TRUE(frame->OnCommand(ID_RUN));
+    EXPECT_TRUE(app.Context()->HasRunFlags(RUN_RUNNING));
+    run_wait_idle(app.Context());
+    const RunOutcome outcome = run_last_outcome();
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    app.ExitInstance();
+}
+
+TEST_F(ProgramDocumentsTest, AChainCommandHandsTheRunToTheNamedProgram) {
+    UseMotionEdition();
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    const fs::path first = DataFolder() / "FIRST.NC";
+    std::ofstream(first, std::ios::binary) << "G90 G20\nG0 X0.01\nM20\nSECOND\nG0 X0.5\n";
+    std::ofstream(DataFolder() / "SECOND.NC", std::ios::binary) << "G90 G20\nG0 X0.02\nM2\n";
+    ASSERT_NE(app.Templates().Find(DocumentTemplates::kProgram)->open(first.string()), nullptr);
+    ASSERT_TRUE(quick_home(*frame));
+
+    confirm_next_dialog();
+    ASSERT_TRUE(frame->OnCommand(ID_RUN));
+    run_wait_idle(app.Context());
+    const RunOutcome outcome = run_last_outcome();
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    EXPECT_NEAR(app.Context()->axes[0].position, 0.02, 1e-6);  // the first program's last move never ran
+    EXPECT_EQ(fs::path(app.Context()->program->Path()).filename(), "SECOND.NC");
+    app.ExitInstance();
+}
+
+TEST_F(ProgramDocumentsTest, TheMessageBarTakesItsColoursFromTheProfile) {
+    CWVDR32App& first = StartedApp();
+    const std::string profile = first.ProfilePath();
+    ASSERT_NE(first.MainFrame()->MessageBar(), nullptr);
+    EXPECT_EQ(first.MainFrame()->MessageBar()->MessageButton()->BackColour(), CBtnMessage::FromColorRef(15332343));
+    first.ExitInstance();
+    DestroyApps();
+    platform::app_exit_event().reset();
+
+    // Blue text on white for every scheme; a scheme of three numbers keeps the defaults.
+    platform::ProfileFile(profile).WriteString("Display", "MsgBackColors", "16777215,16777215,16777215,16777215");
+    platform::ProfileFile(profile).WriteString("Display", "MsgForeColors", "16711680,16711680,16711680");
+    CWVDR32App& again = StartedApp();
+    const CBtnMessage* button = again.MainFrame()->MessageBar()->MessageButton();
+    EXPECT_EQ(button->BackColour(), QColor(255, 255, 255));
+    EXPECT_EQ(button->TextColour(), CBtnMessage::FromColorRef(0));
+    again.ExitInstance();
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,123 @@
+// The moves of one hole, one step per call. Blocks emitted in one call run
+// in the reverse order of their emission, so a step that makes several
+// moves emits the last one first.
+#include "control/kernel/interp/canned_cycles.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/exec/lookahead.h"
+
+namespace {
+
+const CannedCycleState& levels(ExecEngine* engine) { return engine->interp->cycle; }
+
+double return_level(ExecEngine* engine, const CannedCycleData& c) {
+    return c.returnInitial ? levels(engine).initialLevel : levels(engine).rLevel;
+}
+
+void rapid(ExecEngine* engine, double target) { cycle_emit_z(engine, CMD_RAPID, target, 0); }
+void feed(ExecEngine* engine, double target, double rate) { cycle_emit_z(engine, CMD_FEED_MOVE, target, rate); }
+
+void dwell(ExecEngine* engine) { exec_add_command(engine, block_new_dwell(levels(engine).dwell)); }
+
+bool dwells_at_bottom(int32_t kind) { return kind == CYCLE_DRILL_DWELL || kind == CYCLE_BORE_DWELL; }
+bool feeds_out(int32_t kind) {
+    return kind == CYCLE_FEED_OUT || kind == CYCLE_FEED_OUT_FAST || kind == CYCLE_BORE_DWELL;
+}
+double out_feed(const CannedCycleData& c) {
+    return c.kind == CYCLE_FEED_OUT_FAST ? c.feed * kFastFeedOutFactor : c.feed;
+}
+
+}  // namespace
+
+int32_t cycle_step_drill(CommandBlock* cycle, ExecEngine* engine) {
+    CannedCycleData& c = cycle->cycle;
+    const CannedCycleState& s = levels(engine);
+    switch (c.holeStep) {
+        case 0: rapid(engine, s.rLevel); c.holeStep = 1; break;
+        case 1: feed(engine, s.bottom, c.feed); c.holeStep = 2; break;
+        case 2:
+            if (feeds_out(c.kind)) {
+                feed(engine, s.rLevel, out_feed(c));
+                c.holeStep = c.returnInitial ? 3 : -1;
+            } else {
+                rapid(engine, return_level(engine, c));
+                c.holeStep = -1;
+            }
+            if (dwells_at_bottom(c.kind)) dwell(engine);
+            break;
+        default: rapid(engine, s.initialLevel); c.holeStep = -1; break;
+    }
+    return 1;
+}
+
+int32_t cycle_step_peck(CommandBlock* cycle, ExecEngine* engine) {
+    CannedCycleData& c = cycle->cycle;
+    const CannedCycleState& s = levels(engine);
+    switch (c.holeStep) {
+        case 0:
+            rapid(engine, s.rLevel);
+            if (c.counter == 0) {
+                c.counter = 1;
+                c.holeStep = 2;
+            } else {
+                c.holeStep = 1;
+            }
+            break;
+        case 1:
+            rapid(engine, s.rLevel - (c.counter - 1) * s.peck + kPeckClearance);
+            c.holeStep = 2;
+            break;
+        case 2: {
+            const double target = s.rLevel - c.counter * s.peck;
+            ++c.counter;
+            if (s.bottom + geo_tolerance() < target) {
+                feed(engine, target, c.feed);
+                c.holeStep = 0;
+            } else {
+                feed(engine, s.bottom, c.feed);
+                c.holeStep = 3;
+            }
+            break;
+        }
+        default:
+            rapid(engine, return_level(engine, c));
+            c.counter = 0;  // the next hole pecks from the top again
+            c.holeStep = -1;
+            break;
+    }
+    return 1;
+}
+
+int32_t cycle_step_bore_spindle_stop(CommandBlock* cycle, ExecEngine* engine) {
+    CannedCycleData& c = cycle->cycle;
+    InterpreterContext* interp = engine->interp;
+    const CannedCycleState& s = interp->cycle;
+    switch (c.holeStep) {
+        case 0:
+            c.counter = interp->spindleDirection;
+            rapid(engine, s.rLevel);
+            c.holeStep = 1;
+            break;
+        case 1: feed(engine, s.bottom, c.feed); c.holeStep = 2; break;
+        case 2:
+            if (c.counter != 0) {
+                exec_add_command(engine, block_new_spindle(0));
+                interp->spindleDirection = 0;
+            }
+            c.holeStep = 3;
+            break;
+        default:
+            // Emitted last first: wait, retract, then the spindle again.
+            if (c.counter != 0) {
+                exec_add_command(engine, block_new_spindle(c.counter));
+                interp->spindleDirection = c.counter;
+            }
+            rapid(engine, return_level(engine, c));
+            if (s.words & CYCLE_P_SET) dwell(engine);
+            else exec_add_command(engine, block_alloc(CMD_PAUSE));
+            c.holeStep = -1;
+            break;
+    }
+    return 1;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Arcs: every arc the interpreter makes is validated here before it enters
+// the PARSE buffer (radii compared, a small mismatch repaired, sweep and
+// angular step computed, full circles split into halves, helical arcs marked
+// for chords), and at the transform stage a marked arc becomes a sequence
+// that emits it as chords, one feed move per step and per call.
+
+#include <cstdint>
+
+#include "control/kernel/core/block_list.h"
+#include "control/kernel/core/command_records.h"
+
+struct ExecEngine;
+
+// Appends the arc (or its two halves), a warning when the radii differ too
+// much, and a closing line when its end had to be moved. 0, or 1024 when a
+// block could not be made. The arc is always taken over.
+int32_t arc_validate(BlockList* out, CommandBlock* arc, bool maySplit);
+// Step, sweep and centre form of an arc made by cutter compensation.
+void arc_prepare_steps(CommandBlock* arc);
+
+// An unmarked arc unchanged; a marked one replaced by its chord sequence.
+CommandBlock* transform_arc(ExecEngine* engine, CommandBlock* arc);
+
+struct ArcSegState {
+    CommandBlock* arc = nullptr;  // owned
+    double centre[2] = {};        // in the plane, absolute
+    double radius[2] = {};        // centre to the current point
+    int first = 0, second = 1;    // the plane's axes
+    uint8_t helicalAxes = 0;
+    uint8_t chordMask = 0;        // plane axes and helical axes
+    int32_t remaining = 0;        // chords still to emit
+    double cosine = 1, sine = 0;  // of the step
+    double increment[4] = {};     // per chord, helical axes
+    Point4 previous{};            // where the next chord starts
+};
+
+// The arc has a sweep and a step to cut it by.
+bool arc_seg_cuttable(const ArcData& arc);
+// Null when the arc has no sweep to cut or memory runs out.
+ArcSegState* arc_seg_state_new(CommandBlock* arc);
+// The state of a cuttable arc at its start, in place; the state does not
+// free the arc.
+void arc_seg_state_init(ArcSegState& state, CommandBlock* arc);
+// Frees the state and the arc it holds.
+void arc_seg_state_free(ArcSegState* state);
+// Turns the radius on by one step: the next chord ends at centre + radius.
+inline void arc_seg_turn(ArcSegState* s) {
+    const double x = s->radius[0], y = s->radius[1];
+    s->radius[0] = x * s->cosine - y * s->sine;
+    s->radius[1] = x * s->sine + y * s->cosine;
+}
+
+// The end of the next chord (the arc's end for the last one); false when it
+// was the last. Inline: an estimate walks every chord of every arc.
+inline bool arc_seg_next_chord(ArcSegState* s, AxisPoint& end) {
+    const ArcData& a = s->arc->arc;
+    end = a.end;
+    end.mask = s->chordMask;
+    if (--s->remaining <= 0) return false;  // the last chord ends exactly on the end point
+    arc_seg_turn(s);
+    end.v[s->first] = s->centre[0] + s->radius[0];
+    end.v[s->second] = s->centre[1] + s->radius[1];
+    if (s->helicalAxes)
+        for (int k = 0; k < 4; ++k)
+            if (s->helicalAxes & (1u << k)) end.v[k] = a.end.v[k] - s->remaining * s->increment[k];
+    return true;
+}
+// The axes besides the plane's that an arc's chords climb along: given, and
+// moving farther than the smallest distance.
+uint8_t arc_seg_helical_axes(const ArcData& arc);
+// A marked arc whose chords an estimate (`estimating`), or a verify run that
+// draws nothing, can take at its start instead of queueing them: only plane and linear axes
+// move, and its chords can be cut.
+bool arc_chords_countable(const ExecEngine* engine, CommandBlock* arc);
+// The chord generator: one chord per call; a null engine frees the state.
+int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence);

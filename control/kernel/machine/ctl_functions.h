@@ -1,0 +1,138 @@
+#pragma once
+// The generic controller functions: every part of the program changes the
+// machine through these and never calls a back-end's operation itself. Each
+// works on the context alone or calls one operation slot, supplying the
+// documented default when the slot is null. A result of 1 means success.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "control/kernel/core/control_context.h"
+
+// ---- start-up, shut-down, persistence ----------------------------------
+int ctl_init(ControlContext* ctx, int controllerType);
+int ctl_shutdown(ControlContext* ctx);
+int ctl_persist(ControlContext* ctx, int save);
+void ctl_save_macro_vars(ControlContext* ctx);
+void ctl_load_macro_vars(ControlContext* ctx);
+// The "MoveBufferSize" rule: 256 or less gives 256, 32768 or more 32768.
+int ctl_clamp_move_buffer_size(int size);
+
+// The two locks of this layer: around reading positions from the back-end
+// and around polling its status. The simulation keeps its clock and axis
+// motion under the position lock as well.
+std::recursive_mutex& ctl_position_lock();
+std::recursive_mutex& ctl_status_lock();
+
+// ---- run flags, state and checks -----------------------------------------
+uint32_t ctl_set_run_flags(ControlContext* ctx, uint32_t mask, int on);
+uint32_t ctl_replace_run_flags(ControlContext* ctx, uint32_t flags);
+void ctl_set_state_flags(ControlContext* ctx, uint32_t mask, int on);
+int ctl_set_option_flags(ControlContext* ctx, uint32_t mask, int on);
+int ctl_set_overrides_enabled(ControlContext* ctx, int on);
+int ctl_set_homed(ControlContext* ctx, int on);
+int ctl_refresh_homed(ControlContext* ctx);
+int ctl_require_homed(ControlContext* ctx);
+int ctl_check_comm(ControlContext* ctx);
+int ctl_comm_check_due(ControlContext* ctx);
+int ctl_fault_text(ControlContext* ctx, std::string& text);
+int ctl_handle_stop(ControlContext* ctx);
+
+// ---- motion and positions --------------------------------------------------
+int ctl_stop_motion(ControlContext* ctx);
+int ctl_end_stop(ControlContext* ctx);
+int ctl_abort(ControlContext* ctx);
+int ctl_enable_drives(ControlContext* ctx, int on);
+void ctl_note_stop_position(ControlContext* ctx);
+uint8_t ctl_filter_limited_axes(ControlContext* ctx, uint8_t mask, uint8_t directions);
+int ctl_jog(ControlContext* ctx, uint8_t mask, uint8_t directions);
+uint8_t ctl_moving_axes(ControlContext* ctx, uint8_t mask);
+int ctl_apply_jog_settings(ControlContext* ctx);
+int ctl_move_to(ControlContext* ctx, const double target[4], double feed);
+int ctl_update_positions(ControlContext* ctx);
+int ctl_set_position(ControlContext* ctx, const double values[4]);
+void ctl_set_position_shift(ControlContext* ctx, const double* shift);
+void ctl_refresh_tool_offset(ControlContext* ctx);
+void ctl_sync_interp_position(ControlContext* ctx);
+int ctl_positions_within(ControlContext* ctx, const double* a, const double* b, double tolerance);
+void ctl_publish_positions(ControlContext* ctx, uint32_t mask);
+void ctl_publish_positions_if_changed(ControlContext* ctx);
+void ctl_publish_state(ControlContext* ctx);
+void ctl_publish_work_offsets(ControlContext* ctx);
+int ctl_set_units(ControlContext* ctx, int metric);
+void ctl_enter_jog_mode(ControlContext* ctx);
+int ctl_leave_jog_mode(ControlContext* ctx);
+void ctl_set_jog_override(ControlContext* ctx, double percent);
+void ctl_set_feed_override(ControlContext* ctx, double factor);
+void ctl_set_spindle_override(ControlContext* ctx, double factor);
+void ctl_set_backlash(ControlContext* ctx, const double distances[4], double feed);
+int ctl_start_position_hook(ControlContext* ctx, int32_t* line);
+
+// ---- inputs, outputs and functions -------------------------------------------
+int ctl_read_inputs(ControlContext* ctx);
+int ctl_read_outputs(ControlContext* ctx);
+int ctl_poll_status(ControlContext* ctx);
+void ctl_clear_limit_masks(ControlContext* ctx);
+int ctl_poll(ControlContext* ctx);
+bool ctl_input_on(const ControlContext* ctx, int n);
+bool ctl_output_is_on(const ControlContext* ctx, int n);
+bool ctl_function_valid(const ControlContext* ctx, int n);
+bool ctl_function_allowed(ControlContext* ctx, int n);
+int ctl_set_output(ControlContext* ctx, int n, int on);
+int ctl_set_outputs_from(ControlContext* ctx, const BitSet512& set);
+int ctl_set_outputs(ControlContext* ctx, const BitSet512& set);
+int ctl_outputs_off(ControlContext* ctx);
+int ctl_end_outputs(ControlContext* ctx);
+void ctl_reset_aux_outputs(ControlContext* ctx);
+int ctl_input_map(const ControlContext* ctx, int i);
+int ctl_output_map(const ControlContext* ctx, int i);
+int ctl_count_mapped_inputs(const ControlContext* ctx);
+int ctl_count_mapped_outputs(const ControlContext* ctx);
+std::string ctl_input_name(const ControlContext* ctx, int n);
+std::string ctl_output_name(const ControlContext* ctx, int n);
+std::string ctl_input_state_text(const ControlContext* ctx, int n, int on);
+std::string ctl_output_state_text(const ControlContext* ctx, int n, int on);
+// The default texts "Output", "Input", "ON", "OFF", translated once.
+void ctl_load_default_texts();
+
+// ---- spindle -----------------------------------------------------------------
+int ctl_set_spindle_speed(ControlContext* ctx, double rpm);
+void ctl_note_spindle_stop(ControlContext* ctx);
+int ctl_wait_spindle_start(ControlContext* ctx);
+int ctl_spindle_enabled(ControlContext* ctx);
+int ctl_set_spindle_mode(ControlContext* ctx, uint32_t mode);
+uint32_t ctl_get_spindle_mode(ControlContext* ctx);
+int ctl_read_spindle_angle(ControlContext* ctx, double* angle);
+int ctl_orient_spindle(ControlContext* ctx, double angle, double speed);
+int ctl_home_spindle(ControlContext* ctx);
+int ctl_spindle_dialog(ControlContext* ctx);
+void ctl_spindle_tracker_tick(ControlContext* ctx);
+std::string ctl_spindle_diag_code(ControlContext* ctx);
+
+// ---- tools and tool changer --------------------------------------------------
+bool ctl_tool_valid(ControlContext* ctx, int tool);
+int ctl_tool_count(ControlContext* ctx);
+int ctl_tool_station(ControlContext* ctx, int tool);
+double ctl_tool_length(ControlContext* ctx, int tool);
+void ctl_tool_length_point(ControlContext* ctx, int tool, double out[4]);
+double ctl_tool_diameter(ControlContext* ctx, int tool);
+double ctl_tool_diameter_offset(ControlContext* ctx, int tool);
+CATC* ctl_create_atc(ControlContext* ctx);
+
+// ---- tables, actions and small services -----------------------------------------
+int ctl_add_action(ControlContext* ctx, int32_t group, int32_t code, ActionFunction function);
+CommandHandler ctl_get_handler(ControlContext* ctx, int type);
+int ctl_set_handler(ControlContext* ctx, int type, CommandHandler handler);
+int ctl_set_transform(ControlContext* ctx, int type, TransformHandler transform);
+int ctl_show_controller_info(ControlContext* ctx, int query);
+int ctl_tool_length_axes();
+int text_differs(const char* a, const char* b);
+// "G54".."G59" for 0..5, then "U01", "U02" ...
+std::string ctl_coord_system_name(int index);
+// The lines a reference-point check or set runs (each ending in "\r\n").
+std::vector<std::string> ctl_reference_point_lines(int set, int quick);
+int ctl_reference_point(ControlContext* ctx, int set, int quick);
+// Runs NC lines as an MDI run with the tool changer in its direct mode.
+int ctl_run_direct_lines(ControlContext* ctx, const std::vector<std::string>& lines);

@@ -1,0 +1,271 @@
+// The run-time estimate: the program runs as a verify run through handlers
+// that add up the time and distance of every move.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+#include "control/kernel/interp/arc_segments.h"
+#include "control/kernel/core/command_records.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/core/geometry.h"
+#include "control/kernel/exec/handler_support.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/core/number_text.h"
+#include "control/kernel/parse/program_text.h"
+#include "control/kernel/run/run_control.h"
+#include "control/kernel/run/run_document.h"
+#include "control/kernel/run/run_host.h"
+#include "control/kernel/core/support_utils.h"
+
+struct RunEstimate {
+    double distance = 0;  // length units
+    double time = 0;      // minutes
+    TransformHandler savedReferenceTransform = nullptr;
+    CommandHandler* savedHandlers = nullptr;
+    int32_t lineCount = 1;
+    CommandHandler table[COMMAND_TYPE_COUNT] = {};
+    // The default handler of line marks, taken with the other defaults when
+    // the table is built, so that every message of a mark needs no lookup.
+    CommandHandler lineDefault = nullptr;
+};
+
+namespace {
+
+// Every move costs a little more than its length at its feed.
+constexpr double kMinutesPerMove = 0.0000943333333;
+constexpr int kProgressEveryLines = 5;
+constexpr const char* kEstimating = "Estimating Runtime...";
+constexpr const char* kEstimatingFor = "Estimating Runtime for '%s'";
+constexpr const char* kEstimatedTime = "Estimated Time (HH:MM:SS): %02d:%02d:%02d";
+constexpr const char* kEstimatedDistance = "Estimated Distance (%s): %g";
+
+RunEstimate g_estimate;
+std::mutex g_textLock;
+std::string g_lastText;
+
+// Types that still act as they do in a run; all others are skipped.
+constexpr uint32_t kDefaultTypes[] = {CMD_END, CMD_SET_POSITION, CMD_GOTO, CMD_SUB_CALL, CMD_SUB_RETURN,
+                                      CMD_SET_WORK_SYSTEM, CMD_SET_UNITS, CMD_LENGTH_COMP_PLUS,
+                                      CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL, CMD_ERROR, CMD_ERROR_LIST,
+                                      CMD_WAIT_DONE, CMD_BARRIER};
+constexpr uint32_t kTimedTypes[] = {CMD_FEED_MOVE, CMD_RAPID, CMD_ARC_CW, CMD_ARC_CCW, CMD_DWELL,
+                                    CMD_REFERENCE_RETURN, 33, 34};
+
+void build_table(RunEstimate& e) {
+    CommandHandler* defaults = handler_table_copy();
+    for (CommandHandler& h : e.table) h = nullptr;
+    if (defaults)
+        for (uint32_t type : kDefaultTypes) e.table[type] = defaults[type];
+    e.lineDefault = defaults ? defaults[CMD_LINE] : nullptr;
+    delete[] defaults;
+    for (uint32_t type : kTimedTypes) e.table[type] = est_move_handler;
+    e.table[CMD_LINE] = est_progress_handler;
+}
+
+std::string format_text(const char* format, auto... values) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, kernel_services().translate(format).c_str(), values...);
+    return buffer;
+}
+
+// The distance as a person reads it: the translated text's "%g" takes the
+// number's readable form.
+std::string distance_text(ControlContext* ctx, double distance) {
+    std::string format = kernel_services().translate(kEstimatedDistance);
+    const std::size_t number = format.find("%g");
+    if (number != std::string::npos) format.replace(number, 2, "%s");
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format.c_str(), get_units_suffix(ctx).c_str(),
+                  readable_number(distance).c_str());
+    return buffer;
+}
+
+std::string result_text(ControlContext* ctx, const RunEstimate& e) {
+    const long seconds = static_cast<long>(e.time * 60.0);
+    const int hours = static_cast<int>(seconds / 3600), minutes = static_cast<int>(seconds / 60 % 60);
+    const double distance = ctx->metric ? e.distance * 25.4 : e.distance;
+    return format_text(kEstimatedTime, hours, minutes, static_cast<int>(seconds % 60)) + "\n" +
+           distance_text(ctx, distance);
+}
+
+bool stopped_abnormally(const ControlContext* ctx) {
+    return ctx->stopCode != STOP_NONE && ctx->stopCode != STOP_NORMAL;
+}
+
+void add_move(double minutes, double distance) {
+    if (minutes == 0) return;
+    g_estimate.time += minutes + kMinutesPerMove;
+    g_estimate.distance += distance;
+}
+
+// The chords of an arc that does not climb move its two plane axes alone:
+// only those are followed, with the numbers the general walk below uses, in
+// the same order (the plane axes summed in axis order, as block_length sums,
+// and the totals added to chord by chord). The walk works on copies held in
+// registers and stores the totals once.
+void add_plane_chords(const ArcSegState& state, const bool trimmed[2], double feed, double tolerance) {
+    ArcSegState s = state;
+    const double lastU = s.arc->arc.end.v[s.first], lastV = s.arc->arc.end.v[s.second];
+    const bool firstAxisFirst = s.first < s.second;
+    // A change below its limit is trimmed: an axis that is not trimmed gets a
+    // limit no change is below.
+    const double limitA = trimmed[firstAxisFirst ? 0 : 1] ? kStandStillDistance : -1.0;
+    const double limitB = trimmed[firstAxisFirst ? 1 : 0] ? kStandStillDistance : -1.0;
+    double u0 = s.previous[s.first], v0 = s.previous[s.second];
+    double time = g_estimate.time, distance = g_estimate.distance;
+    for (bool more = true; more;) {
+        more = --s.remaining > 0;
+        double u = lastU, v = lastV;
+        if (more) {
+            arc_seg_turn(&s);
+            u = s.centre[0] + s.radius[0];
+            v = s.centre[1] + s.radius[1];
+        }
+        double changeA = u - u0, changeB = v - v0;  // then put in axis order
+        if (!firstAxisFirst) std::swap(changeA, changeB);
+        u0 = u;
+        v0 = v;
+        double sum = 0.0;
+        if (!(std::fabs(changeA) < limitA)) sum += changeA * changeA;
+        if (!(std::fabs(changeB) < limitB)) sum += changeB * changeB;
+        const double length = std::sqrt(sum);
+        if (length <= tolerance || !(feed > 0.0)) continue;
+        const double minutes = length / feed;
+        if (minutes == 0) continue;  // as add_move
+        time += minutes + kMinutesPerMove;
+        distance += length;
+    }
+    g_estimate.time = time;
+    g_estimate.distance = distance;
+}
+
+// Every chord of a marked arc counts as the move it would have been: trimmed
+// as the look-ahead trims a chord and timed as block_time times it, with the
+// same numbers added in the same order.
+void add_chords(ControlContext* ctx, CommandBlock* arc) {
+    if (!arc_seg_cuttable(arc->arc)) return;
+    ArcSegState state;
+    arc_seg_state_init(state, arc);
+    const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
+    const int trimmedAxes = interp ? std::min(interp->axisCount, 4) : 0;
+    const double feed = arc->arc.feed;
+    const double tolerance = geo_tolerance();
+    if (state.chordMask == ((1u << state.first) | (1u << state.second))) {
+        const bool trimmed[2] = {state.first < trimmedAxes, state.second < trimmedAxes};
+        add_plane_chords(state, trimmed, feed, tolerance);
+        return;
+    }
+    const MovedAxes moved = moved_axes(state.chordMask, trimmedAxes);
+    AxisPoint end{};
+    for (bool more = true; more;) {
+        more = arc_seg_next_chord(&state, end);
+        const double length = trimmed_move_length(moved, state.previous, end.v);
+        state.previous = end.v;
+        if (!(length <= tolerance) && feed > 0.0) add_move(length / feed, length);
+    }
+}
+
+}  // namespace
+
+int32_t est_move_handler(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD) {
+        const auto* block = static_cast<const CommandBlock*>(second);
+        if (block && (block->type == CMD_FEED_MOVE || block->type == CMD_RAPID))
+            return handler_default(first, second, message);
+        return 1;
+    }
+    if (message != HM_START) return 1;
+    auto* ctx = static_cast<ControlContext*>(first);
+    const auto* node = static_cast<const QueueNode*>(second);
+    if (!ctx || !node || !node->block) return 1;
+    const CommandBlock* block = node->block;
+    if ((block->type == CMD_ARC_CW || block->type == CMD_ARC_CCW) && block->arc.pathMode) {
+        add_chords(ctx, node->block);
+        return 1;
+    }
+    double distance = 0;
+    const double minutes = block_time(block, ctx->rapidFeed, &distance);
+    add_move(minutes, distance);
+    return 1;
+}
+
+int32_t est_progress_handler(void* first, void* second, int32_t message) {
+    if (message == HM_START) {
+        auto* ctx = static_cast<ControlContext*>(first);
+        const auto* node = static_cast<const QueueNode*>(second);
+        const int32_t line = node && node->block ? node->block->lineText.data[0] : 0;
+        if (line % kProgressEveryLines == 0) {
+            const int32_t count = g_estimate.lineCount > 0 ? g_estimate.lineCount : 1;
+            run_host().ProgressUpdate(static_cast<int>(std::lround(line * 100.0 / count)));
+        }
+        if (ctx && run_host().ProgressShown() && run_host().ProgressCancelled()) ctx->stopCode = STOP_OPERATOR;
+    }
+    return handler_call_for_block(g_estimate.lineDefault, first, second, message);
+}
+
+void run_estimate_begin(ControlContext* ctx) {
+    ctl_set_run_flags(ctx, RUN_VERIFY, 1);
+    ctl_set_run_flags(ctx, RUN_OPTIONAL_STOP | RUN_OPTIONAL_SKIP | RUN_SINGLE_STEP, 0);
+    ctl_set_run_flags(ctx, RUN_MDI, 1);
+    ctx->estimate = &g_estimate;
+    ctx->startLine = 0;
+    ctx->estimating = 1;
+    g_estimate.distance = 0;
+    g_estimate.time = 0;
+    build_table(g_estimate);
+    g_estimate.savedHandlers = ctx->handlers;
+    ctx->handlers = g_estimate.table;
+    g_estimate.savedReferenceTransform = ctx->transforms ? ctx->transforms[CMD_REFERENCE_RETURN] : nullptr;
+    if (ctx->transforms) ctx->transforms[CMD_REFERENCE_RETURN] = nullptr;
+    g_estimate.lineCount = program_text_line_count(ctx->program);
+    run_host().ProgressBegin(kernel_services().translate(kEstimating), true);
+}
+
+int run_estimate_end(ControlContext* ctx, std::string& text) {
+    ctl_set_run_flags(ctx, RUN_VERIFY | RUN_MDI, 0);
+    ctx->estimating = 0;
+    if (ctx->handlers == g_estimate.table) ctx->handlers = g_estimate.savedHandlers;
+    if (ctx->transforms) ctx->transforms[CMD_REFERENCE_RETURN] = g_estimate.savedReferenceTransform;
+    ctx->estimate = nullptr;
+    run_host().ProgressEnd();
+    if (stopped_abnormally(ctx)) return 0;
+    text = result_text(ctx, g_estimate);
+    return 1;
+}
+
+void run_estimate(ControlContext* ctx, RunDocument* document) {
+    if (!document || document->IsRunning() || ctx->HasRunFlags(RUN_RUNNING)) return;
+    document->SetRunning(true);
+    ctl_set_run_flags(ctx, RUN_MDI, 1);
+    run_estimate_begin(ctx);
+    run_host().SetMessageBarText(run_text_with_path(kEstimatingFor, document->PathName()));
+    if (!run_start(ctx, run_estimate_finished, document)) run_estimate_finished(ctx, 1, document);
+}
+
+void run_estimate_finished(ControlContext* ctx, int, void* data) {
+    auto* document = static_cast<RunDocument*>(data);
+    std::string text;
+    if (run_estimate_end(ctx, text)) {
+        {
+            std::lock_guard guard(g_textLock);
+            g_lastText = text;
+        }
+        kernel_services().messageBox(text, false);
+    }
+    ctl_set_run_flags(ctx, RUN_MDI, 0);
+    run_host().SetMessageBarText("");
+    if (document) {
+        document->SetRunning(false);
+        if (stopped_abnormally(ctx)) document->GotoLine(ctx->line, ctx->errorColumn - 1);
+    }
+    ctx->stopCode = STOP_NONE;
+}
+
+std::string run_last_estimate() {
+    std::lock_guard guard(g_textLock);
+    return g_lastText;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The machine ncrun runs on: the configuration folder's offline layers
+// (MachineSim.ini over MachineSim.cfg, else Machine.ini over Machine.cfg)
+// and its code table, on the simulation; with the controller, the machine's
+// own layers on the back-end its "ControllerType" names. Nothing is ever
+// written back.
+
+#include <memory>
+#include <string>
+
+#include "control/kernel/machine/control.h"
+
+class NcrunMachine {
+public:
+    NcrunMachine() = default;
+    ~NcrunMachine();
+    NcrunMachine(const NcrunMachine&) = delete;
+    NcrunMachine& operator=(const NcrunMachine&) = delete;
+
+    // Reads the folder's configuration (`controller`: the machine's own
+    // layers first). False with a message naming the folder when it holds
+    // no usable machine configuration.
+    bool Prepare(const std::string& folder, bool controller, std::string& error);
+    // The back-end to start: the configured ControllerType with the
+    // controller, else the simulation.
+    int ControllerType() const;
+    // Starts the controller of that type.
+    bool Start(int controllerType, std::string& error);
+    ControlContext* Context() { return control_ ? control_->Context() : nullptr; }
+
+private:
+    std::unique_ptr<CControl> control_;
+    std::string folder_;
+    bool controller_ = false;
+    bool started_ = false;
+};
