@@ -2,9 +2,10 @@
 // function number derived from the controller's raw bits through the maps.
 #include "control/backends/networked/device/csiegctl.h"
 
+#include "control/backends/shared/input_code.h"
+
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
-#include "control/kernel/machine/keyboard_state.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 
@@ -68,36 +69,15 @@ CSiegCtl::ChangerHook CSiegCtl::ReplaceChangerHook(ChangerHook hook) {
 
 int32_t CSiegCtl::InputValue(int32_t code, int function) {
     if (code >= 1 && code <= 64) return raw_bit(rawInputs_, code - 1) ? 1 : 0;
-    if (code == -1) return 1;
-    if (code < 65536) return 0;
-    const int op = code >> 16;
-    const int key = code & 0xFF;
-    const int second = (code >> 8) & 0xFF;
-    const bool a = inputs_.Test(key), b = inputs_.Test(second);
-    switch (op) {
-        case 1: return a && b;
-        case 2: return a || b;
-        case 3: return a != b;
-        case 4: return a && !b;
-        case 5: return a || !b;
-        case 6: return a == b;
-        case 8: return inputs_.Test(code & 0xFFFF);
-        case 9: return !inputs_.Test(code & 0xFFFF);
-        case 10: return outputs_.Test(code & 0xFFFF);
-        case 11: return !outputs_.Test(code & 0xFFFF);
-        case 12:
-        case 13: {
-            const bool value = op == 12 ? a : !a;
-            if (inputs_.Test(function) != value && wrapper_) {
-                const int32_t entry = config_.outMap[second];
-                if (entry >= 1 && entry <= 32) wrapper_->SetOutput(entry - 1, value);
-                outputs_.Set(second, value);
-            }
-            return value;
-        }
-        case 14: return keyboard_key_down(key) ? 1 : 0;  // this application's key state, not the desktop's
-        default: return 0;
-    }
+    // A followed output is written straight to the controller: the input
+    // pass holds the input lock that SetOutput would take.
+    const auto follow = [this](int out, bool on) {
+        if (!wrapper_) return;
+        const int32_t entry = config_.outMap[out];
+        if (entry >= 1 && entry <= 32) wrapper_->SetOutput(entry - 1, on);
+        outputs_.Set(out, on);
+    };
+    return input_code_value(code, function, {inputs_, outputs_}, OutputOperand::FirstByte, follow) ? 1 : 0;
 }
 
 void CSiegCtl::DeriveInputs() {

@@ -3,7 +3,7 @@
 // on the machine (spindle stopping, lock releasing, air pressure) end after
 // 5000 ms with a back-end fault; the wait for the operator to close the
 // door lasts until the door locks or the run is stopped.
-#include "control/backends/nextmove/backend/nm_manual_change.h"
+#include "control/backends/nextmove/backend/nm_door_commands.h"
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_door_io.h"

@@ -1,7 +1,7 @@
 // The handler and transform tables of a NextMove run: copies of the
 // kernel's defaults with the types that reach the card patched in.
 #include "control/backends/nextmove/backend/nm_handlers.h"
-#include "control/backends/nextmove/backend/nm_manual_change.h"
+#include "control/backends/shared/manual_tool_change.h"
 #include "control/backends/nextmove/backend/nm_measure_tool.h"
 #include "control/backends/nextmove/backend/nm_probe.h"
 #include "control/backends/nextmove/backend/nm_reference.h"
@@ -30,7 +30,7 @@ void nm_install_handlers(ControlContext* ctx) {
     ctl_set_handler(ctx, CMD_SPINDLE_AXIS_MOVE, nm_handle_sync_move);
     ctl_set_handler(ctx, CMD_SKIP_MOVE, nm_handle_skip_move);
     ctl_set_transform(ctx, CMD_REFERENCE_RETURN, nm_reference_transform);
-    ctl_set_handler(ctx, CMD_TOOL_CHANGE, nm_manual_tool_change);
+    ctl_set_handler(ctx, CMD_TOOL_CHANGE, hw_manual_tool_change);
     ctl_set_handler(ctx, CMD_AUX_MOVE, nm_handle_probe_move);
     ctl_set_transform(ctx, CMD_AUX_MOVE, nullptr);
     KernelServices& services = kernel_services();

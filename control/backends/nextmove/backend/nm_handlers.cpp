@@ -2,7 +2,7 @@
 // nodes and put entries on the device's queue, so outputs, spindle
 // commands and line marks stay in step with the motion on the card.
 #include "control/backends/nextmove/backend/nm_handlers.h"
-#include "control/backends/nextmove/backend/nm_manual_change.h"
+#include "control/backends/nextmove/backend/nm_door_commands.h"
 
 #include <cmath>
 

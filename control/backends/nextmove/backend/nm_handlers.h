@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "control/backends/nextmove/backend/nm_backend.h"
+#include "control/backends/shared/sequence_steps.h"
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/exec/lookahead.h"
 
@@ -26,10 +27,6 @@ int32_t nm_handle_spindle_orient(void* first, void* second, int32_t message);
 int32_t nm_handle_spindle_mode(void* first, void* second, int32_t message);
 int32_t nm_handle_spindle_sync(void* first, void* second, int32_t message);
 int32_t nm_handle_sync_move(void* first, void* second, int32_t message);
-
-// The transform of CMD_SPINDLE while spindle commands are enabled: a start
-// becomes the spindle start sequence.
-CommandBlock* nm_spindle_transform(ExecEngine* engine, CommandBlock* block);
 
 // The HM_POLL and HM_STOP answers every motion-like handler shares.
 int32_t nm_poll_step(ControlContext* ctx);
@@ -67,25 +64,6 @@ void nm_contour_test(ControlContext* ctx, NMBackendRecord& record, const Command
 // The feed after the minimum execution time: no line runs faster than
 // MinExecTime (feed moves 1.5 times that).
 double nm_limit_feed(double length, double feed, bool feed_move, double min_exec_minutes);
-
-// Runs a sequence's steps from `step` up to `end`: `act` gives a step's
-// command (or null when the step has nothing to do; it may move `step`).
-// The first command is added to the engine and the call ends; past `end`
-// the sequence ends (step -1).
-template <typename Act>
-int32_t nm_emit_next_step(ExecEngine* engine, int32_t& step, int32_t end, Act act) {
-    while (step >= 0 && step <= end) {
-        int32_t at = step;
-        CommandBlock* block = act(at);
-        step = at + 1;
-        if (block) {
-            exec_add_command(engine, block);
-            return 1;
-        }
-    }
-    step = -1;
-    return 1;
-}
 
 // The message in a node's back-end storage.
 NMMotionMessage* nm_message_of(QueueNode* node);

@@ -281,7 +281,7 @@ int32_t nm_measure_tool_sequence(ExecEngine* engine, CommandBlock* sequence) {
         return 1;
     }
     if (!s) return 1;
-    return nm_emit_next_step(engine, sequence->sequence.step, 40, [&](int32_t& at) { return act(engine, *s, at); });
+    return hw_emit_next_step(engine, sequence->sequence.step, 40, [&](int32_t& at) { return act(engine, *s, at); });
 }
 
 int32_t nm_handle_measure_move(void* first, void* second, int32_t message) {

@@ -3,6 +3,8 @@
 #include "control/backends/nextmove/backend/nm_atc4_station.h"
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/backends/shared/spindle_start.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/command_transforms.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
@@ -71,7 +73,7 @@ int nm_ctl_begin_run(ControlContext* ctx) {
         if (!nm_reset_spindle_fault(ctx)) return 0;
         nm_probe_warning(ctx);
     }
-    ctl_set_transform(ctx, CMD_SPINDLE, ctl_spindle_enabled(ctx) ? nm_spindle_transform : transform_discard);
+    ctl_set_transform(ctx, CMD_SPINDLE, ctl_spindle_enabled(ctx) ? hw_spindle_start_transform : transform_discard);
     device->SetModeFlag(NM_MODE_RUN, true);
     device->SetAxesInMotion(0);
     record->followingAxes = 0;

@@ -116,7 +116,7 @@ int32_t NmRigidTapper::TapStep(CommandBlock* cycle, ExecEngine* engine) {
     }
     InterpreterContext* in = engine->interp;
     TapState& s = state_;
-    return nm_emit_next_step(engine, step, kLastStep, [&](int32_t& at) -> CommandBlock* {
+    return hw_emit_next_step(engine, step, kLastStep, [&](int32_t& at) -> CommandBlock* {
         switch (at) {
             case 0: return start_hole(engine, s, at);
             case 1: return rapid_z(engine, in->cycle.rLevel);

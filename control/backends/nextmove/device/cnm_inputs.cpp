@@ -1,7 +1,7 @@
 // The input side of the polling cycle: reading the card, mapping the
 // inputs into the status image, and the standard input handler.
 #include "control/backends/nextmove/device/cnm.h"
-#include "control/kernel/machine/keyboard_state.h"
+#include "control/backends/shared/input_code.h"
 #include "platform/log/logger.h"
 
 namespace nextmove {
@@ -12,41 +12,13 @@ constexpr int kDprInputWord = 280;
 constexpr int kDprAdcBase = 272;
 constexpr uint32_t kReadBackMs = 250;
 
-bool expression_value(CNM& device, int n, int32_t entry, const BitSet512& status, const BitSet512& outputs) {
-    const int a = entry & 0xFF;
-    const int b = (entry >> 8) & 0xFF;
-    const bool A = status.Test(a);
-    const bool B = status.Test(b);
-    switch (entry >> 16) {
-    case 1: return A && B;
-    case 2: return A || B;
-    case 3: return A != B;
-    case 4: return A && !B;
-    case 5: return A || !B;
-    case 6: return A == B;
-    case 8: return A;
-    case 9: return !A;
-    case 10: return outputs.Test(a);
-    case 11: return !outputs.Test(a);
-    case 12:
-    case 13: {
-        const bool value = (entry >> 16) == 12 ? A : !A;
-        if (value != status.Test(n)) device.SetOutput(b, value);
-        return value;
-    }
-    case 14: return keyboard_key_down(a);
-    default: return false;
-    }
-}
-
 }  // namespace
 
 bool CNM::InputValue(int n, int32_t entry) {
     if (entry >= 1 && entry <= 24) return (rawInputs_.load() >> (entry - 1)) & 1u;
-    if (entry == -1) return true;
-    if (entry < 128) return false;
-    if (entry <= 255) return (canIn_[(entry >> 5) & 3] >> (entry & 31)) & 1u;
-    return expression_value(*this, n, entry, status_, output_);
+    if (entry >= 128 && entry <= 255) return (canIn_[(entry >> 5) & 3] >> (entry & 31)) & 1u;
+    return input_code_value(entry, n, {status_, output_}, OutputOperand::FirstByte,
+                            [this](int out, bool on) { SetOutput(out, on); });
 }
 
 bool CNM::PollInputs() {

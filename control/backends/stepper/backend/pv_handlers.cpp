@@ -1,8 +1,8 @@
 // The stepper command handlers: each fills its node's card command and puts
 // one entry on the device's queue, so outputs, spindle commands and line
 // marks stay in step with the motion on the card.
-#include "control/backends/nextmove/backend/nm_handlers.h"
-#include "control/backends/nextmove/backend/nm_manual_change.h"
+#include "control/backends/shared/manual_tool_change.h"
+#include "control/backends/shared/spindle_start.h"
 #include "control/backends/shared/hw_queue_handlers.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/exec/command_handlers.h"
@@ -289,7 +289,7 @@ void pv_install_handlers(ControlContext* ctx) {
     ctl_set_handler(ctx, CMD_LINE, pv_line_handler);
     ctl_set_handler(ctx, CMD_SPINDLE_SPEED, pv_spindle_speed_handler);
     ctl_set_handler(ctx, CMD_EXACT_STOP, pv_exact_stop_handler);
-    ctl_set_handler(ctx, CMD_TOOL_CHANGE, nextmove::nm_manual_tool_change);
+    ctl_set_handler(ctx, CMD_TOOL_CHANGE, hw_manual_tool_change);
     ctl_set_handler(ctx, CMD_WAIT_SPINDLE, pv_wait_spindle_handler);
     ctl_set_handler(ctx, CMD_SET_POSITION, pv_set_position_handler);
     ctl_set_handler(ctx, CMD_SKIP_MOVE, pv_skip_move_handler);
@@ -300,7 +300,7 @@ void pv_install_handlers(ControlContext* ctx) {
 }
 
 CommandBlock* pv_spindle_transform(ExecEngine* engine, CommandBlock* block) {
-    return nextmove::nm_spindle_transform(engine, block);
+    return hw_spindle_start_transform(engine, block);
 }
 
 }  // namespace stepper

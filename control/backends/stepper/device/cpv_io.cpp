@@ -4,9 +4,9 @@
 // the drive power sequence and the delayed inputs.
 #include <cstdio>
 
+#include "control/backends/shared/input_code.h"
 #include "control/backends/stepper/device/cpv.h"
 #include "control/backends/stepper/device/pv_api.h"
-#include "control/kernel/machine/keyboard_state.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 
@@ -23,34 +23,8 @@ constexpr int kOptionDoor = 0x10;
 // Input lock held.
 bool CPV::EvaluateCode(int32_t code, int function) {
     if (code >= 1 && code <= 64) return (rawInputs_ >> (code - 1)) & 1;
-    if (code == -1) return true;
-    if (code < 0) return false;
-    const int op = (code >> 16) & 0xFFFF;
-    const int in1 = code & 0xFF;
-    const int in2 = (code >> 8) & 0xFF;
-    const bool a = inputs_.Test(in1), b = inputs_.Test(in2);
-    switch (op) {
-        case 1: return a && b;
-        case 2: return a || b;
-        case 3: return a != b;
-        case 4: return a && !b;
-        case 5: return a || !b;
-        case 6: return a == b;
-        case 8: return a;
-        case 9: return !a;
-        case 10: return outputs_.Test(code & 0xFFFF);
-        case 11: return !outputs_.Test(code & 0xFFFF);
-        case 12:
-        case 13: {
-            const bool value = op == 12 ? a : !a;
-            // Follows the input onto an output whenever the function's
-            // own bit is about to change.
-            if (inputs_.Test(function) != value) SetOutput(in2, value);
-            return value;
-        }
-        case 14: return keyboard_key_down(code & 0xFF);  // the application's own key state
-        default: return false;
-    }
+    return input_code_value(code, function, {inputs_, outputs_}, OutputOperand::LowWord,
+                            [this](int out, bool on) { SetOutput(out, on); });
 }
 
 bool CPV::InputPass() {

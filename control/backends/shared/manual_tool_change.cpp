@@ -1,17 +1,12 @@
-// The manual tool change on the card: the gate closed, coolant and spindle
-// off, the tool lifted, the operator asked, the spindle and coolant back on
-// and the return over the work.
-#include "control/backends/nextmove/backend/nm_manual_change.h"
+#include "control/backends/shared/manual_tool_change.h"
 
-#include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/backends/shared/sequence_steps.h"
 #include "control/kernel/core/command_records.h"
-#include "control/kernel/exec/tool_change_gate.h"
-#include "control/kernel/exec/tool_change_manual.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/exec/lookahead.h"
-
-namespace nextmove {
+#include "control/kernel/exec/tool_change_gate.h"
+#include "control/kernel/exec/tool_change_manual.h"
 
 namespace {
 
@@ -90,13 +85,11 @@ CommandBlock* act(ExecEngine* e, ManualChange& s, int32_t& step) {
 
 }  // namespace
 
-int32_t nm_manual_tool_change(void* first, void* second, int32_t message) {
+int32_t hw_manual_tool_change(void* first, void* second, int32_t message) {
     if (message != 0) return 1;  // only generator calls concern it
     auto* e = static_cast<ExecEngine*>(first);
     auto* sequence = static_cast<CommandBlock*>(second);
     ManualChange* s = manual_change_of(sequence);
     if (!e || !s) return 1;
-    return nm_emit_next_step(e, sequence->sequence.step, CHANGE_DONE - 1, [&](int32_t& at) { return act(e, *s, at); });
+    return hw_emit_next_step(e, sequence->sequence.step, CHANGE_DONE - 1, [&](int32_t& at) { return act(e, *s, at); });
 }
-
-}  // namespace nextmove

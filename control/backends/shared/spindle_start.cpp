@@ -1,19 +1,15 @@
-// The spindle start of a NextMove run: a start becomes a sequence that
-// stops a spindle turning the other way, waits for it, starts it and waits
-// until it is at speed.
-#include "control/backends/nextmove/backend/nm_handlers.h"
-#include "control/kernel/core/control_context.h"
+#include "control/backends/shared/spindle_start.h"
+
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/exec/lookahead.h"
 
-namespace nextmove {
-
 namespace {
 
 constexpr int32_t kSpindleStartSequence = 4;
+constexpr int32_t kStepStart = 2;  // where a sequence that stops no reverse spindle begins
 constexpr const char* kStartText = "Waiting for Spindle to Start...";
 
 int32_t wait_spindle_stop_command(void* first, void* second, int32_t message) {
@@ -59,7 +55,7 @@ int32_t spindle_start_step(ExecEngine* engine, CommandBlock* sequence) {
                 step = 2;
             }
             break;
-        case 2:
+        case kStepStart:
             emitted = block_new_spindle(-value);
             if (interp) interp->outputMirror.Set(8, value == 2);
             step = 3;
@@ -77,7 +73,11 @@ int32_t spindle_start_step(ExecEngine* engine, CommandBlock* sequence) {
 
 }  // namespace
 
-CommandBlock* nm_spindle_transform(ExecEngine*, CommandBlock* block) {
+CommandBlock* hw_spindle_start_transform(ExecEngine*, CommandBlock* block) {
+    return hw_spindle_start_sequence(block, true);
+}
+
+CommandBlock* hw_spindle_start_sequence(CommandBlock* block, bool stopsReverse) {
     if (!block) return block;
     const int value = block->intValue;
     if (value < 0) {
@@ -85,11 +85,10 @@ CommandBlock* nm_spindle_transform(ExecEngine*, CommandBlock* block) {
         return block;
     }
     if (value != 1 && value != 2) return block;
-    CommandBlock* sequence = block_new_sequence(kSpindleStartSequence, reinterpret_cast<void*>(intptr_t{value}),
-                                                spindle_start_step);
+    CommandBlock* sequence =
+        block_new_sequence(kSpindleStartSequence, reinterpret_cast<void*>(intptr_t{value}), spindle_start_step);
     if (!sequence) return block;
+    if (!stopsReverse) sequence->sequence.step = kStepStart;
     block_free(block);
     return sequence;
 }
-
-}  // namespace nextmove
