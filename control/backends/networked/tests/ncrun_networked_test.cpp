@@ -19,6 +19,7 @@
 #include "platform/profile/profile.h"
 #include "platform/testing/eventually.h"
 #include "platform/time/scaled_clock.h"
+#include "platform/testing/run_command.h"
 
 #if defined(NCRUN_PATH) && defined(SOURCE_DIR)
 
@@ -26,21 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-};
+using Result = platform::test::ToolRun;
 
 Result ncrun(const std::string& args) {
-    const std::string command = "timeout 180 " + std::string(NCRUN_PATH) + " " + args + " 2>/dev/null";
-    Result result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return platform::test::run_tool(NCRUN_PATH, args, {.seconds = 180, .environment = {}, .keepErrors = false});
 }
 
 const std::string kSource = SOURCE_DIR;
@@ -154,7 +144,9 @@ TEST_F(NetworkedMachine, AnM6TurnsTheControllersPlatterToTheNewToolsHolder) {
 // the controller while the run goes on), and the run waits for it: the
 // position read after the G28 line is the home switch's.
 TEST_F(NetworkedMachine, AReferenceReturnWaitsForTheControllersHoming) {
-    UseMachine("#NET0001", kSpeed);
+    // Half the others' speed and a sample every millisecond: a busy machine
+    // still sees Z on its way up, which at full speed passes in a few samples.
+    UseMachine("#NET0001", kSpeed / 2);
     std::atomic<bool> running{true};
     std::vector<int32_t> z;
     std::vector<bool> zHomed;
@@ -167,7 +159,7 @@ TEST_F(NetworkedMachine, AReferenceReturnWaitsForTheControllersHoming) {
             if (before != static_cast<bool>(controller.model.homed_axes() & 0x4)) continue;
             zHomed.push_back(before);
             z.push_back(at);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     const Result run = Run(kSource + "/control/backends/networked/tests/programs/home_z.nc");

@@ -9,28 +9,18 @@
 #include <string>
 
 #include "hwsim/nextmove/testing/card_fixture.h"
+#include "platform/testing/run_command.h"
 
 #if defined(NCRUN_PATH) && defined(SOURCE_DIR)
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-};
+using Result = platform::test::ToolRun;
 
 // The card of the fixture serves this process's runtime folder; ncrun
 // inherits it and finds the card there.
 Result ncrun(const std::string& args) {
-    const std::string command = "timeout 120 " + std::string(NCRUN_PATH) + " " + args + " 2>/dev/null";
-    Result result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return platform::test::run_tool(NCRUN_PATH, args, {.seconds = 120, .environment = {}, .keepErrors = false});
 }
 
 const std::string kSource = SOURCE_DIR;

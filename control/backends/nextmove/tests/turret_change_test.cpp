@@ -8,6 +8,7 @@
 #include "control/backends/nextmove/tests/nm_run_fixture.h"
 #include "control/tooling/atc_xt.h"
 #include "hwsim/turret/turret_board.h"
+#include "platform/testing/run_command.h"
 
 namespace nextmove::testing {
 namespace {
@@ -111,14 +112,12 @@ TEST(NcrunTurret, TheSampleTurretMillChangesToolsThroughNcrun) {
     fs::copy(fs::path(SOURCE_DIR) / "data/+NMMill3/#NM0002", folder, fs::copy_options::recursive);
     std::ofstream(folder / "Machine.ini") << "[SerialPorts]\nCOM3=" << board.DevicePath() << "\n";
     const auto program = card.write_text("m6.nc", "G90 G20\nT1 M6\nT2 M6\nM2\n");
-    const std::string command = "timeout 120 " + std::string(NCRUN_PATH) + " --config '" + folder.string() +
-                                "' --controller '" + program.string() + "' 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << out;
+    const auto run = platform::test::run_command("timeout 120 " + platform::test::shell_quoted(NCRUN_PATH) +
+                                                 " --config " + platform::test::shell_quoted(folder.string()) +
+                                                 " --controller " + platform::test::shell_quoted(program.string()) +
+                                                 " 2>&1");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.status, 0) << out;
     EXPECT_NE(out.find("Normal Program Stop"), std::string::npos) << out;
     int loads = 0;
     for (const auto& c : board.Commands()) loads += c.code == 28;
