@@ -12,24 +12,24 @@
 namespace turnkit {
 
 struct SetupRequest {
-  std::int32_t parent_window = 0;  // a window handle id of the handle table
-  std::int32_t max_stations = 8;
-  bool units_inch = true;
-  std::int16_t initial_tool = 0;
-  std::shared_ptr<ITToolLibrary> working;  // a copy of the library that the dialog edits
-  std::shared_ptr<ITToolLibrary> library;  // the library being set up
-  std::shared_ptr<ITTool> foreign_tool;    // none unless given
-  bool use_position = false;               // show "Use Current Position"
-  double pos_z = 0.0;
-  double pos_x = 0.0;
+    std::int32_t parent_window = 0;  // a window handle id of the handle table
+    std::int32_t max_stations = 8;
+    bool units_inch = true;
+    std::int16_t initial_tool = 0;
+    std::shared_ptr<ITToolLibrary> working;  // a copy of the library that the dialog edits
+    std::shared_ptr<ITToolLibrary> library;  // the library being set up
+    std::shared_ptr<ITTool> foreign_tool;    // none unless given
+    bool use_position = false;               // show "Use Current Position"
+    double pos_z = 0.0;
+    double pos_x = 0.0;
 };
 
 class SetupDialog {
- public:
-  virtual ~SetupDialog() = default;
-  // Runs modally; true for OK with the selected tool number (negative when
-  // the foreign tool was selected), false for cancel.
-  virtual bool run(SetupRequest& request, std::int16_t* selected_tool) = 0;
+public:
+    virtual ~SetupDialog() = default;
+    // Runs modally; true for OK with the selected tool number (negative when
+    // the foreign tool was selected), false for cancel.
+    virtual bool run(SetupRequest& request, std::int16_t* selected_tool) = 0;
 };
 
 using SetupDialogFactory = std::unique_ptr<SetupDialog> (*)();

@@ -25,11 +25,11 @@ constexpr long kSetUpLines = 7;  // header and end lines around the moves
 
 struct Program {
     const char* name;
-    const char* file;                              // the program's file, shared by its rows
-    long size;                                     // moves, arcs or lines
+    const char* file;  // the program's file, shared by its rows
+    long size;         // moves, arcs or lines
     bool (*write)(const std::string&, long);
-    double goal;                                   // times faster than rs274
-    bool verify = false;                           // a verify run instead of the estimate
+    double goal;          // times faster than rs274
+    bool verify = false;  // a verify run instead of the estimate
 };
 
 constexpr Program kPrograms[] = {
@@ -105,7 +105,8 @@ void BM_EstimateBesideRs274(benchmark::State& state, const Program& program) {
     const std::string rs274 = find_on_path("rs274");
     Result& result = results()[program.name];
     for (auto _ : state) {
-        const ChildRun ours = program.verify ? run_child(NCRUN_PATH, {file}) : run_child(NCRUN_PATH, {"--estimate", file});
+        const ChildRun ours =
+            program.verify ? run_child(NCRUN_PATH, {file}) : run_child(NCRUN_PATH, {"--estimate", file});
         if (!ours.started || ours.exitStatus != 0) return state.SkipWithError("ncrun did not end normally");
         state.SetIterationTime(ours.seconds);
         result.ncrun.Add(ours);

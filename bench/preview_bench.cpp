@@ -65,7 +65,8 @@ void BM_SolidEngine100kMoves(benchmark::State& state) {
             while (!done.load()) {
                 const auto start = std::chrono::steady_clock::now();
                 binding.Redraw();
-                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 longestWaitMs = std::max(longestWaitMs, ms);
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
             }

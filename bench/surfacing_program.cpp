@@ -10,9 +10,7 @@ constexpr double kWidth = 9.0;         // X travel of a pass
 constexpr double kDepth = 5.0;         // Y travel over all passes
 constexpr long kPointsPerPass = 1000;  // moves along one pass
 
-double surface(double x, double y) {
-    return -1.0 + 0.25 * std::sin(x * 1.3) * std::cos(y * 0.9) - 0.02 * x;
-}
+double surface(double x, double y) { return -1.0 + 0.25 * std::sin(x * 1.3) * std::cos(y * 0.9) - 0.02 * x; }
 
 }  // namespace
 

@@ -12,18 +12,18 @@ std::mutex g_appLock;
 std::unique_ptr<CSerialApp> g_app;
 
 CSerialApp& app() {
-  std::lock_guard guard(g_appLock);
-  if (!g_app) g_app = std::make_unique<CSerialApp>(SettingsFolders::OfThisProcess());
-  return *g_app;
+    std::lock_guard guard(g_appLock);
+    if (!g_app) g_app = std::make_unique<CSerialApp>(SettingsFolders::OfThisProcess());
+    return *g_app;
 }
 
 }  // namespace
 
 CSerialApp& RestartSerialApp(const SettingsFolders& folders) {
-  std::lock_guard guard(g_appLock);
-  g_app.reset();
-  g_app = std::make_unique<CSerialApp>(folders);
-  return *g_app;
+    std::lock_guard guard(g_appLock);
+    g_app.reset();
+    g_app = std::make_unique<CSerialApp>(folders);
+    return *g_app;
 }
 
 }  // namespace koser
@@ -37,9 +37,8 @@ void ExitSerialPort() { koser::app().ExitSerialPort(); }
 int WriteSerialPort(const char* data, int count) { return koser::app().WriteSerialPort(data, count); }
 
 int SerialPortSetting(int port, koser::SerialReceiver* receiver) {
-  return koser::app().SerialPortSetting(port, receiver);
+    return koser::app().SerialPortSetting(port, receiver);
 }
 
 int GetDefaultSerialPortNumber() { return koser::app().GetDefaultSerialPortNumber(); }
-
 }

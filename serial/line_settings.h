@@ -20,20 +20,20 @@ inline constexpr char kSettingsFileName[] = "KOSER.INI";
 // The folders looked in, in this order; the user's config folder stands
 // where the Windows folder was.
 struct SettingsFolders {
-  std::filesystem::path program;
-  std::filesystem::path current;
-  std::filesystem::path config;
-  static SettingsFolders OfThisProcess();
+    std::filesystem::path program;
+    std::filesystem::path current;
+    std::filesystem::path config;
+    static SettingsFolders OfThisProcess();
 };
 
 struct LineSettings {
-  std::string portName = "COM1";
-  std::string baudRate = "9600";
-  std::string dataBits = "8";
-  std::string stopBits = "1";
-  std::string parity = "None";
-  std::string flowControl = "Software";
-  bool protocol = false;
+    std::string portName = "COM1";
+    std::string baudRate = "9600";
+    std::string dataBits = "8";
+    std::string stopBits = "1";
+    std::string parity = "None";
+    std::string flowControl = "Software";
+    bool protocol = false;
 };
 
 // The existing settings file of the first folder that has one (any case of

@@ -20,21 +20,21 @@ inline constexpr char kLogFileName[] = "KOSER.LOG";
 std::string FormatTimeStamp(std::chrono::system_clock::time_point when, bool withDate = true);
 
 class ProtocolLog {
- public:
-  ~ProtocolLog();
-  // Creates (empties) the log and writes its header; false when it cannot.
-  bool Open(const std::filesystem::path& file);
-  void Close();
-  bool IsOpen() const;
-  void Sent(const void* data, std::size_t count);
-  void Received(const void* data, std::size_t count);
+public:
+    ~ProtocolLog();
+    // Creates (empties) the log and writes its header; false when it cannot.
+    bool Open(const std::filesystem::path& file);
+    void Close();
+    bool IsOpen() const;
+    void Sent(const void* data, std::size_t count);
+    void Received(const void* data, std::size_t count);
 
- private:
-  void WriteLine(const char* prefix, const void* data, std::size_t count);
-  bool WriteLocked(const std::string& bytes);
+private:
+    void WriteLine(const char* prefix, const void* data, std::size_t count);
+    bool WriteLocked(const std::string& bytes);
 
-  mutable std::mutex lock_;
-  std::FILE* file_ = nullptr;
+    mutable std::mutex lock_;
+    std::FILE* file_ = nullptr;
 };
 
 }  // namespace koser

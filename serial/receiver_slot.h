@@ -13,19 +13,19 @@
 namespace koser {
 
 class ReceiverSlot {
- public:
-  // Registers `receiver` (nullptr clears); waits for a call into the old one
-  // to end, detaching it first so it does not wait for its thread.
-  void Set(SerialReceiver* receiver);
-  SerialReceiver* Get() const;
-  // The receiver's answer, 0 when none is registered or it is no longer valid.
-  long Forward(unsigned long kind, const std::uint8_t* data, std::size_t count);
+public:
+    // Registers `receiver` (nullptr clears); waits for a call into the old one
+    // to end, detaching it first so it does not wait for its thread.
+    void Set(SerialReceiver* receiver);
+    SerialReceiver* Get() const;
+    // The receiver's answer, 0 when none is registered or it is no longer valid.
+    long Forward(unsigned long kind, const std::uint8_t* data, std::size_t count);
 
- private:
-  mutable std::mutex lock_;
-  std::condition_variable idle_;
-  SerialReceiver* receiver_ = nullptr;
-  int calls_ = 0;
+private:
+    mutable std::mutex lock_;
+    std::condition_variable idle_;
+    SerialReceiver* receiver_ = nullptr;
+    int calls_ = 0;
 };
 
 }  // namespace koser

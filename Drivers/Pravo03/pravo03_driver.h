@@ -29,63 +29,63 @@ using CardRanges = std::array<MemoryRange, 4>;
 inline constexpr std::uint32_t STATUS_INSUFFICIENT_RESOURCES = 0xC000009A;
 
 class PCIStepDevice : public RegisterAccess {
- public:
-  explicit PCIStepDevice(std::uint32_t unit);
-  // Removal: the engine goes to driver mode 0 and is deleted; ranges unmapped.
-  ~PCIStepDevice() override;
-  PCIStepDevice(const PCIStepDevice&) = delete;
-  PCIStepDevice& operator=(const PCIStepDevice&) = delete;
+public:
+    explicit PCIStepDevice(std::uint32_t unit);
+    // Removal: the engine goes to driver mode 0 and is deleted; ranges unmapped.
+    ~PCIStepDevice() override;
+    PCIStepDevice(const PCIStepDevice&) = delete;
+    PCIStepDevice& operator=(const PCIStepDevice&) = delete;
 
-  std::uint32_t unit() const { return unit_; }
-  std::string device_name() const;                       // "\Device\Pravo03<n>"
-  std::array<std::string, 2> symbolic_links() const;     // "Pravo03<n>", "PCIStep<n>"
+    std::uint32_t unit() const { return unit_; }
+    std::string device_name() const;                    // "\Device\Pravo03<n>"
+    std::array<std::string, 2> symbolic_links() const;  // "Pravo03<n>", "PCIStep<n>"
 
-  // Maps ranges 0 to 3 in order; one that fails unmaps all and fails the start.
-  std::uint32_t OnStartDevice(const CardRanges& ranges);
-  std::uint32_t OnStopDevice();
-  bool started() const;
-  // Open: success; the first one creates the engine.
-  std::uint32_t Create();
-  // Close: success; the engine stays.
-  std::uint32_t Close() { return STATUS_SUCCESS; }
+    // Maps ranges 0 to 3 in order; one that fails unmaps all and fails the start.
+    std::uint32_t OnStartDevice(const CardRanges& ranges);
+    std::uint32_t OnStopDevice();
+    bool started() const;
+    // Open: success; the first one creates the engine.
+    std::uint32_t Create();
+    // Close: success; the engine stays.
+    std::uint32_t Close() { return STATUS_SUCCESS; }
 
-  // Buffered transfer: input and output share one buffer. Returns an
-  // NTSTATUS; *information is the reply length on success, else 0.
-  std::uint32_t device_control(std::uint32_t control_code, const void* input, std::uint32_t input_length,
-                               void* output, std::uint32_t output_length, std::uint32_t* information);
+    // Buffered transfer: input and output share one buffer. Returns an
+    // NTSTATUS; *information is the reply length on success, else 0.
+    std::uint32_t device_control(std::uint32_t control_code, const void* input, std::uint32_t input_length,
+                                 void* output, std::uint32_t output_length, std::uint32_t* information);
 
-  DriverEngine* engine();
+    DriverEngine* engine();
 
-  // The engine's way to the registers.
-  bool registers_mapped(std::uint32_t index, std::uint32_t count) const override;
-  std::uint32_t read_register(std::uint32_t index) override;
-  void write_register32(std::uint32_t index, std::uint32_t value) override;
-  void write_register8(std::uint32_t index, std::uint8_t value) override;
+    // The engine's way to the registers.
+    bool registers_mapped(std::uint32_t index, std::uint32_t count) const override;
+    std::uint32_t read_register(std::uint32_t index) override;
+    void write_register32(std::uint32_t index, std::uint32_t value) override;
+    void write_register8(std::uint32_t index, std::uint8_t value) override;
 
- private:
-  std::uint32_t serve(StepCustomAction& block, std::uint32_t input_length, std::uint32_t output_length,
-                      std::uint32_t* reply);
-  MemoryRange window() const;
+private:
+    std::uint32_t serve(StepCustomAction& block, std::uint32_t input_length, std::uint32_t output_length,
+                        std::uint32_t* reply);
+    MemoryRange window() const;
 
-  const std::uint32_t unit_;
-  mutable std::mutex lock_;  // the mapping and the engine against concurrent opens and starts
-  CardRanges ranges_{};
-  std::unique_ptr<DriverEngine> engine_;
+    const std::uint32_t unit_;
+    mutable std::mutex lock_;  // the mapping and the engine against concurrent opens and starts
+    CardRanges ranges_{};
+    std::unique_ptr<DriverEngine> engine_;
 };
 
 class PCIStep {
- public:
-  // Loads the driver: no devices, unit count 0.
-  std::uint32_t DriverEntry();
-  // A device object for the next unit, started on the card's ranges.
-  std::uint32_t AddDevice(const CardRanges& ranges);
-  std::uint32_t unit_count() const { return static_cast<std::uint32_t>(devices_.size()); }
-  // The device a link names ("\\.\Pravo03<n>", "Pravo03<n>", "PCIStep<n>"), or empty.
-  std::shared_ptr<PCIStepDevice> find(const std::string& link) const;
-  std::shared_ptr<PCIStepDevice> device(std::uint32_t unit) const;
+public:
+    // Loads the driver: no devices, unit count 0.
+    std::uint32_t DriverEntry();
+    // A device object for the next unit, started on the card's ranges.
+    std::uint32_t AddDevice(const CardRanges& ranges);
+    std::uint32_t unit_count() const { return static_cast<std::uint32_t>(devices_.size()); }
+    // The device a link names ("\\.\Pravo03<n>", "Pravo03<n>", "PCIStep<n>"), or empty.
+    std::shared_ptr<PCIStepDevice> find(const std::string& link) const;
+    std::shared_ptr<PCIStepDevice> device(std::uint32_t unit) const;
 
- private:
-  std::vector<std::shared_ptr<PCIStepDevice>> devices_;
+private:
+    std::vector<std::shared_ptr<PCIStepDevice>> devices_;
 };
 
 // Opens a device by link name or by the card's interface path, as the

@@ -17,14 +17,12 @@ int8_t pack_ring_blocks(uint8_t* blocks, const uint8_t* ring, int32_t end, int32
                         bool scramble, RandomSource& random, KeyChain& chain) {
     std::atomic_ref<int32_t> consumer(*readIndex);
     int32_t index = consumer.load();
-    if (!valid_ring_index(index) || !valid_ring_index(end))
-        return 0;
+    if (!valid_ring_index(index) || !valid_ring_index(end)) return 0;
     int8_t count = 0;
     while (count < limit && index != end) {
         uint8_t* slot = blocks + count * kBlockSize;
         std::memcpy(slot, ring + static_cast<size_t>(index) * kRingEntrySize, kBlockSize);
-        if (scramble)
-            scramble_block(slot, random, chain);
+        if (scramble) scramble_block(slot, random, chain);
         index = index + 1 == kRingEntries ? 0 : index + 1;
         consumer.store(index);
         ++count;

@@ -11,8 +11,7 @@ namespace {
 constexpr size_t kRandomAt = 24, kRandomBytes = 12, kHiddenAt = 8, kSwapA = 36, kSwapB = 74, kCheckAt = 70;
 
 void derive_key(const uint8_t* random, KeyChain& chain, uint8_t* key) {
-    for (size_t i = 0; i < kRandomBytes; ++i)
-        key[i] = chain.next(random[i]);
+    for (size_t i = 0; i < kRandomBytes; ++i) key[i] = chain.next(random[i]);
 }
 
 void swap_words(uint8_t* block) { std::swap_ranges(block + kSwapA, block + kSwapA + 4, block + kSwapB); }
@@ -39,8 +38,7 @@ void scramble_block(uint8_t* block, RandomSource& random, KeyChain& chain) {
     }
     uint8_t key[kRandomBytes];
     derive_key(block + kRandomAt, chain, key);
-    for (size_t i = 0; i < kRandomBytes; ++i)
-        block[kHiddenAt + i] ^= key[i];
+    for (size_t i = 0; i < kRandomBytes; ++i) block[kHiddenAt + i] ^= key[i];
     swap_words(block);
     block[kCheckAt] = key[3];
     block[kCheckAt + 1] = key[7];
@@ -51,10 +49,8 @@ bool descramble_block(uint8_t* block, const SharedConstants& constants) {
     KeyChain chain(constants);
     uint8_t key[kRandomBytes];
     derive_key(block + kRandomAt, chain, key);
-    if (block[kCheckAt] != key[3] || block[kCheckAt + 1] != key[7] || block[kCheckAt + 2] != key[11])
-        return false;
-    for (size_t i = 0; i < kRandomBytes; ++i)
-        block[kHiddenAt + i] ^= key[i];
+    if (block[kCheckAt] != key[3] || block[kCheckAt + 1] != key[7] || block[kCheckAt + 2] != key[11]) return false;
+    for (size_t i = 0; i < kRandomBytes; ++i) block[kHiddenAt + i] ^= key[i];
     swap_words(block);
     return true;
 }

@@ -11,8 +11,7 @@ Bridge::Bridge(BridgeSettings settings)
 Bridge::~Bridge() = default;
 
 void Bridge::set_connected(uint8_t value) {
-    if (uint8_t* flag = connected_.load())
-        std::atomic_ref<uint8_t>(*flag).store(value);
+    if (uint8_t* flag = connected_.load()) std::atomic_ref<uint8_t>(*flag).store(value);
 }
 
 uint8_t Bridge::connected() const {
@@ -37,8 +36,7 @@ int32_t Bridge::open(uint8_t* connected) {
 }
 
 void Bridge::close() {
-    if (!socketsStarted_)
-        return;
+    if (!socketsStarted_) return;
     commandSocket_.shutdown_both();
     dataSocket_.shutdown_both();
     platform::sleep_ms(kCloseWaitMs);

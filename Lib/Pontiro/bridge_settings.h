@@ -23,9 +23,7 @@ struct BridgeSettings {
     uint32_t bindAddress = 0;         // host byte order; 0 = any
     SharedConstants constants = default_shared_constants();
 
-    uint32_t controller_address(uint8_t a, uint8_t b) const {
-        return (addressPrefix << 16) | (uint32_t{a} << 8) | b;
-    }
+    uint32_t controller_address(uint8_t a, uint8_t b) const { return (addressPrefix << 16) | (uint32_t{a} << 8) | b; }
 };
 
 BridgeSettings load_bridge_settings();

@@ -32,8 +32,7 @@ uint32_t descramble_chunk(uint8_t* data, size_t size, uint32_t state, const Shar
 }
 
 void descramble_image(uint8_t* data, size_t size, const SharedConstants& constants) {
-    for (size_t k = 0; k < size; ++k)
-        data[k] ^= static_cast<uint8_t>(constants.imageTable[(size + k) % 256]);
+    for (size_t k = 0; k < size; ++k) data[k] ^= static_cast<uint8_t>(constants.imageTable[(size + k) % 256]);
 }
 
 }  // namespace pontiro

@@ -28,14 +28,12 @@ long wait_reply_from(platform::UdpSocket& socket, const platform::Ipv4Endpoint& 
         }
         platform::Ipv4Endpoint from;
         const long length = socket.receive_from(scratch, capacity, from);
-        if (length < 0)
-            return -1;
+        if (length < 0) return -1;
         if (from == peer) {
             std::copy(scratch, scratch + length, buffer);
             return length;
         }
-        if (left <= 0)
-            return 0;
+        if (left <= 0) return 0;
     }
 }
 
@@ -55,16 +53,12 @@ bool Bridge::send_command(int tries, bool anyReply, int& sends) {
     const uint8_t sequence = commandPacket_[kPacketSequence];
     for (sends = 0; sends < tries;) {
         ++sends;
-        if (commandSocket_.send_to(commandPacket_, kCommandPacketSize, command_peer()) != 0)
-            continue;
-        if (wait_command_reply() <= 0)
-            continue;
-        if (anyReply)
-            return true;
+        if (commandSocket_.send_to(commandPacket_, kCommandPacketSize, command_peer()) != 0) continue;
+        if (wait_command_reply() <= 0) continue;
+        if (anyReply) return true;
         const bool matches = link_.mode.load() == ProtocolMode::New ? lastCommandReply_[kReplyEcho] == sequence
-                                                               : lastCommandReply_[kReplyToggle] != previousToggle;
-        if (matches)
-            return true;
+                                                                    : lastCommandReply_[kReplyToggle] != previousToggle;
+        if (matches) return true;
     }
     return false;
 }
@@ -78,8 +72,7 @@ void Bridge::begin_command(Command command) {
 bool Bridge::run_exchange() {
     int sends = 0;
     if (send_command(link_.tries.load(), false, sends)) {
-        if (sends > 1)
-            link_.errors.fetch_add(1);
+        if (sends > 1) link_.errors.fetch_add(1);
         lastExchangeSends_ = sends;
         return true;
     }
@@ -104,8 +97,7 @@ bool Bridge::command_exchange_value(Command command, uint32_t group, uint32_t nu
 }
 
 bool Bridge::read_remote(uint32_t group, uint32_t number, int32_t& value) {
-    if (!command_exchange(kCommandRead, group, number))
-        return false;
+    if (!command_exchange(kCommandRead, group, number)) return false;
     value = static_cast<int32_t>(get32(lastCommandReply_ + kReplyValue));
     return true;
 }
@@ -119,19 +111,16 @@ bool Bridge::probe(uint8_t sequence, uint16_t operand, uint32_t value, int& send
     put16(commandPacket_ + kPacketGroup, operand);
     put16(commandPacket_ + kPacketNumber, operand);
     put32(commandPacket_ + kPacketValue, value);
-    if (!send_command(kPingSends, true, sends))
-        return false;
+    if (!send_command(kPingSends, true, sends)) return false;
     link_.mode.store(lastCommandReply_[kReplyEcho] == sequence ? ProtocolMode::New : ProtocolMode::Old);
-    if (connected() == 0)
-        set_connected(1);
+    if (connected() == 0) set_connected(1);
     return true;
 }
 
 void Bridge::ping() {
     int sends = 0;
     if (probe(kPingSequence, kPingOperand, kPingValue, sends)) {
-        if (sends > 1)
-            link_.errors.fetch_add(1);
+        if (sends > 1) link_.errors.fetch_add(1);
         return;
     }
     link_.errors.fetch_add(1);
@@ -143,51 +132,42 @@ void Bridge::connect() {
     // The connect command keeps the ping's operands.
     begin_command(kCommandConnect);
     random_.seed(link_.sequence.load());
-    if (!run_exchange())
-        return;
+    if (!run_exchange()) return;
     const bool connectRetried = lastExchangeSends_ > 1;
-    if (link_.pending.load() != 0)
-        read_keep_blocks();
+    if (link_.pending.load() != 0) read_keep_blocks();
     chunkNumber_.store(0);
     read_firmware_number();
-    if (connectRetried)
-        link_.errors.fetch_add(1);
+    if (connectRetried) link_.errors.fetch_add(1);
 }
 
 // A controller that answers 0 in register 0/61 has dropped the packet still
 // waiting for its acknowledgement: it is not sent again.
 void Bridge::read_keep_blocks() {
     int32_t keep = 0;
-    if (read_remote(0, kRegisterKeepBlocks, keep) && keep == 0)
-        link_.pending.store(0);
+    if (read_remote(0, kRegisterKeepBlocks, keep) && keep == 0) link_.pending.store(0);
 }
 
 void Bridge::read_firmware_number() {
     int32_t firmware = 0;
-    if (!read_remote(0, kRegisterFirmware, firmware))
-        return;
+    if (!read_remote(0, kRegisterFirmware, firmware)) return;
     const auto n = static_cast<uint32_t>(firmware);
     scrambling_.store(!(n >= kPlainBlocksFirst && n <= kPlainBlocksLast));
 }
 
 bool Bridge::write_register(uint32_t group, uint32_t number, int32_t value) {
-    if (group == 0 && link_.write(number, value))
-        return true;
+    if (group == 0 && link_.write(number, value)) return true;
     return command_exchange_value(kCommandWrite, group, number, static_cast<uint32_t>(value));
 }
 
 bool Bridge::read_register(uint32_t group, uint32_t number, int32_t* out) {
     int32_t value = 0;
     if (group == 0 && link_.read(number, value)) {
-        if (out)
-            *out = value;
+        if (out) *out = value;
         return true;
     }
     // The value field keeps whatever the previous command carried.
-    if (!read_remote(group, number, value))
-        return false;
-    if (out)
-        *out = value;
+    if (!read_remote(group, number, value)) return false;
+    if (out) *out = value;
     return true;
 }
 

@@ -11,19 +11,19 @@
 namespace pontiro {
 
 struct PontiroExports {
-    int32_t (*open)(uint8_t* connected);                                // Pontiro_Proc1
-    void (*close)();                                                    // Pontiro_Proc2
-    int32_t (*connect)();                                               // Pontiro_Proc3
-    uint8_t (*write)(int32_t group, int32_t number, int32_t value);     // Pontiro_Proc4
-    uint8_t (*read)(int32_t group, int32_t number, int32_t* value);     // Pontiro_Proc5
+    int32_t (*open)(uint8_t* connected);                                       // Pontiro_Proc1
+    void (*close)();                                                           // Pontiro_Proc2
+    int32_t (*connect)();                                                      // Pontiro_Proc3
+    uint8_t (*write)(int32_t group, int32_t number, int32_t value);            // Pontiro_Proc4
+    uint8_t (*read)(int32_t group, int32_t number, int32_t* value);            // Pontiro_Proc5
     int8_t (*pack)(const uint8_t* ring, int32_t producer, int32_t* consumer);  // Pontiro_Proc6
-    void (*exchange)(uint8_t* status);                                  // Pontiro_Proc7
-    uint8_t (*header)(const uint8_t* bytes);                            // Pontiro_Proc8
-    int32_t (*special)();                                               // Pontiro_Proc9
-    int32_t (*sendChunk)();                                             // Pontiro_Proc10
-    int32_t (*loadImage)(const char* path, uint32_t* trailingWord);     // Pontiro_Proc11
-    uint8_t (*identity)(uint32_t* id, uint16_t* word2, uint16_t* word3);  // Pontiro_Proc12
-    int32_t (*ping)();                                                  // Pontiro_Proc13
+    void (*exchange)(uint8_t* status);                                         // Pontiro_Proc7
+    uint8_t (*header)(const uint8_t* bytes);                                   // Pontiro_Proc8
+    int32_t (*special)();                                                      // Pontiro_Proc9
+    int32_t (*sendChunk)();                                                    // Pontiro_Proc10
+    int32_t (*loadImage)(const char* path, uint32_t* trailingWord);            // Pontiro_Proc11
+    uint8_t (*identity)(uint32_t* id, uint16_t* word2, uint16_t* word3);       // Pontiro_Proc12
+    int32_t (*ping)();                                                         // Pontiro_Proc13
 };
 
 // Throws platform::MissingEntryPoint when one of them is absent.

@@ -19,26 +19,21 @@ bool ends_with_marker(const uint8_t* data, size_t size) {
 
 int32_t unpack_firmware_image(uint8_t* file, size_t fileSize, uint8_t* image, size_t capacity,
                               const SharedConstants& constants, uint32_t& trailingWord) {
-    if (fileSize == 0 || !ends_with_marker(file, fileSize))
-        return kImageUnmarkedFile;
+    if (fileSize == 0 || !ends_with_marker(file, fileSize)) return kImageUnmarkedFile;
     const size_t m = fileSize - 4;
-    if (m == 0)
-        return kImageUnmarkedFile;
+    if (m == 0) return kImageUnmarkedFile;
     descramble_image(file, m, constants);
     size_t length = 0;
-    if (LZARI::decode(file, m, image, capacity, length) != LZARI::Result::Ok)
-        return kImageUnmarkedImage;
+    if (LZARI::decode(file, m, image, capacity, length) != LZARI::Result::Ok) return kImageUnmarkedImage;
     // The payload ends 8 bytes before the end: a shorter image has none.
-    if (length < 8 || !ends_with_marker(image, length))
-        return kImageUnmarkedImage;
+    if (length < 8 || !ends_with_marker(image, length)) return kImageUnmarkedImage;
     trailingWord = get32(image + length - 8);
     return static_cast<int32_t>(length - 8);
 }
 
 bool read_image_file(const std::filesystem::path& path, std::vector<uint8_t>& file, size_t capacity) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     file.resize(capacity);
     in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(capacity));
     file.resize(static_cast<size_t>(in.gcount()));

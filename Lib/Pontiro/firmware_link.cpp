@@ -17,25 +17,20 @@ int32_t Bridge::load_image(const char* path, uint32_t* trailingWord) {
     chunkNumber_.store(0);
     link_.mode.store(ProtocolMode::New);
     std::vector<uint8_t> file;
-    if (!path || !read_image_file(path, file, kImageCapacity))
-        return kImageNotOpened;
-    if (!fw.image)
-        fw.image = std::make_unique<uint8_t[]>(kImageCapacity);
+    if (!path || !read_image_file(path, file, kImageCapacity)) return kImageNotOpened;
+    if (!fw.image) fw.image = std::make_unique<uint8_t[]>(kImageCapacity);
     uint32_t word = 0;
     const int32_t result =
         unpack_firmware_image(file.data(), file.size(), fw.image.get(), kImageCapacity, settings_.constants, word);
-    if (result < 0)
-        return result;
-    if (trailingWord)
-        *trailingWord = word;
+    if (result < 0) return result;
+    if (trailingWord) *trailingWord = word;
     fw.length = result;
     return result;
 }
 
 int32_t Bridge::send_chunk() {
     Firmware& fw = *firmware_;
-    if (fw.length == 0 || fw.sent == fw.length)
-        return 0;
+    if (fw.length == 0 || fw.sent == fw.length) return 0;
     const auto n = static_cast<uint16_t>(std::min<int32_t>(fw.length - fw.sent, kChunkCapacity));
     uint16_t chunk = chunkNumber_.load();
     uint32_t state = fw.savedState;
@@ -63,24 +58,18 @@ int32_t Bridge::send_chunk() {
 
 uint8_t Bridge::read_identity(uint32_t* id, uint16_t* word2, uint16_t* word3) {
     int sends = 0;
-    if (!probe(kProbeSequence, kProbeOperand, kProbeValue, sends))
-        return 0;
+    if (!probe(kProbeSequence, kProbeOperand, kProbeValue, sends)) return 0;
     uint16_t low[4] = {};
     for (int i = 0; i < 4; ++i) {
         int32_t value = 0;
-        if (!read_remote(kIdentityGroup, kIdentityRegisters[i], value))
-            return 0;
+        if (!read_remote(kIdentityGroup, kIdentityRegisters[i], value)) return 0;
         const auto word = static_cast<uint32_t>(value);
-        if ((word >> 16) != settings_.constants.identityWords[i])
-            return 0;
+        if ((word >> 16) != settings_.constants.identityWords[i]) return 0;
         low[i] = static_cast<uint16_t>(word);
     }
-    if (id)
-        *id = uint32_t{low[1]} * 65536 + low[0];
-    if (word2)
-        *word2 = low[2];
-    if (word3)
-        *word3 = low[3];
+    if (id) *id = uint32_t{low[1]} * 65536 + low[0];
+    if (word2) *word2 = low[2];
+    if (word3) *word3 = low[3];
     return 1;
 }
 

@@ -43,8 +43,7 @@ private:
 class Decoder {
 public:
     Decoder(const uint8_t* code, size_t size) : bits_(code, size) {
-        for (int i = 0; i < M + 2; ++i)
-            value_ = 2 * value_ + bits_.bit();
+        for (int i = 0; i < M + 2; ++i) value_ = 2 * value_ + bits_.bit();
     }
 
     int symbol() {
@@ -98,18 +97,14 @@ private:
 }  // namespace
 
 LZARI::Result LZARI::decode(const uint8_t* input, size_t size, uint8_t* out, size_t capacity, size_t& length) {
-    if (size < 4)
-        return Result::TooShort;
+    if (size < 4) return Result::TooShort;
     const uint32_t total = get32(input);
-    if (total > capacity)
-        return Result::TooLarge;
+    if (total > capacity) return Result::TooLarge;
     length = 0;
-    if (total == 0)
-        return Result::Ok;
+    if (total == 0) return Result::Ok;
     auto decoder = std::make_unique<Decoder>(input + 4, size - 4);
     uint8_t ring[N] = {};  // the published coder's buffer starts zeroed
-    for (int i = 0; i < N - F; ++i)
-        ring[i] = ' ';
+    for (int i = 0; i < N - F; ++i) ring[i] = ' ';
     int r = N - F;
     size_t count = 0;
     auto emit = [&](uint8_t c) {
@@ -124,11 +119,9 @@ LZARI::Result LZARI::decode(const uint8_t* input, size_t size, uint8_t* out, siz
         } else {
             const int from = (r - decoder->position() - 1) & (N - 1);
             const int matchLength = c - 255 + THRESHOLD;
-            for (int k = 0; k < matchLength && count < total; ++k)
-                emit(ring[(from + k) & (N - 1)]);
+            for (int k = 0; k < matchLength && count < total; ++k) emit(ring[(from + k) & (N - 1)]);
         }
-        if (decoder->ran_out())
-            return Result::Truncated;
+        if (decoder->ran_out()) return Result::Truncated;
     }
     length = count;
     return Result::Ok;

@@ -22,10 +22,8 @@ struct MatchTree {
     int matchLength = 0;
 
     MatchTree() {
-        for (int i = N + 1; i <= N + 256; ++i)
-            rson[i] = NIL;
-        for (int i = 0; i < N; ++i)
-            dad[i] = NIL;
+        for (int i = N + 1; i <= N + 256; ++i) rson[i] = NIL;
+        for (int i = 0; i < N; ++i) dad[i] = NIL;
     }
 
     void insert(int r) {
@@ -54,17 +52,14 @@ struct MatchTree {
             }
             int i;
             for (i = 1; i < F; ++i)
-                if ((cmp = key[i] - text[p + i]) != 0)
-                    break;
+                if ((cmp = key[i] - text[p + i]) != 0) break;
             if (i > THRESHOLD) {
                 if (i > matchLength) {
                     matchPosition = (r - p) & (N - 1);
-                    if ((matchLength = i) >= F)
-                        break;
+                    if ((matchLength = i) >= F) break;
                 } else if (i == matchLength) {
                     const int nearer = (r - p) & (N - 1);
-                    if (nearer < matchPosition)
-                        matchPosition = nearer;
+                    if (nearer < matchPosition) matchPosition = nearer;
                 }
             }
         }
@@ -81,8 +76,7 @@ struct MatchTree {
     }
 
     void remove(int p) {
-        if (dad[p] == NIL)
-            return;
+        if (dad[p] == NIL) return;
         int q;
         if (rson[p] == NIL) {
             q = lson[p];
@@ -130,14 +124,12 @@ public:
     void finish() {
         ++shifts_;
         output(interval_.low < Q1 ? 0 : 1);
-        for (int i = 0; i < 7; ++i)
-            put_bit(0);
+        for (int i = 0; i < 7; ++i) put_bit(0);
     }
 
 private:
     void put_bit(int bit) {
-        if (bit)
-            buffer_ |= mask_;
+        if (bit) buffer_ |= mask_;
         if ((mask_ >>= 1) == 0) {
             out_.push_back(buffer_);
             buffer_ = 0;
@@ -147,8 +139,7 @@ private:
 
     void output(int bit) {
         put_bit(bit);
-        for (; shifts_ > 0; --shifts_)
-            put_bit(!bit);
+        for (; shifts_ > 0; --shifts_) put_bit(!bit);
     }
 
     void renormalise() {
@@ -184,23 +175,18 @@ private:
 std::vector<uint8_t> LZARI::encode(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out(4);
     put32(out.data(), static_cast<uint32_t>(size));
-    if (size == 0)
-        return out;
+    if (size == 0) return out;
     auto tree = std::make_unique<MatchTree>();
     auto encoder = std::make_unique<Encoder>(out);
     size_t next = 0;
     int s = 0, r = N - F;
-    for (int i = s; i < r; ++i)
-        tree->text[i] = ' ';
+    for (int i = s; i < r; ++i) tree->text[i] = ' ';
     int len = 0;
-    for (; len < F && next < size; ++len)
-        tree->text[r + len] = data[next++];
-    for (int i = 1; i <= F; ++i)
-        tree->insert(r - i);
+    for (; len < F && next < size; ++len) tree->text[r + len] = data[next++];
+    for (int i = 1; i <= F; ++i) tree->insert(r - i);
     tree->insert(r);
     do {
-        if (tree->matchLength > len)
-            tree->matchLength = len;
+        if (tree->matchLength > len) tree->matchLength = len;
         if (tree->matchLength <= THRESHOLD) {
             tree->matchLength = 1;
             encoder->symbol(tree->text[r]);
@@ -214,8 +200,7 @@ std::vector<uint8_t> LZARI::encode(const uint8_t* data, size_t size) {
             const uint8_t c = data[next++];
             tree->remove(s);
             tree->text[s] = c;
-            if (s < F - 1)
-                tree->text[s + N] = c;
+            if (s < F - 1) tree->text[s + N] = c;
             s = (s + 1) & (N - 1);
             r = (r + 1) & (N - 1);
             tree->insert(r);
@@ -224,8 +209,7 @@ std::vector<uint8_t> LZARI::encode(const uint8_t* data, size_t size) {
             tree->remove(s);
             s = (s + 1) & (N - 1);
             r = (r + 1) & (N - 1);
-            if (--len)
-                tree->insert(r);
+            if (--len) tree->insert(r);
         }
     } while (len > 0);
     encoder->finish();

@@ -14,8 +14,7 @@ Model::Model() {
     symFreq[0] = 0;  // sentinel: differs from symFreq[1]
     symToChar[0] = 0;
     positionCum[N] = 0;
-    for (int i = N; i >= 1; --i)
-        positionCum[i - 1] = positionCum[i] + 10000 / (i + 200);
+    for (int i = N; i >= 1; --i) positionCum[i - 1] = positionCum[i] + 10000 / (i + 200);
 }
 
 void Model::update(int sym) {
@@ -28,8 +27,7 @@ void Model::update(int sym) {
         symCum[0] = c;
     }
     int i = sym;
-    while (symFreq[i] == symFreq[i - 1])
-        --i;
+    while (symFreq[i] == symFreq[i - 1]) --i;
     if (i < sym) {
         const int chI = symToChar[i];
         const int chSym = symToChar[sym];
@@ -39,8 +37,7 @@ void Model::update(int sym) {
         charToSym[chSym] = i;
     }
     ++symFreq[i];
-    while (--i >= 0)
-        ++symCum[i];
+    while (--i >= 0) ++symCum[i];
 }
 
 namespace {

@@ -16,8 +16,8 @@ std::string g_text(double value);
 std::string hex64_text(std::uint64_t value);
 
 struct MapRun {
-  std::string key;    // prefix and run number: "InMap0"
-  std::string value;  // "96 3 5 0 7": first entry, length, the entries
+    std::string key;    // prefix and run number: "InMap0"
+    std::string value;  // "96 3 5 0 7": first entry, length, the entries
 };
 
 // The non-zero stretches of a 512-entry map. A run ends after its last

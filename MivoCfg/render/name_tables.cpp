@@ -12,10 +12,10 @@ namespace {
 // One table from several parts, in order.
 template <std::size_t... N>
 constexpr auto join(const VirtualName (&... parts)[N]) {
-  std::array<VirtualName, (N + ...)> table{};
-  std::size_t at = 0;
-  ((std::copy(std::begin(parts), std::end(parts), table.begin() + at), at += N), ...);
-  return table;
+    std::array<VirtualName, (N + ...)> table{};
+    std::size_t at = 0;
+    ((std::copy(std::begin(parts), std::end(parts), table.begin() + at), at += N), ...);
+    return table;
 }
 
 // Inputs every family has with the same numbers.
@@ -50,7 +50,7 @@ constexpr VirtualName kSpindleFaultInputs[] = {
 };
 
 constexpr VirtualName kNMFirstInputs[] = {
-    {"ESTOP", 0},      {"DoorOpen", 1},  {"DoorLocked", 2}, {"AmpsEnabled", 3},   {"AirOK", 4},
+    {"ESTOP", 0},       {"DoorOpen", 1},   {"DoorLocked", 2}, {"AmpsEnabled", 3},    {"AirOK", 4},
     {"CycleStart", 32}, {"CycleStop", 33}, {"KeyLock", 34},   {"RotaryPresent", 35},
 };
 constexpr VirtualName kNMSpindleInputs[] = {
@@ -58,25 +58,55 @@ constexpr VirtualName kNMSpindleInputs[] = {
     {"SpindleAtSpeed", 121}, {"SpindleAtSpeedMin", 122},   {"AirOKSurrogate", 123},
 };
 constexpr VirtualName kNMLastInputs[] = {
-    {"SpindleProxSensor", 200}, {"User0", 50}, {"User1", 51}, {"User2", 52}, {"User3", 53}, {"User4", 54},
-    {"User5", 55},              {"User6", 56}, {"User7", 57}, {"User8", 58}, {"User9", 59},
+    {"SpindleProxSensor", 200},
+    {"User0", 50},
+    {"User1", 51},
+    {"User2", 52},
+    {"User3", 53},
+    {"User4", 54},
+    {"User5", 55},
+    {"User6", 56},
+    {"User7", 57},
+    {"User8", 58},
+    {"User9", 59},
 };
 constexpr auto kNMInputs = join(kNMFirstInputs, kSwitchInputs, kNMSpindleInputs, kSpindleFaultInputs, kNMLastInputs);
 
 constexpr VirtualName kNMOutputs[] = {
-    {"SpindleOn", 0},       {"Coolant", 1},           {"WorkLight", 2},          {"Vise", 3},
-    {"AirCurtain", 4},      {"SpindleReverse", 8},    {"Pneumatic1", 40},        {"Pneumatic2", 41},
-    {"Drawbar", 100},       {"DoorOpen", 101},        {"DoorLock", 102},         {"AmpsEnable", 103},
-    {"AmpsPower", 104},     {"EnableOutputs", 105},   {"SpindleServoMode", 106}, {"45KSpindleForward", 107},
-    {"ResetSpindleFault", 108}, {"ResetATC", 109},    {"AirBlast", 111},         {"User0", 20},
-    {"User1", 21},          {"User2", 22},            {"User3", 23},             {"User4", 24},
-    {"User5", 25},          {"User6", 26},            {"User7", 27},             {"User8", 28},
+    {"SpindleOn", 0},
+    {"Coolant", 1},
+    {"WorkLight", 2},
+    {"Vise", 3},
+    {"AirCurtain", 4},
+    {"SpindleReverse", 8},
+    {"Pneumatic1", 40},
+    {"Pneumatic2", 41},
+    {"Drawbar", 100},
+    {"DoorOpen", 101},
+    {"DoorLock", 102},
+    {"AmpsEnable", 103},
+    {"AmpsPower", 104},
+    {"EnableOutputs", 105},
+    {"SpindleServoMode", 106},
+    {"45KSpindleForward", 107},
+    {"ResetSpindleFault", 108},
+    {"ResetATC", 109},
+    {"AirBlast", 111},
+    {"User0", 20},
+    {"User1", 21},
+    {"User2", 22},
+    {"User3", 23},
+    {"User4", 24},
+    {"User5", 25},
+    {"User6", 26},
+    {"User7", 27},
+    {"User8", 28},
     {"User9", 29},
 };
 
 // The networked family's inputs; the stepper family knows the first 44.
 constexpr VirtualName kSCFirstInputs[] = {
-    {"ESTOP", 0},      {"DoorOpen", 1},  {"DoorLocked", 2}, {"AirOK", 3},
+    {"ESTOP", 0},       {"DoorOpen", 1},   {"DoorLocked", 2},     {"AirOK", 3},
     {"CycleStart", 32}, {"CycleStop", 33}, {"RotaryPresent", 34},
 };
 constexpr VirtualName kSCSpindleInputs[] = {
@@ -86,27 +116,45 @@ constexpr VirtualName kSCSpindleInputs[] = {
     {"AirOKSurrogate", 121},
 };
 constexpr VirtualName kSCLastInputs[] = {
-    {"User0", 10},          {"User1", 11},           {"User2", 12},            {"User3", 13},
-    {"User4", 14},          {"User5", 15},           {"User6", 16},            {"User7", 17},
-    {"User8", 18},          {"User9", 19},           {"AutoShieldOpen", 131},  {"AutoShieldClosed", 132},
-    {"ATCPlatterAtHome", 130}, {"ATCPlatterIsIn", 133}, {"ATCPlatterIsOut", 134}, {"ATCDrawbarIsOpen", 137},
-    {"ATCDrawbarIsClosed", 136}, {"ATCDrawbarButton", 138}, {"ATCPlatterInPosition", 135},
+    {"User0", 10},
+    {"User1", 11},
+    {"User2", 12},
+    {"User3", 13},
+    {"User4", 14},
+    {"User5", 15},
+    {"User6", 16},
+    {"User7", 17},
+    {"User8", 18},
+    {"User9", 19},
+    {"AutoShieldOpen", 131},
+    {"AutoShieldClosed", 132},
+    {"ATCPlatterAtHome", 130},
+    {"ATCPlatterIsIn", 133},
+    {"ATCPlatterIsOut", 134},
+    {"ATCDrawbarIsOpen", 137},
+    {"ATCDrawbarIsClosed", 136},
+    {"ATCDrawbarButton", 138},
+    {"ATCPlatterInPosition", 135},
 };
 constexpr auto kSCInputs = join(kSCFirstInputs, kSwitchInputs, kSCSpindleInputs, kSpindleFaultInputs, kSCLastInputs);
 constexpr std::size_t kStepperInputCount = 44;
 
 // Outputs the stepper and networked families share.
 constexpr VirtualName kPlainOutputs[] = {
-    {"SpindleOn", 0},   {"Coolant", 1},     {"WorkLight", 2},   {"Vise", 3},         {"SpindleReverse", 8},
-    {"Pneumatic1", 40}, {"Pneumatic2", 41}, {"Drawbar", 100},   {"DoorOpen", 101},   {"DoorLock", 102},
-    {"AmpsEnable", 103}, {"AmpsPower", 104}, {"User0", 10},      {"User1", 11},       {"User2", 12},
-    {"User3", 13},      {"User4", 14},      {"User5", 15},      {"User6", 16},       {"User7", 17},
+    {"SpindleOn", 0},    {"Coolant", 1},     {"WorkLight", 2}, {"Vise", 3},       {"SpindleReverse", 8},
+    {"Pneumatic1", 40},  {"Pneumatic2", 41}, {"Drawbar", 100}, {"DoorOpen", 101}, {"DoorLock", 102},
+    {"AmpsEnable", 103}, {"AmpsPower", 104}, {"User0", 10},    {"User1", 11},     {"User2", 12},
+    {"User3", 13},       {"User4", 14},      {"User5", 15},    {"User6", 16},     {"User7", 17},
 };
 constexpr VirtualName kStepperOnlyOutputs[] = {{"SpindleEnable", 110}, {"AirBlast", 111}, {"ATCPlatter", 112}};
 constexpr auto kStepperOutputs = join(kPlainOutputs, kStepperOnlyOutputs);
 constexpr VirtualName kSCOnlyOutputs[] = {
-    {"User8", 18},        {"User9", 19},           {"ATCPlatterIn", 98},
-    {"ATCPlatterOut", 99}, {"ATCPlatterForward", 96}, {"ATCPlatterReverse", 97},
+    {"User8", 18},
+    {"User9", 19},
+    {"ATCPlatterIn", 98},
+    {"ATCPlatterOut", 99},
+    {"ATCPlatterForward", 96},
+    {"ATCPlatterReverse", 97},
 };
 constexpr auto kSCOutputs = join(kPlainOutputs, kSCOnlyOutputs);
 
@@ -121,10 +169,10 @@ static_assert(kSCInputs.size() == 55 && kSCOutputs.size() == 26 && kStepperOutpu
 }  // namespace
 
 std::optional<std::int32_t> find_virtual_name(NameTable table, std::string_view name) {
-  for (const VirtualName& entry : table) {
-    if (platform::equals_nocase(entry.name, name)) return entry.number;
-  }
-  return std::nullopt;
+    for (const VirtualName& entry : table) {
+        if (platform::equals_nocase(entry.name, name)) return entry.number;
+    }
+    return std::nullopt;
 }
 
 NameTable nm_input_names() { return kNMInputs; }

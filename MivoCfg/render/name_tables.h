@@ -11,8 +11,8 @@
 namespace mivocfg {
 
 struct VirtualName {
-  std::string_view name;
-  std::int32_t number;
+    std::string_view name;
+    std::int32_t number;
 };
 
 using NameTable = std::span<const VirtualName>;
@@ -20,12 +20,12 @@ using NameTable = std::span<const VirtualName>;
 // The number of `name` in `table`, compared without regard to case.
 std::optional<std::int32_t> find_virtual_name(NameTable table, std::string_view name);
 
-NameTable nm_input_names();       // 51
-NameTable nm_output_names();      // 29
-NameTable sc_input_names();       // 55
-NameTable stepper_input_names();  // the first 44 of the networked ones
-NameTable sc_output_names();      // 26
-NameTable stepper_output_names(); // 23
+NameTable nm_input_names();        // 51
+NameTable nm_output_names();       // 29
+NameTable sc_input_names();        // 55
+NameTable stepper_input_names();   // the first 44 of the networked ones
+NameTable sc_output_names();       // 26
+NameTable stepper_output_names();  // 23
 
 // The stepper channel outputs of a NextMove or networked controller
 // ("BOOST0" 32 ... "PULSE3" 43).

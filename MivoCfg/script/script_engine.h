@@ -40,32 +40,32 @@
 namespace mivocfg::script {
 
 class ScriptEngine {
- public:
-  // A run that executes more statements (loop passes count) than `budget`
-  // ends with a run-time error.
-  explicit ScriptEngine(std::uint64_t statement_budget, MessageSink sink = {});
+public:
+    // A run that executes more statements (loop passes count) than `budget`
+    // ends with a run-time error.
+    explicit ScriptEngine(std::uint64_t statement_budget, MessageSink sink = {});
 
-  // `object` becomes reachable as `name` (matched without regard to case).
-  void add_named_item(std::string name, std::shared_ptr<platform::com::IDispatch> object);
+    // `object` becomes reachable as `name` (matched without regard to case).
+    void add_named_item(std::string name, std::shared_ptr<platform::com::IDispatch> object);
 
-  // Parses `text` and runs it; variables outlive the run, so a later text
-  // sees them. Nothing when it ran to its end.
-  std::optional<ScriptError> run(std::string_view text);
+    // Parses `text` and runs it; variables outlive the run, so a later text
+    // sees them. Nothing when it ran to its end.
+    std::optional<ScriptError> run(std::string_view text);
 
-  // A variable's value (Empty when there is none).
-  Variant variable(std::string_view name) const;
+    // A variable's value (Empty when there is none).
+    Variant variable(std::string_view name) const;
 
- private:
-  friend class Interpreter;
+private:
+    friend class Interpreter;
 
-  std::shared_ptr<platform::com::IDispatch> named_item(std::string_view name) const;
-  Variant& slot(std::string_view name);
+    std::shared_ptr<platform::com::IDispatch> named_item(std::string_view name) const;
+    Variant& slot(std::string_view name);
 
-  std::uint64_t statement_budget_;
-  std::uint64_t statements_run_ = 0;
-  MessageSink sink_;
-  std::vector<std::pair<std::string, std::shared_ptr<platform::com::IDispatch>>> named_items_;
-  std::map<std::string, Variant> variables_;  // by lower-case name
+    std::uint64_t statement_budget_;
+    std::uint64_t statements_run_ = 0;
+    MessageSink sink_;
+    std::vector<std::pair<std::string, std::shared_ptr<platform::com::IDispatch>>> named_items_;
+    std::map<std::string, Variant> variables_;  // by lower-case name
 };
 
 }  // namespace mivocfg::script

@@ -8,19 +8,19 @@
 namespace mivocfg::script {
 
 struct ScriptError {
-  std::string description;
-  long line = 0;
+    std::string description;
+    long line = 0;
 };
 
 // Thrown inside the interpreter and caught where a text is run.
 class ScriptFailure : public std::runtime_error {
- public:
-  ScriptFailure(std::string description, long line)
-      : std::runtime_error(description), error_{std::move(description), line} {}
-  const ScriptError& error() const { return error_; }
+public:
+    ScriptFailure(std::string description, long line)
+        : std::runtime_error(description), error_{std::move(description), line} {}
+    const ScriptError& error() const { return error_; }
 
- private:
-  ScriptError error_;
+private:
+    ScriptError error_;
 };
 
 inline constexpr const char* kSyntaxError = "Syntax error";

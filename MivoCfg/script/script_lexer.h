@@ -12,12 +12,12 @@
 namespace mivocfg::script {
 
 struct Token {
-  enum class Kind { Name, Number, String, Symbol, EndOfStatement, EndOfText };
-  Kind kind;
-  std::string text;                // Name and Symbol as written; String without quotes;
-                                   // EndOfStatement: ":" or "\n"
-  platform::com::Variant number;   // Number
-  long line = 0;
+    enum class Kind { Name, Number, String, Symbol, EndOfStatement, EndOfText };
+    Kind kind;
+    std::string text;               // Name and Symbol as written; String without quotes;
+                                    // EndOfStatement: ":" or "\n"
+    platform::com::Variant number;  // Number
+    long line = 0;
 };
 
 // Throws ScriptFailure (a syntax error at its line) for a character or

@@ -19,8 +19,8 @@ namespace mivocfg {
 using namespace platform::com;
 
 Module& server_module() {
-  static Module module;
-  return module;
+    static Module module;
+    return module;
 }
 
 namespace {

@@ -13,8 +13,8 @@ using namespace platform::com;
 using testing::Renderer;
 
 struct Call {
-  const char* member;
-  std::vector<Variant> args;
+    const char* member;
+    std::vector<Variant> args;
 };
 
 // What every family is told alike: three axes, inputs, outputs, maps, flags.
@@ -72,23 +72,23 @@ const std::vector<Call> kNetworked = {
 };
 
 std::string rendered(const char* prog_id, const std::vector<Call>& family_calls) {
-  Renderer renderer(prog_id);
-  for (const auto* calls : {&kCommon, &family_calls}) {
-    for (const Call& call : *calls) renderer.ok(call.member, call.args);
-  }
-  return renderer.text();
+    Renderer renderer(prog_id);
+    for (const auto* calls : {&kCommon, &family_calls}) {
+        for (const Call& call : *calls) renderer.ok(call.member, call.args);
+    }
+    return renderer.text();
 }
 
 std::string golden(const char* name) {
-  std::string text;
-  EXPECT_TRUE(platform::read_file(std::string(MIVOCFG_GOLDEN_DIR) + "/" + name, text)) << name;
-  return text;
+    std::string text;
+    EXPECT_TRUE(platform::read_file(std::string(MIVOCFG_GOLDEN_DIR) + "/" + name, text)) << name;
+    return text;
 }
 
 TEST(CfgRendererGolden, EachFamilyWritesItsMachine) {
-  EXPECT_EQ(rendered("MivoCfg.MivoNMConfig", kNextMove), golden("nextmove.cfg"));
-  EXPECT_EQ(rendered("MivoCfg.MivoPVConfig", kStepper), golden("stepper.cfg"));
-  EXPECT_EQ(rendered("MivoCfg.MivoSCConfig", kNetworked), golden("networked.cfg"));
+    EXPECT_EQ(rendered("MivoCfg.MivoNMConfig", kNextMove), golden("nextmove.cfg"));
+    EXPECT_EQ(rendered("MivoCfg.MivoPVConfig", kStepper), golden("stepper.cfg"));
+    EXPECT_EQ(rendered("MivoCfg.MivoSCConfig", kNetworked), golden("networked.cfg"));
 }
 
 }  // namespace

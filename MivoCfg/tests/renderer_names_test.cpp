@@ -16,17 +16,17 @@ using namespace platform::com;
 using testing::Renderer;
 
 struct Name {
-  std::string name;
-  int number;
+    std::string name;
+    int number;
 };
 
 // "NAME NUMBER NAME NUMBER ..."
 std::vector<Name> names(const std::string& list) {
-  std::vector<Name> parsed;
-  std::istringstream in(list);
-  Name name;
-  while (in >> name.name >> name.number) parsed.push_back(name);
-  return parsed;
+    std::vector<Name> parsed;
+    std::istringstream in(list);
+    Name name;
+    while (in >> name.name >> name.number) parsed.push_back(name);
+    return parsed;
 }
 
 const std::string kNMInputs =
@@ -63,12 +63,12 @@ const std::string kSCOutputs =
     "User7 17 User8 18 User9 19 ATCPlatterIn 98 ATCPlatterOut 99 ATCPlatterForward 96 ATCPlatterReverse 97";
 
 struct Family {
-  const char* prog_id;
-  const char* section;
-  std::string inputs;
-  std::string outputs;
-  std::string unknown_inputs;   // names of other families this one refuses
-  std::string unknown_outputs;
+    const char* prog_id;
+    const char* section;
+    std::string inputs;
+    std::string outputs;
+    std::string unknown_inputs;  // names of other families this one refuses
+    std::string unknown_outputs;
 };
 
 const Family kFamilies[] = {
@@ -82,53 +82,54 @@ const Family kFamilies[] = {
 
 // Upper case for odd entries: the names compare without regard to case.
 std::string shuffled_case(const std::string& name, std::size_t index) {
-  std::string changed = name;
-  if (index % 2) {
-    for (char& c : changed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return changed;
+    std::string changed = name;
+    if (index % 2) {
+        for (char& c : changed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return changed;
 }
 
 TEST(CfgRendererNames, EveryNameMapsItsOwnEntry) {
-  for (const Family& family : kFamilies) {
-    struct Map {
-      const char* member;
-      const char* key;
-      std::vector<Name> names;
-    };
-    const Map maps[] = {{"MapInput", "InMap0", names(family.inputs)}, {"MapOutput", "OutMap0", names(family.outputs)}};
-    for (const Map& map : maps) {
-      for (std::size_t i = 0; i < map.names.size(); ++i) {
-        Renderer renderer(family.prog_id);
-        renderer.ok(map.member, {shuffled_case(map.names[i].name, i), "DIGITAL", "6"});
-        EXPECT_EQ(renderer.key(family.section, map.key), std::to_string(map.names[i].number) + " 1 7")
-            << family.prog_id << " " << map.member << " " << map.names[i].name;
-      }
+    for (const Family& family : kFamilies) {
+        struct Map {
+            const char* member;
+            const char* key;
+            std::vector<Name> names;
+        };
+        const Map maps[] = {{"MapInput", "InMap0", names(family.inputs)},
+                            {"MapOutput", "OutMap0", names(family.outputs)}};
+        for (const Map& map : maps) {
+            for (std::size_t i = 0; i < map.names.size(); ++i) {
+                Renderer renderer(family.prog_id);
+                renderer.ok(map.member, {shuffled_case(map.names[i].name, i), "DIGITAL", "6"});
+                EXPECT_EQ(renderer.key(family.section, map.key), std::to_string(map.names[i].number) + " 1 7")
+                    << family.prog_id << " " << map.member << " " << map.names[i].name;
+            }
+        }
     }
-  }
 }
 
 TEST(CfgRendererNames, EachFamilyHasItsOwnTable) {
-  EXPECT_EQ(names(kNMInputs).size(), 51u);
-  EXPECT_EQ(names(kNMOutputs).size(), 29u);
-  EXPECT_EQ(names(kStepperInputs).size(), 44u);
-  EXPECT_EQ(names(kStepperInputs + " " + kSCOnlyInputs).size(), 55u);
-  EXPECT_EQ(names(kStepperOutputs).size(), 23u);
-  EXPECT_EQ(names(kSCOutputs).size(), 26u);
-  for (const Family& family : kFamilies) {
-    Renderer renderer(family.prog_id);
-    for (const Name& name : names(family.unknown_inputs)) {
-      const auto outcome = renderer.call("MapInput", {name.name, "DIGITAL", "1"});
-      EXPECT_EQ(outcome.reason, "Invalid VirtualInput Name!") << family.prog_id << " " << name.name;
+    EXPECT_EQ(names(kNMInputs).size(), 51u);
+    EXPECT_EQ(names(kNMOutputs).size(), 29u);
+    EXPECT_EQ(names(kStepperInputs).size(), 44u);
+    EXPECT_EQ(names(kStepperInputs + " " + kSCOnlyInputs).size(), 55u);
+    EXPECT_EQ(names(kStepperOutputs).size(), 23u);
+    EXPECT_EQ(names(kSCOutputs).size(), 26u);
+    for (const Family& family : kFamilies) {
+        Renderer renderer(family.prog_id);
+        for (const Name& name : names(family.unknown_inputs)) {
+            const auto outcome = renderer.call("MapInput", {name.name, "DIGITAL", "1"});
+            EXPECT_EQ(outcome.reason, "Invalid VirtualInput Name!") << family.prog_id << " " << name.name;
+        }
+        for (const Name& name : names(family.unknown_outputs)) {
+            const auto outcome = renderer.call("MapOutput", {name.name, "DIGITAL", "1"});
+            EXPECT_EQ(outcome.reason, "Invalid VirtualOutput Name!") << family.prog_id << " " << name.name;
+        }
+        // Anything else is a number, automatic base.
+        renderer.ok("MapInput", {"0x1ff", "LITERAL", "1"});
+        EXPECT_EQ(renderer.key(family.section, "InMap0"), "511 1 1");
     }
-    for (const Name& name : names(family.unknown_outputs)) {
-      const auto outcome = renderer.call("MapOutput", {name.name, "DIGITAL", "1"});
-      EXPECT_EQ(outcome.reason, "Invalid VirtualOutput Name!") << family.prog_id << " " << name.name;
-    }
-    // Anything else is a number, automatic base.
-    renderer.ok("MapInput", {"0x1ff", "LITERAL", "1"});
-    EXPECT_EQ(renderer.key(family.section, "InMap0"), "511 1 1");
-  }
 }
 
 }  // namespace

@@ -12,23 +12,23 @@
 namespace mivocfg::testing {
 
 class TempFolder : public platform::test::TempFolder {
- public:
-  // The option code takes names as text.
-  std::string operator/(const std::string& name) const { return (path() / name).string(); }
+public:
+    // The option code takes names as text.
+    std::string operator/(const std::string& name) const { return (path() / name).string(); }
 
-  // Writes `text` to `name` (folders made as needed); returns the full path.
-  std::string write(const std::string& name, const std::string& text) const {
-    const auto file = path() / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-    return file.string();
-  }
+    // Writes `text` to `name` (folders made as needed); returns the full path.
+    std::string write(const std::string& name, const std::string& text) const {
+        const auto file = path() / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    }
 
-  std::string read(const std::string& name) const {
-    std::string text;
-    platform::read_file(path() / name, text);
-    return text;
-  }
+    std::string read(const std::string& name) const {
+        std::string text;
+        platform::read_file(path() / name, text);
+        return text;
+    }
 };
 
 }  // namespace mivocfg::testing

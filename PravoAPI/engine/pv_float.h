@@ -9,7 +9,7 @@
 namespace pravo {
 
 struct float64 {
-  std::uint64_t v = 0;  // the bit pattern
+    std::uint64_t v = 0;  // the bit pattern
 };
 
 float64 f64_from_double(double d);
@@ -28,44 +28,44 @@ bool f64_lt(float64 a, float64 b);
 std::int32_t f64_to_i32(float64 a, int rounding_mode);
 
 class CPVFloat {
- public:
-  enum RoundType { RoundNearest = 1, RoundDown = 2, RoundUp = 3, RoundTowardZero = 4 };
+public:
+    enum RoundType { RoundNearest = 1, RoundDown = 2, RoundUp = 3, RoundTowardZero = 4 };
 
-  CPVFloat() = default;
-  CPVFloat(std::int32_t n) : value_(i32_to_f64(n)) {}
-  // A double would be cut to a whole number on its way to the int constructor:
-  // doubles come in through fromDouble only.
-  CPVFloat(double) = delete;
-  explicit CPVFloat(const char* text);
-  CPVFloat(float64 value) : value_(value) {}
-  static CPVFloat fromDouble(double d) { return CPVFloat(f64_from_double(d)); }
+    CPVFloat() = default;
+    CPVFloat(std::int32_t n) : value_(i32_to_f64(n)) {}
+    // A double would be cut to a whole number on its way to the int constructor:
+    // doubles come in through fromDouble only.
+    CPVFloat(double) = delete;
+    explicit CPVFloat(const char* text);
+    CPVFloat(float64 value) : value_(value) {}
+    static CPVFloat fromDouble(double d) { return CPVFloat(f64_from_double(d)); }
 
-  float64 bits() const { return value_; }
-  double toDouble() const { return f64_to_double(value_); }
+    float64 bits() const { return value_; }
+    double toDouble() const { return f64_to_double(value_); }
 
-  CPVFloat operator+(const CPVFloat& b) const { return f64_add(value_, b.value_); }
-  CPVFloat operator-(const CPVFloat& b) const { return f64_sub(value_, b.value_); }
-  CPVFloat operator*(const CPVFloat& b) const { return f64_mul(value_, b.value_); }
-  CPVFloat operator/(const CPVFloat& b) const { return f64_div(value_, b.value_); }
-  CPVFloat& operator+=(const CPVFloat& b) { return *this = *this + b; }
-  CPVFloat& operator-=(const CPVFloat& b) { return *this = *this - b; }
-  CPVFloat& operator*=(const CPVFloat& b) { return *this = *this * b; }
-  CPVFloat& operator/=(const CPVFloat& b) { return *this = *this / b; }
+    CPVFloat operator+(const CPVFloat& b) const { return f64_add(value_, b.value_); }
+    CPVFloat operator-(const CPVFloat& b) const { return f64_sub(value_, b.value_); }
+    CPVFloat operator*(const CPVFloat& b) const { return f64_mul(value_, b.value_); }
+    CPVFloat operator/(const CPVFloat& b) const { return f64_div(value_, b.value_); }
+    CPVFloat& operator+=(const CPVFloat& b) { return *this = *this + b; }
+    CPVFloat& operator-=(const CPVFloat& b) { return *this = *this - b; }
+    CPVFloat& operator*=(const CPVFloat& b) { return *this = *this * b; }
+    CPVFloat& operator/=(const CPVFloat& b) { return *this = *this / b; }
 
-  CPVFloat Sqrt() const { return f64_sqrt(value_); }
-  CPVFloat Abs() const { return float64{value_.v & ~(1ull << 63)}; }
+    CPVFloat Sqrt() const { return f64_sqrt(value_); }
+    CPVFloat Abs() const { return float64{value_.v & ~(1ull << 63)}; }
 
-  bool operator<(const CPVFloat& b) const { return f64_lt(value_, b.value_); }
-  bool operator<=(const CPVFloat& b) const { return f64_le(value_, b.value_); }
-  bool operator>(const CPVFloat& b) const { return !(*this <= b); }
-  bool operator>=(const CPVFloat& b) const { return !(*this < b); }
+    bool operator<(const CPVFloat& b) const { return f64_lt(value_, b.value_); }
+    bool operator<=(const CPVFloat& b) const { return f64_le(value_, b.value_); }
+    bool operator>(const CPVFloat& b) const { return !(*this <= b); }
+    bool operator>=(const CPVFloat& b) const { return !(*this < b); }
 
-  int getSign() const;
-  bool isZero() const { return value_.v == 0; }
-  std::int32_t toInt32(RoundType r) const;
+    int getSign() const;
+    bool isZero() const { return value_.v == 0; }
+    std::int32_t toInt32(RoundType r) const;
 
- private:
-  float64 value_{};
+private:
+    float64 value_{};
 };
 
 }  // namespace pravo

@@ -16,16 +16,16 @@ std::uint32_t currentTickCount();
 // The engine thread's beat: waitForBeat returns one period after the last
 // beat; a late beat is not caught up, so beats never bunch.
 class CPVPaceMaker {
- public:
-  explicit CPVPaceMaker(std::uint32_t period_ms);
-  void setPace(std::uint32_t period_ms) { period_ = period_ms; }
-  void ResetToNow();
-  std::int32_t waitForBeat();
-  std::uint32_t due() const { return due_; }
+public:
+    explicit CPVPaceMaker(std::uint32_t period_ms);
+    void setPace(std::uint32_t period_ms) { period_ = period_ms; }
+    void ResetToNow();
+    std::int32_t waitForBeat();
+    std::uint32_t due() const { return due_; }
 
- private:
-  std::uint32_t period_ = 0;
-  std::uint32_t due_ = 0;
+private:
+    std::uint32_t period_ = 0;
+    std::uint32_t due_ = 0;
 };
 
 }  // namespace pravo

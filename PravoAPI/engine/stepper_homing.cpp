@@ -12,81 +12,78 @@ constexpr std::uint8_t kHomingSegments = 1;
 
 HRESULT CStepper::configureAxisHoming(std::int32_t axis, CPVFloat feedIn1, CPVFloat feedIn2, CPVFloat feedOut,
                                       CPVFloat retractDist, bool negDir) {
-  if (const HRESULT hr = checkAxis(static_cast<std::uint32_t>(axis), __LINE__); hr != kOk) return hr;
-  CSLock lock(engineLock);
-  homeFeedIn1[axis] = feedIn1;
-  homeFeedIn2[axis] = feedIn2;
-  homeFeedOut[axis] = feedOut;
-  homeRetractDist[axis] = retractDist;
-  homeNegDir[axis] = negDir;
-  return kOk;
+    if (const HRESULT hr = checkAxis(static_cast<std::uint32_t>(axis), __LINE__); hr != kOk) return hr;
+    CSLock lock(engineLock);
+    homeFeedIn1[axis] = feedIn1;
+    homeFeedIn2[axis] = feedIn2;
+    homeFeedOut[axis] = feedOut;
+    homeRetractDist[axis] = retractDist;
+    homeNegDir[axis] = negDir;
+    return kOk;
 }
 
 bool CStepper::doBufferHomeAxis(unsigned cmdId, std::int32_t axis) {
-  CSLock lock(engineLock);
-  BUFCMD* cmd = queue.GetNextCommand();
-  if (!cmd) return false;
-  cmd->type = BUFCMD_HOME_AXIS;
-  cmd->segmentKind = kHomingSegments;
-  cmd->segmentCounter = 0;
-  cmd->axis = axis;
-  cmd->cmdId = cmdId;
-  return true;
+    CSLock lock(engineLock);
+    BUFCMD* cmd = queue.GetNextCommand();
+    if (!cmd) return false;
+    cmd->type = BUFCMD_HOME_AXIS;
+    cmd->segmentKind = kHomingSegments;
+    cmd->segmentCounter = 0;
+    cmd->axis = axis;
+    cmd->cmdId = cmdId;
+    return true;
 }
 
 void CStepper::setHomingAxis(std::int32_t axis, bool homing) {
-  CSLock lock(engineLock);
-  const std::uint32_t bit = 1u << (axis & 31);
-  homingAxes = homing ? (homingAxes | bit) : (homingAxes & ~bit);
+    CSLock lock(engineLock);
+    const std::uint32_t bit = 1u << (axis & 31);
+    homingAxes = homing ? (homingAxes | bit) : (homingAxes & ~bit);
 }
 
 bool CStepper::NextSegment(BUFCMD* cmd, bool ok) {
-  return cmd->segmentKind == kHomingSegments ? doHomeSegment(cmd, ok) : true;
+    return cmd->segmentKind == kHomingSegments ? doHomeSegment(cmd, ok) : true;
 }
 
 bool CStepper::doHomeSegment(BUFCMD* cmd, bool ok) {
-  const std::int32_t a = cmd->axis;
-  if (a < 0 || a > 7) {
-    CPVTrace::AssertFailed(kModule, __LINE__);
-    return true;
-  }
-  if (!ok) {
-    if (cmd->segmentCounter >= 1) setHomingAxis(a, false);
-    return true;
-  }
-  const std::uint32_t bit = 1u << a;
-  const std::int32_t homeInput = homeNegDir[a] ? negLimitInput[a] : posLimitInput[a];
-  if (homeInput == 0) CPVTrace::AssertFailed(kModule, __LINE__);
-  std::int32_t dir = homeNegDir[a] ? -1 : 1;
-  if ((reversedAxes >> a) & 1) dir = -dir;
-  const std::int64_t from = parsePositions[a];
-  const std::int64_t travel = maxMoveSteps;
-  std::int32_t target[8] = {};
-  auto segment = [&](std::int64_t to, CPVFloat feed, std::int32_t stopInput) {
-    target[a] = static_cast<std::int32_t>(to);
-    doBufferLinearProfile(cmd->cmdId, bit, target, feed, MOTION_MODE_LINEAR, stopInput, cmd);
-    return false;
-  };
-  switch (cmd->segmentCounter++) {
+    const std::int32_t a = cmd->axis;
+    if (a < 0 || a > 7) {
+        CPVTrace::AssertFailed(kModule, __LINE__);
+        return true;
+    }
+    if (!ok) {
+        if (cmd->segmentCounter >= 1) setHomingAxis(a, false);
+        return true;
+    }
+    const std::uint32_t bit = 1u << a;
+    const std::int32_t homeInput = homeNegDir[a] ? negLimitInput[a] : posLimitInput[a];
+    if (homeInput == 0) CPVTrace::AssertFailed(kModule, __LINE__);
+    std::int32_t dir = homeNegDir[a] ? -1 : 1;
+    if ((reversedAxes >> a) & 1) dir = -dir;
+    const std::int64_t from = parsePositions[a];
+    const std::int64_t travel = maxMoveSteps;
+    std::int32_t target[8] = {};
+    auto segment = [&](std::int64_t to, CPVFloat feed, std::int32_t stopInput) {
+        target[a] = static_cast<std::int32_t>(to);
+        doBufferLinearProfile(cmd->cmdId, bit, target, feed, MOTION_MODE_LINEAR, stopInput, cmd);
+        return false;
+    };
+    switch (cmd->segmentCounter++) {
     case 0:
-      PV_ASSERT(kModule, cmd->type == BUFCMD_HOME_AXIS);
-      setHomingAxis(a, true);
-      return segment(from + dir * travel, homeFeedIn1[a], homeInput);
-    case 1:
-      return segment(from - dir * travel, homeFeedOut[a], -homeInput);
-    case 2:
-      return segment(from + dir * travel, homeFeedIn2[a], homeInput);
+        PV_ASSERT(kModule, cmd->type == BUFCMD_HOME_AXIS);
+        setHomingAxis(a, true);
+        return segment(from + dir * travel, homeFeedIn1[a], homeInput);
+    case 1: return segment(from - dir * travel, homeFeedOut[a], -homeInput);
+    case 2: return segment(from + dir * travel, homeFeedIn2[a], homeInput);
     case 3: {
-      const std::int64_t r = (homeRetractDist[a] * spu[a]).toInt32(CPVFloat::RoundNearest);
-      return segment(from - r * dir, homeFeedOut[a], 0);
+        const std::int64_t r = (homeRetractDist[a] * spu[a]).toInt32(CPVFloat::RoundNearest);
+        return segment(from - r * dir, homeFeedOut[a], 0);
     }
     case 4:
-      setHomingAxis(a, false);
-      cmd->profile.Axes = 0;  // the record is now an empty move that completes when reached
-      return false;
-    default:
-      return true;
-  }
+        setHomingAxis(a, false);
+        cmd->profile.Axes = 0;  // the record is now an empty move that completes when reached
+        return false;
+    default: return true;
+    }
 }
 
 }  // namespace pravo

@@ -19,172 +19,166 @@ bool bit(std::uint64_t image, int n) { return n >= 0 && n < 64 && ((image >> n) 
 }  // namespace
 
 void CNewPCIStepper::setPowerOutputs(std::uint8_t mask, bool on) {
-  if (on && IsMotionInterrupted(0)) on = false;  // the hardware E-stop is active
-  const std::uint8_t next = on ? (powerShadow | mask) : (powerShadow & ~mask);
-  if (next == powerShadow) {
-    CPVTrace::Trace(TRACE_VERBOSE, "Power Outputs Already %s", on ? "Powered" : "Off");
-    return;
-  }
-  powerShadow = next;
-  doWriteByte(kPower, next);
-  if (!on) return;
-  std::uint32_t delay = 0;
-  {
-    CSLock lock(statusLock);
-    delay = ampPowerDelay;
-  }
-  if (delay == 0) {
-    CPVTrace::Trace(TRACE_VERBOSE, "Amps Powered - no wait");
-  } else {
-    CPVTrace::Trace(TRACE_VERBOSE, "Waiting for Amps...");
-    waitSteps(delay);
-  }
-  motorEnablePending = true;
+    if (on && IsMotionInterrupted(0)) on = false;  // the hardware E-stop is active
+    const std::uint8_t next = on ? (powerShadow | mask) : (powerShadow & ~mask);
+    if (next == powerShadow) {
+        CPVTrace::Trace(TRACE_VERBOSE, "Power Outputs Already %s", on ? "Powered" : "Off");
+        return;
+    }
+    powerShadow = next;
+    doWriteByte(kPower, next);
+    if (!on) return;
+    std::uint32_t delay = 0;
+    {
+        CSLock lock(statusLock);
+        delay = ampPowerDelay;
+    }
+    if (delay == 0) {
+        CPVTrace::Trace(TRACE_VERBOSE, "Amps Powered - no wait");
+    } else {
+        CPVTrace::Trace(TRACE_VERBOSE, "Waiting for Amps...");
+        waitSteps(delay);
+    }
+    motorEnablePending = true;
 }
 
 void CNewPCIStepper::SetMotors(bool on) {
-  if (on) {
-    estopLatched = false;
-  } else if (!estopLatched) {
-    return;
-  }
-  if (!on && (powerShadow & kAmpPower)) CPVTrace::Trace(TRACE_VERBOSE, "Powering OFF Amps...");
-  if (on && !(powerShadow & kAmpPower)) setPowerOutputs(kAmpPower, true);
-  for (std::uint32_t c = 0; c <= 4; ++c) {
-    if (c > 0 && (!((axisMask >> c) & 1) || parked(c))) continue;
-    if (c == 0 && on && !(controlShadows[0] & 0x80)) {
-      setControlBit(0, 0x40, false);
-      platform::sleep_ms(50);
-      setControlBit(0, 0x40, true);
-      platform::sleep_ms(50);
+    if (on) {
+        estopLatched = false;
+    } else if (!estopLatched) {
+        return;
     }
-    setControlBit(c, 0x80, on);
-  }
-  if (on && motorEnablePending) {
-    motorEnablePending = false;
-    std::uint32_t delay = 0;
-    {
-      CSLock lock(statusLock);
-      delay = motorEnableDelay;
+    if (!on && (powerShadow & kAmpPower)) CPVTrace::Trace(TRACE_VERBOSE, "Powering OFF Amps...");
+    if (on && !(powerShadow & kAmpPower)) setPowerOutputs(kAmpPower, true);
+    for (std::uint32_t c = 0; c <= 4; ++c) {
+        if (c > 0 && (!((axisMask >> c) & 1) || parked(c))) continue;
+        if (c == 0 && on && !(controlShadows[0] & 0x80)) {
+            setControlBit(0, 0x40, false);
+            platform::sleep_ms(50);
+            setControlBit(0, 0x40, true);
+            platform::sleep_ms(50);
+        }
+        setControlBit(c, 0x80, on);
     }
-    if (delay != 0) {
-      CPVTrace::Trace(TRACE_VERBOSE, "Waiting for MotorEnable...");
-      waitSteps(delay);
+    if (on && motorEnablePending) {
+        motorEnablePending = false;
+        std::uint32_t delay = 0;
+        {
+            CSLock lock(statusLock);
+            delay = motorEnableDelay;
+        }
+        if (delay != 0) {
+            CPVTrace::Trace(TRACE_VERBOSE, "Waiting for MotorEnable...");
+            waitSteps(delay);
+        }
     }
-  }
 }
 
 void CNewPCIStepper::setBank(std::uint32_t reg, std::uint8_t& shadow, std::uint8_t mask, bool on) {
-  const std::uint8_t next = on ? (shadow | mask) : (shadow & ~mask);
-  if (next == shadow) return;
-  shadow = next;
-  doWriteByte(reg, next);
+    const std::uint8_t next = on ? (shadow | mask) : (shadow & ~mask);
+    if (next == shadow) return;
+    shadow = next;
+    doWriteByte(reg, next);
 }
 
 bool CNewPCIStepper::SetOutput(std::int32_t n, bool on) {
-  const bool result = CStepper::SetOutput(n, on);
-  switch (n) {
+    const bool result = CStepper::SetOutput(n, on);
+    switch (n) {
     case 0:
-    case 3:
-      setPowerOutputs(0x09, on);
-      break;
-    case 1:
-      setPowerOutputs(kAmpPower, on);
-      break;
+    case 3: setPowerOutputs(0x09, on); break;
+    case 1: setPowerOutputs(kAmpPower, on); break;
     case 4:
-      // In run mode the amplifiers stay powered while a limit is still free.
-      if (!on && getMode() == 3 && (filteredInputs & limitInputs) != limitInputs) break;
-      setPowerOutputs(kAmpPower, on);
-      break;
-    case 5:
-      SetMotors(on);
-      break;
+        // In run mode the amplifiers stay powered while a limit is still free.
+        if (!on && getMode() == 3 && (filteredInputs & limitInputs) != limitInputs) break;
+        setPowerOutputs(kAmpPower, on);
+        break;
+    case 5: SetMotors(on); break;
     case 2:
     case 6:
-    case 7:
-      break;
+    case 7: break;
     default:
-      if (n >= 8 && n <= 15) {
-        setBank(kBank224, bank224, static_cast<std::uint8_t>(1u << (n - 8)), on);
-      } else if (n >= 16 && n <= 19) {
-        setBank(kBank144, bank144, static_cast<std::uint8_t>(1u << (n - 16)), on);
-      } else {
-        CPVTrace::AssertFailed(kModule, __LINE__);
-      }
-      break;
-  }
-  return result;
+        if (n >= 8 && n <= 15) {
+            setBank(kBank224, bank224, static_cast<std::uint8_t>(1u << (n - 8)), on);
+        } else if (n >= 16 && n <= 19) {
+            setBank(kBank144, bank144, static_cast<std::uint8_t>(1u << (n - 16)), on);
+        } else {
+            CPVTrace::AssertFailed(kModule, __LINE__);
+        }
+        break;
+    }
+    return result;
 }
 
 void CNewPCIStepper::ScanInputs(BitMap64& map) {
-  std::uint8_t word[4] = {};
-  doReadMultiByte(kInputWord, 4, word);
-  const std::uint64_t raw = (word[0] | word[1] << 8 | word[2] << 16 | static_cast<std::uint64_t>(word[3]) << 24) |
-                            static_cast<std::uint64_t>(doReadByte(kBank224)) << 32;
-  const std::uint64_t changed = raw ^ rawInputs;
-  const std::uint64_t filtered = (filteredInputs & changed) | (raw & ~changed);
-  const std::uint64_t delta = filteredInputs ^ filtered;
-  const std::uint64_t previousRaw = rawInputs;
-  rawInputs = raw;
-  filteredInputs = filtered;
-  if (atcAxis >= 0 && (atcFlags & ATCF_HAS_ENCODER)) {
-    doWriteByte(kEncoderFreeze, 0);
-    latchWord = readWord(kEncoderLatch);
-  } else {
-    latchWord = 0;
-  }
-  BitMap64 logical = 0;
-  {
-    CSLock lock(statusLock);
-    logical = filtered ^ inputInvert;
-    const bool indexBefore = bit(map, 63);
-    map = (map & ~cardInputs) | (logical & cardInputs);
-    const bool index = latchWord & kIndexLatched;
-    map = index ? (map | 1ull << 63) : (map & ~(1ull << 63));
-    if (index && !indexBefore) CPVTrace::Trace(TRACE_VERBOSE, "Latched ATC Index Detected.");
-  }
-  checkLatchedEstop(raw ^ previousRaw, filtered, delta, logical);
+    std::uint8_t word[4] = {};
+    doReadMultiByte(kInputWord, 4, word);
+    const std::uint64_t raw = (word[0] | word[1] << 8 | word[2] << 16 | static_cast<std::uint64_t>(word[3]) << 24) |
+                              static_cast<std::uint64_t>(doReadByte(kBank224)) << 32;
+    const std::uint64_t changed = raw ^ rawInputs;
+    const std::uint64_t filtered = (filteredInputs & changed) | (raw & ~changed);
+    const std::uint64_t delta = filteredInputs ^ filtered;
+    const std::uint64_t previousRaw = rawInputs;
+    rawInputs = raw;
+    filteredInputs = filtered;
+    if (atcAxis >= 0 && (atcFlags & ATCF_HAS_ENCODER)) {
+        doWriteByte(kEncoderFreeze, 0);
+        latchWord = readWord(kEncoderLatch);
+    } else {
+        latchWord = 0;
+    }
+    BitMap64 logical = 0;
+    {
+        CSLock lock(statusLock);
+        logical = filtered ^ inputInvert;
+        const bool indexBefore = bit(map, 63);
+        map = (map & ~cardInputs) | (logical & cardInputs);
+        const bool index = latchWord & kIndexLatched;
+        map = index ? (map | 1ull << 63) : (map & ~(1ull << 63));
+        if (index && !indexBefore) CPVTrace::Trace(TRACE_VERBOSE, "Latched ATC Index Detected.");
+    }
+    checkLatchedEstop(raw ^ previousRaw, filtered, delta, logical);
 }
 
 void CNewPCIStepper::checkLatchedEstop(std::uint64_t rawChanged, std::uint64_t filtered, std::uint64_t delta,
                                        BitMap64 logical) {
-  const bool limitsChanged = (delta & limitInputs) != 0 && (filtered & limitInputs) == limitInputs;
-  if (limitsChanged) {
-    estopLatched = true;
-    SetOutput(0, false);
-  }
-  const std::uint64_t raw = rawInputs;
-  if (controlShadows[0] & kHardEstopMode) {
-    if (bit(logical, kEstopSwitchBit)) {
-      if (bit(delta, kEstopSwitchBit)) {
-        if (currentProfile) estopLatched = true;
+    const bool limitsChanged = (delta & limitInputs) != 0 && (filtered & limitInputs) == limitInputs;
+    if (limitsChanged) {
+        estopLatched = true;
         SetOutput(0, false);
-        CPVTrace::Trace(TRACE_VERBOSE, "HARD ESTOP Detected.");
-      }
-    } else if (bit(raw, kEstopInputBit)) {
-      doWriteByte(kResetEstop, 0);
-      CPVTrace::Trace(TRACE_VERBOSE, "Latched Estop Reset.");
     }
-    if (limitsChanged && currentProfile) {
-      for (std::uint32_t a = 0; a < 3; ++a) {
-        if (!((axisMask >> a) & 1) || ((homingAxes >> a) & 1)) continue;
-        if (bit(logical, posLimitInput[a]) || bit(logical, negLimitInput[a])) {
-          estopLatched = true;
-          break;
+    const std::uint64_t raw = rawInputs;
+    if (controlShadows[0] & kHardEstopMode) {
+        if (bit(logical, kEstopSwitchBit)) {
+            if (bit(delta, kEstopSwitchBit)) {
+                if (currentProfile) estopLatched = true;
+                SetOutput(0, false);
+                CPVTrace::Trace(TRACE_VERBOSE, "HARD ESTOP Detected.");
+            }
+        } else if (bit(raw, kEstopInputBit)) {
+            doWriteByte(kResetEstop, 0);
+            CPVTrace::Trace(TRACE_VERBOSE, "Latched Estop Reset.");
         }
-      }
+        if (limitsChanged && currentProfile) {
+            for (std::uint32_t a = 0; a < 3; ++a) {
+                if (!((axisMask >> a) & 1) || ((homingAxes >> a) & 1)) continue;
+                if (bit(logical, posLimitInput[a]) || bit(logical, negLimitInput[a])) {
+                    estopLatched = true;
+                    break;
+                }
+            }
+        }
+        return;
     }
-    return;
-  }
-  if (!bit(raw, kEstopInputBit)) return;
-  if (bit(rawChanged, kEstopInputBit)) {
-    if (currentProfile) estopLatched = true;
-    CPVTrace::Trace(TRACE_VERBOSE, "Latched Estop Detected.  EStop Input %s", bit(raw, kEstopSwitchBit) ? "On" : "Off");
-  }
-  if (!bit(raw, kEstopSwitchBit)) {
-    doWriteByte(kResetEstop, 0);
-    CPVTrace::Trace(TRACE_VERBOSE, "Latched Estop Reset.");
-  }
+    if (!bit(raw, kEstopInputBit)) return;
+    if (bit(rawChanged, kEstopInputBit)) {
+        if (currentProfile) estopLatched = true;
+        CPVTrace::Trace(TRACE_VERBOSE, "Latched Estop Detected.  EStop Input %s",
+                        bit(raw, kEstopSwitchBit) ? "On" : "Off");
+    }
+    if (!bit(raw, kEstopSwitchBit)) {
+        doWriteByte(kResetEstop, 0);
+        CPVTrace::Trace(TRACE_VERBOSE, "Latched Estop Reset.");
+    }
 }
 
 }  // namespace pravo

@@ -11,7 +11,7 @@ namespace pravo {
 inline constexpr ComResult kE_INVALIDARG = platform::com::make_hresult(0x80070057u);
 
 inline std::uint32_t flagWord(VARIANT_BOOL value) {
-  return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
 }
 
 }  // namespace pravo

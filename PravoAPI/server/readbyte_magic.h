@@ -9,8 +9,8 @@
 namespace pravo {
 
 enum READBYTE_MAGIC_NUMBERS : std::int32_t {
-  READBYTE_MAGIC_ADDRESS = 0xFFF0,  // a register offset below 65536
-  READBYTE_MAGIC_VALUE = 0x5A,      // one byte
+    READBYTE_MAGIC_ADDRESS = 0xFFF0,  // a register offset below 65536
+    READBYTE_MAGIC_VALUE = 0x5A,      // one byte
 };
 
 }  // namespace pravo

@@ -10,8 +10,8 @@ namespace pravo {
 using namespace platform::com;
 
 Module& server_module() {
-  static Module module;
-  return module;
+    static Module module;
+    return module;
 }
 
 namespace {

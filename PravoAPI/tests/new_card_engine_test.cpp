@@ -14,180 +14,180 @@ using pravo03::StepCustomAction;
 
 // The register writes of loading a 24-bit value and strobing its target.
 void latch(Writes& w, std::uint32_t value, int target) {
-  w.emplace_back(112, static_cast<std::uint8_t>(value));
-  w.emplace_back(113, static_cast<std::uint8_t>(value >> 8));
-  w.emplace_back(114, static_cast<std::uint8_t>(value >> 16));
-  w.emplace_back(target, 0);
+    w.emplace_back(112, static_cast<std::uint8_t>(value));
+    w.emplace_back(113, static_cast<std::uint8_t>(value >> 8));
+    w.emplace_back(114, static_cast<std::uint8_t>(value >> 16));
+    w.emplace_back(target, 0);
 }
 
 class NewCardEngineTest : public NewCardTest {
- protected:
-  void SetUp() override {
-    NewCardTest::SetUp();
-    card_->clear_write_log();
-  }
-  HRESULT command(std::uint32_t code, std::uint32_t w1 = 0, double real = 0, std::int32_t w4 = 0,
-                  std::uint32_t w5 = 0, StepCustomAction* out = nullptr) {
-    StepCustomAction b;
-    b.set_word(0, code);
-    b.set_word(1, w1);
-    b.set_real(8, real);
-    b.set_word(4, static_cast<std::uint32_t>(w4));
-    b.set_word(5, w5);
-    unsigned long reply = 0;
-    const HRESULT hr = engine_->dispatchRequest(&b, reply);
-    if (out) *out = b;
-    return hr;
-  }
-  void enableAll(double spu = 100) {
-    for (std::uint32_t a = 0; a < 5; ++a) {
-      engine_->enableAxis(a, true);
-      engine_->configureAxis(a, CPVFloat::fromDouble(spu), 500, 5, 0, 0, 100, false, 0, 0);
+protected:
+    void SetUp() override {
+        NewCardTest::SetUp();
+        card_->clear_write_log();
     }
-    card_->clear_write_log();
-  }
+    HRESULT command(std::uint32_t code, std::uint32_t w1 = 0, double real = 0, std::int32_t w4 = 0,
+                    std::uint32_t w5 = 0, StepCustomAction* out = nullptr) {
+        StepCustomAction b;
+        b.set_word(0, code);
+        b.set_word(1, w1);
+        b.set_real(8, real);
+        b.set_word(4, static_cast<std::uint32_t>(w4));
+        b.set_word(5, w5);
+        unsigned long reply = 0;
+        const HRESULT hr = engine_->dispatchRequest(&b, reply);
+        if (out) *out = b;
+        return hr;
+    }
+    void enableAll(double spu = 100) {
+        for (std::uint32_t a = 0; a < 5; ++a) {
+            engine_->enableAxis(a, true);
+            engine_->configureAxis(a, CPVFloat::fromDouble(spu), 500, 5, 0, 0, 100, false, 0, 0);
+        }
+        card_->clear_write_log();
+    }
 };
 
 TEST_F(NewCardTest, ConstructionWritesTheControlWordSequence) {
-  Writes expected;
-  latch(expected, 0x102, 2);
-  latch(expected, 0x102, 18);
-  latch(expected, 0x142, 34);
-  latch(expected, 0x142, 50);
-  latch(expected, 0x142, 2);  // channel 0 after the 50 ms pause
-  const std::uint32_t lowCurrent[8] = {0x162, 0x122, 0x162, 0x162, 0x122, 0x20, 0x20, 0x20};
-  for (int c = 0; c < 8; ++c) latch(expected, lowCurrent[c], 16 * c + 2);
-  expected.emplace_back(178, 0);
-  auto fresh = std::make_shared<hwsim::pravo::NewStepCard>();
-  hwsim::pravo::set_cards({fresh});
-  std::unique_ptr<CStepDevice> device = CStepDevice::create();
-  ASSERT_EQ(device->Open(0), kOk);
-  EXPECT_EQ(fresh->write_log(), expected);
-  EXPECT_EQ(static_cast<CNewPCIStepper*>(device->getEngine())->getMicroSteps(), 8);
+    Writes expected;
+    latch(expected, 0x102, 2);
+    latch(expected, 0x102, 18);
+    latch(expected, 0x142, 34);
+    latch(expected, 0x142, 50);
+    latch(expected, 0x142, 2);  // channel 0 after the 50 ms pause
+    const std::uint32_t lowCurrent[8] = {0x162, 0x122, 0x162, 0x162, 0x122, 0x20, 0x20, 0x20};
+    for (int c = 0; c < 8; ++c) latch(expected, lowCurrent[c], 16 * c + 2);
+    expected.emplace_back(178, 0);
+    auto fresh = std::make_shared<hwsim::pravo::NewStepCard>();
+    hwsim::pravo::set_cards({fresh});
+    std::unique_ptr<CStepDevice> device = CStepDevice::create();
+    ASSERT_EQ(device->Open(0), kOk);
+    EXPECT_EQ(fresh->write_log(), expected);
+    EXPECT_EQ(static_cast<CNewPCIStepper*>(device->getEngine())->getMicroSteps(), 8);
 }
 
 TEST_F(NewCardEngineTest, ClockControlWordIsCachedAndWrittenOnlyOnChange) {
-  EXPECT_EQ(engine_->getClockCtlValue(false), 0x492492u);
-  EXPECT_EQ(engine_->getClockCtlValue(true), 7606u);
-  engine_->latchClockControl(engine_->getClockCtlValue(false));
-  engine_->latchClockControl(engine_->getClockCtlValue(false));
-  Writes expected;
-  latch(expected, 0x492492, 64);
-  EXPECT_EQ(card_->write_log(), expected);
-  EXPECT_EQ(card_->clock_control(), 0x492492u);
+    EXPECT_EQ(engine_->getClockCtlValue(false), 0x492492u);
+    EXPECT_EQ(engine_->getClockCtlValue(true), 7606u);
+    engine_->latchClockControl(engine_->getClockCtlValue(false));
+    engine_->latchClockControl(engine_->getClockCtlValue(false));
+    Writes expected;
+    latch(expected, 0x492492, 64);
+    EXPECT_EQ(card_->write_log(), expected);
+    EXPECT_EQ(card_->clock_control(), 0x492492u);
 }
 
 TEST_F(NewCardEngineTest, MicroStepsScaleEverySpuAndControlWord) {
-  enableAll();
-  EXPECT_EQ(command(pravo03::STEP_CMD_SET_MICRO_STEPS, 8), 1);  // unchanged: S_FALSE
-  EXPECT_EQ(command(pravo03::STEP_CMD_SET_MICRO_STEPS, 12), kInvalidArg);
-  EXPECT_TRUE(card_->write_log().empty());
-  EXPECT_EQ(command(pravo03::STEP_CMD_SET_MICRO_STEPS, 0x10010), kOk);  // low 16 bits: 16
-  for (std::uint32_t a = 0; a < 5; ++a) {
-    EXPECT_EQ(card_->control_word(static_cast<int>(a)) & 0xF, 3u) << "axis " << a;
-    EXPECT_DOUBLE_EQ(engine_->getAxisFeedStepsForFeed(a, CPVFloat(1)).toDouble(), 2062500.0 / 200) << "axis " << a;
-  }
-  StepCustomAction b;
-  command(pravo03::STEP_CMD_GET_MICRO_STEPS, 0, 0, 0, 0, &b);
-  EXPECT_EQ(b.word(1), 16u);
+    enableAll();
+    EXPECT_EQ(command(pravo03::STEP_CMD_SET_MICRO_STEPS, 8), 1);  // unchanged: S_FALSE
+    EXPECT_EQ(command(pravo03::STEP_CMD_SET_MICRO_STEPS, 12), kInvalidArg);
+    EXPECT_TRUE(card_->write_log().empty());
+    EXPECT_EQ(command(pravo03::STEP_CMD_SET_MICRO_STEPS, 0x10010), kOk);  // low 16 bits: 16
+    for (std::uint32_t a = 0; a < 5; ++a) {
+        EXPECT_EQ(card_->control_word(static_cast<int>(a)) & 0xF, 3u) << "axis " << a;
+        EXPECT_DOUBLE_EQ(engine_->getAxisFeedStepsForFeed(a, CPVFloat(1)).toDouble(), 2062500.0 / 200) << "axis " << a;
+    }
+    StepCustomAction b;
+    command(pravo03::STEP_CMD_GET_MICRO_STEPS, 0, 0, 0, 0, &b);
+    EXPECT_EQ(b.word(1), 16u);
 }
 
 TEST_F(NewCardEngineTest, FixedAtcAxisIsDrivenOnChannelThree) {
-  enableAll();
-  ASSERT_EQ(command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS2, 2, 400, 63, ATCF_IS_FIXED_AXIS), kOk);
-  card_->clear_write_log();
-  engine_->latchAxisRate(2, 100);
-  engine_->latchAxisDist(2, 200);
-  engine_->latchAxisControl(2, 0x1A2);
-  Writes expected;
-  latch(expected, 100, 48);
-  latch(expected, 200, 49);
-  latch(expected, 0x1A2, 50);
-  EXPECT_EQ(card_->write_log(), expected);
+    enableAll();
+    ASSERT_EQ(command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS2, 2, 400, 63, ATCF_IS_FIXED_AXIS), kOk);
+    card_->clear_write_log();
+    engine_->latchAxisRate(2, 100);
+    engine_->latchAxisDist(2, 200);
+    engine_->latchAxisControl(2, 0x1A2);
+    Writes expected;
+    latch(expected, 100, 48);
+    latch(expected, 200, 49);
+    latch(expected, 0x1A2, 50);
+    EXPECT_EQ(card_->write_log(), expected);
 }
 
 TEST_F(NewCardEngineTest, RelativeAtcMoveWithAnEncoderTakesTheShorterWay) {
-  enableAll();
-  ASSERT_EQ(command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS2, 4, 400, 63, ATCF_HAS_ENCODER), kOk);
-  EXPECT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, 5, 0.9), kInvalidArg);  // not enabled yet
-  ASSERT_EQ(command(pravo03::STEP_CMD_SET_ATC_ENABLED, 0xFFFFFFFF), kOk);
-  StepCustomAction b;
-  command(pravo03::STEP_CMD_GET_ATC_ENABLED, 0, 0, 0, 0, &b);
-  EXPECT_EQ(b.word(1), 255u);
-  ASSERT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, 5, 0.9), kOk);
-  EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], -10);  // -0.1 units at 100 steps per unit
+    enableAll();
+    ASSERT_EQ(command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS2, 4, 400, 63, ATCF_HAS_ENCODER), kOk);
+    EXPECT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, 5, 0.9), kInvalidArg);  // not enabled yet
+    ASSERT_EQ(command(pravo03::STEP_CMD_SET_ATC_ENABLED, 0xFFFFFFFF), kOk);
+    StepCustomAction b;
+    command(pravo03::STEP_CMD_GET_ATC_ENABLED, 0, 0, 0, 0, &b);
+    EXPECT_EQ(b.word(1), 255u);
+    ASSERT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, 5, 0.9), kOk);
+    EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], -10);  // -0.1 units at 100 steps per unit
 }
 
 TEST_F(NewCardEngineTest, StatusWalkCoversAGapInTheEnabledAxes) {
-  engine_->enableAxis(0, true);
-  engine_->enableAxis(2, true);  // two enabled axes, the highest is 2
-  const std::int32_t steps[8] = {0, 0, 30};
-  engine_->StartMotion(steps, 0, 0x04, 0);
-  std::int32_t positions[8] = {};
-  std::int32_t remaining[8] = {};
-  std::uint32_t status[8] = {};
-  EXPECT_EQ(engine_->GetAxesStatus(0x04, positions, remaining, nullptr, status), 0x04u);
-  EXPECT_EQ(remaining[2], 30);
-  EXPECT_EQ(status[2], 4u);
-  EXPECT_TRUE(engine_->StillMoving(0x04));
+    engine_->enableAxis(0, true);
+    engine_->enableAxis(2, true);  // two enabled axes, the highest is 2
+    const std::int32_t steps[8] = {0, 0, 30};
+    engine_->StartMotion(steps, 0, 0x04, 0);
+    std::int32_t positions[8] = {};
+    std::int32_t remaining[8] = {};
+    std::uint32_t status[8] = {};
+    EXPECT_EQ(engine_->GetAxesStatus(0x04, positions, remaining, nullptr, status), 0x04u);
+    EXPECT_EQ(remaining[2], 30);
+    EXPECT_EQ(status[2], 4u);
+    EXPECT_TRUE(engine_->StillMoving(0x04));
 }
 
 TEST_F(NewCardEngineTest, OutputsReachTheirRegisters) {
-  TraceCapture trace;
-  engine_->SetOutput(16, false);
-  engine_->SetOutput(16, true);
-  engine_->SetOutput(9, true);
-  card_->clear_write_log();
-  engine_->SetOutput(20, true);  // no such output
-  EXPECT_TRUE(card_->write_log().empty());
-  EXPECT_TRUE(trace.contains("CNewPCIStepper"));
-  EXPECT_EQ(card_->register_value(144), 7);
-  EXPECT_EQ(card_->register_value(224), 0x02);
+    TraceCapture trace;
+    engine_->SetOutput(16, false);
+    engine_->SetOutput(16, true);
+    engine_->SetOutput(9, true);
+    card_->clear_write_log();
+    engine_->SetOutput(20, true);  // no such output
+    EXPECT_TRUE(card_->write_log().empty());
+    EXPECT_TRUE(trace.contains("CNewPCIStepper"));
+    EXPECT_EQ(card_->register_value(144), 7);
+    EXPECT_EQ(card_->register_value(224), 0x02);
 }
 
 TEST_F(NewCardEngineTest, PoweringUpWaitsTheConfiguredDelaysInTenthsOfASecond) {
-  StepCustomAction b;
-  b.set_word(0, pravo03::STEP_CMD_SET_PARM);
-  unsigned long reply = 0;
-  for (const auto& [parm, ms] : {std::pair{SPARM_AMP_POWER_DELAY, 250u}, std::pair{SPARM_MOTOR_ENABLE_DELAY, 100u}}) {
-    b.set_word(1, static_cast<std::uint32_t>(parm));
-    b.set_word(2, ms);
-    engine_->dispatchRequest(&b, reply);
-  }
-  TraceCapture trace;
-  const std::uint64_t before = platform::now_ms();
-  engine_->SetMotors(true);
-  // 3 x 100 ms for the amplifiers, 100 ms for channel 0's start pulse, 1 x 100 ms for the enables.
-  EXPECT_EQ(platform::now_ms() - before, 500u);
-  EXPECT_EQ(card_->register_value(128), 0x02);
-  EXPECT_TRUE(trace.contains("Waiting for Amps..."));
-  EXPECT_TRUE(trace.contains("Waiting for MotorEnable..."));
-  EXPECT_EQ(card_->control_word(0) & 0xC0, 0xC0u);
-  engine_->SetMotors(true);  // powered already: no new waits
-  EXPECT_TRUE(trace.contains("Power Outputs Already Powered") || platform::now_ms() - before == 500u);
+    StepCustomAction b;
+    b.set_word(0, pravo03::STEP_CMD_SET_PARM);
+    unsigned long reply = 0;
+    for (const auto& [parm, ms] : {std::pair{SPARM_AMP_POWER_DELAY, 250u}, std::pair{SPARM_MOTOR_ENABLE_DELAY, 100u}}) {
+        b.set_word(1, static_cast<std::uint32_t>(parm));
+        b.set_word(2, ms);
+        engine_->dispatchRequest(&b, reply);
+    }
+    TraceCapture trace;
+    const std::uint64_t before = platform::now_ms();
+    engine_->SetMotors(true);
+    // 3 x 100 ms for the amplifiers, 100 ms for channel 0's start pulse, 1 x 100 ms for the enables.
+    EXPECT_EQ(platform::now_ms() - before, 500u);
+    EXPECT_EQ(card_->register_value(128), 0x02);
+    EXPECT_TRUE(trace.contains("Waiting for Amps..."));
+    EXPECT_TRUE(trace.contains("Waiting for MotorEnable..."));
+    EXPECT_EQ(card_->control_word(0) & 0xC0, 0xC0u);
+    engine_->SetMotors(true);  // powered already: no new waits
+    EXPECT_TRUE(trace.contains("Power Outputs Already Powered") || platform::now_ms() - before == 500u);
 }
 
 TEST_F(NewCardEngineTest, InputsNeedTwoEqualScansAndTheLatchedEstopIsReset) {
-  TraceCapture trace;
-  BitMap64 map = 0;
-  card_->set_input(5, true);
-  engine_->ScanInputs(map);
-  EXPECT_EQ(map & (1ull << 5), 0u);
-  engine_->ScanInputs(map);
-  EXPECT_EQ(map & (1ull << 5), 1ull << 5);
-  card_->clear_write_log();
-  // Channel 0 runs in hard E-stop mode from construction: a latch with the
-  // E-stop switch (input 12) released is reset at once.
-  card_->set_input(24, true);
-  engine_->ScanInputs(map);
-  EXPECT_TRUE(trace.contains("Latched Estop Reset."));
-  EXPECT_EQ(card_->writes_to(178), std::vector<std::uint8_t>{0});
-  EXPECT_TRUE(engine_->IsMotionInterrupted(0));
-  card_->set_input(12, true);
-  engine_->ScanInputs(map);
-  EXPECT_FALSE(trace.contains("HARD ESTOP Detected."));  // one scan only
-  engine_->ScanInputs(map);
-  EXPECT_TRUE(trace.contains("HARD ESTOP Detected."));
+    TraceCapture trace;
+    BitMap64 map = 0;
+    card_->set_input(5, true);
+    engine_->ScanInputs(map);
+    EXPECT_EQ(map & (1ull << 5), 0u);
+    engine_->ScanInputs(map);
+    EXPECT_EQ(map & (1ull << 5), 1ull << 5);
+    card_->clear_write_log();
+    // Channel 0 runs in hard E-stop mode from construction: a latch with the
+    // E-stop switch (input 12) released is reset at once.
+    card_->set_input(24, true);
+    engine_->ScanInputs(map);
+    EXPECT_TRUE(trace.contains("Latched Estop Reset."));
+    EXPECT_EQ(card_->writes_to(178), std::vector<std::uint8_t>{0});
+    EXPECT_TRUE(engine_->IsMotionInterrupted(0));
+    card_->set_input(12, true);
+    engine_->ScanInputs(map);
+    EXPECT_FALSE(trace.contains("HARD ESTOP Detected."));  // one scan only
+    engine_->ScanInputs(map);
+    EXPECT_TRUE(trace.contains("HARD ESTOP Detected."));
 }
 
 }  // namespace

@@ -16,140 +16,140 @@ class OldCardEngineTest : public SimCardTest {};
 // The self test as the host runs it: command 26 puts the engine thread in
 // mode 2, command 27 reads the result, on the real clock.
 class OldCardSelfTest : public SimCardTest {
- protected:
-  void SetUp() override {
-    scoped_.reset();
-    SimCardTest::SetUp();
-  }
-  std::int32_t selfTest(COldPCIStepper* engine) {
-    pravo03::StepCustomAction b;
-    b.set_word(0, pravo03::STEP_CMD_SELF_TEST);
-    unsigned long reply = 0;
-    engine->dispatchRequest(&b, reply);
-    for (int i = 0; i < 500; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      b.set_word(0, pravo03::STEP_CMD_GET_SELF_TEST_RESULTS);
-      engine->dispatchRequest(&b, reply);
-      if (b.word(1) != 1 && b.word(1) != 0) break;
+protected:
+    void SetUp() override {
+        scoped_.reset();
+        SimCardTest::SetUp();
     }
-    return static_cast<std::int32_t>(b.word(1));
-  }
+    std::int32_t selfTest(COldPCIStepper* engine) {
+        pravo03::StepCustomAction b;
+        b.set_word(0, pravo03::STEP_CMD_SELF_TEST);
+        unsigned long reply = 0;
+        engine->dispatchRequest(&b, reply);
+        for (int i = 0; i < 500; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            b.set_word(0, pravo03::STEP_CMD_GET_SELF_TEST_RESULTS);
+            engine->dispatchRequest(&b, reply);
+            if (b.word(1) != 1 && b.word(1) != 0) break;
+        }
+        return static_cast<std::int32_t>(b.word(1));
+    }
 };
 
 TEST_F(OldCardEngineTest, RunModeProgramsTimersPortsAndSpindle) {
-  engine_->_doConfigureForMode(3);
-  EXPECT_EQ(card_->writes_to(10), Bytes{3});  // divisor 16
-  EXPECT_EQ(card_->writes_to(3), (Bytes{0x34, 0x74, 0xB4}));
-  EXPECT_EQ(card_->writes_to(7), (Bytes{0x30, 0x70, 0xB0}));
-  EXPECT_EQ(card_->writes_to(12), Bytes{6});
-  EXPECT_EQ(card_->writes_to(15), Bytes{0});
-  card_->clear_write_log();
-  engine_->_doConfigureForMode(1);
-  EXPECT_EQ(card_->writes_to(12), Bytes{0});
+    engine_->_doConfigureForMode(3);
+    EXPECT_EQ(card_->writes_to(10), Bytes{3});  // divisor 16
+    EXPECT_EQ(card_->writes_to(3), (Bytes{0x34, 0x74, 0xB4}));
+    EXPECT_EQ(card_->writes_to(7), (Bytes{0x30, 0x70, 0xB0}));
+    EXPECT_EQ(card_->writes_to(12), Bytes{6});
+    EXPECT_EQ(card_->writes_to(15), Bytes{0});
+    card_->clear_write_log();
+    engine_->_doConfigureForMode(1);
+    EXPECT_EQ(card_->writes_to(12), Bytes{0});
 }
 
 TEST_F(OldCardEngineTest, OutputsLandOnTheirPortBits) {
-  engine_->SetOutput(4, true);
-  EXPECT_EQ(card_->port(10) & 0x10, 0x10);
-  EXPECT_TRUE(card_->writes_to(8).empty());  // port B untouched
-  engine_->SetOutput(3, true);
-  EXPECT_EQ(card_->port(8), 0x10);
+    engine_->SetOutput(4, true);
+    EXPECT_EQ(card_->port(10) & 0x10, 0x10);
+    EXPECT_TRUE(card_->writes_to(8).empty());  // port B untouched
+    engine_->SetOutput(3, true);
+    EXPECT_EQ(card_->port(8), 0x10);
 }
 
 TEST_F(OldCardEngineTest, SpindleValueIsClampedAndWrittenOnce) {
-  engine_->SetSpindleSpeed(300);
-  engine_->SetSpindleSpeed(255);
-  EXPECT_EQ(card_->writes_to(15), Bytes{255});
+    engine_->SetSpindleSpeed(300);
+    engine_->SetSpindleSpeed(255);
+    EXPECT_EQ(card_->writes_to(15), Bytes{255});
 }
 
 TEST_F(OldCardEngineTest, OutputZeroCarriesTheSpindleValue) {
-  engine_->SetOutput(0, true);
-  EXPECT_EQ(card_->writes_to(15), Bytes{254});
-  engine_->SetOutput(0, false);
-  EXPECT_EQ(card_->writes_to(15), (Bytes{254, 0}));
+    engine_->SetOutput(0, true);
+    EXPECT_EQ(card_->writes_to(15), Bytes{254});
+    engine_->SetOutput(0, false);
+    EXPECT_EQ(card_->writes_to(15), (Bytes{254, 0}));
 }
 
 TEST_F(OldCardEngineTest, BufferedPortWritesGoOutTogetherAndOnlyWhenChanged) {
-  engine_->BufferData(true);
-  engine_->SetPortA(0x21);
-  engine_->SetPortC(0x00);  // as last written: nothing to send
-  EXPECT_TRUE(card_->writes_to(12).empty());
-  engine_->BufferData(false);
-  engine_->UpdateAll();
-  EXPECT_EQ(card_->writes_to(12), Bytes{0x21});
-  EXPECT_TRUE(card_->writes_to(10).empty());
+    engine_->BufferData(true);
+    engine_->SetPortA(0x21);
+    engine_->SetPortC(0x00);  // as last written: nothing to send
+    EXPECT_TRUE(card_->writes_to(12).empty());
+    engine_->BufferData(false);
+    engine_->UpdateAll();
+    EXPECT_EQ(card_->writes_to(12), Bytes{0x21});
+    EXPECT_TRUE(card_->writes_to(10).empty());
 }
 
 TEST_F(OldCardEngineTest, StartMotionLoadsStepsLessOneWithDirections) {
-  std::int32_t steps[8] = {100, 0, 5};
-  engine_->StartMotion(steps, 0x04, 0x05, 0);
-  EXPECT_EQ(card_->writes_to(4), (Bytes{0x63, 0x00}));
-  EXPECT_EQ(card_->writes_to(6), (Bytes{0x04, 0x00}));
-  EXPECT_EQ(card_->port(12), 0x08);  // motor 2 backwards, clock off
+    std::int32_t steps[8] = {100, 0, 5};
+    engine_->StartMotion(steps, 0x04, 0x05, 0);
+    EXPECT_EQ(card_->writes_to(4), (Bytes{0x63, 0x00}));
+    EXPECT_EQ(card_->writes_to(6), (Bytes{0x04, 0x00}));
+    EXPECT_EQ(card_->port(12), 0x08);  // motor 2 backwards, clock off
 }
 
 TEST_F(OldCardEngineTest, StepRatesMoveTheSimulatedMotorsToTheirCounts) {
-  engine_->_doConfigureForMode(3);
-  std::int32_t steps[8] = {100, 40};
-  engine_->StartMotion(steps, 0x02, 0x03, 0);
-  std::int32_t rates[8] = {50, 80};
-  engine_->UpdateFeedSteps(rates, 0, 0x03);
-  EXPECT_TRUE(engine_->StillMoving(0x03));
-  clock_.advance(1000);
-  EXPECT_FALSE(engine_->StillMoving(0x03));
-  EXPECT_EQ(card_->motor_position(0), 100);
-  EXPECT_EQ(card_->motor_position(1), -40);
+    engine_->_doConfigureForMode(3);
+    std::int32_t steps[8] = {100, 40};
+    engine_->StartMotion(steps, 0x02, 0x03, 0);
+    std::int32_t rates[8] = {50, 80};
+    engine_->UpdateFeedSteps(rates, 0, 0x03);
+    EXPECT_TRUE(engine_->StillMoving(0x03));
+    clock_.advance(1000);
+    EXPECT_FALSE(engine_->StillMoving(0x03));
+    EXPECT_EQ(card_->motor_position(0), 100);
+    EXPECT_EQ(card_->motor_position(1), -40);
 }
 
 TEST_F(OldCardEngineTest, InputsNeedTwoEqualScans) {
-  engine_->enableAxis(0, true);
-  card_->add_switch({0, 1, true, 0x02});  // input 0 at motor 0 position 1
-  BitMap64 inputs = 0;
-  engine_->ScanInputs(inputs);
-  EXPECT_EQ(inputs, 0u);
-  engine_->_doConfigureForMode(3);
-  std::int32_t steps[8] = {2};
-  engine_->StartMotion(steps, 0, 0x01, 0);
-  std::int32_t rates[8] = {10};
-  engine_->UpdateFeedSteps(rates, 0, 0x01);
-  clock_.advance(100);
-  engine_->ScanInputs(inputs);
-  EXPECT_EQ(inputs & 1, 0u);  // one scan only
-  engine_->ScanInputs(inputs);
-  EXPECT_EQ(inputs & 1, 1u);
+    engine_->enableAxis(0, true);
+    card_->add_switch({0, 1, true, 0x02});  // input 0 at motor 0 position 1
+    BitMap64 inputs = 0;
+    engine_->ScanInputs(inputs);
+    EXPECT_EQ(inputs, 0u);
+    engine_->_doConfigureForMode(3);
+    std::int32_t steps[8] = {2};
+    engine_->StartMotion(steps, 0, 0x01, 0);
+    std::int32_t rates[8] = {10};
+    engine_->UpdateFeedSteps(rates, 0, 0x01);
+    clock_.advance(100);
+    engine_->ScanInputs(inputs);
+    EXPECT_EQ(inputs & 1, 0u);  // one scan only
+    engine_->ScanInputs(inputs);
+    EXPECT_EQ(inputs & 1, 1u);
 }
 
 TEST_F(OldCardSelfTest, PassesOnASoundCard) { EXPECT_EQ(selfTest(engine_), 2); }
 
 TEST_F(OldCardSelfTest, NamesTheFaultyChip) {
-  struct Case {
-    int chip;
-    std::int32_t result;
-  };
-  for (const Case c : {Case{1, -0x100}, Case{0, -0x200}}) {
-    auto card = std::make_shared<hwsim::pravo::OldStepCard>();
-    card->break_timer(c.chip);
-    hwsim::pravo::set_cards({card});
-    std::unique_ptr<CStepDevice> device = CStepDevice::create();
-    ASSERT_EQ(device->Open(0), kOk);
-    EXPECT_EQ(selfTest(static_cast<COldPCIStepper*>(device->getEngine())), c.result) << "chip " << c.chip;
-  }
+    struct Case {
+        int chip;
+        std::int32_t result;
+    };
+    for (const Case c : {Case{1, -0x100}, Case{0, -0x200}}) {
+        auto card = std::make_shared<hwsim::pravo::OldStepCard>();
+        card->break_timer(c.chip);
+        hwsim::pravo::set_cards({card});
+        std::unique_ptr<CStepDevice> device = CStepDevice::create();
+        ASSERT_EQ(device->Open(0), kOk);
+        EXPECT_EQ(selfTest(static_cast<COldPCIStepper*>(device->getEngine())), c.result) << "chip " << c.chip;
+    }
 }
 
 TEST_F(OldCardEngineTest, StatusWalkCoversAGapInTheEnabledAxes) {
-  engine_->enableAxis(0, true);
-  engine_->enableAxis(2, true);
-  engine_->_doConfigureForMode(3);
-  std::int32_t steps[8] = {0, 0, 30};
-  engine_->StartMotion(steps, 0, 0x04, 0);
-  std::int32_t rates[8] = {0, 0, 20};
-  engine_->UpdateFeedSteps(rates, 0, 0x04);
-  clock_.advance(1);  // about 15 of the 30 steps
-  std::int32_t positions[8] = {};
-  std::uint32_t status[8] = {};
-  const std::uint32_t moving = engine_->GetAxesStatus(0x04, positions, nullptr, nullptr, status);
-  EXPECT_EQ(moving, 0x04u);
-  EXPECT_EQ(status[2], 4u);  // axis 2 reported as moving, past the count of enabled axes
+    engine_->enableAxis(0, true);
+    engine_->enableAxis(2, true);
+    engine_->_doConfigureForMode(3);
+    std::int32_t steps[8] = {0, 0, 30};
+    engine_->StartMotion(steps, 0, 0x04, 0);
+    std::int32_t rates[8] = {0, 0, 20};
+    engine_->UpdateFeedSteps(rates, 0, 0x04);
+    clock_.advance(1);  // about 15 of the 30 steps
+    std::int32_t positions[8] = {};
+    std::uint32_t status[8] = {};
+    const std::uint32_t moving = engine_->GetAxesStatus(0x04, positions, nullptr, nullptr, status);
+    EXPECT_EQ(moving, 0x04u);
+    EXPECT_EQ(status[2], 4u);  // axis 2 reported as moving, past the count of enabled axes
 }
 
 }  // namespace

@@ -31,117 +31,118 @@ constexpr int kSelfTestWaitMs = 5000;
 constexpr int kMotionWaitMs = 30000;
 
 int usage() {
-  std::fprintf(stderr, "usage: pravoctl [--instance N] [--no-self-test] [--move UNITS] [--home INPUT]\n");
-  return 2;
+    std::fprintf(stderr, "usage: pravoctl [--instance N] [--no-self-test] [--move UNITS] [--home INPUT]\n");
+    return 2;
 }
 
 // Axis 0 in run mode: 100 steps per unit, acceleration 500, start/stop feed 5, at most 100 units/s.
 void prepareAxis(IPravo& card) {
-  card.put_DriverMode(3);
-  card.put_AxisEnabled(0, VARIANT_TRUE);
-  card.configureAxis(0, 100, 500, 5, 0, 0, 100, VARIANT_FALSE, 0, 0);
+    card.put_DriverMode(3);
+    card.put_AxisEnabled(0, VARIANT_TRUE);
+    card.configureAxis(0, 100, 500, 5, 0, 0, 100, VARIANT_FALSE, 0, 0);
 }
 
 bool waitForCompletion(IPravo& card, std::uint32_t id) {
-  for (int waited = 0; waited < kMotionWaitMs; waited += 10) {
-    std::uint32_t last = 0;
-    card.get_LastCompletedID(&last);
-    if (last == id) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    for (int waited = 0; waited < kMotionWaitMs; waited += 10) {
+        std::uint32_t last = 0;
+        card.get_LastCompletedID(&last);
+        if (last == id) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 double axisPosition(IPravo& card) {
-  double position = 0;
-  card.getAxisPosition(0, &position);
-  return position;
+    double position = 0;
+    card.getAxisPosition(0, &position);
+    return position;
 }
 
 bool moveAxis(IPravo& card, double units) {
-  const double target[8] = {units};
-  card.bufferLinearX(1, 0x01, 50, 0, target);
-  const bool done = waitForCompletion(card, 1);
-  std::printf("Position: %.4f\n", axisPosition(card));
-  return done;
+    const double target[8] = {units};
+    card.bufferLinearX(1, 0x01, 50, 0, target);
+    const bool done = waitForCompletion(card, 1);
+    std::printf("Position: %.4f\n", axisPosition(card));
+    return done;
 }
 
 bool homeAxis(IPravo& card, std::int32_t input) {
-  card.setAxisInputs(0, input, 0, 0);
-  card.configureAxisHoming(0, 20, 2, 5, 1, VARIANT_FALSE);
-  card.bufferHomeAxis(2, 0);
-  const bool done = waitForCompletion(card, 2);
-  std::printf("Homed: %s\nPosition: %.4f\n", done ? "yes" : "no", axisPosition(card));
-  return done;
+    card.setAxisInputs(0, input, 0, 0);
+    card.configureAxisHoming(0, 20, 2, 5, 1, VARIANT_FALSE);
+    card.bufferHomeAxis(2, 0);
+    const bool done = waitForCompletion(card, 2);
+    std::printf("Homed: %s\nPosition: %.4f\n", done ? "yes" : "no", axisPosition(card));
+    return done;
 }
 
 std::uint32_t runSelfTest(IPravo& card) {
-  card.doSelfTest(0);
-  std::uint32_t result = kSelfTestRunning;
-  for (int waited = 0; waited < kSelfTestWaitMs; waited += 50) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    card.get_SelfTestResults(&result);
-    if (result != kSelfTestRunning) break;
-  }
-  return result;
+    card.doSelfTest(0);
+    std::uint32_t result = kSelfTestRunning;
+    for (int waited = 0; waited < kSelfTestWaitMs; waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        card.get_SelfTestResults(&result);
+        if (result != kSelfTestRunning) break;
+    }
+    return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::int32_t instance = 0;
-  bool selfTest = true;
-  bool move = false, home = false;
-  double moveTo = 0;
-  std::int32_t homeInput = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--instance") == 0 && i + 1 < argc) {
-      instance = std::stoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--move") == 0 && i + 1 < argc) {
-      move = true;
-      moveTo = std::stod(argv[++i]);
-    } else if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
-      home = true;
-      homeInput = std::stoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--no-self-test") == 0) {
-      selfTest = false;
-    } else {
-      return usage();
+    std::int32_t instance = 0;
+    bool selfTest = true;
+    bool move = false, home = false;
+    double moveTo = 0;
+    std::int32_t homeInput = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--instance") == 0 && i + 1 < argc) {
+            instance = std::stoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--move") == 0 && i + 1 < argc) {
+            move = true;
+            moveTo = std::stod(argv[++i]);
+        } else if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
+            home = true;
+            homeInput = std::stoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--no-self-test") == 0) {
+            selfTest = false;
+        } else {
+            return usage();
+        }
     }
-  }
-  std::shared_ptr<IPravo> card;
-  if (const auto hr = platform::com::create_instance(kProgIdPravoCurrent, &card); platform::com::failed(hr) || !card) {
-    std::fprintf(stderr, "pravoctl: cannot create %s (0x%08X)\n", std::string(kProgIdPravoCurrent).c_str(),
-                 static_cast<unsigned>(hr));
-    return 1;
-  }
-  card->Connect(instance);
-  VARIANT_BOOL connected = VARIANT_FALSE;
-  card->get_Connected(&connected);
-  std::printf("Connected: %s\n", connected ? "yes" : "no");
-  if (!connected) return 1;
-  std::uint8_t magic = 0;
-  if (card->ReadByte(READBYTE_MAGIC_ADDRESS, &magic) != platform::com::S_OK || magic != READBYTE_MAGIC_VALUE) {
-    std::printf("This software requires a newer version of the Stepper Interface DLL.\n");
-    return 1;
-  }
-  std::int32_t platformKind = 0;
-  std::uint32_t axes = 0, inputs = 0, outputs = 0;
-  card->get_Platform(&platformKind);
-  card->get_NumAxes(&axes);
-  card->get_NumInputs(&inputs);
-  card->get_NumOutputs(&outputs);
-  std::printf("Platform: %d\nNumAxes: %u\nNumInputs: %u\nNumOutputs: %u\n", platformKind, axes, inputs, outputs);
-  int status = 0;
-  if (selfTest) {
-    const std::uint32_t result = runSelfTest(*card);
-    std::printf("SelfTest: %d\n", static_cast<std::int32_t>(result));
-    status = result == kSelfTestPassed ? 0 : 1;
-  }
-  if (move || home) prepareAxis(*card);
-  if (move && !moveAxis(*card, moveTo)) status = 1;
-  if (home && !homeAxis(*card, homeInput)) status = 1;
-  card->put_DriverMode(0);
-  card->Disconnect();
-  return status;
+    std::shared_ptr<IPravo> card;
+    if (const auto hr = platform::com::create_instance(kProgIdPravoCurrent, &card);
+        platform::com::failed(hr) || !card) {
+        std::fprintf(stderr, "pravoctl: cannot create %s (0x%08X)\n", std::string(kProgIdPravoCurrent).c_str(),
+                     static_cast<unsigned>(hr));
+        return 1;
+    }
+    card->Connect(instance);
+    VARIANT_BOOL connected = VARIANT_FALSE;
+    card->get_Connected(&connected);
+    std::printf("Connected: %s\n", connected ? "yes" : "no");
+    if (!connected) return 1;
+    std::uint8_t magic = 0;
+    if (card->ReadByte(READBYTE_MAGIC_ADDRESS, &magic) != platform::com::S_OK || magic != READBYTE_MAGIC_VALUE) {
+        std::printf("This software requires a newer version of the Stepper Interface DLL.\n");
+        return 1;
+    }
+    std::int32_t platformKind = 0;
+    std::uint32_t axes = 0, inputs = 0, outputs = 0;
+    card->get_Platform(&platformKind);
+    card->get_NumAxes(&axes);
+    card->get_NumInputs(&inputs);
+    card->get_NumOutputs(&outputs);
+    std::printf("Platform: %d\nNumAxes: %u\nNumInputs: %u\nNumOutputs: %u\n", platformKind, axes, inputs, outputs);
+    int status = 0;
+    if (selfTest) {
+        const std::uint32_t result = runSelfTest(*card);
+        std::printf("SelfTest: %d\n", static_cast<std::int32_t>(result));
+        status = result == kSelfTestPassed ? 0 : 1;
+    }
+    if (move || home) prepareAxis(*card);
+    if (move && !moveAxis(*card, moveTo)) status = 1;
+    if (home && !homeAxis(*card, homeInput)) status = 1;
+    card->put_DriverMode(0);
+    card->Disconnect();
+    return status;
 }

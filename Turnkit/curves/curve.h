@@ -15,10 +15,10 @@ namespace turnkit {
 
 // Minimum x, minimum y, maximum x, maximum y.
 struct Box {
-  double min_x = 0.0;
-  double min_y = 0.0;
-  double max_x = 0.0;
-  double max_y = 0.0;
+    double min_x = 0.0;
+    double min_y = 0.0;
+    double max_x = 0.0;
+    double max_y = 0.0;
 };
 
 Box box_of_point(Vec2 p);
@@ -30,52 +30,52 @@ inline Vec2 box_centre(const Box& box) { return {(box.min_x + box.max_x) / 2, (b
 
 // A 2D affine map: (x, y) -> (a x + b y + c, d x + e y + f).
 struct Matrix2 {
-  double a = 1.0, b = 0.0, c = 0.0;
-  double d = 0.0, e = 1.0, f = 0.0;
+    double a = 1.0, b = 0.0, c = 0.0;
+    double d = 0.0, e = 1.0, f = 0.0;
 };
 
 // An arc from p0 to p2; the bulge k is the tangent of a quarter of the
 // signed included angle (k > 0 counter-clockwise, 0 a straight chord).
 struct ArcSegment {
-  Vec2 p0;
-  double k = 0.0;
-  Vec2 p2;
+    Vec2 p0;
+    double k = 0.0;
+    Vec2 p2;
 };
 
 // One vertex of a chain; `bulge` belongs to the segment to the next vertex.
 struct Vertex {
-  double x = 0.0;
-  double y = 0.0;
-  double bulge = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+    double bulge = 0.0;
 };
 
 struct VertexChain {
-  std::vector<Vertex> vertices;
+    std::vector<Vertex> vertices;
 };
 
 struct Composite {
-  VertexChain chain;
-  // Further chains (VertexChain*), each continuing where the previous ends.
-  PtrList continuations;
+    VertexChain chain;
+    // Further chains (VertexChain*), each continuing where the previous ends.
+    PtrList continuations;
 };
 
 enum class CurveKind { Line = 0, Arc = 1, Composite = 2, TwoPoint = 6 };
 
 struct Line {
-  Vec2 p0;
-  Vec2 p1;
+    Vec2 p0;
+    Vec2 p1;
 };
 
 struct Curve {
-  CurveKind kind = CurveKind::Composite;
-  Line line;
-  ArcSegment arc;
-  bool arc_is_point = false;  // a degenerate arc: evaluates to its centre
-  Composite* composite = nullptr;
-  Box box;
-  double param_start = 0.0;
-  double param_end = 0.0;
-  int segment_count = 0;
+    CurveKind kind = CurveKind::Composite;
+    Line line;
+    ArcSegment arc;
+    bool arc_is_point = false;  // a degenerate arc: evaluates to its centre
+    Composite* composite = nullptr;
+    Box box;
+    double param_start = 0.0;
+    double param_end = 0.0;
+    int segment_count = 0;
 };
 
 // --- building a composite (each returns the curve, or null on failure; a

@@ -14,8 +14,8 @@ inline constexpr int kBatchSize = 50;
 using BatchCallback = void (*)(const Vec2* points, int count, void* user);
 
 struct TessellationWindow {
-  Vec2 centre;
-  double measure = 0.0;  // twice the sum of the absolute half-axis components
+    Vec2 centre;
+    double measure = 0.0;  // twice the sum of the absolute half-axis components
 };
 
 // Runs batches until the curve is finished. A range end before its start

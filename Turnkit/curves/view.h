@@ -10,39 +10,37 @@
 namespace turnkit {
 
 struct DevicePoint {
-  int x = 0;
-  int y = 0;
+    int x = 0;
+    int y = 0;
 };
 
 // What a view draws on; the drawing layer implements it over its painter.
 class DeviceContext {
- public:
-  virtual ~DeviceContext() = default;
-  virtual void move_to(DevicePoint p) = 0;
-  virtual void line_to(DevicePoint p) = 0;
-  virtual void polyline(const DevicePoint* points, int count) = 0;
+public:
+    virtual ~DeviceContext() = default;
+    virtual void move_to(DevicePoint p) = 0;
+    virtual void line_to(DevicePoint p) = 0;
+    virtual void polyline(const DevicePoint* points, int count) = 0;
 };
 
 using Vec3d = std::array<double, 3>;
 
 struct View {
-  double to_device[2][4] = {};  // x, y, z coefficients and a constant, giving device fractions
-  Vec3d from_device[3] = {};    // world = fx * [0] + fy * [1] + [2]
-  double pixel_measure = 0.0;
-  Vec3d origin = {};
-  Vec3d u = {};
-  Vec3d v = {};
-  Box device_box{0.0, 0.0, 1.0, 1.0};
-  DeviceContext* context = nullptr;
-  int width = 1;
-  int height = 1;
-  double aspect = 1.0;
+    double to_device[2][4] = {};  // x, y, z coefficients and a constant, giving device fractions
+    Vec3d from_device[3] = {};    // world = fx * [0] + fy * [1] + [2]
+    double pixel_measure = 0.0;
+    Vec3d origin = {};
+    Vec3d u = {};
+    Vec3d v = {};
+    Box device_box{0.0, 0.0, 1.0, 1.0};
+    DeviceContext* context = nullptr;
+    int width = 1;
+    int height = 1;
+    double aspect = 1.0;
 };
 
-View* view_create(double centre_x, double centre_y, double width, double height, int device_width,
-                  int device_height);
-View* view_create_from_axes(const Vec3d& origin, const Vec3d& u, const Vec3d& v, int device_width,
-                            int device_height);
+View* view_create(double centre_x, double centre_y, double width, double height, int device_width, int device_height);
+View* view_create_from_axes(const Vec3d& origin, const Vec3d& u, const Vec3d& v, int device_width, int device_height);
 void view_free(View* view);
 // False when the mapping cannot be made (the old one stays).
 bool view_set_device_size(View* view, int width, int height);

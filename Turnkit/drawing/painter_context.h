@@ -9,16 +9,16 @@
 namespace turnkit {
 
 class PainterContext : public DeviceContext {
- public:
-  explicit PainterContext(QPainter& painter) : painter_(painter) {}
-  void move_to(DevicePoint p) override;
-  void line_to(DevicePoint p) override;
-  void polyline(const DevicePoint* points, int count) override;
-  QPainter& painter() { return painter_; }
+public:
+    explicit PainterContext(QPainter& painter) : painter_(painter) {}
+    void move_to(DevicePoint p) override;
+    void line_to(DevicePoint p) override;
+    void polyline(const DevicePoint* points, int count) override;
+    QPainter& painter() { return painter_; }
 
- private:
-  QPainter& painter_;
-  QPoint position_;
+private:
+    QPainter& painter_;
+    QPoint position_;
 };
 
 }  // namespace turnkit

@@ -7,17 +7,17 @@
 namespace turnkit {
 
 class CTToolMaterial : public platform::com::DispatchObject<ITToolMaterial> {
- public:
-  Material& material() { return material_; }
-  const Material& material() const { return material_; }
+public:
+    Material& material() { return material_; }
+    const Material& material() const { return material_; }
 
-  HRESULT ReadFromSection(const std::string& section) override;
-  HRESULT WriteToSection(const std::string& section) override;
-  HRESULT get_Category(std::int16_t* category) override;
-  HRESULT get_Multiplier(double* factor) override;
+    HRESULT ReadFromSection(const std::string& section) override;
+    HRESULT WriteToSection(const std::string& section) override;
+    HRESULT get_Category(std::int16_t* category) override;
+    HRESULT get_Multiplier(double* factor) override;
 
- private:
-  Material material_;
+private:
+    Material material_;
 };
 
 }  // namespace turnkit

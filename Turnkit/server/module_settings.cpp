@@ -8,27 +8,27 @@
 namespace turnkit {
 
 platform::com::Module& server_module() {
-  static platform::com::Module module;
-  return module;
+    static platform::com::Module module;
+    return module;
 }
 
 std::filesystem::path module_settings_file() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&module_settings_file), &info) && info.dli_fname)
-    return std::filesystem::path(info.dli_fname).parent_path() / "Turnkit.INI";
-  return "Turnkit.INI";
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&module_settings_file), &info) && info.dli_fname)
+        return std::filesystem::path(info.dli_fname).parent_path() / "Turnkit.INI";
+    return "Turnkit.INI";
 }
 
 void load_module_tolerance() {
-  geo_set_tolerance(read_server_tolerance(module_settings_file()));
-  geo_scale_tolerance(10.0);
+    geo_set_tolerance(read_server_tolerance(module_settings_file()));
+    geo_scale_tolerance(10.0);
 }
 
 namespace {
 
 std::filesystem::path& profile_slot() {
-  static std::filesystem::path file = module_settings_file();
-  return file;
+    static std::filesystem::path file = module_settings_file();
+    return file;
 }
 
 }  // namespace
@@ -42,8 +42,8 @@ ProfileSwap::~ProfileSwap() { profile_slot() = previous_; }
 namespace {
 
 std::filesystem::path& help_slot() {
-  static std::filesystem::path file;
-  return file;
+    static std::filesystem::path file;
+    return file;
 }
 
 }  // namespace

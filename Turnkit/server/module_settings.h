@@ -21,14 +21,14 @@ const std::filesystem::path& current_profile_file();
 
 // Puts `file` in as the profile file for the lifetime of the swap.
 class ProfileSwap {
- public:
-  explicit ProfileSwap(std::filesystem::path file);
-  ~ProfileSwap();
-  ProfileSwap(const ProfileSwap&) = delete;
-  ProfileSwap& operator=(const ProfileSwap&) = delete;
+public:
+    explicit ProfileSwap(std::filesystem::path file);
+    ~ProfileSwap();
+    ProfileSwap(const ProfileSwap&) = delete;
+    ProfileSwap& operator=(const ProfileSwap&) = delete;
 
- private:
-  std::filesystem::path previous_;
+private:
+    std::filesystem::path previous_;
 };
 
 void set_help_file(std::filesystem::path file);

@@ -26,8 +26,8 @@ Server server() { return {kLibrary, kClasses, server_module()}; }
 
 // Loading the library reads its tolerance, as the application object's start did.
 const bool kStarted = [] {
-  load_module_tolerance();
-  return true;
+    load_module_tolerance();
+    return true;
 }();
 
 }  // namespace

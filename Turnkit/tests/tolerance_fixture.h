@@ -8,11 +8,11 @@
 namespace turnkit::testing {
 
 class ServerTolerance : public ::testing::Test {
- protected:
-  void SetUp() override {
-    geo_set_tolerance(0.00001);
-    geo_scale_tolerance(10.0);
-  }
+protected:
+    void SetUp() override {
+        geo_set_tolerance(0.00001);
+        geo_scale_tolerance(10.0);
+    }
 };
 
 }  // namespace turnkit::testing

@@ -14,9 +14,9 @@ namespace {
 using ToolRun = platform::test::CommandRun;
 
 ToolRun run_tool(const std::string& arguments) {
-  return platform::test::run_command("QT_QPA_PLATFORM=offscreen " +
-                                     (platform::executable_folder() / "turnkit").string() + " " + arguments +
-                                     " 2>/dev/null");
+    return platform::test::run_command("QT_QPA_PLATFORM=offscreen " +
+                                       (platform::executable_folder() / "turnkit").string() + " " + arguments +
+                                       " 2>/dev/null");
 }
 
 constexpr char kLibrary[] =
@@ -24,36 +24,36 @@ constexpr char kLibrary[] =
     "[Tool02]\nType=4\nExtra1=0.125\nRadius=0.01\nStation=2\n";
 
 TEST(TurnkitTool, ListsDescribesAndPrintsPoints) {
-  platform::test::TempFolder folder;
-  const std::string file = (folder / "Tools.INI").string();
-  platform::test::write_bytes(file, kLibrary);
-  const ToolRun listed = run_tool("list " + file);
-  EXPECT_EQ(listed.status, 0);
-  EXPECT_NE(listed.output.find("Tool 00: Undefined Tool\nTool 01: Triangle - Outside\n    Description: Rougher\n"),
-            std::string::npos)
-      << listed.output;
-  EXPECT_NE(listed.output.find("Tool 20: Undefined Tool\n"), std::string::npos);
-  const ToolRun metric = run_tool("describe " + file + " 2 --metric");
-  EXPECT_EQ(metric.output, "Grooving - Outside\nDescription: \nRadius: 0.254\nStation: 2\nWidth: 3.175\n");
-  const ToolRun points = run_tool("points " + file + " 1");
-  EXPECT_EQ(points.status, 0);
-  EXPECT_EQ(points.output.substr(0, 38), "-0.025981 0.015000\n-0.025981 0.015000\n");
-  EXPECT_EQ(run_tool("points " + file + " 3").status, 0);  // an undefined tool: a tiny circle
-  EXPECT_EQ(run_tool("bogus").status, 2);
+    platform::test::TempFolder folder;
+    const std::string file = (folder / "Tools.INI").string();
+    platform::test::write_bytes(file, kLibrary);
+    const ToolRun listed = run_tool("list " + file);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.output.find("Tool 00: Undefined Tool\nTool 01: Triangle - Outside\n    Description: Rougher\n"),
+              std::string::npos)
+        << listed.output;
+    EXPECT_NE(listed.output.find("Tool 20: Undefined Tool\n"), std::string::npos);
+    const ToolRun metric = run_tool("describe " + file + " 2 --metric");
+    EXPECT_EQ(metric.output, "Grooving - Outside\nDescription: \nRadius: 0.254\nStation: 2\nWidth: 3.175\n");
+    const ToolRun points = run_tool("points " + file + " 1");
+    EXPECT_EQ(points.status, 0);
+    EXPECT_EQ(points.output.substr(0, 38), "-0.025981 0.015000\n-0.025981 0.015000\n");
+    EXPECT_EQ(run_tool("points " + file + " 3").status, 0);  // an undefined tool: a tiny circle
+    EXPECT_EQ(run_tool("bogus").status, 2);
 }
 
 TEST(TurnkitTool, DrawsEachToolAndEachTypeToPictures) {
-  platform::test::TempFolder folder;
-  const std::string file = (folder / "Tools.INI").string();
-  platform::test::write_bytes(file, kLibrary);
-  EXPECT_EQ(run_tool("draw " + file + " " + (folder / "lib").string() + " 120").status, 0);
-  EXPECT_EQ(platform::test::folder_names(folder / "lib"), (std::vector<std::string>{"Tool01.png", "Tool02.png"}));
-  EXPECT_EQ(QImage(QString::fromStdString((folder / "lib/Tool01.png").string())).width(), 120);
-  EXPECT_EQ(run_tool("samples " + (folder / "types").string()).status, 0);
-  const auto names = platform::test::folder_names(folder / "types");
-  EXPECT_EQ(names.size(), 9u);
-  for (const char* type : {"button.png", "diamond.png", "grooving.png", "thread.png", "trace.png", "triangle.png"})
-    EXPECT_NE(std::find(names.begin(), names.end(), type), names.end()) << type;
+    platform::test::TempFolder folder;
+    const std::string file = (folder / "Tools.INI").string();
+    platform::test::write_bytes(file, kLibrary);
+    EXPECT_EQ(run_tool("draw " + file + " " + (folder / "lib").string() + " 120").status, 0);
+    EXPECT_EQ(platform::test::folder_names(folder / "lib"), (std::vector<std::string>{"Tool01.png", "Tool02.png"}));
+    EXPECT_EQ(QImage(QString::fromStdString((folder / "lib/Tool01.png").string())).width(), 120);
+    EXPECT_EQ(run_tool("samples " + (folder / "types").string()).status, 0);
+    const auto names = platform::test::folder_names(folder / "types");
+    EXPECT_EQ(names.size(), 9u);
+    for (const char* type : {"button.png", "diamond.png", "grooving.png", "thread.png", "trace.png", "triangle.png"})
+        EXPECT_NE(std::find(names.begin(), names.end(), type), names.end()) << type;
 }
 
 }  // namespace

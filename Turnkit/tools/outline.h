@@ -14,20 +14,20 @@ enum InsertKind : int { kInsertDiamond = 0, kInsertGrooving = 1, kInsertButton =
 
 // Kind and six reals (angles in radians); see insert_from_tool for their order.
 struct InsertDescription {
-  int kind = kInsertButton;
-  double values[6] = {};
-  int grooving_flag = 0;
+    int kind = kInsertButton;
+    double values[6] = {};
+    int grooving_flag = 0;
 };
 
 struct OutlineSettings {
-  InsertDescription insert;
-  int reference_flag = 0;  // 1: the theoretical sharp corner is the reference
-  int orientation = kOutside;
-  int cut = 1;
-  double height = 0.0;
-  // Which grooving corner is the placement reference (0 or 1); nothing here
-  // chooses one, so it starts outside both and the outline is not shifted.
-  int groove_side = -1;
+    InsertDescription insert;
+    int reference_flag = 0;  // 1: the theoretical sharp corner is the reference
+    int orientation = kOutside;
+    int cut = 1;
+    double height = 0.0;
+    // Which grooving corner is the placement reference (0 or 1); nothing here
+    // chooses one, so it starts outside both and the outline is not shifted.
+    int groove_side = -1;
 };
 
 std::optional<InsertDescription> insert_from_tool(const ToolRecord& tool);

@@ -10,46 +10,46 @@
 namespace turnkit {
 
 enum ToolType : std::int32_t {
-  kUndefined = 0,
-  kDiamond = 1,
-  kTriangle = 2,
-  kButton = 3,
-  kGrooving = 4,
-  kThread = 5,
-  kTrace = 6,
+    kUndefined = 0,
+    kDiamond = 1,
+    kTriangle = 2,
+    kButton = 3,
+    kGrooving = 4,
+    kThread = 5,
+    kTrace = 6,
 };
 
 enum Orientation : std::int32_t { kOutside = 0, kInside = 1, kFacing = 2 };
 
 struct ToolRecord {
-  std::int32_t type = kUndefined;
-  std::string material;
-  std::string name;
-  double radius = 0.0;
-  double l_depth = 100.0;
-  double r_depth = 100.0;
-  std::int32_t station = 1;
-  std::int32_t reference = 1;  // 0 theoretical sharp corner, 1 radius centre
-  std::int32_t orientation = kOutside;
-  std::int32_t cut_right_to_left = 0;
-  std::int32_t backside = 0;
-  std::int32_t number = -1;
-  std::int32_t foreign = 0;
-  double offset_z = 0.0;
-  double offset_x = 0.0;
-  double size = 0.5;
-  double angle1 = 0.0;
-  double angle2 = 0.0;  // triangle: right angle; grooving and thread: the width
-  double reset_l_depth = 100.0;
-  double reset_r_depth = 100.0;
+    std::int32_t type = kUndefined;
+    std::string material;
+    std::string name;
+    double radius = 0.0;
+    double l_depth = 100.0;
+    double r_depth = 100.0;
+    std::int32_t station = 1;
+    std::int32_t reference = 1;  // 0 theoretical sharp corner, 1 radius centre
+    std::int32_t orientation = kOutside;
+    std::int32_t cut_right_to_left = 0;
+    std::int32_t backside = 0;
+    std::int32_t number = -1;
+    std::int32_t foreign = 0;
+    double offset_z = 0.0;
+    double offset_x = 0.0;
+    double size = 0.5;
+    double angle1 = 0.0;
+    double angle2 = 0.0;  // triangle: right angle; grooving and thread: the width
+    double reset_l_depth = 100.0;
+    double reset_r_depth = 100.0;
 
-  bool defined() const { return type != kUndefined; }
+    bool defined() const { return type != kUndefined; }
 };
 
 struct Material {
-  std::string name;
-  std::int32_t category = 0;  // 0 HSS, 1 carbide
-  double factor = 1.0;
+    std::string name;
+    std::int32_t category = 0;  // 0 HSS, 1 carbide
+    double factor = 1.0;
 };
 
 // 0 becomes 0.25; anything not above 0.01 becomes 0.01.

@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::com::HRESULT;
 using mivocfg::IMivoOptionMgr;
+using platform::com::HRESULT;
 
 constexpr const char* kOptionManager = "MivoCfg.MivoOptionMgr";
 constexpr const char* kBaseLoadFailed = "Error loading Base Machine Configuration file:\n --> %s";
@@ -79,8 +79,8 @@ std::shared_ptr<IMivoOptionMgr> load_options(const MachineCfgRebuildPlace& place
             loaded = 0;
         }
     } else {
-        platform::log_message(platform::LOG_ERROR, std::string(kOptionManager) + " cannot be created: " +
-                                                       platform::com::hresult_text(made));
+        platform::log_message(platform::LOG_ERROR,
+                              std::string(kOptionManager) + " cannot be created: " + platform::com::hresult_text(made));
     }
     if (loaded) return manager;
     tell(kBaseLoadFailed, baseName);

@@ -10,8 +10,8 @@
 #include <string>
 
 struct MachineCfgRebuildPlace {
-    std::string configFolder;  // the active configuration folder, ending with "/"
-    std::string dataFolder;    // the application data folder (option files)
+    std::string configFolder;     // the active configuration folder, ending with "/"
+    std::string dataFolder;       // the application data folder (option files)
     std::int32_t mainWindow = 0;  // handed to the option manager's build
     // Told the base configuration's full path when it exists.
     std::function<void(const std::string&)> recordBasePath;

@@ -18,14 +18,30 @@
 
 namespace {
 
-constexpr std::array<const char*, kOtherColorIndex> kFunctions{
-    "Comment Codes", "A axis rotation coordinate", "Compensation offset", "Feed rate", "Preparatory codes",
-    "Input selection number", "Arc center, X coordinate", "Arc center, Y coordinate", "Arc center, Z coordinate",
-    "Angle of arc resolution / Loop counter", "Miscellaneous codes", "Block number",
-    "Subprogram starting block number", "Subprogram reference number", "Peck depth",
-    "Arc radius  / Drilling start point", "Spindle speed", "Tool selection", "X axis coordinate - incremental",
-    "Y axis coordinate - incremental", "Z axis coordinate - incremental", "X axis motion coordinate",
-    "Y axis motion coordinate", "Z axis motion coordinate"};
+constexpr std::array<const char*, kOtherColorIndex> kFunctions{"Comment Codes",
+                                                               "A axis rotation coordinate",
+                                                               "Compensation offset",
+                                                               "Feed rate",
+                                                               "Preparatory codes",
+                                                               "Input selection number",
+                                                               "Arc center, X coordinate",
+                                                               "Arc center, Y coordinate",
+                                                               "Arc center, Z coordinate",
+                                                               "Angle of arc resolution / Loop counter",
+                                                               "Miscellaneous codes",
+                                                               "Block number",
+                                                               "Subprogram starting block number",
+                                                               "Subprogram reference number",
+                                                               "Peck depth",
+                                                               "Arc radius  / Drilling start point",
+                                                               "Spindle speed",
+                                                               "Tool selection",
+                                                               "X axis coordinate - incremental",
+                                                               "Y axis coordinate - incremental",
+                                                               "Z axis coordinate - incremental",
+                                                               "X axis motion coordinate",
+                                                               "Y axis motion coordinate",
+                                                               "Z axis motion coordinate"};
 
 ColorRef from_qcolor(const QColor& c) { return make_rgb(c.red(), c.green(), c.blue()); }
 
@@ -40,7 +56,8 @@ std::string translated_function(int row) {
 
 const char* code_color_function(int row) { return kFunctions[static_cast<std::size_t>(row)]; }
 
-CDlgNCCodeColors::CDlgNCCodeColors(QWidget* parent) : QDialog(parent), list_(new QTreeWidget(this)), swatch_(new QFrame(this)) {
+CDlgNCCodeColors::CDlgNCCodeColors(QWidget* parent)
+    : QDialog(parent), list_(new QTreeWidget(this)), swatch_(new QFrame(this)) {
     setWindowTitle("NC Code Colors");
     ui::set_control_id(list_, 1388);
     ui::set_control_id(swatch_, 1292);

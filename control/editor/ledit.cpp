@@ -119,7 +119,9 @@ EditorSelection CLEdit::GetSelectionRecord() const {
 void CLEdit::SetSelectionRecord(const EditorSelection& s) {
     const int lastLine = std::max(LineCount() - 1, 0);
     auto clampLine = [&](int32_t line) { return std::clamp(line - 1, 0, lastLine); };
-    auto clampIndex = [&](int line, int column) { return std::clamp(column, 0, lineLength(line) < 0 ? 0 : lineLength(line)); };
+    auto clampIndex = [&](int line, int column) {
+        return std::clamp(column, 0, lineLength(line) < 0 ? 0 : lineLength(line));
+    };
     const int fromLine = clampLine(s.startLine), toLine = clampLine(s.endLine);
     setSelection(fromLine, clampIndex(fromLine, s.startColumn), toLine, clampIndex(toLine, s.endColumn));
 }
@@ -133,9 +135,7 @@ std::string CLEdit::SelectedBytes() const {
     return text ? std::string(text, static_cast<std::size_t>(to - from)) : std::string();
 }
 
-void CLEdit::ReplaceSelection(std::string_view bytes) {
-    SendScintilla(SCI_REPLACESEL, std::string(bytes).c_str());
-}
+void CLEdit::ReplaceSelection(std::string_view bytes) { SendScintilla(SCI_REPLACESEL, std::string(bytes).c_str()); }
 
 int32_t CLEdit::FirstVisibleLine() const {
     return static_cast<int32_t>(const_cast<CLEdit*>(this)->SendScintilla(SCI_GETFIRSTVISIBLELINE));

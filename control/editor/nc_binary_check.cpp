@@ -42,8 +42,10 @@ bool bytes_look_binary(std::string_view bytes) {
             ++nonText;
         } else if (c >= 0x80) {
             const std::size_t n = utf8_length(bytes, i);
-            if (n == 0) ++nonText;
-            else i += n - 1;
+            if (n == 0)
+                ++nonText;
+            else
+                i += n - 1;
         }
     }
     return controls * kControlShare > bytes.size() || nonText * kNonTextShare > bytes.size();

@@ -16,7 +16,7 @@ namespace {
 
 // The framework's edit commands and the editor control's own.
 constexpr std::pair<unsigned, int> kEditCommands[] = {
-    {57632, kCmdClear}, {57633, kCmdClearAll}, {57634, kCmdCopy},    {57635, kCmdCut},
+    {57632, kCmdClear}, {57633, kCmdClearAll},  {57634, kCmdCopy}, {57635, kCmdCut},
     {57637, kCmdPaste}, {57642, kCmdSelectAll}, {57643, kCmdUndo}, {57644, kCmdRedo},
 };
 
@@ -24,7 +24,10 @@ CNCDoc* active() { return NCDocuments::Instance().ActiveDocument(); }
 
 // A command of the active document, enabled while there is one and `when` holds.
 NCCommand doc_command(unsigned id, std::function<void(CNCDoc&)> run, std::function<bool(CNCDoc&)> when = {}) {
-    return {id, [run] { if (CNCDoc* doc = active()) run(*doc); },
+    return {id,
+            [run] {
+                if (CNCDoc* doc = active()) run(*doc);
+            },
             [when] {
                 CNCDoc* doc = active();
                 return doc && (!when || when(*doc));
@@ -38,9 +41,12 @@ bool editable(CNCDoc& doc) { return !doc.View()->IsReadOnly(); }
 std::vector<NCCommand> nc_find_print_commands() {
     auto can = [](int control) { return [control](CNCDoc& doc) { return doc.View()->CanDo(control); }; };
     return {
-        doc_command(57636, [](CNCDoc& doc) { find_command(*doc.View(), false); }, can(kCmdFind)),
-        doc_command(57640, [](CNCDoc& doc) { repeat_find_command(*doc.View()); }, can(kCmdRepeat)),
-        doc_command(57641, [](CNCDoc& doc) { find_command(*doc.View(), true); }, can(kCmdReplace)),
+        doc_command(
+            57636, [](CNCDoc& doc) { find_command(*doc.View(), false); }, can(kCmdFind)),
+        doc_command(
+            57640, [](CNCDoc& doc) { repeat_find_command(*doc.View()); }, can(kCmdRepeat)),
+        doc_command(
+            57641, [](CNCDoc& doc) { find_command(*doc.View(), true); }, can(kCmdReplace)),
         doc_command(57607, [](CNCDoc& doc) { print_command(*doc.View()); }),
         {57606, [] { print_setup_command(nullptr); }, {}, {}},
     };
@@ -63,30 +69,40 @@ std::vector<NCCommand> nc_document_commands() {
              const std::string path = prompt_program_file_name(prompt);
              if (!path.empty()) NCDocuments::Instance().OpenDocumentFile(path);
          },
-         {}, {}},
-        doc_command(57602, [](CNCDoc& doc) {
-            auto* frame = qobject_cast<CMDIOwnerDrawChildWnd*>(doc.parent());
-            if (frame && doc.CanCloseFrame()) NCDocuments::CloseFrame(frame);
-        }),
+         {},
+         {}},
+        doc_command(57602,
+                    [](CNCDoc& doc) {
+                        auto* frame = qobject_cast<CMDIOwnerDrawChildWnd*>(doc.parent());
+                        if (frame && doc.CanCloseFrame()) NCDocuments::CloseFrame(frame);
+                    }),
         doc_command(57603, [](CNCDoc& doc) { doc.Save(); }),
         doc_command(57604, [](CNCDoc& doc) { doc.SaveAs(); }),
-        doc_command(32780, [](CNCDoc& doc) { doc.RenumberCommand(); }, editable),
-        doc_command(32783, [](CNCDoc& doc) { doc.RuntimeCommand(); }, [](CNCDoc&) { return idle(); }),
+        doc_command(
+            32780, [](CNCDoc& doc) { doc.RenumberCommand(); }, editable),
+        doc_command(
+            32783, [](CNCDoc& doc) { doc.RuntimeCommand(); }, [](CNCDoc&) { return idle(); }),
         doc_command(32793, [](CNCDoc& doc) { doc.SelectFontCommand(); }),
-        doc_command(32830, [](CNCDoc& doc) { doc.View()->DeleteCaretLine(); }, editable),
+        doc_command(
+            32830, [](CNCDoc& doc) { doc.View()->DeleteCaretLine(); }, editable),
         doc_command(32832, [](CNCDoc& doc) { doc.GotoLineCommand(); }),
-        doc_command(32858, [](CNCDoc& doc) { doc.QuickRun(false); }, [](CNCDoc&) { return idle(); }),
-        doc_command(32859, [](CNCDoc& doc) { doc.QuickRun(true); }, [](CNCDoc&) { return idle(); }),
-        doc_command(CNCLEditView::kEvaluateCommand, [](CNCDoc& doc) { doc.View()->EvaluateSelection(); },
-                    [](CNCDoc& doc) { return doc.View()->CanEvaluate(); }),
+        doc_command(
+            32858, [](CNCDoc& doc) { doc.QuickRun(false); }, [](CNCDoc&) { return idle(); }),
+        doc_command(
+            32859, [](CNCDoc& doc) { doc.QuickRun(true); }, [](CNCDoc&) { return idle(); }),
+        doc_command(
+            CNCLEditView::kEvaluateCommand, [](CNCDoc& doc) { doc.View()->EvaluateSelection(); },
+            [](CNCDoc& doc) { return doc.View()->CanEvaluate(); }),
     };
-    NCCommand lock = doc_command(32781, [](CNCDoc& doc) { doc.ToggleLock(); }, [](CNCDoc& doc) { return doc.CanToggleLock(); });
+    NCCommand lock = doc_command(
+        32781, [](CNCDoc& doc) { doc.ToggleLock(); }, [](CNCDoc& doc) { return doc.CanToggleLock(); });
     lock.checked = [] { return active() && active()->View()->IsReadOnly(); };
     commands.push_back(lock);
     for (NCCommand& c : nc_find_print_commands()) commands.push_back(std::move(c));
     for (const auto& [id, control] : kEditCommands)
-        commands.push_back(doc_command(id, [control](CNCDoc& doc) { doc.View()->Do(control); },
-                                       [control](CNCDoc& doc) { return doc.View()->CanDo(control); }));
+        commands.push_back(doc_command(
+            id, [control](CNCDoc& doc) { doc.View()->Do(control); },
+            [control](CNCDoc& doc) { return doc.View()->CanDo(control); }));
     return commands;
 }
 

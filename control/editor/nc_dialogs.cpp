@@ -24,7 +24,8 @@ W* with_id(W* widget, int id) {
     return widget;
 }
 
-QGroupBox* radio_group(QWidget* parent, QButtonGroup* group, const std::array<std::pair<const char*, int>, 3>& buttons) {
+QGroupBox* radio_group(QWidget* parent, QButtonGroup* group,
+                       const std::array<std::pair<const char*, int>, 3>& buttons) {
     auto* box = new QGroupBox(parent);
     auto* layout = new QVBoxLayout(box);
     for (int i = 0; i < 3; ++i) {
@@ -51,8 +52,10 @@ CDlgRenumber::CDlgRenumber(const RenumberSettings& s, QWidget* parent)
     auto* numbers = new QFormLayout;
     numbers->addRow(tr("S&tart N-Code"), start_);
     numbers->addRow(tr("&Increment"), increment_);
-    auto* nBox = radio_group(this, nWords_, {{{"Renumber &N-Codes", 1153}, {"&Remove N-Codes", 1154}, {"I&gnore N-Codes", 1155}}});
-    auto* bBox = radio_group(this, blanks_, {{{"Insert &Spaces", 1158}, {"Remove S&paces", 1159}, {"Ignore Sp&aces", 1160}}});
+    auto* nBox = radio_group(this, nWords_,
+                             {{{"Renumber &N-Codes", 1153}, {"&Remove N-Codes", 1154}, {"I&gnore N-Codes", 1155}}});
+    auto* bBox =
+        radio_group(this, blanks_, {{{"Insert &Spaces", 1158}, {"Remove S&paces", 1159}, {"Ignore Sp&aces", 1160}}});
     auto* buttons = new QDialogButtonBox(this);
     with_id(buttons->addButton(tr("D&o It"), QDialogButtonBox::AcceptRole), 1);
     with_id(buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole), 2);

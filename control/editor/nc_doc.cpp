@@ -58,8 +58,8 @@ void CNCDoc::AddMenuCommands(QMenu* menu) {
 
 void CNCDoc::SelectFontCommand() {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, shared_editor_font(), view_, tr("Select Font"),
-                                            QFontDialog::MonospacedFonts);
+    const QFont font =
+        QFontDialog::getFont(&ok, shared_editor_font(), view_, tr("Select Font"), QFontDialog::MonospacedFonts);
     if (!ok) return;
     set_shared_editor_font(font);
     emit FontChanged(font);
@@ -122,7 +122,8 @@ bool CNCDoc::OnOpenDocument(const std::string& path) {
     std::string bytes;
     std::error_code ec;
     if (!platform::read_file(path, bytes, &ec)) {
-        nc_message(nc_text_with("Unable to open file %s.", path) + "\n" + ec.message(), shell::MB_OK | shell::MB_ICONERROR);
+        nc_message(nc_text_with("Unable to open file %s.", path) + "\n" + ec.message(),
+                   shell::MB_OK | shell::MB_ICONERROR);
         return false;
     }
     view_->SetEditorFont(shared_editor_font());
@@ -140,7 +141,9 @@ bool CNCDoc::OnOpenDocument(const std::string& path) {
 bool CNCDoc::OnSaveDocument(const std::string& path) {
     const std::error_code ec = platform::atomic_write_file(path, view_->SaveBytes());
     if (ec) {
-        const std::string reason = ec == std::errc::permission_denied ? "The file is read-only or the folder cannot be written." : ec.message();
+        const std::string reason = ec == std::errc::permission_denied
+                                       ? "The file is read-only or the folder cannot be written."
+                                       : ec.message();
         nc_message(nc_text_with("Unable to save file %s.", path) + "\n" + reason, shell::MB_OK | shell::MB_ICONERROR);
         return false;
     }
@@ -162,7 +165,8 @@ bool CNCDoc::DoSave(std::string path, bool replace) {
     if (!OnSaveDocument(path)) return false;
     if (!replace) return true;
     fileTime_ = file_modification_time(path);
-    if (fileTime_ == 0) fileTime_ = static_cast<int64_t>(std::filesystem::file_time_type::clock::now().time_since_epoch().count());
+    if (fileTime_ == 0)
+        fileTime_ = static_cast<int64_t>(std::filesystem::file_time_type::clock::now().time_since_epoch().count());
     path_ = path;
     title_ = file_title(path);
     modified_ = false;
@@ -176,7 +180,8 @@ bool CNCDoc::DoSave(std::string path, bool replace) {
 
 bool CNCDoc::Autosave(const std::string& path) {
     const bool wasModified = modified_;
-    std::error_code ec = platform::atomic_write_file(path, view_->SaveBytes(), {.respect_read_only = true, .create_folders = true});
+    std::error_code ec =
+        platform::atomic_write_file(path, view_->SaveBytes(), {.respect_read_only = true, .create_folders = true});
     if (ec) return false;
     if (wasModified) {
         modified_ = true;
@@ -186,8 +191,8 @@ bool CNCDoc::Autosave(const std::string& path) {
         std::error_code removeError;
         std::filesystem::remove(autosavePath_, removeError);
         if (removeError)
-            nc_message_with("Unable to delete autosave file: %s. You need to delete this file manually.",
-                            autosavePath_, shell::MB_OK | shell::MB_ICONWARNING);
+            nc_message_with("Unable to delete autosave file: %s. You need to delete this file manually.", autosavePath_,
+                            shell::MB_OK | shell::MB_ICONWARNING);
     }
     autosavePath_ = path;
     changedSinceAutosave_ = false;

@@ -92,7 +92,9 @@ bool CNCDoc::Renumber(const RenumberSettings& settings) {
     source.line = [&](int32_t line) { return snapshot.Line(line); };
     source.commentChars = ctx && ctx->commentChars ? ctx->commentChars : "(;";
     source.labelLine = [ctx](int32_t label) { return label_line(ctx, label); };
-    source.continueWithoutLabel = [] { return nc_message(kMissingLabel, shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES; };
+    source.continueWithoutLabel = [] {
+        return nc_message(kMissingLabel, shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES;
+    };
     source.progress = [&status](int percent) {
         progress_update(&status, percent);
         return status.cancelled != 0;

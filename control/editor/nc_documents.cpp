@@ -64,12 +64,13 @@ CMDIOwnerDrawChildWnd* NCDocuments::AddFrame() {
         QMdiSubWindow* sub = area_->addSubWindow(frame);
         // A program gets room to be read; a saved layout places it later.
         sub->resize(std::max(480, area_->width() * 3 / 5), std::max(360, area_->height() * 4 / 5));
-        QObject::connect(sub, &QMdiSubWindow::windowStateChanged, frame, [this, frame](Qt::WindowStates, Qt::WindowStates now) {
-            if (now & Qt::WindowActive) {
-                frame->Activated();
-                if (onActiveChanged) onActiveChanged(frame);
-            }
-        });
+        QObject::connect(sub, &QMdiSubWindow::windowStateChanged, frame,
+                         [this, frame](Qt::WindowStates, Qt::WindowStates now) {
+                             if (now & Qt::WindowActive) {
+                                 frame->Activated();
+                                 if (onActiveChanged) onActiveChanged(frame);
+                             }
+                         });
     }
     return frame;
 }
@@ -118,8 +119,10 @@ CNCDoc* NCDocuments::ActiveDocument() const {
 bool NCDocuments::ConfirmReload(CNCDoc& doc, const std::string& path) {
     const int64_t onDisk = file_modification_time(path);
     const char* question = nullptr;
-    if (onDisk > doc.FileTime()) question = doc.IsModified() ? kNewerModified : kNewer;
-    else if (doc.IsModified()) question = kAlreadyOpen;
+    if (onDisk > doc.FileTime())
+        question = doc.IsModified() ? kNewerModified : kNewer;
+    else if (doc.IsModified())
+        question = kAlreadyOpen;
     if (!question) return false;
     return nc_message_with(question, doc.PathName(), shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2) ==
            shell::IDYES;
@@ -155,14 +158,14 @@ CNCDoc* NCDocuments::OpenDocumentFile(const std::string& path) {
 
 // The untitled program made at start-up gives way to the first file opened.
 void NCDocuments::CloseUnusedUntitled(CNCDoc* opened) {
-    auto inUse = [](CNCDoc* doc) {
-        return !doc->PathName().empty() || (doc->IsModified() && !doc->View()->IsEmpty());
-    };
+    auto inUse = [](CNCDoc* doc) { return !doc->PathName().empty() || (doc->IsModified() && !doc->View()->IsEmpty()); };
     CMDIOwnerDrawChildWnd* unused = nullptr;
     int used = 0;
     for (CMDIOwnerDrawChildWnd* frame : frames_) {
-        if (inUse(frame->Document())) ++used;
-        else unused = frame;
+        if (inUse(frame->Document()))
+            ++used;
+        else
+            unused = frame;
     }
     if (used == 1 && inUse(opened) && unused) {
         unused->Document()->SetModifiedFlag(false);
@@ -172,7 +175,8 @@ void NCDocuments::CloseUnusedUntitled(CNCDoc* opened) {
 
 std::string NCDocuments::GetAutoSavePath(const CNCDoc& doc) const {
     const NCDocEnvironment& env = nc_doc_environment();
-    const std::string name = doc.PathName().empty() ? doc.Title() : std::filesystem::path(doc.PathName()).stem().string();
+    const std::string name =
+        doc.PathName().empty() ? doc.Title() : std::filesystem::path(doc.PathName()).stem().string();
     return platform::add_trailing_separator(env.autoSaveDir) + name + "." + env.autoSaveExt;
 }
 

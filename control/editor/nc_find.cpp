@@ -77,8 +77,12 @@ int replace_all(CLEdit& edit, const FindRequest& request) {
 }
 
 NCFindDialog::NCFindDialog(CLEdit* edit, bool replace, QWidget* parent)
-    : QDialog(parent), edit_(edit), what_(new QLineEdit(this)), wholeWord_(new QCheckBox(tr("Match &whole word only"), this)),
-      matchCase_(new QCheckBox(tr("Match &case"), this)), down_(new QRadioButton(tr("&Down"), this)) {
+    : QDialog(parent),
+      edit_(edit),
+      what_(new QLineEdit(this)),
+      wholeWord_(new QCheckBox(tr("Match &whole word only"), this)),
+      matchCase_(new QCheckBox(tr("Match &case"), this)),
+      down_(new QRadioButton(tr("&Down"), this)) {
     setWindowTitle(replace ? tr("Replace") : tr("Find"));
     setAttribute(Qt::WA_DeleteOnClose);
     const FindRequest last = remembered_request();

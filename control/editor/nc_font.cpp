@@ -36,7 +36,8 @@ QFont font_from_settings(const std::string& fontInfo, const std::string& face) {
 }
 
 std::string font_info_text(const QFont& font) {
-    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : static_cast<int>(font.pointSizeF() * 96.0 / 72.0 + 0.5);
+    const int pixels =
+        font.pixelSize() > 0 ? font.pixelSize() : static_cast<int>(font.pointSizeF() * 96.0 / 72.0 + 0.5);
     char text[96];
     std::snprintf(text, sizeof text, "%ld %ld %ld %d %d %d %d %d %d", -static_cast<long>(pixels), 0L,
                   font.bold() ? 700L : 400L, font.italic() ? 1 : 0, 1, 1, 2, 1, font.fixedPitch() ? 49 : 34);

@@ -8,9 +8,7 @@
 
 namespace {
 
-bool is_number_char(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-';
-}
+bool is_number_char(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-'; }
 
 // Fills styles[from, to) with one style.
 void fill(char* styles, std::size_t from, std::size_t to, int style) {
@@ -47,9 +45,7 @@ void style_nc_line(std::string_view line, char* styles) {
     }
 }
 
-NCLexer::NCLexer(QObject* parent) : QsciLexerCustom(parent) {
-    ApplyColors();
-}
+NCLexer::NCLexer(QObject* parent) : QsciLexerCustom(parent) { ApplyColors(); }
 
 int NCLexer::CommentStyle() { return 1 + kCommentColorIndex; }
 
@@ -87,7 +83,8 @@ void NCLexer::styleText(int start, int end) {
     QsciScintilla* ed = editor();
     if (!ed || end <= start) return;
     // Lines are styled whole, from the start of the first one asked for.
-    const long firstLine = ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    const long firstLine =
+        ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
     const long from = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
     const long length = end - from;
     const auto* text = reinterpret_cast<const char*>(

@@ -16,8 +16,10 @@ std::size_t skip_break(const std::string& text, std::size_t at) {
 int32_t count_lines(const std::string& text) {
     int32_t lines = 1;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') ++lines;
-        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++lines;
+        if (text[i] == '\n')
+            ++lines;
+        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))
+            ++lines;
     }
     return lines;
 }

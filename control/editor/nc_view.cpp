@@ -133,8 +133,10 @@ void CNCLEditView::wheelEvent(QWheelEvent* event) {
     if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
     const int first = FirstVisibleLine() + 1;  // from 1
     const int turn = event->angleDelta().y();
-    if (turn < 0 && first < LineCount()) SetFirstVisibleLine(first);       // towards the user: down
-    else if (turn > 0 && first > 1) SetFirstVisibleLine(first - 2);       // away: up
+    if (turn < 0 && first < LineCount())
+        SetFirstVisibleLine(first);  // towards the user: down
+    else if (turn > 0 && first > 1)
+        SetFirstVisibleLine(first - 2);  // away: up
     event->accept();
 }
 

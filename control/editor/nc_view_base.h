@@ -14,8 +14,7 @@ public:
     // The caret's 0-based line and column and the line count; each optional.
     virtual void GetCaretPos(int32_t* line, int32_t* column, int32_t* lineCount) const = 0;
     // Lines from 1.
-    virtual void GetSelection(int32_t& startColumn, int32_t& endColumn, int32_t& startLine,
-                              int32_t& endLine) const = 0;
+    virtual void GetSelection(int32_t& startColumn, int32_t& endColumn, int32_t& startLine, int32_t& endLine) const = 0;
     virtual bool CanEdit() const { return true; }
     virtual int PageCount() const { return 1; }
     virtual bool IsEmpty() const = 0;

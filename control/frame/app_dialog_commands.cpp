@@ -85,7 +85,8 @@ public:
         // found here from now on.
         std::error_code error;
         if (!folder.empty()) fs::current_path(folder, error);
-        if (error) platform::log_message(platform::LOG_WARNING, "The default program folder cannot be entered: " + folder);
+        if (error)
+            platform::log_message(platform::LOG_WARNING, "The default program folder cannot be entered: " + folder);
     }
     void SetAccess(const shell::CommandAccessTable& table, int adminMode, int initialMode) override {
         access_.CopyFrom(table);
@@ -214,9 +215,8 @@ void CWVDR32App::OnPreferences() {
 }
 
 void CWVDR32App::OnAbout() {
-    const std::string title = m_pMachineInfo
-                                  ? (m_nProgram ? m_pMachineInfo->Get3DAppName() : m_pMachineInfo->GetAppName())
-                                  : m_strTitle;
+    const std::string title =
+        m_pMachineInfo ? (m_nProgram ? m_pMachineInfo->Get3DAppName() : m_pMachineInfo->GetAppName()) : m_strTitle;
     CDlgAbout about(title, get_app_version_string(), m_pMainWnd.get());
     about.exec();
 }

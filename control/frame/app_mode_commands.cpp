@@ -30,8 +30,8 @@ constexpr const char* kModeQuestion =
 void CWVDR32App::InstallModeCommands() {
     CMainFrame& frame = *m_pMainWnd;
     frame.SetCommand(ID_HELP_INDEX, {[] { HelpService::Instance().OnHelpIndex(); }, {}, {}});
-    frame.SetCommand(ID_CHOOSE_MACHINE, {[this] { OnChooseMachine(); },
-                                         [&frame] { return frame.RuleAllows(ID_CHOOSE_MACHINE); }, {}});
+    frame.SetCommand(ID_CHOOSE_MACHINE,
+                     {[this] { OnChooseMachine(); }, [&frame] { return frame.RuleAllows(ID_CHOOSE_MACHINE); }, {}});
     auto simulating = [this] { return Context() && Context()->kind == KIND_SIMULATION; };
     frame.SetCommand(ID_ON_LINE, {[this, simulating] {
                                       if (simulating()) ChangeMode(false);

@@ -20,9 +20,9 @@ struct IntPreference {
 };
 
 constexpr IntPreference kIntPreferences[] = {
-    {"AutoSave", &AppPreferences::autoSave},          {"PromptBeforeSave", &AppPreferences::promptBeforeSave},
+    {"AutoSave", &AppPreferences::autoSave},           {"PromptBeforeSave", &AppPreferences::promptBeforeSave},
     {"SaveBeforeRun", &AppPreferences::saveBeforeRun}, {"AutoSaveDelay", &AppPreferences::autoSaveDelay},
-    {"LockFiles", &AppPreferences::lockFiles},        {"QuickRun", &AppPreferences::quickRun},
+    {"LockFiles", &AppPreferences::lockFiles},         {"QuickRun", &AppPreferences::quickRun},
 };
 
 void load(AppPreferences& prefs, const PreferenceFiles& files, shell::CommandAccessTable& table, ControlContext* ctx,
@@ -59,7 +59,9 @@ void save(const AppPreferences& prefs, const PreferenceFiles& files, shell::Comm
     user.WriteString(kSection, "DefaultExt", prefs.defaultExt);
     model.WriteInt(kSection, "InitialMode", prefs.initialMode);
     if (table.IsChanged()) table.Save(files.securityFile);
-    if (ctx) model.WriteInt(kSection, "RunPrefs", static_cast<long>(ctx->runFlags.load() & kept_run_flags(files.stepController)));
+    if (ctx)
+        model.WriteInt(kSection, "RunPrefs",
+                       static_cast<long>(ctx->runFlags.load() & kept_run_flags(files.stepController)));
     user.WriteString(kSection, "AutoSaveDir", prefs.autoSaveDir);
     user.WriteString(kSection, "AutoSaveExt", prefs.autoSaveExt);
     config.WriteInt("Settings", "AppFlags", static_cast<long>(appFlags));

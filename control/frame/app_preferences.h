@@ -27,14 +27,14 @@ struct AppPreferences {
 
 // Where the preferences are kept and what decides their defaults.
 struct PreferenceFiles {
-    std::string userIni;          // data folder App.ini
-    std::string configIni;        // configuration folder App.ini
-    std::string modelIni;         // model folder Model.ini
-    std::string securityFile;     // model folder Security.dat
-    std::string dataFolder;       // fallback of the autosave folder
-    std::string modelDocsFolder;  // its "Samples" folder is the fallback program folder
-    bool userModeDefault = false; // the machine's DefaultUserMode is "USER"
-    bool stepController = false;  // controller type code 1 also keeps absolute arc centres
+    std::string userIni;           // data folder App.ini
+    std::string configIni;         // configuration folder App.ini
+    std::string modelIni;          // model folder Model.ini
+    std::string securityFile;      // model folder Security.dat
+    std::string dataFolder;        // fallback of the autosave folder
+    std::string modelDocsFolder;   // its "Samples" folder is the fallback program folder
+    bool userModeDefault = false;  // the machine's DefaultUserMode is "USER"
+    bool stepController = false;   // controller type code 1 also keeps absolute arc centres
 };
 
 // The run-flag bits kept between runs, and their default.

@@ -79,7 +79,8 @@ void add_run_commands(CMainFrame& frame, const shell::CommandAccessTable& access
     frame.SetCommand(ID_RUN, {cycleStart, [&frame] { return frame.RuleAllows(ID_RUN); }, {}});
     frame.SetCommand(ID_VERIFY, {[start] { start(true); }, [&frame] { return frame.RuleAllows(ID_VERIFY); }, {}});
     frame.SetCommand(ID_RUN_SETTINGS, {[&frame] { run_settings_command(&frame, nc_context()); },
-                                       [&access] { return access.IsAllowed(ID_RUN_SETTINGS) != 0; }, {}});
+                                       [&access] { return access.IsAllowed(ID_RUN_SETTINGS) != 0; },
+                                       {}});
 }
 
 // What a chain command in a running program finds among the programs: the
@@ -156,7 +157,8 @@ void CWVDR32App::InstallProgramDocuments() {
                                    home_command(&frame, ctx, facts);
                                    m_bHomingInvalid = facts.homingInvalid ? 1 : 0;
                                },
-                               [&frame] { return frame.RuleAllows(ID_HOME); }, {}});
+                               [&frame] { return frame.RuleAllows(ID_HOME); },
+                               {}});
     install_setup_dialog_commands(frame, *this);
     // Queued: the last window may go while the frame itself is being destroyed.
     NCDocuments::Instance().onActiveChanged = [&frame](CMDIOwnerDrawChildWnd*) {

@@ -1,7 +1,6 @@
 // The application's part of the run host (and the help's main window,
-// which comes with it): the displays follow the run's mode, the programs are saved before a run when the preferences ask for
-// it, the computer stays awake while a program runs, and the kernel's
-// timed waits show the progress window.
+// which comes with it): the displays follow the run's mode, the programs are saved before a run when the preferences
+// ask for it, the computer stays awake while a program runs, and the kernel's timed waits show the progress window.
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -50,7 +49,8 @@ void CWVDR32App::WireRunHost(QtRunHost& host) {
     // user-interface thread, so every request is handed over there.
     auto inhibitor = std::make_shared<IdleInhibitor>();
     host.keepSystemAwake = [inhibitor](bool on) {
-        QMetaObject::invokeMethod(qApp, [inhibitor, on] { inhibitor->SetHeld(on); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [inhibitor, on] { inhibitor->SetHeld(on); }, Qt::QueuedConnection);
     };
 
     // The host goes with the frame; a wait after that has no window.

@@ -76,7 +76,8 @@ int CWVDR32App::ExitInstance() {
 void CWVDR32App::StoreQuickHome() {
     const ControlContext* ctx = m_pControl ? m_pControl->Context() : nullptr;
     if (!ctx || ctx->kind == KIND_SIMULATION || m_bHomingInvalid || m_configIni.empty()) return;
-    if (ctx->HasRunFlags(RUN_HOMED) || m_bQuickHome) platform::ProfileFile(m_configIni).WriteInt("Settings", "QuickHome", 1);
+    if (ctx->HasRunFlags(RUN_HOMED) || m_bQuickHome)
+        platform::ProfileFile(m_configIni).WriteInt("Settings", "QuickHome", 1);
 }
 
 void CWVDR32App::ShutDownController() {
@@ -96,7 +97,8 @@ void CWVDR32App::ShutDownController() {
 void CWVDR32App::StartOtherProgram() {
     const std::string program = shell::program_file_name(m_strProgramFolder, m_strProgramName);
     std::string error;
-    if (shell::start_restart_launcher(m_strProgramFolder, shell::restart_arguments(program, false), &error) == 0) return;
+    if (shell::start_restart_launcher(m_strProgramFolder, shell::restart_arguments(program, false), &error) == 0)
+        return;
     std::string format = "Error running Restart Helper App: %s\nYou must manually restart the application.";
     shell::translate_app_string(format);
     shell::show_message(shell::format_message(format, {error}), shell::MB_OK | shell::MB_ICONERROR);

@@ -77,7 +77,8 @@ bool CWVDR32App::SetUpConfiguration() {
 
     const platform::ProfileFile profile(m_configIni);
     m_bOffline = profile.GetInt("Settings", "RunOffline", m_nProgram ? 1 : 0) != 0 || shell::saved_switch("OFFLINE");
-    app_settings().SetFolders({m_strProgramFolder, m_strDataFolder, m_pMachineInfo->GetModelName(), modelFolder, configFolder});
+    app_settings().SetFolders(
+        {m_strProgramFolder, m_strDataFolder, m_pMachineInfo->GetModelName(), modelFolder, configFolder});
     app_settings().SelectSettingsLayers(m_bOffline);
     LoadResourceDlls();
     ReadGeometrySettings();
@@ -94,7 +95,8 @@ bool CWVDR32App::CreateFanucFolders() {
     path = upper(path.substr(0, std::min(path.size(), kFanucPathLength)));
     // The name becomes a folder: one that would reach elsewhere is not taken.
     if (!shell::folder_name_problem(path).empty()) {
-        platform::log_message(platform::LOG_WARNING, "Unusable [PROGRAM] PATH in " + m_strFanucIni + "; using PROGPATH.");
+        platform::log_message(platform::LOG_WARNING,
+                              "Unusable [PROGRAM] PATH in " + m_strFanucIni + "; using PROGPATH.");
         path = kDefaultFanucPath;
     }
     m_strFanucProgPath = path;
@@ -108,8 +110,8 @@ bool CWVDR32App::CreateFanucFolders() {
 
 void CWVDR32App::ReadGeometrySettings() {
     const platform::ProfileFile profile(m_configIni);
-    const double tolerance =
-        std::clamp(profile.GetDouble("Settings", "Tolerance", kDefaultTolerance), kSmallestTolerance, kLargestTolerance);
+    const double tolerance = std::clamp(profile.GetDouble("Settings", "Tolerance", kDefaultTolerance),
+                                        kSmallestTolerance, kLargestTolerance);
     geo_set_tolerance(tolerance);
     geo_scale_tolerance(kDerivedToleranceFactor);
     m_nDebug = profile.GetInt("Settings", "Debug", 0);

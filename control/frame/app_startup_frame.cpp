@@ -54,9 +54,8 @@ void CWVDR32App::ShowSplash() {
 void CWVDR32App::DestroySplash() { m_pSplash.reset(); }
 
 void CWVDR32App::InstallHostServices() {
-    shell::set_host_quit_request([] {
-        ui::post_window_message(app_main_frame(), ui::WM_COMMAND, ui::make_wparam(ID_APP_EXIT, 0), 0);
-    });
+    shell::set_host_quit_request(
+        [] { ui::post_window_message(app_main_frame(), ui::WM_COMMAND, ui::make_wparam(ID_APP_EXIT, 0), 0); });
     KernelServices& services = kernel_services();
     // Programs run through the kernel's execution engine and run control.
     exec_install_services();
@@ -145,10 +144,10 @@ void CWVDR32App::FinishStartup() {
         const RunEndMessage shown = run_end_message(text, run_last_outcome());
         shell::show_message(shown.text, shell::MB_OK | shown.icon);
     };
-    if (!frame.CreateBars())
-        platform::log_message(platform::LOG_ERROR, "An operator window could not be created.");
+    if (!frame.CreateBars()) platform::log_message(platform::LOG_ERROR, "An operator window could not be created.");
     install_atc_commands(frame, Context());
-    install_tool_dialog_commands(frame, Context(), m_pControl.get(), [this](bool open) { SetAppState(APP_WIZARD_OPEN, open); });
+    install_tool_dialog_commands(frame, Context(), m_pControl.get(),
+                                 [this](bool open) { SetAppState(APP_WIZARD_OPEN, open); });
     InstallProgramDocuments();
     InstallDialogCommands();
     StartAutomationServer();

@@ -35,7 +35,8 @@ void install_atc_commands(CMainFrame& frame, ControlContext* ctx) {
     place_atc_button(button, bar, frame.ActionFor(ID_ATC_PALETTE));
     CInfoManager& observers = frame.Observers();
     observers.AddDisplay(ctx, button);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, button, [&observers, button] { observers.RemoveDisplay(button); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, button,
+                     [&observers, button] { observers.RemoveDisplay(button); });
     // The palette opens under the button; the frame keeps its state rule,
     // and its station items keep their own insert and remove commands.
     frame.SetAction(ID_ATC_PALETTE, [button] { button->ShowPalette(); });

@@ -8,8 +8,7 @@
 #include "ui/text/qt_strings.h"
 
 CTarkelObj::CTarkelObj(AutomationService& service, const QDBusConnection& connection)
-    : service_(service),
-      watcher_(new QDBusServiceWatcher(this)) {
+    : service_(service), watcher_(new QDBusServiceWatcher(this)) {
     watcher_->setConnection(connection);
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& client) {

@@ -38,17 +38,23 @@ private:
 class TarkelWrapperAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "Tarkel.Wrapper")
-    Q_CLASSINFO("D-Bus Introspection", ""
-"  <interface name=\"Tarkel.Wrapper\">\n"
-"    <annotation name=\"com.corvane.Automation.ClassId\" value=\"{11223344-DDDD-11D2-B249-00008608948B}\"/>\n"
-"    <annotation name=\"com.corvane.Automation.InterfaceId\" value=\"{11223344-EEEE-11D2-B249-00008608948B}\"/>\n"
-"    <property name=\"AppVisible\" type=\"b\" access=\"readwrite\"/>\n"
-"    <property name=\"AppState\" type=\"i\" access=\"read\"/>\n"
-"    <method name=\"LoadFile\"><arg name=\"path\" type=\"s\" direction=\"in\"/><arg type=\"b\" direction=\"out\"/></method>\n"
-"    <method name=\"isFileLoaded\"><arg name=\"path\" type=\"s\" direction=\"in\"/><arg type=\"b\" direction=\"out\"/></method>\n"
-"    <method name=\"CloseFile\"><arg name=\"path\" type=\"s\" direction=\"in\"/><arg type=\"b\" direction=\"out\"/></method>\n"
-"    <method name=\"CloseAllFiles\"><arg type=\"b\" direction=\"out\"/></method>\n"
-"  </interface>\n")
+    Q_CLASSINFO(
+        "D-Bus Introspection",
+        ""
+        "  <interface name=\"Tarkel.Wrapper\">\n"
+        "    <annotation name=\"com.corvane.Automation.ClassId\" value=\"{11223344-DDDD-11D2-B249-00008608948B}\"/>\n"
+        "    <annotation name=\"com.corvane.Automation.InterfaceId\" "
+        "value=\"{11223344-EEEE-11D2-B249-00008608948B}\"/>\n"
+        "    <property name=\"AppVisible\" type=\"b\" access=\"readwrite\"/>\n"
+        "    <property name=\"AppState\" type=\"i\" access=\"read\"/>\n"
+        "    <method name=\"LoadFile\"><arg name=\"path\" type=\"s\" direction=\"in\"/><arg type=\"b\" "
+        "direction=\"out\"/></method>\n"
+        "    <method name=\"isFileLoaded\"><arg name=\"path\" type=\"s\" direction=\"in\"/><arg type=\"b\" "
+        "direction=\"out\"/></method>\n"
+        "    <method name=\"CloseFile\"><arg name=\"path\" type=\"s\" direction=\"in\"/><arg type=\"b\" "
+        "direction=\"out\"/></method>\n"
+        "    <method name=\"CloseAllFiles\"><arg type=\"b\" direction=\"out\"/></method>\n"
+        "  </interface>\n")
     Q_PROPERTY(bool AppVisible READ AppVisible WRITE SetAppVisible)
     Q_PROPERTY(int AppState READ AppState)
 public:

@@ -54,8 +54,7 @@ std::string about_version_text(const std::string& version) {
 bool find_msinfo_path(std::string& path) {
     std::optional<std::string> found = machine_value("Software\\Microsoft\\Shared Tools\\MSInfo", "Path");
     if (!found) {
-        const std::optional<std::string> folder =
-            machine_value("Software\\Microsoft\\Shared Tools Location", "MSInfo");
+        const std::optional<std::string> folder = machine_value("Software\\Microsoft\\Shared Tools Location", "MSInfo");
         if (!folder) return false;
         found = platform::add_trailing_separator(platform::from_windows_path(*folder)) + "MSInfo32.exe";
     }

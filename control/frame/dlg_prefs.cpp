@@ -61,7 +61,8 @@ CDlgPrefs::CDlgPrefs(PrefsValues& values, std::function<bool()> askPassword, QWi
         if (pages_[static_cast<size_t>(i)]->TemplateId() == g_firstPage) tabs_->setCurrentIndex(i);
 
     // The sheet's Apply button is not offered.
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgPrefs::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgPrefs::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [] { open_context_help(kHelpTopic); });

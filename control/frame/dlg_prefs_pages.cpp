@@ -97,8 +97,8 @@ CDlgPrefEditor::CDlgPrefEditor(PrefsValues& values, QWidget* parent)
     layout->addWidget(make<QCheckBox>(this, 1144, "Save Before &Running"));
     layout->addWidget(make<QLabel>(this, 1745, "Files"));
     layout->addLayout(row({make<QLabel>(this, 1765, "&Extension:"), edit(this, 1135, kMaxExtension)}));
-    layout->addLayout(row({make<QLabel>(this, 1766, "&Directory:"), edit(this, 1136, kMaxFolder),
-                           make<QPushButton>(this, 1220, "...")}));
+    layout->addLayout(row(
+        {make<QLabel>(this, 1766, "&Directory:"), edit(this, 1136, kMaxFolder), make<QPushButton>(this, 1220, "...")}));
     layout->addWidget(make<QCheckBox>(this, 1232, "&Lock Files When Opened"));
     layout->addWidget(make<QLabel>(this, 1747, "Running"));
     layout->addWidget(make<QCheckBox>(this, 1316, "&Quick Run/Verify by Default"));
@@ -138,12 +138,8 @@ void CDlgPrefEditor::EnableColorEdit() {
 
 bool CDlgPrefEditor::OnControlCommand(int id, unsigned) {
     switch (id) {
-    case 1144:
-        values_.editor.saveBeforeRun = values_.editor.saveBeforeRun ? 0 : 1;
-        return true;
-    case 1317:
-        EnableColorEdit();
-        return true;
+    case 1144: values_.editor.saveBeforeRun = values_.editor.saveBeforeRun ? 0 : 1; return true;
+    case 1317: EnableColorEdit(); return true;
     case 1221: {
         std::string folder = values_.editor.autoSaveDir;
         if (browse_for_folder(folder, this, "Backups")) values_.editor.autoSaveDir = folder;
@@ -161,8 +157,7 @@ bool CDlgPrefEditor::OnControlCommand(int id, unsigned) {
         if (dialog.exec() == QDialog::Accepted) values_.colors = dialog.colors;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -186,7 +181,8 @@ CDlgPrefSecurity::CDlgPrefSecurity(PrefsValues& values, std::function<bool()> as
     layout->addWidget(description_);
     layout->addWidget(make<QLabel>(this, 1239, "Double-click a command to allow or refuse it."));
     layout->addWidget(modeText_);
-    layout->addLayout(row({make<QPushButton>(this, 1226, "Change &Mode"), make<QPushButton>(this, 1223, "Change &Password")}));
+    layout->addLayout(
+        row({make<QPushButton>(this, 1226, "Change &Mode"), make<QPushButton>(this, 1223, "Change &Password")}));
     layout->addLayout(row({make<QLabel>(this, 1235, "Default Mode:"), make<QRadioButton>(this, 1221, "&User"),
                            make<QRadioButton>(this, 1222, "&Administrator")}));
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ToggleCommand(); });
@@ -237,7 +233,7 @@ void CDlgPrefSecurity::PaintItem(int row) {
 void CDlgPrefSecurity::ShowDescription() {
     QListWidgetItem* item = list_->currentItem();
     description_->setText(item ? ui::qt_text(translated("DlgPrefSecurity", shell::get_command_description(
-                                                                                 item->data(Qt::UserRole).toUInt())))
+                                                                               item->data(Qt::UserRole).toUInt())))
                                : QString());
 }
 
@@ -254,15 +250,9 @@ void CDlgPrefSecurity::ToggleCommand() {
     QListWidgetItem* item = list_->currentItem();
     if (!item) return;
     switch (mode_.ToggleCommand(values_.access, item->data(Qt::UserRole).toUInt())) {
-    case SecurityPageMode::Toggle::Toggled:
-        PaintItem(list_->row(item));
-        break;
-    case SecurityPageMode::Toggle::ShowRefusal:
-        showMessage(shell::load_res_string(kStringUserModeRefusal));
-        break;
-    case SecurityPageMode::Toggle::Beep:
-        QApplication::beep();
-        break;
+    case SecurityPageMode::Toggle::Toggled: PaintItem(list_->row(item)); break;
+    case SecurityPageMode::Toggle::ShowRefusal: showMessage(shell::load_res_string(kStringUserModeRefusal)); break;
+    case SecurityPageMode::Toggle::Beep: QApplication::beep(); break;
     }
 }
 
@@ -294,7 +284,9 @@ bool CDlgPrefSecurity::eventFilter(QObject* watched, QEvent* event) {
 // ---- Log Files --------------------------------------------------------
 
 CPropLogs::CPropLogs(PrefsValues& values, QWidget* parent)
-    : CPropertyPageBase(830, 0, parent), values_(values), list_(new QListWidget(this)),
+    : CPropertyPageBase(830, 0, parent),
+      values_(values),
+      list_(new QListWidget(this)),
       description_(make<QLabel>(this, 1236, "")) {
     ui::set_control_id(list_, IDC_PREF_LOG_LIST);
     description_->setWordWrap(true);
@@ -330,7 +322,8 @@ void CPropLogs::ShowMask(Which which) {
 
 void CPropLogs::StoreMask(Which which) {
     LogTicks ticks{};
-    for (int i = 0; i < kLogLevelCount; ++i) ticks[static_cast<size_t>(i)] = list_->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < kLogLevelCount; ++i)
+        ticks[static_cast<size_t>(i)] = list_->item(i)->checkState() == Qt::Checked;
     (which == kFaultMask ? values_.faultMask : values_.logMask) = log_mask_from_ticks(ticks);
 }
 
@@ -350,9 +343,10 @@ bool CPropLogs::OnControlCommand(int id, unsigned) {
 
 void CPropLogs::ShowDescription() {
     const int row = list_->currentRow();
-    description_->setText(row < 0 ? QString()
-                                   : ui::qt_text(translated("DlgPrefLogs", log_level_description(
-                                                                               kLogLevelEntries[static_cast<size_t>(row)].text))));
+    description_->setText(
+        row < 0 ? QString()
+                : ui::qt_text(translated("DlgPrefLogs",
+                                         log_level_description(kLogLevelEntries[static_cast<size_t>(row)].text))));
 }
 
 // ---- Misc. ------------------------------------------------------------

@@ -12,8 +12,8 @@ void DocumentTemplates::Add(DocumentTemplate documentTemplate) {
 
 void DocumentTemplates::RegisterStandard() {
     // A kind whose part registered itself first keeps its opener.
-    for (const auto& [id, name] : {std::pair{kProgram, "Program"}, std::pair{kMachine3D, "3D Machine"},
-                                   std::pair{kEmulatedControl, "Fanuc"}})
+    for (const auto& [id, name] :
+         {std::pair{kProgram, "Program"}, std::pair{kMachine3D, "3D Machine"}, std::pair{kEmulatedControl, "Fanuc"}})
         if (!Find(id)) Add({id, name, nullptr});
 }
 

@@ -37,8 +37,8 @@ constexpr RuleEntry kRules[] = {
     {33024, 33024, FrameRule::FewAxes},      // Verify Screen
     {33023, 33023, FrameRule::Idle},         // Close All Windows
     {32816, 32816, FrameRule::VerifySettings},
-    {32981, 32981, FrameRule::Idle},         // Choose Machine
-    {33018, 33020, FrameRule::Idle},         // On-Line, Simulation, Save a Copy of the Configuration
+    {32981, 32981, FrameRule::Idle},  // Choose Machine
+    {33018, 33020, FrameRule::Idle},  // On-Line, Simulation, Save a Copy of the Configuration
 };
 
 bool running(const FrameRuleState& s) { return (s.runFlags & RUN_RUNNING) != 0; }
@@ -60,28 +60,20 @@ bool frame_idle_rule(const FrameRuleState& s, unsigned id) {
 
 bool frame_rule_enabled(FrameRule rule, const FrameRuleState& s, unsigned id) {
     switch (rule) {
-    case FrameRule::None:
-        return true;
-    case FrameRule::Idle:
-        return frame_idle_rule(s, id);
+    case FrameRule::None: return true;
+    case FrameRule::Idle: return frame_idle_rule(s, id);
     case FrameRule::Run: {
         const bool mayStart = frame_idle_rule(s, id) || (s.runFlags & RUN_PAUSED) != 0;
         // The simulation runs programs only in the edition that shows the 3D machine.
         const bool machine = s.motionEdition || s.kind != KIND_SIMULATION;
         return mayStart && s.documentOpen && machine;
     }
-    case FrameRule::Verify:
-        return few_axes(s) && s.documentOpen && frame_idle_rule(s, id);
-    case FrameRule::FewAxesIdle:
-        return few_axes(s) && frame_idle_rule(s, id);
-    case FrameRule::FewAxes:
-        return few_axes(s);
-    case FrameRule::NotRunning:
-        return !running(s);
-    case FrameRule::WorkSystem:
-        return frame_idle_rule(s, kSelectCoordSystem);
-    case FrameRule::VerifySettings:
-        return !running(s) && (!s.hasContext || s.axisCount < 4);
+    case FrameRule::Verify: return few_axes(s) && s.documentOpen && frame_idle_rule(s, id);
+    case FrameRule::FewAxesIdle: return few_axes(s) && frame_idle_rule(s, id);
+    case FrameRule::FewAxes: return few_axes(s);
+    case FrameRule::NotRunning: return !running(s);
+    case FrameRule::WorkSystem: return frame_idle_rule(s, kSelectCoordSystem);
+    case FrameRule::VerifySettings: return !running(s) && (!s.hasContext || s.axisCount < 4);
     }
     return true;
 }

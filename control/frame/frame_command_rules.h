@@ -15,22 +15,22 @@ struct FrameRuleState {
     uint32_t runFlags = 0;      // RunFlags of the controller context
     uint32_t capabilities = 0;  // CapabilityBits
     int axisCount = 0;
-    int kind = 0;               // ControllerKind
-    bool wizardOpen = false;    // APP_WIZARD_OPEN
-    bool motionEdition = false; // the edition with the 3D machine
-    bool documentOpen = false;  // a program document is open
+    int kind = 0;                                       // ControllerKind
+    bool wizardOpen = false;                            // APP_WIZARD_OPEN
+    bool motionEdition = false;                         // the edition with the 3D machine
+    bool documentOpen = false;                          // a program document is open
     const shell::CommandAccessTable* access = nullptr;  // null: everything allowed
 };
 
 enum class FrameRule {
-    None,         // always enabled
-    Idle,         // no run, no wizard, the access table allows the id
-    Run,          // Run and QuickRun
-    Verify,       // at most 3 axes, a document, the idle rule
-    FewAxesIdle,  // at most 3 axes and the idle rule (Set Axis To Zero)
-    FewAxes,      // at most 3 axes (Verify Window, Verify Screen)
-    NotRunning,   // no program runs
-    WorkSystem,   // the idle rule, asked for "Select Coord Sys"
+    None,            // always enabled
+    Idle,            // no run, no wizard, the access table allows the id
+    Run,             // Run and QuickRun
+    Verify,          // at most 3 axes, a document, the idle rule
+    FewAxesIdle,     // at most 3 axes and the idle rule (Set Axis To Zero)
+    FewAxes,         // at most 3 axes (Verify Window, Verify Screen)
+    NotRunning,      // no program runs
+    WorkSystem,      // the idle rule, asked for "Select Coord Sys"
     VerifySettings,  // no run and fewer than 4 axes
 };
 

@@ -29,8 +29,7 @@ void IdleInhibitor::SetHeld(bool on) {
 void IdleInhibitor::Request() {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
-        platform::log_message(platform::LOG_WARNING,
-                              "No system bus: the computer may sleep while the program runs.");
+        platform::log_message(platform::LOG_WARNING, "No system bus: the computer may sleep while the program runs.");
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Inhibit");
@@ -43,7 +42,7 @@ void IdleInhibitor::Request() {
         const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
         if (reply.isError()) {
             platform::log_message(platform::LOG_WARNING, "The computer may sleep while the program runs: " +
-                                                          reply.error().message().toStdString());
+                                                             reply.error().message().toStdString());
             return;
         }
         if (wanted_) lock_ = reply.value();  // a run that already ended lets it go here

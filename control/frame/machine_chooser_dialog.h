@@ -17,8 +17,8 @@ public:
     static constexpr int kCurrentControlId = 1346;
     static constexpr int kCaptionControlId = 1672;
 
-    CDlgSelectMachineCfg(const std::vector<shell::MachineIdent>& list, size_t selected,
-                         const std::string& currentName, QWidget* parent = nullptr);
+    CDlgSelectMachineCfg(const std::vector<shell::MachineIdent>& list, size_t selected, const std::string& currentName,
+                         QWidget* parent = nullptr);
 
     // The chosen entry's index after OK.
     size_t Chosen() const { return chosen_; }

@@ -48,21 +48,18 @@ struct ToolButton {
 
 // The Standard toolbar of the base edition and of the edition with the 3D machine.
 constexpr ToolButton kBaseButtons[] = {
-    {ID_FILE_NEW, 0}, {ID_FILE_OPEN, 1}, {ID_FILE_SAVE, 2}, {kSeparator, 0}, {ID_FILE_PRINT, 6},
-    {kSeparator, 0}, {ID_EDIT_CUT, 3}, {ID_EDIT_COPY, 4}, {ID_EDIT_PASTE, 5}, {kSeparator, 0},
-    {ID_VERIFY, 11}, {kSeparator, 0}, {ID_RUN, 12}, {ID_PAUSE, 13}, {ID_FEEDHOLD, 32},
-    {ID_STOP, 14}, {kSeparator, 0}, {ID_HOME, 17}};
+    {ID_FILE_NEW, 0}, {ID_FILE_OPEN, 1}, {ID_FILE_SAVE, 2},  {kSeparator, 0}, {ID_FILE_PRINT, 6}, {kSeparator, 0},
+    {ID_EDIT_CUT, 3}, {ID_EDIT_COPY, 4}, {ID_EDIT_PASTE, 5}, {kSeparator, 0}, {ID_VERIFY, 11},    {kSeparator, 0},
+    {ID_RUN, 12},     {ID_PAUSE, 13},    {ID_FEEDHOLD, 32},  {ID_STOP, 14},   {kSeparator, 0},    {ID_HOME, 17}};
 constexpr ToolButton kMotionButtons[] = {
-    {ID_FILE_NEW, 0}, {ID_FILE_OPEN, 1}, {ID_FILE_SAVE, 2}, {kSeparator, 0}, {ID_VERIFY, 11},
-    {kSeparator, 0}, {ID_RUN, 12}, {ID_PAUSE, 13}, {ID_FEEDHOLD, 32}, {ID_STOP, 14},
-    {kSeparator, 0}, {ID_HOME, 17}, {kSeparator, 0}, {33007, 18}, {33010, 19},
-    {33011, 20}, {33012, 21}, {33013, 22}, {kSeparator, 0}, {33014, 23}, {33015, 24},
-    {kSeparator, 0}, {33022, 29}};
+    {ID_FILE_NEW, 0}, {ID_FILE_OPEN, 1}, {ID_FILE_SAVE, 2}, {kSeparator, 0}, {ID_VERIFY, 11}, {kSeparator, 0},
+    {ID_RUN, 12},     {ID_PAUSE, 13},    {ID_FEEDHOLD, 32}, {ID_STOP, 14},   {kSeparator, 0}, {ID_HOME, 17},
+    {kSeparator, 0},  {33007, 18},       {33010, 19},       {33011, 20},     {33012, 21},     {33013, 22},
+    {kSeparator, 0},  {33014, 23},       {33015, 24},       {kSeparator, 0}, {33022, 29}};
 constexpr ToolButton kAtcButtons[] = {{ID_DRAWBAR, 3}, {ID_CONFIGURE_ATC, 2}, {ID_OPERATE_ATC, 4}, {ID_ATC_PALETTE, 7}};
 
-constexpr std::array<int, 8> kPanes = {ID_PANE_MESSAGE,  ID_INDICATOR_HOMED, ID_INDICATOR_CAPS,
-                                       ID_INDICATOR_NUM, ID_INDICATOR_LINE,  ID_INDICATOR_LOCK,
-                                       ID_INDICATOR_MODIFIED, ID_INDICATOR_TIME};
+constexpr std::array<int, 8> kPanes = {ID_PANE_MESSAGE,   ID_INDICATOR_HOMED, ID_INDICATOR_CAPS,     ID_INDICATOR_NUM,
+                                       ID_INDICATOR_LINE, ID_INDICATOR_LOCK,  ID_INDICATOR_MODIFIED, ID_INDICATOR_TIME};
 constexpr std::array<CCustomStatBar::ToolTipPair, 7> kPaneTips = {{{ID_INDICATOR_HOMED, IDS_PANE_HOMED_TIP},
                                                                    {ID_INDICATOR_CAPS, IDS_PANE_CAPS_TIP},
                                                                    {ID_INDICATOR_NUM, IDS_PANE_NUM_TIP},
@@ -166,8 +163,8 @@ void CMainFrame::CreateToolBars() {
     standardBar_->setObjectName("Standard");
     standardBar_->setIconSize(QSize(kStandardToolbarImageSize, kStandardToolbarImageSize));
     const bool motion = host_.Edition() != 0;
-    const std::span<const ToolButton> buttons = motion ? std::span<const ToolButton>(kMotionButtons)
-                                                       : std::span<const ToolButton>(kBaseButtons);
+    const std::span<const ToolButton> buttons =
+        motion ? std::span<const ToolButton>(kMotionButtons) : std::span<const ToolButton>(kBaseButtons);
     for (const ToolButton& b : buttons) {
         if (b.id == kSeparator) {
             standardBar_->addSeparator();
@@ -205,13 +202,17 @@ void CMainFrame::AddFrameCommands() {
                              ctx->stopCode = STOP_OPERATOR;
                              ctl_abort(ctx);
                          },
-                         {}, {}});
+                         {},
+                         {}});
     SetCommand(ID_ALWAYS_ON_TOP, {[this] { SetOnTop(!onTop_); }, {}, [this] { return onTop_; }});
-    SetCommand(ID_VIEW_STANDARD_TOOLBAR, {[this] { standardBar_->setVisible(!standardBar_->isVisible()); }, {},
+    SetCommand(ID_VIEW_STANDARD_TOOLBAR, {[this] { standardBar_->setVisible(!standardBar_->isVisible()); },
+                                          {},
                                           [this] { return standardBar_ && standardBar_->isVisible(); }});
-    SetCommand(ID_VIEW_ATC_TOOLBAR, {[this] { atcBar_->setVisible(!atcBar_->isVisible()); }, {},
+    SetCommand(ID_VIEW_ATC_TOOLBAR, {[this] { atcBar_->setVisible(!atcBar_->isVisible()); },
+                                     {},
                                      [this] { return atcBar_ && atcBar_->isVisible(); }});
-    SetCommand(ID_VIEW_STATUS_BAR, {[this] { statusBar_->setVisible(!statusBar_->isVisible()); }, {},
+    SetCommand(ID_VIEW_STATUS_BAR, {[this] { statusBar_->setVisible(!statusBar_->isVisible()); },
+                                    {},
                                     [this] { return statusBar_ && statusBar_->isVisible(); }});
 }
 

@@ -45,7 +45,7 @@ class QToolBar;
 namespace verify {
 class CVerifyFrame;
 class CVerifyView;
-}
+}  // namespace verify
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT

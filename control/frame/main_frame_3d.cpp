@@ -45,14 +45,20 @@ void CMainFrame::Add3DCommands() {
     };
     SetCommand(ID_SHOW_3D, {[this] {
                                 if (!frame3d_) return;
-                                if (frame3d_->IsMinimised()) frame3d_->Restore();
-                                else if (!frame3d_->IsVisible()) frame3d_->ShowAndActivate();
-                                else if (!frame3d_->IsActiveChild()) frame3d_->Activate();
-                                else frame3d_->Hide();
+                                if (frame3d_->IsMinimised())
+                                    frame3d_->Restore();
+                                else if (!frame3d_->IsVisible())
+                                    frame3d_->ShowAndActivate();
+                                else if (!frame3d_->IsActiveChild())
+                                    frame3d_->Activate();
+                                else
+                                    frame3d_->Hide();
                             },
                             [this] { return frame3d_ != nullptr; },
-                            [this] { return frame3d_ && frame3d_->IsVisible() && !frame3d_->IsMinimised() &&
-                                            frame3d_->IsActiveChild(); }});
+                            [this] {
+                                return frame3d_ && frame3d_->IsVisible() && !frame3d_->IsMinimised() &&
+                                       frame3d_->IsActiveChild();
+                            }});
     for (const ClickCommand& c : kClickCommands) {
         const short mode = c.mode;
         const bool sendsTool = c.sendsTool;
@@ -71,11 +77,13 @@ void CMainFrame::Add3DCommands() {
                                     frame3d_->SaveCameraPos();
                                     frame3d_->GetCameraPos(frame3d_->StoredCamera());
                                 },
-                                usable, {}});
+                                usable,
+                                {}});
     SetCommand(ID_RESTORE_CAMERA, {[this] {
                                        if (frame3d_) frame3d_->SetCameraPos(frame3d_->StoredCamera());
                                    },
-                                   usable, {}});
+                                   usable,
+                                   {}});
     SetCommand(ID_WORKPIECE, {[this] {
                                   if (!frame3d_) return;
                                   bool& shown = frame3d_->WorkpieceShown();
@@ -87,17 +95,20 @@ void CMainFrame::Add3DCommands() {
     SetCommand(ID_SAVE_WORKPIECE, {[this] {
                                        if (frame3d_) frame3d_->SaveWorkpiece();
                                    },
-                                   usableIdle, {}});
+                                   usableIdle,
+                                   {}});
     SetCommand(ID_RESET_WORKPIECE, {[this] {
                                         if (frame3d_) frame3d_->Render();
                                     },
-                                    usableIdle, {}});
+                                    usableIdle,
+                                    {}});
     SetCommand(ID_RELOAD_MACHINE, {[this] {
                                        if (!frame3d_) return;
                                        frame3d_->UpdateWindow();
                                        frame3d_->Initialize();
                                    },
-                                   usableIdle, {}});
+                                   usableIdle,
+                                   {}});
     SetCommand(ID_SETUP_CELL, {[this] {
                                    if (!frame3d_) return;
                                    const std::string path = frame3d_->GetResourcePath();
@@ -107,9 +118,11 @@ void CMainFrame::Add3DCommands() {
                                    frame3d_->SerializeEnvironment(true);
                                    frame3d_->SetTableVisible();
                                },
-                               usable, {}});
+                               usable,
+                               {}});
     SetCommand(ID_SETUP_MACHINE, {[this] {
                                       if (frame3d_ && frame3d_->RunMachineDialog()) OnCommand(ID_RELOAD_MACHINE);
                                   },
-                                  usableIdle, {}});
+                                  usableIdle,
+                                  {}});
 }

@@ -65,7 +65,8 @@ void CMainFrame::AddToolChangerCommands() {
                                     CATC* atc = changer(host_.Context());
                                     return atc && atc->CanConfigure();
                                 },
-                                {}, true});
+                                {},
+                                true});
     SetCommand(ID_CONFIGURE_ATC, {[this] {
                                       if (CATC* atc = changer(host_.Context())) atc->Configure();
                                   },
@@ -73,38 +74,41 @@ void CMainFrame::AddToolChangerCommands() {
                                       CATC* atc = changer(host_.Context());
                                       return atc && atc->CanOperate();
                                   },
-                                  {}, true});
+                                  {},
+                                  true});
     SetCommand(ID_DRAWBAR, {[this] { ToggleDrawbar(); }, [this] { return DrawbarEnabled(); },
                             [this] {
                                 CATC* atc = changer(host_.Context());
                                 return atc && atc->IsAirPressureOk() && atc->IsDrawbarOpen();
                             },
                             true});
-    SetCommand(ID_ATC_PALETTE, {[this] {
-                                    QMenu palette(this);
-                                    FillStationMenu(&palette, 0, ID_FIRST_STATION);
-                                    QWidget* button = atcBar_ ? atcBar_->widgetForAction(ActionFor(ID_ATC_PALETTE)) : nullptr;
-                                    palette.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
-                                },
-                                [this] {
-                                    CATC* atc = changer(host_.Context());
-                                    return atc && atc->IsStationReady(0);
-                                },
-                                {}, true});
+    SetCommand(ID_ATC_PALETTE,
+               {[this] {
+                    QMenu palette(this);
+                    FillStationMenu(&palette, 0, ID_FIRST_STATION);
+                    QWidget* button = atcBar_ ? atcBar_->widgetForAction(ActionFor(ID_ATC_PALETTE)) : nullptr;
+                    palette.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+                },
+                [this] {
+                    CATC* atc = changer(host_.Context());
+                    return atc && atc->IsStationReady(0);
+                },
+                {},
+                true});
     for (int n = 0; n < kMaxStationItems; ++n) {
-        SetCommand(ID_FIRST_STATION + static_cast<unsigned>(n),
-                   {[this, n] { RunStation(n); },
-                    [this, n] {
-                        CATC* atc = changer(host_.Context());
-                        return atc && atc->IsStationReady(n);
-                    },
-                    [this, n] {
-                        const ControlContext* ctx = host_.Context();
-                        CATC* atc = changer(ctx);
-                        const int tool = atc ? atc->GetStationTool(n) : 0;
-                        return tool != 0 && tool == ctx->currentTool.load();
-                    },
-                    true, [this, n] { return StationText(n); }});
+        SetCommand(ID_FIRST_STATION + static_cast<unsigned>(n), {[this, n] { RunStation(n); },
+                                                                 [this, n] {
+                                                                     CATC* atc = changer(host_.Context());
+                                                                     return atc && atc->IsStationReady(n);
+                                                                 },
+                                                                 [this, n] {
+                                                                     const ControlContext* ctx = host_.Context();
+                                                                     CATC* atc = changer(ctx);
+                                                                     const int tool = atc ? atc->GetStationTool(n) : 0;
+                                                                     return tool != 0 &&
+                                                                            tool == ctx->currentTool.load();
+                                                                 },
+                                                                 true, [this, n] { return StationText(n); }});
         const unsigned teach = ID_FIRST_TEACH + static_cast<unsigned>(n);
         SetCommand(teach, {[this, n] { TeachStation(n); },
                            [this, teach] {
@@ -114,7 +118,8 @@ void CMainFrame::AddToolChangerCommands() {
                                if (access && !access->IsAllowed(ID_INIT_STATIONS)) return false;
                                return RuleAllows(teach);
                            },
-                           {}, true});
+                           {},
+                           true});
     }
     SetCommand(ID_NO_ATC, {[] {}, [] { return atc_is_automatic() != 0; }, {}});
     SetCommand(ID_NO_TEACH, {[] {},
@@ -162,8 +167,8 @@ QString CMainFrame::StationText(int station) const {
     if (tool == 0) return ui::qt_text(shell::format_message("%s &%d", {word, std::to_string(station + 1)}));
     std::string description;
     if (auto library = app_tool_library()) library->GetTool(tool).GetShortDescription(description, ctx->metric != 0);
-    return ui::qt_text(shell::format_message(
-        "%s &%d : (T%d - %s)", {word, std::to_string(station + 1), std::to_string(tool), description}));
+    return ui::qt_text(shell::format_message("%s &%d : (T%d - %s)",
+                                             {word, std::to_string(station + 1), std::to_string(tool), description}));
 }
 
 void CMainFrame::FillStationMenu(QMenu* menu, unsigned placeholder, unsigned firstItem) {
@@ -178,8 +183,10 @@ void CMainFrame::FillStationMenu(QMenu* menu, unsigned placeholder, unsigned fir
             if (!item) item = MakeAction(id, QStringLiteral("#"));
             if (firstItem == ID_FIRST_TEACH)
                 item->setText(ui::qt_text(shell::format_message("%s &%d", {station_word(), std::to_string(i + 1)})));
-            if (holder) menu->insertAction(holder, item);
-            else menu->addAction(item);
+            if (holder)
+                menu->insertAction(holder, item);
+            else
+                menu->addAction(item);
         }
         if (holder) menu->removeAction(holder);
     }

@@ -119,13 +119,15 @@ void CMainFrame::AddOperatorWindowCommands() {
     for (const WindowCommands& w : windows) {
         CDockFloat* bar = w.bar;
         if (!bar) continue;
-        const Command toggle{[bar] { bar->ShowBar(!bar->IsBarVisible()); }, {}, [bar] { return bar->IsBarVisible() != 0; }};
+        const Command toggle{
+            [bar] { bar->ShowBar(!bar->IsBarVisible()); }, {}, [bar] { return bar->IsBarVisible() != 0; }};
         SetCommand(w.view, toggle);
         if (w.hide) SetCommand(w.hide, toggle);
         if (viewMenu_) viewMenu_->addAction(MakeAction(w.view, bar->windowTitle()));
         if (!w.dockable) continue;
-        SetCommand(w.dockable, {[bar] { bar->IsDocked() ? bar->Float(false) : bar->Dock(false); }, {},
-                                [bar] { return bar->IsDocked(); }});
+        SetCommand(
+            w.dockable,
+            {[bar] { bar->IsDocked() ? bar->Float(false) : bar->Dock(false); }, {}, [bar] { return bar->IsDocked(); }});
         if (dockable) dockable->addAction(MakeAction(w.dockable, bar->windowTitle()));
     }
     if (dockable) viewMenu_->addMenu(dockable);
@@ -146,29 +148,32 @@ void CMainFrame::AddPauseCommands() {
     };
     SetCommand(ID_PAUSE, {[this] {
                               ControlContext* ctx = host_.Context();
-                              if (ctx && !ctx->HasRunFlags(RUN_HOLD_ACTIVE)) ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST, 1);
+                              if (ctx && !ctx->HasRunFlags(RUN_HOLD_ACTIVE))
+                                  ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST, 1);
                           },
-                          [this, running] { return running() && !host_.Context()->HasRunFlags(RUN_HOLD_ACTIVE); }, {}});
+                          [this, running] { return running() && !host_.Context()->HasRunFlags(RUN_HOLD_ACTIVE); },
+                          {}});
     auto immediateHold = [this] { return (host_.Context()->capabilities.load() & CAP_IMMEDIATE_HOLD) != 0; };
-    SetCommand(ID_FEEDHOLD,
-               {[this, immediateHold] {
-                    ControlContext* ctx = host_.Context();
-                    if (!ctx) return;
-                    if (ctx->HasRunFlags(RUN_PAUSED) && ctx->HasRunFlags(RUN_HOLD_BUTTON)) {
-                        if (messageBar_) messageBar_->ResumeFromPause();
-                        return;
-                    }
-                    if (!ctx->HasRunFlags(RUN_RUNNING)) return;
-                    if (immediateHold()) ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST | RUN_HOLD_BUTTON, 1);
-                    else if (!ctx->HasRunFlags(RUN_HOLD_ACTIVE)) ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST, 1);
-                },
-                [this, running, immediateHold] {
-                    return running() && !host_.Context()->HasRunFlags(RUN_VERIFY) && immediateHold();
-                },
-                [this] {
-                    const ControlContext* ctx = host_.Context();
-                    return ctx && ctx->HasRunFlags(RUN_PAUSED) && ctx->HasRunFlags(RUN_HOLD_BUTTON);
-                }});
+    SetCommand(ID_FEEDHOLD, {[this, immediateHold] {
+                                 ControlContext* ctx = host_.Context();
+                                 if (!ctx) return;
+                                 if (ctx->HasRunFlags(RUN_PAUSED) && ctx->HasRunFlags(RUN_HOLD_BUTTON)) {
+                                     if (messageBar_) messageBar_->ResumeFromPause();
+                                     return;
+                                 }
+                                 if (!ctx->HasRunFlags(RUN_RUNNING)) return;
+                                 if (immediateHold())
+                                     ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST | RUN_HOLD_BUTTON, 1);
+                                 else if (!ctx->HasRunFlags(RUN_HOLD_ACTIVE))
+                                     ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST, 1);
+                             },
+                             [this, running, immediateHold] {
+                                 return running() && !host_.Context()->HasRunFlags(RUN_VERIFY) && immediateHold();
+                             },
+                             [this] {
+                                 const ControlContext* ctx = host_.Context();
+                                 return ctx && ctx->HasRunFlags(RUN_PAUSED) && ctx->HasRunFlags(RUN_HOLD_BUTTON);
+                             }});
 }
 
 int CMainFrame::StopPositionThread() {
@@ -181,10 +186,11 @@ int CMainFrame::StopPositionThread() {
 void CMainFrame::DestroyOperatorWindows() {
     StopPositionThread();
     // Their commands act on the windows: they go first.
-    for (unsigned id : std::initializer_list<unsigned>{ID_VIEW_ACTUAL_POSITION, ID_VIEW_ABSOLUTE_POSITION, ID_VIEW_MACHINE_INFO, ID_HIDE_ACTUAL_POSITION,
-                        ID_HIDE_ABSOLUTE_POSITION, ID_HIDE_MACHINE_INFO, ID_DOCKABLE_ABSOLUTE_POSITION,
-                        ID_DOCKABLE_MACHINE_INFO, ID_VIEW_JOG, ID_VIEW_OPERATOR_PANEL, ID_PAUSE, ID_FEEDHOLD,
-                        kHideJog, kHidePanel, kDockableJog, kDockablePanel})
+    for (unsigned id : std::initializer_list<unsigned>{
+             ID_VIEW_ACTUAL_POSITION, ID_VIEW_ABSOLUTE_POSITION, ID_VIEW_MACHINE_INFO, ID_HIDE_ACTUAL_POSITION,
+             ID_HIDE_ABSOLUTE_POSITION, ID_HIDE_MACHINE_INFO, ID_DOCKABLE_ABSOLUTE_POSITION, ID_DOCKABLE_MACHINE_INFO,
+             ID_VIEW_JOG, ID_VIEW_OPERATOR_PANEL, ID_PAUSE, ID_FEEDHOLD, kHideJog, kHidePanel, kDockableJog,
+             kDockablePanel})
         commands_.erase(id);
     if (jogBar_)
         for (auto& [id, run] : jog_bar_commands(jogBar_)) commands_.erase(id);

@@ -47,9 +47,7 @@ bool CMainFrame::event(QEvent* event) {
 
 bool CMainFrame::OnWindowMessage(ui::WindowMessage& message) {
     switch (message.message()) {
-    case ui::WM_COMMAND:
-        message.setResult(OnCommand(ui::low_word(message.wParam())) ? 0 : 1);
-        return true;
+    case ui::WM_COMMAND: message.setResult(OnCommand(ui::low_word(message.wParam())) ? 0 : 1); return true;
     case ui::UWM_SET_STATUS_TEXT: {
         const auto* text = reinterpret_cast<const char*>(message.lParam());
         SetStatusText(QString::fromUtf8(text ? text : ""));
@@ -72,8 +70,7 @@ bool CMainFrame::OnWindowMessage(ui::WindowMessage& message) {
         if (auto call = reinterpret_cast<UiThreadCall>(message.lParam())) call(message.wParam());
         message.setResult(0);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -86,7 +83,7 @@ void CMainFrame::TranslateComponentDialog(ui::WParam which, QObject* dialog) {
     // The lathe tool library's dialogs.
     static const ComponentDialog kDialogs[] = {
         {32868, "DlgSetupToolLibLathe", {1679, 1680, 1681, 1322, 1683, 1106, 1104, 1105, 1107, 1727, 1728, 1729, 1730,
-                                          1731, 1732, 1733, 1734, 1735, 1736, 1737, 1738, 1739, 1740, 1, 2}},
+                                         1731, 1732, 1733, 1734, 1735, 1736, 1737, 1738, 1739, 1740, 1,    2}},
         {32869, "DlgToolMatrlTypeLathe", {1686, 1255, 1256, 1687, 1688, 1252, 1253, 1689, 1, 2}},
     };
     auto* window = qobject_cast<QWidget*>(dialog);  // null once the dialog is gone

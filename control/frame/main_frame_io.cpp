@@ -81,8 +81,10 @@ void CMainFrame::AddIoCommands() {
         SetCommand(id, {[this, n] {
                             ControlContext* c = host_.Context();
                             const int index = ctl_output_map(c, n);
-                            if (index == kDrawbarIndex) OnCommand(ID_DRAWBAR);
-                            else if (index >= 0) ctl_set_output(c, index, ctl_output_is_on(c, index) ? 0 : 1);
+                            if (index == kDrawbarIndex)
+                                OnCommand(ID_DRAWBAR);
+                            else if (index >= 0)
+                                ctl_set_output(c, index, ctl_output_is_on(c, index) ? 0 : 1);
                         },
                         [this, n] {
                             ControlContext* c = host_.Context();
@@ -100,11 +102,14 @@ void CMainFrame::AddIoCommands() {
     const int inputs = std::min(static_cast<int>(ctx->inputMap.size()), kMaxIo);
     for (int n = 0; n < inputs; ++n) {
         // Display only: an input cannot be switched from the screen.
-        SetCommand(io_bars::kFirstInputCommand + static_cast<unsigned>(n), {[] {}, {}, [this, n] {
-                                                                        const ControlContext* c = host_.Context();
-                                                                        const int index = ctl_input_map(c, n);
-                                                                        return index >= 0 && ctl_input_on(c, index);
-                                                                    }});
+        SetCommand(io_bars::kFirstInputCommand + static_cast<unsigned>(n),
+                   {[] {},
+                    {},
+                    [this, n] {
+                        const ControlContext* c = host_.Context();
+                        const int index = ctl_input_map(c, n);
+                        return index >= 0 && ctl_input_on(c, index);
+                    }});
     }
     auto toggle = [](QToolBar* bar) {
         return Command{[bar] { bar->setVisible(!bar->isVisible()); }, {}, [bar] { return bar->isVisible(); }};
@@ -129,6 +134,6 @@ QString CMainFrame::IoPrompt(unsigned request) const {
     const bool on = output ? ctl_output_is_on(ctx, index) : ctl_input_on(ctx, index);
     const std::string state =
         output ? ctl_output_state_text(ctx, index, on ? 1 : 0) : ctl_input_state_text(ctx, index, on ? 1 : 0);
-    return ui::qt_text(shell::format_message(shell::load_res_string(output ? IDS_OUTPUT_PROMPT : IDS_INPUT_PROMPT),
-                                             {name, state}));
+    return ui::qt_text(
+        shell::format_message(shell::load_res_string(output ? IDS_OUTPUT_PROMPT : IDS_INPUT_PROMPT), {name, state}));
 }

@@ -135,7 +135,8 @@ void CMainFrame::RestoreBars() {
     const bool damaged = check_saved_bar_state(kBarsName, host_.ProfilePath()) != 0;
     SaveRestoreOperatorBars(false);
     const platform::ProfileFile profile(host_.ProfilePath());
-    const QByteArray state = QByteArray::fromBase64(QByteArray::fromStdString(profile.GetString(kBarsSection, "State", "")));
+    const QByteArray state =
+        QByteArray::fromBase64(QByteArray::fromStdString(profile.GetString(kBarsSection, "State", "")));
     if (damaged)
         platform::log_message(platform::LOG_WARNING, "Damaged dock rows; using the default bar layout.");
     else if (!state.isEmpty() && !restoreState(state))

@@ -30,28 +30,30 @@ constexpr uint32_t kProbeCapability = 0x100;
 void CMainFrame::AddMachineCommands() {
     auto rule = [this](unsigned id) { return [this, id] { return RuleAllows(id); }; };
     // Set-up commands whose dialogs other parts give: their rules stand here.
-    for (unsigned id : {ID_SET_POSITION, ID_GOTO_POSITION, ID_SET_AXIS_TO_ZERO, ID_BACKLASH, ID_SETUP_OFFSETS,
-                        ID_SOFT_LIMITS, ID_COORD_SYSTEMS, ID_PREFERENCES, ID_TOOL_WIZARD, ID_FANUC_SCREEN,
-                        ID_VERIFY_SETTINGS})
+    for (unsigned id :
+         {ID_SET_POSITION, ID_GOTO_POSITION, ID_SET_AXIS_TO_ZERO, ID_BACKLASH, ID_SETUP_OFFSETS, ID_SOFT_LIMITS,
+          ID_COORD_SYSTEMS, ID_PREFERENCES, ID_TOOL_WIZARD, ID_FANUC_SCREEN, ID_VERIFY_SETTINGS})
         SetCommand(id, {{}, rule(id), {}});
     SetCommand(ID_SETUP_SPINDLE, {[this] {
                                       if (ControlContext* ctx = host_.Context()) ctl_spindle_dialog(ctx);
                                   },
-                                  rule(ID_SETUP_SPINDLE), {}});
+                                  rule(ID_SETUP_SPINDLE),
+                                  {}});
 
-    SetCommand(ID_ZERO_POSITION, {[this] {
-                                      ControlContext* ctx = host_.Context();
-                                      CControl* control = host_.Controller();
-                                      if (!ctx || !control) return;
-                                      if (!(ctx->optionFlags.load() & OPTION_NO_ZERO_CONFIRM) &&
-                                          shell::message_box_res(IDS_ZERO_POSITION_ASK,
-                                                                 shell::MB_YESNO | shell::MB_ICONQUESTION |
-                                                                     shell::MB_DEFBUTTON2) != shell::IDYES)
-                                          return;
-                                      if (!confirm_atc_unconfigured(ctx)) return;
-                                      if (control->ZeroPositions()) QApplication::beep();
-                                  },
-                                  rule(ID_ZERO_POSITION), {}});
+    SetCommand(ID_ZERO_POSITION,
+               {[this] {
+                    ControlContext* ctx = host_.Context();
+                    CControl* control = host_.Controller();
+                    if (!ctx || !control) return;
+                    if (!(ctx->optionFlags.load() & OPTION_NO_ZERO_CONFIRM) &&
+                        shell::message_box_res(IDS_ZERO_POSITION_ASK, shell::MB_YESNO | shell::MB_ICONQUESTION |
+                                                                          shell::MB_DEFBUTTON2) != shell::IDYES)
+                        return;
+                    if (!confirm_atc_unconfigured(ctx)) return;
+                    if (control->ZeroPositions()) QApplication::beep();
+                },
+                rule(ID_ZERO_POSITION),
+                {}});
 
     auto units = [this, rule](bool inch) {
         return Command{[this, inch] {
@@ -106,7 +108,8 @@ void CMainFrame::AddMachineCommands() {
                           }});
 
     // The probe itself comes with the tool changers; its rule stands here.
-    SetCommand(ID_TOOL_PROBE, {{}, [this] {
+    SetCommand(ID_TOOL_PROBE, {{},
+                               [this] {
                                    const ControlContext* ctx = host_.Context();
                                    return ctx && ctx->HasRunFlags(RUN_HOMED) && ctx->kind == KIND_NEXTMOVE &&
                                           (ctx->capabilities.load() & kProbeCapability) && RuleAllows(ID_TOOL_PROBE);

@@ -34,8 +34,10 @@ void note_active_file() {
 
 QAction* CMainFrame::MenuAction(unsigned id, const char* text, const QKeySequence& keys) {
     QAction* action = ActionFor(id);
-    if (!action) action = MakeAction(id, menu_text(text));
-    else action->setText(menu_text(text));
+    if (!action)
+        action = MakeAction(id, menu_text(text));
+    else
+        action->setText(menu_text(text));
     if (!keys.isEmpty()) action->setShortcut(keys);
     return action;
 }

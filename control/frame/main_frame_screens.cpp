@@ -64,25 +64,29 @@ void CMainFrame::AddScreenCommands() {
                                        ApplyScreenLayout(LAYOUT_GRAPHIC);
                                        if (frame3d_) frame3d_->Maximise();
                                    },
-                                   {}, {}});
+                                   {},
+                                   {}});
     SetCommand(ID_VERIFY_SCREEN, {layout(LAYOUT_VERIFY), [this] { return RuleAllows(ID_VERIFY_SCREEN); }, {}});
     SetCommand(ID_TILE_HORIZONTALLY, {[this] {
                                           ApplyScreenLayout(LAYOUT_ARRANGE);
                                           tile(client_, true);
                                       },
-                                      {}, {}});
+                                      {},
+                                      {}});
     SetCommand(ID_TILE_VERTICALLY, {[this] {
                                         ApplyScreenLayout(LAYOUT_ARRANGE);
                                         tile(client_, false);
                                     },
-                                    {}, {}});
+                                    {},
+                                    {}});
     SetCommand(ID_CASCADE, {[this] {
                                 ApplyScreenLayout(LAYOUT_ARRANGE);
                                 client_->cascadeSubWindows();
                             },
-                            {}, {}});
-    SetCommand(ID_CLOSE_ALL_WINDOWS, {[this] { CloseAllWindows(); },
-                                      [this] { return RuleAllows(ID_CLOSE_ALL_WINDOWS); }, {}});
+                            {},
+                            {}});
+    SetCommand(ID_CLOSE_ALL_WINDOWS,
+               {[this] { CloseAllWindows(); }, [this] { return RuleAllows(ID_CLOSE_ALL_WINDOWS); }, {}});
 }
 
 void CMainFrame::HideLayoutWindows() {
@@ -91,9 +95,9 @@ void CMainFrame::HideLayoutWindows() {
         frame3d_->Hide();
     }
     // Each keeps whether it is shown; the layout shows those it places.
-    for (CDockFloat* bar : {static_cast<CDockFloat*>(jogBar_), static_cast<CDockFloat*>(infoBar_),
-                            static_cast<CDockFloat*>(posAllBar_), static_cast<CDockFloat*>(panelBar_),
-                            static_cast<CDockFloat*>(posBar_)})
+    for (CDockFloat* bar :
+         {static_cast<CDockFloat*>(jogBar_), static_cast<CDockFloat*>(infoBar_), static_cast<CDockFloat*>(posAllBar_),
+          static_cast<CDockFloat*>(panelBar_), static_cast<CDockFloat*>(posBar_)})
         if (bar) {
             bar->setAttribute(Qt::WA_ShowWithoutActivating);
             bar->Float(!bar->IsBarVisible());
@@ -125,8 +129,8 @@ void CMainFrame::ApplyScreenLayout(int t) {
     // Until the verify bar and the logo window exist, the absolute position
     // window takes their column; the emulation frame comes with its part.
     place(posBar_, plan.rightColumn);
-    if (frame3d_ && plan.frame3d) frame3d_->Place(plan.frame3d->x, plan.frame3d->y, plan.frame3d->width,
-                                                  plan.frame3d->height);
+    if (frame3d_ && plan.frame3d)
+        frame3d_->Place(plan.frame3d->x, plan.frame3d->y, plan.frame3d->width, plan.frame3d->height);
     screenPos_ = plan.layout;
 }
 

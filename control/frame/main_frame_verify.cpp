@@ -47,7 +47,9 @@ int CMainFrame::CreateVerifyBar() {
     host_.RegisterWorkerThread(handle);
     env.threadEnded = [handle] { handle->MarkEnded(); };
     verifyBar_ = new verify::CVerifyFrame(this);
-    const auto command = [this](unsigned id) { ui::post_window_message(this, ui::WM_COMMAND, ui::make_wparam(id, 0), 0); };
+    const auto command = [this](unsigned id) {
+        ui::post_window_message(this, ui::WM_COMMAND, ui::make_wparam(id, 0), 0);
+    };
     if (!verifyBar_->Create(ctx, env, command)) {
         delete verifyBar_;
         verifyBar_ = nullptr;

@@ -70,6 +70,7 @@ int CMainFrame::LoadAccelerators(const std::string& path) {
         bound.insert(key);
         ++added;
     }
-    platform::log_message(platform::LOG_VERBOSE, "Keyboard accelerators added from " + path + ": " + std::to_string(added));
+    platform::log_message(platform::LOG_VERBOSE,
+                          "Keyboard accelerators added from " + path + ": " + std::to_string(added));
     return added;
 }

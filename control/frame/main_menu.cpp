@@ -26,43 +26,102 @@ struct MenuItem {
 enum MenuPlace : int { kSetupMenu = 5, k3DMenu = 6, kWindowMenu = 7 };
 
 constexpr MenuItem kRunItems[] = {
-    {32773, "&Run"},           {32858, "&Quick Run"},        {32774, "&Verify"},        {0, ""},
-    {32775, "&Pause"},         {32792, "&Feedhold"},         {32776, "&Stop"},          {0, ""},
-    {32777, "Run &Settings..."}, {32816, "Verify Se&ttings..."}, {0, ""},              {32821, "Re&draw"},
-    {32822, "Stop Redra&w"},   {32798, "R&eset Stock"},
+    {32773, "&Run"},
+    {32858, "&Quick Run"},
+    {32774, "&Verify"},
+    {0, ""},
+    {32775, "&Pause"},
+    {32792, "&Feedhold"},
+    {32776, "&Stop"},
+    {0, ""},
+    {32777, "Run &Settings..."},
+    {32816, "Verify Se&ttings..."},
+    {0, ""},
+    {32821, "Re&draw"},
+    {32822, "Stop Redra&w"},
+    {32798, "R&eset Stock"},
 };
 constexpr MenuItem kMachineItems[] = {
-    {32855, "&Home..."},        {32784, "Set &Position..."}, {32785, "&Zero Position"}, {32786, "&Goto Position..."},
-    {0, ""},                    {32866, "&Inch"},             {32867, "&Metric"},        {0, ""},
-    {32809, "&Work Coordinates"}, {32810, "User CS &1"},     {32811, "User CS &2"},     {32812, "User CS &3"},
-    {32813, "User CS &4"},      {32814, "User CS &5"},        {32815, "User CS &6"},     {0, ""},
-    {32987, "&Light"},          {32826, "Activate &Jog"},     {0, ""},                   {33018, "&On-Line"},
+    {32855, "&Home..."},
+    {32784, "Set &Position..."},
+    {32785, "&Zero Position"},
+    {32786, "&Goto Position..."},
+    {0, ""},
+    {32866, "&Inch"},
+    {32867, "&Metric"},
+    {0, ""},
+    {32809, "&Work Coordinates"},
+    {32810, "User CS &1"},
+    {32811, "User CS &2"},
+    {32812, "User CS &3"},
+    {32813, "User CS &4"},
+    {32814, "User CS &5"},
+    {32815, "User CS &6"},
+    {0, ""},
+    {32987, "&Light"},
+    {32826, "Activate &Jog"},
+    {0, ""},
+    {33018, "&On-Line"},
     {33019, "Si&mulation"},
 };
 constexpr MenuItem kSetupItems[] = {
-    {32828, "&Offsets..."},     {32790, "&Coord. Systems..."}, {32829, "&Spindle..."},   {32857, "Soft &Limits..."},
-    {32827, "&Backlash..."},    {33021, "Set &Axis To Zero..."}, {32787, "&Jog Settings..."}, {0, ""},
-    {32981, "C&hoose Machine..."}, {33020, "Save a Cop&y of Current Configuration..."}, {0, ""},
+    {32828, "&Offsets..."},
+    {32790, "&Coord. Systems..."},
+    {32829, "&Spindle..."},
+    {32857, "Soft &Limits..."},
+    {32827, "&Backlash..."},
+    {33021, "Set &Axis To Zero..."},
+    {32787, "&Jog Settings..."},
+    {0, ""},
+    {32981, "C&hoose Machine..."},
+    {33020, "Save a Cop&y of Current Configuration..."},
+    {0, ""},
     {32788, "&Preferences..."},
 };
 constexpr MenuItem k3DItems[] = {
-    {33007, "&Show 3D Image"},  {0, ""},                      {33010, "&Redirect Camera"}, {33011, "&Follow Me Camera"},
-    {33012, "&Drag Image"},     {33013, "Sa&ve Camera"},      {33032, "Res&tore Camera"}, {0, ""},
-    {33014, "Send Tool to &Corner"}, {33015, "Send Tool to &Point"}, {0, ""},             {33016, "&Workpiece"},
-    {33017, "Save W&orkpiece"}, {33022, "R&eset Workpiece"},  {32999, "Re&load Machine"}, {0, ""},
-    {33008, "Setup Ce&ll..."},  {33009, "Setup &Machine..."},
+    {33007, "&Show 3D Image"},
+    {0, ""},
+    {33010, "&Redirect Camera"},
+    {33011, "&Follow Me Camera"},
+    {33012, "&Drag Image"},
+    {33013, "Sa&ve Camera"},
+    {33032, "Res&tore Camera"},
+    {0, ""},
+    {33014, "Send Tool to &Corner"},
+    {33015, "Send Tool to &Point"},
+    {0, ""},
+    {33016, "&Workpiece"},
+    {33017, "Save W&orkpiece"},
+    {33022, "R&eset Workpiece"},
+    {32999, "Re&load Machine"},
+    {0, ""},
+    {33008, "Setup Ce&ll..."},
+    {33009, "Setup &Machine..."},
 };
 // Fanuc Screen and its separator come first: without the emulation both go.
 constexpr MenuItem kWindowItems[] = {
-    {33033, "&Fanuc Screen"},   {0, ""},                      {32998, "&Preparation Screen"},
-    {33000, "Run And &Edit Screen"}, {33001, "&Run Screen"},  {33002, "&Graphic Screen"},  {33024, "&Verify Screen"},
-    {0, ""},                    {33003, "Tile &Horizontally"}, {33004, "&Tile Vertically"}, {33005, "&Cascade"},
+    {33033, "&Fanuc Screen"},
+    {0, ""},
+    {32998, "&Preparation Screen"},
+    {33000, "Run And &Edit Screen"},
+    {33001, "&Run Screen"},
+    {33002, "&Graphic Screen"},
+    {33024, "&Verify Screen"},
+    {0, ""},
+    {33003, "Tile &Horizontally"},
+    {33004, "&Tile Vertically"},
+    {33005, "&Cascade"},
     {33023, "Close &All Windows"},
 };
 constexpr MenuItem kToolItems[] = {
-    {32789, "Tool &Library..."}, {32865, "&Select Tool..."}, {32886, "Tool &Wizard..."},
-    {32984, "Tool &Height Offset Probe"}, {0, ""},           {32791, "&Operate ATC..."},
-    {32849, "&Configure ATC..."}, {32943, "&Drawbar"},
+    {32789, "Tool &Library..."},
+    {32865, "&Select Tool..."},
+    {32886, "Tool &Wizard..."},
+    {32984, "Tool &Height Offset Probe"},
+    {0, ""},
+    {32791, "&Operate ATC..."},
+    {32849, "&Configure ATC..."},
+    {32943, "&Drawbar"},
 };
 constexpr MenuItem kHelpItems[] = {{57670, "&Help Topics"}, {57666, "Help &Index"}, {0, ""}, {57664, "&About..."}};
 
@@ -78,21 +137,25 @@ void CMainFrame::CreateMenus() {
                 continue;
             }
             QAction* action = ActionFor(item.id);
-            if (!action) action = MakeAction(item.id, menu_text(item.text));
-            else action->setText(menu_text(item.text));
+            if (!action)
+                action = MakeAction(item.id, menu_text(item.text));
+            else
+                action->setText(menu_text(item.text));
             menu->addAction(action);
         }
         mainMenus_.push_back(menu);
         return menu;
     };
     QMenu* file = addMenu("&File", {});
-    for (const auto& [id, text] : {std::pair{ID_FILE_NEW, "&New"}, std::pair{ID_FILE_OPEN, "&Open..."},
-                                   std::pair{ID_FILE_CLOSE, "&Close"}, std::pair{ID_FILE_SAVE, "&Save"},
-                                   std::pair{ID_FILE_SAVE_AS, "Save &As..."}}) {
+    for (const auto& [id, text] :
+         {std::pair{ID_FILE_NEW, "&New"}, std::pair{ID_FILE_OPEN, "&Open..."}, std::pair{ID_FILE_CLOSE, "&Close"},
+          std::pair{ID_FILE_SAVE, "&Save"}, std::pair{ID_FILE_SAVE_AS, "Save &As..."}}) {
         // The toolbar made some of these already; the menu shares its action.
         QAction* action = ActionFor(id);
-        if (!action) action = MakeAction(id, menu_text(text));
-        else action->setText(menu_text(text));
+        if (!action)
+            action = MakeAction(id, menu_text(text));
+        else
+            action->setText(menu_text(text));
         file->addAction(action);
     }
     file->addSeparator();

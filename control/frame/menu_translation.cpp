@@ -38,5 +38,6 @@ void QtMenuTranslation::set_item_text_by_position(int position, const std::strin
 
 void QtMenuTranslation::set_item_text_by_id(unsigned id, const std::string& text) {
     for (QAction* action : menu_->actions())
-        if (!action->isSeparator() && !action->menu() && action->data().toUInt() == id) action->setText(ui::qt_text(text));
+        if (!action->isSeparator() && !action->menu() && action->data().toUInt() == id)
+            action->setText(ui::qt_text(text));
 }

@@ -77,7 +77,8 @@ std::string log_level_description(const char* text) {
 
 LogTicks log_ticks_from_mask(uint32_t mask) {
     LogTicks ticks{};
-    for (int i = 0; i < kLogLevelCount; ++i) ticks[static_cast<size_t>(i)] = (mask & kLogLevelEntries[static_cast<size_t>(i)].bit) != 0;
+    for (int i = 0; i < kLogLevelCount; ++i)
+        ticks[static_cast<size_t>(i)] = (mask & kLogLevelEntries[static_cast<size_t>(i)].bit) != 0;
     return ticks;
 }
 

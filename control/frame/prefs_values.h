@@ -17,16 +17,16 @@ struct ControlContext;
 struct PrefsValues {
     // Control page (absent while a program runs).
     bool controlPage = true;
-    int rapidOverride = 0;   // 1314: run flag 0x200000
-    int safeRapid = 0;       // 1315: run flag 0x40000
-    int softOverrides = 1;   // 1324: state flag 0x100 clear
+    int rapidOverride = 0;  // 1314: run flag 0x200000
+    int safeRapid = 0;      // 1315: run flag 0x40000
+    int softOverrides = 1;  // 1324: state flag 0x100 clear
     // Editor page.
     AppPreferences editor;
-    int colorEditor = 1;     // 1317
+    int colorEditor = 1;  // 1317
     CodeColorTable colors = default_code_colors();
     // Security page.
     shell::CommandAccessTable access;
-    int adminMode = 1;       // the table's allow-all state
+    int adminMode = 1;  // the table's allow-all state
     // Misc. page: 1343 ticked while option bit 0 is clear.
     int confirmZero = 1;
     // Log Files page.

@@ -38,11 +38,11 @@ struct ScreenLayoutInput {
 };
 
 struct ScreenLayoutPlan {
-    int layout = LAYOUT_NONE;  // the layout in force afterwards (2 may become 0)
+    int layout = LAYOUT_NONE;    // the layout in force afterwards (2 may become 0)
     bool placesWindows = false;  // false for layouts 3 and 4: windows only hidden
     // Docking windows, in screen coordinates.
     std::optional<LayoutRect> panel, info, position, jog, rightColumn;
-    bool rightColumnIsLogo = false;  // with more than 3 axes the logo stands in the verify bar's place
+    bool rightColumnIsLogo = false;       // with more than 3 axes the logo stands in the verify bar's place
     std::optional<LayoutRect> verifyBar;  // layout 5
     // Child frames, in the client's coordinates.
     std::optional<LayoutRect> frame3d, emulation;

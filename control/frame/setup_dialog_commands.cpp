@@ -32,14 +32,14 @@ void install_setup_dialog_commands(CMainFrame& frame, FrameHost& host) {
     frame.SetAction(ID_SET_AXIS_TO_ZERO, [parent, h] { axis_to_zero_command(parent, h->Context()); });
     frame.SetAction(ID_SETUP_OFFSETS, [parent, h] { offsets_command(parent, h->Context()); });
     frame.SetAction(ID_SOFT_LIMITS, [parent, h] { soft_limits_command(parent, h->Context()); });
-    frame.SetAction(ID_COORD_SYSTEMS,
-                    [parent, h] { coord_systems_command(parent, h->Context(), h->Controller()); });
+    frame.SetAction(ID_COORD_SYSTEMS, [parent, h] { coord_systems_command(parent, h->Context(), h->Controller()); });
     // Select Tool has no frame command yet: it comes with its rule here.
     frame.SetCommand(ID_SELECT_TOOL, {[parent, h] {
                                           SelectToolHost tools;
                                           tools.library = app_tool_library();
                                           select_tool_command(parent, h->Context(), tools);
                                       },
-                                      [parent] { return parent->RuleAllows(ID_SELECT_TOOL); }, {}});
+                                      [parent] { return parent->RuleAllows(ID_SELECT_TOOL); },
+                                      {}});
     kernel_services().spindleDialog = [parent](ControlContext* ctx) { return spindle_dialog(ctx, parent); };
 }

@@ -129,6 +129,7 @@ void install_tool_dialog_commands(CMainFrame& frame, ControlContext* ctx, CContr
     // The window of the sensor; the frame keeps the command's state rule.
     frame.SetAction(ID_TOOL_PROBE, [&frame, ctx, wizardOpen] {
         if (!ctl_require_homed(ctx)) return;
-        OpenToolHeightProbe(&frame, ctx, [] { return keyboard_locks().capsLock; }, wizardOpen);
+        OpenToolHeightProbe(
+            &frame, ctx, [] { return keyboard_locks().capsLock; }, wizardOpen);
     });
 }

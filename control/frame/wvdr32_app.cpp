@@ -107,13 +107,14 @@ std::string CWVDR32App::GetConfigFolderPath(std::string& out) const {
     return out;
 }
 
-void CWVDR32App::SetAppFlag(uint32_t bits, bool on) { m_dwAppFlags = on ? (m_dwAppFlags | bits) : (m_dwAppFlags & ~bits); }
+void CWVDR32App::SetAppFlag(uint32_t bits, bool on) {
+    m_dwAppFlags = on ? (m_dwAppFlags | bits) : (m_dwAppFlags & ~bits);
+}
 
 int CWVDR32App::PublishProcessId() { return publish_process_id(m_bFanuc != 0, m_nProgram == 0); }
 
 void CWVDR32App::RunIdleCycle() {
-    for (int count = 0; OnIdle(count); ++count) {
-    }
+    for (int count = 0; OnIdle(count); ++count) {}
 }
 
 bool CWVDR32App::OnIdle(int count) {
@@ -136,15 +137,15 @@ bool CWVDR32App::OnIdle(int count) {
         break;
     case kAutoSaveCount: {
         const uint32_t due = m_dwLastAutoSave + static_cast<uint32_t>(m_prefs.autoSaveDelay) * 60000u;
-        if (m_prefs.autoSave && !(ctx && ctx->HasRunFlags(RUN_RUNNING)) && platform::tick_not_before(platform::tick_count(), due)) {
+        if (m_prefs.autoSave && !(ctx && ctx->HasRunFlags(RUN_RUNNING)) &&
+            platform::tick_not_before(platform::tick_count(), due)) {
             m_dwLastAutoSave = platform::tick_count();
             autosave_programs(NCDocuments::Instance(), AutosaveStatus(m_prefs.promptBeforeSave != 0));
         }
         more = false;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (m_pMainWnd) m_pMainWnd->OnIdleRefresh(count);
     return more;

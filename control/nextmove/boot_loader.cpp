@@ -86,8 +86,7 @@ uint16_t CController::LoadCoffByBootLoader(const std::filesystem::path& path, in
     const uint16_t command = static_cast<uint16_t>(load_mode != 0 ? kBootLoad : kBootLoadDirect);
     for (const CoffSection& section : file.sections) {
         for (size_t done = 0; done < section.values.size(); done += kBlockValues) {
-            const uint32_t count = static_cast<uint32_t>(
-                std::min<size_t>(kBlockValues, section.values.size() - done));
+            const uint32_t count = static_cast<uint32_t>(std::min<size_t>(kBlockValues, section.values.size() - done));
             status = WriteDpr(kDprBootAddress, section.address + static_cast<uint32_t>(done));
             if (status == kOk) status = WriteDprShort(kDprBootCount, static_cast<uint16_t>(count));
             for (uint32_t i = 0; status == kOk && i < count; ++i) {

@@ -7,9 +7,7 @@
 
 namespace nextmove {
 
-enum class Layout : uint8_t {
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Special
-};
+enum class Layout : uint8_t { A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Special };
 
 struct CommandKey {
     int16_t slot;  // -1 for the operations that are not virtual
@@ -38,7 +36,6 @@ struct KeyResults {
 
 // Calls the operation of a key with a layout (not Special) through the
 // layout's packer; returns its status.
-uint16_t invoke_key(CController& controller, const CommandKey& key, const KeyArguments& in,
-                    KeyResults& out);
+uint16_t invoke_key(CController& controller, const CommandKey& key, const KeyArguments& in, KeyResults& out);
 
 }  // namespace nextmove

@@ -130,25 +130,20 @@ uint16_t CController::SendV(uint16_t code, int16_t axis, int16_t w1, int16_t w2,
 
 uint16_t CController::SendW(uint16_t code, const int16_t w[5], int32_t* out) {
     uint32_t reply = 0;
-    const uint16_t status =
-        Send(code, {widen(w[0]), widen(w[1]), widen(w[2]), widen(w[3]), widen(w[4])}, &reply, 1);
+    const uint16_t status = Send(code, {widen(w[0]), widen(w[1]), widen(w[2]), widen(w[3]), widen(w[4])}, &reply, 1);
     if (out) *out = static_cast<int32_t>(reply);
     return status;
 }
 
 uint16_t CController::SendX(uint16_t code, const int16_t w[5], int32_t value) {
-    return Send(code,
-                {widen(w[0]), widen(w[1]), widen(w[2]), widen(w[3]), widen(w[4]),
-                 static_cast<uint32_t>(value)},
+    return Send(code, {widen(w[0]), widen(w[1]), widen(w[2]), widen(w[3]), widen(w[4]), static_cast<uint32_t>(value)},
                 nullptr, 0);
 }
 
 // ---- special packings ----
 
-uint16_t CController::MoveArc(int16_t axis1, int16_t axis2, float centre1, float centre2,
-                              float angle) {
-    const uint32_t transmit[5] = {widen(axis1), widen(axis2), real(centre1), real(centre2),
-                                  real(angle)};
+uint16_t CController::MoveArc(int16_t axis1, int16_t axis2, float centre1, float centre2, float angle) {
+    const uint32_t transmit[5] = {widen(axis1), widen(axis2), real(centre1), real(centre2), real(angle)};
     return SendBytes(69, transmit, 5, nullptr, 0, true);
 }
 
@@ -174,8 +169,7 @@ uint16_t CController::Go(int16_t count, const int16_t* axes) {
     return SendBytes(168, transmit, 13, nullptr, 0, false);
 }
 
-uint16_t CController::MoveMulti(uint16_t code, int16_t count, const int16_t* axes,
-                                const float* values) {
+uint16_t CController::MoveMulti(uint16_t code, int16_t count, const int16_t* axes, const float* values) {
     // The count and up to twelve (axis, real) pairs in a 100-byte block.
     uint32_t transmit[25] = {};
     const int16_t used = std::clamp<int16_t>(count, 0, 12);
@@ -215,15 +209,13 @@ uint16_t CController::EnableEvent13(int16_t on) { return Send(272, {on ? 1u : 0u
 // Parameter access: code 501 names the parameter, code 500 collects the
 // answer while the card reports itself busy (92), all under the command lock.
 namespace {
-uint16_t collect_parameter(CController& controller, uint32_t* reply,
-                           const std::function<uint16_t()>& ask) {
+uint16_t collect_parameter(CController& controller, uint32_t* reply, const std::function<uint16_t()>& ask) {
     const uint32_t start = controller.GetTimeMs();
     for (;;) {
         const uint16_t status = ask();
         if (status != kCardBusy) return status;
         if (controller.GetTimeMs() - start >= kHardwareWaitMs) {
-            platform::log_message(platform::LOG_ERROR,
-                                  "NextMove: parameter answer still busy after 5000 ms");
+            platform::log_message(platform::LOG_ERROR, "NextMove: parameter answer still busy after 5000 ms");
             return kTimeout;
         }
         platform::sleep_ms(1);

@@ -64,8 +64,8 @@ uint16_t CController::CheckConsoleRings() {
     return kOk;
 }
 
-uint16_t CController::ReadConsole(char* buffer, int count, uint32_t timeout_ms, int* received,
-                                  bool stop_flag, char stop_char) {
+uint16_t CController::ReadConsole(char* buffer, int count, uint32_t timeout_ms, int* received, bool stop_flag,
+                                  char stop_char) {
     int got = 0;
     uint32_t last = GetTimeMs();
     while (got < count) {

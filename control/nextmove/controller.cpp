@@ -40,8 +40,7 @@ uint16_t CController::TransactMove(const ControllerRequest& request) {
         // held; a queue that never drains ends the command instead of the
         // caller's thread.
         if (GetTimeMs() - start >= kHardwareWaitMs) {
-            platform::log_printf<int>(platform::LOG_ERROR,
-                                      "NextMove: move buffer stayed full for 5000 ms (code %d)",
+            platform::log_printf<int>(platform::LOG_ERROR, "NextMove: move buffer stayed full for 5000 ms (code %d)",
                                       request.code);
             return kTimeout;
         }
@@ -49,8 +48,8 @@ uint16_t CController::TransactMove(const ControllerRequest& request) {
     }
 }
 
-uint16_t CController::SendBytes(uint16_t code, const uint32_t* transmit, int transmit_values,
-                                uint32_t* receive, int receive_values, bool move) {
+uint16_t CController::SendBytes(uint16_t code, const uint32_t* transmit, int transmit_values, uint32_t* receive,
+                                int receive_values, bool move) {
     ControllerRequest request;
     request.code = code;
     request.transmit_length = static_cast<uint16_t>(4 * transmit_values);
@@ -60,10 +59,9 @@ uint16_t CController::SendBytes(uint16_t code, const uint32_t* transmit, int tra
     return move ? TransactMove(request) : Transact(request, 0);
 }
 
-uint16_t CController::Send(uint16_t code, std::initializer_list<uint32_t> transmit,
-                           uint32_t* receive, int receive_values) {
-    return SendBytes(code, transmit.begin(), static_cast<int>(transmit.size()), receive,
-                     receive_values, false);
+uint16_t CController::Send(uint16_t code, std::initializer_list<uint32_t> transmit, uint32_t* receive,
+                           int receive_values) {
+    return SendBytes(code, transmit.begin(), static_cast<int>(transmit.size()), receive, receive_values, false);
 }
 
 // ---- communications log ----
@@ -99,9 +97,7 @@ uint16_t CController::WriteLogText(const std::string& text, bool received, bool 
     return log_.WriteText(text, received, enable);
 }
 
-void CController::LogChar(uint8_t character, bool received, bool enable) {
-    log_.LogChar(character, received, enable);
-}
+void CController::LogChar(uint8_t character, bool received, bool enable) { log_.LogChar(character, received, enable); }
 
 void CController::GetProgramExtension(char* text) const { std::memcpy(text, "nmb", 4); }
 

@@ -106,8 +106,7 @@ public:
 
     // ---- console (console.cpp) ----
     uint16_t CheckConsoleRings();
-    uint16_t ReadConsole(char* buffer, int count, uint32_t timeout_ms, int* received,
-                         bool stop_flag, char stop_char);
+    uint16_t ReadConsole(char* buffer, int count, uint32_t timeout_ms, int* received, bool stop_flag, char stop_char);
     uint16_t WriteConsole(const char* data, int count, uint32_t timeout_ms, int* written);
     uint16_t ReadConsoleChar(char* character, uint32_t timeout_ms);
     uint16_t WriteConsoleChar(char character, uint32_t timeout_ms);
@@ -117,20 +116,17 @@ public:
     void GetProgramExtension(char* text) const;
 
     // ---- downloads (download.cpp, boot_loader.cpp) ----
-    uint16_t DownloadFirmware(const std::filesystem::path& path, int unused1, int unused2,
-                              int start_console, ProgressCallback progress,
-                              CancelCallback cancel, int unused3);
+    uint16_t DownloadFirmware(const std::filesystem::path& path, int unused1, int unused2, int start_console,
+                              ProgressCallback progress, CancelCallback cancel, int unused3);
     virtual uint16_t ResetCard(int boot_type);
     virtual uint16_t LoadCoffFile(const std::filesystem::path& path, int load_mode);
     virtual uint16_t StartFirmware();
-    virtual uint16_t DownloadProgram(const std::filesystem::path& path, int mode,
-                                     LineCallback line, CancelCallback cancel,
-                                     int32_t* line_number, ProgressWindow progress_window);
+    virtual uint16_t DownloadProgram(const std::filesystem::path& path, int mode, LineCallback line,
+                                     CancelCallback cancel, int32_t* line_number, ProgressWindow progress_window);
     virtual uint16_t UploadProgram(const std::filesystem::path& path, int mode, LineCallback line,
                                    CancelCallback cancel, ProgressWindow progress_window);
-    uint16_t DownloadProgramBuffered(const std::filesystem::path& path, int16_t first, int16_t second,
-                                     int mode, LineCallback line, CancelCallback cancel,
-                                     ProgressWindow progress_window);
+    uint16_t DownloadProgramBuffered(const std::filesystem::path& path, int16_t first, int16_t second, int mode,
+                                     LineCallback line, CancelCallback cancel, ProgressWindow progress_window);
     uint16_t UploadKeywords(const std::filesystem::path& folder);
     uint16_t RunProgram(uint32_t timeout_ms);
     uint16_t StopProgram();
@@ -266,44 +262,43 @@ public:
 
     // Further special packings (commands_special.cpp), named by what they
     // carry; `code` is the operation's function code.
-    uint16_t AxisWordToReal(uint16_t code, int16_t axis, int16_t word, float* out);        // 71, 495
-    uint16_t AxisWordReal(uint16_t code, int16_t axis, int16_t word, float value);         // 72, 496
-    uint16_t AxisWordsToReal(uint16_t code, int16_t axis, int16_t w1, int16_t w2, float* out);  // 330, 332
-    uint16_t AxisWordToWidened(uint16_t code, int16_t axis, int16_t word, int32_t* out);   // 280, 339
+    uint16_t AxisWordToReal(uint16_t code, int16_t axis, int16_t word, float* out);                  // 71, 495
+    uint16_t AxisWordReal(uint16_t code, int16_t axis, int16_t word, float value);                   // 72, 496
+    uint16_t AxisWordsToReal(uint16_t code, int16_t axis, int16_t w1, int16_t w2, float* out);       // 330, 332
+    uint16_t AxisWordToWidened(uint16_t code, int16_t axis, int16_t word, int32_t* out);             // 280, 339
     uint16_t AxisWordsToWidened(uint16_t code, int16_t axis, int16_t w1, int16_t w2, int32_t* out);  // 344, 356
-    uint16_t ReadWidened(uint16_t code, int32_t* out);                                     // 429, 121
-    uint16_t ReadWordIfOk(uint16_t code, int16_t* out);                                    // 278
-    uint16_t ReadLongIfOk(uint16_t code, int32_t* out);                                    // 300
-    uint16_t ReadTwoWords(int16_t* first, int16_t* second);                                // 595
-    uint16_t ReadAxisTwoWords(int16_t axis, int16_t* first, int16_t* second);              // 598
-    uint16_t ReadEightWords(int16_t axis, int16_t word, int16_t values[8]);                // 601
-    uint16_t SendAxisFlagged(int16_t axis);                                                // 446
-    uint16_t GoWithResult(int16_t count, const int16_t* axes, int32_t* out);               // 291
-    uint16_t SendTable(uint16_t code, int16_t axis, int16_t w1, int16_t w2, const float* table);  // 49, 388
-    uint16_t SendTables(int16_t axis, const float* table1, const float* table2);          // 52
-    uint16_t SendThreeTables(int16_t axis, const float* t1, const float* t2, const float* t3);  // 393
-    uint16_t ReadTable(int16_t axis, int16_t word, float* table, size_t capacity);         // 456 with 457
-    uint16_t ReadName(int16_t axis, char* text, size_t capacity);                          // 507
-    uint16_t WriteName(int16_t axis, const char* text);                                    // 508
-    uint16_t SendIndexedText(int16_t index, const char* text, int16_t* out);              // 411
-    uint16_t ReadAxisRecord(int16_t axis, int32_t values[3], char first[16], char second[9]);  // 359
-    uint16_t ReadWordRealRealWord(int16_t* w1, float* r1, float* r2, int16_t* w2);         // 499
-    uint16_t ReadParameterWord(int16_t number, int16_t* value);                            // slot 220
-    uint16_t WriteParameterWord(int16_t number, int16_t value);                            // slot 221
-    uint16_t ReadAxisParameter(int16_t axis, float* value);                                // slot 227
-    uint16_t WriteAxisParameter(int16_t axis, float value);                                // slot 228
-    uint16_t ReadVersioned(int16_t axis, int32_t* value);                                  // 603 / 292
-    uint16_t WriteVersioned(int16_t axis, int32_t value);                                  // 604 / 293
+    uint16_t ReadWidened(uint16_t code, int32_t* out);                                               // 429, 121
+    uint16_t ReadWordIfOk(uint16_t code, int16_t* out);                                              // 278
+    uint16_t ReadLongIfOk(uint16_t code, int32_t* out);                                              // 300
+    uint16_t ReadTwoWords(int16_t* first, int16_t* second);                                          // 595
+    uint16_t ReadAxisTwoWords(int16_t axis, int16_t* first, int16_t* second);                        // 598
+    uint16_t ReadEightWords(int16_t axis, int16_t word, int16_t values[8]);                          // 601
+    uint16_t SendAxisFlagged(int16_t axis);                                                          // 446
+    uint16_t GoWithResult(int16_t count, const int16_t* axes, int32_t* out);                         // 291
+    uint16_t SendTable(uint16_t code, int16_t axis, int16_t w1, int16_t w2, const float* table);     // 49, 388
+    uint16_t SendTables(int16_t axis, const float* table1, const float* table2);                     // 52
+    uint16_t SendThreeTables(int16_t axis, const float* t1, const float* t2, const float* t3);       // 393
+    uint16_t ReadTable(int16_t axis, int16_t word, float* table, size_t capacity);                   // 456 with 457
+    uint16_t ReadName(int16_t axis, char* text, size_t capacity);                                    // 507
+    uint16_t WriteName(int16_t axis, const char* text);                                              // 508
+    uint16_t SendIndexedText(int16_t index, const char* text, int16_t* out);                         // 411
+    uint16_t ReadAxisRecord(int16_t axis, int32_t values[3], char first[16], char second[9]);        // 359
+    uint16_t ReadWordRealRealWord(int16_t* w1, float* r1, float* r2, int16_t* w2);                   // 499
+    uint16_t ReadParameterWord(int16_t number, int16_t* value);                                      // slot 220
+    uint16_t WriteParameterWord(int16_t number, int16_t value);                                      // slot 221
+    uint16_t ReadAxisParameter(int16_t axis, float* value);                                          // slot 227
+    uint16_t WriteAxisParameter(int16_t axis, float value);                                          // slot 228
+    uint16_t ReadVersioned(int16_t axis, int32_t* value);                                            // 603 / 292
+    uint16_t WriteVersioned(int16_t axis, int32_t value);                                            // 604 / 293
 
 protected:
     CController(int32_t class_code, std::unique_ptr<CSynchronisation> sync);
 
     // Sends a move command again while the card's move buffer is full.
     uint16_t TransactMove(const ControllerRequest& request);
-    uint16_t Send(uint16_t code, std::initializer_list<uint32_t> transmit, uint32_t* receive,
-                  int receive_values);
-    uint16_t SendBytes(uint16_t code, const uint32_t* transmit, int transmit_values,
-                       uint32_t* receive, int receive_values, bool move);
+    uint16_t Send(uint16_t code, std::initializer_list<uint32_t> transmit, uint32_t* receive, int receive_values);
+    uint16_t SendBytes(uint16_t code, const uint32_t* transmit, int transmit_values, uint32_t* receive,
+                       int receive_values, bool move);
 
     // Boot-loader primitives (boot_loader.cpp) for the dual-port classes.
     uint16_t BootLoaderCommand(uint16_t command);

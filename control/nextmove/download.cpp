@@ -73,9 +73,8 @@ bool starts_with_magic(const std::filesystem::path& path, bool& opened) {
 
 }  // namespace
 
-uint16_t CController::DownloadFirmware(const std::filesystem::path& path, int, int,
-                                       int start_console, ProgressCallback progress,
-                                       CancelCallback cancel, int) {
+uint16_t CController::DownloadFirmware(const std::filesystem::path& path, int, int, int start_console,
+                                       ProgressCallback progress, CancelCallback cancel, int) {
     if (progress) progress(5, -1.0f);
     uint16_t status = ResetCard(GetBootType());
     if (status != kOk) return status;
@@ -97,9 +96,8 @@ uint16_t CController::DownloadFirmware(const std::filesystem::path& path, int, i
     return kOk;
 }
 
-uint16_t CController::DownloadProgram(const std::filesystem::path& path, int mode,
-                                      LineCallback line, CancelCallback cancel,
-                                      int32_t* line_number, ProgressWindow progress) {
+uint16_t CController::DownloadProgram(const std::filesystem::path& path, int mode, LineCallback line,
+                                      CancelCallback cancel, int32_t* line_number, ProgressWindow progress) {
     ConsoleLockScope lock(sync());
     if (mode < 1 || mode > 4) return kBadMode;
     std::ifstream in(path);

@@ -23,8 +23,7 @@ uint16_t CController::ReadDpr(int address, uint32_t* value) {
             return kOk;
         }
         if (GetTimeMs() - start >= kHardwareWaitMs) {
-            platform::log_printf<int>(platform::LOG_ERROR,
-                                      "NextMove: dual-port word %d never held still for 5000 ms",
+            platform::log_printf<int>(platform::LOG_ERROR, "NextMove: dual-port word %d never held still for 5000 ms",
                                       address);
             return kTimeout;
         }
@@ -49,9 +48,7 @@ uint16_t CController::ReadDprFloat(int address, float* value) {
     return status;
 }
 
-uint16_t CController::WriteDprFloat(int address, float value) {
-    return WriteDpr(address, ieee_to_c3x(value));
-}
+uint16_t CController::WriteDprFloat(int address, float value) { return WriteDpr(address, ieee_to_c3x(value)); }
 
 uint16_t CController::ReadSharedValue(int index, float* value) {
     if (index < 0 || index >= kSharedValueCount) return kSharedIndex;
@@ -98,9 +95,7 @@ uint16_t CController::CheckConsoleSupport() {
     return level < 30 ? kUnsupported : kOk;
 }
 
-uint16_t CController::PostCommandWord(uint16_t value) {
-    return WriteDprRaw(GetCommandAddress(), value, true);
-}
+uint16_t CController::PostCommandWord(uint16_t value) { return WriteDprRaw(GetCommandAddress(), value, true); }
 
 uint16_t CController::PostLastWord(uint16_t value) { return WriteDprRaw(GetLastAddress(), value, true); }
 

@@ -11,8 +11,7 @@ namespace nextmove {
 namespace {
 
 // Enable command of each kind; -1: none (1086 for 8, 10, 12), 0: no command needed.
-constexpr int kEnableCommand[17] = {522, 127, 60, 444, 399, 146, 417, 213, -1,
-                                    478, -1,  505, -1, 272, 521, 0,   0};
+constexpr int kEnableCommand[17] = {522, 127, 60, 444, 399, 146, 417, 213, -1, 478, -1, 505, -1, 272, 521, 0, 0};
 
 }  // namespace
 
@@ -42,9 +41,9 @@ uint16_t CNM_Win32::SetEventHandler(int kind, EventHandler handler) {
         hook->handler = std::move(handler);
         Bytes reply;
         if (!hook->channel.open(GetDeviceName()) ||
-            !hook->channel.control(kIoEventHandler,
-                                   WordWriter().put(widen(card_number_)).put(static_cast<uint32_t>(kind)).put(1).bytes(),
-                                   reply)) {
+            !hook->channel.control(
+                kIoEventHandler, WordWriter().put(widen(card_number_)).put(static_cast<uint32_t>(kind)).put(1).bytes(),
+                reply)) {
             return kDeviceCallFailed;
         }
         EventHook* raw = hook.get();

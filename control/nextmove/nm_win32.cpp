@@ -88,8 +88,7 @@ uint16_t CNM_Win32::IsCardPresent(int16_t* present) {
 uint16_t CNM_Win32::ReadDpr(int address, uint32_t* value) {
     if (address < 0 || address > GetLastAddress()) return kAddressRange;
     Bytes reply;
-    const uint16_t status =
-        Call(kIoReadDpr32, WordWriter().put(widen(card_number_)).put(address), &reply);
+    const uint16_t status = Call(kIoReadDpr32, WordWriter().put(widen(card_number_)).put(address), &reply);
     uint32_t word = 0;
     if (status == kOk && WordReader(reply).get(word)) *value = word;
     return status;
@@ -142,8 +141,8 @@ uint16_t CNM_Win32::LoadCoffFile(const std::filesystem::path& path, int load_mod
     return Call(kIoLoadCoff, in);
 }
 
-uint16_t CNM_Win32::DownloadProgram(const std::filesystem::path& path, int mode, LineCallback,
-                                    CancelCallback, int32_t* line_number, ProgressWindow) {
+uint16_t CNM_Win32::DownloadProgram(const std::filesystem::path& path, int mode, LineCallback, CancelCallback,
+                                    int32_t* line_number, ProgressWindow) {
     if (!port_.is_open()) return kDeviceClosed;
     if (mode < 1 || mode > 3) return kBadMode;
     auto bytes = read_file_bytes(path);
@@ -169,18 +168,19 @@ uint16_t CNM_Win32::DownloadProgram(const std::filesystem::path& path, int mode,
     return Call(kIoDownloadProgram, in);
 }
 
-uint16_t CNM_Win32::UploadProgram(const std::filesystem::path& path, int mode, LineCallback,
-                                  CancelCallback, ProgressWindow) {
+uint16_t CNM_Win32::UploadProgram(const std::filesystem::path& path, int mode, LineCallback, CancelCallback,
+                                  ProgressWindow) {
     if (mode < 1 || mode > 3) return kBadMode;
     if (!port_.is_open()) return kDeviceClosed;
     Bytes reply;
-    uint16_t status = Call(kIoUploadProgram,
-                           WordWriter().put(widen(card_number_)).put(static_cast<uint32_t>(mode)).put(kUploadCapacity),
-                           &reply);
+    uint16_t status =
+        Call(kIoUploadProgram,
+             WordWriter().put(widen(card_number_)).put(static_cast<uint32_t>(mode)).put(kUploadCapacity), &reply);
     uint32_t count = 0;
     WordReader reader(reply);
     if (status == kOk && reader.get(count)) {
-        if (count > kUploadCapacity) status = 1027;
+        if (count > kUploadCapacity)
+            status = 1027;
         else if (reader.remaining() < count)
             status = kFileFailed;
     }
@@ -216,20 +216,19 @@ uint16_t CNM_NT::WriteDprRaw(int address, uint16_t value, bool force) {
         if (address < 0 || address > 1023) return kAddressRange;
         if (address == 1022 || address == 1023) return kReservedAddress;
     }
-    return Call(kIoWriteDpr16, WordWriter().put(widen(card_number_)).put(static_cast<uint32_t>(address))
+    return Call(kIoWriteDpr16, WordWriter()
+                                   .put(widen(card_number_))
+                                   .put(static_cast<uint32_t>(address))
                                    .put(widen(static_cast<int16_t>(value))));
 }
 
 // ---- the PCI card ----
 
-CNextMovePCI1::CNextMovePCI1(int, int card_number)
-    : CNM_Win32(kClassPCI, 0, static_cast<int16_t>(card_number)) {
+CNextMovePCI1::CNextMovePCI1(int, int card_number) : CNM_Win32(kClassPCI, 0, static_cast<int16_t>(card_number)) {
     Open();
 }
 
-std::string CNextMovePCI1::GetDeviceName() const {
-    return "\\\\.\\NextMovePCI" + std::to_string(card_number_);
-}
+std::string CNextMovePCI1::GetDeviceName() const { return "\\\\.\\NextMovePCI" + std::to_string(card_number_); }
 
 uint16_t CNextMovePCI1::ReadDprRaw(int address, uint16_t* value, bool) {
     uint32_t word = 0;
@@ -273,7 +272,9 @@ uint16_t CNextMovePCI1::GetCardInfo(uint8_t block[128]) {
     if (word != 0) return static_cast<uint16_t>(word);
     auto value = [&](int address, uint32_t& out) { return ReadDpr(address, &out); };
     auto put32 = [&](int offset, uint32_t v) { std::memcpy(block + offset, &v, 4); };
-    struct Bytes { int offset, first, count; };
+    struct Bytes {
+        int offset, first, count;
+    };
     for (int i : {0, 1}) {
         if ((status = value(1281 + i, word)) != kOk) return status;
         put32(4 * i, word);

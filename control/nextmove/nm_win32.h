@@ -32,11 +32,10 @@ public:
     uint16_t ResetCard(int boot_type) override;
     uint16_t LoadCoffFile(const std::filesystem::path& path, int load_mode) override;
     uint16_t StartFirmware() override { return kUnsupported; }
-    uint16_t DownloadProgram(const std::filesystem::path& path, int mode, LineCallback line,
-                             CancelCallback cancel, int32_t* line_number,
-                             ProgressWindow progress_window) override;
-    uint16_t UploadProgram(const std::filesystem::path& path, int mode, LineCallback line,
-                           CancelCallback cancel, ProgressWindow progress_window) override;
+    uint16_t DownloadProgram(const std::filesystem::path& path, int mode, LineCallback line, CancelCallback cancel,
+                             int32_t* line_number, ProgressWindow progress_window) override;
+    uint16_t UploadProgram(const std::filesystem::path& path, int mode, LineCallback line, CancelCallback cancel,
+                           ProgressWindow progress_window) override;
     uint16_t GetCardNumber(int16_t* number) const override;
 
     virtual std::string GetDeviceName() const = 0;
@@ -121,16 +120,14 @@ public:
     uint16_t ReadConsoleByte(uint8_t* c) override { return inner_->ReadConsoleByte(c); }
     uint16_t WriteConsoleByte(uint8_t c) override { return inner_->WriteConsoleByte(c); }
     uint16_t ResetCard(int t) override { return inner_->ResetCard(t); }
-    uint16_t LoadCoffFile(const std::filesystem::path& p, int m) override {
-        return inner_->LoadCoffFile(p, m);
-    }
+    uint16_t LoadCoffFile(const std::filesystem::path& p, int m) override { return inner_->LoadCoffFile(p, m); }
     uint16_t StartFirmware() override { return inner_->StartFirmware(); }
-    uint16_t DownloadProgram(const std::filesystem::path& p, int m, LineCallback l,
-                             CancelCallback c, int32_t* n, ProgressWindow w) override {
+    uint16_t DownloadProgram(const std::filesystem::path& p, int m, LineCallback l, CancelCallback c, int32_t* n,
+                             ProgressWindow w) override {
         return inner_->DownloadProgram(p, m, std::move(l), std::move(c), n, w);
     }
-    uint16_t UploadProgram(const std::filesystem::path& p, int m, LineCallback l,
-                           CancelCallback c, ProgressWindow w) override {
+    uint16_t UploadProgram(const std::filesystem::path& p, int m, LineCallback l, CancelCallback c,
+                           ProgressWindow w) override {
         return inner_->UploadProgram(p, m, std::move(l), std::move(c), w);
     }
 

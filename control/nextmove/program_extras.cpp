@@ -8,9 +8,9 @@
 
 namespace nextmove {
 
-uint16_t CController::DownloadProgramBuffered(const std::filesystem::path& path, int16_t first,
-                                              int16_t second, int mode, LineCallback line,
-                                              CancelCallback cancel, ProgressWindow progress) {
+uint16_t CController::DownloadProgramBuffered(const std::filesystem::path& path, int16_t first, int16_t second,
+                                              int mode, LineCallback line, CancelCallback cancel,
+                                              ProgressWindow progress) {
     if (mode != 1 && mode != 2) return kBadMode;
     uint16_t status = DownloadProgram(path, mode, nullptr, nullptr, nullptr, nullptr);
     if (status != kOk) return status;

@@ -48,8 +48,10 @@ int CAtc4Station::SerializeConfig(int save) {
     int result = 0;
     if (parsed != 0) {
         cfg = read;
-        if (parsed > 0) result = SerializeExtra(file, 0);
-        else atc_message(IDS_ATC_CFG_INVALID);
+        if (parsed > 0)
+            result = SerializeExtra(file, 0);
+        else
+            atc_message(IDS_ATC_CFG_INVALID);
         safeMargin = app_settings().GetSettingDouble("ATCSafeMargin", 2.0);
     }
     std::fclose(file);

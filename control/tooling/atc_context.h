@@ -11,6 +11,4 @@ inline CATC* atc_changer_of(ControlContext* ctx) { return ctx ? ctx->toolChanger
 inline bool atc_simulated(const ControlContext* ctx) { return !ctx || ctx->kind == KIND_SIMULATION; }
 
 // An English text, translated, in a message box of the kernel's host.
-inline void atc_show(const char* english) {
-    kernel_services().messageBox(kernel_services().translate(english), false);
-}
+inline void atc_show(const char* english) { kernel_services().messageBox(kernel_services().translate(english), false); }

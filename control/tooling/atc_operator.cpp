@@ -97,4 +97,3 @@ void atc_set_station_tool(ControlContext* ctx, int station, int tool) {
     if (CATC* changer = atc_changer_of(ctx)) changer->SetStationTool(station, tool);
     kernel_services().postMainWindow(UWM_REFRESH_FRAME, 0, 0);
 }
-

@@ -160,8 +160,10 @@ int CAtcPlatterPV::SetDrawbar(int open) {
 }
 
 void CAtcPlatterPV::SetPlatterExtended(bool on) {
-    if (StepperChangerLink* link = Link()) link->SetOutput(kPlatter, on);
-    else if (ctx_) ctx_->outputs.Set(kPlatter, on);
+    if (StepperChangerLink* link = Link())
+        link->SetOutput(kPlatter, on);
+    else if (ctx_)
+        ctx_->outputs.Set(kPlatter, on);
 }
 
 bool CAtcPlatterPV::IsPlatterExtended() const {

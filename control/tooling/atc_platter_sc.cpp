@@ -45,8 +45,10 @@ bool CAtcPlatterSC::OutputOn(int output) const {
 }
 
 void CAtcPlatterSC::SetOutput(int output, bool on) {
-    if (NetworkedChangerLink* link = Link()) link->SetOutput(output, on);
-    else if (ctx_) ctx_->outputs.Set(output, on);
+    if (NetworkedChangerLink* link = Link())
+        link->SetOutput(output, on);
+    else if (ctx_)
+        ctx_->outputs.Set(output, on);
 }
 
 int CAtcPlatterSC::Initialize() {
@@ -115,7 +117,9 @@ int CAtcPlatterSC::OnPersist(ControlContext* ctx, int save) {
 int CAtcPlatterSC::CheckClear() {
     std::string text;
     if (IsDrawbarOpen()) text = "The Draw Bar must be Closed";
-    const auto add = [&](const char* part) { text += text.empty() ? std::string("The") + part : std::string(" and the") + part; };
+    const auto add = [&](const char* part) {
+        text += text.empty() ? std::string("The") + part : std::string(" and the") + part;
+    };
     if (!InputOn(IN_IS_IN)) add(" Platter must be In");
     if (!InputOn(IN_IN_POSITION)) add(" Platter must be at a valid tool position");
     if (text.empty()) return 0;
@@ -162,8 +166,10 @@ void CAtcPlatterSC::TrackInputs() {
             SetOutput(OUT_REVERSE, false);
         }
     }
-    if (isIn && !wasIn_) SetOutput(OUT_IN, false);
-    else if (isOut && !wasOut_) SetOutput(OUT_OUT, false);
+    if (isIn && !wasIn_)
+        SetOutput(OUT_IN, false);
+    else if (isOut && !wasOut_)
+        SetOutput(OUT_OUT, false);
     wasInPosition_ = inPosition;
     wasIn_ = isIn;
     wasOut_ = isOut;

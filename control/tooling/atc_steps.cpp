@@ -57,7 +57,8 @@ bool pauses_after_low_air(CATC* changer, uint32_t waited) {
     if (auto* rack = dynamic_cast<CAtc4Station*>(changer))
         return rack->cfg.pauseLowPress && waited >= rack->cfg.delayPressure;
     if (auto* table = dynamic_cast<CAtcTable*>(changer))
-        return table->pauseLowPress && table->delayPressure >= 0 && waited >= static_cast<uint32_t>(table->delayPressure);
+        return table->pauseLowPress && table->delayPressure >= 0 &&
+               waited >= static_cast<uint32_t>(table->delayPressure);
     return false;
 }
 
@@ -112,15 +113,13 @@ int32_t atc_step_wait_spindle(void* first, void* second, int32_t message) {
     ControlContext* ctx = context_arg(first);
     CATC* changer = atc_changer_of(ctx);
     switch (message) {
-        case HM_START:
-            if (!changer || !changer->IsSpindleTurning()) return done(second);
-            handler_show_status(ctx, atc_text(IDS_ATC_WAIT_SPINDLE));
-            return 1;
-        case HM_POLL: return !changer || !changer->IsSpindleTurning() ? 1 : 0;
-        case HM_STOP:
-            handler_show_status(ctx, "");
-            return done(second);
-        default: return 1;
+    case HM_START:
+        if (!changer || !changer->IsSpindleTurning()) return done(second);
+        handler_show_status(ctx, atc_text(IDS_ATC_WAIT_SPINDLE));
+        return 1;
+    case HM_POLL: return !changer || !changer->IsSpindleTurning() ? 1 : 0;
+    case HM_STOP: handler_show_status(ctx, ""); return done(second);
+    default: return 1;
     }
 }
 
@@ -129,19 +128,19 @@ int32_t atc_step_wait_air(void* first, void* second, int32_t message) {
     ControlContext* ctx = context_arg(first);
     CATC* changer = atc_changer_of(ctx);
     switch (message) {
-        case HM_START:
-            if (!changer || changer->IsAirPressureOk()) return done(second);
-            handler_show_status(ctx, atc_text(IDS_ATC_WAIT_AIR));
-            wait_start(second) = platform::tick_count();
-            return 1;
-        case HM_POLL: return !changer || changer->IsAirPressureOk() ? 1 : 0;
-        case HM_STOP: {
-            handler_show_status(ctx, "");
-            const uint32_t waited = platform::tick_count() - wait_start(second);
-            if (pauses_after_low_air(changer, waited)) requeue_and_pause(ctx, node_arg(second));
-            return done(second);
-        }
-        default: return 1;
+    case HM_START:
+        if (!changer || changer->IsAirPressureOk()) return done(second);
+        handler_show_status(ctx, atc_text(IDS_ATC_WAIT_AIR));
+        wait_start(second) = platform::tick_count();
+        return 1;
+    case HM_POLL: return !changer || changer->IsAirPressureOk() ? 1 : 0;
+    case HM_STOP: {
+        handler_show_status(ctx, "");
+        const uint32_t waited = platform::tick_count() - wait_start(second);
+        if (pauses_after_low_air(changer, waited)) requeue_and_pause(ctx, node_arg(second));
+        return done(second);
+    }
+    default: return 1;
     }
 }
 
@@ -182,7 +181,8 @@ int32_t atc_step_check(void* first, void* second, int32_t message) {
 int32_t atc_step_set_station(void* first, void* second, int32_t message) {
     if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
     if (message != HM_START) return 1;
-    if (CATC* changer = atc_changer_of(context_arg(first))) changer->SetCurrentStation(static_cast<int>(value_of(second)));
+    if (CATC* changer = atc_changer_of(context_arg(first)))
+        changer->SetCurrentStation(static_cast<int>(value_of(second)));
     return done(second);
 }
 

@@ -119,10 +119,9 @@ int CAtcTable::SetStationPosition(int holder, double x, double y, double z) {
     h.z = zRef + z;
     const platform::ProfileFile profile(GetConfigFile());
     const std::string section = holder_section(holder);
-    const bool written = profile.WriteString(section, "X", g_text(h.x)) &&
-                         profile.WriteString(section, "Y", g_text(h.y)) &&
-                         profile.WriteString(section, "Z", g_text(h.z)) &&
-                         profile.WriteString(section, "DX", g_text(h.dx));
+    const bool written =
+        profile.WriteString(section, "X", g_text(h.x)) && profile.WriteString(section, "Y", g_text(h.y)) &&
+        profile.WriteString(section, "Z", g_text(h.z)) && profile.WriteString(section, "DX", g_text(h.dx));
     if (!written) atc_message(IDS_ATC_CFG_OPEN_FAILED);
     return written ? 1 : 0;
 }

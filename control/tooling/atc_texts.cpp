@@ -77,6 +77,5 @@ void atc_message_text(const std::string& english) { shell::message_box_tr(englis
 
 bool atc_ask_yes_no(unsigned id) {
     add_atc_texts();
-    return shell::message_box_res(id, shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2) ==
-           shell::IDYES;
+    return shell::message_box_res(id, shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2) == shell::IDYES;
 }

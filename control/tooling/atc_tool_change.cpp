@@ -40,8 +40,10 @@ int32_t plan_job(ControlContext* ctx, CATC* changer, AtcChangeLine* line) {
         job->placePrompt = 1;
         changer->SetRunStationTool(job->targetStation, job->newTool);
     }
-    if (job->startStation == ATC_STATION_NONE && !job->strayTool) job->mode = JOB_EMPTY_SPINDLE;
-    else if (job->targetStation == ATC_STATION_NONE) job->mode = JOB_UNLOAD_ONLY;
+    if (job->startStation == ATC_STATION_NONE && !job->strayTool)
+        job->mode = JOB_EMPTY_SPINDLE;
+    else if (job->targetStation == ATC_STATION_NONE)
+        job->mode = JOB_UNLOAD_ONLY;
     if (job->newTool == job->oldTool && job->referenceVariant && job->newTool != 0) return IERR_HOOK_FINISHED;
     changer->SetRunStation(job->targetStation);
     return 0;

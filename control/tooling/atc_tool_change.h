@@ -55,7 +55,12 @@ int32_t atc_step_sleep(void* first, void* second, int32_t message);
 int32_t atc_step_reference_tool(void* first, void* second, int32_t message);
 
 constexpr uint32_t atc_step_value(uint32_t code, uint32_t argument) { return code * 65536u + argument; }
-enum AtcStepCode : uint32_t { STEP_DRAWBAR = 10, STEP_CHECK_IN_POSITION = 0, STEP_CHECK_COLLET = 4, STEP_SET_STATION_TOOL = 6 };
+enum AtcStepCode : uint32_t {
+    STEP_DRAWBAR = 10,
+    STEP_CHECK_IN_POSITION = 0,
+    STEP_CHECK_COLLET = 4,
+    STEP_SET_STATION_TOOL = 6
+};
 
 // What every step callback shares: the value its block carries; the node
 // completing at once (its handler is gone); the answer to the messages all

@@ -18,8 +18,8 @@ constexpr int kAirPressure = 4, kToolInSpindle = 111, kDrawbarOpenBit = 163, kRe
 using atc_io::kSpindleTurning;
 
 constexpr double kUntaught = 1e-6;
-constexpr uint32_t kSafeSensors = CAtcXT::XT_PLATTER_UP_SENSOR | CAtcXT::XT_CHANGER_IN_SENSOR |
-                                  CAtcXT::XT_FORK_DOWN_SENSOR;
+constexpr uint32_t kSafeSensors =
+    CAtcXT::XT_PLATTER_UP_SENSOR | CAtcXT::XT_CHANGER_IN_SENSOR | CAtcXT::XT_FORK_DOWN_SENSOR;
 
 XtCommand command_of(uint8_t code, std::initializer_list<uint8_t> args) {
     XtCommand c;
@@ -58,9 +58,7 @@ std::unique_ptr<CAtcXTComm> CNMXT45KAtc::MakeLink() { return std::make_unique<CA
 
 // ---- the changer operations ---------------------------------------------------
 
-int CAtcXT::CanOperate() {
-    return ctx_ && (!ctx_->HasRunFlags(RUN_RUNNING) || ctx_->HasRunFlags(RUN_PAUSED));
-}
+int CAtcXT::CanOperate() { return ctx_ && (!ctx_->HasRunFlags(RUN_RUNNING) || ctx_->HasRunFlags(RUN_PAUSED)); }
 
 int CAtcXT::Operate() {
     const auto& window = atc_operator().operateTurret;
@@ -156,13 +154,13 @@ int CAtcXT::WriteByte(uint8_t byte) { return !offline.load() && link_ ? link_->W
 
 const char* CAtcXT::ErrorText(int code) {
     switch (code) {
-        case XT_OK: return "No Error";
-        case XT_OPEN_FAILED: return "Error establishing communications with ATC";
-        case XT_LINK_LOST: return "Communications Irrecoverably Lost";
-        case XT_FIRMWARE: return "Incompatible Firmware Version";
-        case XT_COMMAND_FAILED: return "Error Sending command to ATC";
-        case XT_OFFLINE: return "ATC is offline / not powered";
-        default: return "Unknown Error";
+    case XT_OK: return "No Error";
+    case XT_OPEN_FAILED: return "Error establishing communications with ATC";
+    case XT_LINK_LOST: return "Communications Irrecoverably Lost";
+    case XT_FIRMWARE: return "Incompatible Firmware Version";
+    case XT_COMMAND_FAILED: return "Error Sending command to ATC";
+    case XT_OFFLINE: return "ATC is offline / not powered";
+    default: return "Unknown Error";
     }
 }
 

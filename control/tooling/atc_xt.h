@@ -90,7 +90,7 @@ public:
     int SendFlagsWord(uint16_t word);
     int SendStationOffset(int station, int value);
     int SendStationByte(uint8_t code, int station);  // 23..26: one argument byte
-    int UnclampDrawbar();  // -1 without sending while the spindle turns
+    int UnclampDrawbar();                            // -1 without sending while the spindle turns
     int ClampDrawbar() { return SendSimple(18); }
 
     double GetStationZ() const { return stationRef[2]; }

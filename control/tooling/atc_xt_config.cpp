@@ -37,7 +37,8 @@ int CAtcXT::SaveConfig() {
     text += line("X:\t\t\t%g\n", stationRef[0]);
     text += line("Y:\t\t\t%g\n", stationRef[1]);
     text += line("Z:\t\t\t%g\n", stationRef[2]);
-    text += line("KP:\t\t\t%d\n", kp) + line("KI:\t\t\t%d\n", ki) + line("KD:\t\t\t%d\n", kd) + line("IL:\t\t\t%d\n", il);
+    text +=
+        line("KP:\t\t\t%d\n", kp) + line("KI:\t\t\t%d\n", ki) + line("KD:\t\t\t%d\n", kd) + line("IL:\t\t\t%d\n", il);
     text += line("VEL:\t\t\t%d\n", vel) + line("ACC:\t\t\t%d\n", acc);
     text += line("OriginOffset:\t\t%d\n", originOffset) + line("Flags:\t\t\t%d\n", flags);
     for (int station = 0; station < stationCount; ++station)
@@ -85,7 +86,9 @@ int CAtcXT::LoadConfig() {
 int CAtcXT::PersistExtra(std::FILE*, int, std::string*) { return 1; }
 
 int CAtcXT45K::PersistExtra(std::FILE* file, int save, std::string* text) {
-    if (save) *text += line("ZRemove:\t\t\t%g\n", zRemove);
-    else zRemove = read_field_double(file);
+    if (save)
+        *text += line("ZRemove:\t\t\t%g\n", zRemove);
+    else
+        zRemove = read_field_double(file);
     return 1;
 }

@@ -33,9 +33,7 @@ constexpr const char* kWindowWarning =
     "Firmware to the latest version";
 constexpr const char* kReinitialising = "Reinitializing ATC...  This will take a few seconds.";
 
-bool lacks_position_window(uint16_t version) {
-    return version <= 0x205 || (version >= 0x400 && version <= 0x405);
-}
+bool lacks_position_window(uint16_t version) { return version <= 0x205 || (version >= 0x400 && version <= 0x405); }
 
 void report_init_error(int code) {
     std::string text = "Error Initializing ATC:";
@@ -125,10 +123,14 @@ int CAtcXT::Initialise(int open, int reinitialise) {
     }
     uint16_t word = 0;
     if (ReadConfigWord(&word) == XT_OK) {
-        if (word & kBoardKeepsSettings) word |= flags | kBoardKeepsSettings;
-        else SendSettings(word);
-        if (Device() && Device()->IsStatusBitSet(kSpindleTurning)) word &= ~kSpindleStoppedFlag;
-        else word |= kSpindleStoppedFlag;
+        if (word & kBoardKeepsSettings)
+            word |= flags | kBoardKeepsSettings;
+        else
+            SendSettings(word);
+        if (Device() && Device()->IsStatusBitSet(kSpindleTurning))
+            word &= ~kSpindleStoppedFlag;
+        else
+            word |= kSpindleStoppedFlag;
         SendFlagsWord(word);
     }
     // A run may be asked for before the worker's first poll: its ready

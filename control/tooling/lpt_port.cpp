@@ -41,7 +41,8 @@ private:
         return ioctl(fd_, request, &value) == 0 ? value : 0;
     }
     bool Fail(const char* what) {
-        platform::log_printf<const char*, std::string>(platform::LOG_ERROR, "Unable to %s parallel port %s", what, path_);
+        platform::log_printf<const char*, std::string>(platform::LOG_ERROR, "Unable to %s parallel port %s", what,
+                                                       path_);
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         return false;

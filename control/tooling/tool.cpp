@@ -18,8 +18,7 @@ std::string tool_number_text(double value) { return platform::format_g(value); }
 std::string tool_number_text(long value) { return std::to_string(value); }
 
 void CTool::Set(int32_t type, const std::string& material, const std::string& description, double diameter,
-                double diameterOffset, double height, int32_t station, int32_t teeth, double extra1,
-                double extra2) {
+                double diameterOffset, double height, int32_t station, int32_t teeth, double extra1, double extra2) {
     Type = type;
     Matl = material;
     Desc = description;
@@ -69,18 +68,14 @@ void CTool::GetDescription(std::string& out, bool metric) const {
     const std::string format = tool_text(IDS_TOOL_DESCRIPTION_UNDEFINED + static_cast<unsigned>(Type));
     char text[512];
     switch (Type) {
-        case TOOL_UNDEFINED:
-            out = format;
-            return;
-        case TOOL_BULL_MILL:
-            std::snprintf(text, sizeof text, format.c_str(), Height * f, Diam * f, Extra1 * f, Station, Teeth);
-            break;
-        case TOOL_TAPERED_END_MILL:
-            std::snprintf(text, sizeof text, format.c_str(), Height * f, Diam * f, Extra2 * f, Station, Teeth);
-            break;
-        default:
-            std::snprintf(text, sizeof text, format.c_str(), Height * f, Diam * f, Station, Teeth);
-            break;
+    case TOOL_UNDEFINED: out = format; return;
+    case TOOL_BULL_MILL:
+        std::snprintf(text, sizeof text, format.c_str(), Height * f, Diam * f, Extra1 * f, Station, Teeth);
+        break;
+    case TOOL_TAPERED_END_MILL:
+        std::snprintf(text, sizeof text, format.c_str(), Height * f, Diam * f, Extra2 * f, Station, Teeth);
+        break;
+    default: std::snprintf(text, sizeof text, format.c_str(), Height * f, Diam * f, Station, Teeth); break;
     }
     out = text;
 }
@@ -93,7 +88,6 @@ void CTool::GetShortDescription(std::string& out, bool metric) const {
     }
     const std::string format = tool_text(IDS_TOOL_SHORT_UNDEFINED + static_cast<unsigned>(Type));
     char text[256];
-    std::snprintf(text, sizeof text, format.c_str(), Diam * (metric ? kMillimetresPerInch : 1.0),
-                  metric ? "mm" : "\"");
+    std::snprintf(text, sizeof text, format.c_str(), Diam * (metric ? kMillimetresPerInch : 1.0), metric ? "mm" : "\"");
     out = text;
 }

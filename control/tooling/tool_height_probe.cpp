@@ -79,8 +79,10 @@ void CToolHeightProbe::SetToolOffsetsLocked(int tool, const ToolSensorOffsets& o
     if (std::fabs(record.OffsetX) <= kNoOffset && std::fabs(record.OffsetY) <= kNoOffset &&
         !(record.Flags & TSO_ORIENT_SPINDLE))
         record.Flags = TSO_CENTERLINE;
-    if (record.Flags & TSO_CENTERLINE) entry.reset();
-    else entry = record;
+    if (record.Flags & TSO_CENTERLINE)
+        entry.reset();
+    else
+        entry = record;
     changed_ = true;
 }
 

@@ -4,8 +4,10 @@
 
 int CAtcXTComm::EnterCommandMode(bool force) {
     std::lock_guard guard(lock_);
-    if (force) commandMode_ = false;
-    else if (commandMode_) return XT_OK;
+    if (force)
+        commandMode_ = false;
+    else if (commandMode_)
+        return XT_OK;
     // A board in terminal mode takes 0xF0 as the way into command mode; the
     // framed 0xF0 that follows proves it is there and echoing.
     WriteByte(kXtEnterCommandMode);
@@ -21,8 +23,10 @@ int CAtcXTComm::EnterCommandMode(bool force) {
 
 int CAtcXTComm::LeaveCommandMode(bool force) {
     std::lock_guard guard(lock_);
-    if (force) commandMode_ = true;
-    else if (!commandMode_) return XT_OK;
+    if (force)
+        commandMode_ = true;
+    else if (!commandMode_)
+        return XT_OK;
     XtCommand leave;
     leave.code = kXtLeaveCommandMode;
     const int result = SendCommand(leave);

@@ -70,8 +70,7 @@ int CAtcXTCommRobust::ReadByte(uint8_t& out) {
 
 void CAtcXTCommRobust::DiscardInput() {
     uint8_t stale = 0;
-    while (ReadByte(stale)) {
-    }
+    while (ReadByte(stale)) {}
 }
 
 bool CAtcXTCommRobust::WaitByte(uint8_t& out, int ms) {

@@ -7,8 +7,10 @@ std::string xt_terminal_text(const uint8_t* bytes, std::size_t count) {
     text.reserve(count + 8);
     for (std::size_t i = 0; i < count; ++i) {
         const uint8_t b = bytes[i];
-        if (b == 7 || b == 13) text += "\r\n";
-        else if (b != 12) text += static_cast<char>(b);
+        if (b == 7 || b == 13)
+            text += "\r\n";
+        else if (b != 12)
+            text += static_cast<char>(b);
     }
     return text;
 }

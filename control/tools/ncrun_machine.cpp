@@ -94,8 +94,8 @@ bool NcrunMachine::Prepare(const std::string& folderName, bool controller, std::
     // Nobody can set an input of a headless run: a wait on one would never
     // end, so it counts as reached, with a warning, and the trace goes on.
     kernel_services().inputNobodyCanSet = [](ControlContext* ctx, int input, bool on) {
-        std::fprintf(stderr, "ncrun: warning: line %d waits for input #%d to go %s; taken as reached\n",
-                     ctx->line + 1, input + 1, on ? "on" : "off");
+        std::fprintf(stderr, "ncrun: warning: line %d waits for input #%d to go %s; taken as reached\n", ctx->line + 1,
+                     input + 1, on ? "on" : "off");
         return true;
     };
     load_tool_library();

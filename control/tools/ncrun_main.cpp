@@ -90,8 +90,10 @@ void print_tool_changer(ControlContext* ctx) {
     std::printf("Stations:");
     for (int i = 0; i < changer->stationCount; ++i) std::printf(" %d=T%d", i + 1, changer->GetStationTool(i));
     const int current = changer->GetCurrentStation();
-    if (current >= 0 && current < changer->stationCount) std::printf("; spindle: station %d", current + 1);
-    else std::printf("; spindle: no station");
+    if (current >= 0 && current < changer->stationCount)
+        std::printf("; spindle: station %d", current + 1);
+    else
+        std::printf("; spindle: no station");
     std::printf(", tool %d\n", ctx->currentTool.load());
 }
 

@@ -9,7 +9,7 @@ struct NcrunOptions {
     std::string configFolder;  // empty: the sample mill
     bool estimate = false;
     bool trace = false;
-    std::string recordFile;  // empty: no verification recording
+    std::string recordFile;   // empty: no verification recording
     bool controller = false;  // run on the simulated machine instead of verifying
     double speed = 1.0;       // how much faster than real time a run on hardware passes
     std::string program;

@@ -28,8 +28,10 @@ std::string NcrunHost::Position(const ControlContext* ctx) const {
     if (readBack_) {
         for (int i = 0; i < 4 && i < ctx->axisCount; ++i) p[i] = ctx->axes[i].position;
     }
-    if (axes_ > 3) std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", p[0], p[1], p[2], p[3]);
-    else std::snprintf(text, sizeof text, "%.4f %.4f %.4f", p[0], p[1], p[2]);
+    if (axes_ > 3)
+        std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", p[0], p[1], p[2], p[3]);
+    else
+        std::snprintf(text, sizeof text, "%.4f %.4f %.4f", p[0], p[1], p[2]);
     // A coordinate that rounds to zero is written as zero, whatever its sign.
     std::string s = text;
     for (std::size_t at; (at = s.find("-0.0000")) != std::string::npos && (at + 7 == s.size() || s[at + 7] == ' ');)

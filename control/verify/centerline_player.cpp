@@ -66,7 +66,8 @@ void CCenterLinePlayer::DrawStock() {
     for (int k = 0; k < 12; ++k) {
         if (std::find(hidden.begin(), hidden.end(), k + 1) != hidden.end()) continue;
         const auto& e = stock_edges()[k];
-        lines_.push_back({transform_.Project(corners[e[0]].data()), transform_.Project(corners[e[1]].data()), PEN_STOCK});
+        lines_.push_back(
+            {transform_.Project(corners[e[0]].data()), transform_.Project(corners[e[1]].data()), PEN_STOCK});
     }
 }
 

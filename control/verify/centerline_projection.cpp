@@ -77,8 +77,8 @@ std::array<std::array<double, 3>, 8> stock_corners(const VerifySettings& st) {
 }
 
 const std::array<std::array<int, 2>, 12>& stock_edges() {
-    static const std::array<std::array<int, 2>, 12> edges = {{{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                                                              {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}};
+    static const std::array<std::array<int, 2>, 12> edges = {
+        {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}};
     return edges;
 }
 

@@ -36,8 +36,9 @@ int64_t CFileRecorderTS::Tell() {
 bool CFileRecorderTS::FlushLocked() {
     std::lock_guard file(fileLock_);
     const bool ok = fill_ == 0 || CFileRecorder::Write(buffer_.get(), fill_) != 0;
-    if (!ok) platform::log_printf(platform::LOG_ERROR, "Verify: %d bytes of records could not be written to %s",
-                                  static_cast<int>(fill_), Path().c_str());
+    if (!ok)
+        platform::log_printf(platform::LOG_ERROR, "Verify: %d bytes of records could not be written to %s",
+                             static_cast<int>(fill_), Path().c_str());
     fill_ = 0;
     return ok;
 }

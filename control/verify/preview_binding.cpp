@@ -117,7 +117,8 @@ bool PreviewBinding::OpenEngine(void* window, int width, int height, double firs
         result = -1;
     }
     engineOpen_ = result == 0;
-    if (!engineOpen_) platform::log_printf(platform::LOG_ERROR, "Verify: the solid engine refused to open (%d)", result);
+    if (!engineOpen_)
+        platform::log_printf(platform::LOG_ERROR, "Verify: the solid engine refused to open (%d)", result);
     return engineOpen_;
 }
 

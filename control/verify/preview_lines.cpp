@@ -56,8 +56,10 @@ std::vector<ArcPiece> vertical_pieces(int plane, bool ccw, const double start[3]
         const double a0 = into_turn(std::atan2(from[2] - centre[2], from[u] - centre[u]));
         const double a1 = into_turn(std::atan2(end[2] - centre[2], end[u] - centre[u]));
         double sweep = positive ? a1 - a0 : a0 - a1;
-        if (std::abs(a1 - a0) <= kSame) sweep = kTwoPi;
-        else if (sweep < 0) sweep += kTwoPi;
+        if (std::abs(a1 - a0) <= kSame)
+            sweep = kTwoPi;
+        else if (sweep < 0)
+            sweep += kTwoPi;
         // Distance to the next crossing of 0 or pi in the arc's direction.
         double toCrossing = positive ? M_PI - std::fmod(a0, M_PI) : std::fmod(a0, M_PI);
         if (toCrossing <= kSame) toCrossing = M_PI;
@@ -101,7 +103,8 @@ std::string preview_move_line(long sequence, bool cutting, const double p[3]) {
 
 std::string preview_tool_line(long sequence, const ToolValues& t) {
     return format("%ld 200%02d T%d %d %g %g 0 0 %g 0 %g %g %g 1 0 0 0 0", sequence, static_cast<int>(t.slot),
-                  static_cast<int>(t.number), t.shape + 1, t.diameter, t.extra, t.angle, t.length, t.diameter, t.length);
+                  static_cast<int>(t.number), t.shape + 1, t.diameter, t.extra, t.angle, t.length, t.diameter,
+                  t.length);
 }
 
 std::string preview_arc_line(long sequence, int plane, bool ccw, const double c[3], const double e[3]) {

@@ -122,8 +122,10 @@ int32_t move_hook(void* first, void* second, int32_t message) {
         if (ctx->HasRunFlags(RUN_PAUSED) && !ctx->HasRunFlags(RUN_HOLD_BUTTON)) return result;
         double values[3];
         recorded_values(session, ctx, target, mask, values);
-        if (block->type == CMD_FEED_MOVE) session->Recorder()->RecordFeed(values, mask);
-        else session->Recorder()->RecordRapid(values, mask);
+        if (block->type == CMD_FEED_MOVE)
+            session->Recorder()->RecordFeed(values, mask);
+        else
+            session->Recorder()->RecordRapid(values, mask);
         wake_player(session);
     } else if (verify_only(ctx)) {
         pace_after_move(ctx, session, target, mask, true);
@@ -242,8 +244,8 @@ void remove_recording_hooks(ControlContext* ctx) {
     HookState& h = hooks();
     if (!h.installed) return;
     (void)ctx;
-    for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID, CMD_LENGTH_COMP_PLUS, CMD_LENGTH_COMP_MINUS,
-                          CMD_LENGTH_COMP_CANCEL, CMD_SELECT_TOOL, CMD_ARC_CW, CMD_ARC_CCW})
+    for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID, CMD_LENGTH_COMP_PLUS, CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL,
+                          CMD_SELECT_TOOL, CMD_ARC_CW, CMD_ARC_CCW})
         h.table[type] = h.saved[type];
     if (h.auxHooked) h.table[CMD_AUX_MOVE] = h.saved[CMD_AUX_MOVE];
     h.table = nullptr;

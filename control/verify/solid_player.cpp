@@ -64,9 +64,7 @@ ToolValues CSolidPlayer::LimitedTool(const ToolValues& tool) const {
     return t;
 }
 
-int CSolidPlayer::Tool(const ToolValues& tool) {
-    return engine_ ? Drawn(engine_->DefineTool(LimitedTool(tool))) : 0;
-}
+int CSolidPlayer::Tool(const ToolValues& tool) { return engine_ ? Drawn(engine_->DefineTool(LimitedTool(tool))) : 0; }
 
 int CSolidPlayer::Refresh() {
     if (engine_ && window_) engine_->Redraw();

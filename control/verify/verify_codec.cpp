@@ -20,12 +20,12 @@ void plane_record_axes(int plane, int& first, int& second) {
 int body_length(uint8_t header) {
     const int n = header >> 4;
     switch (header & 0xF) {
-        case REC_FEED:
-        case REC_RAPID: return 1 + 4 * n;
-        case REC_ARC: return 3 + 4 * n;
-        case REC_TOOL: return static_cast<int>(kToolBodyBytes);
-        case REC_DATA: return static_cast<int>(kDataHeadBytes);
-        default: return -1;
+    case REC_FEED:
+    case REC_RAPID: return 1 + 4 * n;
+    case REC_ARC: return 3 + 4 * n;
+    case REC_TOOL: return static_cast<int>(kToolBodyBytes);
+    case REC_DATA: return static_cast<int>(kDataHeadBytes);
+    default: return -1;
     }
 }
 

@@ -55,8 +55,10 @@ int CVerifyRecorder::RecordMove(RecordKind kind, const double values[3], uint8_t
     for (int i = 0; i < 3; ++i)
         if (mask & (1 << i)) current_[i] = values[i];
     if (!replayOnly_ && player_) {
-        if (kind == REC_FEED) player_->Feed(current_, mask);
-        else player_->Rapid(current_, mask);
+        if (kind == REC_FEED)
+            player_->Feed(current_, mask);
+        else
+            player_->Rapid(current_, mask);
     }
     if (!recording_) return 1;
     RecordBytes r;

@@ -118,8 +118,10 @@ bool VerifySession::RunStartToolPosition(Vec3& position) const {
 
 void VerifySession::ConfigurePlayer() {
     player_->CopySetup(settings_);
-    if (auto* cline = dynamic_cast<CCenterLinePlayer*>(player_.get())) cline->SetCLineSetup(cline_);
-    else player_->GetSetup() = solid_;
+    if (auto* cline = dynamic_cast<CCenterLinePlayer*>(player_.get()))
+        cline->SetCLineSetup(cline_);
+    else
+        player_->GetSetup() = solid_;
     ToolValues tool = tool_record_for(nullptr, 0);
     tool.number = 0;
     tool.slot = 0;
@@ -230,8 +232,9 @@ void VerifySession::SaveSettings() {
     bool ok = settings_.Save(options_.profilePath, options_.axisCount);
     ok = cline_.Save(options_.profilePath) && ok;
     ok = solid_.Save(options_.profilePath) && ok;
-    if (!ok) platform::log_printf(platform::LOG_ERROR, "Verify: the settings could not be saved to %s",
-                                  options_.profilePath.c_str());
+    if (!ok)
+        platform::log_printf(platform::LOG_ERROR, "Verify: the settings could not be saved to %s",
+                             options_.profilePath.c_str());
 }
 
 // ---- player thread ----------------------------------------------------------------

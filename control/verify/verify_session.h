@@ -33,10 +33,10 @@ public:
     static constexpr uint32_t kRunPauseMs = 20;
 
     struct Options {
-        std::string recordPath;     // the data folder's "VERIFY.NCP"
-        std::string profilePath;    // the application profile ("" : settings not stored)
-        bool playerThread = true;   // false: recording only (ncrun)
-        bool pacing = true;         // verify-only runs wait for the player and the speed delay
+        std::string recordPath;    // the data folder's "VERIFY.NCP"
+        std::string profilePath;   // the application profile ("" : settings not stored)
+        bool playerThread = true;  // false: recording only (ncrun)
+        bool pacing = true;        // verify-only runs wait for the player and the speed delay
         int axisCount = 3;
     };
 

@@ -12,8 +12,7 @@ namespace hwsim {
 namespace {
 
 int matches_milling_broker(struct dl_phdr_info* info, size_t, void* wanted) {
-    if (!info->dlpi_name || !*info->dlpi_name)
-        return 0;
+    if (!info->dlpi_name || !*info->dlpi_name) return 0;
     return std::filesystem::path(info->dlpi_name).filename() == *static_cast<const std::string*>(wanted) ? 1 : 0;
 }
 

@@ -79,8 +79,7 @@ EMLUATOR_EXPORT int32_t PontiroEmluator_TrafficCount() { return static_cast<int3
 EMLUATOR_EXPORT int32_t PontiroEmluator_TrafficEntry(int32_t i, char* kind, int32_t* bank, int32_t* number,
                                                      int32_t* value, uint8_t* done) {
     const auto traffic = bridge().traffic();
-    if (i < 0 || static_cast<size_t>(i) >= traffic.size())
-        return 0;
+    if (i < 0 || static_cast<size_t>(i) >= traffic.size()) return 0;
     const hwsim::RegisterAccess& a = traffic[static_cast<size_t>(i)];
     *kind = a.kind;
     *bank = a.bank;
@@ -102,8 +101,7 @@ EMLUATOR_EXPORT int32_t PontiroEmluator_AcceptedCount() {
 }
 EMLUATOR_EXPORT int32_t PontiroEmluator_AcceptedBlock(int32_t i, uint8_t* out) {
     const auto blocks = bridge().model().accepted_blocks();
-    if (!out || i < 0 || static_cast<size_t>(i) >= blocks.size())
-        return 0;
+    if (!out || i < 0 || static_cast<size_t>(i) >= blocks.size()) return 0;
     std::memcpy(out, blocks[static_cast<size_t>(i)].data(), 80);
     return 1;
 }

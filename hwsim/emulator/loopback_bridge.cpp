@@ -14,7 +14,6 @@ using namespace pontiro;
 
 constexpr int kFailuresUntilDisconnected = 5;
 
-
 }  // namespace
 
 LoopbackBridge::LoopbackBridge(Machine machine) : machine_(machine) { restart(); }
@@ -39,8 +38,7 @@ void LoopbackBridge::restart() {
 bool LoopbackBridge::answers() const { return opened_.load() && !silent_.load(); }
 
 void LoopbackBridge::set_connected(uint8_t value) {
-    if (uint8_t* flag = connected_.load())
-        std::atomic_ref<uint8_t>(*flag).store(value);
+    if (uint8_t* flag = connected_.load()) std::atomic_ref<uint8_t>(*flag).store(value);
 }
 
 int32_t LoopbackBridge::open(uint8_t* connected) {
@@ -63,8 +61,7 @@ void LoopbackBridge::connect() {
         return;
     }
     set_connected(1);
-    if (link_.pending.load() != 0 && model_->read_register(0, kRegisterKeepBlocks) == 0)
-        link_.pending.store(0);
+    if (link_.pending.load() != 0 && model_->read_register(0, kRegisterKeepBlocks) == 0) link_.pending.store(0);
     const auto firmware = static_cast<uint32_t>(model_->read_register(0, kRegisterFirmware));
     scrambling_.store(!(firmware >= kPlainBlocksFirst && firmware <= kPlainBlocksLast));
 }
@@ -98,27 +95,23 @@ bool LoopbackBridge::read_register(int32_t bank, int32_t number, int32_t* value)
             set_connected(0);
         }
     }
-    if (done && value)
-        *value = read;
+    if (done && value) *value = read;
     note('R', bank, number, done ? read : 0, done);
     return done;
 }
 
 int8_t LoopbackBridge::pack(const uint8_t* ring, int32_t end, int32_t* readIndex) {
-    if (link_.pending.load() != 0)
-        return 0;
-    const int8_t count = pack_ring_blocks(packet_ + kDataHeaderSize, ring, end, readIndex,
-                                          link_.blocksPerPacket.load(), scrambling_.load(), random_, keyChain_);
+    if (link_.pending.load() != 0) return 0;
+    const int8_t count = pack_ring_blocks(packet_ + kDataHeaderSize, ring, end, readIndex, link_.blocksPerPacket.load(),
+                                          scrambling_.load(), random_, keyChain_);
     link_.pending.store(count);
-    if (count > 0)
-        expectedToggle_ = lastToggle_ == 0 ? 1 : 0;
+    if (count > 0) expectedToggle_ = lastToggle_ == 0 ? 1 : 0;
     return count;
 }
 
 void LoopbackBridge::fail_exchange() {
     link_.errors.fetch_add(1);
-    if (++failures_ >= kFailuresUntilDisconnected)
-        set_connected(0);
+    if (++failures_ >= kFailuresUntilDisconnected) set_connected(0);
 }
 
 void LoopbackBridge::exchange(uint8_t* status) {
@@ -132,11 +125,9 @@ void LoopbackBridge::exchange(uint8_t* status) {
     const std::array<uint8_t, kDataReplySize> reply = model_->data_packet(packet_, length);
     failures_ = 0;
     set_connected(1);
-    if (status)
-        std::memcpy(status, reply.data() + 4, kStatusSize);
+    if (status) std::memcpy(status, reply.data() + 4, kStatusSize);
     lastToggle_ = reply[0];
-    if (pending > 0 && reply[0] == expectedToggle_)
-        link_.pending.store(0);
+    if (pending > 0 && reply[0] == expectedToggle_) link_.pending.store(0);
     link_.sequence.fetch_add(1);
 }
 
@@ -159,8 +150,7 @@ std::vector<RegisterAccess> LoopbackBridge::traffic() {
 
 void LoopbackBridge::note(char kind, int32_t bank, int32_t number, int32_t value, bool done) {
     std::lock_guard lock(trafficMutex_);
-    if (recording_)
-        traffic_.push_back({kind, bank, number, value, done});
+    if (recording_) traffic_.push_back({kind, bank, number, value, done});
 }
 
 }  // namespace hwsim

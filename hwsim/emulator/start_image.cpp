@@ -26,12 +26,11 @@ void LoopbackBridge::load_start_image(ControllerModel& model) {
         int32_t value;
     };
     constexpr Preset kStartImage[] = {
-        {0, 34, 0x3A},  {0, 53, 0},      {5, 38, 0},    {8, 7, 0},           {8, 32, 0},
-        {8, 59, 0},     {8, 97, -1},     {8, 98, 0},    {8, 99, 0x3},        {8, 215, 0x0003600C},
+        {0, 34, 0x3A},        {0, 53, 0},    {5, 38, 0},     {8, 7, 0},     {8, 32, 0},
+        {8, 59, 0},           {8, 97, -1},   {8, 98, 0},     {8, 99, 0x3},  {8, 215, 0x0003600C},
         {8, 231, 0x0002600C}, {8, 108, 500}, {8, 109, 5000}, {8, 148, 500}, {8, 149, 5000},
     };
-    for (const Preset& p : kStartImage)
-        model.write_register(p.bank, p.number, p.value);
+    for (const Preset& p : kStartImage) model.write_register(p.bank, p.number, p.value);
 }
 
 }  // namespace hwsim

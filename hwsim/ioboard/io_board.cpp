@@ -28,8 +28,7 @@ std::vector<uint8_t> sealed(std::vector<uint8_t> body) {
 std::vector<uint8_t> data_reply(uint64_t inputs) {
     std::vector<uint8_t> body(9);
     body[0] = 0x55;  // the lead byte of a reply is the board's own
-    for (int k = 0; k < 8; ++k)
-        body[1 + k] = static_cast<uint8_t>(inputs >> (8 * k));
+    for (int k = 0; k < 8; ++k) body[1 + k] = static_cast<uint8_t>(inputs >> (8 * k));
     return sealed(body);
 }
 
@@ -116,22 +115,22 @@ void IoBoard::AnswerRequest(const std::array<uint8_t, 11>& request) {
     }
     std::vector<uint8_t> reply;
     switch (static_cast<IoBoard::Answer>(answer_.load())) {
-        case Answer::Data: reply = data_reply(inputs_.load()); break;
-        case Answer::Status: reply = sealed({0x55, static_cast<uint8_t>(value_.load())}); break;
-        case Answer::BadCrc:
-            reply = data_reply(inputs_.load());
-            reply.back() ^= 0xFF;
-            break;
-        case Answer::OddLength: {
-            const int length = value_.load() < 2 ? 2 : value_.load();
-            reply = sealed(std::vector<uint8_t>(static_cast<std::size_t>(length - 2), 0xA5));
-            break;
-        }
-        case Answer::Trailing:
-            reply = data_reply(inputs_.load());
-            reply.insert(reply.end(), {0xEE, 0xEE, 0xEE});
-            break;
-        case Answer::Silent: break;
+    case Answer::Data: reply = data_reply(inputs_.load()); break;
+    case Answer::Status: reply = sealed({0x55, static_cast<uint8_t>(value_.load())}); break;
+    case Answer::BadCrc:
+        reply = data_reply(inputs_.load());
+        reply.back() ^= 0xFF;
+        break;
+    case Answer::OddLength: {
+        const int length = value_.load() < 2 ? 2 : value_.load();
+        reply = sealed(std::vector<uint8_t>(static_cast<std::size_t>(length - 2), 0xA5));
+        break;
+    }
+    case Answer::Trailing:
+        reply = data_reply(inputs_.load());
+        reply.insert(reply.end(), {0xEE, 0xEE, 0xEE});
+        break;
+    case Answer::Silent: break;
     }
     if (!reply.empty()) {
         const ssize_t written = ::write(master_, reply.data(), reply.size());

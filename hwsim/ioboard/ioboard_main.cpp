@@ -20,13 +20,20 @@ bool parse_answer(const std::string& text, hwsim::IoBoard& board) {
     const auto colon = text.find(':');
     const std::string kind = text.substr(0, colon);
     const int value = colon == std::string::npos ? 0 : std::atoi(text.c_str() + colon + 1);
-    if (kind == "data") board.SetAnswer(Answer::Data);
-    else if (kind == "status") board.SetAnswer(Answer::Status, value);
-    else if (kind == "badcrc") board.SetAnswer(Answer::BadCrc);
-    else if (kind == "odd") board.SetAnswer(Answer::OddLength, value);
-    else if (kind == "trailing") board.SetAnswer(Answer::Trailing);
-    else if (kind == "silent") board.SetAnswer(Answer::Silent);
-    else return false;
+    if (kind == "data")
+        board.SetAnswer(Answer::Data);
+    else if (kind == "status")
+        board.SetAnswer(Answer::Status, value);
+    else if (kind == "badcrc")
+        board.SetAnswer(Answer::BadCrc);
+    else if (kind == "odd")
+        board.SetAnswer(Answer::OddLength, value);
+    else if (kind == "trailing")
+        board.SetAnswer(Answer::Trailing);
+    else if (kind == "silent")
+        board.SetAnswer(Answer::Silent);
+    else
+        return false;
     return true;
 }
 
@@ -45,8 +52,9 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--inputs") == 0) {
             board.SetInputs(std::strtoull(argv[i + 1], nullptr, 16));
         } else if (std::strcmp(argv[i], "--answer") != 0 || !parse_answer(argv[i + 1], board)) {
-            std::fprintf(stderr,
-                         "usage: ioboard [--inputs HEX] [--answer data|status:CODE|badcrc|odd:LENGTH|trailing|silent]\n");
+            std::fprintf(
+                stderr,
+                "usage: ioboard [--inputs HEX] [--answer data|status:CODE|badcrc|odd:LENGTH|trailing|silent]\n");
             return 2;
         }
     }

@@ -48,8 +48,8 @@ private:
     int unlockClocks_;
     uint8_t data_ = 0, control_ = 0;
     bool locked_ = true;
-    int resetRun_ = 0;       // strobes in a row with data 15
-    int alternations_ = 0;   // address-15 clocks with a new level
+    int resetRun_ = 0;      // strobes in a row with data 15
+    int alternations_ = 0;  // address-15 clocks with a new level
     int lastUnlockLevel_ = -1;
     int strobes_ = 0;
     std::array<bool, 12> outputs_{};

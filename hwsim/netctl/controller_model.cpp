@@ -27,7 +27,6 @@ constexpr uint16_t kStepRegisters = 0, kJogDirectionRegisters = 4, kJogStartRegi
 // A jog runs until it is stopped; this is far beyond any axis' travel.
 constexpr double kContinuousJog = 1e9;
 
-
 using pontiro::get16;
 using pontiro::get32;
 
@@ -56,11 +55,9 @@ ControllerModel::ControllerModel(ControllerConfig config) : config_(std::move(co
 
 int32_t ControllerModel::read_register(uint16_t group, uint16_t number) {
     std::lock_guard lock(mutex_);
-    if (group == 0 && number == pontiro::kRegisterFirmware)
-        return static_cast<int32_t>(config_.firmware);
+    if (group == 0 && number == pontiro::kRegisterFirmware) return static_cast<int32_t>(config_.firmware);
     // The mode register stays in emergency stop while the button is pressed.
-    if (group == 0 && number == 0 && emergencyStop_)
-        return 4;
+    if (group == 0 && number == 0 && emergencyStop_) return 4;
     if (group == pontiro::kIdentityGroup) {
         const uint16_t low[4] = {static_cast<uint16_t>(config_.identity), static_cast<uint16_t>(config_.identity >> 16),
                                  config_.identityWord2, config_.identityWord3};
@@ -76,30 +73,22 @@ void ControllerModel::write_register(uint16_t group, uint16_t number, int32_t va
     std::lock_guard lock(mutex_);
     registers_[register_key(group, number)] = value;
     // Another firmware, as if the controller had been flashed with it.
-    if (group == 0 && number == pontiro::kRegisterFirmware)
-        config_.firmware = static_cast<uint32_t>(value);
-    if (group == 0 && number == kRegisterChannelCommand)
-        channel_command_locked(value);
-    if (group == kManualGroup)
-        manual_register_locked(number, value);
-    if (group == 0 && value != 0)
-        home_register_locked(number);
+    if (group == 0 && number == pontiro::kRegisterFirmware) config_.firmware = static_cast<uint32_t>(value);
+    if (group == 0 && number == kRegisterChannelCommand) channel_command_locked(value);
+    if (group == kManualGroup) manual_register_locked(number, value);
+    if (group == 0 && value != 0) home_register_locked(number);
 }
 
 // A homing request queues the axes; each axis reads unhomed from the
 // request until its motion to the home switch ends.
 void ControllerModel::home_register_locked(uint16_t number) {
     std::vector<int> axes;
-    if (number == kHomeAllRegister)
-        axes = {2, 0, 1, 3};
+    if (number == kHomeAllRegister) axes = {2, 0, 1, 3};
     for (int axis = 0; axis < 4; ++axis)
-        if (number == kHomeRegisters[axis])
-            axes = {axis};
-    if (axes.empty() || emergencyStop_)
-        return;
+        if (number == kHomeRegisters[axis]) axes = {axis};
+    if (axes.empty() || emergencyStop_) return;
     advance_locked();
-    if (moving_ && jogging_)
-        moving_ = jogging_ = false;
+    if (moving_ && jogging_) moving_ = jogging_ = false;
     for (int axis : axes) {
         homedMask_ &= static_cast<uint8_t>(~(1u << axis));
         if (axis != homingAxis_ && std::find(homesPending_.begin(), homesPending_.end(), axis) == homesPending_.end())
@@ -122,16 +111,13 @@ void ControllerModel::start_home_locked() {
     const int32_t direction = registers_[register_key(0, kHomeDirectionRegisters[axis])];
     const double side = direction == 1 ? 1.0 : direction == -1 ? -1.0 : (at > 0 ? -1.0 : 1.0);
     int32_t mode = registers_[register_key(0, static_cast<uint16_t>(kHomeModeBase + 100 * axis))];
-    if (mode == 0)
-        mode = registers_[register_key(0, kSharedHomeMode)];
+    if (mode == 0) mode = registers_[register_key(0, kSharedHomeMode)];
     const bool backOff = (mode & kBackOffMode) != 0;
     const double rate = home_rate_locked(axis);
     homePhases_.clear();
     const bool onSwitch = at * side > 0;
-    if (!onSwitch)
-        homePhases_.push_back({backOff ? side * kHomeOverrun : 0.0, rate});
-    if (backOff || onSwitch)
-        homePhases_.push_back({0.0, backOff ? rate * kBackOffPart : rate});
+    if (!onSwitch) homePhases_.push_back({backOff ? side * kHomeOverrun : 0.0, rate});
+    if (backOff || onSwitch) homePhases_.push_back({0.0, backOff ? rate * kBackOffPart : rate});
     homingAxis_ = axis;
     start_home_phase_locked();
 }
@@ -155,23 +141,21 @@ void ControllerModel::end_motion_locked() {
         start_home_phase_locked();
         return;
     }
-    if (homingAxis_ >= 0)
-        homedMask_ |= static_cast<uint8_t>(1u << homingAxis_);
+    if (homingAxis_ >= 0) homedMask_ |= static_cast<uint8_t>(1u << homingAxis_);
     homingAxis_ = -1;
 }
 
 void ControllerModel::manual_register_locked(uint16_t number, int32_t value) {
     advance_locked();
     if (number < kStepRegisters + 4) {
-        if (value != 0)
-            start_jog_locked(number, value);
+        if (value != 0) start_jog_locked(number, value);
         return;
     }
-    if (number < kJogStartRegisters || number >= kJogStartRegisters + 4)
-        return;
+    if (number < kJogStartRegisters || number >= kJogStartRegisters + 4) return;
     const int axis = number - kJogStartRegisters;
     if (value != 0) {
-        const int32_t direction = registers_[register_key(kManualGroup, static_cast<uint16_t>(kJogDirectionRegisters + axis))];
+        const int32_t direction =
+            registers_[register_key(kManualGroup, static_cast<uint16_t>(kJogDirectionRegisters + axis))];
         start_jog_locked(axis, direction < 0 ? -kContinuousJog : kContinuousJog);
     } else if (moving_ && jogging_ && motion_.delta[axis] != 0) {
         // Stopped where the jog has got to.
@@ -181,8 +165,7 @@ void ControllerModel::manual_register_locked(uint16_t number, int32_t value) {
 }
 
 void ControllerModel::start_jog_locked(int axis, double distance) {
-    if (moving_ || !queue_.empty() || emergencyStop_)
-        return;
+    if (moving_ || !queue_.empty() || emergencyStop_) return;
     motion_ = Motion{};
     motion_.delta[axis] = distance;
     motion_.length = std::fabs(distance);
@@ -244,8 +227,7 @@ bool ControllerModel::expects_scrambled_blocks() {
 std::array<uint8_t, 132> ControllerModel::data_packet(const uint8_t* packet, size_t length) {
     std::lock_guard lock(mutex_);
     advance_locked();
-    if (length == pontiro::kFirmwarePacketSize && firmware_chunk_locked(packet))
-        return reply_locked();
+    if (length == pontiro::kFirmwarePacketSize && firmware_chunk_locked(packet)) return reply_locked();
     if (length >= pontiro::kDataHeaderSize) {
         outputs_ = {packet[0], packet[1], packet[3]};
         const int count = static_cast<int8_t>(packet[2]);
@@ -261,14 +243,12 @@ std::array<uint8_t, 132> ControllerModel::data_packet(const uint8_t* packet, siz
 // acknowledgement was lost is recognised and not executed twice.
 bool ControllerModel::accept_blocks_locked(const uint8_t* blocks, int count) {
     const size_t bytes = static_cast<size_t>(count) * pontiro::kBlockSize;
-    if (lastPacketBlocks_.size() == bytes && std::equal(blocks, blocks + bytes, lastPacketBlocks_.begin()))
-        return true;
+    if (lastPacketBlocks_.size() == bytes && std::equal(blocks, blocks + bytes, lastPacketBlocks_.begin())) return true;
     if (refusePackets_ > 0) {
         --refusePackets_;
         return false;
     }
-    if (queue_.size() + static_cast<size_t>(count) > kQueueCapacity)
-        return false;
+    if (queue_.size() + static_cast<size_t>(count) > kQueueCapacity) return false;
     const bool scrambled =
         !(config_.firmware >= pontiro::kPlainBlocksFirst && config_.firmware <= pontiro::kPlainBlocksLast);
     std::vector<std::array<uint8_t, 80>> taken(static_cast<size_t>(count));
@@ -282,8 +262,7 @@ bool ControllerModel::accept_blocks_locked(const uint8_t* blocks, int count) {
     for (const auto& block : taken) {
         queue_.push_back(block);
         accepted_.push_back(block);
-        if (accepted_.size() > kAcceptedKept)
-            accepted_.pop_front();
+        if (accepted_.size() > kAcceptedKept) accepted_.pop_front();
     }
     lastPacketBlocks_.assign(blocks, blocks + bytes);
     dataToggle_ ^= 1;
@@ -294,23 +273,19 @@ bool ControllerModel::accept_blocks_locked(const uint8_t* blocks, int count) {
 // download), or the last one again because our acknowledgement was lost.
 bool ControllerModel::firmware_chunk_locked(const uint8_t* packet) {
     const size_t length = pontiro::kFirmwarePacketSize;
-    if (lastChunk_.size() == length && std::equal(packet, packet + length, lastChunk_.begin()))
-        return true;
+    if (lastChunk_.size() == length && std::equal(packet, packet + length, lastChunk_.begin())) return true;
     const uint16_t chunk = get16(packet);
     const uint16_t n = get16(packet + 2);
-    if (n == 0 || n > pontiro::kChunkCapacity || (chunk != 1 && chunk != nextChunk_))
-        return false;
+    if (n == 0 || n > pontiro::kChunkCapacity || (chunk != 1 && chunk != nextChunk_)) return false;
     std::vector<uint8_t> data(packet + 8, packet + 8 + n);
     const uint32_t from = chunk == 1 ? 0 : chunkState_;
     const uint32_t after = pontiro::descramble_chunk(data.data(), n, from, config_.constants);
-    if (after != get32(packet + 4))
-        return false;
+    if (after != get32(packet + 4)) return false;
     if (refusePackets_ > 0) {
         --refusePackets_;
         return true;
     }
-    if (chunk == 1)
-        image_.clear();
+    if (chunk == 1) image_.clear();
     image_.insert(image_.end(), data.begin(), data.end());
     chunkState_ = after;
     nextChunk_ = static_cast<uint16_t>(chunk + 1);
@@ -332,14 +307,12 @@ void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) 
         if (is_arc(code)) {
             start_arc_locked(b);
         } else {
-            for (int axis = 0; axis < 3; ++axis)
-                motion_.delta[axis] = field(b, 8 + 4 * axis);
+            for (int axis = 0; axis < 3; ++axis) motion_.delta[axis] = field(b, 8 + 4 * axis);
         }
         motion_.delta[3] = field(b, 40);
     }
     double chord = 0;
-    for (double d : motion_.delta)
-        chord += d * d;
+    for (double d : motion_.delta) chord += d * d;
     chord = std::sqrt(chord);
     const int32_t given = field(b, 20);
     motion_.length = moves_axes(code) && given > 0 ? std::max<double>(given, chord) : chord;
@@ -360,8 +333,7 @@ void ControllerModel::start_arc_locked(const uint8_t* b) {
     path.q = kPlanes[plane][1];
     const int axes[2] = {path.p, path.q};
     double start[2], end[2];
-    for (int axis = 0; axis < 3; ++axis)
-        motion_.delta[axis] = field(b, 8 + 4 * axis);
+    for (int axis = 0; axis < 3; ++axis) motion_.delta[axis] = field(b, 8 + 4 * axis);
     for (int k = 0; k < 2; ++k) {
         start[k] = field(b, 8 + 4 * axes[k]);
         end[k] = field(b, 52 + 4 * axes[k]);
@@ -386,10 +358,8 @@ void ControllerModel::start_arc_locked(const uint8_t* b) {
 
 // Puts the axes where the motion under way is after `fraction` of it.
 void ControllerModel::place_locked(double fraction) {
-    for (int axis = 0; axis < 4; ++axis)
-        position_[axis] = start_[axis] + motion_.delta[axis] * fraction;
-    if (!motion_.arc)
-        return;
+    for (int axis = 0; axis < 4; ++axis) position_[axis] = start_[axis] + motion_.delta[axis] * fraction;
+    if (!motion_.arc) return;
     const ArcPath& path = motion_.path;
     const double angle = path.angle_at(fraction), radius = path.radius_at(fraction);
     position_[path.p] = path.centre[0] + radius * std::cos(angle);
@@ -399,11 +369,9 @@ void ControllerModel::place_locked(double fraction) {
 // Axis velocities in position units per millisecond: along the path.
 std::array<double, 4> ControllerModel::velocity_locked() const {
     std::array<double, 4> velocity{};
-    if (!moving_ || motion_.length <= 0)
-        return velocity;
+    if (!moving_ || motion_.length <= 0) return velocity;
     const double perFraction = motion_.rate / motion_.length;
-    for (int axis = 0; axis < 4; ++axis)
-        velocity[axis] = motion_.delta[axis] * perFraction;
+    for (int axis = 0; axis < 4; ++axis) velocity[axis] = motion_.delta[axis] * perFraction;
     if (motion_.arc) {
         const ArcPath& path = motion_.path;
         const double fraction = motion_.done / motion_.length;
@@ -434,8 +402,7 @@ void ControllerModel::change_platter(const std::function<void(PlatterRig&)>& cha
     std::lock_guard lock(mutex_);
     advance_locked();
     change(platter_);
-    if (platterFitted_)
-        platter_.update(platform::now_ms(), outputs_, inputs_);
+    if (platterFitted_) platter_.update(platform::now_ms(), outputs_, inputs_);
 }
 
 int ControllerModel::platter_holder() {
@@ -446,8 +413,7 @@ int ControllerModel::platter_holder() {
 
 void ControllerModel::advance_locked() {
     const uint64_t now = platform::now_ms();
-    if (platterFitted_)
-        platter_.update(now, outputs_, inputs_);
+    if (platterFitted_) platter_.update(now, outputs_, inputs_);
     double left = static_cast<double>(now - lastTick_);
     lastTick_ = now;
     for (;;) {
@@ -455,8 +421,7 @@ void ControllerModel::advance_locked() {
             if (!homesPending_.empty()) {
                 start_home_locked();
             } else {
-                if (queue_.empty())
-                    return;
+                if (queue_.empty()) return;
                 start_motion_locked(queue_.front());
                 queue_.pop_front();
             }
@@ -465,13 +430,11 @@ void ControllerModel::advance_locked() {
         if (needed <= left) {
             left -= needed;
             // Exactly at the end point, whatever the path.
-            for (int axis = 0; axis < 4; ++axis)
-                position_[axis] = start_[axis] + motion_.delta[axis];
+            for (int axis = 0; axis < 4; ++axis) position_[axis] = start_[axis] + motion_.delta[axis];
             end_motion_locked();
             continue;
         }
-        if (left <= 0)
-            return;
+        if (left <= 0) return;
         motion_.done += motion_.rate * left;
         place_locked(motion_.length > 0 ? motion_.done / motion_.length : 1);
         return;
@@ -490,18 +453,16 @@ std::array<uint8_t, 132> ControllerModel::reply_locked() {
     pontiro::put32(status + 36, static_cast<uint32_t>(executing_));
     auto mode = registers_.find(register_key(0, 0));
     status[56] = mode == registers_.end() ? 0 : static_cast<uint8_t>(mode->second);
-    if (emergencyStop_)
-        status[56] = 4;
+    if (emergencyStop_) status[56] = 4;
     pontiro::put32(status + 32, axisBits_);
     // A start is answered once "start taken, not ready", then once "running".
     status[57] = static_cast<uint8_t>((runAcknowledge_ == 1 ? 0 : 1) | (runAcknowledge_ << 4));
     runAcknowledge_ = runAcknowledge_ == 1 ? 2 : 0;
-    status[59] = 1;   // byte 57 bit 0 is valid
+    status[59] = 1;           // byte 57 bit 0 is valid
     status[58] = homedMask_;  // referenced: the homing request bits are stored inverted
-    status[60] = 0x0F;  // axes 1-4 enabled
+    status[60] = 0x0F;        // axes 1-4 enabled
     const std::array<double, 4> velocity = velocity_locked();
-    for (int axis = 0; axis < 4; ++axis)
-        put_float(status + 64 + 4 * axis, static_cast<float>(velocity[axis]));
+    for (int axis = 0; axis < 4; ++axis) put_float(status + 64 + 4 * axis, static_cast<float>(velocity[axis]));
     return reply;
 }
 
@@ -529,8 +490,7 @@ std::array<int32_t, 4> ControllerModel::positions() {
     std::lock_guard lock(mutex_);
     advance_locked();
     std::array<int32_t, 4> result{};
-    for (int axis = 0; axis < 4; ++axis)
-        result[axis] = static_cast<int32_t>(std::lround(position_[axis]));
+    for (int axis = 0; axis < 4; ++axis) result[axis] = static_cast<int32_t>(std::lround(position_[axis]));
     return result;
 }
 

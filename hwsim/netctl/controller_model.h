@@ -166,7 +166,7 @@ private:
         double rate;
     };
     std::deque<HomePhase> homePhases_;  // what is left of the homing under way
-    uint8_t homedMask_ = 0x2F;  // status byte 58: axes 1-4 and 6 start referenced
+    uint8_t homedMask_ = 0x2F;          // status byte 58: axes 1-4 and 6 start referenced
     Motion motion_;
     std::array<double, 4> start_{};
     std::array<double, 4> position_{};

@@ -8,9 +8,9 @@ namespace hwsim {
 namespace {
 
 constexpr uint16_t kBank = 8;
-constexpr uint16_t kExtraAxes = 97;       // axes beyond X, Y, Z
-constexpr uint16_t kNamedAxes = 98;       // bit j: axis j+1 has a name register
-constexpr uint16_t kToolMask = 99;        // bit t-1: tool t is kept
+constexpr uint16_t kExtraAxes = 97;  // axes beyond X, Y, Z
+constexpr uint16_t kNamedAxes = 98;  // bit j: axis j+1 has a name register
+constexpr uint16_t kToolMask = 99;   // bit t-1: tool t is kept
 constexpr uint16_t kAxisNames[] = {114, 134, 154};
 constexpr uint32_t kGeometryItem = 2, kToolNumberItem = 7;
 
@@ -31,8 +31,7 @@ void load_three_axis_mill(ControllerModel& model) {
     model.write_register(kBank, kExtraAxes, 0);
     model.write_register(kBank, kNamedAxes, 0b111);
     const char letters[] = {'X', 'Y', 'Z'};
-    for (int k = 0; k < 3; ++k)
-        model.write_register(kBank, kAxisNames[k], name_word(letters[k]));
+    for (int k = 0; k < 3; ++k) model.write_register(kBank, kAxisNames[k], name_word(letters[k]));
     uint32_t mask = 0;
     for (const MillTool& tool : kMillTools) {
         mask |= 1u << (tool.record - 1);

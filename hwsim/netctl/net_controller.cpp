@@ -32,12 +32,9 @@ uint16_t NetController::data_port() const {
 int NetController::start() {
     stop();
     int error = command_.open({options_.address, command_port()});
-    if (error == 0)
-        error = data_.open({options_.address, data_port()});
-    if (error == 0)
-        error = forgerCommand_.open({kForgerAddress, command_port()});
-    if (error == 0)
-        error = forgerData_.open({kForgerAddress, data_port()});
+    if (error == 0) error = data_.open({options_.address, data_port()});
+    if (error == 0) error = forgerCommand_.open({kForgerAddress, command_port()});
+    if (error == 0) error = forgerData_.open({kForgerAddress, data_port()});
     if (error != 0) {
         command_.close();
         data_.close();
@@ -52,8 +49,7 @@ int NetController::start() {
 
 void NetController::stop() {
     stop_ = true;
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_.joinable()) thread_.join();
     command_.close();
     data_.close();
     forgerCommand_.close();
@@ -101,10 +97,8 @@ void NetController::run() {
         pollfd fds[2] = {{command_.native_handle(), POLLIN, 0}, {data_.native_handle(), POLLIN, 0}};
         if (::poll(fds, 2, kPollMs) > 0) {
             ++wake_;
-            if (fds[0].revents & POLLIN)
-                receive(Channel::Command);
-            if (fds[1].revents & POLLIN)
-                receive(Channel::Data);
+            if (fds[0].revents & POLLIN) receive(Channel::Command);
+            if (fds[1].revents & POLLIN) receive(Channel::Data);
         }
         send_due();
     }
@@ -114,20 +108,17 @@ void NetController::receive(Channel channel) {
     uint8_t packet[2048];
     platform::Ipv4Endpoint from;
     const long length = socket(channel).receive_from(packet, sizeof packet, from);
-    if (length < 0)
-        return;
+    if (length < 0) return;
     {
         std::lock_guard lock(mutex_);
-        if (received_.size() >= kReceivedKept)
-            received_.erase(received_.begin());
+        if (received_.size() >= kReceivedKept) received_.erase(received_.begin());
         received_.push_back({channel, std::vector<uint8_t>(packet, packet + length), from, wake_});
     }
     const auto size = static_cast<size_t>(length);
     if (channel == Channel::Command) {
         bool answer = false;
         std::vector<uint8_t> reply = command_reply(packet, size, answer);
-        if (answer)
-            queue_reply(channel, std::move(reply), from);
+        if (answer) queue_reply(channel, std::move(reply), from);
     } else {
         auto reply = model_.data_packet(packet, size);
         queue_reply(channel, std::vector<uint8_t>(reply.begin(), reply.end()), from);
@@ -136,8 +127,7 @@ void NetController::receive(Channel channel) {
 
 std::vector<uint8_t> NetController::command_reply(const uint8_t* packet, size_t length, bool& answer) {
     answer = false;
-    if (length < pontiro::kCommandPacketSize)
-        return {};
+    if (length < pontiro::kCommandPacketSize) return {};
     const uint16_t group = pontiro::get16(packet + pontiro::kPacketGroup);
     const uint16_t number = pontiro::get16(packet + pontiro::kPacketNumber);
     const uint32_t value = pontiro::get32(packet + pontiro::kPacketValue);
@@ -152,8 +142,7 @@ std::vector<uint8_t> NetController::command_reply(const uint8_t* packet, size_t 
         break;
     case pontiro::kCommandSpecial:
         // An unguarded special command is ignored.
-        if (!model_.special_command(group, number, value))
-            return {};
+        if (!model_.special_command(group, number, value)) return {};
         result = 1;
         break;
     default: return {};
@@ -168,8 +157,7 @@ std::vector<uint8_t> NetController::command_reply(const uint8_t* packet, size_t 
 
 void NetController::queue_reply(Channel channel, std::vector<uint8_t> reply, const platform::Ipv4Endpoint& to) {
     std::lock_guard lock(mutex_);
-    if (silent_)
-        return;
+    if (silent_) return;
     const int i = index(channel);
     if (drop_[i] > 0) {
         --drop_[i];
@@ -190,8 +178,8 @@ void NetController::queue_reply(Channel channel, std::vector<uint8_t> reply, con
         (channel == Channel::Command ? forgerCommand_ : forgerData_).send_to(reply.data(), reply.size(), to);
         return;
     }
-    outgoing_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs_), channel,
-                         std::move(reply), to});
+    outgoing_.push_back(
+        {std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs_), channel, std::move(reply), to});
 }
 
 void NetController::send_due() {
@@ -208,8 +196,7 @@ void NetController::send_due() {
             }
         }
     }
-    for (auto& reply : due)
-        socket(reply.channel).send_to(reply.bytes.data(), reply.bytes.size(), reply.to);
+    for (auto& reply : due) socket(reply.channel).send_to(reply.bytes.data(), reply.bytes.size(), reply.to);
 }
 
 }  // namespace hwsim

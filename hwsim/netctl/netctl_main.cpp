@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
     platform::ScaledClock clock(speed);
     platform::ScopedClock useClock(clock);
     hwsim::ControllerModel model(config);
-    if (mill)
-        hwsim::load_three_axis_mill(model);
+    if (mill) hwsim::load_three_axis_mill(model);
     hwsim::NetController peer(model, options);
     if (int error = peer.start(); error != 0) {
         std::fprintf(stderr, "netctl: cannot listen on %s: %s\n", platform::format_ipv4(options.address).c_str(),

@@ -50,10 +50,10 @@ public:
 private:
     uint64_t last_ = 0;
     int holder_ = 0;
-    int turning_ = 0;       // +1 forward, -1 reverse, 0 at a holder
+    int turning_ = 0;        // +1 forward, -1 reverse, 0 at a holder
     uint64_t stepDone_ = 0;  // ms turned towards the next holder
     uint64_t dwellLeft_ = 0;
-    bool in_ = true;        // where the swing is (or is heading)
+    bool in_ = true;  // where the swing is (or is heading)
     uint64_t swingLeft_ = 0;
     bool open_ = false;
     uint64_t drawbarLeft_ = 0;

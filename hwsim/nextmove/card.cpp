@@ -27,8 +27,7 @@ int listen_unix(const std::string& path) {
     ::unlink(path.c_str());
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(fd, 16) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0) {
         ::close(fd);
         return -1;
     }
@@ -50,8 +49,10 @@ NextMoveCard::~NextMoveCard() { stop(); }
 
 std::string NextMoveCard::device_name() const {
     char name[32];
-    if (options_.pci) std::snprintf(name, sizeof(name), "\\\\.\\NextMovePCI%d", options_.number);
-    else std::snprintf(name, sizeof(name), "\\\\.\\NextMove%X", options_.number);
+    if (options_.pci)
+        std::snprintf(name, sizeof(name), "\\\\.\\NextMovePCI%d", options_.number);
+    else
+        std::snprintf(name, sizeof(name), "\\\\.\\NextMove%X", options_.number);
     return name;
 }
 

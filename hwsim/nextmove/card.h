@@ -69,9 +69,8 @@ public:
     std::vector<uint16_t> command_codes();
 
     // ---- for the driver server and the image service ----
-    uint16_t execute(uint16_t code, const std::vector<uint32_t>& transmit,
-                     const std::vector<float>& extra, uint32_t receive_values,
-                     std::vector<uint32_t>& reply, std::vector<uint32_t> chunks = {});
+    uint16_t execute(uint16_t code, const std::vector<uint32_t>& transmit, const std::vector<float>& extra,
+                     uint32_t receive_values, std::vector<uint32_t>& reply, std::vector<uint32_t> chunks = {});
     uint16_t reset_to_boot_loader();
     uint16_t load_blocks(uint32_t entry, const std::vector<std::pair<uint32_t, std::vector<uint32_t>>>& blocks,
                          bool start_after);
@@ -105,10 +104,8 @@ private:
     void resident_program();
     void log_error(const std::string& text);
     uint16_t motion_command(uint16_t code, const std::vector<uint32_t>& tx);
-    uint16_t parameter_command(uint16_t code, const std::vector<uint32_t>& tx,
-                               std::vector<uint32_t>& reply);
-    uint16_t io_command(uint16_t code, const std::vector<uint32_t>& tx, std::vector<uint32_t>& reply,
-                        bool& known);
+    uint16_t parameter_command(uint16_t code, const std::vector<uint32_t>& tx, std::vector<uint32_t>& reply);
+    uint16_t io_command(uint16_t code, const std::vector<uint32_t>& tx, std::vector<uint32_t>& reply, bool& known);
     void console_line(const std::string& line);
     void start_program();
     void console_char(char c);

@@ -13,13 +13,9 @@ using nextmove::float_bits;
 
 namespace {
 
-int arg(const std::vector<uint32_t>& tx, size_t i) {
-    return i < tx.size() ? static_cast<int32_t>(tx[i]) : 0;
-}
+int arg(const std::vector<uint32_t>& tx, size_t i) { return i < tx.size() ? static_cast<int32_t>(tx[i]) : 0; }
 
-float real_arg(const std::vector<uint32_t>& tx, size_t i) {
-    return i < tx.size() ? bits_float(tx[i]) : 0.0f;
-}
+float real_arg(const std::vector<uint32_t>& tx, size_t i) { return i < tx.size() ? bits_float(tx[i]) : 0.0f; }
 
 // The firmware's TRUE: every bit of the 16-bit answer set.
 constexpr uint32_t kTrue = 0xFFFF;
@@ -27,11 +23,10 @@ constexpr uint32_t kTrue = 0xFFFF;
 bool valid_axis(int axis) { return axis >= 0 && axis < kAxes; }
 
 // Settings the card takes and keeps (axis configuration, gains, inputs).
-const std::set<uint16_t> kSettings = {3,   104, 117, 306, 230, 234, 236, 240, 242, 244, 186,
-                                      191, 312, 316, 368, 439, 12,  36,  38,  76,  81,  110,
-                                      129, 152, 184, 188, 248, 250, 253, 257, 261, 274, 314,
-                                      322, 378, 437, 39,  108, 215, 297, 255, 324, 317, 272,
-                                      519, 520, 449, 522, 127, 60,  444, 399, 146, 417, 213, 478, 505, 521};
+const std::set<uint16_t> kSettings = {3,   104, 117, 306, 230, 234, 236, 240, 242, 244, 186, 191, 312, 316, 368,
+                                      439, 12,  36,  38,  76,  81,  110, 129, 152, 184, 188, 248, 250, 253, 257,
+                                      261, 274, 314, 322, 378, 437, 39,  108, 215, 297, 255, 324, 317, 272, 519,
+                                      520, 449, 522, 127, 60,  444, 399, 146, 417, 213, 478, 505, 521};
 const std::set<uint16_t> kMoves = {69, 155, 268, 276, 420, 421};
 
 }  // namespace
@@ -62,13 +57,14 @@ uint16_t NextMoveCard::motion_command(uint16_t code, const std::vector<uint32_t>
     return motion_.queue(std::move(move));
 }
 
-uint16_t NextMoveCard::parameter_command(uint16_t code, const std::vector<uint32_t>& tx,
-                                         std::vector<uint32_t>& reply) {
+uint16_t NextMoveCard::parameter_command(uint16_t code, const std::vector<uint32_t>& tx, std::vector<uint32_t>& reply) {
     if (code == 501) {
         const int number = arg(tx, 0);
         const bool read = arg(tx, 1) == 1;
-        if (read) parameter_answer_ = parameters_[number];
-        else parameters_[number] = real_arg(tx, 3), parameter_answer_ = real_arg(tx, 3);
+        if (read)
+            parameter_answer_ = parameters_[number];
+        else
+            parameters_[number] = real_arg(tx, 3), parameter_answer_ = real_arg(tx, 3);
         return 0;
     }
     if (busy92_ > 0) {
@@ -79,8 +75,8 @@ uint16_t NextMoveCard::parameter_command(uint16_t code, const std::vector<uint32
     return 0;
 }
 
-uint16_t NextMoveCard::io_command(uint16_t code, const std::vector<uint32_t>& tx,
-                                  std::vector<uint32_t>& reply, bool& known) {
+uint16_t NextMoveCard::io_command(uint16_t code, const std::vector<uint32_t>& tx, std::vector<uint32_t>& reply,
+                                  bool& known) {
     const int a = arg(tx, 0);
     known = true;
     switch (code) {
@@ -115,9 +111,8 @@ uint16_t NextMoveCard::io_command(uint16_t code, const std::vector<uint32_t>& tx
     return 0;
 }
 
-uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
-                               const std::vector<float>& extra, uint32_t receive_values,
-                               std::vector<uint32_t>& reply, std::vector<uint32_t> chunks) {
+uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx, const std::vector<float>& extra,
+                               uint32_t receive_values, std::vector<uint32_t>& reply, std::vector<uint32_t> chunks) {
     std::lock_guard guard(mutex_);
     ++requests_;
     if (codes_.size() < 20000) codes_.push_back(code);
@@ -173,9 +168,7 @@ uint16_t NextMoveCard::execute(uint16_t code, const std::vector<uint32_t>& tx,
     }
     case 445: reply.push_back(0); return 0;
     case 448: reply.push_back(settings_[449u << 8 | (a & 0xFF)]); return 0;
-    case 582:
-        buffered_polls_ = 2;
-        return 0;
+    case 582: buffered_polls_ = 2; return 0;
     case 598:
         // The card loads a buffered program in the background: busy for a
         // poll or two, then done with every line taken.

@@ -77,20 +77,24 @@ void NextMoveCard::console_line(const std::string& line) {
     if (text.rfind("SAVE", 0) == 0) {
         std::string body;
         for (char c : program_) {
-            if (c == '\n') body += "\r\n";
-            else body.push_back(c);
+            if (c == '\n')
+                body += "\r\n";
+            else
+                body.push_back(c);
         }
         console_out(std::string(1, kAck) + body + std::string(1, kEndOfText));
         return;
     }
     if (text == "RUN") {
-        if (program_.empty()) console_out("ERROR: no program\r\n");
-        else start_program();
+        if (program_.empty())
+            console_out("ERROR: no program\r\n");
+        else
+            start_program();
         return;
     }
     if (text.find("VIEW KEYWORDS") != std::string::npos) {
-        console_out(std::string(1, kAck) + "]\r\nABS\r\nIF\r\nPRINT\r\nWAIT\r\n[" +
-                    "]\r\nFALSE\r\nPI\r\nTRUE\r\n[" + "]\r\nCANCEL\r\nGO\r\nMOVEA\r\nPOS\r\n[");
+        console_out(std::string(1, kAck) + "]\r\nABS\r\nIF\r\nPRINT\r\nWAIT\r\n[" + "]\r\nFALSE\r\nPI\r\nTRUE\r\n[" +
+                    "]\r\nCANCEL\r\nGO\r\nMOVEA\r\nPOS\r\n[");
         return;
     }
     console_out("ERROR: " + text + "\r\n");

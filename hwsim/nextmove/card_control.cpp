@@ -78,18 +78,23 @@ std::string NextMoveCard::control(const std::string& command) {
         nextmove::send_frame(it->second, nextmove::WordWriter().put(kind).take());
     } else if (verb == "home-switch" && one() && a >= 0 && a < kAxes) {
         double at = 0.0;
-        if (word_is(in, "none")) home_switch_.erase(static_cast<int>(a));
-        else if (in >> at) home_switch_[static_cast<int>(a)] = at;
-        else return std::string("error: ") + kHelp;
+        if (word_is(in, "none"))
+            home_switch_.erase(static_cast<int>(a));
+        else if (in >> at)
+            home_switch_[static_cast<int>(a)] = at;
+        else
+            return std::string("error: ") + kHelp;
     } else if (verb == "capture-fault" && one()) {
         capture_fault_ = a != 0;
     } else if (verb == "probe-surface") {
         double at = 0.0;
         long input = -1;
-        if (word_is(in, "none")) surface_ = ProbeSurface{};
+        if (word_is(in, "none"))
+            surface_ = ProbeSurface{};
         else if (one() && a >= 0 && a < kAxes && (in >> at >> input))
             surface_ = ProbeSurface{static_cast<int>(a), at, static_cast<int>(input)};
-        else return std::string("error: ") + kHelp;
+        else
+            return std::string("error: ") + kHelp;
         if (surface_.axis >= 0) touch_surface(motion_.axis[surface_.axis].position);
     } else if (verb == "last") {
         std::ostringstream out;
@@ -143,12 +148,10 @@ std::string NextMoveCard::dump() {
     const char* stages[] = {"boot loader", "running", "failed"};
     out << "card " << device_name() << "\n";
     out << "firmware " << stages[static_cast<int>(stage_)] << " version " << version_ << "\n";
-    out << "requests " << requests_ << " heartbeat " << heartbeat_
-        << (heartbeat_frozen_ ? " (frozen)" : "") << "\n";
-    out << "program " << (program_running_ ? "running" : "stopped") << " (" << program_.size()
-        << " characters)\n";
-    out << "inputs " << hex(inputs_) << " outputs " << hex(outputs_) << " drives "
-        << (drive_enable_ ? "on" : "off") << "\n";
+    out << "requests " << requests_ << " heartbeat " << heartbeat_ << (heartbeat_frozen_ ? " (frozen)" : "") << "\n";
+    out << "program " << (program_running_ ? "running" : "stopped") << " (" << program_.size() << " characters)\n";
+    out << "inputs " << hex(inputs_) << " outputs " << hex(outputs_) << " drives " << (drive_enable_ ? "on" : "off")
+        << "\n";
     out << "move buffer " << motion_.buffered() << "\n";
     out << "adc";
     for (int i = 0; i < 8; ++i) out << ' ' << adc_[i];
@@ -157,8 +160,8 @@ std::string NextMoveCard::dump() {
     out << "\n";
     for (int i = 0; i < kAxes; ++i) {
         const AxisState& axis = motion_.axis[i];
-        out << "axis " << i << " position " << axis.position << " velocity " << motion_.velocity(i)
-            << " id " << motion_.current_id(i) << " error " << axis.error << "\n";
+        out << "axis " << i << " position " << axis.position << " velocity " << motion_.velocity(i) << " id "
+            << motion_.current_id(i) << " error " << axis.error << "\n";
     }
     for (int i : {0, 1, 2, 3, 98, 99}) {
         out << "shared " << i << " " << memory_.real(nextmove::shared_value_address(i)) << "\n";

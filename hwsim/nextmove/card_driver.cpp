@@ -98,7 +98,10 @@ void dual_port(Call c, uint32_t code) {
     switch (code) {
     case nextmove::kIoReadDpr32: c.out.put(0).put(memory.value(address)); break;
     case nextmove::kIoReadDpr16: c.out.put(0).put(memory.word(address)); break;
-    case nextmove::kIoWriteDpr: memory.set_value(address, c.next()); c.out.put(0); break;
+    case nextmove::kIoWriteDpr:
+        memory.set_value(address, c.next());
+        c.out.put(0);
+        break;
     case nextmove::kIoWriteDpr16:
         memory.set_word(address, static_cast<uint16_t>(c.next()));
         c.out.put(0);

@@ -50,8 +50,8 @@ uint16_t NextMoveCard::start_firmware(uint32_t entry) {
     }
     version_ = at(entry + 1);
     stage_ = Stage::running;
-    for (int address : {nextmove::kDprTxCardRead, nextmove::kDprTxHostWrite, nextmove::kDprRxHostRead,
-                        nextmove::kDprRxCardWrite}) {
+    for (int address :
+         {nextmove::kDprTxCardRead, nextmove::kDprTxHostWrite, nextmove::kDprRxHostRead, nextmove::kDprRxCardWrite}) {
         memory_.set_word(address, 0);
     }
     // The firmware starts with its shared values at zero (in the DSP's

@@ -31,8 +31,7 @@ void NextMoveCard::run_image_service() {
             // Characters the host put in the transmit ring.
             for (;;) {
                 const int card = memory_.word(kDprTxCardRead), host = memory_.word(kDprTxHostWrite);
-                if (stage_ != Stage::running || card >= kConsoleRingSize || host >= kConsoleRingSize ||
-                    card == host)
+                if (stage_ != Stage::running || card >= kConsoleRingSize || host >= kConsoleRingSize || card == host)
                     break;
                 console_char(static_cast<char>(memory_.word(kDprTxRing + card)));
                 memory_.set_word(kDprTxCardRead, static_cast<uint16_t>((card + 1) % kConsoleRingSize));
@@ -198,8 +197,8 @@ void NextMoveCard::service_mailbox() {
         if (!wait_host(running_, [&] { return m.word(box + W) != 0xFFFF; })) return finish();
         chunk = m.value(box + W);
     }
-    const uint32_t transmit_values = extras ? std::min<uint32_t>(offsets[0], uint32_t(data.size()))
-                                            : uint32_t(data.size());
+    const uint32_t transmit_values =
+        extras ? std::min<uint32_t>(offsets[0], uint32_t(data.size())) : uint32_t(data.size());
     std::vector<uint32_t> transmit(data.begin(), data.begin() + transmit_values);
     std::vector<float> extra;
     for (size_t i = transmit_values; i < data.size(); ++i) extra.push_back(c3x_to_ieee(data[i]));

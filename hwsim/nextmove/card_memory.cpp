@@ -6,9 +6,7 @@ namespace nmcard {
 
 uint16_t CardMemory::word(int address) const { return static_cast<uint16_t>(cell(address)); }
 
-void CardMemory::set_word(int address, uint16_t value) {
-    set_cell(address, value);
-}
+void CardMemory::set_word(int address, uint16_t value) { set_cell(address, value); }
 
 uint32_t CardMemory::value(int address) const {
     if (pci_) return cell(address);

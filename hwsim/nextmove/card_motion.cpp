@@ -67,8 +67,7 @@ void CardMotion::begin(Move& move) {
     }
     double sum = 0.0;
     for (size_t i = 0; i < move.axes.size(); ++i) {
-        const double delta = move.kind == Move::Kind::relative ? move.values[i]
-                                                               : move.values[i] - move.start[i];
+        const double delta = move.kind == Move::Kind::relative ? move.values[i] : move.values[i] - move.start[i];
         sum += delta * delta;
     }
     move.length = std::sqrt(sum);
@@ -84,8 +83,7 @@ void CardMotion::place(const Move& move, double fraction) {
         return;
     }
     for (size_t i = 0; i < move.axes.size(); ++i) {
-        const double delta = move.kind == Move::Kind::relative ? move.values[i]
-                                                               : move.values[i] - move.start[i];
+        const double delta = move.kind == Move::Kind::relative ? move.values[i] : move.values[i] - move.start[i];
         axis[move.axes[i]].position = move.start[i] + delta * fraction;
     }
 }
@@ -118,8 +116,7 @@ void CardMotion::advance(uint64_t now_ms) {
     for (int a = 0; a < kAxes; ++a) before[a] = axis[a].position;
     while (seconds > 0 && !buffer_.empty() && buffer_.front().released) {
         Move& move = buffer_.front();
-        if (std::any_of(move.axes.begin(), move.axes.end(), [&](int a) { return axis[a].stopped; }))
-            break;
+        if (std::any_of(move.axes.begin(), move.axes.end(), [&](int a) { return axis[a].stopped; })) break;
         if (!move.started) begin(move);
         const double speed = speed_of(move);
         const double left = (move.length - move.done) / speed;
@@ -155,8 +152,7 @@ double CardMotion::velocity(int a) const {
     if (move.kind == Move::Kind::arc) return speed;
     for (size_t i = 0; i < move.axes.size(); ++i) {
         if (move.axes[i] != a) continue;
-        const double delta = move.kind == Move::Kind::relative ? move.values[i]
-                                                               : move.values[i] - move.start[i];
+        const double delta = move.kind == Move::Kind::relative ? move.values[i] : move.values[i] - move.start[i];
         return speed * delta / move.length;
     }
     return 0.0;

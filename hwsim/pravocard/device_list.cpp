@@ -25,85 +25,85 @@ constexpr hwsim::pravo::NewCardEncoder kPlatterEncoder{3, 40, 10000, 10};
 // The card the program finds at start: the old card, or the new one when
 // PRAVO_SIM_CARD says "new".
 std::shared_ptr<RegisterWindow> first_card() {
-  const char* kind = std::getenv("PRAVO_SIM_CARD");
-  if (kind && std::strcmp(kind, "new") == 0) {
-    auto card = std::make_shared<NewStepCard>();
-    card->add_switch({0, kHomeSwitchAt, true, 3});
-    card->fit_encoder(kPlatterEncoder);
+    const char* kind = std::getenv("PRAVO_SIM_CARD");
+    if (kind && std::strcmp(kind, "new") == 0) {
+        auto card = std::make_shared<NewStepCard>();
+        card->add_switch({0, kHomeSwitchAt, true, 3});
+        card->fit_encoder(kPlatterEncoder);
+        return card;
+    }
+    auto card = std::make_shared<OldStepCard>();
+    card->add_switch({0, kHomeSwitchAt, true, 0x04});
     return card;
-  }
-  auto card = std::make_shared<OldStepCard>();
-  card->add_switch({0, kHomeSwitchAt, true, 0x04});
-  return card;
 }
 
 // Plain memory behind a base address register that holds no card registers.
 class PlainMemory : public RegisterWindow {
- public:
-  static constexpr std::size_t kBytes = 128;
-  std::size_t length() const override { return kBytes; }
-  std::uint32_t read32(std::size_t offset) override {
-    std::uint32_t value = 0;
-    if (offset + 4 <= kBytes) std::memcpy(&value, bytes_ + offset, 4);
-    return value;
-  }
-  void write32(std::size_t offset, std::uint32_t value) override {
-    if (offset + 4 <= kBytes) std::memcpy(bytes_ + offset, &value, 4);
-  }
-  void write8(std::size_t offset, std::uint8_t value) override {
-    if (offset < kBytes) bytes_[offset] = value;
-  }
+public:
+    static constexpr std::size_t kBytes = 128;
+    std::size_t length() const override { return kBytes; }
+    std::uint32_t read32(std::size_t offset) override {
+        std::uint32_t value = 0;
+        if (offset + 4 <= kBytes) std::memcpy(&value, bytes_ + offset, 4);
+        return value;
+    }
+    void write32(std::size_t offset, std::uint32_t value) override {
+        if (offset + 4 <= kBytes) std::memcpy(bytes_ + offset, &value, 4);
+    }
+    void write8(std::size_t offset, std::uint8_t value) override {
+        if (offset < kBytes) bytes_[offset] = value;
+    }
 
- private:
-  std::uint8_t bytes_[kBytes] = {};
+private:
+    std::uint8_t bytes_[kBytes] = {};
 };
 
 struct Cards {
-  std::mutex mutex;
-  std::vector<std::shared_ptr<RegisterWindow>> list{first_card()};
+    std::mutex mutex;
+    std::vector<std::shared_ptr<RegisterWindow>> list{first_card()};
 };
 
 Cards& cards() {
-  static Cards instance;
-  return instance;
+    static Cards instance;
+    return instance;
 }
 
 }  // namespace
 
 std::size_t card_count() {
-  std::lock_guard lock(cards().mutex);
-  return cards().list.size();
+    std::lock_guard lock(cards().mutex);
+    return cards().list.size();
 }
 
 std::shared_ptr<RegisterWindow> card(std::size_t n) {
-  std::lock_guard lock(cards().mutex);
-  return n < cards().list.size() ? cards().list[n] : nullptr;
+    std::lock_guard lock(cards().mutex);
+    return n < cards().list.size() ? cards().list[n] : nullptr;
 }
 
 void set_cards(std::vector<std::shared_ptr<RegisterWindow>> list) {
-  std::lock_guard lock(cards().mutex);
-  cards().list = std::move(list);
+    std::lock_guard lock(cards().mutex);
+    cards().list = std::move(list);
 }
 
 void reset_cards() { set_cards({std::make_shared<OldStepCard>()}); }
 
 std::array<std::shared_ptr<RegisterWindow>, 4> card_ranges(std::size_t n) {
-  auto window = card(n);
-  if (!window) return {};
-  return {std::make_shared<PlainMemory>(), std::make_shared<PlainMemory>(), window, std::make_shared<PlainMemory>()};
+    auto window = card(n);
+    if (!window) return {};
+    return {std::make_shared<PlainMemory>(), std::make_shared<PlainMemory>(), window, std::make_shared<PlainMemory>()};
 }
 
 std::string interface_path(std::size_t n) {
-  if (n >= card_count()) return {};
-  return kInterfacePrefix + std::to_string(n);
+    if (n >= card_count()) return {};
+    return kInterfacePrefix + std::to_string(n);
 }
 
 std::shared_ptr<RegisterWindow> card_of_interface(const std::string& path) {
-  const std::string prefix = kInterfacePrefix;
-  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return nullptr;
-  const std::string number = path.substr(prefix.size());
-  if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 3) return nullptr;
-  return card(static_cast<std::size_t>(std::stoul(number)));
+    const std::string prefix = kInterfacePrefix;
+    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return nullptr;
+    const std::string number = path.substr(prefix.size());
+    if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 3) return nullptr;
+    return card(static_cast<std::size_t>(std::stoul(number)));
 }
 
 }  // namespace hwsim::pravo

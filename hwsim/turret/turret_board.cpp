@@ -24,13 +24,28 @@ bool is_query(uint8_t code) { return code == 1 || code == 2 || code == 4 || code
 // The argument bytes of each command code; -1: not a command.
 int argument_count(uint8_t code, bool wide) {
     switch (code) {
-        case 7: case 23: case 24: case 25: case 26: return 1;
-        case 8: case 11: return 2;
-        case 34: case 35: case 36: case 37: return 4;
-        case 38: return wide ? 3 : 2;
-        case 43: return 3;
-        case 27: case 28: case 29: case 39: case 40: case 46: case kEnter: case kLeave: return 0;
-        default: return code >= 12 && code <= 22 && code != 20 ? 0 : -1;
+    case 7:
+    case 23:
+    case 24:
+    case 25:
+    case 26: return 1;
+    case 8:
+    case 11: return 2;
+    case 34:
+    case 35:
+    case 36:
+    case 37: return 4;
+    case 38: return wide ? 3 : 2;
+    case 43: return 3;
+    case 27:
+    case 28:
+    case 29:
+    case 39:
+    case 40:
+    case 46:
+    case kEnter:
+    case kLeave: return 0;
+    default: return code >= 12 && code <= 22 && code != 20 ? 0 : -1;
     }
 }
 
@@ -123,8 +138,10 @@ void TurretBoard::SendText(const std::string& text) {
 void TurretBoard::Take(uint8_t byte) {
     if (!powered_.load()) return;
     if (restarted_.exchange(false)) ResetParsing();
-    if (mode_.load() == Mode::Terminal) TakeTerminalByte(byte);
-    else TakeCommandByte(byte);
+    if (mode_.load() == Mode::Terminal)
+        TakeTerminalByte(byte);
+    else
+        TakeCommandByte(byte);
 }
 
 // ---- command mode --------------------------------------------------------------
@@ -143,38 +160,40 @@ void TurretBoard::TakeCommandByte(uint8_t byte) {
         return;
     }
     switch (parse_) {
-        case Parse::Idle: StartFrame(byte); return;
-        case Parse::Args:
-            frame_.args.push_back(byte);
-            if (frame_.args.size() == argsWanted_) parse_ = Parse::Checksum;
-            return;
-        case Parse::Checksum: {
-            uint8_t sum = frame_.code;
-            for (uint8_t a : frame_.args) sum ^= a;
-            parse_ = Parse::Idle;
-            if (sum != byte || Rejects()) {
-                rejected_.fetch_add(1);
-                Send({kReject});
-                return;
-            }
-            FrameComplete();
+    case Parse::Idle: StartFrame(byte); return;
+    case Parse::Args:
+        frame_.args.push_back(byte);
+        if (frame_.args.size() == argsWanted_) parse_ = Parse::Checksum;
+        return;
+    case Parse::Checksum: {
+        uint8_t sum = frame_.code;
+        for (uint8_t a : frame_.args) sum ^= a;
+        parse_ = Parse::Idle;
+        if (sum != byte || Rejects()) {
+            rejected_.fetch_add(1);
+            Send({kReject});
             return;
         }
-        case Parse::Confirm:
-            // Anything but the confirmation abandons the frame and may begin the next.
-            if (byte == kAccept) {
-                parse_ = Parse::Idle;
-                Confirmed();
-            } else {
-                parse_ = Parse::Idle;
-                StartFrame(byte);
-            }
-            return;
-        case Parse::QueryRepeat:
+        FrameComplete();
+        return;
+    }
+    case Parse::Confirm:
+        // Anything but the confirmation abandons the frame and may begin the next.
+        if (byte == kAccept) {
             parse_ = Parse::Idle;
-            if (byte == frame_.code) AnswerQuery(byte);
-            else StartFrame(byte);
-            return;
+            Confirmed();
+        } else {
+            parse_ = Parse::Idle;
+            StartFrame(byte);
+        }
+        return;
+    case Parse::QueryRepeat:
+        parse_ = Parse::Idle;
+        if (byte == frame_.code)
+            AnswerQuery(byte);
+        else
+            StartFrame(byte);
+        return;
     }
 }
 
@@ -231,16 +250,16 @@ void TurretBoard::AnswerQuery(uint8_t code) {
 
 std::vector<uint8_t> TurretBoard::QueryReply(uint8_t code) const {
     switch (code) {
-        case 1: return {static_cast<uint8_t>(firmware_.load() & 0xFF), static_cast<uint8_t>(firmware_.load() >> 8)};
-        case 2: {
-            const uint32_t word = StatusWord();
-            const uint16_t extra = StatusExtra();
-            return {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
-                    static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(extra), static_cast<uint8_t>(extra >> 8)};
-        }
-        case 4: return {static_cast<uint8_t>(configWord_.load() & 0xFF), static_cast<uint8_t>(configWord_.load() >> 8)};
-        case 6: return {static_cast<uint8_t>(CarouselPosition())};
-        default: return {};
+    case 1: return {static_cast<uint8_t>(firmware_.load() & 0xFF), static_cast<uint8_t>(firmware_.load() >> 8)};
+    case 2: {
+        const uint32_t word = StatusWord();
+        const uint16_t extra = StatusExtra();
+        return {static_cast<uint8_t>(word),       static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
+                static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(extra),     static_cast<uint8_t>(extra >> 8)};
+    }
+    case 4: return {static_cast<uint8_t>(configWord_.load() & 0xFF), static_cast<uint8_t>(configWord_.load() >> 8)};
+    case 6: return {static_cast<uint8_t>(CarouselPosition())};
+    default: return {};
     }
 }
 
@@ -275,40 +294,45 @@ void TurretBoard::Execute(const Received& c) {
     };
     const int arg = c.args.empty() ? 0 : c.args[0];
     switch (c.code) {
-        case 7: options_ = static_cast<uint8_t>(arg); break;
-        case 12: case 13: Move(kPlatter, c.code == 13, t); break;
-        case 14: case 15: Move(kChanger, c.code == 15, t); break;
-        case 16: case 17: Move(kFork, c.code == 17, t); break;
-        case 18: case 19: Move(kDrawbar, c.code == 19, t / 2); break;
-        case 21: carousel_to(0); break;
-        case 22: carousel_ = carouselTarget_ = 0; break;
-        case 23: carousel_to((carousel_ + (arg ? 1 : 19)) % 20); break;
-        case 24: carousel_to(arg); break;
-        case 25: case 26:  // the station's holder under the spindle
-            carousel_to(arg > 0 ? arg - 1 : 0);
-            Move(kChanger, true, 2 * t);
-            break;
-        case 27:  // the fork takes the tool, the drawbar lets it go
-            Move(kFork, true, t);
-            Move(kDrawbar, true, t);
-            spindleEmpty_ = true;
-            break;
-        case 28:  // the platter lifts the holder's tool into the spindle
-            Move(kPlatter, false, t);
-            spindleEmpty_ = false;
-            break;
-        case 29:
-            Move(kFork, false, t);
-            Move(kPlatter, false, t);
-            break;
-        case 40: Move(kPlatter, true, t); break;
-        case 39:  // abort: every part stays where it is
-            for (int p = 0; p < kParts; ++p) {
-                moving_[p] = false;
-                commanded_[p] = far_[p];
-            }
-            break;
-        default: break;  // settings the board keeps
+    case 7: options_ = static_cast<uint8_t>(arg); break;
+    case 12:
+    case 13: Move(kPlatter, c.code == 13, t); break;
+    case 14:
+    case 15: Move(kChanger, c.code == 15, t); break;
+    case 16:
+    case 17: Move(kFork, c.code == 17, t); break;
+    case 18:
+    case 19: Move(kDrawbar, c.code == 19, t / 2); break;
+    case 21: carousel_to(0); break;
+    case 22: carousel_ = carouselTarget_ = 0; break;
+    case 23: carousel_to((carousel_ + (arg ? 1 : 19)) % 20); break;
+    case 24: carousel_to(arg); break;
+    case 25:
+    case 26:  // the station's holder under the spindle
+        carousel_to(arg > 0 ? arg - 1 : 0);
+        Move(kChanger, true, 2 * t);
+        break;
+    case 27:  // the fork takes the tool, the drawbar lets it go
+        Move(kFork, true, t);
+        Move(kDrawbar, true, t);
+        spindleEmpty_ = true;
+        break;
+    case 28:  // the platter lifts the holder's tool into the spindle
+        Move(kPlatter, false, t);
+        spindleEmpty_ = false;
+        break;
+    case 29:
+        Move(kFork, false, t);
+        Move(kPlatter, false, t);
+        break;
+    case 40: Move(kPlatter, true, t); break;
+    case 39:  // abort: every part stays where it is
+        for (int p = 0; p < kParts; ++p) {
+            moving_[p] = false;
+            commanded_[p] = far_[p];
+        }
+        break;
+    default: break;  // settings the board keeps
     }
 }
 

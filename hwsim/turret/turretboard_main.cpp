@@ -31,12 +31,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const char* value = argv[i + 1];
-        if (option == "--link") link = value;
-        else if (option == "--firmware") board.SetFirmware(static_cast<uint16_t>(std::strtoul(value, nullptr, 16)));
-        else if (option == "--config-word") board.SetConfigWord(static_cast<uint16_t>(std::strtoul(value, nullptr, 16)));
-        else if (option == "--move-ms") board.SetMoveTimeMs(std::atoi(value));
+        if (option == "--link")
+            link = value;
+        else if (option == "--firmware")
+            board.SetFirmware(static_cast<uint16_t>(std::strtoul(value, nullptr, 16)));
+        else if (option == "--config-word")
+            board.SetConfigWord(static_cast<uint16_t>(std::strtoul(value, nullptr, 16)));
+        else if (option == "--move-ms")
+            board.SetMoveTimeMs(std::atoi(value));
         else {
-            std::fprintf(stderr, "usage: turretboard [--link PATH] [--firmware HEX] [--config-word HEX] [--move-ms N]\n");
+            std::fprintf(stderr,
+                         "usage: turretboard [--link PATH] [--firmware HEX] [--config-word HEX] [--move-ms N]\n");
             return 2;
         }
     }

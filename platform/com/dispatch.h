@@ -21,25 +21,25 @@ using DispId = std::int32_t;
 // What a call asks for; a script that reads `x = obj.Name` asks for a method
 // or a property get at once, so the kinds combine as flags.
 enum InvokeKind : unsigned {
-  kMethod = 1,
-  kPropertyGet = 2,
-  kPropertyPut = 4,
+    kMethod = 1,
+    kPropertyGet = 2,
+    kPropertyPut = 4,
 };
 
 class IDispatch : public IUnknown {
- public:
-  using Base = IUnknown;
-  static constexpr Guid kIid = Guid::from("{00020400-0000-0000-C000-000000000046}");
+public:
+    using Base = IUnknown;
+    static constexpr Guid kIid = Guid::from("{00020400-0000-0000-C000-000000000046}");
 
-  // The dispatch id of member `name`, compared without regard to case;
-  // DISP_E_UNKNOWNNAME when there is none.
-  virtual HRESULT id_of_name(std::string_view name, DispId* id) = 0;
+    // The dispatch id of member `name`, compared without regard to case;
+    // DISP_E_UNKNOWNNAME when there is none.
+    virtual HRESULT id_of_name(std::string_view name, DispId* id) = 0;
 
-  // Calls member `id`; DISP_E_MEMBERNOTFOUND when it has no member of that
-  // kind, DISP_E_BADPARAMCOUNT, DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW when
-  // the arguments do not fit, else the member's own result. `result` may be
-  // null when the caller does not want the value.
-  virtual HRESULT invoke(DispId id, unsigned kinds, std::span<const Variant> args, Variant* result) = 0;
+    // Calls member `id`; DISP_E_MEMBERNOTFOUND when it has no member of that
+    // kind, DISP_E_BADPARAMCOUNT, DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW when
+    // the arguments do not fit, else the member's own result. `result` may be
+    // null when the caller does not want the value.
+    virtual HRESULT invoke(DispId id, unsigned kinds, std::span<const Variant> args, Variant* result) = 0;
 };
 
 // The object in `value` (after following a reference) as IDispatch; null

@@ -17,12 +17,12 @@
 namespace platform::com {
 
 struct ClassRegistration {
-  std::string clsid;  // as written, letter case kept
-  std::string library;
-  std::string entry_point;
-  std::string threading_model;
-  std::string prog_id;                      // empty when none
-  std::string version_independent_prog_id;  // empty when none
+    std::string clsid;  // as written, letter case kept
+    std::string library;
+    std::string entry_point;
+    std::string threading_model;
+    std::string prog_id;                      // empty when none
+    std::string version_independent_prog_id;  // empty when none
 };
 
 inline constexpr std::string_view kRegistrationExtension = ".classes";
@@ -32,8 +32,8 @@ std::filesystem::path registration_file_path(std::string_view library, const std
 std::string format_registration(std::span<const ClassRegistration> classes, std::string_view library);
 
 struct ParsedRegistration {
-  std::vector<ClassRegistration> classes;
-  std::vector<std::string> problems;  // "file:line: what is wrong"; such lines are skipped
+    std::vector<ClassRegistration> classes;
+    std::vector<std::string> problems;  // "file:line: what is wrong"; such lines are skipped
 };
 
 ParsedRegistration parse_registration(std::string_view text, std::string_view file_name);

@@ -26,23 +26,23 @@ using CreateFunction = std::shared_ptr<IUnknown> (*)(Module& module);
 // The CreateFunction of an object class T (an Implements<...> class).
 template <class T>
 std::shared_ptr<IUnknown> create_object(Module& module) {
-  return query<IUnknown>(module.make<T>());
+    return query<IUnknown>(module.make<T>());
 }
 
 // One creatable class, as it is registered.
 struct ServerClass {
-  std::string_view coclass;                      // "MivoINI"
-  std::string_view clsid;                        // as published, letter case kept
-  std::string_view prog_id;                      // "MivoCfg.MivoINI.1"
-  std::string_view version_independent_prog_id;  // "MivoCfg.MivoINI"; empty when none
-  std::string_view threading_model;              // "Both", "Apartment"
-  CreateFunction create;
+    std::string_view coclass;                      // "MivoINI"
+    std::string_view clsid;                        // as published, letter case kept
+    std::string_view prog_id;                      // "MivoCfg.MivoINI.1"
+    std::string_view version_independent_prog_id;  // "MivoCfg.MivoINI"; empty when none
+    std::string_view threading_model;              // "Both", "Apartment"
+    CreateFunction create;
 };
 
 struct Server {
-  std::string_view library;  // the name clients load it by: "MivoCfg.dll"
-  std::span<const ServerClass> classes;
-  Module& module;
+    std::string_view library;  // the name clients load it by: "MivoCfg.dll"
+    std::span<const ServerClass> classes;
+    Module& module;
 };
 
 // Names of the entry points, and their types.
@@ -72,17 +72,17 @@ HRESULT unregister_server(const Server& server, const std::filesystem::path& fol
 // The four entry points a server library exports by name, over the Server
 // that `server_expr` yields; `export_attr` is the library's export marker
 // (empty where every symbol is exported).
-#define MIVO_COM_SERVER_ENTRY_POINTS(server_expr, export_attr)                                              \
-  extern "C" export_attr platform::com::HRESULT DllGetClassObject(                                          \
-      const platform::com::Guid& clsid, std::shared_ptr<platform::com::IClassFactory>* factory) {           \
-    return platform::com::get_class_object(server_expr, clsid, factory);                                     \
-  }                                                                                                          \
-  extern "C" export_attr platform::com::HRESULT DllCanUnloadNow() {                                         \
-    return platform::com::can_unload_now(server_expr);                                                       \
-  }                                                                                                          \
-  extern "C" export_attr platform::com::HRESULT DllRegisterServer(const char* folder) {                     \
-    return platform::com::register_server(server_expr, folder);                                              \
-  }                                                                                                          \
-  extern "C" export_attr platform::com::HRESULT DllUnregisterServer(const char* folder) {                   \
-    return platform::com::unregister_server(server_expr, folder);                                            \
-  }
+#define MIVO_COM_SERVER_ENTRY_POINTS(server_expr, export_attr)                                      \
+    extern "C" export_attr platform::com::HRESULT DllGetClassObject(                                \
+        const platform::com::Guid& clsid, std::shared_ptr<platform::com::IClassFactory>* factory) { \
+        return platform::com::get_class_object(server_expr, clsid, factory);                        \
+    }                                                                                               \
+    extern "C" export_attr platform::com::HRESULT DllCanUnloadNow() {                               \
+        return platform::com::can_unload_now(server_expr);                                          \
+    }                                                                                               \
+    extern "C" export_attr platform::com::HRESULT DllRegisterServer(const char* folder) {           \
+        return platform::com::register_server(server_expr, folder);                                 \
+    }                                                                                               \
+    extern "C" export_attr platform::com::HRESULT DllUnregisterServer(const char* folder) {         \
+        return platform::com::unregister_server(server_expr, folder);                               \
+    }

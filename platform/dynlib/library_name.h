@@ -15,8 +15,8 @@
 namespace platform {
 
 struct LibraryLocation {
-  std::filesystem::path path;  // the file to load; empty when refused
-  std::string error;           // why the name was refused
+    std::filesystem::path path;  // the file to load; empty when refused
+    std::string error;           // why the name was refused
 };
 
 // The file name that stands for `file_name` on this system:

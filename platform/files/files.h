@@ -100,12 +100,12 @@ bool read_file(const std::filesystem::path& path, std::string& out, std::error_c
 
 // Options of atomic_write_file.
 struct AtomicWriteOptions {
-  // Refuse (EACCES) to replace a file that is read-only (is_read_only): the
-  // Windows rule that a read-only file cannot be written. The caller decides
-  // whether to clear_read_only() and try again.
-  bool respect_read_only = true;
-  // Create missing folders above the file.
-  bool create_folders = false;
+    // Refuse (EACCES) to replace a file that is read-only (is_read_only): the
+    // Windows rule that a read-only file cannot be written. The caller decides
+    // whether to clear_read_only() and try again.
+    bool respect_read_only = true;
+    // Create missing folders above the file.
+    bool create_folders = false;
 };
 
 // Writes `bytes` as the whole new content of `path`, atomically: the bytes go

@@ -17,26 +17,26 @@ namespace platform {
 bool append_to_file(const std::filesystem::path& path, std::string_view text);
 
 class FileLogSink : public LogSink {
- public:
-  // Names the file at the first entry; the name is then kept for the life of
-  // the sink. A daily log passes a function that forms today's file name: a
-  // program that runs past midnight stays with the file it started.
-  using FileNamer = std::function<std::filesystem::path()>;
+public:
+    // Names the file at the first entry; the name is then kept for the life of
+    // the sink. A daily log passes a function that forms today's file name: a
+    // program that runs past midnight stays with the file it started.
+    using FileNamer = std::function<std::filesystem::path()>;
 
-  explicit FileLogSink(std::filesystem::path file);
-  explicit FileLogSink(FileNamer namer);
+    explicit FileLogSink(std::filesystem::path file);
+    explicit FileLogSink(FileNamer namer);
 
-  bool write(const LogEntry& entry) override;
+    bool write(const LogEntry& entry) override;
 
-  // The file written to, named now if no entry has named it yet.
-  std::filesystem::path file();
+    // The file written to, named now if no entry has named it yet.
+    std::filesystem::path file();
 
- private:
-  std::filesystem::path file_locked();
+private:
+    std::filesystem::path file_locked();
 
-  std::mutex mutex_;  // one writer at a time per file: lines never interleave
-  FileNamer namer_;
-  std::optional<std::filesystem::path> file_;
+    std::mutex mutex_;  // one writer at a time per file: lines never interleave
+    FileNamer namer_;
+    std::optional<std::filesystem::path> file_;
 };
 
 }  // namespace platform

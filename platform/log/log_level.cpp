@@ -5,13 +5,12 @@
 namespace platform {
 
 std::string_view log_level_name(LogLevel level) {
-  static constexpr std::array<std::string_view, 7> names = {
-      "Verbose   ", "Warning   ", "Error     ", "DebugErr  ",
-      "DebugWarn ", "Debug     ", "Sieg API  "};
-  if (level < LOG_VERBOSE || level > LOG_SIEG_API) {
-    return "Unknown ";
-  }
-  return names[static_cast<std::size_t>(level - LOG_VERBOSE)];
+    static constexpr std::array<std::string_view, 7> names = {"Verbose   ", "Warning   ", "Error     ", "DebugErr  ",
+                                                              "DebugWarn ", "Debug     ", "Sieg API  "};
+    if (level < LOG_VERBOSE || level > LOG_SIEG_API) {
+        return "Unknown ";
+    }
+    return names[static_cast<std::size_t>(level - LOG_VERBOSE)];
 }
 
 }  // namespace platform

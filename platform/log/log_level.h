@@ -9,13 +9,13 @@ namespace platform {
 
 // Any int is a valid level value; the named ones are those the program uses.
 enum LogLevel : int {
-  LOG_VERBOSE = 16,
-  LOG_WARNING = 17,
-  LOG_ERROR = 18,
-  LOG_DEBUG_ERR = 19,
-  LOG_DEBUG_WARN = 20,
-  LOG_DEBUG = 21,
-  LOG_SIEG_API = 22,
+    LOG_VERBOSE = 16,
+    LOG_WARNING = 17,
+    LOG_ERROR = 18,
+    LOG_DEBUG_ERR = 19,
+    LOG_DEBUG_WARN = 20,
+    LOG_DEBUG = 21,
+    LOG_SIEG_API = 22,
 };
 
 // Every bit set: a sink that receives every level.
@@ -26,12 +26,8 @@ inline constexpr std::uint32_t all_log_levels = 0xFFFFFFFFu;
 std::string_view log_level_name(LogLevel level);
 
 // The level's bit in a mask. Levels outside 0..31 wrap modulo 32.
-constexpr std::uint32_t log_level_bit(LogLevel level) {
-  return 1u << (static_cast<std::uint32_t>(level) & 31u);
-}
+constexpr std::uint32_t log_level_bit(LogLevel level) { return 1u << (static_cast<std::uint32_t>(level) & 31u); }
 
-constexpr bool mask_has_level(std::uint32_t mask, LogLevel level) {
-  return (mask & log_level_bit(level)) != 0;
-}
+constexpr bool mask_has_level(std::uint32_t mask, LogLevel level) { return (mask & log_level_bit(level)) != 0; }
 
 }  // namespace platform

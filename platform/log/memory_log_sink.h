@@ -12,24 +12,24 @@
 namespace platform {
 
 struct KeptLogEntry {
-  LogLevel level = LOG_VERBOSE;
-  std::chrono::system_clock::time_point time;
-  std::string text;
+    LogLevel level = LOG_VERBOSE;
+    std::chrono::system_clock::time_point time;
+    std::string text;
 
-  bool operator==(const KeptLogEntry&) const = default;
+    bool operator==(const KeptLogEntry&) const = default;
 };
 
 class MemoryLogSink : public LogSink {
- public:
-  bool write(const LogEntry& entry) override;
+public:
+    bool write(const LogEntry& entry) override;
 
-  std::vector<KeptLogEntry> entries() const;
-  std::vector<std::string> texts() const;
-  void clear();
+    std::vector<KeptLogEntry> entries() const;
+    std::vector<std::string> texts() const;
+    void clear();
 
- private:
-  mutable std::mutex mutex_;
-  std::vector<KeptLogEntry> entries_;
+private:
+    mutable std::mutex mutex_;
+    std::vector<KeptLogEntry> entries_;
 };
 
 }  // namespace platform

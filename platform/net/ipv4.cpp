@@ -12,15 +12,12 @@ std::optional<uint32_t> parse_ipv4_prefix(std::string_view text, int& parts) {
         const char* first = text.data();
         const char* last = text.data() + text.size();
         auto [end, error] = std::from_chars(first, last, part);
-        if (error != std::errc() || end == first || end - first > 3 || part > 255 || parts == 4)
-            return std::nullopt;
+        if (error != std::errc() || end == first || end - first > 3 || part > 255 || parts == 4) return std::nullopt;
         address = (address << 8) | part;
         ++parts;
         text.remove_prefix(static_cast<size_t>(end - first));
-        if (text.empty())
-            return address;
-        if (text.front() != '.')
-            return std::nullopt;
+        if (text.empty()) return address;
+        if (text.front() != '.') return std::nullopt;
         text.remove_prefix(1);
     }
 }
@@ -28,8 +25,7 @@ std::optional<uint32_t> parse_ipv4_prefix(std::string_view text, int& parts) {
 std::optional<uint32_t> parse_ipv4(std::string_view text) {
     int parts = 0;
     auto address = parse_ipv4_prefix(text, parts);
-    if (!address || parts != 4)
-        return std::nullopt;
+    if (!address || parts != 4) return std::nullopt;
     return address;
 }
 

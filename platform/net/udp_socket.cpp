@@ -43,8 +43,7 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
 int UdpSocket::open(const Ipv4Endpoint& local) {
     close();
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return errno;
+    if (fd < 0) return errno;
     sockaddr_in address = to_sockaddr(local);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         int error = errno;
@@ -56,28 +55,23 @@ int UdpSocket::open(const Ipv4Endpoint& local) {
 }
 
 void UdpSocket::shutdown_both() {
-    if (fd_ >= 0)
-        ::shutdown(fd_, SHUT_RDWR);
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }
 
 void UdpSocket::close() {
-    if (fd_ >= 0)
-        ::close(std::exchange(fd_, -1));
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
 int UdpSocket::send_to(const void* data, size_t size, const Ipv4Endpoint& to) {
-    if (fd_ < 0)
-        return EBADF;
+    if (fd_ < 0) return EBADF;
     sockaddr_in address = to_sockaddr(to);
     ssize_t sent = ::sendto(fd_, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    if (sent < 0)
-        return errno;
+    if (sent < 0) return errno;
     return static_cast<size_t>(sent) == size ? 0 : EMSGSIZE;
 }
 
 UdpSocket::Wait UdpSocket::wait_readable(int timeout_ms) {
-    if (fd_ < 0)
-        return Wait::Failed;
+    if (fd_ < 0) return Wait::Failed;
     pollfd entry{fd_, POLLIN, 0};
     int ready;
     do {
@@ -96,8 +90,7 @@ long UdpSocket::receive_from(void* data, size_t capacity, Ipv4Endpoint& from) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
     ssize_t received = ::recvfrom(fd_, data, capacity, 0, reinterpret_cast<sockaddr*>(&address), &length);
-    if (received < 0)
-        return -1;
+    if (received < 0) return -1;
     from = from_sockaddr(address);
     return static_cast<long>(received);
 }
@@ -105,8 +98,7 @@ long UdpSocket::receive_from(void* data, size_t capacity, Ipv4Endpoint& from) {
 Ipv4Endpoint UdpSocket::local_endpoint() const {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return {};
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
     return from_sockaddr(address);
 }
 

@@ -59,18 +59,18 @@ namespace platform {
 // std::string / std::string_view (even empty) is not. Holds a view: the text
 // must outlive the call (as with any function argument).
 class ProfileText {
- public:
-  ProfileText(std::nullptr_t) noexcept {}
-  ProfileText(const char* text) noexcept : null_(text == nullptr), text_(text ? text : "") {}
-  ProfileText(const std::string& text) noexcept : null_(false), text_(text) {}
-  ProfileText(std::string_view text) noexcept : null_(false), text_(text) {}
+public:
+    ProfileText(std::nullptr_t) noexcept {}
+    ProfileText(const char* text) noexcept : null_(text == nullptr), text_(text ? text : "") {}
+    ProfileText(const std::string& text) noexcept : null_(false), text_(text) {}
+    ProfileText(std::string_view text) noexcept : null_(false), text_(text) {}
 
-  bool is_null() const noexcept { return null_; }
-  std::string_view view() const noexcept { return text_; }
+    bool is_null() const noexcept { return null_; }
+    std::string_view view() const noexcept { return text_; }
 
- private:
-  bool null_ = true;
-  std::string_view text_;
+private:
+    bool null_ = true;
+    std::string_view text_;
 };
 
 // Size of the reading buffer of GetPrivateProfileString as the programs use
@@ -94,8 +94,7 @@ inline constexpr std::size_t kProfileBufferSize = 4096;
 // can be walked from data() (while (*p) { ...; p += strlen(p) + 1; }) or with
 // split_profile_list().
 std::string get_private_profile_string(ProfileText section, ProfileText key, ProfileText default_value,
-                                       const std::filesystem::path& file,
-                                       std::size_t buffer_size = kProfileBufferSize);
+                                       const std::filesystem::path& file, std::size_t buffer_size = kProfileBufferSize);
 
 // The value of an entry exactly as stored: trimmed of blanks but with its
 // quotes and without a length limit; nullopt when the file, section or key is
@@ -106,8 +105,7 @@ std::optional<std::string> get_private_profile_raw(std::string_view section, std
 
 // GetPrivateProfileInt: the value's leading decimal digits (optional sign);
 // the default when the key is missing; 0 when the value has no digits.
-int get_private_profile_int(ProfileText section, ProfileText key, int default_value,
-                            const std::filesystem::path& file);
+int get_private_profile_int(ProfileText section, ProfileText key, int default_value, const std::filesystem::path& file);
 
 // WritePrivateProfileString (see the writing rules above). Returns true on
 // success (also when nothing needed to change). section null: false, except
@@ -124,9 +122,9 @@ bool write_private_profile_string_once(ProfileText section, ProfileText key, Pro
 // One edit of a batch: a value written, a key deleted (no value) or a whole
 // section deleted (no key).
 struct ProfileEdit {
-  std::string section;
-  std::optional<std::string> key;
-  std::optional<std::string> value;
+    std::string section;
+    std::optional<std::string> key;
+    std::optional<std::string> value;
 };
 
 // Applies every edit in order and writes the file once, atomically, with the
@@ -166,15 +164,15 @@ void profile_cache_clear();
 // they stood when it first read them). A batch opened inside another adds
 // nothing; other threads are not affected.
 class ProfileReadBatch {
- public:
-  ProfileReadBatch();
-  ~ProfileReadBatch();
-  ProfileReadBatch(const ProfileReadBatch&) = delete;
-  ProfileReadBatch& operator=(const ProfileReadBatch&) = delete;
+public:
+    ProfileReadBatch();
+    ~ProfileReadBatch();
+    ProfileReadBatch(const ProfileReadBatch&) = delete;
+    ProfileReadBatch& operator=(const ProfileReadBatch&) = delete;
 
- private:
-  struct Reads;
-  std::unique_ptr<Reads> reads_;
+private:
+    struct Reads;
+    std::unique_ptr<Reads> reads_;
 };
 
 }  // namespace platform

@@ -24,68 +24,68 @@
 namespace platform {
 
 class ProfileFile {
- public:
-  ProfileFile() = default;
-  // Sets the path (null = empty) and the section (as SetSection with a
-  // name; a null section leaves both current and default section empty).
-  explicit ProfileFile(ProfileText path, ProfileText section = nullptr);
+public:
+    ProfileFile() = default;
+    // Sets the path (null = empty) and the section (as SetSection with a
+    // name; a null section leaves both current and default section empty).
+    explicit ProfileFile(ProfileText path, ProfileText section = nullptr);
 
-  // Null empties the path.
-  void SetPath(ProfileText path);
-  // Name given: it becomes current, and also the default when the default is
-  // still empty. Null: the default section becomes current.
-  void SetSection(ProfileText name = nullptr);
+    // Null empties the path.
+    void SetPath(ProfileText path);
+    // Name given: it becomes current, and also the default when the default is
+    // still empty. Null: the default section becomes current.
+    void SetSection(ProfileText name = nullptr);
 
-  const std::string& GetPath() const noexcept { return path_; }
-  const std::string& GetSection() const noexcept { return section_; }
-  const std::string& GetDefaultSection() const noexcept { return default_section_; }
+    const std::string& GetPath() const noexcept { return path_; }
+    const std::string& GetSection() const noexcept { return section_; }
+    const std::string& GetDefaultSection() const noexcept { return default_section_; }
 
-  // The value read into a 4096-character buffer (at most 4095 characters
-  // kept). A null default counts as "". With a null section or key: the
-  // NUL-separated list of section or key names, terminating NUL included
-  // (see get_private_profile_string).
-  std::string GetString(ProfileText section, ProfileText key, ProfileText default_value = nullptr) const;
+    // The value read into a 4096-character buffer (at most 4095 characters
+    // kept). A null default counts as "". With a null section or key: the
+    // NUL-separated list of section or key names, terminating NUL included
+    // (see get_private_profile_string).
+    std::string GetString(ProfileText section, ProfileText key, ProfileText default_value = nullptr) const;
 
-  // Read with the default "Y" or "N"; empty -> the default; else by the first
-  // character, upper-cased: '0' 'F' 'N' -> false; '1' 'T' 'Y' -> true; any
-  // other -> the text's decimal value (atoi) is nonzero.
-  bool GetBool(ProfileText section, ProfileText key, bool default_value) const;
+    // Read with the default "Y" or "N"; empty -> the default; else by the first
+    // character, upper-cased: '0' 'F' 'N' -> false; '1' 'T' 'Y' -> true; any
+    // other -> the text's decimal value (atoi) is nonzero.
+    bool GetBool(ProfileText section, ProfileText key, bool default_value) const;
 
-  // The text converted with "%li" (decimal, "0x" hexadecimal, leading 0
-  // octal); the default when the entry is missing or does not start with a
-  // number. long is 64 bits here (32 on Windows): texts beyond 32 bits keep
-  // their value; GetInt cuts to 32 bits as the Windows program did.
-  long GetLong(ProfileText section, ProfileText key, long default_value) const;
-  int GetInt(ProfileText section, ProfileText key, int default_value) const;
+    // The text converted with "%li" (decimal, "0x" hexadecimal, leading 0
+    // octal); the default when the entry is missing or does not start with a
+    // number. long is 64 bits here (32 on Windows): texts beyond 32 bits keep
+    // their value; GetInt cuts to 32 bits as the Windows program did.
+    long GetLong(ProfileText section, ProfileText key, long default_value) const;
+    int GetInt(ProfileText section, ProfileText key, int default_value) const;
 
-  // "%lf"; the default when that fails.
-  double GetDouble(ProfileText section, ProfileText key, double default_value) const;
+    // "%lf"; the default when that fails.
+    double GetDouble(ProfileText section, ProfileText key, double default_value) const;
 
-  // "%lf,%lf,%lf": true when three numbers were read. Otherwise `out` becomes
-  // the default vector, or three zeros when `default_value` is null, and the
-  // result is false. `out` has room for three doubles.
-  bool GetVec3(ProfileText section, ProfileText key, double* out, const double* default_value = nullptr) const;
+    // "%lf,%lf,%lf": true when three numbers were read. Otherwise `out` becomes
+    // the default vector, or three zeros when `default_value` is null, and the
+    // result is false. `out` has room for three doubles.
+    bool GetVec3(ProfileText section, ProfileText key, double* out, const double* default_value = nullptr) const;
 
-  // Writes; when the write fails, clears the file's read-only attribute and
-  // writes once more. True on success.
-  bool WriteString(ProfileText section, ProfileText key, ProfileText text) const;
-  // "%ld", then WriteString.
-  bool WriteInt(ProfileText section, ProfileText key, long value) const;
-  // "%g", then WriteString.
-  bool WriteDouble(ProfileText section, ProfileText key, double value) const;
+    // Writes; when the write fails, clears the file's read-only attribute and
+    // writes once more. True on success.
+    bool WriteString(ProfileText section, ProfileText key, ProfileText text) const;
+    // "%ld", then WriteString.
+    bool WriteInt(ProfileText section, ProfileText key, long value) const;
+    // "%g", then WriteString.
+    bool WriteDouble(ProfileText section, ProfileText key, double value) const;
 
-  // The same in the current section.
-  std::string GetStringCur(ProfileText key, ProfileText default_value = nullptr) const;
-  int GetIntCur(ProfileText key, int default_value) const;
-  bool WriteIntCur(ProfileText key, long value) const;
+    // The same in the current section.
+    std::string GetStringCur(ProfileText key, ProfileText default_value = nullptr) const;
+    int GetIntCur(ProfileText key, int default_value) const;
+    bool WriteIntCur(ProfileText key, long value) const;
 
- private:
-  std::string path_;
-  // The same path, made once: every read and write takes it, and a
-  // start-up reads thousands of settings.
-  std::filesystem::path fs_path_;
-  std::string section_;
-  std::string default_section_;
+private:
+    std::string path_;
+    // The same path, made once: every read and write takes it, and a
+    // start-up reads thousands of settings.
+    std::filesystem::path fs_path_;
+    std::string section_;
+    std::string default_section_;
 };
 
 }  // namespace platform

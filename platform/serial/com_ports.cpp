@@ -20,9 +20,7 @@ int com_port_number(const std::string& name) {
     return n;
 }
 
-std::string default_com_device(int port) {
-    return port >= 1 ? "/dev/ttyS" + std::to_string(port - 1) : std::string();
-}
+std::string default_com_device(int port) { return port >= 1 ? "/dev/ttyS" + std::to_string(port - 1) : std::string(); }
 
 std::string com_port_device(int port, const SettingReader& read) {
     const std::string fallback = default_com_device(port);

@@ -18,8 +18,8 @@ int com_port_number(const std::string& name);
 std::string default_com_device(int port);
 
 // Reads a text setting: (section, key, fallback) -> value.
-using SettingReader = std::function<std::string(const std::string& section, const std::string& key,
-                                                const std::string& fallback)>;
+using SettingReader =
+    std::function<std::string(const std::string& section, const std::string& key, const std::string& fallback)>;
 // The device of port n through `read` (an empty entry keeps the default).
 std::string com_port_device(int port, const SettingReader& read);
 

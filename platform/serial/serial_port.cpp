@@ -17,24 +17,24 @@ namespace {
 
 bool speed_of(int baud, speed_t& out) {
     switch (baud) {
-        case 1200: out = B1200; return true;
-        case 2400: out = B2400; return true;
-        case 4800: out = B4800; return true;
-        case 9600: out = B9600; return true;
-        case 19200: out = B19200; return true;
-        case 38400: out = B38400; return true;
-        case 57600: out = B57600; return true;
-        case 115200: out = B115200; return true;
-        default: return false;
+    case 1200: out = B1200; return true;
+    case 2400: out = B2400; return true;
+    case 4800: out = B4800; return true;
+    case 9600: out = B9600; return true;
+    case 19200: out = B19200; return true;
+    case 38400: out = B38400; return true;
+    case 57600: out = B57600; return true;
+    case 115200: out = B115200; return true;
+    default: return false;
     }
 }
 
 tcflag_t size_bits(int dataBits) {
     switch (dataBits) {
-        case 5: return CS5;
-        case 6: return CS6;
-        case 7: return CS7;
-        default: return CS8;
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
     }
 }
 
@@ -92,11 +92,15 @@ bool SerialPort::OpenWith(int flags, const std::string& device, const SerialSett
     Close();
     std::string reason;
     const int fd = device.empty() ? -1 : ::open(device.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (device.empty()) reason = "no device is named for this port";
-    else if (fd < 0) reason = device + ": " + std::strerror(errno);
+    if (device.empty())
+        reason = "no device is named for this port";
+    else if (fd < 0)
+        reason = device + ": " + std::strerror(errno);
     // Exclusive: another program reading the same port would steal bytes.
-    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) reason = device + " is in use";
-    else if (!isatty(fd)) reason = device + " is not a serial device";
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        reason = device + " is in use";
+    else if (!isatty(fd))
+        reason = device + " is not a serial device";
     else if (apply(fd, settings, reason)) {
         ::ioctl(fd, TIOCEXCL);
         tcflush(fd, TCIOFLUSH);
@@ -171,7 +175,8 @@ std::size_t SerialPort::Write(const void* data, std::size_t size) {
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fd_, POLLOUT, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;

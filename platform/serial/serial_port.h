@@ -11,17 +11,17 @@
 namespace platform {
 
 enum class FlowControl {
-    None,      // no handshake
-    Hardware,  // RTS/CTS
-    Software,  // XON/XOFF both ways
-    Unchanged, // as the device has it
+    None,       // no handshake
+    Hardware,   // RTS/CTS
+    Software,   // XON/XOFF both ways
+    Unchanged,  // as the device has it
 };
 
 struct SerialSettings {
     int baud = 9600;
-    int dataBits = 8;     // 5..8
-    char parity = 'N';    // 'N', 'E' or 'O'
-    int stopBits = 1;     // 1 or 2
+    int dataBits = 8;   // 5..8
+    char parity = 'N';  // 'N', 'E' or 'O'
+    int stopBits = 1;   // 1 or 2
     FlowControl flow = FlowControl::None;
     int readTimeoutMs = 500;
     int writeTimeoutMs = 1000;  // the longest a write waits for the line

@@ -30,8 +30,7 @@ EventHub& hub() {
 
 }  // namespace
 
-Event::Event(bool manual_reset, bool initially_set)
-    : manual_reset_(manual_reset), signalled_(initially_set) {}
+Event::Event(bool manual_reset, bool initially_set) : manual_reset_(manual_reset), signalled_(initially_set) {}
 
 void Event::set() {
     auto& h = hub();

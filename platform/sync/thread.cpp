@@ -11,10 +11,10 @@ namespace {
 // could starve the rest of a small machine, user interface included.
 int nice_for(ThreadPriority priority) {
     switch (priority) {
-        case ThreadPriority::AboveNormal: return -2;
-        case ThreadPriority::Highest: return -5;
-        case ThreadPriority::TimeCritical: return -10;
-        case ThreadPriority::Normal: break;
+    case ThreadPriority::AboveNormal: return -2;
+    case ThreadPriority::Highest: return -5;
+    case ThreadPriority::TimeCritical: return -10;
+    case ThreadPriority::Normal: break;
     }
     return 0;
 }

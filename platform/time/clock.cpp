@@ -12,16 +12,12 @@ class SteadyClock : public Clock {
 public:
     uint64_t now_ms() override {
         using namespace std::chrono;
-        return static_cast<uint64_t>(
-            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
 
-    void sleep_ms(uint32_t ms) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
+    void sleep_ms(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-    void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake,
-                    uint64_t deadline_ms) override {
+    void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake, uint64_t deadline_ms) override {
         const uint64_t now = now_ms();
         if (now < deadline_ms) wake.wait_for_ms(lock, deadline_ms - now);
     }
@@ -74,8 +70,7 @@ auto call_clock(Call call) {
 void wait_for_calls_into_the_replaced_clock() {
     const uint64_t old = generation.fetch_add(1);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (calls_in_generation[old & 1].load() != 0 &&
-           std::chrono::steady_clock::now() < give_up)
+    while (calls_in_generation[old & 1].load() != 0 && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
@@ -101,8 +96,7 @@ void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake, uint64_t dea
     call_clock([&](Clock& c) { c.wait_until(lock, wake, deadline_ms); });
 }
 
-ManualClock::ManualClock(uint64_t start_ms, bool auto_advance)
-    : now_(start_ms), auto_advance_(auto_advance) {}
+ManualClock::ManualClock(uint64_t start_ms, bool auto_advance) : now_(start_ms), auto_advance_(auto_advance) {}
 
 uint64_t ManualClock::now_ms() {
     std::lock_guard guard(mutex_);
@@ -161,8 +155,7 @@ void ManualClock::sleep_ms(uint32_t ms) {
     }
 }
 
-void ManualClock::wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake,
-                             uint64_t deadline_ms) {
+void ManualClock::wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake, uint64_t deadline_ms) {
     bool jump;
     {
         std::lock_guard guard(mutex_);
@@ -174,9 +167,7 @@ void ManualClock::wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake,
     if (!jump) wake.wait_for_ms(lock, 1);
 }
 
-ScopedClock::ScopedClock(Clock& replacement) : previous_(&clock()) {
-    set_clock(&replacement);
-}
+ScopedClock::ScopedClock(Clock& replacement) : previous_(&clock()) { set_clock(&replacement); }
 
 ScopedClock::~ScopedClock() { set_clock(previous_); }
 

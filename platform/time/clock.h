@@ -24,8 +24,7 @@ public:
     // caller holds `lock` and the waiters of `lock` are woken through `wake`.
     // The real clock waits on the condition variable; a manual clock may move
     // its time forward instead.
-    virtual void wait_until(std::unique_lock<std::mutex>& lock,
-                            class WaitWake& wake, uint64_t deadline_ms) = 0;
+    virtual void wait_until(std::unique_lock<std::mutex>& lock, class WaitWake& wake, uint64_t deadline_ms) = 0;
 };
 
 // What a timed wait blocks on: the condition variable of its lock's owner.
@@ -55,9 +54,7 @@ void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake, uint64_t dea
 inline uint32_t tick_count() { return static_cast<uint32_t>(now_ms()); }
 
 // For 32-bit tick counts that wrap: true when `a` is at or after `b`.
-inline bool tick_not_before(uint32_t a, uint32_t b) {
-    return static_cast<uint32_t>(a - b) <= 0x7FFFFFFEu;
-}
+inline bool tick_not_before(uint32_t a, uint32_t b) { return static_cast<uint32_t>(a - b) <= 0x7FFFFFFEu; }
 
 // A clock that only moves when told to. In auto-advance mode (the default),
 // sleeping and timed waits that are not satisfied move time forward at once;
@@ -68,8 +65,7 @@ public:
 
     uint64_t now_ms() override;
     void sleep_ms(uint32_t ms) override;
-    void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake,
-                    uint64_t deadline_ms) override;
+    void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake, uint64_t deadline_ms) override;
 
     void advance(uint64_t ms);
     void set_auto_advance(bool on);

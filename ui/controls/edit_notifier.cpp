@@ -12,8 +12,7 @@ namespace {
 constexpr const char* kWatchedProperty = "editNotifierWatched";
 }
 
-EditNotifier::EditNotifier(QWidget* owner, Sink sink)
-    : QObject(owner), owner_(owner), sink_(std::move(sink)) {}
+EditNotifier::EditNotifier(QWidget* owner, Sink sink) : QObject(owner), owner_(owner), sink_(std::move(sink)) {}
 
 void EditNotifier::watchAll() {
     for (QLineEdit* edit : owner_->findChildren<QLineEdit*>()) watch(edit);

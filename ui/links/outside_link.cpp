@@ -25,8 +25,6 @@ bool open_outside_link(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-void set_outside_link_opener(std::function<bool(const QUrl&)> replacement) {
-    opener() = std::move(replacement);
-}
+void set_outside_link_opener(std::function<bool(const QUrl&)> replacement) { opener() = std::move(replacement); }
 
 }  // namespace ui

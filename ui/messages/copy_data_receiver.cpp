@@ -60,7 +60,8 @@ struct Ticket {
 long CopyDataReceiver::Receive(unsigned long kind, const std::uint8_t* data, std::size_t count) {
     QObject* window = window_.data();
     if (window == nullptr) return 0;
-    if (window->thread() == QThread::currentThread()) return static_cast<long>(send_copy_data(window, kind, data, count));
+    if (window->thread() == QThread::currentThread())
+        return static_cast<long>(send_copy_data(window, kind, data, count));
     auto delivery = std::make_shared<Delivery>();
     {
         std::lock_guard guard(lock_);
@@ -71,18 +72,21 @@ long CopyDataReceiver::Receive(unsigned long kind, const std::uint8_t* data, std
     ticket->delivery = delivery;
     QPointer<QObject> target = window_;
     std::vector<std::uint8_t> bytes(data, data + count);
-    QMetaObject::invokeMethod(window, [ticket = std::move(ticket), target, kind, bytes = std::move(bytes)] {
-        Delivery& d = *ticket->delivery;
-        {
+    QMetaObject::invokeMethod(
+        window,
+        [ticket = std::move(ticket), target, kind, bytes = std::move(bytes)] {
+            Delivery& d = *ticket->delivery;
+            {
+                std::lock_guard guard(d.lock);
+                if (d.abandoned || target.isNull()) return;
+            }
+            const LParam answer = send_copy_data(target.data(), kind, bytes.data(), bytes.size());
             std::lock_guard guard(d.lock);
-            if (d.abandoned || target.isNull()) return;
-        }
-        const LParam answer = send_copy_data(target.data(), kind, bytes.data(), bytes.size());
-        std::lock_guard guard(d.lock);
-        d.answer = answer;
-        d.done = true;
-        d.changed.notify_all();
-    }, Qt::QueuedConnection);
+            d.answer = answer;
+            d.done = true;
+            d.changed.notify_all();
+        },
+        Qt::QueuedConnection);
     long answer = 0;
     {
         std::unique_lock guard(delivery->lock);

@@ -20,15 +20,13 @@ WindowMessage* WindowMessage::from(QEvent* event) {
     return static_cast<WindowMessage*>(event);
 }
 
-bool post_window_message(QObject* target, unsigned message, WParam wParam, LParam lParam,
-                         QObject* source) {
+bool post_window_message(QObject* target, unsigned message, WParam wParam, LParam lParam, QObject* source) {
     if (target == nullptr) return false;
     QCoreApplication::postEvent(target, new WindowMessage(message, wParam, lParam, source));
     return true;
 }
 
-LParam send_window_message(QObject* target, unsigned message, WParam wParam, LParam lParam,
-                           QObject* source) {
+LParam send_window_message(QObject* target, unsigned message, WParam wParam, LParam lParam, QObject* source) {
     if (target == nullptr) return 0;
     WindowMessage event(message, wParam, lParam, source);
     QThread* owner = target->thread();
@@ -37,8 +35,7 @@ LParam send_window_message(QObject* target, unsigned message, WParam wParam, LPa
     } else {
         // The lambda runs in the receiver's thread while this one waits.
         QMetaObject::invokeMethod(
-            target, [target, &event] { QCoreApplication::sendEvent(target, &event); },
-            Qt::BlockingQueuedConnection);
+            target, [target, &event] { QCoreApplication::sendEvent(target, &event); }, Qt::BlockingQueuedConnection);
     }
     return event.result();
 }

@@ -50,13 +50,11 @@ private:
 };
 
 // Queues the message to `target` (any thread); false when there is no target.
-bool post_window_message(QObject* target, unsigned message, WParam wParam, LParam lParam,
-                         QObject* source = nullptr);
+bool post_window_message(QObject* target, unsigned message, WParam wParam, LParam lParam, QObject* source = nullptr);
 
 // Delivers the message and returns the receiver's result (0 when there is no
 // target or nobody answered). Blocks across threads until it is handled.
-LParam send_window_message(QObject* target, unsigned message, WParam wParam, LParam lParam,
-                           QObject* source = nullptr);
+LParam send_window_message(QObject* target, unsigned message, WParam wParam, LParam lParam, QObject* source = nullptr);
 
 // The two 16-bit halves of a parameter, as commands pack them.
 constexpr WParam make_wparam(unsigned low, unsigned high) {

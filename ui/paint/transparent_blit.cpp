@@ -16,8 +16,8 @@ QImage mask_colour(const QImage& source, QColor transparent) {
     return out;
 }
 
-int draw_transparent_bitmap(QPainter& destination, int x, int y, int width, int height,
-                            const QImage& source, int sx, int sy, QColor transparent) {
+int draw_transparent_bitmap(QPainter& destination, int x, int y, int width, int height, const QImage& source, int sx,
+                            int sy, QColor transparent) {
     const QRect wanted = QRect(sx, sy, width, height).intersected(source.rect());
     if (source.isNull() || wanted.isEmpty()) return 0;
     const QImage piece = mask_colour(source.copy(wanted), transparent);
@@ -25,10 +25,9 @@ int draw_transparent_bitmap(QPainter& destination, int x, int y, int width, int 
     return 1;
 }
 
-int draw_transparent_bitmap(QPainter& destination, int x, int y, int width, int height,
-                            const QImage& source, int sx, int sy) {
-    return draw_transparent_bitmap(destination, x, y, width, height, source, sx, sy,
-                                   destination.background().color());
+int draw_transparent_bitmap(QPainter& destination, int x, int y, int width, int height, const QImage& source, int sx,
+                            int sy) {
+    return draw_transparent_bitmap(destination, x, y, width, height, source, sx, sy, destination.background().color());
 }
 
 }  // namespace ui

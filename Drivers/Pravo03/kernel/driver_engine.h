@@ -16,25 +16,25 @@ namespace pravo03 {
 // The card's byte registers as the device has them mapped: register i is the
 // 32-bit word at byte 4 x i of memory range 2.
 class RegisterAccess {
- public:
-  virtual ~RegisterAccess() = default;
-  // Whether registers index .. index + count - 1 lie in the mapped window.
-  virtual bool registers_mapped(std::uint32_t index, std::uint32_t count) const = 0;
-  virtual std::uint32_t read_register(std::uint32_t index) = 0;
-  virtual void write_register32(std::uint32_t index, std::uint32_t value) = 0;
-  virtual void write_register8(std::uint32_t index, std::uint8_t value) = 0;
+public:
+    virtual ~RegisterAccess() = default;
+    // Whether registers index .. index + count - 1 lie in the mapped window.
+    virtual bool registers_mapped(std::uint32_t index, std::uint32_t count) const = 0;
+    virtual std::uint32_t read_register(std::uint32_t index) = 0;
+    virtual void write_register32(std::uint32_t index, std::uint32_t value) = 0;
+    virtual void write_register8(std::uint32_t index, std::uint8_t value) = 0;
 };
 
 class DriverEngine {
- public:
-  virtual ~DriverEngine() = default;
-  // Serves one block in place: an NTSTATUS and the reply length.
-  virtual std::uint32_t dispatch(StepCustomAction& block, std::uint32_t& reply) = 0;
-  virtual void set_driver_mode(std::int32_t mode) = 0;
-  // For tools and tests: the engine's process state by name, and whether a
-  // buffered command is current.
-  virtual std::string state_name() = 0;
-  virtual bool command_current() = 0;
+public:
+    virtual ~DriverEngine() = default;
+    // Serves one block in place: an NTSTATUS and the reply length.
+    virtual std::uint32_t dispatch(StepCustomAction& block, std::uint32_t& reply) = 0;
+    virtual void set_driver_mode(std::int32_t mode) = 0;
+    // For tools and tests: the engine's process state by name, and whether a
+    // buffered command is current.
+    virtual std::string state_name() = 0;
+    virtual bool command_current() = 0;
 };
 
 // A kernel-build COldPCIStepper over the registers.

@@ -13,12 +13,12 @@
 namespace pravo {
 
 class CStepDevice {
- public:
-  explicit CStepDevice(pravo03::RegisterAccess& registers) : registers_(registers) {}
-  pravo03::RegisterAccess& registers() { return registers_; }
+public:
+    explicit CStepDevice(pravo03::RegisterAccess& registers) : registers_(registers) {}
+    pravo03::RegisterAccess& registers() { return registers_; }
 
- private:
-  pravo03::RegisterAccess& registers_;
+private:
+    pravo03::RegisterAccess& registers_;
 };
 
 }  // namespace pravo

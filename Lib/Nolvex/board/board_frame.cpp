@@ -26,8 +26,7 @@ uint32_t word_at(const uint8_t* bytes) {
 
 uint16_t Crc16Modbus(const uint8_t* data, uint16_t length) {
     uint16_t crc = 0xFFFF;
-    for (uint16_t i = 0; i < length; ++i)
-        crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ data[i]) & 0xFF]);
+    for (uint16_t i = 0; i < length; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ data[i]) & 0xFF]);
     return crc;
 }
 
@@ -40,19 +39,16 @@ void seal_frame(uint8_t* frame, std::size_t at) {
 SerialIoFrame build_request(uint64_t outputs) {
     SerialIoFrame frame{};
     frame[0] = kRequestLead;
-    for (int k = 0; k < 8; ++k)
-        frame[1 + k] = static_cast<uint8_t>(outputs >> (8 * k));
+    for (int k = 0; k < 8; ++k) frame[1 + k] = static_cast<uint8_t>(outputs >> (8 * k));
     seal_frame(frame.data(), kFrameSize - 2);
     return frame;
 }
 
 Reply judge_reply(const uint8_t* bytes, std::size_t n) {
     Reply reply;
-    if (n < 3 || n > kFrameSize)
-        return reply;
+    if (n < 3 || n > kFrameSize) return reply;
     const uint16_t crc = Crc16Modbus(bytes, static_cast<uint16_t>(n - 2));
-    if (bytes[n - 2] != (crc & 0xFF) || bytes[n - 1] != (crc >> 8))
-        return reply;
+    if (bytes[n - 2] != (crc & 0xFF) || bytes[n - 1] != (crc >> 8)) return reply;
     if (n == kStatusReplySize) {
         reply.kind = ReplyKind::Status;
         reply.status = bytes[1];

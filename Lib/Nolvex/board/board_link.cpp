@@ -26,7 +26,7 @@ platform::SerialSettings board_line(int baud, int parity, int byteSize, int stop
     line.parity = parity == 1 ? 'O' : parity == 2 ? 'E' : 'N';
     line.stopBits = stopBits == 2 ? 2 : 1;
     line.flow = platform::FlowControl::Unchanged;  // the driver's handshake stays
-    line.readTimeoutMs = 0;  // a read takes what has arrived and never waits
+    line.readTimeoutMs = 0;                        // a read takes what has arrived and never waits
     line.writeTimeoutMs = kBoardWriteTimeoutMs;
     return line;
 }
@@ -42,8 +42,7 @@ bool CommOpen(const std::string& name, int baud, int parity, int byteSize, int s
               const platform::SettingReader& read) {
     CommClose();
     auto port = std::make_unique<platform::SerialPort>();
-    if (!port->Open(board_device(name, read), board_line(baud, parity, byteSize, stopBits)))
-        return false;
+    if (!port->Open(board_device(name, read), board_line(baud, parity, byteSize, stopBits))) return false;
     port->SetRts(true);  // a pseudo-terminal has no modem lines; that is no failure
     port->Purge();
     board_port.store(port.release());
@@ -53,14 +52,11 @@ bool CommOpen(const std::string& name, int baud, int parity, int byteSize, int s
 bool Comm(uint64_t outputs, uint32_t inputs[2], int& status) {
     status = 0;
     platform::SerialPort* port = board_port.load();
-    if (!port)
-        return false;
+    if (!port) return false;
     const long n = port->ReadAvailable(receive_buffer, kFrameSize, 0);
-    if (n >= 0)
-        port->Purge();  // whatever came beyond the first frame is stale
+    if (n >= 0) port->Purge();  // whatever came beyond the first frame is stale
     const Reply reply = judge_reply(receive_buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (reply.kind == ReplyKind::Status)
-        status = reply.status;
+    if (reply.kind == ReplyKind::Status) status = reply.status;
     if (reply.kind == ReplyKind::Data) {
         inputs[0] = reply.inputs[0];
         inputs[1] = reply.inputs[1];
@@ -85,15 +81,13 @@ std::size_t CommWaiting() {
 void exchange_with_board(PlcMemory& plc) {
     uint32_t inputs[2] = {0, 0};
     int status = 0;
-    if (Comm(board_output_word(plc), inputs, status) && status <= 0)
-        take_board_inputs(plc, inputs);
+    if (Comm(board_output_word(plc), inputs, status) && status <= 0) take_board_inputs(plc, inputs);
 }
 
 PlcMemory* open_board_plc(const platform::SettingReader& read) {
     set_plc_pass_hook(&exchange_with_board);
     PlcMemory* plc = create_plc();
-    if (!plc)
-        return nullptr;
+    if (!plc) return nullptr;
     CommOpen(kBoardPortName, kBoardBaud, 0, 8, 0, read);
     return plc;
 }

@@ -16,7 +16,6 @@ namespace nolvex {
 
 namespace {
 
-
 bool checking(const Broker& b) { return load_shared(b.image->channels[0].checkStartTick) > 0; }
 
 // A variable that names an object-model item.
@@ -83,8 +82,7 @@ double read_file_value(const Broker& b, int n) {
 }
 
 int32_t plc_variable(const Broker& b, int n, double& value) {
-    if (!b.plc)
-        return 0;
+    if (!b.plc) return 0;
     const uint8_t c3 = load_shared(b.plc->data.commands[3]), c4 = load_shared(b.plc->data.commands[4]);
     if (n < 1008)
         value = (c3 >> (n - 1000)) & 1;
@@ -97,10 +95,8 @@ int32_t plc_variable(const Broker& b, int n, double& value) {
 
 double active_work_offset(const NCSharedMemory& m, int k) {
     const int code = m.channels[0].modalCodes[10];
-    if (code >= 54 && code <= 59)
-        return m.workOffsets[code - 54][k];
-    if (code >= 60 && code - 60 < kExtendedOffsetRows)
-        return m.extendedWorkOffsets[code - 60][k];
+    if (code >= 54 && code <= 59) return m.workOffsets[code - 54][k];
+    if (code >= 60 && code - 60 < kExtendedOffsetRows) return m.extendedWorkOffsets[code - 60][k];
     return 0;
 }
 
@@ -109,21 +105,18 @@ int32_t program_position(Broker& b, int k, double& value) {
     NCSharedMemory& m = *b.image;
     const NCChannelRecord& c = m.channels[0];
     int32_t counts = 0;
-    if (!b.read_register(5, 50 + k, counts))
-        return register_failure(b, Strictness::FollowLink);
+    if (!b.read_register(5, 50 + k, counts)) return register_failure(b, Strictness::FollowLink);
     double p = counts * 0.0001;
     if (c.inclinedAxisOn && k == 0) {
         p *= std::cos(c.inclination * kDegrees);
     } else if (c.inclinedAxisOn && k == 2) {
         int32_t x = 0;
-        if (b.read_register(5, 50, x))
-            p += 0.0001 * x * std::sin(c.inclination * kDegrees);
+        if (b.read_register(5, 50, x)) p += 0.0001 * x * std::sin(c.inclination * kDegrees);
     }
     m.axes[k].notedPosition = p;
-    value = p - c.externalWorkOffset[k] - m.workShift[k] - (k < 3 ? c.activeToolOffset[k] : 0.0) -
-            active_work_offset(m, k);
-    if (k == 0 && m.diameterProgramming)
-        value *= 2;
+    value =
+        p - c.externalWorkOffset[k] - m.workShift[k] - (k < 3 ? c.activeToolOffset[k] : 0.0) - active_work_offset(m, k);
+    if (k == 0 && m.diameterProgramming) value *= 2;
     return 0;
 }
 
@@ -160,8 +153,7 @@ void SaveWorkOffsets(Broker& b, int row, int axis, double value) {
         b.savedOffsetsMask |= 1u << 30;
         b.write_register(8, 59, static_cast<int32_t>(b.savedOffsetsMask));
     }
-    if (axis < 0 || axis > 4 || row < 0 || row > kExtendedOffsetRows)
-        return;
+    if (axis < 0 || axis > 4 || row < 0 || row > kExtendedOffsetRows) return;
     (row == 0 ? m.workShift : m.extendedWorkOffsets[row - 1])[axis] = value;
     std::string bytes(kWorkOffsetFileSize, '\0');
     std::memcpy(bytes.data(), m.workShift, sizeof m.workShift);
@@ -172,20 +164,15 @@ void SaveWorkOffsets(Broker& b, int row, int axis, double value) {
 
 int32_t ReadMacroVariable(Broker& b, int n, double& value) {
     value = 0;
-    if (!b.image)
-        return 0;
+    if (!b.image) return 0;
     ItemVariable item{};
-    if (n >= 0 && n < MacroVariables::kValues)
-        return b.macros.read(n, value, checking(b));
-    if (n >= MacroVariables::kValues && n < MacroVariables::kCheckBuffer)
-        return read_permanent(b, n, value);
-    if ((n >= 1000 && n <= 1015) || n == 1032)
-        return plc_variable(b, n, value);
+    if (n >= 0 && n < MacroVariables::kValues) return b.macros.read(n, value, checking(b));
+    if (n >= MacroVariables::kValues && n < MacroVariables::kCheckBuffer) return read_permanent(b, n, value);
+    if ((n >= 1000 && n <= 1015) || n == 1032) return plc_variable(b, n, value);
     if (tool_variable(n, item) || channel_variable(n, item) || offset_variable(n, item)) {
         double read = 0;
         const int32_t status = request(NC_OP_READ, item, read);
-        if (status == NC_OK)
-            value = read;
+        if (status == NC_OK) value = read;
         return status;
     }
     const NCChannelRecord& c = b.image->channels[0];
@@ -199,19 +186,15 @@ int32_t ReadMacroVariable(Broker& b, int n, double& value) {
 }
 
 int32_t WriteMacroVariable(Broker& b, int n, double value) {
-    if (!b.image)
-        return 0;
-    if (n >= 0 && n < MacroVariables::kValues)
-        return b.macros.write(n, value, checking(b));
+    if (!b.image) return 0;
+    if (n >= 0 && n < MacroVariables::kValues) return b.macros.write(n, value, checking(b));
     if (n >= MacroVariables::kValues && n < MacroVariables::kCheckBuffer) {
         write_permanent(b, n, value);
         return 0;
     }
-    if (checking(b))
-        return 0;
+    if (checking(b)) return 0;
     ItemVariable item{};
-    if (tool_variable(n, item) || offset_variable(n, item))
-        return request(NC_OP_WRITE, item, value);
+    if (tool_variable(n, item) || offset_variable(n, item)) return request(NC_OP_WRITE, item, value);
     return 0;
 }
 

@@ -36,15 +36,16 @@ NOLVEX_EXPORT uint8_t DI500_LoadProc(void* module, const char* name, void** out)
     void* address = nullptr;
     if (module && name)
         nolvex::bind_bridge_proc([module](const std::string& n) { return dlsym(module, n.c_str()); }, name, address);
-    if (out)
-        *out = address;
+    if (out) *out = address;
     return address != nullptr;
 }
 
 // The host's typed item access.
 using nolvex::ItemAddress;
 
-NOLVEX_EXPORT int32_t Nolvex_Query(int32_t c, int32_t i, int32_t s, int32_t x) { return nolvex::ItemQuery({c, i, s, x}); }
+NOLVEX_EXPORT int32_t Nolvex_Query(int32_t c, int32_t i, int32_t s, int32_t x) {
+    return nolvex::ItemQuery({c, i, s, x});
+}
 NOLVEX_EXPORT int32_t Nolvex_Execute(int32_t c, int32_t i, int32_t s, int32_t x) {
     return nolvex::ItemExecute({c, i, s, x});
 }
@@ -119,13 +120,10 @@ NOLVEX_EXPORT int32_t Read_NCGCodeError_Count(int32_t channel) {
 // own image; another image is refused.
 NOLVEX_EXPORT int32_t Construct_NC_Shared_Memory(NCSharedMemory* image, PlcMemory** plc, void* module) {
     nolvex::Broker& b = nolvex::broker();
-    if (!image || image != b.image)
-        return 0;
-    if (module && !b.has_bridge())
-        b.bridgeHandle = module;
+    if (!image || image != b.image) return 0;
+    if (module && !b.has_bridge()) b.bridgeHandle = module;
     const int32_t result = nolvex::ConstructSharedMemory(b);
-    if (plc)
-        *plc = b.plc;
+    if (plc) *plc = b.plc;
     return result;
 }
 
@@ -135,15 +133,13 @@ NOLVEX_EXPORT int32_t Destruct_NC_Shared_Memory() {
 }
 
 NOLVEX_EXPORT int32_t DoLoaded() {
-    if (nolvex::broker().image)
-        nolvex::FinishStartUp(nolvex::broker());
+    if (nolvex::broker().image) nolvex::FinishStartUp(nolvex::broker());
     return 0;
 }
 
 NOLVEX_EXPORT int32_t plc_init(PlcMemory** out) {
     PlcMemory* plc = nolvex::open_session_plc();
-    if (out)
-        *out = plc;
+    if (out) *out = plc;
     return plc ? 1 : 0;
 }
 
@@ -187,8 +183,7 @@ NOLVEX_EXPORT int32_t NCDecoding_Initialization(NCSharedMemory* image, nolvex::t
     return nolvex::turning::NCDecoding_Initialization(
         image, output, [read](int n, double& value) { return read ? read(n, &value) : 0; },
         [write](int n, double value) {
-            if (write)
-                write(n, value);
+            if (write) write(n, value);
         });
 }
 NOLVEX_EXPORT int32_t NCDecoding_Finalization() { return nolvex::turning::NCDecoding_Finalization(); }

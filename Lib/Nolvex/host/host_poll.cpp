@@ -13,15 +13,13 @@
 namespace nolvex {
 
 int32_t poll_query(int cls, int id, int index) {
-    return ServeRequest({NC_OP_QUERY, static_cast<uint8_t>(cls), static_cast<uint8_t>(id), 0,
-                         static_cast<uint8_t>(index)},
-                        nullptr);
+    return ServeRequest(
+        {NC_OP_QUERY, static_cast<uint8_t>(cls), static_cast<uint8_t>(id), 0, static_cast<uint8_t>(index)}, nullptr);
 }
 
 int32_t poll_execute(int cls, int id, int index) {
-    return ServeRequest({NC_OP_EXECUTE, static_cast<uint8_t>(cls), static_cast<uint8_t>(id), 0,
-                         static_cast<uint8_t>(index)},
-                        nullptr);
+    return ServeRequest(
+        {NC_OP_EXECUTE, static_cast<uint8_t>(cls), static_cast<uint8_t>(id), 0, static_cast<uint8_t>(index)}, nullptr);
 }
 
 namespace {
@@ -30,8 +28,7 @@ namespace {
 bool same_controller(PollContext& p) {
     int32_t words[4] = {};
     for (int i = 0; i < 4; ++i)
-        if (!p.b.read_register(8, 91 + i, words[i]))
-            return true;
+        if (!p.b.read_register(8, 91 + i, words[i])) return true;
     const std::string now = identity_text(words);
     const std::string_view recorded = text_of(p.m.controllerIdentity);
     return recorded.substr(0, now.size()) == now;
@@ -44,8 +41,7 @@ void push_settings(PollContext& p) {
     export_write<int32_t>(1, 33, c.feedOverride);
     export_write<int32_t>(1, 72, c.rapidOverride);
     export_write<int32_t>(1, 96, c.spindleOverride);
-    for (int id : {47, 31, 71, 48, 92})
-        poll_query(1, id);
+    for (int id : {47, 31, 71, 48, 92}) poll_query(1, id);
     for (int axis = 1; axis <= 6; ++axis) {
         poll_query(2, 34, axis);
         poll_query(2, 47, axis);
@@ -58,20 +54,17 @@ bool follow_link(PollContext& p, int32_t& result) {
     result = 0;
     Broker& b = p.b;
     if (b.linked) {
-        if (load_shared(p.m.connected))
-            return true;
+        if (load_shared(p.m.connected)) return true;
         b.linked = false;
         p.notify(0, 1);
         return false;
     }
-    if (!load_shared(p.m.connected))
-        poll_query(0, 1);
+    if (!load_shared(p.m.connected)) poll_query(0, 1);
     if (!load_shared(p.m.connected)) {
         p.s.identityMismatch = false;
         return false;
     }
-    if (p.s.identityMismatch)
-        return false;
+    if (p.s.identityMismatch) return false;
     if (!same_controller(p)) {
         p.s.identityMismatch = true;
         result = kIdentityChanged;
@@ -80,8 +73,7 @@ bool follow_link(PollContext& p, int32_t& result) {
     b.linked = true;
     p.notify(0, 1);
     poll_query(0, 0);
-    if (!load_shared(p.m.controllerReady))
-        push_settings(p);
+    if (!load_shared(p.m.controllerReady)) push_settings(p);
     poll_query(0, 16);
     poll_query(1, 95);
     poll_query(0, 14);
@@ -95,8 +87,7 @@ void system_fields(PollContext& p) {
     if (PollContext::changed(m.eStop, base.eStop)) {
         if (base.eStop) {
             const uint8_t was = p.cb().channelState;
-            if (was == 2 || was == 5)
-                poll_execute(1, 62);
+            if (was == 2 || was == 5) poll_execute(1, 62);
             export_write<int32_t>(1, 98, 0);
         }
         p.notify(0, 13);
@@ -110,17 +101,14 @@ void channel_tools(PollContext& p) {
     NCChannelRecord& c = p.c();
     NCChannelRecord& was = p.cb();
     bool slots = false;
-    for (int i = 0; i < 10; ++i)
-        slots = PollContext::changed(c.mCodeSlots[i], was.mCodeSlots[i]) || slots;
-    if (slots)
-        p.notify(1, 8);
+    for (int i = 0; i < 10; ++i) slots = PollContext::changed(c.mCodeSlots[i], was.mCodeSlots[i]) || slots;
+    if (slots) p.notify(1, 8);
     if (PollContext::changed(c.blockOffsetNumber, was.blockOffsetNumber)) {
         if (was.blockOffsetNumber == 0 && clears_tool_at_offset_zero()) {
             if (p.b.plc && load_shared(p.m.plcEnabled)) {
                 store_shared(p.b.plc->data.commands[13], 0);
                 store_shared(p.b.plc->data.status[13], 0);
-                if (p.b.plcBaseline)
-                    p.b.plcBaseline->commands[13] = 0;
+                if (p.b.plcBaseline) p.b.plcBaseline->commands[13] = 0;
             }
             poll_write<uint8_t>(1, 18, 0);
             p.notify(1, 18);
@@ -130,8 +118,7 @@ void channel_tools(PollContext& p) {
     p.notify_change(c.currentTool, was.currentTool, 1, 18);
     p.notify_change(c.toolNumber, was.toolNumber, 1, 20);
     p.notify_change(c.offsetNumberCopy, was.offsetNumberCopy, 1, 21);
-    for (int k = 0; k < 6; ++k)
-        p.notify_change(c.externalWorkOffset[k], was.externalWorkOffset[k], 1, 53 + k);
+    for (int k = 0; k < 6; ++k) p.notify_change(c.externalWorkOffset[k], was.externalWorkOffset[k], 1, 53 + k);
     p.notify_change(c.partsCount, was.partsCount, 1, 61);
     p.notify_change(c.spindleState, was.spindleState, 1, 98);
     p.notify_change(c.requestCode, was.requestCode, 1, 49);
@@ -159,11 +146,9 @@ void channel_settings(PollContext& p) {
 void homing(PollContext& p, int a) {
     NCAxisRecord& axis = p.m.axes[a];
     int& counter = p.s.homingCounters[static_cast<size_t>(a)];
-    if (load_shared(axis.motionState) != 4 || p.c().ownReferencePositions)
-        return;
+    if (load_shared(axis.motionState) != 4 || p.c().ownReferencePositions) return;
     counter = load_shared(axis.homingRequested) ? 2 : counter + 1;
-    if (counter < 3)
-        return;
+    if (counter < 3) return;
     store_shared(axis.motionState, 2);
     if (!p.c().inclinedAxisOn) {
         platform::sleep_ms(100);
@@ -186,14 +171,12 @@ void axes(PollContext& p) {
         p.notify_change(axis.driveEnabled, was.driveEnabled, 2, 15, index);
         const uint8_t requested = was.homingRequested;
         if (PollContext::changed(axis.homingRequested, was.homingRequested)) {
-            if (p.c().ownReferencePositions && requested != 0)
-                store_shared(axis.motionState, 2);
+            if (p.c().ownReferencePositions && requested != 0) store_shared(axis.motionState, 2);
             p.notify(2, 22, 0, index);
         }
         if (PollContext::changed(axis.motionState, was.motionState)) {
             p.notify(2, 61, 0, index);
-            if (was.motionState == 4)
-                p.s.homingCounters[static_cast<size_t>(a)] = 0;
+            if (was.motionState == 4) p.s.homingCounters[static_cast<size_t>(a)] = 0;
         }
         homing(p, a);
         p.notify_change(axis.negativeLimit, was.negativeLimit, 2, 41, index);
@@ -205,21 +188,18 @@ void axes(PollContext& p) {
 void work_offsets(PollContext& p) {
     for (int k = 0; k < 6; ++k)
         for (int j = 0; j < 6; ++j)
-            if (PollContext::changed(p.m.workOffsets[k][j], p.base.workOffsets[k][j]))
-                p.notify(8, j, 0, k);
+            if (PollContext::changed(p.m.workOffsets[k][j], p.base.workOffsets[k][j])) p.notify(8, j, 0, k);
 }
 
 void bits_changed(PollContext& p, uint8_t now, uint8_t was, int cls, int sub, int index) {
     for (int bit = 0; bit < 8; ++bit)
-        if (((now ^ was) >> bit) & 1)
-            p.notify(cls, bit, sub, index);
+        if (((now ^ was) >> bit) & 1) p.notify(cls, bit, sub, index);
 }
 
 void inputs_and_outputs(PollContext& p) {
     for (int i = 0; i < 128; ++i) {
         uint8_t value = 0;
-        if (ServeRequest({NC_OP_READ, NC_CLASS_INPUT, 8, 0, static_cast<uint8_t>(i)}, &value) != NC_OK)
-            continue;
+        if (ServeRequest({NC_OP_READ, NC_CLASS_INPUT, 8, 0, static_cast<uint8_t>(i)}, &value) != NC_OK) continue;
         bits_changed(p, value, p.b.inputBaseline[static_cast<size_t>(i)], 3, 0, i);
         p.b.inputBaseline[static_cast<size_t>(i)] = value;
     }
@@ -234,8 +214,7 @@ void inputs_and_outputs(PollContext& p) {
 
 template <typename T>
 void parameter(PollContext& p, T& now, T& was, int id) {
-    if (!PollContext::changed(now, was))
-        return;
+    if (!PollContext::changed(now, was)) return;
     poll_write(11, id, was);
     p.notify(11, id);
 }
@@ -259,16 +238,13 @@ void cycle_parameters(PollContext& p) {
 }  // namespace
 
 int32_t HostPoll(Broker& b) {
-    if (!b.image)
-        return 0;
-    if (!b.imageBaseline)
-        b.imageBaseline = std::make_unique<NCSharedMemory>();
+    if (!b.image) return 0;
+    if (!b.imageBaseline) b.imageBaseline = std::make_unique<NCSharedMemory>();
     PollContext p{b, *b.image, *b.imageBaseline, b.poll};
     ++p.s.counter;
     DoRefresh(b);
     int32_t result = 0;
-    if (!follow_link(p, result))
-        return result;
+    if (!follow_link(p, result)) return result;
     system_fields(p);
     poll_clocks(p);
     channel_tools(p);
@@ -278,8 +254,7 @@ int32_t HostPoll(Broker& b) {
     axes(p);
     work_offsets(p);
     inputs_and_outputs(p);
-    if (b.plc && load_shared(b.image->plcEnabled))
-        poll_plc(p);
+    if (b.plc && load_shared(b.image->plcEnabled)) poll_plc(p);
     cycle_parameters(p);
     return 0;
 }

@@ -28,22 +28,19 @@ struct PollContext {
     NCChannelRecord& c() { return m.channels[0]; }
     NCChannelRecord& cb() { return base.channels[0]; }
     void notify(int cls, int id, int sub = 0, int index = 0) const {
-        if (b.notify)
-            b.notify(cls, id, sub, index);
+        if (b.notify) b.notify(cls, id, sub, index);
     }
     // True when the field differs from its baseline, which then takes it.
     template <typename T>
     static bool changed(T& now, T& was) {
         const T value = load_shared(now);
-        if (value == was)
-            return false;
+        if (value == was) return false;
         was = value;
         return true;
     }
     template <typename T>
     void notify_change(T& now, T& was, int cls, int id, int index = 0) const {
-        if (changed(now, was))
-            notify(cls, id, 0, index);
+        if (changed(now, was)) notify(cls, id, 0, index);
     }
 };
 

@@ -19,21 +19,17 @@ std::unique_ptr<PlcDataImage> snapshot(const PlcDataImage& data) {
     auto copy = std::make_unique<PlcDataImage>();
     const auto* from = reinterpret_cast<const uint8_t*>(&data);
     auto* to = reinterpret_cast<uint8_t*>(copy.get());
-    for (size_t i = 0; i < sizeof data; ++i)
-        to[i] = load_shared(from[i]);
+    for (size_t i = 0; i < sizeof data; ++i) to[i] = load_shared(from[i]);
     return copy;
 }
 
 constexpr uint8_t kZeroHeader[3] = {0, 0, 0};
 
 bool allocate_image(Broker& b) {
-    if (b.image)
-        return true;
-    if (!b.imageStorage)
-        b.imageStorage.reset(new (std::nothrow) NCSharedMemory{});
+    if (b.image) return true;
+    if (!b.imageStorage) b.imageStorage.reset(new (std::nothrow) NCSharedMemory{});
     b.image = b.imageStorage.get();
-    if (!b.link)
-        b.link.reset(new (std::nothrow) ChannelLink);
+    if (!b.link) b.link.reset(new (std::nothrow) ChannelLink);
     return b.image != nullptr && b.link != nullptr;
 }
 
@@ -41,8 +37,7 @@ bool allocate_image(Broker& b) {
 
 int32_t Initialize(const char* bridgeFile) {
     Broker& b = broker();
-    if (!bridgeFile)
-        return kBridgeNotLoaded;
+    if (!bridgeFile) return kBridgeNotLoaded;
     // Only the program's own library folder is searched: a library of the
     // same name planted elsewhere is never picked up.
     platform::DynamicLibrary library = platform::DynamicLibrary::load(bridgeFile);
@@ -59,26 +54,22 @@ int32_t Initialize(const char* bridgeFile) {
 
 int32_t InitializeWithHandle(void* bridgeHandle) {
     Broker& b = broker();
-    if (!bridgeHandle)
-        return kBridgeNotLoaded;
+    if (!bridgeHandle) return kBridgeNotLoaded;
     b.bridgeLibrary = platform::DynamicLibrary();
     b.bridgeHandle = bridgeHandle;
     b.bridge.bind(b.bridge_lookup());
-    if (!allocate_image(b))
-        return kBridgeNotLoaded;
+    if (!allocate_image(b)) return kBridgeNotLoaded;
     b.bridge.open(b.connected());
     return kBrokerOk;
 }
 
 int32_t Reset(int32_t address3, int32_t address4) {
     Broker& b = broker();
-    if (!b.image || !b.has_bridge())
-        return kBridgeNotLoaded;
+    if (!b.image || !b.has_bridge()) return kBridgeNotLoaded;
     b.write_register(0, 0xFFFD, address3 & 0xFF);
     b.write_register(0, 0xFFFE, address4 & 0xFF);
     b.bridge.open(b.connected());
-    if (load_shared(b.image->connected) == 0)
-        return kSocketsNotOpened;
+    if (load_shared(b.image->connected) == 0) return kSocketsNotOpened;
     b.bridge.connect(b.connected());
     return load_shared(b.image->connected) != 0 ? kBrokerOk : kLinkDown;
 }
@@ -86,16 +77,14 @@ int32_t Reset(int32_t address3, int32_t address4) {
 int32_t Open(BrokerNotifyProc notify) {
     Broker& b = broker();
     b.notify = notify;
-    if (b.image)
-        ConstructSharedMemory(b);
+    if (b.image) ConstructSharedMemory(b);
     b.linked = true;
     return kBrokerOk;
 }
 
 int32_t Loaded() {
     Broker& b = broker();
-    if (!b.image)
-        return kBrokerOk;
+    if (!b.image) return kBrokerOk;
     for (int i = 0; i < 8; ++i) {
         uint8_t value = 0;
         if (ServeRequest({NC_OP_READ, NC_CLASS_INPUT, 8, 0, static_cast<uint8_t>(i)}, &value) == 0)
@@ -103,8 +92,7 @@ int32_t Loaded() {
     }
     b.imageBaseline = std::make_unique<NCSharedMemory>(*b.image);
     b.poll = HostPollState{};
-    if (b.plc)
-        b.plcBaseline = snapshot(b.plc->data);
+    if (b.plc) b.plcBaseline = snapshot(b.plc->data);
     FinishStartUp(b);
     start_interpreter(b);
     return kBrokerOk;
@@ -150,8 +138,7 @@ int32_t Finalize() {
     b.bridge.unbind();
     b.bridgeLibrary = platform::DynamicLibrary();
     b.bridgeHandle = nullptr;
-    if (b.image)
-        *b.image = NCSharedMemory{};
+    if (b.image) *b.image = NCSharedMemory{};
     b.image = nullptr;
     b.imageBaseline.reset();
     b.plcBaseline.reset();
@@ -169,16 +156,12 @@ int32_t DeviceCount(int32_t cls, int32_t kind) {
     case 2:
     case 8: return k == 0 ? 6 : 0;
     case 3:
-        if (k == 0)
-            return 128;
-        if (k == 1)
-            return 3;
+        if (k == 0) return 128;
+        if (k == 1) return 3;
         return k <= 6 ? 256 : 0;
     case 4:
-        if (k == 0)
-            return 3;
-        if (k == 1)
-            return 8;
+        if (k == 0) return 3;
+        if (k == 1) return 8;
         return k <= 10 ? 256 : 0;
     case 6: return k == 0 ? 32 : 0;
     case 7: return k == 0 ? broker().pendingGCodeErrors & 0xFF : 0;

@@ -37,8 +37,7 @@ void write_flag(uint8_t cls, uint8_t id, uint8_t value, uint8_t index = 0) {
 
 void set_defaults(NCSharedMemory& image) {
     image.handWheelAxis = 1;
-    for (NCAxisRecord& axis : image.axes)
-        axis.item63Value = 1.0;
+    for (NCAxisRecord& axis : image.axes) axis.item63Value = 1.0;
     NCChannelRecord& channel = image.channels[0];
     channel.mCodeSlots[0] = 5;
     channel.currentTool = 1;
@@ -49,8 +48,7 @@ void set_defaults(NCSharedMemory& image) {
 
 void count_open(Broker& b) {
     int32_t v = 0;
-    if (!b.read_register(8, 32, v))
-        return;
+    if (!b.read_register(8, 32, v)) return;
     b.image->openCount = v + 1;
     b.write_register(8, 32, v + 1);
 }
@@ -62,22 +60,20 @@ struct Item {
 
 template <size_t N>
 void query_all(const Item (&items)[N]) {
-    for (const Item& item : items)
-        query(item.cls, item.id);
+    for (const Item& item : items) query(item.cls, item.id);
 }
 
 constexpr Item kSystemQueries[] = {{0, 4},  {0, 11}, {0, 8},  {1, 61}, {11, 1}, {1, 107}, {1, 31}, {1, 18}, {0, 12},
                                    {1, 88}, {1, 47}, {1, 48}, {1, 92}, {1, 91}, {1, 95},  {1, 10}, {1, 11}, {1, 20}};
-constexpr Item kChannelQueries[] = {{1, 71}, {1, 112}, {1, 113}, {1, 114}, {1, 116},
-                                    {1, 123}, {1, 34}, {1, 46},  {1, 33}};
+constexpr Item kChannelQueries[] = {{1, 71},  {1, 112}, {1, 113}, {1, 114}, {1, 116},
+                                    {1, 123}, {1, 34},  {1, 46},  {1, 33}};
 constexpr Item kSpindleQueries[] = {{1, 81}, {11, 3}, {11, 17}, {1, 99}};
 constexpr Item kParameterQueries[] = {{11, 19}, {11, 20}};
 constexpr Item kDiameterQuery = {11, 16};
 
 void read_system_and_channel(Broker& b) {
     int32_t w = 0;
-    if (b.read_register(0, 53, w))
-        b.image->channels[0].ownReferencePositions = (w & 0x32) != 0 ? 1 : 0;
+    if (b.read_register(0, 53, w)) b.image->channels[0].ownReferencePositions = (w & 0x32) != 0 ? 1 : 0;
     query_all(kSystemQueries);
     write_flag(1, 42, 0);
     write_flag(1, 44, 0);
@@ -87,8 +83,7 @@ void read_system_and_channel(Broker& b) {
 void read_axis_kinds(Broker& b) {
     int32_t m = 0;
     if (b.read_register(0, 34, m))
-        for (int i = 0; i < kAxisRecords; ++i)
-            b.image->axes[i].inUse = (m >> i) & 1 ? 0 : 1;
+        for (int i = 0; i < kAxisRecords; ++i) b.image->axes[i].inUse = (m >> i) & 1 ? 0 : 1;
     // The fifth axis counts as in use whatever the controller says.
     b.image->axes[4].inUse = 1;
     if (b.read_register(5, 38, m))
@@ -107,38 +102,32 @@ int axes_to_set_up(const NCSharedMemory& image) {
 
 void read_axis(Broker& b, int j) {
     const auto index = static_cast<uint8_t>(j);
-    for (uint8_t id : {10, 49, 26, 27, 30, 43})
-        query(2, id, 0, index);
+    for (uint8_t id : {10, 49, 26, 27, 30, 43}) query(2, id, 0, index);
     write_flag(2, 44, 0, index);
-    for (uint8_t id : {56, 59, 60})
-        query(2, id, 0, index);
+    for (uint8_t id : {56, 59, 60}) query(2, id, 0, index);
     NCAxisRecord& axis = b.image->axes[j - 1];
     int32_t v = 0;
     if (b.read_register(8, 89 + 20 * j, v)) {
         b.write_register(3, 1 + 100 * j, v);
         axis.jogFeed = DecodeControllerValue(v, b.firmware());
     }
-    if (b.read_register(8, 88 + 20 * j, v))
-        axis.secondJogFeed = DecodeControllerValue(v, b.firmware());
+    if (b.read_register(8, 88 + 20 * j, v)) axis.secondJogFeed = DecodeControllerValue(v, b.firmware());
     query(2, 39, 0, index);
     query(2, 47, 0, index);
 }
 
 void read_axis_names(Broker& b, int axes) {
     int32_t mask = 0;
-    if (b.read_register(8, 98, mask))
-        b.axisNameMask = static_cast<uint32_t>(mask);
+    if (b.read_register(8, 98, mask)) b.axisNameMask = static_cast<uint32_t>(mask);
     for (int j = 1; j <= axes; ++j)
         if (query_status(2, 7, 0, static_cast<uint8_t>(j)) != NC_OK)
             store_text(b.image->axes[j - 1].name, kAxisNames[j - 1]);
 }
 
 bool read_work_offset_file(Broker& b) {
-    if (b.filesFolder.empty())
-        return false;
+    if (b.filesFolder.empty()) return false;
     std::ifstream file(b.filesFolder / "G54P", std::ios::binary);
-    if (!file)
-        return false;
+    if (!file) return false;
     char bytes[kWorkOffsetFileSize] = {};
     file.read(bytes, sizeof bytes);
     // A short file fills what it holds; the rest of the rows read as 0.
@@ -149,15 +138,12 @@ bool read_work_offset_file(Broker& b) {
 
 void read_work_offsets(Broker& b) {
     int32_t value = 0;
-    if (b.read_register(8, 59, value))
-        b.savedOffsetsMask = static_cast<uint32_t>(value);
+    if (b.read_register(8, 59, value)) b.savedOffsetsMask = static_cast<uint32_t>(value);
     const uint32_t m = b.savedOffsetsMask;
     for (int c = 0; c < 6; ++c)
         for (int a = 0; a < 5; ++a) {
-            if (a >= b.axisCount)
-                break;
-            if (m & (1u << (5 * c + a)))
-                query(8, static_cast<uint8_t>(a), 0, static_cast<uint8_t>(c));
+            if (a >= b.axisCount) break;
+            if (m & (1u << (5 * c + a))) query(8, static_cast<uint8_t>(a), 0, static_cast<uint8_t>(c));
         }
     if (m & kWorkOffsetFileBit) {
         if (!read_work_offset_file(b)) {
@@ -168,40 +154,33 @@ void read_work_offsets(Broker& b) {
         std::memset(b.image->extendedWorkOffsets, 0, sizeof b.image->extendedWorkOffsets);
     }
     if (m & kWorkShiftBit)
-        for (uint8_t a = 0; a < 5; ++a)
-            query(8, a, 2, 0);
+        for (uint8_t a = 0; a < 5; ++a) query(8, a, 2, 0);
 }
 
 void read_tools(Broker& b) {
     int32_t value = 0;
-    if (b.read_register(8, 99, value))
-        b.toolMask = static_cast<uint32_t>(value);
+    if (b.read_register(8, 99, value)) b.toolMask = static_cast<uint32_t>(value);
     const uint32_t read = b.toolMask;
     for (int t = 1; t <= kToolRecords; ++t) {
         const uint32_t bit = 1u << (t - 1);
-        if (!(b.toolMask & bit))
-            continue;
+        if (!(b.toolMask & bit)) continue;
         int32_t word = static_cast<int32_t>(b.toolWords[t - 1]);
-        if (!b.read_register(8, 215 + 16 * (t - 1), word))
-            continue;
+        if (!b.read_register(8, 215 + 16 * (t - 1), word)) continue;
         b.toolWords[t - 1] = static_cast<uint32_t>(word);
         if (word == 0) {
             b.toolMask &= ~bit;
             continue;
         }
         for (uint8_t item = 0; item < kToolTipDirection; ++item)
-            if (static_cast<uint32_t>(word) & (1u << item))
-                query(6, item, 0, static_cast<uint8_t>(t));
+            if (static_cast<uint32_t>(word) & (1u << item)) query(6, item, 0, static_cast<uint8_t>(t));
         b.image->tools[t - 1].tipDirection = static_cast<uint8_t>(static_cast<uint32_t>(word) >> 16);
     }
-    if (b.toolMask != read)
-        b.write_register(8, 99, static_cast<int32_t>(b.toolMask));
+    if (b.toolMask != read) b.write_register(8, 99, static_cast<int32_t>(b.toolMask));
 }
 
 void set_controller_era(Broker& b) {
     int32_t v = 0;
-    if (b.read_register(8, 97, v))
-        b.image->controllerAxisCount = static_cast<uint8_t>(v + 3);
+    if (b.read_register(8, 97, v)) b.image->controllerAxisCount = static_cast<uint8_t>(v + 3);
     const uint8_t zeros[3] = {0, 0, 0};
     b.bridge.header(zeros);
     b.write_register(0, 61, 1);
@@ -215,11 +194,9 @@ void set_controller_era(Broker& b) {
 
 void read_spindle_and_parameters(Broker& b) {
     query_all(kSpindleQueries);
-    if (b.image->channels[0].spindleMode == 2)
-        write_flag(1, 98, 3);
+    if (b.image->channels[0].spindleMode == 2) write_flag(1, 98, 3);
     query_all(kParameterQueries);
-    if (reads_diameter_setting())
-        query(kDiameterQuery.cls, kDiameterQuery.id);
+    if (reads_diameter_setting()) query(kDiameterQuery.cls, kDiameterQuery.id);
 }
 
 }  // namespace
@@ -228,13 +205,11 @@ int32_t ConstructSharedMemory(Broker& b) {
     b.axisCount = kAxisRecords;
     if (!b.plc) {
         b.plc = open_session_plc();
-        if (!b.plc)
-            return 0;
+        if (!b.plc) return 0;
     }
     NCSharedMemory& image = *b.image;
     set_defaults(image);
-    if (b.has_bridge())
-        b.bridge.bind(b.bridge_lookup());
+    if (b.has_bridge()) b.bridge.bind(b.bridge_lookup());
     b.startUp = true;
     image.openMark = kOpenMark;
     count_open(b);
@@ -243,8 +218,7 @@ int32_t ConstructSharedMemory(Broker& b) {
     read_system_and_channel(b);
     read_axis_kinds(b);
     const int axes = axes_to_set_up(image);
-    for (int j = 1; j <= axes; ++j)
-        read_axis(b, j);
+    for (int j = 1; j <= axes; ++j) read_axis(b, j);
     read_axis_names(b, axes);
     read_work_offsets(b);
     read_tools(b);

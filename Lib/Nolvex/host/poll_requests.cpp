@@ -11,10 +11,8 @@ namespace {
 
 void count_part(PollContext& p) {
     for (const NCAxisRecord& axis : p.m.axes)
-        if (load_shared(axis.item44Value))
-            return;
-    if (load_shared(p.c().dryRun))
-        return;
+        if (load_shared(axis.item44Value)) return;
+    if (load_shared(p.c().dryRun)) return;
     export_write<int32_t>(1, 61, load_shared(p.c().partsCount) + 1);
 }
 
@@ -23,8 +21,7 @@ void serve_m(PollContext& p, int32_t code) {
     switch (code) {
     case 0: poll_execute(1, 62); break;
     case 1:
-        if (load_shared(c.optionalStop))
-            poll_execute(1, 62);
+        if (load_shared(c.optionalStop)) poll_execute(1, 62);
         break;
     case 3:
     case 4:
@@ -72,11 +69,9 @@ void serve(PollContext& p, uint8_t kind, int32_t code) {
     case kRequestS: {
         double speed = code * 0.001;
         const double maximum = load_shared(c.maximumSpindleSpeed);
-        if (speed >= maximum)
-            speed = maximum;
+        if (speed >= maximum) speed = maximum;
         export_write<double>(1, 95, speed);
-        if (const uint8_t state = load_shared(c.spindleState); state != 0)
-            export_write<int32_t>(1, 98, state);
+        if (const uint8_t state = load_shared(c.spindleState); state != 0) export_write<int32_t>(1, 98, state);
         break;
     }
     default: break;
@@ -96,10 +91,8 @@ void poll_requests(PollContext& p) {
         s.notedCounter = s.counter;
         s.plcRequest = true;
     }
-    if (load_shared(p.m.resetPending) && (s.counter - s.notedCounter > 1 || !plcOn))
-        poll_execute(0, 6);
-    if (load_shared(c.channelState) == kChannelRunning)
-        return;
+    if (load_shared(p.m.resetPending) && (s.counter - s.notedCounter > 1 || !plcOn)) poll_execute(0, 6);
+    if (load_shared(c.channelState) == kChannelRunning) return;
     const bool plcTakes = p.b.plc && (load_shared(p.b.plc->data.commands[10]) & 0x10) != 0;
     if ((!plcOn && kind != 0) || (s.plcRequest && s.counter - s.notedCounter > 1 && !plcTakes)) {
         s.plcRequest = false;

@@ -7,13 +7,15 @@ namespace {
 enum class Combine { Sum, Difference, Geometry };
 
 // Rows indexed by tip direction 0-8.
-constexpr Combine kZ[9] = {Combine::Sum, Combine::Difference, Combine::Sum, Combine::Sum, Combine::Difference,
-                           Combine::Difference, Combine::Geometry, Combine::Sum, Combine::Geometry};
-constexpr Combine kXRadius[9] = {Combine::Sum, Combine::Sum, Combine::Sum, Combine::Difference, Combine::Difference,
-                                 Combine::Geometry, Combine::Difference, Combine::Geometry, Combine::Sum};
+constexpr Combine kZ[9] = {Combine::Sum,      Combine::Difference, Combine::Sum,
+                           Combine::Sum,      Combine::Difference, Combine::Difference,
+                           Combine::Geometry, Combine::Sum,        Combine::Geometry};
+constexpr Combine kXRadius[9] = {Combine::Sum,        Combine::Sum,        Combine::Sum,
+                                 Combine::Difference, Combine::Difference, Combine::Geometry,
+                                 Combine::Difference, Combine::Geometry,   Combine::Sum};
 constexpr Combine kXDiameter[9] = {Combine::Sum, Combine::Difference, Combine::Difference,
-                                   Combine::Sum, Combine::Sum, Combine::Geometry,
-                                   Combine::Sum, Combine::Geometry, Combine::Difference};
+                                   Combine::Sum, Combine::Sum,        Combine::Geometry,
+                                   Combine::Sum, Combine::Geometry,   Combine::Difference};
 
 double combine(Combine how, double geometry, double wear) {
     switch (how) {
@@ -33,8 +35,7 @@ void ToolOffsetValue(const NCSharedMemory& image, int tool, OffsetAxis axis, dou
     }
     const NCToolRecord& record = image.tools[tool - 1];
     const int k = record.tipDirection;
-    if (k > 8)
-        return;
+    if (k > 8) return;
     if (axis == OffsetAxis::Z) {
         value = combine(kZ[k], record.zGeometry, record.zWear);
         return;
@@ -62,14 +63,12 @@ int ApplyModeFlags(NCSharedMemory& image, ModeState& mode, int32_t word) {
     }
     mode.modeValue = value;
     image.cornerMode = (w >> 10) & 1 ? 1 : 2;
-    if (image.channels[0].spindleMode != 0)
-        image.channels[0].spindleMode = static_cast<uint8_t>(((w >> 15) & 1) + 1);
+    if (image.channels[0].spindleMode != 0) image.channels[0].spindleMode = static_cast<uint8_t>(((w >> 15) & 1) + 1);
     return result;
 }
 
 void ClearChannelStatus(NCSharedMemory& image, int channel) {
-    if (channel != 0)
-        return;
+    if (channel != 0) return;
     NCChannelRecord& c = image.channels[0];
     c.errorCode = 0;
     c.errorKind = 0;

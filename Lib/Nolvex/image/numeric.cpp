@@ -15,29 +15,23 @@ constexpr double kOldFirmwareFromController = 6.0;
 // Truncates toward zero into an int32, saturating where a value would not fit
 // (a cast of an out-of-range double is undefined).
 int32_t truncate_to_int32(double x) {
-    if (std::isnan(x))
-        return 0;
-    if (x >= 2147483647.0)
-        return INT32_MAX;
-    if (x <= -2147483648.0)
-        return INT32_MIN;
+    if (std::isnan(x)) return 0;
+    if (x >= 2147483647.0) return INT32_MAX;
+    if (x <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(x);
 }
 
 }  // namespace
 
 int compare_firmware(std::string_view version, std::string_view threshold) {
-    if (version.empty())
-        return -1;
+    if (version.empty()) return -1;
     const size_t common = version.size() < threshold.size() ? version.size() : threshold.size();
     for (size_t i = 0; i < common; ++i) {
         const auto a = static_cast<unsigned char>(version[i]);
         const auto b = static_cast<unsigned char>(threshold[i]);
-        if (a != b)
-            return a < b ? -1 : 1;
+        if (a != b) return a < b ? -1 : 1;
     }
-    if (version.size() == threshold.size())
-        return 0;
+    if (version.size() == threshold.size()) return 0;
     return version.size() < threshold.size() ? -1 : 1;
 }
 
@@ -55,18 +49,14 @@ int32_t ToThousandths(double x) { return truncate_to_int32(RoundHalfAway(x * 100
 double Square(double x) { return x * x; }
 
 int32_t EncodeControllerValue(double x, std::string_view firmware) {
-    if (firmware_above(firmware, "98000000"))
-        return std::bit_cast<int32_t>(static_cast<float>(x));
-    if (firmware_above(firmware, "30000000"))
-        return ToTenThousandths(x);
+    if (firmware_above(firmware, "98000000")) return std::bit_cast<int32_t>(static_cast<float>(x));
+    if (firmware_above(firmware, "30000000")) return ToTenThousandths(x);
     return truncate_to_int32(RoundHalfAway(x * kOldFirmwareToController));
 }
 
 double DecodeControllerValue(int32_t n, std::string_view firmware) {
-    if (firmware_above(firmware, "98000000"))
-        return std::bit_cast<float>(n);
-    if (firmware_above(firmware, "30000000"))
-        return n * 0.0001;
+    if (firmware_above(firmware, "98000000")) return std::bit_cast<float>(n);
+    if (firmware_above(firmware, "30000000")) return n * 0.0001;
     return n * kOldFirmwareFromController;
 }
 
@@ -77,22 +67,17 @@ double ControllerRoundTrip(double x, std::string_view firmware) {
 double ArcSweepAngle(bool other, double start, double end) {
     // Stepping by 2π would never end for values it cannot move; far-apart
     // angles are brought near first (the result is the same).
-    if (!std::isfinite(start) || !std::isfinite(end))
-        return std::nan("");
+    if (!std::isfinite(start) || !std::isfinite(end)) return std::nan("");
     double e = end;
-    if (std::fabs(e - start) > 1e6)
-        e = start + std::fmod(e - start, kTwoPi);
-    while (e < start)
-        e += kTwoPi;
-    while (e - start > kTwoPi)
-        e -= kTwoPi;
+    if (std::fabs(e - start) > 1e6) e = start + std::fmod(e - start, kTwoPi);
+    while (e < start) e += kTwoPi;
+    while (e - start > kTwoPi) e -= kTwoPi;
     const double sweep = e - start;
     return other ? kTwoPi - sweep : sweep;
 }
 
 double LineAngle(double a, double b, double c, double d) {
-    if (IsNearlyEqual(c, a))
-        return d > b ? kHalfPi : kThreeHalfPi;
+    if (IsNearlyEqual(c, a)) return d > b ? kHalfPi : kThreeHalfPi;
     const double angle = std::atan2(d - b, c - a);
     return angle < 0 ? angle + kTwoPi : angle;
 }

@@ -14,12 +14,12 @@ constexpr int kPlcTableEntries = 99;
 // The data image: the areas the program addresses and the fields beside them.
 struct PlcDataImage {
     uint8_t reserved0[4];
-    uint8_t inputs[128];          // I
-    uint8_t outputs[128];         // O
-    uint8_t status[256];          // S, NC status
-    uint8_t commands[256];        // C, NC commands
-    uint8_t markers[1024];        // M
-    uint8_t data[2048];           // D
+    uint8_t inputs[128];    // I
+    uint8_t outputs[128];   // O
+    uint8_t status[256];    // S, NC status
+    uint8_t commands[256];  // C, NC commands
+    uint8_t markers[1024];  // M
+    uint8_t data[2048];     // D
     uint8_t reserved1[1028];
     int32_t scanCounter;
     uint8_t forcedInputs[128];

@@ -23,13 +23,11 @@ std::string_view text_of(const char (&field)[N]) {
 // A word that may become part of a file name: letters, digits, "_" and "-"
 // only, so it can name no other folder.
 inline bool safe_file_word(const char* text) {
-    if (!text || !*text)
-        return false;
+    if (!text || !*text) return false;
     for (const char* c = text; *c; ++c) {
         const bool letter = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
         const bool digit = *c >= '0' && *c <= '9';
-        if (!letter && !digit && *c != '_' && *c != '-')
-            return false;
+        if (!letter && !digit && *c != '_' && *c != '-') return false;
     }
     return true;
 }

@@ -24,12 +24,9 @@ enum class Sense { None, Negative, Positive };
 // would move to.
 int32_t common_checks(Broker& b, int k, Sense sense) {
     const NCAxisRecord& axis = b.image->axes[k - 1];
-    if (!axis.inUse)
-        return NC_ERR_AXIS_UNUSED;
-    if (load_shared(b.image->eStop))
-        return NC_ERR_ESTOP;
-    if (!load_shared(axis.driveEnabled))
-        return NC_ERR_DRIVE_OFF;
+    if (!axis.inUse) return NC_ERR_AXIS_UNUSED;
+    if (load_shared(b.image->eStop)) return NC_ERR_ESTOP;
+    if (!load_shared(axis.driveEnabled)) return NC_ERR_DRIVE_OFF;
     const uint8_t limit = load_shared(axis.limitState);
     if (limit != 0 && sense != Sense::None &&
         !((sense == Sense::Negative && limit == 5) || (sense == Sense::Positive && limit == 4)))
@@ -39,10 +36,8 @@ int32_t common_checks(Broker& b, int k, Sense sense) {
 
 int32_t to_manual_mode(Broker& b) {
     ChannelLink& l = *b.link;
-    if (l.controllerMode.load() == 1)
-        return NC_OK;
-    if (!b.write_register(0, 0, 1))
-        return NC_ERR_LINK;
+    if (l.controllerMode.load() == 1) return NC_OK;
+    if (!b.write_register(0, 0, 1)) return NC_ERR_LINK;
     ResetAxisStates(b);
     l.hold1.store(true);
     return NC_OK;
@@ -66,8 +61,7 @@ int32_t take_pulses(Broker& b, int k) {
     int32_t taken = 0;
     if (c.inclinedAxisOn && (k == 1 || k == 3)) {
         int32_t r = 0, q = 0;
-        if (!b.read_register(5, 40, r) || !b.read_register(5, 42, q))
-            return k == 1 ? NC_ERR_LINK : NC_OK;
+        if (!b.read_register(5, 40, r) || !b.read_register(5, 42, q)) return k == 1 ? NC_ERR_LINK : NC_OK;
         const double a = inclination(b);
         if (k == 1) {
             taken = static_cast<int32_t>(r * std::cos(a));
@@ -78,8 +72,7 @@ int32_t take_pulses(Broker& b, int k) {
             b.write_register(5, 42, static_cast<int32_t>(-r * std::sin(a)));
         }
     } else {
-        if (!b.read_register(5, k + 39, taken) || !b.write_register(5, k + 39, 0))
-            return NC_ERR_LINK;
+        if (!b.read_register(5, k + 39, taken) || !b.write_register(5, k + 39, 0)) return NC_ERR_LINK;
     }
     if (k <= 4)
         l.stream.manualOffset[k - 1].fetch_add(taken);
@@ -89,7 +82,8 @@ int32_t take_pulses(Broker& b, int k) {
 }
 
 int32_t hand_wheel_offset(Broker& b, int k) {
-    return k <= 4 ? b.link->stream.manualOffset[k - 1].load() : b.axisValues.handWheelPulses[static_cast<size_t>(k - 5)];
+    return k <= 4 ? b.link->stream.manualOffset[k - 1].load()
+                  : b.axisValues.handWheelPulses[static_cast<size_t>(k - 5)];
 }
 
 }  // namespace
@@ -100,18 +94,14 @@ int32_t AxisHome(Broker& b, int k) {
         uint8_t direction = 0;
         if (ServeRequest({NC_OP_READ, NC_CLASS_AXIS, 23, 0, static_cast<uint8_t>(k)}, &direction) != NC_OK)
             direction = 0;
-        if (const int32_t refused = common_checks(b, k, direction ? Sense::Positive : Sense::Negative))
-            return refused;
+        if (const int32_t refused = common_checks(b, k, direction ? Sense::Positive : Sense::Negative)) return refused;
         for (int j = 1; j <= kAxisRecords; ++j)
-            if (j != k && load_shared(m.axes[j - 1].motionState) == 4)
-                store_shared(m.axes[j - 1].motionState, 2);
+            if (j != k && load_shared(m.axes[j - 1].motionState) == 4) store_shared(m.axes[j - 1].motionState, 2);
     }
     b.link->controllerMode.store(2);
     const bool done = b.write_register(0, kHome[k], 1);
-    if (k == 0)
-        return done ? NC_OK : register_failure(b, Strictness::FollowLink);
-    if (!done)
-        return NC_ERR_LINK;
+    if (k == 0) return done ? NC_OK : register_failure(b, Strictness::FollowLink);
+    if (!done) return NC_ERR_LINK;
     NCAxisRecord& axis = m.axes[k - 1];
     store_shared(axis.motionState, 4);
     store_shared(axis.homingRequested, 1);
@@ -122,10 +112,8 @@ int32_t AxisHome(Broker& b, int k) {
 int32_t AxisJog(Broker& b, int k, int direction) {
     NCSharedMemory& m = *b.image;
     NCAxisRecord& axis = m.axes[k - 1];
-    if (const int32_t refused = common_checks(b, k, direction < 0 ? Sense::Negative : Sense::Positive))
-        return refused;
-    if (const int32_t manual = to_manual_mode(b))
-        return manual;
+    if (const int32_t refused = common_checks(b, k, direction < 0 ? Sense::Negative : Sense::Positive)) return refused;
+    if (const int32_t manual = to_manual_mode(b)) return manual;
     if (firmware_below(b.firmware(), "30090600")) {
         const double feed = m.channels[0].jogFeedSelect ? axis.secondJogFeed : axis.jogFeed;
         if (!b.write_register(3, 1, EncodeControllerValue(feed, b.firmware())) && !load_shared(m.connected))
@@ -137,16 +125,14 @@ int32_t AxisJog(Broker& b, int k, int direction) {
         started(b, axis, 5);
         return NC_OK;
     }
-    if (motion_write(b, kStep[k - 1], ToTenThousandths(axis.jogIncrement) * direction))
-        return NC_ERR_LINK;
+    if (motion_write(b, kStep[k - 1], ToTenThousandths(axis.jogIncrement) * direction)) return NC_ERR_LINK;
     started(b, axis, 6);
     return NC_OK;
 }
 
 int32_t AxisJogIncrement(Broker& b, const NCObjectAddress& a, void* data) {
     NCSharedMemory& m = *b.image;
-    if (a.op == NC_OP_EXECUTE)
-        return NC_ERR_OPERATION;
+    if (a.op == NC_OP_EXECUTE) return NC_ERR_OPERATION;
     if (a.index == 0) {
         if (a.op == NC_OP_WRITE) {
             const double value = take<double>(data);
@@ -161,17 +147,14 @@ int32_t AxisJogIncrement(Broker& b, const NCObjectAddress& a, void* data) {
 int32_t AxisJogStop(Broker& b, int k) {
     NCSharedMemory& m = *b.image;
     ChannelLink& l = *b.link;
-    if (load_shared(m.eStop))
-        return NC_OK;
+    if (load_shared(m.eStop)) return NC_OK;
     if (l.controllerMode.load() != 1) {
-        if (!b.write_register(0, 0, 1))
-            return NC_ERR_LINK;
+        if (!b.write_register(0, 0, 1)) return NC_ERR_LINK;
         ResetAxisStates(b);
         l.hold1.store(true);
         return NC_OK;
     }
-    if (load_shared(m.axes[k - 1].motionState) == 6)
-        return b.write_register(0, 50, 3) ? NC_OK : NC_ERR_LINK;
+    if (load_shared(m.axes[k - 1].motionState) == 6) return b.write_register(0, 50, 3) ? NC_OK : NC_ERR_LINK;
     return motion_write(b, kJogStart[k - 1], 0);
 }
 
@@ -180,16 +163,13 @@ int32_t AxisMove(Broker& b, int k) {
     NCAxisRecord& axis = m.axes[k - 1];
     const NCChannelRecord& c = m.channels[0];
     double position = load_shared(axis.machinePosition);
-    if (k == 1 && c.inclinedAxisOn && c.bank3Register61 == 0)
-        position = status_int(b.link->copy_status(), 0) * 0.0001;
+    if (k == 1 && c.inclinedAxisOn && c.bank3Register61 == 0) position = status_int(b.link->copy_status(), 0) * 0.0001;
     const int32_t n = ToTenThousandths(axis.target - position);
     if (const int32_t refused = common_checks(b, k, n < 0 ? Sense::Negative : (n > 0 ? Sense::Positive : Sense::None)))
         return refused;
-    if (const int32_t manual = to_manual_mode(b))
-        return manual;
+    if (const int32_t manual = to_manual_mode(b)) return manual;
     // The sixth axis moves to an absolute position.
-    if (motion_write(b, kStep[k - 1], k == 6 ? ToTenThousandths(axis.target) : n))
-        return NC_ERR_LINK;
+    if (motion_write(b, kStep[k - 1], k == 6 ? ToTenThousandths(axis.target) : n)) return NC_ERR_LINK;
     started(b, axis, 6);
     return NC_OK;
 }
@@ -198,26 +178,23 @@ int32_t AxisHandWheel(Broker& b, const NCObjectAddress& a, void* data) {
     const int k = a.index;
     NCAxisRecord& axis = b.image->axes[k - 1];
     const uint32_t bit = 1u << (k - 1);
-    if (a.op == NC_OP_READ)
-        return read_only_item(a, data, axis.handWheelOn);
-    if (a.op == NC_OP_EXECUTE)
-        return NC_ERR_OPERATION;
+    if (a.op == NC_OP_READ) return read_only_item(a, data, axis.handWheelOn);
+    if (a.op == NC_OP_EXECUTE) return NC_ERR_OPERATION;
     int32_t mask = 0;
-    if (!b.read_register(3, 50, mask))
-        return NC_ERR_LINK;
+    if (!b.read_register(3, 50, mask)) return NC_ERR_LINK;
     if (a.op == NC_OP_QUERY) {
         store_shared(axis.handWheelOn, (static_cast<uint32_t>(mask) & bit) != 0);
         return NC_OK;
     }
     const uint8_t on = take<uint8_t>(data);
-    const int32_t next = static_cast<int32_t>(on ? (static_cast<uint32_t>(mask) | bit) : (static_cast<uint32_t>(mask) & ~bit));
+    const int32_t next =
+        static_cast<int32_t>(on ? (static_cast<uint32_t>(mask) | bit) : (static_cast<uint32_t>(mask) & ~bit));
     if (b.write_register(3, 50, next))
         store_shared(axis.handWheelOn, on);
     else if (!load_shared(b.image->connected))
         return NC_ERR_LINK;
     if (!on) {
-        if (const int32_t taken = take_pulses(b, k))
-            return taken;
+        if (const int32_t taken = take_pulses(b, k)) return taken;
     }
     axis.handWheelOffset = hand_wheel_offset(b, k) * 0.0001;
     return NC_OK;
@@ -226,14 +203,11 @@ int32_t AxisHandWheel(Broker& b, const NCObjectAddress& a, void* data) {
 int32_t AxisNotedPosition(Broker& b, const NCObjectAddress& a, void* data) {
     const int k = a.index;
     NCAxisRecord& axis = b.image->axes[k - 1];
-    if (a.op == NC_OP_READ)
-        return read_only_item(a, data, axis.notedPosition);
-    if (a.op != NC_OP_QUERY)
-        return NC_ERR_OPERATION;
+    if (a.op == NC_OP_READ) return read_only_item(a, data, axis.notedPosition);
+    if (a.op != NC_OP_QUERY) return NC_ERR_OPERATION;
     int32_t v = 0;
     const RegisterResult r = query_register(b, 5, k + 49, v, Strictness::FollowLink);
-    if (!r.done)
-        return r.status;
+    if (!r.done) return r.status;
     const NCChannelRecord& c = b.image->channels[0];
     double value = v * 0.0001;
     if (c.inclinedAxisOn && k == 1) {

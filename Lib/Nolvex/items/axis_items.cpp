@@ -42,7 +42,12 @@ constexpr const char* kDefaultNames[6] = {"X", "Y", "Z", "A", "B", "C"};
 // Items whose register list has five entries: none for axis 6.
 bool five_register_item(uint8_t id) {
     switch (id) {
-    case 5: case 6: case 31: case 45: case 59: case 60: return true;
+    case 5:
+    case 6:
+    case 31:
+    case 45:
+    case 59:
+    case 60: return true;
     default: return false;
     }
 }
@@ -54,12 +59,10 @@ bool newer_firmware(Broker& b) { return firmware_above(b.firmware(), "30090600")
 int32_t mask_item(Broker& b, const NCObjectAddress& a, void* data, uint8_t& field, int32_t bank, int32_t number,
                   int bit, bool setMeansOn, Strictness strictness) {
     const uint32_t mask = 1u << bit;
-    if (a.op == NC_OP_READ || a.op == NC_OP_EXECUTE)
-        return read_only_item(a, data, field);
+    if (a.op == NC_OP_READ || a.op == NC_OP_EXECUTE) return read_only_item(a, data, field);
     int32_t word = 0;
     const RegisterResult r = query_register(b, bank, number, word, strictness);
-    if (!r.done)
-        return r.status;
+    if (!r.done) return r.status;
     if (a.op == NC_OP_QUERY) {
         store_shared(field, ((static_cast<uint32_t>(word) & mask) != 0) == setMeansOn);
         return NC_OK;
@@ -68,8 +71,7 @@ int32_t mask_item(Broker& b, const NCObjectAddress& a, void* data, uint8_t& fiel
     const bool set = (value != 0) == setMeansOn;
     const uint32_t next = set ? (static_cast<uint32_t>(word) | mask) : (static_cast<uint32_t>(word) & ~mask);
     const RegisterResult w = write_register_item(b, bank, number, static_cast<int32_t>(next), Strictness::FollowLink);
-    if (w.done)
-        store_shared(field, value);
+    if (w.done) store_shared(field, value);
     return w.status;
 }
 
@@ -77,25 +79,22 @@ int32_t mask_item(Broker& b, const NCObjectAddress& a, void* data, uint8_t& fiel
 int32_t mask_of_all(Broker& b, const NCObjectAddress& a, void* data) {
     NCSharedMemory& m = *b.image;
     uint8_t& field = m.axes[a.index - 1].item44Value;
-    if (a.op == NC_OP_READ || a.op == NC_OP_EXECUTE)
-        return read_only_item(a, data, field);
+    if (a.op == NC_OP_READ || a.op == NC_OP_EXECUTE) return read_only_item(a, data, field);
     if (a.op == NC_OP_QUERY) {
         int32_t word = 0;
         const RegisterResult r = query_register(b, 0, 52, word, kStrict);
-        for (int j = 0; r.done && j < kAxisRecords; ++j)
-            m.axes[j].item44Value = (word >> j) & 1;
+        for (int j = 0; r.done && j < kAxisRecords; ++j) m.axes[j].item44Value = (word >> j) & 1;
         return r.status;
     }
     field = take<uint8_t>(data);
     int32_t word = 0;
-    for (int j = 0; j < kAxisRecords; ++j)
-        word |= (m.axes[j].item44Value ? 1 : 0) << j;
+    for (int j = 0; j < kAxisRecords; ++j) word |= (m.axes[j].item44Value ? 1 : 0) << j;
     return write_register_item(b, 0, 52, word, Strictness::FollowLink).status;
 }
 
 int32_t name_item(Broker& b, const NCObjectAddress& a, void* data) {
     const int k = a.index;
-    char (&name)[5] = b.image->axes[k - 1].name;
+    char(&name)[5] = b.image->axes[k - 1].name;
     const int32_t number = kName[static_cast<size_t>(k - 1)];
     switch (a.op) {
     case NC_OP_QUERY:
@@ -104,8 +103,7 @@ int32_t name_item(Broker& b, const NCObjectAddress& a, void* data) {
             return NC_OK;
         } else {
             int32_t word = 0;
-            if (number >= 0 && !b.read_register(8, number, word))
-                return NC_ERR_LINK;
+            if (number >= 0 && !b.read_register(8, number, word)) return NC_ERR_LINK;
             std::memcpy(name, &word, 4);
             name[4] = 0;
             return NC_OK;
@@ -117,8 +115,7 @@ int32_t name_item(Broker& b, const NCObjectAddress& a, void* data) {
         std::strncpy(packed, text ? text : "", 4);
         int32_t word = 0;
         std::memcpy(&word, packed, 4);
-        if (number >= 0)
-            b.write_register(8, number, word);
+        if (number >= 0) b.write_register(8, number, word);
         std::memcpy(name, packed, 4);
         name[4] = 0;
         return NC_OK;
@@ -130,21 +127,17 @@ int32_t name_item(Broker& b, const NCObjectAddress& a, void* data) {
 int32_t rotary_code(Broker& b, const NCObjectAddress& a, void* data) {
     NCAxisRecord& axis = b.image->axes[a.index - 1];
     const int shift = 2 * (a.index - 1);
-    if (a.op == NC_OP_READ || a.op == NC_OP_EXECUTE)
-        return read_only_item(a, data, axis.rotaryCode);
+    if (a.op == NC_OP_READ || a.op == NC_OP_EXECUTE) return read_only_item(a, data, axis.rotaryCode);
     const uint8_t code = a.op == NC_OP_WRITE ? take<uint8_t>(data) : 0;
-    if (code > 2)
-        return NC_OK;
+    if (code > 2) return NC_OK;
     int32_t word = 0;
     const RegisterResult r = query_register(b, 5, 38, word, Strictness::FollowLink);
-    if (!r.done)
-        return r.status;
+    if (!r.done) return r.status;
     uint8_t next = static_cast<uint8_t>((word >> shift) & 3);
     if (a.op == NC_OP_WRITE) {
         const uint32_t cleared = static_cast<uint32_t>(word) & ~(3u << shift);
         const uint32_t bits = code == 1 ? (1u << shift) : (code == 2 ? (2u << shift) : 0u);
-        if (!b.write_register(5, 38, static_cast<int32_t>(cleared | bits)))
-            return NC_OK;
+        if (!b.write_register(5, 38, static_cast<int32_t>(cleared | bits))) return NC_OK;
         next = code;
     }
     axis.rotaryCode = next;
@@ -169,14 +162,12 @@ int32_t shared_setting(Broker& b, const NCObjectAddress& a, void* data, T NCAxis
     }
     T value = m.axes[k - 1].*field;
     const int32_t status = register_item(b, a, data, value, {bank, number, conversion, query});
-    if (status != NC_OK || a.op == NC_OP_READ)
-        return status;
+    if (status != NC_OK || a.op == NC_OP_READ) return status;
     if (a.op == NC_OP_WRITE && alsoWritten >= 0)
         b.write_register(3, alsoWritten, to_register(conversion, static_cast<double>(value), b.firmware()));
     // The home mode's write reaches axes 1-4.
     const int axes = bank == 0 && a.op == NC_OP_WRITE ? 4 : std::min(b.axisCount, 5);
-    for (int j = 0; j < std::max(axes, 3); ++j)
-        m.axes[j].*field = value;
+    for (int j = 0; j < std::max(axes, 3); ++j) m.axes[j].*field = value;
     return status;
 }
 
@@ -185,8 +176,7 @@ int32_t reference_offset(Broker& b, const NCObjectAddress& a, void* data) {
     NCAxisRecord& axis = b.image->axes[k - 1];
     if (b.image->channels[0].ownReferencePositions) {
         const int32_t number = kOwnOffset[static_cast<size_t>(k - 1)];
-        if (number < 0)
-            return a.op == NC_OP_READ ? read_only_item(a, data, axis.referenceOffset) : NC_OK;
+        if (number < 0) return a.op == NC_OP_READ ? read_only_item(a, data, axis.referenceOffset) : NC_OK;
         return register_item(b, a, data, axis.referenceOffset, {5, number, C::TenThousandths, kStrict});
     }
     const int32_t status = register_item(b, a, data, axis.referenceOffset, {8, 20 * k + 82, C::TenThousandths});
@@ -208,16 +198,15 @@ int32_t reference_position(Broker& b, const NCObjectAddress& a, void* data) {
     case NC_OP_QUERY: {
         int32_t value = 0;
         const RegisterResult r = query_register(b, 5, number, value, kStrict);
-        if (r.done)
-            axis.referencePosition = value * 0.0001 + offset;
+        if (r.done) axis.referencePosition = value * 0.0001 + offset;
         return r.status;
     }
     case NC_OP_READ: put(data, axis.referencePosition); return NC_OK;
     case NC_OP_WRITE: {
         const double value = take<double>(data);
-        const RegisterResult r = write_register_item(b, 5, number, ToTenThousandths(value - offset), Strictness::FollowLink);
-        if (r.done)
-            axis.referencePosition = value;
+        const RegisterResult r =
+            write_register_item(b, 5, number, ToTenThousandths(value - offset), Strictness::FollowLink);
+        if (r.done) axis.referencePosition = value;
         return r.status;
     }
     default: return NC_ERR_OPERATION;
@@ -229,8 +218,8 @@ int32_t jog_feed(Broker& b, const NCObjectAddress& a, void* data, double& field,
     const int32_t status = register_item(b, a, data, field, {8, number, C::Encoded, kStrict});
     const bool inUse = (b.image->channels[0].jogFeedSelect != 0) == second;
     if (a.op == NC_OP_WRITE && status == NC_OK && inUse && newer_firmware(b)) {
-        const RegisterResult r = write_register_item(b, 3, 100 * a.index + 1, EncodeControllerValue(field, b.firmware()),
-                                                     Strictness::FollowLink);
+        const RegisterResult r = write_register_item(
+            b, 3, 100 * a.index + 1, EncodeControllerValue(field, b.firmware()), Strictness::FollowLink);
         return r.status;
     }
     return status;
@@ -242,17 +231,15 @@ int32_t value_11(Broker& b, const NCObjectAddress& a, void* data, double& field)
     case NC_OP_QUERY: {
         int32_t value = 0;
         const RegisterResult r = query_register(b, 4, number, value, kStrict);
-        if (r.done)
-            field = value * 10.0 / 4096;
+        if (r.done) field = value * 10.0 / 4096;
         return r.status;
     }
     case NC_OP_READ: put(data, field); return NC_OK;
     case NC_OP_WRITE: {
         const double value = take<double>(data);
-        const RegisterResult r = write_register_item(b, 4, number, static_cast<int32_t>(RoundHalfAway(value / 10 * 4096)),
-                                                     Strictness::FollowLink);
-        if (r.done)
-            field = value;
+        const RegisterResult r = write_register_item(
+            b, 4, number, static_cast<int32_t>(RoundHalfAway(value / 10 * 4096)), Strictness::FollowLink);
+        if (r.done) field = value;
         return r.status;
     }
     default: return NC_ERR_OPERATION;
@@ -260,32 +247,29 @@ int32_t value_11(Broker& b, const NCObjectAddress& a, void* data, double& field)
 }
 
 int32_t drive(Broker& b, const NCObjectAddress& a, void* data) {
-    if (a.op == NC_OP_QUERY)
-        return NC_OK;
+    if (a.op == NC_OP_QUERY) return NC_OK;
     if (a.op != NC_OP_WRITE) {
         // All axes together have no one drive state to read.
-        if (a.index == 0)
-            return a.op == NC_OP_READ ? NC_ERR_INDEX : NC_OK;
+        if (a.index == 0) return a.op == NC_OP_READ ? NC_ERR_INDEX : NC_OK;
         return read_only_item(a, data, b.image->axes[a.index - 1].driveEnabled);
     }
     const uint8_t value = take<uint8_t>(data);
     const int32_t number = a.index == 0 ? 1 : kDrive[static_cast<size_t>(a.index - 1)];
     RegisterResult r = write_register_item(b, 0, number, value, Strictness::FollowLink);
-    if (r.done && a.index == 6)
-        r = write_register_item(b, 0, 620, value, Strictness::FollowLink);
+    if (r.done && a.index == 6) r = write_register_item(b, 0, 620, value, Strictness::FollowLink);
     return r.status;
 }
 
 template <typename T>
 int32_t value_only(const NCObjectAddress& a, void* data, T value) {
-    if (a.op == NC_OP_EXECUTE)
-        return NC_ERR_OPERATION;
-    if (a.op == NC_OP_READ)
-        put(data, value);
+    if (a.op == NC_OP_EXECUTE) return NC_ERR_OPERATION;
+    if (a.op == NC_OP_READ) put(data, value);
     return NC_OK;
 }
 
-int32_t execute_only(const NCObjectAddress& a, int32_t result) { return a.op == NC_OP_EXECUTE ? result : NC_ERR_OPERATION; }
+int32_t execute_only(const NCObjectAddress& a, int32_t result) {
+    return a.op == NC_OP_EXECUTE ? result : NC_ERR_OPERATION;
+}
 
 template <typename T>
 int32_t at(Broker& b, const NCObjectAddress& a, void* data, T& field, const Registers& regs, int32_t bank, C conversion,
@@ -315,8 +299,7 @@ int32_t serve_settings(Broker& b, const NCObjectAddress& a, void* data) {
     const int k = a.index;
     NCAxisRecord& x = m.axes[k - 1];
     NCChannelRecord& c = m.channels[0];
-    if (a.op == NC_OP_EXECUTE && a.id != 12 && a.id != 50)
-        return NC_ERR_OPERATION;
+    if (a.op == NC_OP_EXECUTE && a.id != 12 && a.id != 50) return NC_ERR_OPERATION;
     switch (a.id) {
     case 0: return mask_item(b, a, data, x.inUse, 0, 34, k - 1, false, Strictness::FollowLink);
     case 1: return read_only_item(a, data, x.actualPosition);
@@ -334,20 +317,17 @@ int32_t serve_settings(Broker& b, const NCObjectAddress& a, void* data) {
     case 50: return a.op == NC_OP_EXECUTE ? NC_ERR_OPERATION : NC_OK;
     case 13: return at(b, a, data, x.item13Value, kValue13, 3, C::Whole);
     case 14:
-        if (k == 6)
-            return register_item(b, a, data, x.item14Value, {3, 627, C::Whole, kStrict});
+        if (k == 6) return register_item(b, a, data, x.item14Value, {3, 627, C::Whole, kStrict});
         return held_item(a, data, x.item14Value, true);
     case 15: return drive(b, a, data);
     case 16: {
         const int32_t status = at(b, a, data, x.encoderPolarity, kEncoderPolarity, 0, C::SignedFlag);
-        if (k == 6)
-            c.spindleEncoderPolarity = x.encoderPolarity;
+        if (k == 6) c.spindleEncoderPolarity = x.encoderPolarity;
         return status;
     }
     case 17: {
         const int32_t status = at(b, a, data, x.encoderResolution, kEncoderResolution, 3, C::Whole);
-        if (k == 6)
-            c.spindleEncoderCounts = x.encoderResolution;
+        if (k == 6) c.spindleEncoderCounts = x.encoderResolution;
         return status;
     }
     case 18: return read_only_item(a, data, x.deviation);
@@ -375,14 +355,12 @@ int32_t serve_settings(Broker& b, const NCObjectAddress& a, void* data) {
     case 44: return mask_of_all(b, a, data);
     case 45: return at(b, a, data, x.item45Value, kValue45, 0, C::Byte);
     case 46:
-        if (!newer_firmware(b) && a.op != NC_OP_READ)
-            return NC_OK;
+        if (!newer_firmware(b) && a.op != NC_OP_READ) return NC_OK;
         return register_item(b, a, data, x.item46Value, {3, 100 * k + 24, C::Thousandths, kStrict});
     case 47: return at(b, a, data, x.item47Value, kValue47, 3, C::Encoded);
     case 48: {
         const int32_t status = at(b, a, data, x.motorPolarity, kMotorPolarity, 0, C::SignedFlag);
-        if (k == 6)
-            c.spindleMotorPolarity = x.motorPolarity;
+        if (k == 6) c.spindleMotorPolarity = x.motorPolarity;
         return status;
     }
     case 49: return mask_item(b, a, data, x.inPositionByPosition, 0, 45, k - 1, false, Strictness::FollowLink);
@@ -411,8 +389,7 @@ int32_t serve_settings(Broker& b, const NCObjectAddress& a, void* data) {
     default: {
         const int32_t status =
             register_item(b, a, data, b.axisValues.value75[static_cast<size_t>(k - 1)], {3, 100 * k + 4, C::Encoded});
-        if (a.op == NC_OP_WRITE && status == NC_OK)
-            b.link->hold1.store(true);
+        if (a.op == NC_OP_WRITE && status == NC_OK) b.link->hold1.store(true);
         return status;
     }
     }
@@ -421,21 +398,15 @@ int32_t serve_settings(Broker& b, const NCObjectAddress& a, void* data) {
 }  // namespace
 
 int32_t ServeAxisItem(Broker& b, const NCObjectAddress& a, void* data) {
-    if (a.sub != 0)
-        return NC_ERR_SUB;
+    if (a.sub != 0) return NC_ERR_SUB;
     const bool allAxes = a.id == 15 || a.id == 21 || a.id == 37;
-    if ((a.index == 0 && !allAxes) || a.index > b.axisCount || a.index > kAxisRecords)
-        return NC_ERR_INDEX;
-    if (a.id > 75 || (a.id >= 70 && a.id <= 72))
-        return NC_ERR_ID;
-    if (a.index == 6 && five_register_item(a.id))
-        return NC_ERR_INDEX;
+    if ((a.index == 0 && !allAxes) || a.index > b.axisCount || a.index > kAxisRecords) return NC_ERR_INDEX;
+    if (a.id > 75 || (a.id >= 70 && a.id <= 72)) return NC_ERR_ID;
+    if (a.index == 6 && five_register_item(a.id)) return NC_ERR_INDEX;
     if (a.index == 0) {
         // Items that address every axis at once.
-        if (a.id == 21)
-            return a.op == NC_OP_EXECUTE ? AxisHome(b, 0) : NC_ERR_OPERATION;
-        if (a.id == 15)
-            return a.op == NC_OP_EXECUTE ? NC_ERR_OPERATION : drive(b, a, data);
+        if (a.id == 21) return a.op == NC_OP_EXECUTE ? AxisHome(b, 0) : NC_ERR_OPERATION;
+        if (a.id == 15) return a.op == NC_OP_EXECUTE ? NC_ERR_OPERATION : drive(b, a, data);
         return AxisJogIncrement(b, a, data);
     }
     return serve_commands(b, a, data);

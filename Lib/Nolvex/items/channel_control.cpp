@@ -20,7 +20,6 @@ namespace nolvex {
 
 namespace {
 
-
 // Without the communication thread the wait exchanges the status itself.
 bool executing_zero(Broker& b) {
     ChannelLink& l = *b.link;
@@ -40,12 +39,9 @@ int32_t axes_refuse_run(Broker& b) {
     const int axes = b.axisCount >= 4 && m.extraAxisCount >= 1 ? 4 : 3;
     for (int k = 0; k < axes; ++k) {
         const NCAxisRecord& axis = m.axes[k];
-        if (!axis.inUse)
-            continue;
-        if (load_shared(axis.driveEnabled) == 0)
-            return NC_ERR_DRIVE_OFF;
-        if (load_shared(axis.limitState) != 0)
-            return NC_ERR_LIMIT;
+        if (!axis.inUse) continue;
+        if (load_shared(axis.driveEnabled) == 0) return NC_ERR_DRIVE_OFF;
+        if (load_shared(axis.limitState) != 0) return NC_ERR_LIMIT;
     }
     return 0;
 }
@@ -56,8 +52,8 @@ int32_t wait_for_sequence_zero(Broker& b) {
     const uint64_t start = platform::now_ms();
     while (!executing_zero(b)) {
         if (platform::now_ms() - start >= kControllerWaitMs) {
-            platform::log_printf(platform::LOG_WARNING,
-                                 "The controller did not report block 0 within %u ms", kControllerWaitMs);
+            platform::log_printf(platform::LOG_WARNING, "The controller did not report block 0 within %u ms",
+                                 kControllerWaitMs);
             return load_shared(b.image->connected) ? 0 : NC_ERR_LINK;
         }
         platform::sleep_ms(10);
@@ -79,8 +75,7 @@ bool ResetChannelModalState(Broker& b) {
         b.write_register(3, 25, c.modalCodes[8]);
     store_shared(c.requestCode, 0);
     store_shared(c.requestKind, 0);
-    for (int k = 0; k < 6; ++k)
-        c.blockEnd[k] = c.distanceToGo[k] = c.blockMove[k] = 0;
+    for (int k = 0; k < 6; ++k) c.blockEnd[k] = c.distanceToGo[k] = c.blockMove[k] = 0;
     ResetStreamState(l.stream, stream_context(b));
     l.actionStep.store(0);
     l.tappingStep.store(0);
@@ -88,8 +83,7 @@ bool ResetChannelModalState(Broker& b) {
 }
 
 int32_t CheckAndResetChannel(Broker& b) {
-    if (!b.image)
-        return 0;
+    if (!b.image) return 0;
     NCSharedMemory& m = *b.image;
     ClearChannelStatus(m, 0);
     ChannelLink& l = *b.link;
@@ -118,8 +112,7 @@ int32_t SelectProgram(Broker& b, std::string_view path) {
     ChannelLink& l = *b.link;
     l.dwellArmed.store(false);
     l.dwellDeadline.store(0);
-    if (load_shared(c.skipArmed) && b.write_register(0, 63, 0))
-        store_shared(c.skipArmed, 0);
+    if (load_shared(c.skipArmed) && b.write_register(0, 63, 0)) store_shared(c.skipArmed, 0);
     store_text(c.programPath, path);
     std::FILE* file = path.empty() ? nullptr : std::fopen(std::string(path).c_str(), "rb");
     if (!file) {
@@ -129,8 +122,7 @@ int32_t SelectProgram(Broker& b, std::string_view path) {
         b.bridge.connect(b.connected());
         c.currentNNumber = c.currentLineNumber = c.currentSequenceNumber = 0;
         const int32_t waited = wait_for_sequence_zero(b);
-        if (waited)
-            return waited;
+        if (waited) return waited;
         return path.empty() ? 0 : NC_ERR_PROGRAM_FILE;
     }
     std::fclose(file);
@@ -139,15 +131,13 @@ int32_t SelectProgram(Broker& b, std::string_view path) {
     double speed = c.spindleSpeed;
     if (c.modalCodes[16] == 96) {
         speed = 1000.0 / (kTwoPi * std::max(std::fabs(c.programPosition[0]), 1e-7)) * speed;
-        if (c.modalCodes[3] != 21)
-            speed *= 0.3048;
+        if (c.modalCodes[3] != 21) speed *= 0.3048;
     }
     ResetChannelModalState(b);
     WriteSpindleSpeed(b, speed);
     b.bridge.connect(b.connected());
     const int32_t waited = wait_for_sequence_zero(b);
-    if (waited)
-        return waited;
+    if (waited) return waited;
     b.write_register(0, 0xFFF5, 0);
     c.currentLineNumber = c.currentNNumber = c.currentSequenceNumber = 0;
     store_shared(c.channelState, gcode_error_count(m, 0) == 0 ? 1 : 0);
@@ -158,33 +148,25 @@ int32_t RunProgram(Broker& b) {
     NCSharedMemory& m = *b.image;
     NCChannelRecord& c = m.channels[0];
     ChannelLink& l = *b.link;
-    if (load_shared(m.eStop))
-        return NC_ERR_ESTOP;
-    if (m.enableSelect == 6)
-        return NC_ERR_MODE;
-    if (const int32_t refused = axes_refuse_run(b))
-        return refused;
-    if (l.runCountdown.load() > 0)
-        return 0;
+    if (load_shared(m.eStop)) return NC_ERR_ESTOP;
+    if (m.enableSelect == 6) return NC_ERR_MODE;
+    if (const int32_t refused = axes_refuse_run(b)) return refused;
+    if (l.runCountdown.load() > 0) return 0;
     if (l.controllerMode.load() != 0) {
-        if (!b.write_register(0, 0, 0))
-            return NC_ERR_LINK;
+        if (!b.write_register(0, 0, 0)) return NC_ERR_LINK;
         ResetAxisStates(b);
         l.hold1.store(true);
         l.hold2.store(true);
     }
     const uint8_t state = channel_state(b);
-    if (state == kChannelIdle || state >= kChannelStopped)
-        return 0;
+    if (state == kChannelIdle || state >= kChannelStopped) return 0;
     if (state == kChannelRunning && l.hold1.load()) {
         // Re-entering a stopped run: the controller drops what it holds.
         const bool reset = b.write_register(0, 50, 3) && b.write_register(0, 0xFFF5, 0);
-        if (!reset && !load_shared(m.connected))
-            return NC_ERR_LINK;
+        if (!reset && !load_shared(m.connected)) return NC_ERR_LINK;
         b.bridge.connect(b.connected());
         const int32_t waited = wait_for_sequence_zero(b);
-        if (waited)
-            return waited;
+        if (waited) return waited;
         l.resumePending.store(true);
         const std::string_view firmware = text_of(m.firmwareVersion);
         if (firmware_above(firmware, "30000000") && firmware_below(firmware, "30100745"))
@@ -212,15 +194,12 @@ int32_t StartBlockSearch(Broker& b) {
         b.write_register(8, 15, c.modalCodes[10] - 54);
         reset_channel_interpreter();
     }
-    if (state != 1 && state != kChannelRunning && state != kChannelStopped)
-        return 0;
+    if (state != 1 && state != kChannelRunning && state != kChannelStopped) return 0;
     l.hold1.store(true);
     l.hold2.store(true);
-    if (!b.write_register(0, 50, 3) && !load_shared(b.image->connected))
-        return NC_ERR_LINK;
+    if (!b.write_register(0, 50, 3) && !load_shared(b.image->connected)) return NC_ERR_LINK;
     const int32_t waited = wait_for_sequence_zero(b);
-    if (waited)
-        return waited;
+    if (waited) return waited;
     l.searchStopNow.store(false);
     store_shared(c.channelState, kChannelSearching);
     return 0;
@@ -236,14 +215,11 @@ int32_t StopProgram(Broker& b) {
     }
     const BlockRingEntry& e = l.stream.ring[l.stream.cursorIndex.load()];
     const bool threading = e.block.code == 32 || e.group[0] == 32;
-    if (state != kChannelWaiting && !(state == kChannelStartRequested && !threading))
-        return 0;
+    if (state != kChannelWaiting && !(state == kChannelStartRequested && !threading)) return 0;
     l.dwellArmed.store(false);
     l.dwellDeadline.store(0);
-    if (load_shared(c.skipArmed) && b.write_register(0, 63, 0))
-        store_shared(c.skipArmed, 0);
-    if (!b.write_register(0, 50, 2) && !load_shared(b.image->connected))
-        return NC_ERR_LINK;
+    if (load_shared(c.skipArmed) && b.write_register(0, 63, 0)) store_shared(c.skipArmed, 0);
+    if (!b.write_register(0, 50, 2) && !load_shared(b.image->connected)) return NC_ERR_LINK;
     store_shared(c.channelState, kChannelRunning);
     l.stopPending.store(true);
     l.hold1.store(false);
@@ -265,8 +241,7 @@ int32_t RequestServed(Broker& b) {
     ChannelLink& l = *b.link;
     store_shared(c.requestCode, 0);
     store_shared(c.requestKind, 0);
-    if (channel_state(b) != kChannelWaiting)
-        return 0;
+    if (channel_state(b) != kChannelWaiting) return 0;
     if (l.skipEnded.exchange(false)) {
         b.write_register(0, 50, 2);
         resume_running(b, l);

@@ -20,22 +20,19 @@ int32_t execute_only(const NCObjectAddress& a, int32_t (*action)(Broker&), Broke
 }
 
 int32_t text_view(const NCObjectAddress& a, void* data, const void* text) {
-    if (a.op == NC_OP_READ)
-        put_text(data, static_cast<const char*>(text));
+    if (a.op == NC_OP_READ) put_text(data, static_cast<const char*>(text));
     return a.op == NC_OP_QUERY || a.op == NC_OP_READ ? NC_OK : NC_ERR_OPERATION;
 }
 
 // A write of these items also holds the stream, so the next blocks are
 // built with the new value.
 int32_t holding(Broker& b, const NCObjectAddress& a, int32_t status) {
-    if (a.op == NC_OP_WRITE && status == NC_OK)
-        b.link->hold1.store(true);
+    if (a.op == NC_OP_WRITE && status == NC_OK) b.link->hold1.store(true);
     return status;
 }
 
 int32_t search_target(Broker& b, const NCObjectAddress& a, int32_t status) {
-    if (a.op == NC_OP_WRITE)
-        b.link->searchBySequence.store(true);
+    if (a.op == NC_OP_WRITE) b.link->searchBySequence.store(true);
     return status;
 }
 
@@ -45,20 +42,16 @@ int32_t value_6(Broker& b, const NCObjectAddress& a, void* data) {
     if (a.op == NC_OP_QUERY) {
         int32_t value = 0;
         const RegisterResult r = query_register(b, 3, 11, value, Strictness::FollowLink);
-        if (!r.done)
-            return r.status;
-        if (value < 0 || value > 2)
-            return NC_ERR_VALUE_1006;
+        if (!r.done) return r.status;
+        if (value < 0 || value > 2) return NC_ERR_VALUE_1006;
         field = value == 2 ? 1 : 0;
         return NC_OK;
     }
     if (a.op == NC_OP_WRITE) {
         const uint8_t value = take<uint8_t>(data);
-        if (value > 1)
-            return NC_ERR_VALUE_1006;
+        if (value > 1) return NC_ERR_VALUE_1006;
         const RegisterResult r = write_register_item(b, 3, 11, value + 1, Strictness::FollowLink);
-        if (r.done)
-            field = value;
+        if (r.done) field = value;
         return r.status;
     }
     return read_only_item(a, data, field);
@@ -71,15 +64,13 @@ int32_t mapped(Broker& b, const NCObjectAddress& a, void* data, T& field, int32_
     if (a.op == NC_OP_QUERY) {
         int32_t value = 0;
         const RegisterResult r = query_register(b, bank, number, value, strictness);
-        if (r.done)
-            store_shared(field, from(value));
+        if (r.done) store_shared(field, from(value));
         return r.status;
     }
     if (a.op == NC_OP_WRITE) {
         const T value = take<T>(data);
         const RegisterResult r = write_register_item(b, bank, number, to(value), Strictness::FollowLink);
-        if (r.done)
-            store_shared(field, value);
+        if (r.done) store_shared(field, value);
         return r.status;
     }
     return read_only_item(a, data, field);
@@ -97,10 +88,8 @@ int32_t signed_flag(uint8_t v) { return v != 0 ? 1 : -1; }
 // Items 112 and 114 exist in the controller only from firmware 30000000 on.
 int32_t firmware_flag(Broker& b, const NCObjectAddress& a, void* data, uint8_t& field, int32_t number) {
     if (!firmware_above(b.firmware(), "30000000")) {
-        if (a.op == NC_OP_QUERY)
-            field = 0;
-        if (a.op == NC_OP_QUERY || a.op == NC_OP_WRITE)
-            return NC_OK;
+        if (a.op == NC_OP_QUERY) field = 0;
+        if (a.op == NC_OP_QUERY || a.op == NC_OP_WRITE) return NC_OK;
     }
     return mapped(b, a, data, field, 3, number, non_zero, byte);
 }
@@ -108,11 +97,9 @@ int32_t firmware_flag(Broker& b, const NCObjectAddress& a, void* data, uint8_t& 
 // Items 53-58: an external work offset changes the program's coordinates,
 // so the interpreter starts over unless a run is under way.
 int32_t external_offset(Broker& b, const NCObjectAddress& a, void* data, double& field) {
-    if (a.op != NC_OP_WRITE)
-        return read_only_item(a, data, field);
+    if (a.op != NC_OP_WRITE) return read_only_item(a, data, field);
     const uint8_t state = channel_state(b);
-    if (state == kChannelStartRequested || state == kChannelRunning || state == kChannelWaiting)
-        return NC_OK;
+    if (state == kChannelStartRequested || state == kChannelRunning || state == kChannelWaiting) return NC_OK;
     field = take<double>(data);
     reset_channel_interpreter();
     return NC_OK;
@@ -126,22 +113,17 @@ int32_t resume_extra(Broker& b, const NCObjectAddress& a, void* data, int elemen
         put(data, present ? field : 0.0);
         return NC_OK;
     }
-    if (a.op == NC_OP_WRITE && present)
-        field = take<double>(data);
+    if (a.op == NC_OP_WRITE && present) field = take<double>(data);
     return search_target(b, a, a.op == NC_OP_EXECUTE ? NC_ERR_OPERATION : NC_OK);
 }
 
 int32_t skip_armed(Broker& b, const NCObjectAddress& a, void* data) {
     NCChannelRecord& c = channel_of(b);
-    if (a.op == NC_OP_READ)
-        return read_only_item(a, data, c.skipArmed);
-    if (a.op != NC_OP_WRITE)
-        return NC_OK;
+    if (a.op == NC_OP_READ) return read_only_item(a, data, c.skipArmed);
+    if (a.op != NC_OP_WRITE) return NC_OK;
     const uint8_t value = take<uint8_t>(data);
-    const RegisterResult r =
-        write_register_item(b, 0, 63, value ? c.skipValue : 0, Strictness::FollowLink);
-    if (r.done)
-        store_shared(c.skipArmed, value != 0);
+    const RegisterResult r = write_register_item(b, 0, 63, value ? c.skipValue : 0, Strictness::FollowLink);
+    if (r.done) store_shared(c.skipArmed, value != 0);
     return r.status;
 }
 
@@ -161,20 +143,17 @@ int32_t value_124(Broker& b, const NCObjectAddress& a, void* data) {
         put(data, to_register(C::Whole, held, {}));
         return NC_OK;
     }
-    if (a.op == NC_OP_WRITE)
-        return write_from(b, {4, 607}, held, static_cast<double>(take<int32_t>(data)));
+    if (a.op == NC_OP_WRITE) return write_from(b, {4, 607}, held, static_cast<double>(take<int32_t>(data)));
     return register_item(b, a, data, held, {4, 607});
 }
 
 int32_t value_125(Broker& b, const NCObjectAddress& a, void* data) {
     double& held = b.channelValues.value125;
-    if (a.op != NC_OP_WRITE)
-        return register_item(b, a, data, held, {3, 610, C::Thousandths});
+    if (a.op != NC_OP_WRITE) return register_item(b, a, data, held, {3, 610, C::Thousandths});
     const double value = take<double>(data);
     const RegisterResult r =
         write_register_item(b, 3, 610, to_register(C::Whole, value * 1000, {}), Strictness::FollowLink);
-    if (r.done)
-        held = value;
+    if (r.done) held = value;
     return r.status;
 }
 
@@ -199,12 +178,10 @@ int32_t spindle_setting(Broker& b, const NCObjectAddress& a, void* data, T& fiel
 
 int32_t tool_options(Broker& b, const NCObjectAddress& a, void* data) {
     uint8_t& field = channel_of(b).toolOffsetFlags;
-    if (a.op != NC_OP_WRITE)
-        return register_item(b, a, data, field, {8, 11, C::Byte});
+    if (a.op != NC_OP_WRITE) return register_item(b, a, data, field, {8, 11, C::Byte});
     const int32_t value = take<int32_t>(data);
     const RegisterResult r = write_register_item(b, 8, 11, value, Strictness::FollowLink);
-    if (r.done)
-        field = static_cast<uint8_t>(value);
+    if (r.done) field = static_cast<uint8_t>(value);
     return r.status;
 }
 
@@ -219,12 +196,9 @@ int32_t maximum_feed(Broker& b, const NCObjectAddress& a, void* data) {
 
 // Ids 36-41 exist without a value.
 int32_t empty_item(const NCObjectAddress& a, void* data) {
-    if (a.id >= 39)
-        return NC_OK;
-    if (a.op == NC_OP_EXECUTE)
-        return NC_ERR_OPERATION;
-    if (a.op == NC_OP_READ)
-        put<uint8_t>(data, 0);
+    if (a.id >= 39) return NC_OK;
+    if (a.op == NC_OP_EXECUTE) return NC_ERR_OPERATION;
+    if (a.op == NC_OP_READ) put<uint8_t>(data, 0);
     return NC_OK;
 }
 
@@ -238,22 +212,14 @@ int32_t serve_values(Broker& b, const NCObjectAddress& a, void* data);
 int32_t serve_ranges(Broker& b, const NCObjectAddress& a, void* data) {
     NCChannelRecord& c = channel_of(b);
     const uint8_t id = a.id;
-    if (id <= 5)
-        return read_only_item(a, data, c.programPosition[id]);
-    if (id >= 24 && id <= 29)
-        return read_only_item(a, data, c.distanceToGo[id - 24]);
-    if (id >= 36 && id <= 41)
-        return empty_item(a, data);
-    if (id >= 53 && id <= 58)
-        return external_offset(b, a, data, c.externalWorkOffset[id - 53]);
-    if (id >= 63 && id <= 65)
-        return search_target(b, a, held_item(a, data, c.resumePosition[id - 63], true));
-    if (id >= 66 && id <= 68)
-        return resume_extra(b, a, data, id - 63);
-    if (id >= 73 && id <= 78)
-        return read_only_item(a, data, c.blockMove[id - 73]);
-    if (id >= 101 && id <= 106)
-        return read_only_item(a, data, c.blockEnd[id - 101]);
+    if (id <= 5) return read_only_item(a, data, c.programPosition[id]);
+    if (id >= 24 && id <= 29) return read_only_item(a, data, c.distanceToGo[id - 24]);
+    if (id >= 36 && id <= 41) return empty_item(a, data);
+    if (id >= 53 && id <= 58) return external_offset(b, a, data, c.externalWorkOffset[id - 53]);
+    if (id >= 63 && id <= 65) return search_target(b, a, held_item(a, data, c.resumePosition[id - 63], true));
+    if (id >= 66 && id <= 68) return resume_extra(b, a, data, id - 63);
+    if (id >= 73 && id <= 78) return read_only_item(a, data, c.blockMove[id - 73]);
+    if (id >= 101 && id <= 106) return read_only_item(a, data, c.blockEnd[id - 101]);
     if (id >= 118 && id <= 120)
         return register_item(b, a, data, b.channelValues.actionValues[id - 118], {3, 70 + id - 118});
     if (id == 121 || id == 122)
@@ -346,8 +312,7 @@ int32_t serve_values(Broker& b, const NCObjectAddress& a, void* data) {
     case 99: return SpindleModeItem(b, a, data);
     case 100: return read_only_item(a, data, c.channelState);
     case 107:
-        if (a.op == NC_OP_EXECUTE)
-            return NC_OK;
+        if (a.op == NC_OP_EXECUTE) return NC_OK;
         return register_item(b, a, data, c.defaultLifeMode, {8, 4, C::Byte});
     case 108: return JogFeedSelectItem(b, a, data);
     case 109: return held_item(a, data, c.skipValue, true);
@@ -369,12 +334,9 @@ int32_t serve_values(Broker& b, const NCObjectAddress& a, void* data) {
 }  // namespace
 
 int32_t ServeChannelItem(Broker& b, const NCObjectAddress& a, void* data) {
-    if (a.sub != 0)
-        return NC_ERR_SUB;
-    if (a.index != 0)
-        return NC_ERR_INDEX;
-    if (a.id > kLastChannelItem)
-        return NC_ERR_ID;
+    if (a.sub != 0) return NC_ERR_SUB;
+    if (a.index != 0) return NC_ERR_INDEX;
+    if (a.id > kLastChannelItem) return NC_ERR_ID;
     return serve_ranges(b, a, data);
 }
 

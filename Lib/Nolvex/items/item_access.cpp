@@ -23,25 +23,20 @@ NCObjectAddress address_of(int32_t op, ItemAddress a) {
             static_cast<uint8_t>(a.index)};
 }
 
-int32_t request(int32_t op, ItemAddress a, uint8_t (&buffer)[8]) {
-    return ServeRequest(address_of(op, a), buffer);
-}
+int32_t request(int32_t op, ItemAddress a, uint8_t (&buffer)[8]) { return ServeRequest(address_of(op, a), buffer); }
 
 void notify(ItemAddress a) {
-    if (BrokerNotifyProc proc = broker().notify)
-        proc(a.cls, a.id, a.sub, a.index);
+    if (BrokerNotifyProc proc = broker().notify) proc(a.cls, a.id, a.sub, a.index);
 }
 
 // Item 0/6 from the host: reconnect, refuse while the controller holds its
 // emergency stop, and leave the reset itself to the host poll.
 int32_t deferred_reset() {
     Broker& b = broker();
-    if (!b.image)
-        return 1;
+    if (!b.image) return 1;
     NCSharedMemory& m = *b.image;
     for (int tries = 0; !load_shared(m.connected); ++tries) {
-        if (tries == kReconnectTries)
-            return 0;
+        if (tries == kReconnectTries) return 0;
         b.bridge.connect(b.connected());
         platform::sleep_ms(kReconnectPauseMs);
     }
@@ -50,8 +45,7 @@ int32_t deferred_reset() {
         platform::sleep_ms(10);
         int32_t mode = 0;
         if (!b.read_register(0, 0, mode)) {
-            if (!load_shared(m.connected))
-                return NC_ERR_LINK;
+            if (!load_shared(m.connected)) return NC_ERR_LINK;
         } else if (mode == 4) {
             return NC_ERR_ESTOP;
         }
@@ -63,8 +57,7 @@ int32_t deferred_reset() {
 // Items whose read hands out a text pointer; any other value is never taken
 // as an address.
 bool is_text_item(ItemAddress a) {
-    if (a.cls == NC_CLASS_SYSTEM)
-        return a.id == 4 || a.id == 8 || a.id == 11 || a.id == 20;
+    if (a.cls == NC_CLASS_SYSTEM) return a.id == 4 || a.id == 8 || a.id == 11 || a.id == 20;
     return a.cls == NC_CLASS_GCODE_ERROR && (a.id == 2 || a.id == 4);
 }
 
@@ -73,8 +66,7 @@ bool is_letter_item(ItemAddress a) { return a.cls == NC_CLASS_CHANNEL && (a.id =
 int32_t read_letter(ItemAddress a, uint8_t* out, int32_t p) {
     const NCSharedMemory& m = *broker().image;
     if (a.id == 8) {
-        if (p < 0 || p >= kMCodeSlots)
-            return string_position_status();
+        if (p < 0 || p >= kMCodeSlots) return string_position_status();
         *out = load_shared(const_cast<uint8_t&>(m.channels[0].mCodeSlots[p]));
         return 0;
     }
@@ -95,8 +87,7 @@ int32_t ItemQuery(ItemAddress a) {
 }
 
 int32_t ItemExecute(ItemAddress a) {
-    if (a.cls == NC_CLASS_SYSTEM && a.id == 6)
-        return deferred_reset();
+    if (a.cls == NC_CLASS_SYSTEM && a.id == 6) return deferred_reset();
     uint8_t buffer[8] = {};
     return request(NC_OP_EXECUTE, a, buffer);
 }
@@ -111,8 +102,7 @@ int32_t ItemWrite(ItemAddress a, const void* value, int size) {
 
 int32_t ItemWriteText(ItemAddress a, const char* text) {
     char copy[260] = {};
-    if (text)
-        std::strncpy(copy, text, sizeof copy - 1);
+    if (text) std::strncpy(copy, text, sizeof copy - 1);
     const char* pointer = copy;
     return ItemWrite(a, &pointer, sizeof pointer);
 }
@@ -120,39 +110,29 @@ int32_t ItemWriteText(ItemAddress a, const char* text) {
 int32_t ItemRead(ItemAddress a, void* out, int size) {
     uint8_t buffer[8] = {};
     const int32_t status = request(NC_OP_READ, a, buffer);
-    if (status == 0 && out)
-        std::memcpy(out, buffer, static_cast<size_t>(size));
+    if (status == 0 && out) std::memcpy(out, buffer, static_cast<size_t>(size));
     return status;
 }
 
 int32_t ItemReadCharacter(ItemAddress a, uint8_t* out, int32_t p) {
-    if (!broker().image)
-        return NC_ERR_NOT_INITIALIZED;
-    if (!out)
-        return NC_ERR_OPERATION;
-    if (is_letter_item(a))
-        return read_letter(a, out, p);
-    if (!is_text_item(a))
-        return NC_ERR_OPERATION;
+    if (!broker().image) return NC_ERR_NOT_INITIALIZED;
+    if (!out) return NC_ERR_OPERATION;
+    if (is_letter_item(a)) return read_letter(a, out, p);
+    if (!is_text_item(a)) return NC_ERR_OPERATION;
     const char* text = nullptr;
     const int32_t status = ItemRead(a, &text, sizeof text);
-    if (status != 0)
-        return status;
-    if (!text || p < 0 || static_cast<size_t>(p) > std::strlen(text))
-        return kPositionOutOfRange;
+    if (status != 0) return status;
+    if (!text || p < 0 || static_cast<size_t>(p) > std::strlen(text)) return kPositionOutOfRange;
     *out = static_cast<uint8_t>(text[p]);
     return 0;
 }
 
 int32_t ItemWriteLetter(ItemAddress a, uint8_t value, int32_t p) {
-    if (!broker().image)
-        return NC_ERR_NOT_INITIALIZED;
-    if (!is_letter_item(a))
-        return NC_ERR_OPERATION;
+    if (!broker().image) return NC_ERR_NOT_INITIALIZED;
+    if (!is_letter_item(a)) return NC_ERR_OPERATION;
     NCChannelRecord& c = broker().image->channels[0];
     const int slots = a.id == 7 ? kLetterSlots : kMCodeSlots;
-    if (p < 0 || p >= slots)
-        return kPositionOutOfRange;
+    if (p < 0 || p >= slots) return kPositionOutOfRange;
     store_shared(a.id == 7 ? c.modalCodes[p] : c.mCodeSlots[p], value);
     return 0;
 }

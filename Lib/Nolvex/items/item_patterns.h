@@ -22,8 +22,7 @@ int32_t query_into(Broker& b, const RegisterPlace& r, T& field) {
     const std::string_view fw = b.firmware();
     int32_t value = to_register(r.conversion, static_cast<double>(field), fw);
     const RegisterResult result = query_register(b, r.bank, r.number, value, r.query);
-    if (result.done)
-        store_shared(field, static_cast<T>(from_register(r.conversion, value, fw)));
+    if (result.done) store_shared(field, static_cast<T>(from_register(r.conversion, value, fw)));
     return result.status;
 }
 
@@ -31,8 +30,7 @@ template <typename T>
 int32_t write_from(Broker& b, const RegisterPlace& r, T& field, T value) {
     const int32_t sent = to_register(r.conversion, static_cast<double>(value), b.firmware());
     const RegisterResult result = write_register_item(b, r.bank, r.number, sent, Strictness::FollowLink);
-    if (result.done)
-        store_shared(field, value);
+    if (result.done) store_shared(field, value);
     return result.status;
 }
 
@@ -55,8 +53,7 @@ template <typename Change>
 int32_t rewrite_register(Broker& b, int32_t bank, int32_t number, Change change) {
     int32_t value = 0;
     RegisterResult r = query_register(b, bank, number, value, Strictness::FollowLink);
-    if (!r.done)
-        return r.status;
+    if (!r.done) return r.status;
     r = write_register_item(b, bank, number, change(value), Strictness::FollowLink);
     return r.done ? NC_OK : r.status;
 }
@@ -68,8 +65,7 @@ int32_t held_item(const NCObjectAddress& a, void* data, T& field, bool stored) {
     case NC_OP_QUERY: return NC_OK;
     case NC_OP_READ: put(data, load_shared(field)); return NC_OK;
     case NC_OP_WRITE:
-        if (!stored)
-            return NC_ERR_OPERATION;
+        if (!stored) return NC_ERR_OPERATION;
         store_shared(field, take<T>(data));
         return NC_OK;
     default: return NC_ERR_OPERATION;

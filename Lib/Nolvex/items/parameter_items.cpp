@@ -22,8 +22,7 @@ int32_t text_setting(const NCObjectAddress& a, void* data, char (&field)[N], boo
         char cut[N];
         store_text(cut, text ? text : "");
         // The extension becomes part of message file names.
-        if (fileWord && cut[0] && !safe_file_word(cut))
-            return NC_ERR_RANGE;
+        if (fileWord && cut[0] && !safe_file_word(cut)) return NC_ERR_RANGE;
         store_text(field, cut);
         return NC_OK;
     }
@@ -38,16 +37,15 @@ int32_t shifted(Broker& b, const NCObjectAddress& a, void* data, T& field, int32
     case NC_OP_QUERY: {
         int32_t value = 0;
         const RegisterResult r = query_register(b, 8, number, value, Strictness::FollowLink);
-        if (r.done)
-            field = static_cast<T>(value + shift);
+        if (r.done) field = static_cast<T>(value + shift);
         return r.status;
     }
     case NC_OP_READ: put(data, field); return NC_OK;
     case NC_OP_WRITE: {
         const T value = take<T>(data);
-        const RegisterResult r = write_register_item(b, 8, number, static_cast<T>(value - shift), Strictness::FollowLink);
-        if (r.done)
-            field = value;
+        const RegisterResult r =
+            write_register_item(b, 8, number, static_cast<T>(value - shift), Strictness::FollowLink);
+        if (r.done) field = value;
         return r.status;
     }
     default: return NC_ERR_OPERATION;
@@ -56,23 +54,22 @@ int32_t shifted(Broker& b, const NCObjectAddress& a, void* data, T& field, int32
 
 int32_t peck_mode(Broker& b, const NCObjectAddress& a, void* data) {
     uint8_t& field = b.image->peckMode;
-    if (a.op == NC_OP_WRITE)
-        return write_from(b, {8, 29, C::Byte}, field, take<uint8_t>(data));
+    if (a.op == NC_OP_WRITE) return write_from(b, {8, 29, C::Byte}, field, take<uint8_t>(data));
     return register_item(b, a, data, field, {8, 29, C::FlagNonZero});
 }
 
 int32_t diameter(Broker& b, const NCObjectAddress& a, void* data) {
     const std::string_view fw = b.firmware();
-    const bool bank3 = firmware_above(fw, "30000000") || (firmware_above(fw, "15091124") && firmware_below(fw, "20000000"));
-    return register_item(b, a, data, b.image->diameterProgramming, bank3 ? RegisterPlace{3, 51, C::Byte}
-                                                                           : RegisterPlace{8, 30, C::Byte});
+    const bool bank3 =
+        firmware_above(fw, "30000000") || (firmware_above(fw, "15091124") && firmware_below(fw, "20000000"));
+    return register_item(b, a, data, b.image->diameterProgramming,
+                         bank3 ? RegisterPlace{3, 51, C::Byte} : RegisterPlace{8, 30, C::Byte});
 }
 
 int32_t mode_query(Broker& b, bool systemChecked) {
     int32_t word = 0;
     const RegisterResult r = query_register(b, 8, 35, word, Strictness::FollowLink);
-    if (!r.done)
-        return r.status;
+    if (!r.done) return r.status;
     const int flags = ApplyModeFlags(*b.image, b.mode, word);
     return systemChecked && (flags & 1) ? NC_ERR_RANGE : NC_OK;
 }
@@ -84,36 +81,30 @@ int32_t set_bits(Broker& b, uint32_t mask, int shift, uint32_t value) {
 }
 
 int32_t mode_item(Broker& b, const NCObjectAddress& a, void* data, uint8_t& field) {
-    if (a.op == NC_OP_QUERY)
-        return mode_query(b, a.id == 18);
-    if (a.op != NC_OP_WRITE)
-        return read_only_item(a, data, field);
+    if (a.op == NC_OP_QUERY) return mode_query(b, a.id == 18);
+    if (a.op != NC_OP_WRITE) return read_only_item(a, data, field);
     const uint8_t v = take<uint8_t>(data);
     int32_t status = NC_OK;
     switch (a.id) {
     case 18:
-        if (v >= 3)
-            return NC_ERR_RANGE;
+        if (v >= 3) return NC_ERR_RANGE;
         status = set_bits(b, 0x3, 0, v);
         break;
     case 46: status = set_bits(b, 0x4, 2, v != 0); break;
     case 47: status = set_bits(b, 0x8, 3, v != 0); break;
     case 48: status = set_bits(b, 0x400, 10, v != 2); break;
     default:
-        if (v > 7)
-            return NC_ERR_RANGE;
+        if (v > 7) return NC_ERR_RANGE;
         status = set_bits(b, 0x70, 4, v);
         break;
     }
-    if (status == NC_OK)
-        field = v;
+    if (status == NC_OK) field = v;
     return status;
 }
 
 // Item 51: where in the program file the block being executed starts.
 int32_t file_offset(Broker& b, const NCObjectAddress& a, void* data) {
-    if (a.op != NC_OP_READ)
-        return NC_ERR_OPERATION;
+    if (a.op != NC_OP_READ) return NC_ERR_OPERATION;
     const BlockStream& s = b.link->stream;
     const uint8_t state = load_shared(b.image->channels[0].channelState);
     const int32_t at = s.ring[s.cursorIndex.load()].fileOffset;
@@ -127,14 +118,10 @@ int32_t file_offset(Broker& b, const NCObjectAddress& a, void* data) {
 }  // namespace
 
 int32_t ServeParameterItem(Broker& b, const NCObjectAddress& a, void* data) {
-    if (a.sub != 0)
-        return NC_ERR_SUB;
-    if (a.index != 0)
-        return NC_ERR_INDEX;
-    if ((a.id > 20 && a.id < 46) || a.id == 50 || a.id > 52)
-        return NC_ERR_ID;
-    if (a.op == NC_OP_EXECUTE)
-        return NC_ERR_OPERATION;
+    if (a.sub != 0) return NC_ERR_SUB;
+    if (a.index != 0) return NC_ERR_INDEX;
+    if ((a.id > 20 && a.id < 46) || a.id == 50 || a.id > 52) return NC_ERR_ID;
+    if (a.op == NC_OP_EXECUTE) return NC_ERR_OPERATION;
     NCSharedMemory& m = *b.image;
     switch (a.id) {
     case 0: return text_setting(a, data, m.subProgramFolder, false);

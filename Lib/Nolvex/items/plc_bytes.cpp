@@ -27,8 +27,7 @@ Area area_of(PlcDataImage& d, uint8_t cls, uint8_t sub) {
         case 1: return {d.forcedInputs, 128};
         case 2: return {d.commands, 256};
         default:
-            if (sub <= 6)
-                return {d.markers + (sub - 3) * 256, 256};
+            if (sub <= 6) return {d.markers + (sub - 3) * 256, 256};
             return {nullptr, 0};
         }
     }
@@ -37,8 +36,7 @@ Area area_of(PlcDataImage& d, uint8_t cls, uint8_t sub) {
     case 1: return {d.forcedOutputs, 128};
     case 2: return {d.status, 256};
     default:
-        if (sub <= 10)
-            return {d.data + (sub - 3) * 256, 256};
+        if (sub <= 10) return {d.data + (sub - 3) * 256, 256};
         return {nullptr, 0};
     }
 }
@@ -89,15 +87,11 @@ int32_t serve_bit(const NCObjectAddress& a, uint8_t& byte, void* data) {
 
 int32_t ServePlcBytes(Broker& broker, const NCObjectAddress& a, void* data) {
     // Before the open there is no PLC memory to address.
-    if (!broker.plc)
-        return NC_ERR_NOT_INITIALIZED;
+    if (!broker.plc) return NC_ERR_NOT_INITIALIZED;
     const Area area = area_of(broker.plc->data, a.cls, a.sub);
-    if (area.size == 0)
-        return NC_ERR_SUB;
-    if (a.index >= area.size)
-        return NC_ERR_INDEX;
-    if (a.id > kByteItem)
-        return NC_ERR_ID;
+    if (area.size == 0) return NC_ERR_SUB;
+    if (a.index >= area.size) return NC_ERR_INDEX;
+    if (a.id > kByteItem) return NC_ERR_ID;
     uint8_t& byte = area.bytes[a.index];
     return a.id == kByteItem ? serve_byte(a, byte, data) : serve_bit(a, byte, data);
 }

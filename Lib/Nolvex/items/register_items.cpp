@@ -10,23 +10,19 @@
 namespace nolvex {
 
 int32_t register_failure(Broker& broker, Strictness strictness) {
-    if (strictness == Strictness::Strict)
-        return NC_ERR_LINK;
+    if (strictness == Strictness::Strict) return NC_ERR_LINK;
     return load_shared(broker.image->connected) == 0 ? NC_ERR_LINK : NC_OK;
 }
 
 RegisterResult query_register(Broker& broker, int32_t bank, int32_t number, int32_t& value, Strictness strictness) {
     int32_t read = value;
-    if (!broker.read_register(bank, number, read))
-        return {false, register_failure(broker, strictness)};
+    if (!broker.read_register(bank, number, read)) return {false, register_failure(broker, strictness)};
     value = read;
     return {true, NC_OK};
 }
 
-RegisterResult write_register_item(Broker& broker, int32_t bank, int32_t number, int32_t value,
-                                   Strictness strictness) {
-    if (broker.write_register(bank, number, value))
-        return {true, NC_OK};
+RegisterResult write_register_item(Broker& broker, int32_t bank, int32_t number, int32_t value, Strictness strictness) {
+    if (broker.write_register(bank, number, value)) return {true, NC_OK};
     return {false, register_failure(broker, strictness)};
 }
 
@@ -50,8 +46,7 @@ int32_t to_register(Conversion conversion, double value, std::string_view firmwa
     case Conversion::Thousandths: return ToThousandths(value);
     case Conversion::Encoded: return EncodeControllerValue(value, firmware);
     case Conversion::Whole:
-        if (!(std::fabs(value) < 2147483648.0))
-            return value > 0 ? INT32_MAX : (value < 0 ? INT32_MIN : 0);
+        if (!(std::fabs(value) < 2147483648.0)) return value > 0 ? INT32_MAX : (value < 0 ? INT32_MIN : 0);
         return static_cast<int32_t>(value);
     case Conversion::Flag:
     case Conversion::FlagNonZero: return value != 0 ? 1 : 0;

@@ -37,24 +37,17 @@ int32_t read_only_error_item(const NCObjectAddress& a, void* data, const NCChann
 }  // namespace
 
 int32_t ServeGCodeError(Broker& broker, const NCObjectAddress& a, void* data) {
-    if (a.sub != 0)
-        return NC_ERR_SUB;
-    if (a.index != 0)
-        return NC_ERR_INDEX;
-    if (a.id > 6)
-        return NC_ERR_ID;
+    if (a.sub != 0) return NC_ERR_SUB;
+    if (a.index != 0) return NC_ERR_INDEX;
+    if (a.id > 6) return NC_ERR_ID;
     return read_only_error_item(a, data, broker.image->channels[0]);
 }
 
 int32_t ServeMacroVariable(Broker& broker, const NCObjectAddress& a, void* data) {
-    if (a.sub > 9)
-        return NC_ERR_SUB;
-    if (a.index > 99)
-        return NC_ERR_INDEX;
-    if (a.id > 1)
-        return NC_ERR_ID;
-    if (a.id == 0)
-        return a.op == NC_OP_EXECUTE ? NC_ERR_OPERATION : NC_OK;
+    if (a.sub > 9) return NC_ERR_SUB;
+    if (a.index > 99) return NC_ERR_INDEX;
+    if (a.id > 1) return NC_ERR_ID;
+    if (a.id == 0) return a.op == NC_OP_EXECUTE ? NC_ERR_OPERATION : NC_OK;
     const int n = 100 * a.sub + a.index;
     if (a.op == NC_OP_READ) {
         double value = 0;
@@ -67,10 +60,8 @@ int32_t ServeMacroVariable(Broker& broker, const NCObjectAddress& a, void* data)
 }
 
 int32_t ServeSixthAxis(Broker& broker, const NCObjectAddress& a, void* data) {
-    if (a.index != 6)
-        return NC_ERR_INDEX;
-    if (a.id > 2)
-        return NC_ERR_ID;
+    if (a.index != 6) return NC_ERR_INDEX;
+    if (a.id > 2) return NC_ERR_ID;
     int32_t& held = broker.image->axes[5].sixthAxisValues[a.id];
     const int32_t number = 603 - a.id;
     switch (a.op) {
@@ -79,8 +70,7 @@ int32_t ServeSixthAxis(Broker& broker, const NCObjectAddress& a, void* data) {
     case NC_OP_WRITE: {
         const int32_t value = take<int32_t>(data);
         const RegisterResult result = write_register_item(broker, 4, number, value, Strictness::FollowLink);
-        if (result.done)
-            held = value;
+        if (result.done) held = value;
         return result.status;
     }
     default: return NC_ERR_OPERATION;
@@ -92,8 +82,7 @@ int32_t ServeRawRegister(Broker& broker, const NCObjectAddress& a, void* data) {
     if (a.op == NC_OP_READ) {
         int32_t value = 0;
         const RegisterResult result = query_register(broker, a.id, number, value, Strictness::FollowLink);
-        if (result.done)
-            put(data, value);
+        if (result.done) put(data, value);
         return result.status;
     }
     if (a.op == NC_OP_WRITE)

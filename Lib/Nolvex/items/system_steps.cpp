@@ -29,15 +29,13 @@ constexpr char kIdentityAlphabet[] = "23456789ACDEFHKM";
 uint8_t flag(uint8_t v) { return v ? 1 : 0; }
 
 void text_from_registers(const int32_t words[2], char out[9]) {
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<char>(static_cast<uint32_t>(words[i / 4]) >> (8 * (i % 4)));
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(static_cast<uint32_t>(words[i / 4]) >> (8 * (i % 4)));
     out[8] = 0;
 }
 
 int32_t word_of(const std::string& code, int first) {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<uint32_t>(static_cast<uint8_t>(code[first + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(code[first + i])) << (8 * i);
     return static_cast<int32_t>(v);
 }
 
@@ -53,8 +51,7 @@ std::string identity_code(uint32_t number) {
 }
 
 std::string plc_data_file(const std::string& path) {
-    if (path.size() <= 4 || path[path.size() - 4] != '.')
-        return {};
+    if (path.size() <= 4 || path[path.size() - 4] != '.') return {};
     return path.substr(0, path.size() - 3) + "dtc";
 }
 
@@ -64,15 +61,13 @@ bool SyncControllerEnable(Broker& b) {
         return done || load_shared(b.image->connected);
     }
     const bool done = b.write_register(0, 0, 1);
-    if (done)
-        b.link->hold1.store(true);
+    if (done) b.link->hold1.store(true);
     return done;
 }
 
 void ResetAxisStates(Broker& b) {
     for (NCAxisRecord& axis : b.image->axes) {
-        if (axis.motionState == 4)
-            axis.motionState = 2;
+        if (axis.motionState == 4) axis.motionState = 2;
     }
 }
 
@@ -84,8 +79,7 @@ void SyncWorkOffsetFlags(Broker& b, int axis, int set) {
         mask = std::fabs(m.workOffsets[set][axis]) > 1e-7 ? mask | bit : mask & ~bit;
     } else if (set == 6) {
         bool any = false;
-        for (int k = 0; k < 5; ++k)
-            any = any || std::fabs(m.workShift[k]) > 1e-7;
+        for (int k = 0; k < 5; ++k) any = any || std::fabs(m.workShift[k]) > 1e-7;
         mask = any ? mask | 0x80000000u : mask & 0x7FFFFFFFu;
     }
     if (mask != b.savedOffsetsMask) {
@@ -121,19 +115,16 @@ double tool_item(const NCToolRecord& t, int item) {
 }  // namespace
 
 void SyncToolDataFlags(Broker& b, int tool, int item) {
-    if (b.startUp || tool < 0 || tool >= kToolRecords)
-        return;
+    if (b.startUp || tool < 0 || tool >= kToolRecords) return;
     const NCToolRecord& t = b.image->tools[tool];
     bool any = false;
-    for (int i = 0; i < 16; ++i)
-        any = any || tool_item(t, i) != 0;
+    for (int i = 0; i < 16; ++i) any = any || tool_item(t, i) != 0;
     const uint32_t toolMask = any ? b.toolMask | (1u << tool) : b.toolMask & ~(1u << tool);
     if (toolMask != b.toolMask) {
         b.toolMask = toolMask;
         b.write_register(8, 99, static_cast<int32_t>(toolMask));
     }
-    if (item < 0 || item > 14)
-        return;
+    if (item < 0 || item > 14) return;
     uint32_t& words = b.toolWords[static_cast<size_t>(tool)];
     const uint32_t bit = 1u << item;
     const uint32_t next = tool_item(t, item) != 0 ? words | bit : words & ~bit;
@@ -145,8 +136,7 @@ void SyncToolDataFlags(Broker& b, int tool, int item) {
 
 int FindToolByNumber(const Broker& b, int32_t number) {
     for (int t = 0; t < kToolRecords; ++t) {
-        if (b.image->tools[t].toolNumber == number)
-            return t;
+        if (b.image->tools[t].toolNumber == number) return t;
     }
     return 0;
 }
@@ -183,8 +173,7 @@ int32_t ResetController(Broker& b) {
     if (ok) {
         ResetAxisStates(b);
         b.bridge.connect(b.connected());
-        if (wait_for_sequence_zero(b) != 0)
-            return NC_ERR_LINK;
+        if (wait_for_sequence_zero(b) != 0) return NC_ERR_LINK;
         b.link->hold1.store(true);
         b.link->hold2.store(true);
     } else if (!load_shared(m.connected)) {
@@ -205,14 +194,14 @@ int32_t QueryIdentity(Broker& b) {
     std::memset(text, 0, sizeof b.image->controllerIdentity);
     int32_t words[4] = {};
     for (int i = 0; i < 4; ++i) {
-        if (!b.read_register(8, 91 + i, words[i]))
-            return 0;
+        if (!b.read_register(8, 91 + i, words[i])) return 0;
     }
     char first[9], second[9];
     text_from_registers(words, first);
     if (words[2] == 0 && words[3] == 0) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::minstd_rand random(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+        std::minstd_rand random(
+            static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
         const uint32_t number = (random() & 0xFFFF) * 65536u + (random() & 0xFFFF);
         const std::string code = identity_code(number);
         b.write_register(8, 93, word_of(code, 0));
@@ -223,8 +212,7 @@ int32_t QueryIdentity(Broker& b) {
         text_from_registers(words + 2, second);
     }
     std::string identity = first;
-    if (!identity.empty())
-        identity += "-";
+    if (!identity.empty()) identity += "-";
     identity += second;
     store_text(b.image->controllerIdentity, identity.substr(0, 17));
     return 0;
@@ -275,8 +263,7 @@ void build_initial_plc_image(const Broker& b, PlcDataImage& d) {
     d.commands[18] = c.rapidOverride;
     d.commands[19] = c.spindleOverride;
     d.commands[20] = c.spindleState >= 3 ? 16 : c.spindleState;
-    for (int i = 0; i < 4; ++i)
-        d.commands[25 + i] = static_cast<uint8_t>(c.partsCount >> (8 * i));
+    for (int i = 0; i < 4; ++i) d.commands[25 + i] = static_cast<uint8_t>(c.partsCount >> (8 * i));
     d.commands[29] = static_cast<uint8_t>(c.bank3Register61 * 2 + c.inclinedAxisOn);
     d.commands[30] = c.mCodeSlots[0];
     d.commands[49] = c.jogOverride;
@@ -289,18 +276,15 @@ void build_initial_plc_image(const Broker& b, PlcDataImage& d) {
 }
 
 int32_t LoadPlcProgram(Broker& b, const char* path) {
-    if (!b.plc || !path)
-        return 0;
+    if (!b.plc || !path) return 0;
     auto initial = std::make_unique<PlcDataImage>();
     build_initial_plc_image(b, *initial);
     const std::string data = plc_data_file(path);
     if (!data.empty()) {
         std::ifstream file(data, std::ios::binary);
-        if (file)
-            file.read(reinterpret_cast<char*>(initial->data), sizeof initial->data);
+        if (file) file.read(reinterpret_cast<char*>(initial->data), sizeof initial->data);
     }
-    if (load_plc_program(b.plc, path, *initial) != 1)
-        return 0;
+    if (load_plc_program(b.plc, path, *initial) != 1) return 0;
     // The scan thread completes the load within a turn or two; it is not
     // waited for without end.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kControllerWaitMs);

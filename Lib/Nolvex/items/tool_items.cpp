@@ -16,17 +16,15 @@ using C = Conversion;
 int32_t tool_register(int t, int id) { return 16 * t + 184 + id; }
 
 int32_t write_offset(Broker& b, int t, int id, double& field, double value) {
-    const RegisterResult r = write_register_item(b, 8, tool_register(t, id), ToTenThousandths(value),
-                                                 Strictness::FollowLink);
-    if (!r.done)
-        return r.status;
+    const RegisterResult r =
+        write_register_item(b, 8, tool_register(t, id), ToTenThousandths(value), Strictness::FollowLink);
+    if (!r.done) return r.status;
     NCSharedMemory& m = *b.image;
     NCChannelRecord& c = m.channels[0];
     tool_offset_written(b, t, id, field, value);
     field = value;
     SyncToolDataFlags(b, t - 1, id);
-    if (t == c.currentTool)
-        set_active_tool_offsets(m);
+    if (t == c.currentTool) set_active_tool_offsets(m);
     b.link->hold1.store(true);
     return NC_OK;
 }
@@ -37,47 +35,37 @@ int32_t tip_direction(Broker& b, const NCObjectAddress& a, void* data, int t) {
     if (a.op == NC_OP_QUERY) {
         int32_t word = 0;
         const RegisterResult r = query_register(b, 8, number, word, Strictness::FollowLink);
-        if (r.done)
-            tool.tipDirection = static_cast<uint8_t>(word >> 16);
+        if (r.done) tool.tipDirection = static_cast<uint8_t>(word >> 16);
         return r.status;
     }
-    if (a.op != NC_OP_WRITE)
-        return read_only_item(a, data, tool.tipDirection);
+    if (a.op != NC_OP_WRITE) return read_only_item(a, data, tool.tipDirection);
     const uint8_t tip = take<uint8_t>(data);
     uint32_t& mask = b.toolWords[static_cast<size_t>(t - 1)];
     mask = static_cast<uint32_t>(tip) * 65536u + (mask & 0xFFFF);
-    const RegisterResult r =
-        write_register_item(b, 8, number, static_cast<int32_t>(mask), Strictness::FollowLink);
-    if (r.done)
-        tool.tipDirection = tip;
+    const RegisterResult r = write_register_item(b, 8, number, static_cast<int32_t>(mask), Strictness::FollowLink);
+    if (r.done) tool.tipDirection = tip;
     return r.status;
 }
 
 template <typename T>
 int32_t tool_value(Broker& b, const NCObjectAddress& a, void* data, int t, T& field, C conversion = C::Whole) {
     const int32_t status = register_item(b, a, data, field, {8, tool_register(t, a.id), conversion});
-    if (status == NC_OK && (a.op == NC_OP_QUERY || a.op == NC_OP_WRITE))
-        SyncToolDataFlags(b, t - 1, a.id);
+    if (status == NC_OK && (a.op == NC_OP_QUERY || a.op == NC_OP_WRITE)) SyncToolDataFlags(b, t - 1, a.id);
     return status;
 }
 
 int32_t offset_value(Broker& b, const NCObjectAddress& a, void* data, int t, double& field) {
-    if (a.op == NC_OP_WRITE)
-        return write_offset(b, t, a.id, field, take<double>(data));
+    if (a.op == NC_OP_WRITE) return write_offset(b, t, a.id, field, take<double>(data));
     return tool_value(b, a, data, t, field, C::TenThousandths);
 }
 
 }  // namespace
 
 int32_t ServeToolItem(Broker& b, const NCObjectAddress& a, void* data) {
-    if (a.sub != 0)
-        return NC_ERR_SUB;
-    if (a.index == 0 || a.index > kToolRecords)
-        return NC_ERR_INDEX;
-    if (a.id > 15)
-        return NC_ERR_ID;
-    if (a.op == NC_OP_EXECUTE)
-        return a.id == 9 ? NC_OK : NC_ERR_OPERATION;
+    if (a.sub != 0) return NC_ERR_SUB;
+    if (a.index == 0 || a.index > kToolRecords) return NC_ERR_INDEX;
+    if (a.id > 15) return NC_ERR_ID;
+    if (a.op == NC_OP_EXECUTE) return a.id == 9 ? NC_OK : NC_ERR_OPERATION;
     const int t = a.index;
     NCToolRecord& tool = b.image->tools[t - 1];
     switch (a.id) {

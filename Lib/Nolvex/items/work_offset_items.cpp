@@ -14,13 +14,11 @@ constexpr int kSixthAxis = 5;
 // A register-backed offset: G54-G59 (set 0-5) or the work shift (set 6).
 int32_t offset_item(Broker& b, const NCObjectAddress& a, void* data, double& field, int32_t number, int set) {
     if (a.id == kSixthAxis) {
-        if (a.op == NC_OP_QUERY)
-            return NC_OK;
+        if (a.op == NC_OP_QUERY) return NC_OK;
         return held_item(a, data, field, true);
     }
     const int32_t status = register_item(b, a, data, field, {8, number, Conversion::TenThousandths});
-    if (a.op != NC_OP_READ)
-        SyncWorkOffsetFlags(b, a.id, set);
+    if (a.op != NC_OP_READ) SyncWorkOffsetFlags(b, a.id, set);
     return status;
 }
 
@@ -42,21 +40,14 @@ int32_t extended_offset(Broker& b, const NCObjectAddress& a, void* data) {
 }  // namespace
 
 int32_t ServeWorkOffsetItem(Broker& b, const NCObjectAddress& a, void* data) {
-    if (a.sub > 2)
-        return NC_ERR_SUB;
-    if ((a.sub == 0 && a.index > 5) || (a.sub == 2 && a.index > kExtendedOffsetRows))
-        return NC_ERR_INDEX;
-    if (a.id > kSixthAxis)
-        return NC_ERR_ID;
-    if (a.op == NC_OP_EXECUTE)
-        return NC_ERR_OPERATION;
+    if (a.sub > 2) return NC_ERR_SUB;
+    if ((a.sub == 0 && a.index > 5) || (a.sub == 2 && a.index > kExtendedOffsetRows)) return NC_ERR_INDEX;
+    if (a.id > kSixthAxis) return NC_ERR_ID;
+    if (a.op == NC_OP_EXECUTE) return NC_ERR_OPERATION;
     NCSharedMemory& m = *b.image;
-    if (a.sub == 1)
-        return NC_OK;
-    if (a.sub == 0)
-        return offset_item(b, a, data, m.workOffsets[a.index][a.id], 60 + 5 * a.index + a.id, a.index);
-    if (a.index == 0)
-        return offset_item(b, a, data, m.workShift[a.id], 50 + a.id, 6);
+    if (a.sub == 1) return NC_OK;
+    if (a.sub == 0) return offset_item(b, a, data, m.workOffsets[a.index][a.id], 60 + 5 * a.index + a.id, a.index);
+    if (a.index == 0) return offset_item(b, a, data, m.workShift[a.id], 50 + a.id, 6);
     return extended_offset(b, a, data);
 }
 

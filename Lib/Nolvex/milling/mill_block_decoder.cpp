@@ -18,7 +18,6 @@ namespace {
 
 using namespace milling;
 
-
 // Rigid tapping given up (another cycle or G80) makes the block a sync
 // point; so do exact stop and a skip move. The M29 block itself, with no
 // cycle yet, keeps it.
@@ -37,8 +36,7 @@ bool sync_for_new_block(Interpreter& in) {
 }
 
 void copy_g814_words(DecodedBlock& d) {
-    if (d.group[kCycle] == kG814)
-        std::memcpy(d.cycleWords, mill().g814, sizeof d.cycleWords);
+    if (d.group[kCycle] == kG814) std::memcpy(d.cycleWords, mill().g814, sizeof d.cycleWords);
 }
 
 void one_rigid_tap_step(int code) {
@@ -93,29 +91,29 @@ void decode_no_motion_block() {
     ModalState& m = *in.modal;
     DecodedBlock& d = *in.block;
     const int oneShot = m.group[kOneShot];
-    if (oneShot == 92)
-        ApplyInchScaling();
+    if (oneShot == 92) ApplyInchScaling();
     FillBlockRecord();
     switch (oneShot) {
-    case 92: d.noseRadius = 0; d.moveKind = 92; break;
-    case 4: d.moveKind = 4; d.dwell = m.dwellG4; break;
-    case 8: d.moveKind = 8; break;
-    case 12:
-        SetCircleCutWords(d, m);
+    case 92:
+        d.noseRadius = 0;
+        d.moveKind = 92;
         break;
+    case 4:
+        d.moveKind = 4;
+        d.dwell = m.dwellG4;
+        break;
+    case 8: d.moveKind = 8; break;
+    case 12: SetCircleCutWords(d, m); break;
     default: d.moveKind = -1; break;
     }
     if (oneShot == 92 || oneShot == 4 || oneShot == 8 || oneShot == 12 || oneShot == kG741 || oneShot == kG841)
         m.group[kOneShot] = 0;
-    for (double& offset : d.lengthOffset)
-        offset = 0;
+    for (double& offset : d.lengthOffset) offset = 0;
     d.feed = m.feed;
 }
 
-
 int decode_new_block(char* path) {
-    if (const int code = ExecuteNewBlock(path))
-        return code;
+    if (const int code = ExecuteNewBlock(path)) return code;
     Interpreter& in = interp();
     in.block->syncPoint = sync_for_new_block(in) ? 1 : 0;
     if (!in.noMotion)
@@ -143,15 +141,13 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
         m.pendingSteps = 0;
     } else if (const int code = decode_new_block(path)) {
         InterpErrorRecord& failed = RecordBlockError(code, path);
-        if (ahead)
-            mill() = saved;
+        if (ahead) mill() = saved;
         return failed;
     }
     copy_g814_words(d);
     ApplyBlockTransforms(d);
     // The settling of the block's end reads no milling state.
-    if (ahead)
-        mill() = saved;
+    if (ahead) mill() = saved;
     return FinishDecodedBlock();
 }
 

@@ -13,8 +13,7 @@ NOLVEX_EXPORT bool CommOpen(const char* name, int32_t baud, int32_t parity, int3
 NOLVEX_EXPORT bool Comm(uint64_t outputs, uint32_t inputs[2], int32_t* status) {
     int code = 0;
     const bool data = nolvex::board::Comm(outputs, inputs, code);
-    if (status)
-        *status = code;
+    if (status) *status = code;
     return data;
 }
 

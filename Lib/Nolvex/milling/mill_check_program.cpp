@@ -13,8 +13,8 @@ namespace {
 
 using namespace milling;
 
-constexpr int32_t kStartSlots[kCheckSlots] = {0,  17, 90, 21, 40, 49, 49, 49, 8,  80, 54, 98,
-                                              64, 94, 0,  0,  97, 50, 69, kG501, 0, 0, 0};
+constexpr int32_t kStartSlots[kCheckSlots] = {0,  17, 90, 21, 40, 49, 49, 49,    8, 80, 54, 98,
+                                              64, 94, 0,  0,  97, 50, 69, kG501, 0, 0,  0};
 
 // What the end code finds still in force, in the order it is reported.
 int open_at_end(const CheckState& s) {
@@ -38,8 +38,7 @@ SyntaxCheckResult* CheckProgramSyntax(char* path, SyntaxCheckResult* result) {
         code = kCheckMainUnreadable;
     else
         WalkProgram(path, code, image ? image->checkLineLimit : 0);
-    if (code == 0 && s.programEnd)
-        code = open_at_end(s);
+    if (code == 0 && s.programEnd) code = open_at_end(s);
     ReportOpenLoop(code);
     return FinishCheck(path, result, code);
 }

@@ -31,7 +31,9 @@ struct BlockWords {
     }
 };
 
-int check_characters(const char* block) { return CheckBlockCharacters(block, "ABCDFGHIJKLMNOPQRSTUVWXYZ0123456789.+-*/[]();%#"); }
+int check_characters(const char* block) {
+    return CheckBlockCharacters(block, "ABCDFGHIJKLMNOPQRSTUVWXYZ0123456789.+-*/[]();%#");
+}
 
 bool is_dwell(const char* block) {
     return Contains(block, "G04") || Contains(block, "G4P") || Contains(block, "G4X") || HasGCode(block, 4);
@@ -46,8 +48,7 @@ bool canned_cycle(int code) { return code != 80 && code != kG804 && code != kG81
 
 bool cycle_written(const char* block) {
     for (const int g : {73, 74, 76, 81, 82, 83, 84, 85, 86, 87, 88, 89})
-        if (HasGCode(block, g))
-            return true;
+        if (HasGCode(block, g)) return true;
     return false;
 }
 
@@ -70,28 +71,31 @@ int check_word(const CheckWord& w, const char* block, BlockWords& bw) {
         return n > 1 ? 4 * index + 31 : CheckAxisWord(w, index, block);
     }
     switch (a) {
-    case 'I': case 'J': {
+    case 'I':
+    case 'J': {
         const int index = a == 'I' ? 9 : 10;
         return n > 1 ? 4 * index + 31 : CheckAxisWord(w, index, block);
     }
     case 'K':
         // A cycle written in the block makes K its repeat count too.
-        if (!canned_cycle(s.slot[kCycle]) && !cycle_written(block))
-            return n > 1 ? 75 : CheckAxisWord(w, 11, block);
+        if (!canned_cycle(s.slot[kCycle]) && !cycle_written(block)) return n > 1 ? 75 : CheckAxisWord(w, 11, block);
         return check_repeat_count(w, n);
     case 'R': return n > 1 ? 79 : CheckAxisWord(w, 12, block);
     case 'F': return n > 1 ? 83 : CheckFeedWord(w);
-    case 'G':
-        bw.gNumbers.push_back(std::atoi(w.value.c_str()));
-        return n > 23 ? 115 : milling::CheckGWord(w);
-    case 'S': case 'T': case 'H': case 'D': case 'M': {
+    case 'G': bw.gNumbers.push_back(std::atoi(w.value.c_str())); return n > 23 ? 115 : milling::CheckGWord(w);
+    case 'S':
+    case 'T':
+    case 'H':
+    case 'D':
+    case 'M': {
         const int kind = static_cast<int>(std::strchr("STHDM", a) - "STHDM");
         if (int code = CheckAddressWord(n, w, kind, block)) return code;
         if (a == 'S') return s.rigidTapping && !Contains(block, "M29") ? 316 : 0;
         return a == 'M' ? CheckMWord(w, block) : 0;
     }
     case 'L': return n > 1 ? 111 : CheckLWord(w, block);
-    case 'N': case 'O': return CheckSequenceWord(w, n);
+    case 'N':
+    case 'O': return CheckSequenceWord(w, n);
     case 'P': return n > 1 ? 87 : milling::CheckPWord(w, block);
     case 'Q': return n > 1 ? 209 : milling::CheckQWord(w, block);
     default: return 0;
@@ -101,28 +105,42 @@ int check_word(const CheckWord& w, const char* block, BlockWords& bw) {
 void set_check_modal_group(int g) {
     int32_t* slot = checkState().slot;
     auto in = [g](int a, int b) { return g >= a && g <= b; };
-    if (in(0, 3)) { slot[kMotion] = g; slot[kSingleCycle] = 0; }
-    else if (g == 4 || g == 8 || g == 12 || in(27, 29) || g == 31 || g == 92 || g == kG741 || g == kG841)
+    if (in(0, 3)) {
+        slot[kMotion] = g;
+        slot[kSingleCycle] = 0;
+    } else if (g == 4 || g == 8 || g == 12 || in(27, 29) || g == 31 || g == 92 || g == kG741 || g == kG841)
         slot[kOneShot] = g;
-    else if (in(17, 19)) slot[kPlane] = g;
-    else if (g == 20 || g == 21) slot[kUnits] = g;
-    else if (in(40, 42)) slot[kCompensation] = g;
-    else if (g == 50 || g == 51) slot[kScalingSlot] = g;
-    else if (g == 53) slot[kMachineCoords] = 53;
-    else if (in(54, 59)) slot[kWorkOffset] = g;
-    else if (g == 61 || g == 64) slot[kPathMode] = g;
-    else if (g == 68 || g == 69) slot[kRotationSlot] = g;
-    else if (g == 73 || g == 74 || g == 76 || in(80, 89) || g == kG804 || g == kG814) slot[kCycle] = g;
-    else if (g == 90 || g == 91) slot[kDistance] = g;
-    else if (g == 94 || g == 95) slot[kFeedMode] = g;
-    else if (g == 98 || g == 99) slot[kReturnLevel] = g;
-    else if (g == kG501 || g == kG511) slot[kMirrorSlot] = g;
+    else if (in(17, 19))
+        slot[kPlane] = g;
+    else if (g == 20 || g == 21)
+        slot[kUnits] = g;
+    else if (in(40, 42))
+        slot[kCompensation] = g;
+    else if (g == 50 || g == 51)
+        slot[kScalingSlot] = g;
+    else if (g == 53)
+        slot[kMachineCoords] = 53;
+    else if (in(54, 59))
+        slot[kWorkOffset] = g;
+    else if (g == 61 || g == 64)
+        slot[kPathMode] = g;
+    else if (g == 68 || g == 69)
+        slot[kRotationSlot] = g;
+    else if (g == 73 || g == 74 || g == 76 || in(80, 89) || g == kG804 || g == kG814)
+        slot[kCycle] = g;
+    else if (g == 90 || g == 91)
+        slot[kDistance] = g;
+    else if (g == 94 || g == 95)
+        slot[kFeedMode] = g;
+    else if (g == 98 || g == 99)
+        slot[kReturnLevel] = g;
+    else if (g == kG501 || g == kG511)
+        slot[kMirrorSlot] = g;
 }
 
 bool any_of(const char* block, std::initializer_list<const char*> texts) {
     for (const char* t : texts)
-        if (Contains(block, t))
-            return true;
+        if (Contains(block, t)) return true;
     return false;
 }
 
@@ -147,32 +165,27 @@ int check_transform_blocks(const char* block) {
 // word makes no arc although the arc mode is in force (an M05 after an arc,
 // the end of the program), so the centre rules do not apply to it.
 bool makes_arc(const char* block, const BlockWords& bw) {
-    if (HasGCode(block, 2) || HasGCode(block, 3))
-        return true;
+    if (HasGCode(block, 2) || HasGCode(block, 3)) return true;
     for (const char c : {'X', 'Y', 'Z', 'A', 'B', 'C', 'I', 'J', 'K', 'R'})
-        if (bw.letter(c))
-            return true;
+        if (bw.letter(c)) return true;
     return false;
 }
 
 int check_arc(const char* block, const BlockWords& bw) {
     const int32_t* slot = checkState().slot;
-    if (!makes_arc(block, bw))
-        return 0;
+    if (!makes_arc(block, bw)) return 0;
     struct Plane {
         int plane;
         char illegal, first, second;
         int illegalCode, bothCode, noneCode;
     };
-    static const Plane planes[] = {{17, 'K', 'I', 'J', 120, 121, 122},
-                                   {18, 'J', 'I', 'K', 123, 124, 125},
-                                   {19, 'I', 'J', 'K', 126, 127, 128}};
+    static const Plane planes[] = {
+        {17, 'K', 'I', 'J', 120, 121, 122}, {18, 'J', 'I', 'K', 123, 124, 125}, {19, 'I', 'J', 'K', 126, 127, 128}};
     if (slot[kOneShot] != 0 || any_of(block, {"G43", "G44", "G49"}) || canned_cycle(slot[kCycle]) ||
         slot[kMachineCoords] == 53)
         return 0;
     for (const Plane& p : planes) {
-        if (slot[kPlane] != p.plane)
-            continue;
+        if (slot[kPlane] != p.plane) continue;
         const bool centre = bw.letter(p.first) || bw.letter(p.second);
         if (bw.letter(p.illegal)) return p.illegalCode;
         if (centre && bw.letter('R')) return p.bothCode;
@@ -215,9 +228,9 @@ int check_word_context(const char* block, const BlockWords& bw) {
 
 int check_p_q_users(const char* block, const BlockWords& bw) {
     const bool p = bw.letter('P') > 0, q = bw.letter('Q') > 0;
-    const bool pUser = any_of(block, {"G74", "G76", "G82", "G84", "G87", "G88", "G89", "M98", "G31", "G51", "G12",
-                                      "G54"}) ||
-                       g814(block) || g511(block) || HasGCode(block, 4) || HasGCode(block, 8);
+    const bool pUser =
+        any_of(block, {"G74", "G76", "G82", "G84", "G87", "G88", "G89", "M98", "G31", "G51", "G12", "G54"}) ||
+        g814(block) || g511(block) || HasGCode(block, 4) || HasGCode(block, 8);
     if (p && !pUser) return 179;
     const bool needsP = any_of(block, {"G74", "G76", "G82", "G84", "G87", "G88", "G89", "M98"});
     if (needsP && !p && !HasGCode(block, kG741) && !HasGCode(block, kG841)) return 180;
@@ -225,8 +238,7 @@ int check_p_q_users(const char* block, const BlockWords& bw) {
     if (q && !qUser) return 213;
     if (HasGCode(block, 12) && q && !bw.letter('R')) return 309;
     int exclusive = is_dwell(block) ? 1 : 0;
-    for (const int g : {92, 27, 28, 29, 53, 12})
-        exclusive += HasGCode(block, g) ? 1 : 0;
+    for (const int g : {92, 27, 28, 29, 53, 12}) exclusive += HasGCode(block, g) ? 1 : 0;
     return exclusive >= 2 ? 133 : 0;
 }
 
@@ -268,11 +280,9 @@ int check_group_conflicts(const std::vector<int>& gNumbers) {
 // The word that follows a G43, G44 or G49 in the block.
 char letter_after(const char* block, const char* code) {
     const char* c = std::strstr(block, code);
-    if (!c)
-        return 0;
+    if (!c) return 0;
     c += std::strlen(code);
-    while (*c >= '0' && *c <= '9')
-        ++c;
+    while (*c >= '0' && *c <= '9') ++c;
     return *c;
 }
 
@@ -283,13 +293,18 @@ int check_compensation_rules(const char* block) {
     if (g41 && g42) return 137;
     if ((g41 && s.g42 && arc) || (g42 && s.g41 && arc)) return 138;
     if ((g41 || g42) && arc && !s.g41 && !s.g42) return 139;
-    if (g41) { s.g41 = true; s.g42 = false; }
-    if (g42) { s.g42 = true; s.g41 = false; }
+    if (g41) {
+        s.g41 = true;
+        s.g42 = false;
+    }
+    if (g42) {
+        s.g42 = true;
+        s.g41 = false;
+    }
     if (int code = CheckCompensationCancel(block, HasGCode(block, 40), arc, g41, g42)) return code;
     if (s.slot[kDistance] == 91 && Contains(block, "G92")) return 144;
     for (const char* code : {"G43", "G44"})
-        if (Contains(block, code) && !std::strchr("XYZUVWABC", letter_after(block, code)))
-            return 146;
+        if (Contains(block, code) && !std::strchr("XYZUVWABC", letter_after(block, code))) return 146;
     if (Contains(block, "G49") && letter_after(block, "G49") == 'H') return 145;
     if (HasGCode(block, 27) && (s.g41 || s.g42)) return 156;
     return 0;
@@ -302,8 +317,7 @@ int check_after_words(const char* block, BlockWords& bw) {
         if (dwellWords == 0) return 291;
         if (bw.letter('X') && bw.letter('P')) return 292;
     }
-    for (const int g : bw.gNumbers)
-        set_check_modal_group(g);
+    for (const int g : bw.gNumbers) set_check_modal_group(g);
     if (int code = check_block_combination(block, bw)) return code;
     if (!bw.gNumbers.empty())
         if (int code = check_compensation_rules(block)) return code;
@@ -316,32 +330,24 @@ int check_after_words(const char* block, BlockWords& bw) {
 }
 
 int check_letters(const char* block, BlockWords& bw) {
-    if (ContainsAny(block, "UVW"))
-        return 321;
+    if (ContainsAny(block, "UVW")) return 321;
     for (const CheckWord& w : bw.words)
-        if (int code = check_word(w, block, bw))
-            return code;
+        if (int code = check_word(w, block, bw)) return code;
     const NCSharedMemory* image = CheckImage();
     const bool fourAxes = bw.letter('X') && bw.letter('Y') && bw.letter('Z') && bw.letter('A');
-    if (fourAxes && (!image || image->simultaneousAxes < 4))
-        return 15;
-    if (bw.letter('O') && bw.words.size() > static_cast<size_t>(1 + bw.letter('N')))
-        return 25;
+    if (fourAxes && (!image || image->simultaneousAxes < 4)) return 15;
+    if (bw.letter('O') && bw.words.size() > static_cast<size_t>(1 + bw.letter('N'))) return 25;
     return 0;
 }
 
 }  // namespace
 
 int CheckBlockSyntax(char* block, char* path) {
-    if (int code = check_characters(block))
-        return code;
+    if (int code = check_characters(block)) return code;
     BlockWords bw;
-    if (int code = SplitCheckWords(block, bw.words))
-        return code;
-    if (int code = check_letters(block, bw))
-        return code;
-    if (int code = check_after_words(block, bw))
-        return code;
+    if (int code = SplitCheckWords(block, bw.words)) return code;
+    if (int code = check_letters(block, bw)) return code;
+    if (int code = check_after_words(block, bw)) return code;
     return FinishBlockCheck(path);
 }
 

@@ -49,8 +49,7 @@ void end_hole() {
     HoleCycle& c = mill().cycle;
     c.startReturnLevel = interp().modal->group[kReturnLevel];
     c.step = 1;
-    if (--c.holesLeft <= 0)
-        c.active = false;
+    if (--c.holesLeft <= 0) c.active = false;
 }
 
 // Back up after the hole: to the initial level under G98, to the R point
@@ -86,8 +85,7 @@ void step_total(HoleCycle& c) {
     const double depth = std::fabs(c.depth);
     double q = interp().modal->peckDepth;
     c.total = 0;
-    if (cycle_code() != 73 && cycle_code() != 83)
-        return;
+    if (cycle_code() != 73 && cycle_code() != 83) return;
     if (q <= 0) {
         c.total = 1;
         return;
@@ -107,11 +105,9 @@ void begin_hole() {
     Interpreter& in = interp();
     const ModalState& m = *in.modal;
     HoleCycle& c = mill().cycle;
-    if (under_g98())
-        c.initialLevel = in.programPosition[drill_axis()];
+    if (under_g98()) c.initialLevel = in.programPosition[drill_axis()];
     c.depth = m.bottomValue;
-    if (m.bottomAbsolute)
-        c.depth = m.bottomValue - m.rValue - (m.rAbsolute ? 0 : c.initialLevel);
+    if (m.bottomAbsolute) c.depth = m.bottomValue - m.rValue - (m.rAbsolute ? 0 : c.initialLevel);
     step_total(c);
     c.step = 1;
     // Step 1: to the hole's position, the drilling axis unmoved.
@@ -171,12 +167,10 @@ void step_three() {
         interp().modal->group[kReturnLevel] = 98;
     } else if (code == 74 || code == 84) {
         to_bottom(rigid_tap() ? code : 32);
-        if (rigid_tap())
-            c.step = 5;
+        if (rigid_tap()) c.step = 5;
     } else {
         to_bottom(1);
-        if (code == 86)
-            interp().block->mCode[0] = 5;
+        if (code == 86) interp().block->mCode[0] = 5;
     }
 }
 
@@ -238,10 +232,22 @@ void tapping_steps() {
         c.step = 5;
         return;
     }
-    case 5: dwell_step(); c.step = rigid ? 7 : 6; return;
-    case 6: m_step(code == 74 ? 3 : 4); c.step = 7; return;
-    case 7: r_level_feed_back(rigid ? code : 32); c.step = 8; return;
-    case 8: dwell_step(); c.step = rigid ? 10 : 9; return;
+    case 5:
+        dwell_step();
+        c.step = rigid ? 7 : 6;
+        return;
+    case 6:
+        m_step(code == 74 ? 3 : 4);
+        c.step = 7;
+        return;
+    case 7:
+        r_level_feed_back(rigid ? code : 32);
+        c.step = 8;
+        return;
+    case 8:
+        dwell_step();
+        c.step = rigid ? 10 : 9;
+        return;
     case 9:
         m_step(code == 74 ? 4 : 3);
         if (under_g98())
@@ -249,7 +255,10 @@ void tapping_steps() {
         else
             end_hole();
         return;
-    default: initial_level_if_g98(); end_hole(); return;
+    default:
+        initial_level_if_g98();
+        end_hole();
+        return;
     }
 }
 
@@ -259,9 +268,17 @@ void later_steps() {
     const int code = cycle_code();
     const int s = c.step++;
     switch (code) {
-    case 81: return_step(); end_hole(); return;
+    case 81:
+        return_step();
+        end_hole();
+        return;
     case 82:
-        if (s == 4) dwell_step(); else { return_step(); end_hole(); }
+        if (s == 4)
+            dwell_step();
+        else {
+            return_step();
+            end_hole();
+        }
         return;
     case 85:
         if (s == 4) {
@@ -274,21 +291,36 @@ void later_steps() {
         return;
     case 86:
         if (s == 4) {
-            if (!under_g98() && !m.rAbsolute) drill_step(0, -m.bottomValue); else return_step();
+            if (!under_g98() && !m.rAbsolute)
+                drill_step(0, -m.bottomValue);
+            else
+                return_step();
         } else {
             m_step(3);
             end_hole();
         }
         return;
     case 88:
-        if (s == 4) dwell_step();
-        else if (s == 5) { DecodedBlock& d = m_step(5); d.mCode[1] = 31; }
-        else { initial_level_if_g98(); end_hole(); }
+        if (s == 4)
+            dwell_step();
+        else if (s == 5) {
+            DecodedBlock& d = m_step(5);
+            d.mCode[1] = 31;
+        } else {
+            initial_level_if_g98();
+            end_hole();
+        }
         return;
     case 89:
-        if (s == 4) dwell_step();
-        else if (s == 5) { r_level_feed_back(1); if (!under_g98()) end_hole(); }
-        else { drill_step(0, c.initialLevel, true); end_hole(); }
+        if (s == 4)
+            dwell_step();
+        else if (s == 5) {
+            r_level_feed_back(1);
+            if (!under_g98()) end_hole();
+        } else {
+            drill_step(0, c.initialLevel, true);
+            end_hole();
+        }
         return;
     case 76:
         switch (s) {
@@ -297,20 +329,32 @@ void later_steps() {
         case 6: axis_step(0, shift_axis(), m.peckDepth, false); return;
         case 7: return_step(); return;
         case 8: axis_step(0, shift_axis(), -m.peckDepth, false); return;
-        default: m_step(3); end_hole(); return;
+        default:
+            m_step(3);
+            end_hole();
+            return;
         }
     case 87:
         switch (s) {
         case 4: axis_step(0, shift_axis(), -m.peckDepth, false); return;
-        case 5: to_bottom(1); interp().block->mCode[0] = 3; return;
+        case 5:
+            to_bottom(1);
+            interp().block->mCode[0] = 3;
+            return;
         case 6: dwell_step(); return;
         case 7: m_step(21); return;
         case 8: axis_step(0, shift_axis(), m.peckDepth, false); return;
         case 9: drill_step(0, c.initialLevel, true); return;
         case 10: axis_step(0, shift_axis(), -m.peckDepth, false); return;
-        default: m_step(3); end_hole(); return;
+        default:
+            m_step(3);
+            end_hole();
+            return;
         }
-    default: return_step(); end_hole(); return;
+    default:
+        return_step();
+        end_hole();
+        return;
     }
 }
 
@@ -322,8 +366,7 @@ void StartHoleCycle() {
     HoleCycle& c = mill().cycle;
     c.active = true;
     c.startReturnLevel = 98;
-    if (c.holesLeft < 1)
-        c.holesLeft = 1;
+    if (c.holesLeft < 1) c.holesLeft = 1;
     begin_hole();
 }
 

@@ -15,14 +15,11 @@ int ExecuteBlock(char* path) {
     char rewritten[kTextSize];
     for (;;) {
         in.noMotion = true;
-        if (const int status = ReadNextProgramLine(path))
-            return status;
+        if (const int status = ReadNextProgramLine(path)) return status;
         const bool programEnd = in.reader.blockText[0] == 0;
         const std::string line = milling::NormaliseMillLine(in.reader.blockText);
-        if (const int error = RewriteBlock(line.c_str(), rewritten))
-            return error;
-        if (rewritten[0] || programEnd)
-            break;
+        if (const int error = RewriteBlock(line.c_str(), rewritten)) return error;
+        if (rewritten[0] || programEnd) break;
     }
     return ReadBlockWords(rewritten, path);
 }

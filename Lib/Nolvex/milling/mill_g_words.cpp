@@ -17,8 +17,7 @@ int ReadGCodeNumber(int, const std::string& written) {
     const size_t dot = written.find('.');
     const int whole = std::atoi(written.c_str());
     if (dot != std::string::npos && dot + 2 == written.size() && written[dot + 1] >= '0' && written[dot + 1] <= '9')
-        if (const int code = milling::DecimalGCode(whole, written[dot + 1] - '0'); code >= 0)
-            return code;
+        if (const int code = milling::DecimalGCode(whole, written[dot + 1] - '0'); code >= 0) return code;
     const double number = std::strtod(written.c_str(), nullptr);
     return number < 256 ? static_cast<int>(number) : 255;
 }
@@ -46,8 +45,7 @@ int side_swaps(const int* g) {
     const Transforms& t = mill().transforms;
     int swaps = 0;
     for (int a = 0; a < kAxes; ++a) {
-        if (a < 3 && !InPlane(g[kPlane], a))
-            continue;
+        if (a < 3 && !InPlane(g[kPlane], a)) continue;
         swaps += t.mirror[a] ? 1 : 0;
         swaps += g[kScalingSlot] == 51 && t.scaleFactor[a] < 0 ? 1 : 0;
     }
@@ -58,16 +56,14 @@ int side_swaps(const int* g) {
 
 int DecimalGCode(int whole, int tenth) {
     for (const DecimalCode& c : kDecimalCodes)
-        if (c.whole == whole && c.tenth == tenth)
-            return c.internal;
+        if (c.whole == whole && c.tenth == tenth) return c.internal;
     return -1;
 }
 
 std::string NormaliseMillLine(const char* line) {
     std::string out;
     for (size_t i = 0; line[i]; ++i)
-        if (line[i] != ',')
-            out += line[i];
+        if (line[i] != ',') out += line[i];
     return out;
 }
 
@@ -78,8 +74,7 @@ void ParseGWord(int n) {
     if (in_range(n, 0, 3)) {
         g[kMotion] = n;
         g[kSingleCycle] = 0;
-    } else if (n == 4 || n == 8 || n == 12 || in_range(n, 27, 29) || n == 31 || n == 92 || n == kG741 ||
-               n == kG841) {
+    } else if (n == 4 || n == 8 || n == 12 || in_range(n, 27, 29) || n == 31 || n == 92 || n == kG741 || n == kG841) {
         g[kOneShot] = n;
     } else if (in_range(n, 17, 19)) {
         g[kPlane] = n;

@@ -9,7 +9,7 @@ namespace nolvex {
 
 namespace {
 
-constexpr int kLookAhead = 8;  // G08 in slot 14
+constexpr int kLookAhead = 8;      // G08 in slot 14
 constexpr int kMirrorOffset = 70;  // 120, 121 show as 50, 51
 
 uint8_t cycle_flags(int c) {
@@ -58,8 +58,7 @@ uint8_t modal_string_flags(const NCSharedMemory& m, int k) {
     case 8: return c == 0 ? 0x40 : static_cast<uint8_t>(c + 12);
     case 9: return cycle_flags(c);
     case 10:
-        if (c > 59)
-            return static_cast<uint8_t>((c - 47) | 0x80);
+        if (c > 59) return static_cast<uint8_t>((c - 47) | 0x80);
         return c == 54 ? 0 : 0x80;
     case milling::kMirrorSlot: return c == milling::kG501 ? 0x01 : 0x81;
     default: return c == power_on_modal_codes()[k] ? 0 : 0x80;

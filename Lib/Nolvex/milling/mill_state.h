@@ -16,7 +16,7 @@ constexpr int kG501 = 120, kG511 = 121, kG804 = 130, kG814 = 131, kG741 = 132, k
 constexpr int kScalingSlot = 17, kRotationSlot = 18, kMirrorSlot = 19;
 
 struct MillBlockFlags {
-    bool g51 = false;   // also a G51.1 block
+    bool g51 = false;  // also a G51.1 block
     bool g511 = false;
     bool g501 = false;
     bool g68 = false;
@@ -25,8 +25,8 @@ struct MillBlockFlags {
     bool g54 = false;
     bool cycleText = false;  // a canned-cycle code written in the block
     bool rGiven = false;
-    int pendingLength = 0;   // G43 or G44 waiting for its axis word
-    bool g814Word[4] = {};   // T, L, P, Q written
+    int pendingLength = 0;  // G43 or G44 waiting for its axis word
+    bool g814Word[4] = {};  // T, L, P, Q written
 };
 
 struct Transforms {

@@ -17,8 +17,7 @@ using turning::kMotion;
 bool is_arc(const DecodedBlock& d) { return d.moveKind == 2 || d.moveKind == 3; }
 
 void swap_arc_direction(DecodedBlock& d) {
-    if (!is_arc(d))
-        return;
+    if (!is_arc(d)) return;
     d.moveKind = d.moveKind == 2 ? 3 : 2;
     d.group[kMotion] = d.moveKind;
 }
@@ -26,23 +25,18 @@ void swap_arc_direction(DecodedBlock& d) {
 // The two axes of the plane, in turning order (counter-clockwise from the
 // first to the second).
 std::pair<int, int> plane_axes(int plane) {
-    if (plane == 18)
-        return {kZ, kX};
-    if (plane == 19)
-        return {kY, kZ};
+    if (plane == 18) return {kZ, kX};
+    if (plane == 19) return {kY, kZ};
     return {kX, kY};
 }
 
 void mirror(DecodedBlock& d) {
     const Transforms& t = mill().transforms;
     for (int a = 0; a < kAxes; ++a) {
-        if (!t.mirror[a])
-            continue;
-        if (a >= 3 || InPlane(d.plane, a))
-            swap_arc_direction(d);
+        if (!t.mirror[a]) continue;
+        if (a >= 3 || InPlane(d.plane, a)) swap_arc_direction(d);
         d.axisValue[a] = d.axisAbsolute[a] ? 2 * t.mirrorCentre[a] - d.axisValue[a] : -d.axisValue[a];
-        if (is_arc(d) && a < 3)
-            d.arcCentre[a] = -d.arcCentre[a];
+        if (is_arc(d) && a < 3) d.arcCentre[a] = -d.arcCentre[a];
     }
 }
 
@@ -50,15 +44,12 @@ void scale(DecodedBlock& d) {
     const Transforms& t = mill().transforms;
     for (int a = 0; a < kAxes; ++a) {
         const double f = t.scaleFactor[a];
-        if (f < 0 && (a >= 3 || InPlane(d.plane, a)))
-            swap_arc_direction(d);
+        if (f < 0 && (a >= 3 || InPlane(d.plane, a))) swap_arc_direction(d);
         const double centre = a < 3 ? t.scaleCentre[a] : 0;
         d.axisValue[a] = d.axisAbsolute[a] ? centre + f * (d.axisValue[a] - centre) : f * d.axisValue[a];
     }
-    if (!is_arc(d))
-        return;
-    for (int k = 0; k < 3; ++k)
-        d.arcCentre[k] *= t.scaleFactor[k];
+    if (!is_arc(d)) return;
+    for (int k = 0; k < 3; ++k) d.arcCentre[k] *= t.scaleFactor[k];
     const auto [p, q] = plane_axes(d.plane);
     d.arcRadius *= std::max(std::fabs(t.scaleFactor[p]), std::fabs(t.scaleFactor[q]));
 }
@@ -74,16 +65,14 @@ void turn(double& u, double& v, double angle) {
 
 void SetUpRotation() {
     Transforms& t = mill().transforms;
-    for (int a = 0; a < 3; ++a)
-        t.rotatedPoint[a] = t.lastPoint[a];
+    for (int a = 0; a < 3; ++a) t.rotatedPoint[a] = t.lastPoint[a];
 }
 
 void RotateBlockPoint(DecodedBlock& d) {
     Transforms& t = mill().transforms;
     const auto [p, q] = plane_axes(d.plane);
     double target[3];
-    for (int a = 0; a < 3; ++a)
-        target[a] = d.axisAbsolute[a] ? d.axisValue[a] : t.lastPoint[a] + d.axisValue[a];
+    for (int a = 0; a < 3; ++a) target[a] = d.axisAbsolute[a] ? d.axisValue[a] : t.lastPoint[a] + d.axisValue[a];
     double u = target[p] - t.rotationCentre[p], v = target[q] - t.rotationCentre[q];
     turn(u, v, t.rotationAngle);
     const double rotated[2] = {t.rotationCentre[p] + u, t.rotationCentre[q] + v};
@@ -95,27 +84,21 @@ void RotateBlockPoint(DecodedBlock& d) {
         t.rotatedPoint[a] = rotated[k];
         t.lastPoint[a] = target[a];
     }
-    if (is_arc(d))
-        turn(d.arcCentre[p], d.arcCentre[q], t.rotationAngle);
+    if (is_arc(d)) turn(d.arcCentre[p], d.arcCentre[q], t.rotationAngle);
 }
 
 void ApplyBlockTransforms(DecodedBlock& d) {
     const int kind = d.moveKind;
-    const bool moves = kind == 0 || kind == 1 || kind == 2 || kind == 3 || kind == 31 || kind == 32 || kind == 74 ||
-                       kind == 84;
-    if (!moves)
-        return;
+    const bool moves =
+        kind == 0 || kind == 1 || kind == 2 || kind == 3 || kind == 31 || kind == 32 || kind == 74 || kind == 84;
+    if (!moves) return;
     Transforms& t = mill().transforms;
     double programmed[3];
-    for (int a = 0; a < 3; ++a)
-        programmed[a] = d.axisAbsolute[a] ? d.axisValue[a] : t.lastPoint[a] + d.axisValue[a];
+    for (int a = 0; a < 3; ++a) programmed[a] = d.axisAbsolute[a] ? d.axisValue[a] : t.lastPoint[a] + d.axisValue[a];
     mirror(d);
-    if (d.group[kScalingSlot] == 51)
-        scale(d);
-    if (d.group[kRotationSlot] == 68)
-        RotateBlockPoint(d);
-    for (int a = 0; a < 3; ++a)
-        t.lastPoint[a] = programmed[a];
+    if (d.group[kScalingSlot] == 51) scale(d);
+    if (d.group[kRotationSlot] == 68) RotateBlockPoint(d);
+    for (int a = 0; a < 3; ++a) t.lastPoint[a] = programmed[a];
 }
 
 }  // namespace nolvex::milling

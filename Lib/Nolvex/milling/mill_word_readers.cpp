@@ -37,8 +37,7 @@ int slot(int g) { return modal().group[g]; }
 bool cycle_code_in(const BlockContext& b) {
     static const int codes[] = {73, 74, 76, 81, 82, 83, 84, 85, 86, 87, 88, 89, kG741, kG814, kG841};
     for (const int code : codes)
-        if (b.contains(("G" + std::to_string(code)).c_str()))
-            return true;
+        if (b.contains(("G" + std::to_string(code)).c_str())) return true;
     return false;
 }
 
@@ -60,10 +59,8 @@ void set_block_flags(const BlockContext& b) {
     f.cycleContext = mb.cycleText || (!cancel && slot(kCycle) != 80);
     Transforms& t = mill().transforms;
     if (mb.g68 && slot(kRotationSlot) == 69)
-        for (int a = 0; a < 3; ++a)
-            t.lastPoint[a] = in.programPosition[a];
-    if (mb.g69)
-        t.rotationAngle = 0;
+        for (int a = 0; a < 3; ++a) t.lastPoint[a] = in.programPosition[a];
+    if (mb.g69) t.rotationAngle = 0;
     if (mb.g51) {
         for (int a = 0; a < 3; ++a) {
             t.scaleCentre[a] = t.lastPoint[a];
@@ -90,8 +87,7 @@ void parse_axis_word(BlockContext& b, const Word& w, int axis) {
         return;
     }
     if (ms.block.g51) {
-        if (axis < 3)
-            t.scaleCentre[axis] = t.mirror[axis] ? 2 * t.mirrorCentre[axis] - v : v;
+        if (axis < 3) t.scaleCentre[axis] = t.mirror[axis] ? 2 * t.mirrorCentre[axis] - v : v;
         return;
     }
     if (ms.block.g68 && InPlane(slot(kPlane), axis)) {
@@ -139,8 +135,7 @@ void parse_p_word(BlockContext& b, const Word& w) {
     ModalState& m = modal();
     const int oneShot = slot(kOneShot);
     if (ms.block.g51) {
-        for (int a = 0; a < 3; ++a)
-            ms.transforms.scaleFactor[a] = w.value;
+        for (int a = 0; a < 3; ++a) ms.transforms.scaleFactor[a] = w.value;
     } else if (ms.block.g54) {
         m.group[kWorkOffset] = w.integer() + 59;
     } else if (in_g814()) {
@@ -165,8 +160,7 @@ void parse_q_word(const Word& w) {
     }
     in.flags.qWord = 1;
     modal().peckDepth = std::fabs(w.value);
-    if (in.flags.g4)
-        modal().countWord = w.integer();
+    if (in.flags.g4) modal().countWord = w.integer();
 }
 
 void parse_r_word(const Word& w) {
@@ -215,7 +209,9 @@ void read_word(BlockContext& b, const Word& w) {
     case 'A': parse_axis_word(b, w, kA); break;
     case 'B': parse_axis_word(b, w, kB); break;
     case 'C': parse_axis_word(b, w, kC); break;
-    case 'I': case 'J': case 'K': parse_arc_centre_word(w); break;
+    case 'I':
+    case 'J':
+    case 'K': parse_arc_centre_word(w); break;
     case 'F': m.feed = w.value; break;
     case 'P': parse_p_word(b, w); break;
     case 'Q': parse_q_word(w); break;
@@ -233,22 +229,19 @@ void read_word(BlockContext& b, const Word& w) {
 
 void settle_axes(BlockFlags& f) {
     SettleAxisWords(f);
-    if (!f.repetition)
-        mill().cycle.holesLeft = 1;
+    if (!f.repetition) mill().cycle.holesLeft = 1;
 }
 
 void fill_missing_g814_words() {
     MillState& ms = mill();
     static const int defaults[4] = {1, 1, 0, 0};
     for (int k = 0; k < 4; ++k)
-        if (!ms.block.g814Word[k])
-            ms.g814[k] = defaults[k];
+        if (!ms.block.g814Word[k]) ms.g814[k] = defaults[k];
 }
 
 void swap_compensation_side() {
     int& side = modal().group[kCompensation];
-    if (side == 41 || side == 42)
-        side = side == 41 ? 42 : 41;
+    if (side == 41 || side == 42) side = side == 41 ? 42 : 41;
 }
 
 // Mirror and negative scaling turn the path round: the side of the cutter
@@ -257,8 +250,7 @@ void settle_compensation_side() {
     MillState& ms = mill();
     const int plane = slot(kPlane);
     for (int a = 0; a < 3; ++a) {
-        if (!InPlane(plane, a))
-            continue;
+        if (!InPlane(plane, a)) continue;
         if (ms.block.g511 && ms.transforms.mirror[a])
             swap_compensation_side();
         else if (ms.block.g51 && !ms.block.g511 && ms.transforms.scaleFactor[a] < 0)
@@ -270,8 +262,7 @@ void complete_rotation_centre(const BlockContext& b) {
     Transforms& t = mill().transforms;
     const int plane = slot(kPlane);
     for (int a = 0; a < 3; ++a) {
-        if (!InPlane(plane, a))
-            continue;
+        if (!InPlane(plane, a)) continue;
         if (!b.rotationCentreWord[a]) {
             t.rotationCentre[a] = t.lastPoint[a];
             continue;
@@ -282,8 +273,7 @@ void complete_rotation_centre(const BlockContext& b) {
         }
         if (slot(kScalingSlot) == 51) {
             t.rotationCentre[a] = t.scaleCentre[a] + t.scaleFactor[a] * (t.rotationCentre[a] - t.scaleCentre[a]);
-            if (t.scaleFactor[a] < 0)
-                t.rotationAngle = -t.rotationAngle;
+            if (t.scaleFactor[a] < 0) t.rotationAngle = -t.rotationAngle;
         }
     }
     t.rotationNormal = PlaneNormal(plane);
@@ -295,18 +285,14 @@ int end_of_block(BlockContext& b) {
     BlockFlags& f = in.flags;
     MillState& ms = mill();
     settle_axes(f);
-    if (WritesGCode(b.text, kG814))
-        fill_missing_g814_words();
+    if (WritesGCode(b.text, kG814)) fill_missing_g814_words();
     in.noMotion = IsNoMotionBlock(f);
     // A one-shot rigid tap moves to its Z point, the only word it has.
     const int oneShot = slot(kOneShot);
-    if ((oneShot == kG741 || oneShot == kG841) && f.bottomWord)
-        in.noMotion = false;
+    if ((oneShot == kG741 || oneShot == kG841) && f.bottomWord) in.noMotion = false;
     TakeAxisOffsetNumbers(f);
-    if (ms.block.g511 || ms.block.g51)
-        settle_compensation_side();
-    if (ms.block.g68)
-        complete_rotation_centre(b);
+    if (ms.block.g511 || ms.block.g51) settle_compensation_side();
+    if (ms.block.g68) complete_rotation_centre(b);
     in.previousCycleContext = f.cycleContext;
     return 0;
 }
@@ -318,8 +304,7 @@ int ReadBlockWords(const char* text, char* path) {
     BlockContext b{interp().block->blockText, path};
     set_block_flags(b);
     ForEachWord(b.text, [&b](const Word& w) { read_word(b, w); });
-    if (b.error)
-        return b.error;
+    if (b.error) return b.error;
     return end_of_block(b);
 }
 

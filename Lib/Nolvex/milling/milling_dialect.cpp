@@ -8,7 +8,7 @@ namespace nolvex {
 
 namespace {
 
-constexpr uint8_t kMillingModalCodes[kModalGroups] = {0,  17, 90, 21, 40, 49, 49, 49, 0,  80, 54, 98,
+constexpr uint8_t kMillingModalCodes[kModalGroups] = {0,  17, 90, 21, 40, 49, 49, 49,  0, 80, 54, 98,
                                                       64, 94, 0,  0,  97, 50, 69, 120, 0, 0,  0};
 
 }  // namespace

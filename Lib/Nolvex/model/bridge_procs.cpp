@@ -7,8 +7,7 @@ namespace nolvex {
 
 bool bind_bridge_proc(const SymbolLookup& lookup, const std::string& name, void*& out) {
     out = lookup(name);
-    if (!out)
-        out = lookup("_" + name);
+    if (!out) out = lookup("_" + name);
     return out != nullptr;
 }
 
@@ -22,8 +21,7 @@ void BridgeLink::bind(const SymbolLookup& lookup) {
 }
 
 void BridgeLink::unbind() {
-    for (auto& proc : procs_)
-        proc.store(nullptr);
+    for (auto& proc : procs_) proc.store(nullptr);
 }
 
 bool BridgeLink::bound(int procedure) const {
@@ -31,18 +29,16 @@ bool BridgeLink::bound(int procedure) const {
 }
 
 bool BridgeLink::missing(int procedure, const void* address) {
-    if (address)
-        return false;
+    if (address) return false;
     const uint32_t bit = 1u << procedure;
     if ((reported_.fetch_or(bit) & bit) == 0)
         platform::log_printf(platform::LOG_ERROR,
-                                  "Controller bridge: procedure Pontiro_Proc%d is missing; its calls fail", procedure);
+                             "Controller bridge: procedure Pontiro_Proc%d is missing; its calls fail", procedure);
     return true;
 }
 
 void BridgeLink::clear_flag(uint8_t* connected) {
-    if (connected)
-        store_shared(*connected, 0);
+    if (connected) store_shared(*connected, 0);
 }
 
 int32_t BridgeLink::open(uint8_t* connected) {
@@ -56,8 +52,7 @@ int32_t BridgeLink::open(uint8_t* connected) {
 
 void BridgeLink::close() {
     auto proc = reinterpret_cast<Close>(procs_[1].load());
-    if (!missing(2, reinterpret_cast<void*>(proc)))
-        proc();
+    if (!missing(2, reinterpret_cast<void*>(proc))) proc();
 }
 
 void BridgeLink::connect(uint8_t* connected) {
@@ -89,21 +84,18 @@ bool BridgeLink::read(int32_t bank, int32_t number, int32_t* value, uint8_t* con
 
 int8_t BridgeLink::pack(const uint8_t* ring, int32_t end, int32_t* readIndex) {
     auto proc = reinterpret_cast<Pack>(procs_[5].load());
-    if (missing(6, reinterpret_cast<void*>(proc)))
-        return 0;
+    if (missing(6, reinterpret_cast<void*>(proc))) return 0;
     return proc(ring, end, readIndex);
 }
 
 void BridgeLink::exchange(uint8_t* status) {
     auto proc = reinterpret_cast<Exchange>(procs_[6].load());
-    if (!missing(7, reinterpret_cast<void*>(proc)))
-        proc(status);
+    if (!missing(7, reinterpret_cast<void*>(proc))) proc(status);
 }
 
 void BridgeLink::header(const uint8_t bytes[3]) {
     auto proc = reinterpret_cast<Header>(procs_[7].load());
-    if (!missing(8, reinterpret_cast<void*>(proc)))
-        proc(bytes);
+    if (!missing(8, reinterpret_cast<void*>(proc))) proc(bytes);
 }
 
 }  // namespace nolvex

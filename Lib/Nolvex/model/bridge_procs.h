@@ -28,14 +28,14 @@ public:
     void unbind();
     bool bound(int procedure) const;  // 1-8
 
-    int32_t open(uint8_t* connected);                          // Pontiro_Proc1
-    void close();                                              // Pontiro_Proc2
-    void connect(uint8_t* connected);                          // Pontiro_Proc3
-    bool write(int32_t bank, int32_t number, int32_t value, uint8_t* connected);    // Pontiro_Proc4
-    bool read(int32_t bank, int32_t number, int32_t* value, uint8_t* connected);    // Pontiro_Proc5
-    int8_t pack(const uint8_t* ring, int32_t end, int32_t* readIndex);             // Pontiro_Proc6
-    void exchange(uint8_t* status);                            // Pontiro_Proc7
-    void header(const uint8_t bytes[3]);                       // Pontiro_Proc8
+    int32_t open(uint8_t* connected);                                             // Pontiro_Proc1
+    void close();                                                                 // Pontiro_Proc2
+    void connect(uint8_t* connected);                                             // Pontiro_Proc3
+    bool write(int32_t bank, int32_t number, int32_t value, uint8_t* connected);  // Pontiro_Proc4
+    bool read(int32_t bank, int32_t number, int32_t* value, uint8_t* connected);  // Pontiro_Proc5
+    int8_t pack(const uint8_t* ring, int32_t end, int32_t* readIndex);            // Pontiro_Proc6
+    void exchange(uint8_t* status);                                               // Pontiro_Proc7
+    void header(const uint8_t bytes[3]);                                          // Pontiro_Proc8
 
 private:
     using Open = int32_t (*)(uint8_t*);

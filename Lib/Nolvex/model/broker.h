@@ -72,7 +72,7 @@ struct Broker {
     uint32_t savedOffsetsMask = 0;      // register 8/59
     uint32_t toolMask = 0;              // register 8/99
     std::array<uint32_t, kToolRecords> toolWords{};
-    uint32_t axisNameMask = 0;          // register 8/98
+    uint32_t axisNameMask = 0;  // register 8/98
     ModeState mode;
     MacroVariables macros;
     int pendingGCodeErrors = 0;  // of channel 0

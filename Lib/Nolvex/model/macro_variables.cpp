@@ -4,8 +4,7 @@ namespace nolvex {
 
 int MacroVariables::read(int n, double& value, bool checking) const {
     value = 0;
-    if (n >= 0 && n < kValues)
-        value = checking ? check_[n] : values_[n];
+    if (n >= 0 && n < kValues) value = checking ? check_[n] : values_[n];
     return 0;
 }
 

@@ -13,10 +13,8 @@ bool valid_operation(int32_t op) { return op >= NC_OP_QUERY && op <= NC_OP_EXECU
 // Reserved classes accept everything without effect; their last id also
 // accepts the execute.
 int32_t serve_reserved(const NCObjectAddress& a, uint8_t lastId) {
-    if (a.id > lastId)
-        return NC_ERR_ID;
-    if (a.op == NC_OP_EXECUTE && a.id != lastId)
-        return NC_ERR_OPERATION;
+    if (a.id > lastId) return NC_ERR_ID;
+    if (a.op == NC_OP_EXECUTE && a.id != lastId) return NC_ERR_OPERATION;
     return NC_OK;
 }
 
@@ -24,14 +22,10 @@ int32_t serve_reserved(const NCObjectAddress& a, uint8_t lastId) {
 
 int32_t ServeRequest(const NCObjectAddress& a, void* data) {
     Broker& b = broker();
-    if (!b.image)
-        return NC_ERR_NOT_INITIALIZED;
-    if (a.cls == NC_CLASS_REGISTER)
-        return ServeRawRegister(b, a, data);
-    if (a.cls > NC_CLASS_AXIS_6)
-        return NC_ERR_CLASS;
-    if (!valid_operation(a.op))
-        return NC_ERR_OPERATION;
+    if (!b.image) return NC_ERR_NOT_INITIALIZED;
+    if (a.cls == NC_CLASS_REGISTER) return ServeRawRegister(b, a, data);
+    if (a.cls > NC_CLASS_AXIS_6) return NC_ERR_CLASS;
+    if (!valid_operation(a.op)) return NC_ERR_OPERATION;
     switch (a.cls) {
     case NC_CLASS_SYSTEM: return ServeSystemItem(b, a, data);
     case NC_CLASS_CHANNEL: return ServeChannelItem(b, a, data);

@@ -59,16 +59,16 @@ int32_t ServeRequest(const NCObjectAddress& address, void* data);
 
 // The classes served in their own files.
 struct Broker;
-int32_t ServeSystemItem(Broker& broker, const NCObjectAddress& address, void* data);  // 0
-int32_t ServeChannelItem(Broker& broker, const NCObjectAddress& address, void* data);  // 1
-int32_t ServeAxisItem(Broker& broker, const NCObjectAddress& address, void* data);     // 2
-int32_t ServePlcBytes(Broker& broker, const NCObjectAddress& address, void* data);   // 3, 4
-int32_t ServeToolItem(Broker& broker, const NCObjectAddress& address, void* data);   // 6
-int32_t ServeGCodeError(Broker& broker, const NCObjectAddress& address, void* data);  // 7
+int32_t ServeSystemItem(Broker& broker, const NCObjectAddress& address, void* data);      // 0
+int32_t ServeChannelItem(Broker& broker, const NCObjectAddress& address, void* data);     // 1
+int32_t ServeAxisItem(Broker& broker, const NCObjectAddress& address, void* data);        // 2
+int32_t ServePlcBytes(Broker& broker, const NCObjectAddress& address, void* data);        // 3, 4
+int32_t ServeToolItem(Broker& broker, const NCObjectAddress& address, void* data);        // 6
+int32_t ServeGCodeError(Broker& broker, const NCObjectAddress& address, void* data);      // 7
 int32_t ServeWorkOffsetItem(Broker& broker, const NCObjectAddress& address, void* data);  // 8
-int32_t ServeMacroVariable(Broker& broker, const NCObjectAddress& address, void* data);  // 9
-int32_t ServeParameterItem(Broker& broker, const NCObjectAddress& address, void* data);  // 11
-int32_t ServeSixthAxis(Broker& broker, const NCObjectAddress& address, void* data);   // 12
-int32_t ServeRawRegister(Broker& broker, const NCObjectAddress& address, void* data);  // 255
+int32_t ServeMacroVariable(Broker& broker, const NCObjectAddress& address, void* data);   // 9
+int32_t ServeParameterItem(Broker& broker, const NCObjectAddress& address, void* data);   // 11
+int32_t ServeSixthAxis(Broker& broker, const NCObjectAddress& address, void* data);       // 12
+int32_t ServeRawRegister(Broker& broker, const NCObjectAddress& address, void* data);     // 255
 
 }  // namespace nolvex

@@ -3,8 +3,7 @@
 namespace nolvex {
 
 double* WorkOffsetVariable(NCSharedMemory& image, int n) {
-    if (n >= 5201 && n <= 5206)
-        return &image.workShift[n - 5201];
+    if (n >= 5201 && n <= 5206) return &image.workShift[n - 5201];
     if (n >= 5221 && n <= 5326) {
         const int system = (n - 5221) / 20, axis = (n - 5221) % 20;
         return axis < 6 ? &image.workOffsets[system][axis] : nullptr;

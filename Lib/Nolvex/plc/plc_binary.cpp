@@ -23,29 +23,24 @@ uint64_t max_bcd_of(uint32_t length) {
 // The length in the parameter, or 0 after RLO = 1 when it is none of 1, 2, 4.
 int checked_length(Instruction& in) {
     const uint32_t length = in.parameter();
-    if (valid_length(length))
-        return static_cast<int>(length);
+    if (valid_length(length)) return static_cast<int>(length);
     in.logic.rlo = 1;
     return 0;
 }
 
 uint32_t convert_long(Instruction& in) {
     PlcLogic& l = in.logic;
-    if (!passes_reset(l) || !passes_enable(l))
-        return 3;
+    if (!passes_reset(l) || !passes_enable(l)) return 3;
     const int length = checked_length(in);
-    if (!length)
-        return 3;
+    if (!length) return 3;
     const uint32_t value = in.read(1, length);
     l.rlo = 1;
     if (l.stack_bit(1)) {
-        if (!valid_bcd(value, length))
-            return 3;
+        if (!valid_bcd(value, length)) return 3;
         const uint32_t binary = from_bcd(value, length);
         in.write(2, length, l.stack_bit(2) ? 0u - binary : binary);
     } else {
-        if (value > max_bcd_of(length))
-            return 3;
+        if (value > max_bcd_of(length)) return 3;
         in.write(2, length, to_bcd(value, length));
     }
     l.rlo = 0;
@@ -57,11 +52,9 @@ enum class BinaryOp { Add, Subtract, Multiply, Divide };
 template <BinaryOp Op>
 uint32_t binary_arithmetic(Instruction& in) {
     PlcLogic& l = in.logic;
-    if (!passes_reset(l) || !passes_enable(l))
-        return 4;
+    if (!passes_reset(l) || !passes_enable(l)) return 4;
     const int length = checked_length(in);
-    if (!length)
-        return 4;
+    if (!length) return 4;
     const uint32_t a = in.read(1, length);
     const uint32_t b = in.read(2, length);
     uint64_t result = 0;
@@ -94,8 +87,7 @@ uint32_t binary_arithmetic(Instruction& in) {
 }
 
 uint32_t constant(Instruction& in) {
-    if (in.logic.enabled() && valid_length(in.parameter()))
-        in.write(2, in.parameter(), in.parameter(1));
+    if (in.logic.enabled() && valid_length(in.parameter())) in.write(2, in.parameter(), in.parameter(1));
     return 3;
 }
 

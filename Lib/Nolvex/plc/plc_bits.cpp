@@ -15,35 +15,64 @@ uint16_t pop(PlcLogic& logic) {
     return p;
 }
 
-uint32_t halt(Instruction& in) { in.logic.halt = true; return 1; }
-uint32_t load(Instruction& in) { in.logic.rlo = bit(in); return 1; }
-uint32_t load_not(Instruction& in) { in.logic.rlo = !bit(in); return 1; }
-uint32_t and_bit(Instruction& in) { in.logic.rlo &= bit(in); return 1; }
-uint32_t and_not(Instruction& in) { in.logic.rlo &= !bit(in); return 1; }
-uint32_t or_bit(Instruction& in) { in.logic.rlo = (in.logic.rlo & 1) | bit(in); return 1; }
-uint32_t or_not(Instruction& in) { in.logic.rlo = (in.logic.rlo & 1) | !bit(in); return 1; }
-uint32_t push_load(Instruction& in) { push(in.logic); return load(in); }
-uint32_t push_load_not(Instruction& in) { push(in.logic); return load_not(in); }
-uint32_t and_block(Instruction& in) { in.logic.rlo &= pop(in.logic); return 1; }
-uint32_t or_block(Instruction& in) { in.logic.rlo = (in.logic.rlo & 1) | pop(in.logic); return 1; }
+uint32_t halt(Instruction& in) {
+    in.logic.halt = true;
+    return 1;
+}
+uint32_t load(Instruction& in) {
+    in.logic.rlo = bit(in);
+    return 1;
+}
+uint32_t load_not(Instruction& in) {
+    in.logic.rlo = !bit(in);
+    return 1;
+}
+uint32_t and_bit(Instruction& in) {
+    in.logic.rlo &= bit(in);
+    return 1;
+}
+uint32_t and_not(Instruction& in) {
+    in.logic.rlo &= !bit(in);
+    return 1;
+}
+uint32_t or_bit(Instruction& in) {
+    in.logic.rlo = (in.logic.rlo & 1) | bit(in);
+    return 1;
+}
+uint32_t or_not(Instruction& in) {
+    in.logic.rlo = (in.logic.rlo & 1) | !bit(in);
+    return 1;
+}
+uint32_t push_load(Instruction& in) {
+    push(in.logic);
+    return load(in);
+}
+uint32_t push_load_not(Instruction& in) {
+    push(in.logic);
+    return load_not(in);
+}
+uint32_t and_block(Instruction& in) {
+    in.logic.rlo &= pop(in.logic);
+    return 1;
+}
+uint32_t or_block(Instruction& in) {
+    in.logic.rlo = (in.logic.rlo & 1) | pop(in.logic);
+    return 1;
+}
 
 enum class CoilAction { Nothing, Off, Normal };
 
 // Skip first, then "no result", then master control decide what a coil does.
 CoilAction coil_action(PlcLogic& logic) {
     if (logic.skipOn) {
-        if (logic.skipLimit <= 0)
-            return CoilAction::Nothing;
-        if (++logic.skipCount <= logic.skipLimit)
-            return CoilAction::Nothing;
+        if (logic.skipLimit <= 0) return CoilAction::Nothing;
+        if (++logic.skipCount <= logic.skipLimit) return CoilAction::Nothing;
         logic.skipOn = false;
     }
-    if (logic.rlo == kRloNoResult && !logic.masterOff)
-        return CoilAction::Nothing;
+    if (logic.rlo == kRloNoResult && !logic.masterOff) return CoilAction::Nothing;
     if (logic.masterOff) {
         ++logic.masterCount;
-        if (logic.masterLimit > 0 && logic.masterCount >= logic.masterLimit)
-            logic.masterOff = false;
+        if (logic.masterLimit > 0 && logic.masterCount >= logic.masterLimit) logic.masterOff = false;
         return CoilAction::Off;
     }
     return CoilAction::Normal;
@@ -64,12 +93,10 @@ uint32_t coil(Instruction& in) {
 void out_rule(Instruction& in, bool on) { write_bit(in.image, in.word(0), on); }
 void out_not_rule(Instruction& in, bool on) { write_bit(in.image, in.word(0), !on); }
 void set_rule(Instruction& in, bool on) {
-    if (on)
-        write_bit(in.image, in.word(0), true);
+    if (on) write_bit(in.image, in.word(0), true);
 }
 void reset_rule(Instruction& in, bool on) {
-    if (on)
-        write_bit(in.image, in.word(0), false);
+    if (on) write_bit(in.image, in.word(0), false);
 }
 
 uint32_t resume_jump(Instruction& in) {
@@ -77,7 +104,10 @@ uint32_t resume_jump(Instruction& in) {
     const uint32_t resume = in.logic.resume;
     return resume >= next && resume < in.count ? resume - in.pc : 1;
 }
-uint32_t resume_clear(Instruction& in) { in.logic.resume = 0; return 1; }
+uint32_t resume_clear(Instruction& in) {
+    in.logic.resume = 0;
+    return 1;
+}
 uint32_t segment(Instruction&) { return 1; }
 
 uint32_t master_control(Instruction& in) {

@@ -39,8 +39,7 @@ uint32_t decode(Instruction& in) {
 
 uint32_t rotate_control(Instruction& in) {
     PlcLogic& l = in.logic;
-    if (!passes_enable(l))
-        return 4;
+    if (!passes_enable(l)) return 4;
     const int width = l.stack_bit(3) ? 2 : 1;
     const int32_t n = in.parameter();
     const int32_t current = from_bcd(in.read(1, width), width);
@@ -76,8 +75,7 @@ uint32_t coincidence(Instruction& in) {
 // Entries past the 99 of the table are never read: the index fails.
 uint32_t code_conversion(Instruction& in) {
     PlcLogic& l = in.logic;
-    if (!passes_reset(l) || !passes_enable(l))
-        return 3;
+    if (!passes_reset(l) || !passes_enable(l)) return 3;
     const int width = in.width_by(1);
     const uint32_t index = from_bcd(in.read(1, width), width);
     l.rlo = 1;
@@ -110,8 +108,7 @@ uint32_t parity(Instruction& in) {
 
 uint32_t convert(Instruction& in) {
     PlcLogic& l = in.logic;
-    if (!passes_reset(l) || !passes_enable(l))
-        return 2;
+    if (!passes_reset(l) || !passes_enable(l)) return 2;
     const int width = in.width_by(2);
     const uint32_t value = in.read(0, width);
     l.rlo = 1;
@@ -139,8 +136,7 @@ uint32_t compare(Instruction& in) {
 
 uint32_t data_search(Instruction& in) {
     PlcLogic& l = in.logic;
-    if (!passes_reset(l) || !passes_enable(l))
-        return 4;
+    if (!passes_reset(l) || !passes_enable(l)) return 4;
     const int width = in.width_by(1);
     const uint32_t wanted = in.read(2, width);
     l.rlo = 1;
@@ -156,8 +152,7 @@ uint32_t data_search(Instruction& in) {
 
 uint32_t indexed_transfer(Instruction& in) {
     PlcLogic& l = in.logic;
-    if (!passes_reset(l) || !passes_enable(l))
-        return 4;
+    if (!passes_reset(l) || !passes_enable(l)) return 4;
     const int width = in.width_by(2);
     const uint32_t index = in.read(3, width);
     if (index >= in.parameter()) {
@@ -177,34 +172,29 @@ enum class DecimalOp { Add, Subtract, Multiply, Divide };
 template <DecimalOp Op>
 uint32_t decimal_arithmetic(Instruction& in) {
     PlcLogic& l = in.logic;
-    if (!passes_reset(l) || !passes_enable(l))
-        return 3;
+    if (!passes_reset(l) || !passes_enable(l)) return 3;
     const int width = in.width_by(1);
     const uint32_t raw_a = in.read(0, width);
     const uint32_t raw_b = in.read(1, width);
     const bool binary_b = Op == DecimalOp::Subtract && type_of(in.word(1)) == 1;
     l.rlo = 1;
-    if (!valid_bcd(raw_a, width) || (!binary_b && !valid_bcd(raw_b, width)))
-        return 3;
+    if (!valid_bcd(raw_a, width) || (!binary_b && !valid_bcd(raw_b, width))) return 3;
     const uint32_t a = from_bcd(raw_a, width);
     const uint32_t b = binary_b ? raw_b : from_bcd(raw_b, width);
     uint32_t result = 0;
     switch (Op) {
     case DecimalOp::Add: result = a + b; break;
     case DecimalOp::Subtract:
-        if (a < b)
-            return 3;
+        if (a < b) return 3;
         result = a - b;
         break;
     case DecimalOp::Multiply: result = (a * b) & 0xFFFF; break;
     case DecimalOp::Divide:
-        if (b == 0)
-            return 3;
+        if (b == 0) return 3;
         result = a / b;
         break;
     }
-    if (result > max_bcd(width))
-        return 3;
+    if (result > max_bcd(width)) return 3;
     in.write(2, width, to_bcd(result, width));
     l.rlo = 0;
     return 3;
@@ -221,16 +211,13 @@ uint32_t bcd_constant(Instruction& in) {
 // Entries past the 99 of the byte table are never read: the lookup fails.
 uint32_t table_lookup(Instruction& in) {
     PlcLogic& l = in.logic;
-    if (!passes_reset(l) || !passes_enable(l))
-        return 4;
+    if (!passes_reset(l) || !passes_enable(l)) return 4;
     const uint32_t length = in.parameter(0);
     const uint32_t index = in.read(2, 1);
     l.rlo = 1;
-    if ((length != 1 && length != 2 && length != 4) || index + length > kPlcTableEntries)
-        return 4;
+    if ((length != 1 && length != 2 && length != 4) || index + length > kPlcTableEntries) return 4;
     uint32_t value = 0;
-    for (uint32_t i = 0; i < length; ++i)
-        value |= static_cast<uint32_t>(l.bytes[index + i]) << (8 * i);
+    for (uint32_t i = 0; i < length; ++i) value |= static_cast<uint32_t>(l.bytes[index + i]) << (8 * i);
     in.write(3, static_cast<int>(length), value);
     l.rlo = 0;
     return 4;

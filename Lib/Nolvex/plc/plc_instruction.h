@@ -34,9 +34,9 @@ struct Instruction {
 using Handler = uint32_t (*)(Instruction&);
 
 // Handlers by opcode; empty slots end the scan.
-Handler bit_handler(uint8_t op);        // 0-12, 39-45, 49, 50
-Handler function_handler(uint8_t op);   // 13-31
-Handler binary_handler(uint8_t op);     // 32-38
+Handler bit_handler(uint8_t op);       // 0-12, 39-45, 49, 50
+Handler function_handler(uint8_t op);  // 13-31
+Handler binary_handler(uint8_t op);    // 32-38
 
 // Functional instructions with a reset input: stack bit 0 set gives RLO 0
 // and nothing else. True when the instruction goes on.

@@ -14,8 +14,8 @@ constexpr uint16_t kRloNoResult = 2;
 
 struct PlcTimer {
     bool enabled = false;
-    uint8_t type = 0;       // word-operand type of the accumulator
-    uint16_t address = 0;   // its byte address
+    uint8_t type = 0;      // word-operand type of the accumulator
+    uint16_t address = 0;  // its byte address
 };
 
 struct PlcLogic {

@@ -59,13 +59,11 @@ PlcUnit* unit_of(PlcMemory* plc) {
 }
 
 void copy_bytes(uint8_t* to, const uint8_t* from, size_t size) {
-    for (size_t i = 0; i < size; ++i)
-        plc::store_byte(to[i], from[i]);
+    for (size_t i = 0; i < size; ++i) plc::store_byte(to[i], from[i]);
 }
 
 void clear_bytes(uint8_t* bytes, size_t size) {
-    for (size_t i = 0; i < size; ++i)
-        plc::store_byte(bytes[i], 0);
+    for (size_t i = 0; i < size; ++i) plc::store_byte(bytes[i], 0);
 }
 
 // Reads the words, brings in the data image and fills the tables; the
@@ -129,10 +127,8 @@ void turn(PlcUnit& u) {
     std::lock_guard guard(u.lock);
     PlcMemory& m = u.memory;
     const bool execute = settle_run_state(u);
-    if (PlcPassHook hook = pass_hook.load())
-        hook(m);
-    if (!execute)
-        return;
+    if (PlcPassHook hook = pass_hook.load()) hook(m);
+    if (!execute) return;
     store_shared(m.data.scanCounter, load_shared(m.data.scanCounter) + 1);
     plc::update_timers(m, u.logic, platform::tick_count());
     plc::execute_program(m, u.logic);
@@ -151,8 +147,7 @@ void scan(PlcUnit& unit) {
 
 PlcMemory* create_plc() {
     std::unique_ptr<PlcUnit> unit(new (std::nothrow) PlcUnit);
-    if (!unit)
-        return nullptr;
+    if (!unit) return nullptr;
     PlcUnit& u = *unit;
     u.running.store(true);
     u.thread = std::thread([&u] { scan(u); });
@@ -167,32 +162,27 @@ void close_plc(PlcMemory* plc) {
     {
         std::lock_guard lock(units_mutex);
         auto found = units().find(plc);
-        if (found == units().end())
-            return;
+        if (found == units().end()) return;
         unit = std::move(found->second);
         units().erase(found);
     }
     unit->stop.store(true);
-    while (unit->running.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (unit->running.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     unit->thread.join();
 }
 
 int load_plc_program(PlcMemory* plc, const char* path, const PlcDataImage& initial) {
     PlcUnit* u = unit_of(plc);
-    if (!u)
-        return -1;
+    if (!u) return -1;
     std::lock_guard guard(u->lock);
     u->stagingRunFlag = 0;
     u->file.reset();
     store_shared(plc->runFlag, 0);
     store_shared(plc->state, kEmpty);
     OpenFile file(path ? std::fopen(path, "rb") : nullptr);
-    if (!file)
-        return -1;
+    if (!file) return -1;
     std::fseek(file.get(), 0, SEEK_END);
-    if (std::ftell(file.get()) < 4)
-        return 0;
+    if (std::ftell(file.get()) < 4) return 0;
     u->file = std::move(file);
     u->initial = std::make_unique<PlcDataImage>(initial);
     store_shared(plc->state, kOpened);
@@ -204,12 +194,10 @@ namespace {
 // Before the load completes the switch is kept for it; afterwards it is the
 // block's run flag.
 int switch_plc(PlcMemory* plc, int32_t on) {
-    if (!plc || load_shared(plc->state) == kEmpty)
-        return 0;
+    if (!plc || load_shared(plc->state) == kEmpty) return 0;
     PlcUnit* u = unit_of(plc);
     std::unique_lock<std::mutex> guard;
-    if (u)
-        guard = std::unique_lock(u->lock);
+    if (u) guard = std::unique_lock(u->lock);
     if (u && load_shared(plc->state) == kOpened)
         u->stagingRunFlag = on;
     else
@@ -221,8 +209,7 @@ int switch_plc(PlcMemory* plc, int32_t on) {
 
 int start_plc(PlcMemory* plc) {
     const int result = switch_plc(plc, 1);
-    if (result)
-        store_shared(plc->data.scanCounter, 0);
+    if (result) store_shared(plc->data.scanCounter, 0);
     return result;
 }
 

@@ -36,11 +36,9 @@ BitPlace place_of(PlcDataImage& image, uint32_t word) {
     const uint8_t area = type_of(word);
     const uint32_t bit = (word >> 16) & 0x0F;
     const uint32_t address = word >> 20;
-    if (area < kInputs || area > kCommands || bit > 7)
-        return {};
+    if (area < kInputs || area > kCommands || bit > 7) return {};
     const AreaSpan span = area_span(image, area);
-    if (address >= span.size)
-        return {};
+    if (address >= span.size) return {};
     return {span.bytes + address, static_cast<uint8_t>(1u << bit)};
 }
 
@@ -53,8 +51,7 @@ bool read_bit(PlcDataImage& image, uint32_t word) {
 
 void write_bit(PlcDataImage& image, uint32_t word, bool value) {
     const BitPlace place = place_of(image, word);
-    if (!place.byte || type_of(word) == kStatus)
-        return;
+    if (!place.byte || type_of(word) == kStatus) return;
     std::atomic_ref<uint8_t> byte(*place.byte);
     if (value)
         byte.fetch_or(place.mask, std::memory_order_relaxed);
@@ -65,8 +62,7 @@ void write_bit(PlcDataImage& image, uint32_t word, bool value) {
 namespace {
 
 AreaSpan memory_span(PlcDataImage& image, uint32_t word) {
-    if ((type_of(word) & 0x0F) != 2)
-        return {};
+    if ((type_of(word) & 0x0F) != 2) return {};
     return area_span(image, type_of(word) >> 4);
 }
 
@@ -81,8 +77,7 @@ uint32_t read_value(PlcDataImage& image, uint32_t word, int width, uint32_t offs
     const uint32_t start = parameter_of(word) + offset;
     uint32_t value = 0;
     for (int i = 0; i < width; ++i) {
-        if (start + i < span.size)
-            value |= static_cast<uint32_t>(load_byte(span.bytes[start + i])) << (8 * i);
+        if (start + i < span.size) value |= static_cast<uint32_t>(load_byte(span.bytes[start + i])) << (8 * i);
     }
     return value;
 }
@@ -96,16 +91,14 @@ void write_value(PlcDataImage& image, uint32_t word, int width, uint32_t value, 
 
 bool valid_bcd(uint32_t value, int width) {
     for (int nibble = 0; nibble < 2 * width; ++nibble) {
-        if (((value >> (4 * nibble)) & 0x0F) > 9)
-            return false;
+        if (((value >> (4 * nibble)) & 0x0F) > 9) return false;
     }
     return true;
 }
 
 uint32_t from_bcd(uint32_t value, int width) {
     uint32_t result = 0;
-    for (int nibble = 2 * width - 1; nibble >= 0; --nibble)
-        result = result * 10 + ((value >> (4 * nibble)) & 0x0F);
+    for (int nibble = 2 * width - 1; nibble >= 0; --nibble) result = result * 10 + ((value >> (4 * nibble)) & 0x0F);
     return result;
 }
 

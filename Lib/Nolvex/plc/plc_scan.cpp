@@ -8,15 +8,13 @@
 namespace nolvex::plc {
 
 bool passes_reset(PlcLogic& logic) {
-    if (!logic.stack_bit(0))
-        return true;
+    if (!logic.stack_bit(0)) return true;
     logic.rlo = 0;
     return false;
 }
 
 bool passes_enable(PlcLogic& logic) {
-    if (logic.enabled())
-        return true;
+    if (logic.enabled()) return true;
     logic.rlo = kRloNoResult;
     return false;
 }
@@ -26,10 +24,8 @@ namespace {
 bool no_operation(uint8_t op) { return op == 47 || op == 48 || op > 50; }
 
 Handler handler_of(uint8_t op) {
-    if (op >= 13 && op <= 31)
-        return function_handler(op);
-    if (op >= 32 && op <= 38)
-        return binary_handler(op);
+    if (op >= 13 && op <= 31) return function_handler(op);
+    if (op >= 32 && op <= 38) return binary_handler(op);
     return bit_handler(op);
 }
 
@@ -52,8 +48,7 @@ void execute_program(PlcMemory& memory, PlcLogic& logic) {
             continue;
         }
         const Handler handler = handler_of(op);
-        if (!handler)
-            break;
+        if (!handler) break;
         in.pc += handler(in);
         ended = logic.halt;
     }
@@ -68,8 +63,7 @@ void update_timers(PlcMemory& memory, PlcLogic& logic, uint32_t now) {
     }
     const uint32_t elapsed = now - logic.previousTick;
     for (const PlcTimer& timer : logic.timers) {
-        if (!timer.enabled)
-            continue;
+        if (!timer.enabled) continue;
         const uint32_t place = (static_cast<uint32_t>(timer.address) << 16) | (timer.type << 8);
         const uint32_t accumulator = read_value(memory.data, place, 2);
         uint32_t next = accumulator;

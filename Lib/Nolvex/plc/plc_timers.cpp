@@ -14,8 +14,7 @@ constexpr uint32_t kPresetUnitMs = 50;
 void run_timer(Instruction& in, uint16_t number, uint32_t place, uint32_t offset, uint32_t preset) {
     PlcLogic& l = in.logic;
     l.rlo &= 1;
-    if (number >= kTimerCount)
-        return;
+    if (number >= kTimerCount) return;
     PlcTimer& timer = l.timers[number];
     if (!l.enabled()) {
         write_value(in.image, place, 2, 0, offset);

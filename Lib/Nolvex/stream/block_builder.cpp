@@ -46,8 +46,7 @@ void feed_fields(const StreamContext& c, const InterpreterRecord& r, ControllerB
     if (channel.dryRun) {
         b.feed = static_cast<float>(channel.dryRunFeed * kPerMinuteToPerMs);
         b.flags &= ~kFlagFeedPerRevolution;
-        if (b.code == 32)
-            b.code = 1;
+        if (b.code == 32) b.code = 1;
         return;
     }
     if (b.code != 32) {
@@ -63,8 +62,7 @@ void feed_fields(const StreamContext& c, const InterpreterRecord& r, ControllerB
 
 void spindle_fields(const InterpreterRecord& r, ControllerBlock& b) {
     double speed = r.spindleSpeed;
-    if (r.group[turning::kSurfaceSpeed] == 96 && inch_units(r))
-        speed *= 0.3048;
+    if (r.group[turning::kSurfaceSpeed] == 96 && inch_units(r)) speed *= 0.3048;
     b.spindle = static_cast<int32_t>(std::trunc(speed));
     b.mCodeByte = r.mCode[0] > 255 ? static_cast<uint8_t>((r.mCode[0] & 0xFF) + 1) : 0;
 }
@@ -77,14 +75,12 @@ void clear_motion(ControllerBlock& b) {
 // Which codes the controller gets as they are; the rest become a code-0
 // block without motion, whose function the host performs.
 void pass_code(const StreamContext& c, ControllerBlock& b) {
-    if (is_straight_code(b.code) || is_arc_code(b.code))
-        return;
+    if (is_straight_code(b.code) || is_arc_code(b.code)) return;
     if (b.code == 92) {
         clear_motion(b);
         return;
     }
-    if ((b.code == 8 || b.code == 12) && compare_firmware(text_of(c.image.firmwareVersion), "30000000") >= 0)
-        return;
+    if ((b.code == 8 || b.code == 12) && compare_firmware(text_of(c.image.firmwareVersion), "30000000") >= 0) return;
     b.code = 0;
     clear_motion(b);
 }
@@ -113,13 +109,11 @@ void fill_entry(BlockStream& s, const InterpreterRecord& r, const AxisOffsets& t
     e.sequence = e.block.sequence;
     e.serial = s.serial;
     e.nNumber = r.sequenceNumber;
-    for (int k = 0; k < 5; ++k)
-        e.endPosition[k] = s.previous.endPosition[k] + (k < 3 ? s.referenceOffset[k] : 0);
+    for (int k = 0; k < 5; ++k) e.endPosition[k] = s.previous.endPosition[k] + (k < 3 ? s.referenceOffset[k] : 0);
     e.feed = r.feed > 0 && inch_units(r) ? r.feed / 25.4 : r.feed;
     e.spindle = displayed_spindle(s, r);
     e.dwell = r.dwell;
-    for (int k = 0; k < 4; ++k)
-        e.workOffsetRow[k] = r.workOffsetRow[k];
+    for (int k = 0; k < 4; ++k) e.workOffsetRow[k] = r.workOffsetRow[k];
     for (int k = 0; k < 3; ++k) {
         e.toolOffset[k] = tool.offset[k];
         e.mCode[k] = static_cast<int16_t>(r.mCode[k]);
@@ -128,8 +122,7 @@ void fill_entry(BlockStream& s, const InterpreterRecord& r, const AxisOffsets& t
     e.toolNumber = static_cast<int16_t>(r.toolNumber);
     e.offsetNumber = static_cast<int16_t>(r.offsetNumber);
     e.workOffsetCode = static_cast<int16_t>(r.workOffsetCode);
-    for (int g = 0; g < kModalGroups; ++g)
-        e.group[g] = static_cast<int16_t>(r.group[g]);
+    for (int g = 0; g < kModalGroups; ++g) e.group[g] = static_cast<int16_t>(r.group[g]);
     e.hValue = r.hValue;
     e.hAxis = r.hAxis;
     const int32_t cycle = r.group[turning::kCycle];
@@ -152,16 +145,14 @@ void line_number(const BlockStream& s, const NCSharedMemory& image, const Interp
 }
 
 void build_one(BlockStream& s, StreamContext& c, InterpreterRecord& r, bool last_of_end) {
-    if (r.group[turning::kCycle] == 131)
-        std::memcpy(s.cycleNotes, r.cycleWords, sizeof s.cycleNotes);
+    if (r.group[turning::kCycle] == 131) std::memcpy(s.cycleNotes, r.cycleWords, sizeof s.cycleNotes);
     BlockRingEntry& e = s.ring[s.writeIndex];
     ControllerBlock& b = e.block;
     b = ControllerBlock{};
     b.sequence = s.sequence.load();
     const AxisOffsets tool = record_tool_offsets(c.image, s, r);
     incremental_moves(s, r, tool.offset, b);
-    if (r.moveKind == 34)
-        r.moveKind = 32;
+    if (r.moveKind == 34) r.moveKind = 32;
     b.code = static_cast<uint8_t>(r.moveKind);
     b.flags = block_flags(r);
     feed_fields(c, r, b);
@@ -179,8 +170,7 @@ void build_one(BlockStream& s, StreamContext& c, InterpreterRecord& r, bool last
     if (motion_block) {
         s.previous = r;
         for (int k = 0; k < 3; ++k) {
-            if (r.axisAbsolute[k])
-                s.referenceOffset[k] = tool.offset[k];
+            if (r.axisAbsolute[k]) s.referenceOffset[k] = tool.offset[k];
         }
     }
     fill_entry(s, r, tool, e);
@@ -191,8 +181,7 @@ void build_one(BlockStream& s, StreamContext& c, InterpreterRecord& r, bool last
     s.lastWritten = s.writeIndex;
     const int32_t written = s.writeIndex;
     s.writeIndex = next_ring_index(s.writeIndex);
-    if (s.cursorIndex.load() == written && written != s.sendIndex)
-        s.cursorIndex.store(s.writeIndex);
+    if (s.cursorIndex.load() == written && written != s.sendIndex) s.cursorIndex.store(s.writeIndex);
 }
 
 }  // namespace

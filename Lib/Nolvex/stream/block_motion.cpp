@@ -25,13 +25,10 @@ int32_t fifth_axis_move(MotionInput in) {
 
 void wrap_axes(const NCSharedMemory& image, ControllerBlock& block) {
     for (int k = 0; k < 3; ++k) {
-        if (image.axes[k].rotary && image.axes[k].rotaryWrap)
-            block.axis[k] = wrap_rotary(block.axis[k]);
+        if (image.axes[k].rotary && image.axes[k].rotaryWrap) block.axis[k] = wrap_rotary(block.axis[k]);
     }
-    if (image.axes[3].rotaryWrap)
-        block.axis4 = wrap_rotary(block.axis4);
-    if (image.axes[4].rotaryWrap)
-        block.axis5 = wrap_rotary(block.axis5);
+    if (image.axes[3].rotaryWrap) block.axis4 = wrap_rotary(block.axis4);
+    if (image.axes[4].rotaryWrap) block.axis5 = wrap_rotary(block.axis5);
 }
 
 int32_t* move_field(ControllerBlock& block, int k) { return k < 3 ? &block.axis[k] : &block.axis4; }
@@ -41,8 +38,7 @@ int32_t* move_field(ControllerBlock& block, int k) { return k < 3 ? &block.axis[
 void apply_corrections(MotionInput in, ControllerBlock& block) {
     BlockStream& s = in.stream;
     for (int k = 0; k < 4; ++k) {
-        if (!in.record.axisAbsolute[k])
-            continue;
+        if (!in.record.axisAbsolute[k]) continue;
         int32_t& move = *move_field(block, k);
         move += position_units(s.pendingCorrection[k]);
         s.pendingCorrection[k] = 0;
@@ -66,16 +62,21 @@ int32_t axis_move(const turning::InterpreterRecord& r, const turning::Interprete
 
 int32_t wrap_rotary(int32_t move) {
     const int64_t v = move;
-    if (v < -kHalfTurn)
-        return static_cast<int32_t>(v + int64_t{kTurn} * ((-(kHalfTurn + 1) - v) / kTurn + 1));
-    if (v > kHalfTurn)
-        return static_cast<int32_t>(v - int64_t{kTurn} * ((v - (kHalfTurn + 1)) / kTurn + 1));
+    if (v < -kHalfTurn) return static_cast<int32_t>(v + int64_t{kTurn} * ((-(kHalfTurn + 1) - v) / kTurn + 1));
+    if (v > kHalfTurn) return static_cast<int32_t>(v - int64_t{kTurn} * ((v - (kHalfTurn + 1)) / kTurn + 1));
     return move;
 }
 
 bool is_straight_code(uint8_t code) {
     switch (code) {
-    case 0: case 1: case 31: case 32: case 74: case 84: case 122: case 123: return true;
+    case 0:
+    case 1:
+    case 31:
+    case 32:
+    case 74:
+    case 84:
+    case 122:
+    case 123: return true;
     default: return false;
     }
 }
@@ -88,22 +89,18 @@ void fill_straight(MotionInput in, ControllerBlock& block) {
     block.axis4 = r.axisWordPresent[3] ? axis_move(r, in.stream.previous, 3) : 0;
     block.axis5 = fifth_axis_move(in);
     const bool positioned = spindle_positioned(channel);
-    if (positioned && r.axisWordPresent[5] &&
-        std::fabs(r.endPosition[5] - in.stream.previous.endPosition[5]) > 1e-7) {
+    if (positioned && r.axisWordPresent[5] && std::fabs(r.endPosition[5] - in.stream.previous.endPosition[5]) > 1e-7) {
         block.flags |= kFlagSpindleAxis;
         block.spindle = axis_move(r, in.stream.previous, 5);
     }
     apply_corrections(in, block);
     wrap_axes(in.context.image, block);
     double sum = 0;
-    for (int32_t v : block.axis)
-        sum += squared(v);
+    for (int32_t v : block.axis) sum += squared(v);
     sum += squared(block.axis4) + squared(block.axis5);
-    if ((block.flags & kFlagSpindleAxis) && positioned)
-        sum += squared(block.spindle);
+    if ((block.flags & kFlagSpindleAxis) && positioned) sum += squared(block.spindle);
     block.pathLength = static_cast<int32_t>(RoundHalfAway(std::sqrt(sum)));
-    if (block.code == 31)
-        block.byte69 = r.g12Count ? static_cast<uint8_t>(r.g12Count) : 1;
+    if (block.code == 31) block.byte69 = r.g12Count ? static_cast<uint8_t>(r.g12Count) : 1;
 }
 
 void fill_arc(MotionInput in, ControllerBlock& block) {
@@ -143,12 +140,10 @@ void fill_parameters(turning::InterpreterRecord& r, ControllerBlock& block) {
     }
     block.axis[0] = r.g12Count;
     block.axis[1] = block.axis[2] = block.pathLength = block.axis4 = block.axis5 = 0;
-    if (block.code != 12)
-        return;
+    if (block.code != 12) return;
     // Negative radius and L travel as a sign bit over seven bits.
     for (int32_t* v : {&r.g12Radius, &r.g12L}) {
-        if (*v < 0)
-            *v = 0x80 | ((-*v) & 0x7F);
+        if (*v < 0) *v = 0x80 | ((-*v) & 0x7F);
     }
     block.axis[1] = r.g12Q;
     block.axis[2] = r.g12L;

@@ -23,12 +23,9 @@ std::string upper(std::string_view text) {
 
 bool is_target(const NCChannelRecord& c, const ChannelLink& l, const BlockRingEntry& e) {
     const std::string wanted = upper(text_of(c.searchText));
-    if (!wanted.empty() && upper(text_of(e.blockText)).find(wanted) != std::string::npos)
-        return true;
-    if (c.searchSequence != 0 && e.nNumber >= c.searchSequence)
-        return true;
-    if (c.searchLine != 0 && e.lineNumber >= c.searchLine)
-        return true;
+    if (!wanted.empty() && upper(text_of(e.blockText)).find(wanted) != std::string::npos) return true;
+    if (c.searchSequence != 0 && e.nNumber >= c.searchSequence) return true;
+    if (c.searchLine != 0 && e.lineNumber >= c.searchLine) return true;
     return l.searchStopNow.load();
 }
 
@@ -50,12 +47,10 @@ bool entry_available(Broker& b, ChannelLink& l) {
     if (s.sendIndex == s.writeIndex) {
         // Blocks that would wait for the host are passed over unsent, so
         // their pause does not hold the search.
-        if (!(b.output && b.output->streamEnd))
-            s.stopSequence.store(-1);
+        if (!(b.output && b.output->streamEnd)) s.stopSequence.store(-1);
         refill_ring(b, l);
     }
-    if (s.sendIndex != s.writeIndex)
-        return true;
+    if (s.sendIndex != s.writeIndex) return true;
     end_search(b, l, !gcode_error_at_end(b));
     return false;
 }
@@ -84,15 +79,12 @@ void found(Broker& b, ChannelLink& l, BlockRingEntry& e) {
     const bool atSequence = l.searchBySequence.load() && e.nNumber >= c.searchSequence;
     if (!atSequence) {
         l.resumeFromNext.store(true);
-        for (int k = 0; k < 4; ++k)
-            c.resumePosition[k] = e.endPosition[k];
+        for (int k = 0; k < 4; ++k) c.resumePosition[k] = e.endPosition[k];
         s.sendIndex = next_ring_index(s.sendIndex);
         s.cursorIndex.store(s.sendIndex);
-        if (s.sendIndex == s.writeIndex && s.stopSequence.load() < 0)
-            refill_ring(b, l);
+        if (s.sendIndex == s.writeIndex && s.stopSequence.load() < 0) refill_ring(b, l);
     }
-    if (s.stopSequence.load() < e.sequence)
-        s.stopSequence.store(-1);
+    if (s.stopSequence.load() < e.sequence) s.stopSequence.store(-1);
     publish_found(b, l, e);
 }
 
@@ -101,15 +93,13 @@ void found(Broker& b, ChannelLink& l, BlockRingEntry& e) {
 void search_blocks(Broker& b, ChannelLink& l) {
     BlockStream& s = l.stream;
     for (int pass = 0; pass < kSearchPassesPerCycle; ++pass) {
-        if (!entry_available(b, l))
-            return;
+        if (!entry_available(b, l)) return;
         BlockRingEntry& e = s.ring[s.sendIndex];
         NCChannelRecord& c = channel_of(b);
         c.currentNNumber = e.nNumber;
         c.currentLineNumber = e.lineNumber;
         c.currentSequenceNumber = e.sequence;
-        if (!gcode_error_at_end(b))
-            publish_entry(b, l, e);
+        if (!gcode_error_at_end(b)) publish_entry(b, l, e);
         if (is_target(c, l, e)) {
             found(b, l, e);
             return;

@@ -27,8 +27,7 @@ int32_t previous_ring_index(int32_t index) { return index == 0 ? kRingSize - 1 :
 int32_t find_executing(const BlockStream& s, int32_t sequence) {
     int32_t i = s.sendIndex == s.writeIndex ? previous_ring_index(s.sendIndex) : s.sendIndex;
     for (int n = 0; n < kRingSize && i != s.writeIndex; ++n, i = previous_ring_index(i)) {
-        if (s.ring[i].sequence == sequence)
-            return i;
+        if (s.ring[i].sequence == sequence) return i;
     }
     return s.writeIndex;
 }
@@ -40,8 +39,7 @@ void release_run(ChannelLink& l) {
 }
 
 void run_countdown(Broker& b, ChannelLink& l, const ControllerStatus& s) {
-    if (l.runCountdown.load() <= 0)
-        return;
+    if (l.runCountdown.load() <= 0) return;
     const uint8_t state = channel_state(b);
     if (gcode_error_at_end(b)) {
         set_channel_state(b, l, kChannelStopped);
@@ -58,8 +56,7 @@ void run_countdown(Broker& b, ChannelLink& l, const ControllerStatus& s) {
 
 // The dwell's deadline is a wrapping tick count: compared by difference.
 void dwell_timer(Broker& b, ChannelLink& l) {
-    if (channel_state(b) != kChannelWaiting || !l.dwellArmed.load())
-        return;
+    if (channel_state(b) != kChannelWaiting || !l.dwellArmed.load()) return;
     const uint32_t now = platform::tick_count();
     if (static_cast<int32_t>(now - l.dwellDeadline.load()) > 0) {
         l.dwellArmed.store(false);
@@ -70,10 +67,8 @@ void dwell_timer(Broker& b, ChannelLink& l) {
 }
 
 const double* work_offset_entry(const NCSharedMemory& m, int code) {
-    if (code >= 54 && code <= 59)
-        return m.workOffsets[code - 54];
-    if (code >= 60 && code <= 107)
-        return m.extendedWorkOffsets[code - 60];
+    if (code >= 54 && code <= 59) return m.workOffsets[code - 54];
+    if (code >= 60 && code <= 107) return m.extendedWorkOffsets[code - 60];
     return nullptr;
 }
 
@@ -84,8 +79,7 @@ void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
     NCChannelRecord& c = m.channels[0];
     store_shared(c.programmedFeed, e.feed);
     // The host's poll reads these while they change.
-    for (int g = 0; g < kModalGroups; ++g)
-        store_shared(c.modalCodes[g], static_cast<uint8_t>(e.group[g]));
+    for (int g = 0; g < kModalGroups; ++g) store_shared(c.modalCodes[g], static_cast<uint8_t>(e.group[g]));
     publish_offset_numbers(b, l, e);
     store_shared(c.currentNNumber, e.nNumber);
     const double* table = work_offset_entry(m, e.group[turning::kWorkOffset]);
@@ -93,17 +87,14 @@ void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
         store_shared(c.externalWorkOffset[k], e.workOffsetRow[k] - (table ? table[k] : 0) - m.workShift[k]);
         const double tool = k < 3 ? c.activeToolOffset[k] : 0;
         store_shared(c.programPosition[k], m.axes[k].machinePosition - tool - e.workOffsetRow[k]);
-        if (l.stream.manualOffsetSequence[k] == e.sequence)
-            m.axes[k].handWheelOffset = 0;
+        if (l.stream.manualOffsetSequence[k] == e.sequence) m.axes[k].handWheelOffset = 0;
         c.blockEnd[k] = e.endPosition[k] - tool - e.workOffsetRow[k] + m.axes[k].handWheelOffset;
         c.distanceToGo[k] = c.blockEnd[k] - c.programPosition[k];
     }
-    if (c.spindleState == 3)
-        store_shared(c.programPosition[5], m.axes[5].machinePosition);
+    if (c.spindleState == 3) store_shared(c.programPosition[5], m.axes[5].machinePosition);
     const ControllerBlock& block = e.block;
     const bool arc = block.code == 2 || block.code == 3;
-    for (int k = 0; k < 3; ++k)
-        c.blockMove[k] = (arc ? block.arcEnd[k] - block.axis[k] : block.axis[k]) * kStatusUnit;
+    for (int k = 0; k < 3; ++k) c.blockMove[k] = (arc ? block.arcEnd[k] - block.axis[k] : block.axis[k]) * kStatusUnit;
     c.blockMove[3] = block.axis4 * kStatusUnit;
     c.blockMove[4] = block.axis5 * kStatusUnit;
     store_shared(c.currentLineNumber, e.lineNumber);
@@ -119,11 +110,10 @@ void refresh_program_position(Broker& b) {
     const double* table = work_offset_entry(m, c.modalCodes[turning::kWorkOffset]);
     for (int k = 0; k < 4; ++k) {
         const double tool = k < 3 ? c.activeToolOffset[k] : 0;
-        store_shared(c.programPosition[k], m.axes[k].machinePosition - c.externalWorkOffset[k] - m.workShift[k] -
-                                               tool - (table ? table[k] : 0));
+        store_shared(c.programPosition[k], m.axes[k].machinePosition - c.externalWorkOffset[k] - m.workShift[k] - tool -
+                                               (table ? table[k] : 0));
     }
-    if (c.spindleState == 3)
-        store_shared(c.programPosition[5], m.axes[5].machinePosition);
+    if (c.spindleState == 3) store_shared(c.programPosition[5], m.axes[5].machinePosition);
 }
 
 }  // namespace
@@ -141,13 +131,10 @@ void resume_running(Broker& b, ChannelLink& l) {
     l.resumeFromNext.store(true);
 }
 
-bool gcode_error_at_end(Broker& b) {
-    return b.output && b.output->streamEnd && gcode_error_count(*b.image, 0) != 0;
-}
+bool gcode_error_at_end(Broker& b) { return b.output && b.output->streamEnd && gcode_error_count(*b.image, 0) != 0; }
 
 void process_stop(Broker& b, ChannelLink& l, const ControllerStatus& s) {
-    if (!path_stopped(b, s) || !l.stopPending.exchange(false))
-        return;
+    if (!path_stopped(b, s) || !l.stopPending.exchange(false)) return;
     NCSharedMemory& m = *b.image;
     BlockStream& st = l.stream;
     const int32_t cursor = st.cursorIndex.load();
@@ -187,8 +174,7 @@ void track_blocks(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     BlockStream& st = l.stream;
     const int32_t executing = status_int(s, kStatusSequence);
     int32_t cursor = st.cursorIndex.load();
-    while (cursor != st.sendIndex && st.ring[cursor].sequence < executing)
-        cursor = next_ring_index(cursor);
+    while (cursor != st.sendIndex && st.ring[cursor].sequence < executing) cursor = next_ring_index(cursor);
     st.cursorIndex.store(cursor);
     const bool ready = l.ready.load();
     if (ready && gcode_error_at_end(b)) {
@@ -196,8 +182,7 @@ void track_blocks(Broker& b, ChannelLink& l, const ControllerStatus& s) {
         st.stopSequence.store(-1);
     }
     BlockRingEntry& entry = st.ring[cursor];
-    if (entry.sequence == executing)
-        publish_entry(b, l, entry);
+    if (entry.sequence == executing) publish_entry(b, l, entry);
     if (channel_state(b) == kChannelStartRequested && ready && acknowledge_code(s) == 2) {
         store_shared(channel_of(b).channelState, kChannelRunning);
         release_run(l);

@@ -32,11 +32,9 @@ bool error_at_end(const NCSharedMemory& image, const turning::OutputBuffer& out)
 void refill_ring(Broker& b, ChannelLink& l) {
     BlockStream& s = l.stream;
     for (int queries = 0; queries < kQueriesPerCycle; ++queries) {
-        if (s.pending() >= l.refillThreshold.load())
-            return;
+        if (s.pending() >= l.refillThreshold.load()) return;
         turning::OutputBuffer* out = b.output;
-        if (!out)
-            return;
+        if (!out) return;
         if (out->streamEnd) {
             s.stopSequence.store(s.sequence.load() - 1);
             return;
@@ -47,10 +45,8 @@ void refill_ring(Broker& b, ChannelLink& l) {
             return;
         }
         out = query_channel_buffer();
-        if (!out)
-            return;
-        if (!error_at_end(*b.image, *out))
-            BuildControllerBlocks(s, stream_context(b), *out);
+        if (!out) return;
+        if (!error_at_end(*b.image, *out)) BuildControllerBlocks(s, stream_context(b), *out);
     }
 }
 
@@ -66,10 +62,8 @@ void stream_blocks(Broker& b, ChannelLink& l) {
     const uint8_t state = load_shared(b.image->channels[0].channelState);
     const bool streaming = state == kChannelStartRequested || state == kChannelRunning;
     if ((streaming || l.runCountdown.load() > 0) && !l.resumePending.load()) {
-        if (l.stream.stopSequence.load() < 0)
-            refill_ring(b, l);
-        b.bridge.pack(reinterpret_cast<const uint8_t*>(l.stream.ring.data()), l.stream.writeIndex,
-                      &l.stream.sendIndex);
+        if (l.stream.stopSequence.load() < 0) refill_ring(b, l);
+        b.bridge.pack(reinterpret_cast<const uint8_t*>(l.stream.ring.data()), l.stream.writeIndex, &l.stream.sendIndex);
     } else if (state == kChannelSearching) {
         search_blocks(b, l);
     }
@@ -91,13 +85,10 @@ void comm_cycle(Broker& b) {
 }
 
 bool start_comm_thread(Broker& b) {
-    if (!b.image || !b.link)
-        return false;
-    if (load_shared(b.image->commThreadRunning))
-        return true;
+    if (!b.image || !b.link) return false;
+    if (load_shared(b.image->commThreadRunning)) return true;
     ChannelLink& l = *b.link;
-    if (l.thread.joinable())
-        l.thread.join();
+    if (l.thread.joinable()) l.thread.join();
     store_shared(b.image->commThreadRunning, 1);
     l.stopFlag.store(false);
     try {
@@ -110,18 +101,15 @@ bool start_comm_thread(Broker& b) {
 }
 
 void stop_comm_thread(Broker& b) {
-    if (!b.image || !b.link)
-        return;
+    if (!b.image || !b.link) return;
     ChannelLink& l = *b.link;
     // The thread's cycle never blocks for long (the bridge waits at most
     // 500 ms for a reply), so it always ends.
     if (load_shared(b.image->commThreadRunning)) {
         l.stopFlag.store(true);
-        while (load_shared(b.image->commThreadRunning))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (load_shared(b.image->commThreadRunning)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (l.thread.joinable())
-        l.thread.join();
+    if (l.thread.joinable()) l.thread.join();
 }
 
 }  // namespace nolvex

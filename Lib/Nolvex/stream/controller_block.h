@@ -24,7 +24,7 @@ struct ControllerBlock {
     int32_t arcEnd[3];  // arcs: end relative to the centre; threads: [0] lead increment
     int32_t radius;     // arcs: radius; threads: spindle start-angle offset
     uint8_t zero68;
-    uint8_t byte69;     // skip signal, or a dwell's Q
+    uint8_t byte69;  // skip signal, or a dwell's Q
     int16_t returnMark;
     uint8_t returnFlag;
     uint8_t mCodeByte;

@@ -34,8 +34,7 @@ bool electronic_tag(const Broker& b) { return b.image->protocolTag[0] == 'E'; }
 // its T.
 void choose_sister(Broker& b, ChannelLink& l, int32_t& slot, int32_t& tool) {
     const NCSharedMemory& m = *b.image;
-    if (slot < 1 || slot > kToolRecords)
-        return;
+    if (slot < 1 || slot > kToolRecords) return;
     const NCToolRecord& worn = m.tools[slot - 1];
     const ToolLife life = life_of(m, worn);
     if (life.limit <= 0 || life.remaining() > 0) {
@@ -60,8 +59,7 @@ void choose_sister(Broker& b, ChannelLink& l, int32_t& slot, int32_t& tool) {
 namespace {
 
 bool tool_function(Broker& b, ChannelLink& l, BlockRingEntry& e) {
-    if (e.toolNumber < 1 || e.toolNumber > kSisterSearch || channel_of(b).tBypass)
-        return false;
+    if (e.toolNumber < 1 || e.toolNumber > kSisterSearch || channel_of(b).tBypass) return false;
     int32_t slot = 0, tool = 0;
     resolve_tool_request(b, l, e, slot, tool);
     set_channel_state(b, l, kChannelWaiting);
@@ -69,8 +67,7 @@ bool tool_function(Broker& b, ChannelLink& l, BlockRingEntry& e) {
         plc::store_byte(b.plc->data.status[13], static_cast<uint8_t>(slot));
         plc::store_byte(b.plc->data.status[14], static_cast<uint8_t>(tool));
     }
-    if (!electronic_tag(b))
-        store_shared(channel_of(b).requestCode, tool);
+    if (!electronic_tag(b)) store_shared(channel_of(b).requestCode, tool);
     store_shared(channel_of(b).requestKind, kRequestT);
     e.toolNumber = static_cast<int16_t>(static_cast<uint16_t>(e.toolNumber) | 0x8000);
     return true;
@@ -78,8 +75,7 @@ bool tool_function(Broker& b, ChannelLink& l, BlockRingEntry& e) {
 
 // A spindle value is handled once: it is negated when taken.
 void spindle_function(Broker& b, ChannelLink& l, BlockRingEntry& e) {
-    if (e.spindle <= 0)
-        return;
+    if (e.spindle <= 0) return;
     NCChannelRecord& c = channel_of(b);
     if (firmware_below(text_of(b.image->firmwareVersion), "30000000") && !c.sBypass) {
         request(b, kRequestS, static_cast<int32_t>(e.spindle * 1000));
@@ -87,8 +83,7 @@ void spindle_function(Broker& b, ChannelLink& l, BlockRingEntry& e) {
         set_channel_state(b, l, kChannelWaiting);
         return;
     }
-    if (e.group[turning::kOneShot] != 92)
-        c.spindleSpeed = e.spindle;
+    if (e.group[turning::kOneShot] != 92) c.spindleSpeed = e.spindle;
     e.spindle = -e.spindle;
 }
 
@@ -107,8 +102,7 @@ void m_functions(Broker& b, ChannelLink& l, BlockRingEntry& e) {
     NCChannelRecord& c = channel_of(b);
     for (int16_t& slot : e.mCode) {
         const uint16_t code = static_cast<uint16_t>(slot);
-        if (code >= 255)
-            continue;
+        if (code >= 255) continue;
         slot = static_cast<int16_t>(code | kHandledMark);
         if (code == 29) {
             l.tappingStep.store(2);
@@ -120,8 +114,7 @@ void m_functions(Broker& b, ChannelLink& l, BlockRingEntry& e) {
             end_of_program(b, l, code);
             return;
         }
-        if (code == 1 && !c.optionalStop)
-            continue;
+        if (code == 1 && !c.optionalStop) continue;
         if (!c.mBypass) {
             set_channel_state(b, l, kChannelWaiting);
             request(b, kRequestM, code);
@@ -170,12 +163,9 @@ bool step_actions(Broker& b, ChannelLink& l, BlockRingEntry& e) {
 }  // namespace
 
 void perform_host_actions(Broker& b, ChannelLink& l, BlockRingEntry& e) {
-    if (step_actions(b, l, e))
-        return;
-    if (!tool_function(b, l, e))
-        spindle_function(b, l, e);
-    if (load_shared(channel_of(b).requestKind) == kRequestNone)
-        m_functions(b, l, e);
+    if (step_actions(b, l, e)) return;
+    if (!tool_function(b, l, e)) spindle_function(b, l, e);
+    if (load_shared(channel_of(b).requestKind) == kRequestNone) m_functions(b, l, e);
     if (load_shared(channel_of(b).requestKind) == kRequestNone) {
         l.stream.stopSequence.store(-1);
         l.actionStep.store(0);

@@ -21,17 +21,14 @@ bool machine_coordinates(int workOffsetCode, int machineGroup) { return workOffs
 
 // Geometry plus wear of tool record h; only records 1-32 exist.
 double tool_length(const NCSharedMemory& m, int h) {
-    if (h < 1 || h > kToolRecords)
-        return 0;
+    if (h < 1 || h > kToolRecords) return 0;
     const NCToolRecord& t = m.tools[h - 1];
     return t.xGeometry + t.xWear;
 }
 
 double signed_length(const NCSharedMemory& m, int code, int h) {
-    if (code == kPlus)
-        return tool_length(m, h);
-    if (code == kMinus)
-        return -tool_length(m, h);
+    if (code == kPlus) return tool_length(m, h);
+    if (code == kMinus) return -tool_length(m, h);
     return 0;
 }
 
@@ -100,13 +97,11 @@ void resolve_tool_request(Broker& b, ChannelLink& l, const BlockRingEntry& e, in
 // The stream compensates geometry plus wear, so a change of either by d moves
 // the commanded Z by d under G43 H t and by -d under G44 H t.
 void tool_offset_written(Broker& b, int t, int id, double old, double now) {
-    if (id != 2 && id != 3)
-        return;
+    if (id != 2 && id != 3) return;
     ChannelLink& l = *b.link;
     const int32_t h = l.executingLength[2].load();
     const double sense = t == h ? 1.0 : (t == -h ? -1.0 : 0.0);
-    if (sense == 0.0)
-        return;
+    if (sense == 0.0) return;
     std::lock_guard guard(l.commandedLock);
     double& z = b.image->channels[0].resumePosition[2];
     store_shared(z, load_shared(z) + sense * (now - old));

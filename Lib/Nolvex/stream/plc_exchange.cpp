@@ -20,8 +20,7 @@ void copy_inputs(PlcDataImage& d, const ControllerStatus& s, uint8_t mask) {
     auto take = [&](int first, size_t from, int count) {
         for (int i = 0; i < count; ++i) {
             uint8_t value = s[from + i];
-            if (first + i == 3)
-                value &= mask;
+            if (first + i == 3) value &= mask;
             store_byte(d.inputs[first + i], value | load_byte(d.forcedInputs[first + i]));
         }
     };
@@ -33,8 +32,7 @@ void copy_inputs(PlcDataImage& d, const ControllerStatus& s, uint8_t mask) {
 uint8_t bits(std::initializer_list<bool> flags) {
     uint8_t value = 0;
     int bit = 0;
-    for (bool f : flags)
-        value |= static_cast<uint8_t>(f) << bit++;
+    for (bool f : flags) value |= static_cast<uint8_t>(f) << bit++;
     return value;
 }
 
@@ -65,8 +63,7 @@ void write_status_area(const Broker& b, const ChannelLink& l, const ControllerSt
     store_byte(S[22], (speed >> 8) & 0xFF);
     store_byte(S[23], value & 0xFF);
     store_byte(S[24], (value >> 8) & 0xFF);
-    for (int i = 0; i < 4; ++i)
-        store_byte(S[25 + i], static_cast<uint8_t>(c.partsCount >> (8 * i)));
+    for (int i = 0; i < 4; ++i) store_byte(S[25 + i], static_cast<uint8_t>(c.partsCount >> (8 * i)));
     store_byte(S[29], bits({c.inclinedAxisOn != 0, c.bank3Register61 != 0}));
     uint8_t item44 = 0, enabled = 0, homing = 0, unforced = 0;
     for (int k = 0; k < 4; ++k) {
@@ -90,19 +87,15 @@ void write_status_area(const Broker& b, const ChannelLink& l, const ControllerSt
 }  // namespace
 
 void exchange_plc_bytes(Broker& b, ChannelLink& l, const ControllerStatus& s) {
-    if (!b.plc)
-        return;
+    if (!b.plc) return;
     NCSharedMemory& m = *b.image;
     PlcDataImage& d = b.plc->data;
     copy_inputs(d, s, l.inputMask.load());
     const int32_t run = load_shared(b.plc->runFlag);
-    if (!b.startUp)
-        store_shared(m.plcEnabled, run != 0);
+    if (!b.startUp) store_shared(m.plcEnabled, run != 0);
     store_shared(m.plcState, static_cast<uint8_t>(load_shared(b.plc->state)));
-    for (int i = 0; i < 10; ++i)
-        store_shared(m.channels[0].mCodeSlots[i], load_byte(d.commands[30 + i]));
-    if (run)
-        write_status_area(b, l, s, d);
+    for (int i = 0; i < 10; ++i) store_shared(m.channels[0].mCodeSlots[i], load_byte(d.commands[30 + i]));
+    if (run) write_status_area(b, l, s, d);
     std::array<uint8_t, 3> header{};
     for (int i = 0; i < 3; ++i) {
         header[i] = load_byte(d.outputs[i]) | load_byte(d.forcedOutputs[i]);

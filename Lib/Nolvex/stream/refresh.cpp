@@ -23,8 +23,7 @@ void deferred_selection(Broker& b, ChannelLink& l) {
     std::string path;
     {
         std::lock_guard guard(l.deferredLock);
-        if (!l.deferredSelection || l.searchStopNow.load())
-            return;
+        if (!l.deferredSelection || l.searchStopNow.load()) return;
         l.deferredSelection = false;
         path = l.deferredPath;
     }
@@ -55,10 +54,8 @@ void action_steps(Broker& b, ChannelLink& l) {
         const NCSharedMemory& m = *b.image;
         for (int k = 0; k < 4; ++k) {
             double value = 0;
-            if (!read_skip_position(b, k, value))
-                continue;
-            if (k == 0 && m.diameterProgramming)
-                value /= 2;
+            if (!read_skip_position(b, k, value)) continue;
+            if (k == 0 && m.diameterProgramming) value /= 2;
             l.stream.pendingCorrection[k] = m.channels[0].blockEnd[k] - value;
         }
     }
@@ -81,8 +78,7 @@ void skip_register(Broker& b, ChannelLink& l) {
 }
 
 void skip_ended(Broker& b, ChannelLink& l) {
-    if (!l.skipEnded.exchange(false))
-        return;
+    if (!l.skipEnded.exchange(false)) return;
     NCChannelRecord& c = channel_of(b);
     l.actionStep.fetch_add(1);
     l.skipRegisterValue.store(0);
@@ -94,8 +90,7 @@ void skip_ended(Broker& b, ChannelLink& l) {
     l.dwellArmed.store(false);
     l.dwellDeadline.store(0);
     const uint8_t state = channel_state(b);
-    if (state != kChannelStartRequested && state != kChannelWaiting)
-        return;
+    if (state != kChannelStartRequested && state != kChannelWaiting) return;
     if (c.resumeAfterSkip) {
         resume_running(b, l);
     } else {
@@ -115,8 +110,7 @@ void DeferProgramSelection(Broker& b, const char* path) {
 }
 
 void DoRefresh(Broker& b) {
-    if (!b.image || !b.link)
-        return;
+    if (!b.image || !b.link) return;
     ChannelLink& l = *b.link;
     deferred_selection(b, l);
     action_steps(b, l);

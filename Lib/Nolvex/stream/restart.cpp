@@ -29,8 +29,7 @@ int previous_index(int32_t index, int n) { return ((index - n) % kRingSize + kRi
 bool machine_moved(const Broker& b) {
     const NCSharedMemory& m = *b.image;
     for (int k = 0; k < std::min(b.axisCount, 5); ++k) {
-        if (std::fabs(m.channels[0].resumePosition[k] - m.axes[k].machinePosition) > kSamePosition)
-            return true;
+        if (std::fabs(m.channels[0].resumePosition[k] - m.axes[k].machinePosition) > kSamePosition) return true;
     }
     return false;
 }
@@ -42,8 +41,7 @@ std::vector<Target> return_targets(const Broker& b, const ChannelLink& l) {
     Target resume{};
     std::memcpy(resume.position, c.resumePosition, sizeof resume.position);
     Target start{};
-    for (int k = 0; k < 5; ++k)
-        start.position[k] = m.axes[k].machinePosition;
+    for (int k = 0; k < 5; ++k) start.position[k] = m.axes[k].machinePosition;
     const double a = c.returnApproachDistance;
     std::vector<Target> targets;
     if (l.returnMode.load() == 1) {
@@ -109,8 +107,7 @@ void fill_return_block(const Broker& b, const BlockRingEntry& x, const double fr
 // The interrupted block moves from where the run stopped.
 void recompute_from_resume(const NCChannelRecord& c, BlockRingEntry& e) {
     ControllerBlock& blk = e.block;
-    if (!is_straight_code(blk.code))
-        return;
+    if (!is_straight_code(blk.code)) return;
     blk.axis[0] = position_units(e.endPosition[0]) - position_units(c.resumePosition[0]);
     blk.axis[1] = position_units(e.endPosition[1]) - position_units(c.resumePosition[1]);
     blk.axis[2] = position_units(e.endPosition[2]) - position_units(c.resumePosition[2]);
@@ -169,12 +166,10 @@ void restart_program(Broker& b, ChannelLink& l) {
     const int32_t x = interrupted_entry(s, l.interruptedEntry.load());
     const int32_t executing = s.ring[x].sequence;
     std::vector<Target> targets;
-    if (machine_moved(b))
-        targets = return_targets(b, l);
+    if (machine_moved(b)) targets = return_targets(b, l);
     const int n = static_cast<int>(targets.size());
     double from[5];
-    for (int k = 0; k < 5; ++k)
-        from[k] = b.image->axes[k].machinePosition;
+    for (int k = 0; k < 5; ++k) from[k] = b.image->axes[k].machinePosition;
     for (int i = 0; i < n; ++i) {
         BlockRingEntry& e = s.ring[previous_index(x, n - i)];
         fill_return_block(b, s.ring[x], from, targets[i], i, e);
@@ -188,14 +183,12 @@ void restart_program(Broker& b, ChannelLink& l) {
         BlockRingEntry& e = s.ring[i];
         e.block.sequence = e.sequence = next++;
         follow_tool_offsets(*b.image, e);
-        if (i == x && !l.resumeFromNext.load())
-            recompute_from_resume(c, e);
+        if (i == x && !l.resumeFromNext.load()) recompute_from_resume(c, e);
         recompute_feed(*b.image, e);
     }
     const int32_t shift = n - executing;
     s.sequence.store(next);
-    if (s.stopSequence.load() >= 0)
-        s.stopSequence.store(s.stopSequence.load() + shift);
+    if (s.stopSequence.load() >= 0) s.stopSequence.store(s.stopSequence.load() + shift);
 }
 
 void check_restart(Broker& b, ChannelLink& l) {

@@ -22,8 +22,7 @@ struct AxisTriple {
     double x, z;
 };
 AxisTriple incline(const NCChannelRecord& c, double x, double z) {
-    if (!c.inclinedAxisOn)
-        return {x, z};
+    if (!c.inclinedAxisOn) return {x, z};
     const double theta = c.inclination * kDegrees;
     return {x * std::cos(theta), x * std::sin(theta) + z};
 }
@@ -35,19 +34,16 @@ void decode_positions(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     store_shared(m.axes[0].machinePosition, xz.x);
     store_shared(m.axes[1].machinePosition, status_int(s, 4) * kStatusUnit);
     store_shared(m.axes[2].machinePosition, xz.z);
-    if (axes >= 4)
-        store_shared(m.axes[3].machinePosition, status_int(s, 12) * kStatusUnit);
+    if (axes >= 4) store_shared(m.axes[3].machinePosition, status_int(s, 12) * kStatusUnit);
     store_shared(m.axes[kSpindleAxis].machinePosition, status_float(s, 84) * kStatusUnit);
     l.positionIndex = (l.positionIndex + 1) % 5;
-    for (int k = 0; k < 4; ++k)
-        l.positionHistory[l.positionIndex][k] = status_int(s, 4 * k);
+    for (int k = 0; k < 4; ++k) l.positionHistory[l.positionIndex][k] = status_int(s, 4 * k);
 }
 
 void decode_deviations(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     NCSharedMemory& m = *b.image;
     bool handWheel = false;
-    for (int k = 0; k < 4; ++k)
-        handWheel = handWheel || m.axes[k].handWheelOn;
+    for (int k = 0; k < 4; ++k) handWheel = handWheel || m.axes[k].handWheelOn;
     double words[4];
     for (int k = 0; k < 4; ++k)
         words[k] = status_int(s, 40 + 4 * k) + (handWheel ? l.stream.manualOffset[k].load() : 0);
@@ -59,8 +55,7 @@ void decode_deviations(Broker& b, ChannelLink& l, const ControllerStatus& s) {
         else
             store_shared(m.axes[k].deviation, values[k]);
     }
-    if (!handWheel)
-        store_shared(m.axes[kSpindleAxis].deviation, status_float(s, 16) * kStatusUnit);
+    if (!handWheel) store_shared(m.axes[kSpindleAxis].deviation, status_float(s, 16) * kStatusUnit);
     const int actual = b.axisCount >= 5 ? 5 : (b.axisCount >= 4 ? 4 : 3);
     for (int k = 0; k < actual; ++k)
         store_shared(m.axes[k].actualPosition, m.axes[k].machinePosition - m.axes[k].deviation);
@@ -83,8 +78,7 @@ void decode_velocities(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     store_shared(m.axes[3].velocity, status_float(s, 76) * kVelocityFactor);
     store_shared(c.spindleValue, status_float(s, 80));
     double feed = load_shared(m.eStop) ? 0.0 : status_float(s, kStatusPathFeed) * kVelocityFactor;
-    if (feed != 0 && tapping_per_revolution(l, c))
-        feed /= c.spindleSpeed;
+    if (feed != 0 && tapping_per_revolution(l, c)) feed /= c.spindleSpeed;
     store_shared(c.pathFeed, feed);
 }
 
@@ -95,8 +89,7 @@ void decode_enables(Broker& b, const ControllerStatus& s) {
     NCSharedMemory& m = *b.image;
     for (int k = 0; k < kAxisRecords; ++k) {
         const int bit = kEnableBit[k];
-        if (bit < 0 || (k == 3 && b.axisCount < 4))
-            continue;
+        if (bit < 0 || (k == 3 && b.axisCount < 4)) continue;
         NCAxisRecord& axis = m.axes[k];
         store_shared(axis.driveEnabled, axis.forceEnabled == 1 ? 1 : status_bit(s, 60, bit));
         store_shared(axis.homingRequested, !status_bit(s, 58, bit));
@@ -112,14 +105,10 @@ void decode_enables(Broker& b, const ControllerStatus& s) {
 }
 
 uint8_t axis_state(const NCAxisRecord& axis, uint32_t word, int k, bool oldAlarm) {
-    if ((word >> (8 + 2 * k)) & 1)
-        return 5;
-    if ((word >> (9 + 2 * k)) & 1)
-        return 4;
-    if (((word >> (4 + k)) & 1) || oldAlarm)
-        return 6;
-    if (!axis.inPositionByPosition && ((word >> k) & 1))
-        return 1;
+    if ((word >> (8 + 2 * k)) & 1) return 5;
+    if ((word >> (9 + 2 * k)) & 1) return 4;
+    if (((word >> (4 + k)) & 1) || oldAlarm) return 6;
+    if (!axis.inPositionByPosition && ((word >> k) & 1)) return 1;
     return 0;
 }
 
@@ -183,12 +172,10 @@ void update_motion_states(Broker& b, ChannelLink& l) {
         case 0:
         case 7: store_shared(axis.motionState, 2); break;
         case 2:
-            if (!there && !axis.inPositionByPosition)
-                store_shared(axis.motionState, 3);
+            if (!there && !axis.inPositionByPosition) store_shared(axis.motionState, 3);
             break;
         case 3:
-            if (there)
-                store_shared(axis.motionState, 2);
+            if (there) store_shared(axis.motionState, 2);
             break;
         case 5:
         case 6:

@@ -51,8 +51,7 @@ void decode_axis_inputs(NCSharedMemory& image, uint32_t inputs);
 
 // A tool request of the entry (T from 1 to 32767): the tool table slot and
 // the tool number it chooses.
-void resolve_tool_request(Broker& broker, ChannelLink& link, const BlockRingEntry& entry, int32_t& slot,
-                          int32_t& tool);
+void resolve_tool_request(Broker& broker, ChannelLink& link, const BlockRingEntry& entry, int32_t& slot, int32_t& tool);
 
 // Tool t's offset item id changed from old to now (the register is written):
 // positions and offsets that depend on it follow, before the table changes.

@@ -16,12 +16,9 @@ struct ToolLife {
 
 inline ToolLife life_of(const NCSharedMemory& m, const NCToolRecord& t) {
     int mode = t.lifeMode;
-    if (mode == 0)
-        mode = m.channels[0].defaultLifeMode == 0 ? 1 : (m.channels[0].defaultLifeMode == 1 ? 2 : 0);
-    if (mode == 1)
-        return {t.lifeLimit1, t.lifeUsed1};
-    if (mode == 2)
-        return {t.lifeLimit2, t.lifeUsed2};
+    if (mode == 0) mode = m.channels[0].defaultLifeMode == 0 ? 1 : (m.channels[0].defaultLifeMode == 1 ? 2 : 0);
+    if (mode == 1) return {t.lifeLimit1, t.lifeUsed1};
+    if (mode == 2) return {t.lifeLimit2, t.lifeUsed2};
     return {};
 }
 

@@ -23,8 +23,7 @@ int wear_sense(const NCSharedMemory& m, const NCToolRecord& tool, bool x) {
     static constexpr int kXDiameter[9] = {-1, 1, 1, -1, -1, 0, -1, 0, 1};
     static constexpr int kZ[8] = {-1, 1, -1, -1, 1, 1, 0, -1};
     const int tip = static_cast<uint8_t>(tool.tipDirection);
-    if (x)
-        return tip > 8 ? 0 : ((m.channels[0].toolOffsetFlags & 1) ? kXDiameter[tip] : kXRadius[tip]);
+    if (x) return tip > 8 ? 0 : ((m.channels[0].toolOffsetFlags & 1) ? kXDiameter[tip] : kXRadius[tip]);
     return tip > 7 ? 0 : kZ[tip];
 }
 
@@ -35,13 +34,10 @@ constexpr AxisInputBit kTurningInputs[] = {
 
 }  // namespace
 
-AxisOffsets record_tool_offsets(const NCSharedMemory& image, BlockStream&,
-                                const turning::InterpreterRecord& r) {
+AxisOffsets record_tool_offsets(const NCSharedMemory& image, BlockStream&, const turning::InterpreterRecord& r) {
     AxisOffsets result;
-    for (int k = 0; k < 3; ++k)
-        result.number[k] = static_cast<int16_t>(r.axisOffsetNumber[k]);
-    if (machine_coordinates(r.workOffsetCode, r.group[turning::kMachineCoords]))
-        return result;
+    for (int k = 0; k < 3; ++k) result.number[k] = static_cast<int16_t>(r.axisOffsetNumber[k]);
+    if (machine_coordinates(r.workOffsetCode, r.group[turning::kMachineCoords])) return result;
     ToolOffsetValue(image, r.axisOffsetNumber[0], OffsetAxis::X, result.offset[0]);
     ToolOffsetValue(image, r.axisOffsetNumber[2], OffsetAxis::Z, result.offset[2]);
     return result;
@@ -49,8 +45,7 @@ AxisOffsets record_tool_offsets(const NCSharedMemory& image, BlockStream&,
 
 void entry_tool_offsets(const NCSharedMemory& m, const BlockRingEntry& e, double now[3]) {
     now[0] = now[1] = now[2] = 0;
-    if (machine_coordinates(e.workOffsetCode, e.group[turning::kMachineCoords]))
-        return;
+    if (machine_coordinates(e.workOffsetCode, e.group[turning::kMachineCoords])) return;
     ToolOffsetValue(m, e.axisOffsetNumber[0], OffsetAxis::X, now[0]);
     ToolOffsetValue(m, e.axisOffsetNumber[2], OffsetAxis::Z, now[2]);
 }
@@ -68,8 +63,7 @@ std::span<const AxisInputBit> axis_input_bits() { return kTurningInputs; }
 void resolve_tool_request(Broker& b, ChannelLink& l, const BlockRingEntry& e, int32_t& slot, int32_t& tool) {
     slot = e.offsetNumber;
     tool = e.toolNumber;
-    if (tool == kSisterSearch)
-        choose_sister(b, l, slot, tool);
+    if (tool == kSisterSearch) choose_sister(b, l, slot, tool);
 }
 
 // A geometry or wear change of the tool the executing block applies moves
@@ -77,8 +71,7 @@ void resolve_tool_request(Broker& b, ChannelLink& l, const BlockRingEntry& e, in
 void tool_offset_written(Broker& b, int t, int id, double old, double now) {
     NCSharedMemory& m = *b.image;
     const bool x = id == 2 || id == 3;
-    if (b.link->publishedOffsets[x ? 0 : 2] != t)
-        return;
+    if (b.link->publishedOffsets[x ? 0 : 2] != t) return;
     double& resume = m.channels[0].resumePosition[x ? 0 : 2];
     if (id == 2 || id == 13)
         resume += now - old;

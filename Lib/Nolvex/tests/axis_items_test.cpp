@@ -46,14 +46,14 @@ TEST_F(AxisItemsTest, IndexAndIdRules) {
         int32_t status;
     };
     const Case cases[] = {
-        {NC_OP_READ, 1, 1, 1, NC_ERR_SUB},      {NC_OP_READ, 1, 0, 0, NC_ERR_INDEX},
-        {NC_OP_READ, 1, 0, 7, NC_ERR_INDEX},    {NC_OP_READ, 5, 0, 6, NC_ERR_INDEX},
-        {NC_OP_READ, 60, 0, 6, NC_ERR_INDEX},   {NC_OP_READ, 70, 0, 1, NC_ERR_ID},
-        {NC_OP_READ, 72, 0, 1, NC_ERR_ID},      {NC_OP_READ, 76, 0, 1, NC_ERR_ID},
-        {NC_OP_WRITE, 50, 0, 1, NC_OK},         {NC_OP_EXECUTE, 12, 0, 1, NC_ERR_OPERATION},
+        {NC_OP_READ, 1, 1, 1, NC_ERR_SUB},        {NC_OP_READ, 1, 0, 0, NC_ERR_INDEX},
+        {NC_OP_READ, 1, 0, 7, NC_ERR_INDEX},      {NC_OP_READ, 5, 0, 6, NC_ERR_INDEX},
+        {NC_OP_READ, 60, 0, 6, NC_ERR_INDEX},     {NC_OP_READ, 70, 0, 1, NC_ERR_ID},
+        {NC_OP_READ, 72, 0, 1, NC_ERR_ID},        {NC_OP_READ, 76, 0, 1, NC_ERR_ID},
+        {NC_OP_WRITE, 50, 0, 1, NC_OK},           {NC_OP_EXECUTE, 12, 0, 1, NC_ERR_OPERATION},
         {NC_OP_READ, 21, 0, 1, NC_ERR_OPERATION}, {NC_OP_EXECUTE, 1, 0, 1, NC_ERR_OPERATION},
-        {NC_OP_WRITE, 37, 0, 0, NC_OK},         {NC_OP_READ, 58, 0, 2, NC_OK},
-        {NC_OP_WRITE, 15, 0, 0, NC_OK},         {NC_OP_READ, 15, 0, 0, NC_ERR_INDEX},
+        {NC_OP_WRITE, 37, 0, 0, NC_OK},           {NC_OP_READ, 58, 0, 2, NC_OK},
+        {NC_OP_WRITE, 15, 0, 0, NC_OK},           {NC_OP_READ, 15, 0, 0, NC_ERR_INDEX},
     };
     for (const Case& c : cases) {
         double value = 0;
@@ -91,8 +91,7 @@ TEST_F(AxisItemsTest, SettingsMapTheirRegisters) {
     broker().axisCount = 4;
     EXPECT_EQ(write<uint8_t>(25, 2, 3), 0);
     EXPECT_EQ(loopback.get_register(0, 17), 3);
-    for (int k = 1; k <= 4; ++k)
-        EXPECT_EQ(axis(k).homeMode, 3) << k;
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(axis(k).homeMode, 3) << k;
     EXPECT_EQ(axis(5).homeMode, 0);
 }
 

@@ -39,10 +39,8 @@ protected:
         r.group[turning::kFeedMode] = 94;
         r.group[turning::kSurfaceSpeed] = 97;
         r.group[turning::kCycle] = 80;
-        for (auto& m : r.mCode)
-            m = 0xFFFF;
-        for (auto& a : r.axisAbsolute)
-            a = 1;
+        for (auto& m : r.mCode) m = 0xFFFF;
+        for (auto& a : r.axisAbsolute) a = 1;
         r.moveKind = kind;
         r.feed = 120;
         r.endPosition[0] = x;
@@ -53,8 +51,7 @@ protected:
     std::vector<BlockRingEntry*> build(std::initializer_list<InterpreterRecord> records) {
         std::vector<BlockRingEntry*> entries;
         buffer->recordCount = 0;
-        for (const InterpreterRecord& r : records)
-            buffer->records[buffer->recordCount++] = r;
+        for (const InterpreterRecord& r : records) buffer->records[buffer->recordCount++] = r;
         int32_t index = stream->writeIndex;
         BuildControllerBlocks(*stream, context(), *buffer);
         for (size_t i = 0; i < records.size(); ++i) {
@@ -79,8 +76,8 @@ TEST_F(BlockStreamTest, StraightMoveByteForByte) {
     ControllerBlock expected{};
     expected.sequence = 0;
     expected.code = 1;
-    expected.flags = 1;  // G18, G94
-    expected.axis[0] = 100'001 + 2'500;   // half away from zero, with the tool's X offset
+    expected.flags = 1;                  // G18, G94
+    expected.axis[0] = 100'001 + 2'500;  // half away from zero, with the tool's X offset
     expected.axis[2] = -20'001 - 5'000;
     expected.pathLength = static_cast<int32_t>(std::lround(std::hypot(102'501.0, 25'001.0)));
     expected.feed = static_cast<float>(120 * 0.1666667);
@@ -144,10 +141,16 @@ TEST_F(BlockStreamTest, ArcsAroundTheirCentre) {
 }
 
 TEST_F(BlockStreamTest, ThreadFeedsAndStartAngles) {
-    struct Case { const char* firmware; double feed; double angle; float blockFeed; int32_t offset; };
+    struct Case {
+        const char* firmware;
+        double feed;
+        double angle;
+        float blockFeed;
+        int32_t offset;
+    };
     const Case cases[] = {
         {"30100751", -8, 45000, static_cast<float>(4.23333418 / 8), 2048},  // 4096 × 45000 / 90000
-        {"15080910", 0, 45000, 0.0f, 512},                                   // / 360000
+        {"15080910", 0, 45000, 0.0f, 512},                                  // / 360000
         {"30100751", 60, 0, static_cast<float>(60 * 0.1666667), 0},
     };
     for (const Case& c : cases) {

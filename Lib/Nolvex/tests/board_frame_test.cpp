@@ -74,8 +74,7 @@ TEST(BoardFrame, JudgesEveryReplyKind) {
 TEST(BoardImage, OutputsAndInputsMeetTheirOverlays) {
     auto plc = std::make_unique<nolvex::PlcMemory>();
     auto& d = plc->data;
-    for (int i = 0; i < 128; ++i)
-        d.outputs[i] = 0xFF;  // beyond bytes 10-15 nothing reaches the board
+    for (int i = 0; i < 128; ++i) d.outputs[i] = 0xFF;  // beyond bytes 10-15 nothing reaches the board
     d.outputs[10] = 0x01;
     d.outputs[11] = 0x00;
     d.outputs[12] = 0x00;

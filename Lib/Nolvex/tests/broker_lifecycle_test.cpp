@@ -36,8 +36,7 @@ TEST_F(BrokerExportsTest, VersionAndDeviceCounts) {
     };
     const Case cases[] = {{3, 5, 256}, {4, 11, 0}, {9, 200, 1000}, {7, 1, 0},    {5, 0, 0},  {0, 0, 1},
                           {2, 0, 6},   {3, 1, 3},  {3, 7, 0},      {4, 10, 256}, {6, 0, 32}, {0x103, 0, 128}};
-    for (const Case& c : cases)
-        EXPECT_EQ(e.deviceCount(c.cls, c.kind), c.count) << c.cls << "," << c.kind;
+    for (const Case& c : cases) EXPECT_EQ(e.deviceCount(c.cls, c.kind), c.count) << c.cls << "," << c.kind;
 }
 
 TEST_F(BrokerExportsTest, StatusesOfTheLifecycle) {
@@ -157,24 +156,23 @@ TEST_F(BrokerExportsTest, AMissingProcedureFailsLikeALostExchange) {
 namespace nolvex {
 namespace {
 
-
 TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string output = platform::test::run_output(
-        "'" + tool + "' write 4/3/1/0:u8=1 read 4/8/1/0:u8 read 255/8/0/32:i32 write 9/1/0/5:f64=2.5 read 9/1/0/5:f64 "
+        "'" + tool +
+        "' write 4/3/1/0:u8=1 read 4/8/1/0:u8 read 255/8/0/32:i32 write 9/1/0/5:f64=2.5 read 9/1/0/5:f64 "
         "query 12/0/0/5 execute 5/8 read 7/4:text write 1/61:i32=5 poll 2 2>&1");
-    for (const char* line : {"version 806", "Nolvex_Initialize(\"Pontiro_Emluator.dll\") = 0",
-                             "Nolvex_Reset(0, 1) = 0", "Nolvex_Open = 0", "Nolvex_Loaded = 0",
-                             "register 8/32 (open counter): status 0, value 1",
-                             "register 3/24 (firmware era): status 0, value 540000000",
-                             "read 4/8/1/0:u8 -> status 0, value 8", "read 255/8/0/32:i32 -> status 0, value 1",
-                             "read 9/1/0/5:f64 -> status 0, value 2.5", "query 12/0/0/5 -> status 6",
-                             "execute 5/8 -> status 0", "read 7/4:text -> status 0, value \"\"",
-                             "write 1/61:i32=5 -> status 0", "notify 1/61/0/0", "poll -> 0",
-                             "Nolvex_Finalize = 0"})
+    for (const char* line :
+         {"version 806", "Nolvex_Initialize(\"Pontiro_Emluator.dll\") = 0", "Nolvex_Reset(0, 1) = 0", "Nolvex_Open = 0",
+          "Nolvex_Loaded = 0", "register 8/32 (open counter): status 0, value 1",
+          "register 3/24 (firmware era): status 0, value 540000000", "read 4/8/1/0:u8 -> status 0, value 8",
+          "read 255/8/0/32:i32 -> status 0, value 1", "read 9/1/0/5:f64 -> status 0, value 2.5",
+          "query 12/0/0/5 -> status 6", "execute 5/8 -> status 0", "read 7/4:text -> status 0, value \"\"",
+          "write 1/61:i32=5 -> status 0", "notify 1/61/0/0", "poll -> 0", "Nolvex_Finalize = 0"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_NE(platform::test::run_output("'" + tool + "' encode 30000000 600").find("100"), std::string::npos);
-    EXPECT_NE(platform::test::run_output("'" + tool + "' --bridge Nowhere.dll").find("Nolvex_Initialize(\"Nowhere.dll\") = 8"),
+    EXPECT_NE(platform::test::run_output("'" + tool + "' --bridge Nowhere.dll")
+                  .find("Nolvex_Initialize(\"Nowhere.dll\") = 8"),
               std::string::npos);
 }
 
@@ -184,9 +182,8 @@ TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
     std::ofstream(program) << "G1 X2 Z-1 F3000\nM03\nM08\nG1 X4\nM30\n";
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string output = platform::test::run_output("'" + tool + "' run '" + program.string() + "' 2>&1");
-    for (const char* line : {"selected = 0", "run = 0", "state 3", "line 1", "request M3 served",
-                             "request M8 served", "line 4", "state 4", "parts 1", "request M30 served",
-                             "ended X4.0000 Z-1.0000"})
+    for (const char* line : {"selected = 0", "run = 0", "state 3", "line 1", "request M3 served", "request M8 served",
+                             "line 4", "state 4", "parts 1", "request M30 served", "ended X4.0000 Z-1.0000"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
@@ -206,10 +203,10 @@ TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
     const std::string bin = platform::program_library_folder().string() + "/";
     const std::string env = "MIVO_COMMON_DATA='" + (folder / "common").string() + "' XDG_CONFIG_HOME='" +
                             (folder / "config").string() + "' ";
-    const std::string output = platform::test::run_output(env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " +
-                                           env + "'" + bin + "nolvexctl' run --bridge Pontiro.dll --address 4." +
-                                           std::to_string(controller.b) + " --timeout 30 '" + program.string() +
-                                           "' 2>&1");
+    const std::string output =
+        platform::test::run_output(env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " + env +
+                                   "'" + bin + "nolvexctl' run --bridge Pontiro.dll --address 4." +
+                                   std::to_string(controller.b) + " --timeout 30 '" + program.string() + "' 2>&1");
     for (const char* line : {"Nolvex_Open = 0", "run = 0", "state 3", "request M3 served", "parts 1",
                              "request M30 served", "ended X2.0000 Z-1.0000"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;

@@ -74,10 +74,9 @@ TEST_F(ChannelItemsTest, RegisterItemsMapTheirValues) {
         uint8_t queried;
     };
     const Case cases[] = {
-        {6, 0, 3, 11, 1, 2, 1},    {6, 1, 3, 11, 2, 1, 0},    {70, 0, 3, 20, 1, 0, 1},
-        {70, 3, 3, 20, 0, 5, 0},   {111, 0, 3, 52, 1, 1, 0},  {111, 5, 3, 52, 5, 7, 7},
-        {86, 1, 0, 51, 1, 2, 0},   {88, 7, 8, 8, 7, 2, 1},    {117, 0, 8, 90, -1, 2, 1},
-        {112, 1, 3, 60, 1, 5, 1},  {72, 80, 3, 22, 80, 0x150, 0x50},
+        {6, 0, 3, 11, 1, 2, 1},    {6, 1, 3, 11, 2, 1, 0},   {70, 0, 3, 20, 1, 0, 1},          {70, 3, 3, 20, 0, 5, 0},
+        {111, 0, 3, 52, 1, 1, 0},  {111, 5, 3, 52, 5, 7, 7}, {86, 1, 0, 51, 1, 2, 0},          {88, 7, 8, 8, 7, 2, 1},
+        {117, 0, 8, 90, -1, 2, 1}, {112, 1, 3, 60, 1, 5, 1}, {72, 80, 3, 22, 80, 0x150, 0x50},
     };
     for (const Case& c : cases) {
         loopback.record();
@@ -250,22 +249,22 @@ TEST_F(ChannelItemsTest, ProgramSelectionAndRunRefusals) {
         {"emergency stop", [](NCSharedMemory& m) { m.eStop = 1; }, NC_ERR_ESTOP},
         {"mode 6", [](NCSharedMemory& m) { m.enableSelect = 6; }, NC_ERR_MODE},
         {"drive off", [](NCSharedMemory& m) { m.axes[1].inUse = 1; }, NC_ERR_DRIVE_OFF},
-        {"limit", [](NCSharedMemory& m) {
+        {"limit",
+         [](NCSharedMemory& m) {
              m.axes[1].inUse = m.axes[1].driveEnabled = 1;
              m.axes[1].limitState = 4;
-         }, NC_ERR_LIMIT},
+         },
+         NC_ERR_LIMIT},
     };
     for (const Refusal& r : refusals) {
         NCSharedMemory saved = image();
-        for (NCAxisRecord& axis : image().axes)
-            axis.inUse = 0;
+        for (NCAxisRecord& axis : image().axes) axis.inUse = 0;
         r.set(image());
         EXPECT_EQ(execute(80), r.status) << r.what;
         EXPECT_EQ(broker().link->runCountdown.load(), 0) << r.what;
         std::memcpy(&image(), &saved, sizeof saved);
     }
-    for (NCAxisRecord& axis : image().axes)
-        axis.inUse = 0;
+    for (NCAxisRecord& axis : image().axes) axis.inUse = 0;
     EXPECT_EQ(execute(80), 0);
     EXPECT_EQ(broker().link->runCountdown.load(), 20);
     EXPECT_EQ(loopback.get_register(0, 50), 1);

@@ -46,9 +46,7 @@ protected:
         ASSERT_EQ(Loaded(), 0);
         channel().maximumFeed = 5000;
     }
-    void TearDown() override {
-        testing::close_on_manual_clock(clock, loopback);
-    }
+    void TearDown() override { testing::close_on_manual_clock(clock, loopback); }
 
     Broker& b() { return broker(); }
     NCChannelRecord& channel() { return b().image->channels[0]; }
@@ -75,8 +73,7 @@ protected:
     // Cycles until `done` holds; false after `limit` cycles.
     bool cycle_until(const std::function<bool()>& done, int limit = 3000) {
         for (int i = 0; i < limit; ++i) {
-            if (done())
-                return true;
+            if (done()) return true;
             cycle();
         }
         return done();
@@ -295,9 +292,12 @@ TEST_F(CommStreamTest, WaitsForTheControllerEndAfter5000Milliseconds) {
 }
 
 TEST_F(CommStreamTest, ResetsWriteTheGroup8CodeOnlyOutsideTheFirmwareRange) {
-    struct Case { const char* firmware; bool written; };
-    for (const Case c : {Case{"30100744", true}, Case{"30100745", false}, Case{"30100764", false},
-                         Case{"30100765", true}}) {
+    struct Case {
+        const char* firmware;
+        bool written;
+    };
+    for (const Case c :
+         {Case{"30100744", true}, Case{"30100745", false}, Case{"30100764", false}, Case{"30100765", true}}) {
         store_text(b().image->firmwareVersion, c.firmware);
         loopback.record();
         ResetChannelModalState(b());

@@ -68,10 +68,8 @@ TEST(BridgeBindingTest, NamesBehindAnUnderscoreAndMissingProcedures) {
     const auto route = platform::program_log().add_sink(sink);
     BridgeLink link;
     link.bind([](const std::string& name) -> void* {
-        if (name == "_Pontiro_Proc5")
-            return reinterpret_cast<void*>(&read_42);
-        if (name == "Pontiro_Proc6")
-            return reinterpret_cast<void*>(&pack_none);
+        if (name == "_Pontiro_Proc5") return reinterpret_cast<void*>(&read_42);
+        if (name == "Pontiro_Proc6") return reinterpret_cast<void*>(&pack_none);
         return nullptr;
     });
     EXPECT_TRUE(link.bound(5));
@@ -99,8 +97,7 @@ TEST(BridgeBindingTest, NamesBehindAnUnderscoreAndMissingProcedures) {
     link.header(header);
 
     int missingWrite = 0;
-    for (const std::string& text : sink->texts())
-        missingWrite += text.find("Pontiro_Proc4") != std::string::npos;
+    for (const std::string& text : sink->texts()) missingWrite += text.find("Pontiro_Proc4") != std::string::npos;
     EXPECT_EQ(missingWrite, 1) << "logged once";
     platform::program_log().remove_sink(route);
 }
@@ -110,8 +107,7 @@ TEST(PlcBlockTest, CreatedClearedStartedAndClosed) {
     ASSERT_NE(plc, nullptr);
     EXPECT_EQ(plc->runFlag, 0);
     EXPECT_EQ(plc->state, 0);
-    for (uint8_t byte : plc->data.forcedOutputs)
-        EXPECT_EQ(byte, 0);
+    for (uint8_t byte : plc->data.forcedOutputs) EXPECT_EQ(byte, 0);
     EXPECT_EQ(start_plc(plc), 0) << "nothing loaded";
     EXPECT_EQ(start_plc(nullptr), 0);
     store_shared(plc->state, 2);  // the scan thread reads it meanwhile

@@ -75,19 +75,23 @@ TEST_F(ItemAccessTest, ALongTextIsWrittenWhole) {
 
 TEST_F(ItemAccessTest, LettersFollowTheGCodeSystem) {
     uint8_t* codes = image().channels[0].modalCodes;
-    struct Case { uint8_t system; int group; uint8_t code; int position; uint8_t expected; };
+    struct Case {
+        uint8_t system;
+        int group;
+        uint8_t code;
+        int position;
+        uint8_t expected;
+    };
     const Case cases[] = {
-        {2, 0, 77, 0, 20},    {0, 0, 77, 0, 90},   {1, 0, 77, 0, 77},   {0, 9, 132, 9, 'J'},
-        {0, 9, 132, 109, 0x81}, {0, 10, 61, 10, 54}, {0, 10, 61, 110, 0x8E}, {0, 4, 40, 104, 0x40},
-        {0, 13, 95, 113, 0},  {0, 13, 94, 113, 0x80},
+        {2, 0, 77, 0, 20},   {0, 0, 77, 0, 90},      {1, 0, 77, 0, 77},     {0, 9, 132, 9, 'J'}, {0, 9, 132, 109, 0x81},
+        {0, 10, 61, 10, 54}, {0, 10, 61, 110, 0x8E}, {0, 4, 40, 104, 0x40}, {0, 13, 95, 113, 0}, {0, 13, 94, 113, 0x80},
     };
     for (const Case& c : cases) {
         image().gCodeSystem = c.system;
         codes[c.group] = c.code;
         uint8_t out = 0;
         EXPECT_EQ(ItemReadCharacter({1, 7, 0, 0}, &out, c.position), 0);
-        EXPECT_EQ(out, c.expected) << "system " << int(c.system) << " group " << c.group << " position "
-                                   << c.position;
+        EXPECT_EQ(out, c.expected) << "system " << int(c.system) << " group " << c.group << " position " << c.position;
     }
     uint8_t out = 0;
     EXPECT_EQ(ItemReadCharacter({1, 7, 0, 0}, &out, 23), 11);

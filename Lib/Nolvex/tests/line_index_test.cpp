@@ -30,8 +30,7 @@ protected:
         std::filesystem::create_directories(folder);
         program = (folder / "part.nc").string();
         std::ofstream out(program, std::ios::binary);
-        for (int i = 1; i <= 25; ++i)
-            out << "G1 X" << i << "\n";
+        for (int i = 1; i <= 25; ++i) out << "G1 X" << i << "\n";
     }
     std::vector<int64_t> index_words(size_t skip = 0) {
         std::ifstream in(program + ".idx", std::ios::binary);

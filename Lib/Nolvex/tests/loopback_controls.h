@@ -30,8 +30,7 @@ class LoopbackControls {
 public:
     explicit LoopbackControls(const std::string& file = "Pontiro_Emluator.dll")
         : library_(platform::DynamicLibrary::load(file)) {
-        if (!library_)
-            throw std::runtime_error(library_.error());
+        if (!library_) throw std::runtime_error(library_.error());
         restart_ = library_.symbol<void (*)()>("PontiroEmluator_Restart");
         refuse_ = library_.symbol<void (*)(int32_t)>("PontiroEmluator_RefuseSockets");
         silent_ = library_.symbol<void (*)(int32_t)>("PontiroEmluator_GoSilent");
@@ -57,8 +56,7 @@ public:
     // The blocks the controller took, in order, and their sequence numbers.
     std::vector<std::array<uint8_t, 80>> accepted_blocks() {
         std::vector<std::array<uint8_t, 80>> out(static_cast<size_t>(acceptedCount_()));
-        for (size_t i = 0; i < out.size(); ++i)
-            acceptedBlock_(static_cast<int32_t>(i), out[i].data());
+        for (size_t i = 0; i < out.size(); ++i) acceptedBlock_(static_cast<int32_t>(i), out[i].data());
         return out;
     }
     std::vector<int32_t> accepted_sequences() {
@@ -93,8 +91,7 @@ public:
     std::vector<Access> controller_traffic() {
         std::vector<Access> out;
         for (const Access& a : traffic())
-            if (!(a.bank == 0 && (a.number == 99 || a.number >= 0xFFF4)))
-                out.push_back(a);
+            if (!(a.bank == 0 && (a.number == 99 || a.number >= 0xFFF4))) out.push_back(a);
         return out;
     }
 
@@ -102,8 +99,7 @@ public:
     std::vector<Access> controller_writes() {
         std::vector<Access> out;
         for (const Access& a : controller_traffic())
-            if (a.kind == 'W')
-                out.push_back(a);
+            if (a.kind == 'W') out.push_back(a);
         return out;
     }
 

@@ -68,10 +68,9 @@ protected:
                                 (temp / "config").string() + "' ";
         const std::string bin = platform::program_library_folder().string() + "/";
         return platform::test::run_output(env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " +
-                                            env + "'" + (host() / "nolvexctl").string() +
-                                            "' mill --bridge Pontiro.dll --address 4." + std::to_string(controller.b) +
-                                            " --timeout 30 '" +
-                                            file.string() + "' 2>&1");
+                                          env + "'" + (host() / "nolvexctl").string() +
+                                          "' mill --bridge Pontiro.dll --address 4." + std::to_string(controller.b) +
+                                          " --timeout 30 '" + file.string() + "' 2>&1");
     }
 
     platform::test::TempFolder temp;
@@ -83,8 +82,7 @@ protected:
 TEST_F(MillRun, StreamsWithTheImagesToolLengthAndServesTheBoard) {
     // Tool 1 of the image is 3.0 long: G43 H1 puts Z 3.0 higher, also again
     // after the machine-coordinate move, until G49.
-    const std::string output =
-        run("G90 G17\nG00 G43 Z2 H1\nG01 X1 Y2 F3000\nG53 G00 Z0\nG00 Z2\nG49 G00 Z2\nM30\n");
+    const std::string output = run("G90 G17\nG00 G43 Z2 H1\nG01 X1 Y2 F3000\nG53 G00 Z0\nG00 Z2\nG49 G00 Z2\nM30\n");
     // The executing line is sampled by polling, so a busy machine may skip a
     // line: the H numbers are looked for, the Z moves below are exact.
     for (const char* line : {"Nolvex_Open = 0", "run = 0", "state 3", "  H1  ", "  H0  ",
@@ -97,8 +95,7 @@ TEST_F(MillRun, StreamsWithTheImagesToolLengthAndServesTheBoard) {
     std::vector<int32_t> z;
     for (const auto& block : model.accepted_blocks()) {
         const int32_t delta = static_cast<int32_t>(pontiro::get32(block.data() + kZDelta));
-        if (delta != 0)
-            z.push_back(delta);
+        if (delta != 0) z.push_back(delta);
     }
     EXPECT_EQ(z, (std::vector<int32_t>{50000, -50000, 50000, -30000}));
 }
@@ -114,8 +111,7 @@ TEST_F(MillRun, SetUpAndTeardownAsTheControllerRecordsThem) {
     ASSERT_FALSE(all.empty());
     std::vector<hwsim::ReceivedDatagram> received;
     for (const auto& d : all)
-        if (d.from == all.front().from)
-            received.push_back(d);
+        if (d.from == all.front().from) received.push_back(d);
     for (size_t i = 0; i < received.size(); ++i) {
         if (received[i].channel != hwsim::Channel::Command || received[i].bytes.size() < pontiro::kCommandPacketSize)
             continue;
@@ -128,8 +124,7 @@ TEST_F(MillRun, SetUpAndTeardownAsTheControllerRecordsThem) {
     EXPECT_EQ(commands[1].kind, pontiro::kCommandConnect);
     // The modal reset hands the mode slot to the controller.
     bool modeWritten = false;
-    for (const Command& c : commands)
-        modeWritten = modeWritten || is_write(c, 3, 25, 0);
+    for (const Command& c : commands) modeWritten = modeWritten || is_write(c, 3, 25, 0);
     EXPECT_TRUE(modeWritten);
     // Teardown: the communication stops with 0/1 := 0, and after it nothing
     // reaches the controller.

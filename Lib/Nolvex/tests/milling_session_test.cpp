@@ -31,8 +31,7 @@ TEST_F(MillingSessionTest, OpensWithMillingModalCodesNoToolOffsetVectorNorDiamet
     EXPECT_EQ(codes[17], 50);
     EXPECT_EQ(codes[18], 69);
     EXPECT_EQ(codes[19], 120);
-    for (double offset : channel().activeToolOffset)
-        EXPECT_EQ(offset, 0.0);
+    for (double offset : channel().activeToolOffset) EXPECT_EQ(offset, 0.0);
     EXPECT_EQ(image().diameterProgramming, 0) << "a mill reads no X dimension setting";
 }
 

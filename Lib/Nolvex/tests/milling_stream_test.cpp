@@ -36,8 +36,7 @@ protected:
     std::vector<std::array<int32_t, 3>> moves(const std::string& program) {
         std::vector<std::array<int32_t, 3>> result;
         for (const InterpreterRecord& r : run(program)) {
-            if (r.moveKind > 3)
-                continue;
+            if (r.moveKind > 3) continue;
             auto one = std::make_unique<turning::OutputBuffer>();
             one->recordCount = 1;
             one->records[0] = r;
@@ -50,8 +49,7 @@ protected:
     }
     std::vector<int32_t> z_moves(const std::string& program) {
         std::vector<int32_t> z;
-        for (const auto& m : moves(program))
-            z.push_back(m[2]);
+        for (const auto& m : moves(program)) z.push_back(m[2]);
         return z;
     }
 };
@@ -131,8 +129,7 @@ protected:
         e.group[7] = static_cast<int16_t>(code);
         e.axisOffsetNumber[2] = static_cast<int16_t>(h);
         e.hValue = h;
-        for (auto& m : e.mCode)
-            m = -1;
+        for (auto& m : e.mCode) m = -1;
         return e;
     }
 };
@@ -174,9 +171,9 @@ TEST_F(MillExecutingTest, InputBitsSetTheMillAxisItems) {
         uint8_t NCAxisRecord::*item;
     };
     const Row rows[] = {
-        {2, 0, &NCAxisRecord::item24Value},  {3, 1, &NCAxisRecord::item24Value},
-        {4, 2, &NCAxisRecord::item24Value},  {14, 3, &NCAxisRecord::item24Value},
-        {8, 0, &NCAxisRecord::negativeLimit}, {9, 0, &NCAxisRecord::positiveLimit},
+        {2, 0, &NCAxisRecord::item24Value},    {3, 1, &NCAxisRecord::item24Value},
+        {4, 2, &NCAxisRecord::item24Value},    {14, 3, &NCAxisRecord::item24Value},
+        {8, 0, &NCAxisRecord::negativeLimit},  {9, 0, &NCAxisRecord::positiveLimit},
         {10, 1, &NCAxisRecord::negativeLimit}, {11, 1, &NCAxisRecord::positiveLimit},
         {12, 2, &NCAxisRecord::positiveLimit}, {13, 2, &NCAxisRecord::negativeLimit},
     };

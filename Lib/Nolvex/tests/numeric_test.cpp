@@ -28,8 +28,8 @@ TEST(NumericTest, RoundingIntoControllerUnits) {
 TEST(NumericTest, FirmwareTextsCompareAsByteStrings) {
     EXPECT_FALSE(firmware_above("30000000", "30000000"));
     EXPECT_TRUE(firmware_above("4", "30000000"));
-    EXPECT_TRUE(firmware_below("3", "30000000"));  // ends first
-    EXPECT_TRUE(firmware_below("", "00000000"));   // empty is below everything
+    EXPECT_TRUE(firmware_below("3", "30000000"));     // ends first
+    EXPECT_TRUE(firmware_below("", "00000000"));      // empty is below everything
     EXPECT_TRUE(firmware_above("\xC0", "98000000"));  // bytes compare unsigned
 }
 
@@ -40,12 +40,9 @@ TEST(NumericTest, ControllerValueEncodingFollowsTheFirmwareEra) {
         int32_t encoded;
     };
     const Case cases[] = {
-        {"30000000", 600, 100},
-        {"", 600, 100},
-        {"30100751", 600, 6000000},
-        {"4", 600, 6000000},
-        {"98000000", 600, 6000000},
-        {"98000001", 600, std::bit_cast<int32_t>(600.0f)},
+        {"30000000", 600, 100},     {"", 600, 100},
+        {"30100751", 600, 6000000}, {"4", 600, 6000000},
+        {"98000000", 600, 6000000}, {"98000001", 600, std::bit_cast<int32_t>(600.0f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firmware);

@@ -183,10 +183,8 @@ uint8_t refuse_read(int32_t, int32_t, int32_t*) { return 0; }
 
 TEST_F(ObjectModelTest, FailureRuleFollowsTheConnectedFlag) {
     broker().bridge.bind([](const std::string& name) -> void* {
-        if (name == "Pontiro_Proc4")
-            return reinterpret_cast<void*>(&refuse_write);
-        if (name == "Pontiro_Proc5")
-            return reinterpret_cast<void*>(&refuse_read);
+        if (name == "Pontiro_Proc4") return reinterpret_cast<void*>(&refuse_write);
+        if (name == "Pontiro_Proc5") return reinterpret_cast<void*>(&refuse_read);
         return nullptr;
     });
     NCSharedMemory& image = *broker().image;

@@ -62,8 +62,7 @@ TEST_F(OpenSetupTest, ASilentControllerLeavesTheDefaults) {
     EXPECT_EQ(m.openMark, 66);
     EXPECT_EQ(m.openCount, 0);
     EXPECT_EQ(m.handWheelAxis, 1);
-    for (const NCAxisRecord& axis : m.axes)
-        EXPECT_EQ(axis.item63Value, 1.0);
+    for (const NCAxisRecord& axis : m.axes) EXPECT_EQ(axis.item63Value, 1.0);
     EXPECT_EQ(m.channels[0].mCodeSlots[0], 5);
     EXPECT_EQ(m.channels[0].currentTool, 1);
     EXPECT_EQ(m.channels[0].feedOverride, 100);
@@ -88,40 +87,48 @@ TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
     // jog feeds, the tools' data item by item as their words say, the run
     // time, spindle mode and parameters.
     const std::vector<Access> expected = {
-        {'R', 8, 32, 0, true}, {'W', 8, 32, 1, true}, {'R', 0, 53, 0, true}, {'R', 0, 60, 30100751, true},
-        {'R', 8, 91, 0, true}, {'R', 8, 92, 0, true}, {'R', 8, 93, 0x34333231, true}, {'R', 8, 94, 0x38373635, true},
-        {'R', 8, 2, 0, true}, {'R', 8, 3, 0, true}, {'R', 8, 4, 0, true}, {'R', 8, 5, 0, true}, {'R', 8, 6, 0, true},
-        {'R', 8, 7, 0, true}, {'R', 8, 8, 0, true}, {'R', 3, 8, 0, true}, {'R', 3, 9, 0, true},
-        {'R', 3, 26, 0, true}, {'R', 3, 33, 0, true}, {'R', 3, 31, 0, true}, {'R', 8, 9, 0, true},
-        {'R', 8, 10, 0, true}, {'R', 8, 12, 0, true}, {'R', 3, 43, 0, true}, {'R', 3, 60, 0, true},
-        {'R', 3, 62, 0, true}, {'R', 3, 61, 0, true}, {'R', 8, 38, 0, true}, {'R', 8, 35, 0, true},
-        {'R', 3, 29, 0, true}, {'R', 3, 10, 0, true}, {'R', 3, 21, 0, true}, {'R', 0, 34, 0x3A, true},
-        {'R', 5, 38, 0, true}, {'R', 8, 100, 0, true}, {'R', 0, 45, 0, true}, {'R', 8, 102, 0, true},
-        {'R', 5, 14, 0, true}, {'R', 8, 103, 0, true}, {'R', 8, 104, 0, true}, {'W', 0, 52, 0, true},
-        {'R', 8, 106, 0, true}, {'R', 5, 2, 0, true}, {'R', 5, 1, 0, true}, {'R', 8, 109, 5000, true},
-        {'W', 3, 101, 5000, true}, {'R', 8, 108, 500, true}, {'R', 8, 110, 0, true}, {'R', 3, 4, 0, true},
-        {'R', 8, 120, 0, true}, {'R', 0, 45, 0, true}, {'R', 8, 122, 0, true}, {'R', 5, 15, 0, true},
-        {'R', 8, 123, 0, true}, {'R', 8, 124, 0, true}, {'W', 0, 52, 0, true}, {'R', 8, 126, 0, true},
-        {'R', 5, 4, 0, true}, {'R', 5, 3, 0, true}, {'R', 8, 129, 0, true}, {'W', 3, 201, 0, true},
-        {'R', 8, 128, 0, true}, {'R', 8, 130, 0, true}, {'R', 3, 5, 0, true}, {'R', 8, 140, 0, true},
-        {'R', 0, 45, 0, true}, {'R', 8, 142, 0, true}, {'R', 5, 16, 0, true}, {'R', 8, 143, 0, true},
-        {'R', 8, 144, 0, true}, {'W', 0, 52, 0, true}, {'R', 8, 146, 0, true}, {'R', 5, 6, 0, true},
-        {'R', 5, 5, 0, true}, {'R', 8, 149, 5000, true}, {'W', 3, 301, 5000, true}, {'R', 8, 148, 500, true},
-        {'R', 8, 150, 0, true}, {'R', 3, 6, 0, true}, {'R', 8, 98, 0, true}, {'R', 8, 59, 0, true},
-        {'R', 8, 99, 3, true}, {'R', 8, 215, 0x3600C, true}, {'R', 8, 202, 0, true}, {'R', 8, 203, 0, true},
-        {'R', 8, 213, 0, true}, {'R', 8, 214, 0, true}, {'R', 8, 231, 0x2600C, true}, {'R', 8, 218, 0, true},
-        {'R', 8, 219, 0, true}, {'R', 8, 229, 0, true}, {'R', 8, 230, 0, true}, {'R', 8, 97, -1, true},
-        {'W', 0, 61, 1, true}, {'W', 3, 24, 540000000, true}, {'R', 8, 31, 0, true}, {'R', 8, 17, 0, true},
-        {'R', 8, 34, 0, true}, {'R', 3, 56, 0, true}, {'R', 8, 35, 0, true}, {'R', 8, 36, 0, true},
-        {'R', 8, 37, 0, true}, {'R', 3, 51, 0, true}, {'W', 3, 25, 0, true},
+        {'R', 8, 32, 0, true},          {'W', 8, 32, 1, true},          {'R', 0, 53, 0, true},
+        {'R', 0, 60, 30100751, true},   {'R', 8, 91, 0, true},          {'R', 8, 92, 0, true},
+        {'R', 8, 93, 0x34333231, true}, {'R', 8, 94, 0x38373635, true}, {'R', 8, 2, 0, true},
+        {'R', 8, 3, 0, true},           {'R', 8, 4, 0, true},           {'R', 8, 5, 0, true},
+        {'R', 8, 6, 0, true},           {'R', 8, 7, 0, true},           {'R', 8, 8, 0, true},
+        {'R', 3, 8, 0, true},           {'R', 3, 9, 0, true},           {'R', 3, 26, 0, true},
+        {'R', 3, 33, 0, true},          {'R', 3, 31, 0, true},          {'R', 8, 9, 0, true},
+        {'R', 8, 10, 0, true},          {'R', 8, 12, 0, true},          {'R', 3, 43, 0, true},
+        {'R', 3, 60, 0, true},          {'R', 3, 62, 0, true},          {'R', 3, 61, 0, true},
+        {'R', 8, 38, 0, true},          {'R', 8, 35, 0, true},          {'R', 3, 29, 0, true},
+        {'R', 3, 10, 0, true},          {'R', 3, 21, 0, true},          {'R', 0, 34, 0x3A, true},
+        {'R', 5, 38, 0, true},          {'R', 8, 100, 0, true},         {'R', 0, 45, 0, true},
+        {'R', 8, 102, 0, true},         {'R', 5, 14, 0, true},          {'R', 8, 103, 0, true},
+        {'R', 8, 104, 0, true},         {'W', 0, 52, 0, true},          {'R', 8, 106, 0, true},
+        {'R', 5, 2, 0, true},           {'R', 5, 1, 0, true},           {'R', 8, 109, 5000, true},
+        {'W', 3, 101, 5000, true},      {'R', 8, 108, 500, true},       {'R', 8, 110, 0, true},
+        {'R', 3, 4, 0, true},           {'R', 8, 120, 0, true},         {'R', 0, 45, 0, true},
+        {'R', 8, 122, 0, true},         {'R', 5, 15, 0, true},          {'R', 8, 123, 0, true},
+        {'R', 8, 124, 0, true},         {'W', 0, 52, 0, true},          {'R', 8, 126, 0, true},
+        {'R', 5, 4, 0, true},           {'R', 5, 3, 0, true},           {'R', 8, 129, 0, true},
+        {'W', 3, 201, 0, true},         {'R', 8, 128, 0, true},         {'R', 8, 130, 0, true},
+        {'R', 3, 5, 0, true},           {'R', 8, 140, 0, true},         {'R', 0, 45, 0, true},
+        {'R', 8, 142, 0, true},         {'R', 5, 16, 0, true},          {'R', 8, 143, 0, true},
+        {'R', 8, 144, 0, true},         {'W', 0, 52, 0, true},          {'R', 8, 146, 0, true},
+        {'R', 5, 6, 0, true},           {'R', 5, 5, 0, true},           {'R', 8, 149, 5000, true},
+        {'W', 3, 301, 5000, true},      {'R', 8, 148, 500, true},       {'R', 8, 150, 0, true},
+        {'R', 3, 6, 0, true},           {'R', 8, 98, 0, true},          {'R', 8, 59, 0, true},
+        {'R', 8, 99, 3, true},          {'R', 8, 215, 0x3600C, true},   {'R', 8, 202, 0, true},
+        {'R', 8, 203, 0, true},         {'R', 8, 213, 0, true},         {'R', 8, 214, 0, true},
+        {'R', 8, 231, 0x2600C, true},   {'R', 8, 218, 0, true},         {'R', 8, 219, 0, true},
+        {'R', 8, 229, 0, true},         {'R', 8, 230, 0, true},         {'R', 8, 97, -1, true},
+        {'W', 0, 61, 1, true},          {'W', 3, 24, 540000000, true},  {'R', 8, 31, 0, true},
+        {'R', 8, 17, 0, true},          {'R', 8, 34, 0, true},          {'R', 3, 56, 0, true},
+        {'R', 8, 35, 0, true},          {'R', 8, 36, 0, true},          {'R', 8, 37, 0, true},
+        {'R', 3, 51, 0, true},          {'W', 3, 25, 0, true},
     };
     EXPECT_EQ(open_recorded(), expected);
     const NCSharedMemory& m = image();
     EXPECT_EQ(m.openCount, 1);
     EXPECT_EQ(loopback.get_register(8, 32), 1);
     const uint8_t inUse[6] = {1, 0, 1, 0, 1, 0};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(m.axes[i].inUse, inUse[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(m.axes[i].inUse, inUse[i]) << i;
     EXPECT_EQ(text_of(m.firmwareVersion), "30100751");
     EXPECT_EQ(text_of(m.controllerIdentity), "12345678");
     EXPECT_DOUBLE_EQ(m.axes[0].jogFeed, 0.5);  // the firmware's unit
@@ -134,8 +141,8 @@ TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
 TEST_F(OpenSetupTest, AxisKindsAndAFirmwareAboveTheOldEra) {
     loopback.set_register(0, 53, 0x20);
     loopback.set_register(5, 38, 0b10'00'00'01);  // axis 1 code 1, axis 4 code 2
-    loopback.set_register(8, 7, 40);  // more extra axes than the image holds
-    loopback.set_register(8, 99, 0);  // no tool registers among the jog feeds
+    loopback.set_register(8, 7, 40);              // more extra axes than the image holds
+    loopback.set_register(8, 99, 0);              // no tool registers among the jog feeds
     const std::vector<Access> traffic = open_recorded();
     const NCSharedMemory& m = image();
     EXPECT_EQ(m.channels[0].ownReferencePositions, 1);
@@ -160,9 +167,11 @@ TEST_F(OpenSetupTest, ToolsWithoutAWordLoseTheirBit) {
     const std::vector<Access> traffic = open_recorded();
     const std::vector<Access> tools(std::find(traffic.begin(), traffic.end(), Access{'R', 8, 99, 5, true}),
                                     std::find(traffic.begin(), traffic.end(), Access{'R', 8, 97, -1, true}));
-    const std::vector<Access> expected = {
-        {'R', 8, 99, 5, true}, {'R', 8, 215, 0x70004, true}, {'R', 8, 202, 0, true},  // tool 1's X geometry
-        {'R', 8, 247, 0, true}, {'W', 8, 99, 1, true}};
+    const std::vector<Access> expected = {{'R', 8, 99, 5, true},
+                                          {'R', 8, 215, 0x70004, true},
+                                          {'R', 8, 202, 0, true},  // tool 1's X geometry
+                                          {'R', 8, 247, 0, true},
+                                          {'W', 8, 99, 1, true}};
     EXPECT_EQ(tools, expected);
     EXPECT_EQ(loopback.get_register(8, 99), 1);
     EXPECT_EQ(image().tools[0].tipDirection, 7);
@@ -173,9 +182,9 @@ TEST_F(OpenSetupTest, ExtendedWorkOffsetsFromTheG54PFileOrItsBitCleared) {
     const std::filesystem::path files = prepare_files_folder(host_program_folder());
     ASSERT_FALSE(files.empty());
     double rows[49][6] = {};
-    rows[0][0] = 1.25;   // work shift X
-    rows[1][2] = -3.5;   // G54.1 P1 Z
-    rows[48][4] = 7.0;   // G54.1 P48, fifth axis
+    rows[0][0] = 1.25;  // work shift X
+    rows[1][2] = -3.5;  // G54.1 P1 Z
+    rows[48][4] = 7.0;  // G54.1 P48, fifth axis
     {
         std::ofstream file(files / "G54P", std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(rows), sizeof rows);
@@ -187,7 +196,9 @@ TEST_F(OpenSetupTest, ExtendedWorkOffsetsFromTheG54PFileOrItsBitCleared) {
     EXPECT_DOUBLE_EQ(image().workShift[0], 1.25);
     EXPECT_DOUBLE_EQ(image().extendedWorkOffsets[0][2], -3.5);
     EXPECT_DOUBLE_EQ(image().extendedWorkOffsets[47][4], 7.0);
-    EXPECT_EQ(std::count_if(traffic.begin(), traffic.end(), [](const Access& a) { return a.kind == 'W' && a.number == 59; }), 0);
+    EXPECT_EQ(
+        std::count_if(traffic.begin(), traffic.end(), [](const Access& a) { return a.kind == 'W' && a.number == 59; }),
+        0);
 
     // The file gone while the controller still says it exists: the bit is
     // cleared in the controller and the offsets stay as they were.
@@ -196,7 +207,8 @@ TEST_F(OpenSetupTest, ExtendedWorkOffsetsFromTheG54PFileOrItsBitCleared) {
     traffic = open_recorded();
     const std::vector<Access> offsets(std::find(traffic.begin(), traffic.end(), Access{'R', 8, 59, kMask, true}),
                                       std::find(traffic.begin(), traffic.end(), Access{'R', 8, 99, 3, true}));
-    const std::vector<Access> expected = {{'R', 8, 59, kMask, true}, {'R', 8, 60, 12345, true}, {'W', 8, 59, 0b1, true}};
+    const std::vector<Access> expected = {
+        {'R', 8, 59, kMask, true}, {'R', 8, 60, 12345, true}, {'W', 8, 59, 0b1, true}};
     EXPECT_EQ(offsets, expected);
     EXPECT_DOUBLE_EQ(image().extendedWorkOffsets[0][2], -3.5);
 

@@ -45,8 +45,12 @@ protected:
 };
 
 TEST_F(PlcProgramTest, AreasSitAtTheirOffsetsAndOutOfAreaOperandsReadZero) {
-    struct Case { uint8_t area; size_t offset; uint32_t size; };
-    const Case cases[] = {{kInputs, 66008, 128}, {kOutputs, 66136, 128}, {kMarkers, 66776, 1024},
+    struct Case {
+        uint8_t area;
+        size_t offset;
+        uint32_t size;
+    };
+    const Case cases[] = {{kInputs, 66008, 128}, {kOutputs, 66136, 128},  {kMarkers, 66776, 1024},
                           {kStatus, 66264, 256}, {kCommands, 66520, 256}, {kData, 67800, 2048}};
     auto* base = reinterpret_cast<uint8_t*>(memory.get());
     for (const Case& c : cases) {
@@ -70,8 +74,8 @@ TEST_F(PlcProgramTest, AreasSitAtTheirOffsetsAndOutOfAreaOperandsReadZero) {
 }
 
 TEST_F(PlcProgramTest, LoadOutPairsCopyInputsToOutputsEveryScan) {
-    load({bit(LOAD, kInputs, 0, 0), bit(OUT, kOutputs, 0, 0), bit(LOAD, kInputs, 5, 3),
-          bit(OUT, kOutputs, 9, 6), bit(LOAD, kInputs, 5, 3), bit(OUT, kStatus, 0, 0)});
+    load({bit(LOAD, kInputs, 0, 0), bit(OUT, kOutputs, 0, 0), bit(LOAD, kInputs, 5, 3), bit(OUT, kOutputs, 9, 6),
+          bit(LOAD, kInputs, 5, 3), bit(OUT, kStatus, 0, 0)});
     for (uint8_t round : {1, 0, 1}) {
         d.inputs[0] = round;
         d.inputs[5] = round << 3;
@@ -142,8 +146,7 @@ TEST_F(PlcProgramTest, SkipAndMasterControlSteerTheCoils) {
 
     // SKIP 0 silences every coil until SKIP_END.
     d.outputs[0] = 0;
-    load({on, op(SKIP, 0), bit(OUT, kOutputs, 0, 0), bit(OUT, kOutputs, 0, 1), op(SKIP_END),
-          bit(OUT, kOutputs, 0, 2)});
+    load({on, op(SKIP, 0), bit(OUT, kOutputs, 0, 0), bit(OUT, kOutputs, 0, 1), op(SKIP_END), bit(OUT, kOutputs, 0, 2)});
     scan();
     EXPECT_EQ(d.outputs[0], 4);
 
@@ -151,8 +154,8 @@ TEST_F(PlcProgramTest, SkipAndMasterControlSteerTheCoils) {
     // result were 0, SET keeps nothing set; the third coil acts again.
     d.outputs[0] = 0x01;
     d.inputs[1] = 0;
-    load({bit(LOAD, kInputs, 1, 0), op(MASTER_CONTROL, 2), on, bit(OUT, kOutputs, 0, 0),
-          bit(OUT_NOT, kOutputs, 0, 1), bit(OUT, kOutputs, 0, 2), op(MASTER_CONTROL_END)});
+    load({bit(LOAD, kInputs, 1, 0), op(MASTER_CONTROL, 2), on, bit(OUT, kOutputs, 0, 0), bit(OUT_NOT, kOutputs, 0, 1),
+          bit(OUT, kOutputs, 0, 2), op(MASTER_CONTROL_END)});
     scan();
     EXPECT_EQ(d.outputs[0], 0x02 | 0x04);
 
@@ -168,9 +171,8 @@ TEST_F(PlcProgramTest, SkipAndMasterControlSteerTheCoils) {
 
 TEST_F(PlcProgramTest, HaltEndsTheScanAndResumeJumpContinuesAfterIt) {
     d.inputs[0] = 1;
-    load({bit(LOAD, kInputs, 0, 0), op(RESUME_JUMP), bit(OUT, kOutputs, 0, 0), op(HALT),
-          bit(OUT, kOutputs, 0, 1), op(47), op(51), bit(OUT, kOutputs, 0, 2), op(END_SCAN),
-          bit(OUT, kOutputs, 0, 3)});
+    load({bit(LOAD, kInputs, 0, 0), op(RESUME_JUMP), bit(OUT, kOutputs, 0, 0), op(HALT), bit(OUT, kOutputs, 0, 1),
+          op(47), op(51), bit(OUT, kOutputs, 0, 2), op(END_SCAN), bit(OUT, kOutputs, 0, 3)});
     scan();
     EXPECT_EQ(d.outputs[0], 0x01);
     EXPECT_EQ(logic.resume, 4u);
@@ -190,8 +192,7 @@ TEST_F(PlcProgramTest, FixedTimerFiresAfterItsPresetAndResetsWhenDisabled) {
     uint32_t fired_at = 0;
     for (uint32_t now = 1000; now <= 3000 && !fired_at; now += 10) {
         scan(now);
-        if (d.outputs[0] & 1)
-            fired_at = now - 1000;
+        if (d.outputs[0] & 1) fired_at = now - 1000;
     }
     EXPECT_GE(fired_at, 990u);
     EXPECT_LE(fired_at, 1020u);
@@ -207,11 +208,9 @@ TEST_F(PlcProgramTest, TimerAccumulatorCountsMillisecondsAndStopsNear64000) {
     set_d16(0, 1300);  // a preset above 1280 never expires
     load({bit(LOAD, kInputs, 0, 0), op(TIMER, 127), mem(kData, 0), bit(OUT, kOutputs, 0, 0)});
     uint32_t now = 500;
-    for (; now <= 2500; now += 10)
-        scan(now);
+    for (; now <= 2500; now += 10) scan(now);
     EXPECT_NEAR(d16(2), 2000, 30);
-    for (; now <= 70000; now += 10)
-        scan(now);
+    for (; now <= 70000; now += 10) scan(now);
     EXPECT_GE(d16(2), 64000);
     EXPECT_LT(d16(2), 64020);
     EXPECT_EQ(d.outputs[0] & 1, 0);
@@ -274,10 +273,18 @@ TEST_F(PlcProgramTest, FunctionalInstructionsTable) {
         {"CONVERT_LONG negated", 6, {op(CONVERT_LONG, 1), constant(0x12), D0}, {}, {0xF4}, 0},
         {"BCD_ADD", 0, {mem(kData, 0, BCD_ADD), D1, D2}, {0x45, 0x54}, {0x45, 0x54, 0x99}, 0},
         {"BCD_ADD over 99", 0, {mem(kData, 0, BCD_ADD), D1, D2}, {0x50, 0x50, 7}, {0x50, 0x50, 7}, 1},
-        {"BCD_SUBTRACT binary constant", 0, {mem(kData, 0, BCD_SUBTRACT), constant(12), D2},
-         {0x45}, {0x45, 0, 0x33}, 0},
-        {"BCD_MULTIPLY 2 bytes", 2, {mem(kData, 0, BCD_MULTIPLY), D2, D4}, {0x12, 0, 0x03, 0},
-         {0x12, 0, 0x03, 0, 0x36, 0}, 0},
+        {"BCD_SUBTRACT binary constant",
+         0,
+         {mem(kData, 0, BCD_SUBTRACT), constant(12), D2},
+         {0x45},
+         {0x45, 0, 0x33},
+         0},
+        {"BCD_MULTIPLY 2 bytes",
+         2,
+         {mem(kData, 0, BCD_MULTIPLY), D2, D4},
+         {0x12, 0, 0x03, 0},
+         {0x12, 0, 0x03, 0, 0x36, 0},
+         0},
         {"BCD_DIVIDE by zero", 0, {mem(kData, 0, BCD_DIVIDE), D1, D2}, {0x45, 0, 7}, {0x45, 0, 7}, 1},
         {"BCD_CONSTANT keeps RLO", 0, {op(BCD_CONSTANT, 87), D0}, {}, {0x87}, 1},
         {"COINCIDENCE constant as BCD", 0, {constant(37, COINCIDENCE), D0}, {0x37}, {0x37}, 1},
@@ -298,10 +305,8 @@ TEST_F(PlcProgramTest, FunctionalInstructionsTable) {
         {"PARITY even", 2, {mem(kData, 0, PARITY)}, {0x03}, {0x03}, 1},
         {"PARITY odd", 2, {mem(kData, 0, PARITY)}, {0x07}, {0x07}, 0},
         {"ROTATE_CONTROL target", 0, {op(ROTATE_CONTROL, 8), constant(2), constant(6), D0}, {}, {0x06}, 0},
-        {"ROTATE_CONTROL steps the short way", 5, {op(ROTATE_CONTROL, 8), constant(7), constant(2), D0},
-         {}, {0x03}, 1},
-        {"ROTATE_CONTROL next position wraps", 2, {op(ROTATE_CONTROL, 8), constant(1), constant(8), D0},
-         {}, {0x00}, 0},
+        {"ROTATE_CONTROL steps the short way", 5, {op(ROTATE_CONTROL, 8), constant(7), constant(2), D0}, {}, {0x03}, 1},
+        {"ROTATE_CONTROL next position wraps", 2, {op(ROTATE_CONTROL, 8), constant(1), constant(8), D0}, {}, {0x00}, 0},
     };
     for (const FunctionCase& c : cases) {
         std::memset(d.data, 0, sizeof d.data);
@@ -312,8 +317,7 @@ TEST_F(PlcProgramTest, FunctionalInstructionsTable) {
         load(program);
         logic.stack = c.stack;
         scan();
-        for (size_t i = 0; i < c.data_after.size(); ++i)
-            EXPECT_EQ(d.data[i], c.data_after[i]) << c.name << " D" << i;
+        for (size_t i = 0; i < c.data_after.size(); ++i) EXPECT_EQ(d.data[i], c.data_after[i]) << c.name << " D" << i;
         EXPECT_EQ(logic.rlo, c.rlo) << c.name;
     }
 }

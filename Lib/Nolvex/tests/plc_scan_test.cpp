@@ -44,8 +44,7 @@ protected:
     std::string write_program(const char* name, const std::vector<uint32_t>& words) {
         std::vector<uint8_t> bytes;
         for (uint32_t w : words)
-            for (int i = 0; i < 4; ++i)
-                bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
         return write_file(name, bytes);
     }
     int32_t state() { return load_shared(plc->state); }
@@ -74,8 +73,8 @@ TEST_F(PlcScanTest, ProgramFilesLoadWholeWordsOnTheScanThread) {
 }
 
 TEST_F(PlcScanTest, StartedBeforeTheLoadCompletesRunsAndStoppingClearsOutputsCommandsMarkers) {
-    const std::string path = write_program(
-        "copy.plc", {bit(LOAD, 1, 0, 0), bit(OUT, 2, 0, 0), bit(OUT, 5, 3, 0), bit(OUT, 3, 7, 0)});
+    const std::string path =
+        write_program("copy.plc", {bit(LOAD, 1, 0, 0), bit(OUT, 2, 0, 0), bit(OUT, 5, 3, 0), bit(OUT, 3, 7, 0)});
     PlcDataImage initial{};
     initial.inputs[0] = 1;
     initial.status[4] = 0x44;

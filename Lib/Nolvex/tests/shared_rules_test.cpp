@@ -20,8 +20,8 @@ TEST(SharedRulesTest, SequenceWordsGiveTheirLettersCodes) {
         int code;
     };
     const Row rows[] = {
-        {"O", "1234", 1, 0},      {"N", "99999999", 1, 0}, {"O", "1", 2, 21},  {"N", "1", 2, 27},
-        {"O", "", 1, 22},         {"N", "", 1, 28},        {"O", "1.5", 1, 23}, {"N", "-1", 1, 29},
+        {"O", "1234", 1, 0},       {"N", "99999999", 1, 0},   {"O", "1", 2, 21},   {"N", "1", 2, 27},
+        {"O", "", 1, 22},          {"N", "", 1, 28},          {"O", "1.5", 1, 23}, {"N", "-1", 1, 29},
         {"O", "100000000", 1, 24}, {"N", "100000000", 1, 30},
     };
     for (const Row& r : rows)
@@ -62,11 +62,10 @@ TEST(SharedRulesTest, AGCodeIsFoundByItsNumber) {
         bool written;
     };
     const Row rows[] = {
-        {"G04X1", 4, true}, {"G4P5", 4, true},  {"G01G04", 4, true}, {"G40", 4, false},
-        {"M4", 4, false},   {"G", 0, false},    {"XG", 0, false},    {"G121X1", 121, true},
+        {"G04X1", 4, true}, {"G4P5", 4, true}, {"G01G04", 4, true}, {"G40", 4, false},
+        {"M4", 4, false},   {"G", 0, false},   {"XG", 0, false},    {"G121X1", 121, true},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(WritesGCode(r.text, r.number), r.written) << r.text << " G" << r.number;
+    for (const Row& r : rows) EXPECT_EQ(WritesGCode(r.text, r.number), r.written) << r.text << " G" << r.number;
 }
 
 }  // namespace

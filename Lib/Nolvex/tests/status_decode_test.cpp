@@ -55,10 +55,16 @@ TEST_F(StatusDecodeTest, PositionsVelocitiesAndTheInclinedAxis) {
 }
 
 TEST_F(StatusDecodeTest, AxisStateBytesSpindleStateAndFlags) {
-    struct Case { uint32_t word; uint8_t inPositionByPosition; uint8_t axis1; uint8_t axis2; };
+    struct Case {
+        uint32_t word;
+        uint8_t inPositionByPosition;
+        uint8_t axis1;
+        uint8_t axis2;
+    };
     const Case cases[] = {
-        {1u << 8, 0, 5, 0},  {1u << 9, 0, 4, 0}, {1u << 4, 0, 6, 0}, {1u << 0, 0, 1, 0},
-        {1u << 0, 1, 0, 0},  {(1u << 8) | (1u << 4), 0, 5, 0}, {1u << 10, 0, 0, 5}, {1u << 5, 0, 0, 6},
+        {1u << 8, 0, 5, 0},  {1u << 9, 0, 4, 0}, {1u << 4, 0, 6, 0},
+        {1u << 0, 0, 1, 0},  {1u << 0, 1, 0, 0}, {(1u << 8) | (1u << 4), 0, 5, 0},
+        {1u << 10, 0, 0, 5}, {1u << 5, 0, 0, 6},
     };
     for (const Case& c : cases) {
         m().axes[0].inPositionByPosition = c.inPositionByPosition;
@@ -101,8 +107,7 @@ TEST_F(StatusDecodeTest, AxisStateBytesSpindleStateAndFlags) {
     decode();
     EXPECT_EQ(m().handWheelOn, 1);
     EXPECT_EQ(m().eStop, 0);
-    for (size_t i = 112; i < 128; ++i)
-        status[i] = 0xFF;  // not used by the broker
+    for (size_t i = 112; i < 128; ++i) status[i] = 0xFF;  // not used by the broker
     const NCSharedMemory before = m();
     decode();
     EXPECT_EQ(m().axes[0].machinePosition, before.axes[0].machinePosition);

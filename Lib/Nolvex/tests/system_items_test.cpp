@@ -56,7 +56,11 @@ TEST_F(SystemItemsTest, CommunicationStartsAndStopsTheThread) {
 }
 
 TEST_F(SystemItemsTest, FirmwareChoosesBlocksPerDatagram) {
-    struct Case { int32_t firmware; int32_t blocks; uint8_t mask; };
+    struct Case {
+        int32_t firmware;
+        int32_t blocks;
+        uint8_t mask;
+    };
     for (const Case c : {Case{30100751, 18, 0xFF}, Case{30100745, 11, 0xFF}, Case{29000000, 11, 0x1F}}) {
         loopback.set_register(0, 60, c.firmware);
         loopback.record();
@@ -104,8 +108,7 @@ TEST_F(SystemItemsTest, IdentityCodesUseOurAlphabetWithinSeventeenCharacters) {
     const std::string identity(text_of(image().controllerIdentity));
     EXPECT_EQ(identity.substr(0, 9), "ABCDEFGH-");
     EXPECT_LE(identity.size(), 17u);
-    for (char c : identity.substr(9))
-        EXPECT_NE(std::string("23456789ACDEFHKM").find(c), std::string::npos) << identity;
+    for (char c : identity.substr(9)) EXPECT_NE(std::string("23456789ACDEFHKM").find(c), std::string::npos) << identity;
     EXPECT_NE(loopback.get_register(8, 93), 0) << "the code is kept by the controller";
 }
 

@@ -25,11 +25,10 @@ protected:
     // other test programs running beside it.
     void SetUp() override {
         OpenedBrokerTest::SetUp();
-        const std::filesystem::path files = std::filesystem::path(::testing::TempDir()) /
-                                            ("tool_offset_items_" + std::string(::testing::UnitTest::GetInstance()
-                                                                                    ->current_test_info()
-                                                                                    ->name()) +
-                                             "_" + std::to_string(::getpid()));
+        const std::filesystem::path files =
+            std::filesystem::path(::testing::TempDir()) /
+            ("tool_offset_items_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
         std::filesystem::remove_all(files);
         std::filesystem::create_directories(files / "MacroVars");
         broker().filesFolder = files;
@@ -59,14 +58,22 @@ TEST_F(ToolOffsetItemsTest, AddressesOfTheThreeClasses) {
         int32_t status;
     };
     const Case cases[] = {
-        {NC_OP_READ, 6, 2, 0, 0, NC_ERR_INDEX},    {NC_OP_READ, 6, 2, 0, 33, NC_ERR_INDEX},
-        {NC_OP_READ, 6, 16, 0, 1, NC_ERR_ID},      {NC_OP_READ, 6, 2, 1, 1, NC_ERR_SUB},
-        {NC_OP_EXECUTE, 6, 9, 0, 1, NC_OK},        {NC_OP_EXECUTE, 6, 2, 0, 1, NC_ERR_OPERATION},
-        {NC_OP_READ, 8, 0, 3, 0, NC_ERR_SUB},      {NC_OP_READ, 8, 6, 0, 0, NC_ERR_ID},
-        {NC_OP_READ, 8, 0, 0, 6, NC_ERR_INDEX},    {NC_OP_READ, 8, 0, 2, 49, NC_ERR_INDEX},
-        {NC_OP_EXECUTE, 8, 0, 0, 0, NC_ERR_OPERATION}, {NC_OP_READ, 11, 21, 0, 0, NC_ERR_ID},
-        {NC_OP_READ, 11, 50, 0, 0, NC_ERR_ID},     {NC_OP_READ, 11, 53, 0, 0, NC_ERR_ID},
-        {NC_OP_READ, 11, 49, 0, 0, NC_OK},         {NC_OP_EXECUTE, 11, 1, 0, 0, NC_ERR_OPERATION},
+        {NC_OP_READ, 6, 2, 0, 0, NC_ERR_INDEX},
+        {NC_OP_READ, 6, 2, 0, 33, NC_ERR_INDEX},
+        {NC_OP_READ, 6, 16, 0, 1, NC_ERR_ID},
+        {NC_OP_READ, 6, 2, 1, 1, NC_ERR_SUB},
+        {NC_OP_EXECUTE, 6, 9, 0, 1, NC_OK},
+        {NC_OP_EXECUTE, 6, 2, 0, 1, NC_ERR_OPERATION},
+        {NC_OP_READ, 8, 0, 3, 0, NC_ERR_SUB},
+        {NC_OP_READ, 8, 6, 0, 0, NC_ERR_ID},
+        {NC_OP_READ, 8, 0, 0, 6, NC_ERR_INDEX},
+        {NC_OP_READ, 8, 0, 2, 49, NC_ERR_INDEX},
+        {NC_OP_EXECUTE, 8, 0, 0, 0, NC_ERR_OPERATION},
+        {NC_OP_READ, 11, 21, 0, 0, NC_ERR_ID},
+        {NC_OP_READ, 11, 50, 0, 0, NC_ERR_ID},
+        {NC_OP_READ, 11, 53, 0, 0, NC_ERR_ID},
+        {NC_OP_READ, 11, 49, 0, 0, NC_OK},
+        {NC_OP_EXECUTE, 11, 1, 0, 0, NC_ERR_OPERATION},
         {NC_OP_QUERY, 11, 51, 0, 0, NC_ERR_OPERATION},
     };
     for (const Case& c : cases)

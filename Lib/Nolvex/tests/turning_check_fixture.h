@@ -21,8 +21,7 @@ protected:
         NCDecoding_Initialization(
             image.get(), &buffer,
             [this](int n, double& value) {
-                if (onRead)
-                    onRead(n);
+                if (onRead) onRead(n);
                 value = variables[n];
                 return 0;
             },
@@ -60,8 +59,7 @@ protected:
         int code;
     };
     void expect_codes(std::initializer_list<Case> cases) {
-        for (const Case& c : cases)
-            EXPECT_EQ(code(c.program), c.code) << c.program;
+        for (const Case& c : cases) EXPECT_EQ(code(c.program), c.code) << c.program;
     }
 
     std::function<void(int)> onRead;

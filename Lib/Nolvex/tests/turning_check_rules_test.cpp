@@ -44,10 +44,8 @@ TEST(CheckLineTest, NormalisesInOrder) {
 
 TEST_F(CheckRulesTest, WordsAndCharacters) {
     std::string words25, words24;
-    for (int k = 0; k < 25; ++k)
-        words25 += "F1";
-    for (int k = 0; k < 24; ++k)
-        words24 += "X1";
+    for (int k = 0; k < 25; ++k) words25 += "F1";
+    for (int k = 0; k < 24; ++k) words24 += "X1";
     expect_codes({
         {"G00 X10 Z5\nM30", 0},
         {"G00 Y10", 321},

@@ -118,8 +118,7 @@ TEST_F(CheckWalkTest, AnEndlessLoopEndsAtTheTimeLimit) {
     platform::ScopedClock scoped(clock);
     image->macroTimeLimit = 100;
     onRead = [&clock](int n) {
-        if (n == 3)
-            clock.advance(7);
+        if (n == 3) clock.advance(7);
     };
     const SyntaxCheckResult r = check("WHILE [1 EQ 1] DO 1\n#2=#3\nEND 1\nM30");
     EXPECT_EQ(r.code, 270);
@@ -130,8 +129,7 @@ TEST_F(CheckWalkTest, AnEndlessLoopEndsAtTheTimeLimit) {
 
 TEST_F(CheckWalkTest, AStopEndsTheCheckAfterTheCurrentBlock) {
     onRead = [](int n) {
-        if (n == 100)
-            std::thread([] { DoExecute_NCChannel_CheckStop(0, 0); }).join();
+        if (n == 100) std::thread([] { DoExecute_NCChannel_CheckStop(0, 0); }).join();
     };
     store_text(image->channels[0].programPath, write("stop.nc", "G00 X1\nG00 X#100\nG00 Y1\nM30"));
     DoExecute_NCChannel_CheckStart(0, 0);
@@ -185,8 +183,8 @@ TEST_F(CheckWalkTest, NolvexctlCheckShowsWhereAProgramFails) {
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     write("O0012.sub", "G00 X1\nG01 X10 U2 F0.2\nM99\n");
     write("main.nc", "G00 X1\nM98 P12\nM30\n");
-    const std::string run = "'" + tool + "' check --subprograms '" + folder.string() + "/' '" +
-                            (folder / "main.nc").string() + "'";
+    const std::string run =
+        "'" + tool + "' check --subprograms '" + folder.string() + "/' '" + (folder / "main.nc").string() + "'";
     EXPECT_EQ(platform::test::run_output(run),
               "code 280 line 2 path " + sub("O0012.sub") +
                   " message 程序段中同时指定X轴和U轴指令、Y轴和V轴指令或Z轴和W轴指令,删除修改。\n");

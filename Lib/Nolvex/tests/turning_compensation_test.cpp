@@ -26,41 +26,201 @@ TEST_F(CompensationCornerTest, CornersOfLinesAndArcsUnderG17) {
         int side;
         double radius;
         int currentKind, nextKind;
-        V2 move, next;            // increments of the current and the next block
-        V2 centre, nextCentre;    // arc centres from each block's start
+        V2 move, next;          // increments of the current and the next block
+        V2 centre, nextCentre;  // arc centres from each block's start
         bool startPending, cancel;
         int cornerMode, singleCycle;
-        V2 start;                 // compensated start of the current block
+        V2 start;  // compensated start of the current block
         int result;
         V2 end;
         int points;
-        V2 point;                 // the first inserted point
+        V2 point;  // the first inserted point
     };
     // Every corner lies at T = (10, 10); r = 1 unless the case says otherwise.
     const Case cases[] = {
-        {"inside corner, G41 +X then +Y", 41, 1, 1, 1, {5, 0}, {0, 5}, {}, {}, false, false, 0, 0, {5, 11}, 0,
-         {9, 11}, 0, {}},
-        {"the same with start pending", 41, 1, 1, 1, {5, 0}, {0, 5}, {}, {}, true, false, 0, 0, {5, 10}, 0,
-         {9, 10}, 0, {}},
+        {"inside corner, G41 +X then +Y",
+         41,
+         1,
+         1,
+         1,
+         {5, 0},
+         {0, 5},
+         {},
+         {},
+         false,
+         false,
+         0,
+         0,
+         {5, 11},
+         0,
+         {9, 11},
+         0,
+         {}},
+        {"the same with start pending",
+         41,
+         1,
+         1,
+         1,
+         {5, 0},
+         {0, 5},
+         {},
+         {},
+         true,
+         false,
+         0,
+         0,
+         {5, 10},
+         0,
+         {9, 10},
+         0,
+         {}},
         {"outside corner, G42", 42, 1, 1, 1, {5, 0}, {0, 5}, {}, {}, false, false, 0, 0, {5, 9}, 0, {11, 9}, 0, {}},
-        {"outside corner, G42, cancel next", 42, 1, 1, 1, {5, 0}, {0, 5}, {}, {}, false, true, 0, 0, {5, 9}, 0,
-         {11, 9}, 1, {11, 10}},
-        {"outside corner, cancel, plain corner mode", 42, 1, 1, 1, {5, 0}, {0, 5}, {}, {}, false, true, 1, 0,
-         {5, 9}, 0, {10, 9}, 0, {}},
-        {"a negative radius swaps the side", 41, -1, 1, 1, {5, 0}, {0, 5}, {}, {}, false, false, 0, 0, {5, 9}, 0,
-         {11, 9}, 0, {}},
+        {"outside corner, G42, cancel next",
+         42,
+         1,
+         1,
+         1,
+         {5, 0},
+         {0, 5},
+         {},
+         {},
+         false,
+         true,
+         0,
+         0,
+         {5, 9},
+         0,
+         {11, 9},
+         1,
+         {11, 10}},
+        {"outside corner, cancel, plain corner mode",
+         42,
+         1,
+         1,
+         1,
+         {5, 0},
+         {0, 5},
+         {},
+         {},
+         false,
+         true,
+         1,
+         0,
+         {5, 9},
+         0,
+         {10, 9},
+         0,
+         {}},
+        {"a negative radius swaps the side",
+         41,
+         -1,
+         1,
+         1,
+         {5, 0},
+         {0, 5},
+         {},
+         {},
+         false,
+         false,
+         0,
+         0,
+         {5, 9},
+         0,
+         {11, 9},
+         0,
+         {}},
         {"straight on", 41, 1, 1, 1, {5, 0}, {5, 0}, {}, {}, false, false, 0, 0, {5, 11}, 0, {10, 11}, 0, {}},
         {"reversal", 41, 1, 1, 1, {5, 0}, {-5, 0}, {}, {}, false, false, 0, 0, {5, 11}, 0, {11, 11}, 1, {11, 9}},
-        {"inside a turning cycle the corner is T", 41, 1, 1, 1, {5, 0}, {0, 5}, {}, {}, false, false, 0, 77,
-         {5, 11}, 0, {10, 10}, 0, {}},
-        {"line into a tangent arc", 41, 1, 1, 3, {5, 0}, {5, 5}, {}, {0, 5}, false, false, 0, 0, {5, 11}, 0,
-         {10, 11}, 0, {}},
-        {"the compensated line runs backwards", 41, 1, 1, 1, {1, 0}, {0, 5}, {}, {}, false, false, 0, 0,
-         {9.5, 11}, 21, {}, 0, {}},
-        {"a nose larger than the arc before a line", 41, 2, 3, 1, {0, 0}, {5, 0}, {0, 1}, {}, false, false, 0, 0,
-         {10, 10}, 20, {}, 0, {}},
-        {"the next compensated arc shrinks to nothing", 41, 1, 3, 3, {0, 0}, {0, 0}, {0, 3}, {0, 1}, false, false, 0,
-         0, {10, 10}, 5, {}, 0, {}},
+        {"inside a turning cycle the corner is T",
+         41,
+         1,
+         1,
+         1,
+         {5, 0},
+         {0, 5},
+         {},
+         {},
+         false,
+         false,
+         0,
+         77,
+         {5, 11},
+         0,
+         {10, 10},
+         0,
+         {}},
+        {"line into a tangent arc",
+         41,
+         1,
+         1,
+         3,
+         {5, 0},
+         {5, 5},
+         {},
+         {0, 5},
+         false,
+         false,
+         0,
+         0,
+         {5, 11},
+         0,
+         {10, 11},
+         0,
+         {}},
+        {"the compensated line runs backwards",
+         41,
+         1,
+         1,
+         1,
+         {1, 0},
+         {0, 5},
+         {},
+         {},
+         false,
+         false,
+         0,
+         0,
+         {9.5, 11},
+         21,
+         {},
+         0,
+         {}},
+        {"a nose larger than the arc before a line",
+         41,
+         2,
+         3,
+         1,
+         {0, 0},
+         {5, 0},
+         {0, 1},
+         {},
+         false,
+         false,
+         0,
+         0,
+         {10, 10},
+         20,
+         {},
+         0,
+         {}},
+        {"the next compensated arc shrinks to nothing",
+         41,
+         1,
+         3,
+         3,
+         {0, 0},
+         {0, 0},
+         {0, 3},
+         {0, 1},
+         false,
+         false,
+         0,
+         0,
+         {10, 10},
+         5,
+         {},
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         Interpreter& in = interp();
@@ -84,8 +244,7 @@ TEST_F(CompensationCornerTest, CornersOfLinesAndArcsUnderG17) {
         in.machinePosition[1] = c.start.y;
         ASSERT_EQ(ComputeCompensatedCorner(c.currentKind, c.nextKind, 17, c.side, c.cancel, c.radius), c.result)
             << c.name;
-        if (c.result != 0)
-            continue;
+        if (c.result != 0) continue;
         EXPECT_NEAR(in.machinePosition[0], c.end.x, 1e-9) << c.name;
         EXPECT_NEAR(in.machinePosition[1], c.end.y, 1e-9) << c.name;
         ASSERT_EQ(o.cornerPointCount, c.points) << c.name;
@@ -164,8 +323,7 @@ TEST_F(CompensationLookAheadTest, ABlockBeforeTheProgramEndKeepsItsProgrammedPoi
 TEST_F(CompensationLookAheadTest, CornerRecordsCarryTheBlocksFeedInMillimetres) {
     image->inchDefault = 1;
     image->tools[0].radiusGeometry = 0.02;
-    const auto records =
-        run("G20 G18 G0 X1 Z0.2 T1\nG42 G1 X1 Z0 F0.004\nG1 Z-1\nG40 G1 X0.5 Z-1.5\nM30\n");
+    const auto records = run("G20 G18 G0 X1 Z0.2 T1\nG42 G1 X1 Z0 F0.004\nG1 Z-1\nG40 G1 X0.5 Z-1.5\nM30\n");
     ASSERT_EQ(error(), 0);
     ASSERT_GE(records.size(), 6u);
     // Z-1 turns outwards into the cancel: a corner record of the same block
@@ -191,8 +349,7 @@ TEST_F(CompensationLookAheadTest, TheLookAheadLeavesTheReaderWhereItWas) {
         EXPECT_EQ(in.modal->lineNumber, line) << "block " << k;
         EXPECT_EQ(in.modal->feed, feed) << "block " << k;
         lines.push_back(in.output->records[0].lineNumber);
-        if (in.block->programEnd)
-            break;
+        if (in.block->programEnd) break;
     }
     EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 5, 6, 7}));
 }

@@ -25,8 +25,7 @@ TEST(ContourArcTest, CentreFromRadiusFollowsTheContourRules) {
         {"along the first axis 0.000009 short is still the midpoint", 2, 17, std::sqrt(100 - 0.000009), 20, 0,
          kNodeArcOk, 10, 0},
         {"along the first axis 0.0001 short fails", 2, 17, std::sqrt(100 - 0.0001), 20, 0, kNodeArcUnreachable, 0, 0},
-        {"along the second axis 2 short is still the midpoint", 2, 17, std::sqrt(100 - 2.0), 0, 20, kNodeArcOk, 0,
-         10},
+        {"along the second axis 2 short is still the midpoint", 2, 17, std::sqrt(100 - 2.0), 0, 20, kNodeArcOk, 0, 10},
         {"along the second axis 2.1 short fails", 2, 17, std::sqrt(100 - 2.1), 0, 20, kNodeArcUnreachable, 0, 0},
         {"no chord", 2, 17, 5, 0, 0, kNodeArcNoChord, 0, 0},
         {"zero radius", 2, 17, 0, 4, 4, kNodeArcUnreachable, 0, 0},
@@ -43,8 +42,7 @@ TEST(ContourArcTest, CentreFromRadiusFollowsTheContourRules) {
         increment[a] = c.p;
         increment[b] = c.q;
         EXPECT_EQ(NodeArcCentreFromRadius(centre, c.motion, c.plane, c.radius, increment, 0.01), c.result) << c.name;
-        if (c.result != kNodeArcOk)
-            continue;
+        if (c.result != kNodeArcOk) continue;
         EXPECT_NEAR(centre[a], c.ca, 1e-9) << c.name;
         EXPECT_NEAR(centre[b], c.cb, 1e-9) << c.name;
     }
@@ -87,14 +85,11 @@ TEST_F(ContourCaptureTest, CaptureErrorsEndTheRun) {
          "G0 X30 Z2\nG71 U1 R1\nG71 P10 Q20 F0.2\nN10 G0 X10\nG1 Z-10 F0.1\nG2 X20 Z-15 I5 K0\nN20 X30\nM30\n", 9,
          0.01},
         {"any I/K arc with a tolerance of 0",
-         "G0 X30 Z2\nG71 U1 R1\nG71 P10 Q20 F0.2\nN10 G0 X10\nG1 Z-10 F0.1\nG2 X20 Z-15 I5 K-5\nN20 X30\nM30\n", 9,
-         0},
+         "G0 X30 Z2\nG71 U1 R1\nG71 P10 Q20 F0.2\nN10 G0 X10\nG1 Z-10 F0.1\nG2 X20 Z-15 I5 K-5\nN20 X30\nM30\n", 9, 0},
         {"an R arc too small for its chord",
-         "G0 X30 Z2\nG71 U1 R1\nG71 P10 Q20 F0.2\nN10 G0 X10\nG1 Z-10 F0.1\nG2 X30 Z-10 R5\nN20 X30\nM30\n", 9,
-         0.01},
+         "G0 X30 Z2\nG71 U1 R1\nG71 P10 Q20 F0.2\nN10 G0 X10\nG1 Z-10 F0.1\nG2 X30 Z-10 R5\nN20 X30\nM30\n", 9, 0.01},
         {"an R arc without a chord",
-         "G0 X30 Z2\nG71 U1 R1\nG71 P10 Q20 F0.2\nN10 G0 X10\nG1 Z-10 F0.1\nG2 X10 Z-10 R5\nN20 X30\nM30\n", 11,
-         0.01},
+         "G0 X30 Z2\nG71 U1 R1\nG71 P10 Q20 F0.2\nN10 G0 X10\nG1 Z-10 F0.1\nG2 X10 Z-10 R5\nN20 X30\nM30\n", 11, 0.01},
     };
     for (const Case& c : cases) {
         image->arcTolerance = c.tolerance;
@@ -107,7 +102,8 @@ TEST_F(ContourCaptureTest, CaptureErrorsEndTheRun) {
 }
 
 TEST_F(ContourCaptureTest, LabelsMatchAsSubstringsAndTheProgramGoesOnAfterTheGroup) {
-    const auto records = run("G0 X30 Z2\nG71 U5 R1\nG71 P10 Q20 F0.2\nN100 G0 X10\nG1 Z-10 F0.1\nN20 X30\nG0 X50\nM30\n");
+    const auto records =
+        run("G0 X30 Z2\nG71 U5 R1\nG71 P10 Q20 F0.2\nN100 G0 X10\nG1 Z-10 F0.1\nN20 X30\nG0 X50\nM30\n");
     ASSERT_EQ(error(), 0);
     ASSERT_GE(records.size(), 3u);
     // N100 opened the group (P10 is found inside it); after the cycle the

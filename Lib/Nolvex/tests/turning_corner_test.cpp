@@ -51,8 +51,16 @@ TEST(CornerGeometryTest, ShortensTheMoveAndShapesTheInsertedOne) {
         {"chamfer at a right angle", 1, 2, {-20, 0}, {0, 20}, 0, {-18, 0}, {-20, 2}, {0, 0}, 1},
         {"fillet at a right angle turning right", 2, 2, {-20, 0}, {0, 20}, 0, {-18, 0}, {-20, 2}, {0, 2}, 2},
         {"fillet turning left", 2, 2, {-20, 0}, {0, -20}, 0, {-18, 0}, {-20, -2}, {0, -2}, 3},
-        {"chamfer on a 45 degree turn", 1, 2, {-20, 0}, {-10, 10}, 0, {-18, 0},
-         {-20 - std::sqrt(2.0), std::sqrt(2.0)}, {0, 0}, 1},
+        {"chamfer on a 45 degree turn",
+         1,
+         2,
+         {-20, 0},
+         {-10, 10},
+         0,
+         {-18, 0},
+         {-20 - std::sqrt(2.0), std::sqrt(2.0)},
+         {0, 0},
+         1},
         {"collinear moves insert nothing", 1, 2, {-20, 0}, {-10, 0}, -1, {}, {}, {}, 0},
     };
     const double e[6] = {0, 0, -20, 0, 0, 0};
@@ -61,8 +69,7 @@ TEST(CornerGeometryTest, ShortensTheMoveAndShapesTheInsertedOne) {
         const double next[6] = {c.next[1], 0, c.next[0], 0, 0, 0};
         CornerShape shape{};
         ASSERT_EQ(CornerGeometry(1, 1, current, next, c.kind, c.size, e, 18, 0.01, shape), c.result) << c.name;
-        if (c.result != 0)
-            continue;
+        if (c.result != 0) continue;
         EXPECT_NEAR(shape.currentEnd[2], c.end[0], 1e-9) << c.name;
         EXPECT_NEAR(shape.currentEnd[0], c.end[1], 1e-9) << c.name;
         EXPECT_NEAR(shape.insertedEnd[2], c.inserted[0], 1e-9) << c.name;

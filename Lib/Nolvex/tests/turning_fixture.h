@@ -23,9 +23,9 @@ namespace nolvex::turning::testing {
 class TurningFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("nolvex_turning_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("nolvex_turning_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         image->gCodeSystem = 1;
@@ -49,8 +49,7 @@ protected:
                     value = *slot;
                     return 0;
                 }
-                if (n >= 1000)
-                    return 1;
+                if (n >= 1000) return 1;
                 value = variables[n];
                 return 0;
             },
@@ -80,10 +79,8 @@ protected:
         std::vector<InterpreterRecord> records;
         for (int q = 0; q < 1000; ++q) {
             DoQuery_NCChannel_GCodeBuffer(0, 0);
-            for (int k = 0; k < buffer->recordCount; ++k)
-                records.push_back(buffer->records[k]);
-            if (buffer->streamEnd)
-                break;
+            for (int k = 0; k < buffer->recordCount; ++k) records.push_back(buffer->records[k]);
+            if (buffer->streamEnd) break;
             buffer->stopLookAhead = 0;
         }
         return records;

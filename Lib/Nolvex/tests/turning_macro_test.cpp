@@ -20,16 +20,14 @@ TEST_F(MacroTest, ExpressionsBindProductsFirstAndFailToZero) {
         double value;
     };
     const Case cases[] = {
-        {"1+2*3", 7},          {"-2*3", -6},         {"10/4/5", 0.5},       {"[2+3]*2", 10},
-        {"2-3*4+1", -9},       {"#1*#5", 8},         {"#[#5+3]", 2},        {"#[#1+1]", 2},
-        {"SIN[30]", 0.5},      {"ATAN[1]", 45},      {"ROUND[-2.5]", -3},   {"ROUND[2.5]", 3},
-        {"INT[-2.7]", -2},     {"ODD[3.4]", 1},      {"ODD[4]", 0},         {"MOD[17,5]", 2},
-        {"MOD[[10+7],5]", 2},  {"ABS[-3]+1", 4},     {"SQRT[16]", 4},       {"1+SQRT[-4]", 0},
-        {"[1+2", 0},           {"1+2]", 0},          {"X+1", 0},            {"FOO[1]", 0},
-        {"SIN", 0},            {"MOD[7,0]", 0},      {"1/0", 0},            {"3;+4", 3},
+        {"1+2*3", 7},        {"-2*3", -6},         {"10/4/5", 0.5},   {"[2+3]*2", 10},  {"2-3*4+1", -9},
+        {"#1*#5", 8},        {"#[#5+3]", 2},       {"#[#1+1]", 2},    {"SIN[30]", 0.5}, {"ATAN[1]", 45},
+        {"ROUND[-2.5]", -3}, {"ROUND[2.5]", 3},    {"INT[-2.7]", -2}, {"ODD[3.4]", 1},  {"ODD[4]", 0},
+        {"MOD[17,5]", 2},    {"MOD[[10+7],5]", 2}, {"ABS[-3]+1", 4},  {"SQRT[16]", 4},  {"1+SQRT[-4]", 0},
+        {"[1+2", 0},         {"1+2]", 0},          {"X+1", 0},        {"FOO[1]", 0},    {"SIN", 0},
+        {"MOD[7,0]", 0},     {"1/0", 0},           {"3;+4", 3},
     };
-    for (const Case& c : cases)
-        EXPECT_NEAR(EvaluateMacroExpression(c.text), c.value, 1e-9) << c.text;
+    for (const Case& c : cases) EXPECT_NEAR(EvaluateMacroExpression(c.text), c.value, 1e-9) << c.text;
 }
 
 TEST(SequenceLabelTest, MatchesTheNumberNotTheText) {
@@ -70,25 +68,24 @@ TEST_F(MacroTest, HugeValueIsCutToTheBlock) {
 }
 
 TEST_F(MacroTest, GotoIfAndWhileJump) {
-    const auto records = run(
-        "#1=0\n"
-        "N5 #1=#1+1\n"
-        "IF[#1LT3]GOTO5\n"
-        "G0 X#1\n"
-        "#2=0\n"
-        "WHILE[#2LT2]DO1\n"
-        "#2=#2+1\n"
-        "G1 W-1 F1\n"
-        "END1\n"
-        "WHILE[#2GT5]DO2\n"
-        "G1 W-100\n"
-        "END2 G0 Z10\n"
-        "GOTO100\n"
-        "G0 X99\n"
-        "N0100 M30\n");
+    const auto records =
+        run("#1=0\n"
+            "N5 #1=#1+1\n"
+            "IF[#1LT3]GOTO5\n"
+            "G0 X#1\n"
+            "#2=0\n"
+            "WHILE[#2LT2]DO1\n"
+            "#2=#2+1\n"
+            "G1 W-1 F1\n"
+            "END1\n"
+            "WHILE[#2GT5]DO2\n"
+            "G1 W-100\n"
+            "END2 G0 Z10\n"
+            "GOTO100\n"
+            "G0 X99\n"
+            "N0100 M30\n");
     ASSERT_EQ(records.size(), 8u);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_STREQ(records[k].blockText, "N5") << "the N5 line runs three times";
+    for (int k = 0; k < 3; ++k) EXPECT_STREQ(records[k].blockText, "N5") << "the N5 line runs three times";
     EXPECT_DOUBLE_EQ(records[3].endPosition[0], 3);
     EXPECT_DOUBLE_EQ(records[5].endPosition[2], -2);
     EXPECT_STREQ(records[6].blockText, "G0Z10");
@@ -102,10 +99,8 @@ TEST_F(MacroTest, StatementErrors) {
         int code;
     };
     const Case cases[] = {
-        {"#1=1\nIF[#1EQ1]X5\nM30\n", 1002},
-        {"WHILE[1EQ2]DO1\nG0 X1\nM30\n", 1007},
-        {"WHILE[1EQ1]DO11\nEND11\nM30\n", 1007},
-        {"GOTO77\nN7 M30\n", 1012},
+        {"#1=1\nIF[#1EQ1]X5\nM30\n", 1002},      {"WHILE[1EQ2]DO1\nG0 X1\nM30\n", 1007},
+        {"WHILE[1EQ1]DO11\nEND11\nM30\n", 1007}, {"GOTO77\nN7 M30\n", 1012},
         {"IF[1EQ1]GOTO10\nN100 M30\n", 1012},
     };
     for (const Case& c : cases) {

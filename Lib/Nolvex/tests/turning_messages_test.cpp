@@ -26,7 +26,9 @@ protected:
         std::filesystem::remove_all(folder);
         RestoreBuiltInMessages();
     }
-    void write(const std::string& name, const std::string& text) { std::ofstream(folder / name, std::ios::binary) << text; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
 
     std::filesystem::path previous, folder;
 };
@@ -34,12 +36,16 @@ protected:
 TEST_F(MessageTablesTest, BuiltInRowsAreGbk) {
     // "译码错误01: NC文件。", "译码错误13: 子程序调用嵌套层数超过设定层数。" and
     // "译码错误15: 复合固定循环的切削深度指定为零，编辑修改" in GBK.
-    EXPECT_STREQ(InterpreterMessage(1), "\xd2\xeb\xc2\xeb\xb4\xed\xce\xf3" "01: NC\xce\xc4\xbc\xfe\xa1\xa3");
+    EXPECT_STREQ(InterpreterMessage(1),
+                 "\xd2\xeb\xc2\xeb\xb4\xed\xce\xf3"
+                 "01: NC\xce\xc4\xbc\xfe\xa1\xa3");
     EXPECT_STREQ(InterpreterMessage(13),
-                 "\xd2\xeb\xc2\xeb\xb4\xed\xce\xf3" "13: \xd7\xd3\xb3\xcc\xd0\xf2\xb5\xf7\xd3\xc3\xc7\xb6\xcc\xd7"
+                 "\xd2\xeb\xc2\xeb\xb4\xed\xce\xf3"
+                 "13: \xd7\xd3\xb3\xcc\xd0\xf2\xb5\xf7\xd3\xc3\xc7\xb6\xcc\xd7"
                  "\xb2\xe3\xca\xfd\xb3\xac\xb9\xfd\xc9\xe8\xb6\xa8\xb2\xe3\xca\xfd\xa1\xa3");
     EXPECT_STREQ(InterpreterMessage(15),
-                 "\xd2\xeb\xc2\xeb\xb4\xed\xce\xf3" "15: \xb8\xb4\xba\xcf\xb9\xcc\xb6\xa8\xd1\xad\xbb\xb7\xb5\xc4"
+                 "\xd2\xeb\xc2\xeb\xb4\xed\xce\xf3"
+                 "15: \xb8\xb4\xba\xcf\xb9\xcc\xb6\xa8\xd1\xad\xbb\xb7\xb5\xc4"
                  "\xc7\xd0\xcf\xf7\xc9\xee\xb6\xc8\xd6\xb8\xb6\xa8\xce\xaa\xc1\xe3\xa3\xac\xb1\xe0\xbc\xad\xd0\xde"
                  "\xb8\xc4");
     EXPECT_STREQ(InterpreterMessage(0), "");
@@ -50,8 +56,7 @@ TEST_F(MessageTablesTest, BuiltInRowsAreGbk) {
 TEST_F(MessageTablesTest, FileLinesReplaceRowsAndKeepTheRest) {
     write("InterpreterInfo.en", "zero\r\nNo program %s\r\nsecond %d %s\r\n");
     std::string checker;
-    for (int k = 0; k < 400; ++k)
-        checker += "check " + std::to_string(k) + "\n";
+    for (int k = 0; k < 400; ++k) checker += "check " + std::to_string(k) + "\n";
     write("SyntaxCheckInfo.en", checker);
     LoadMessageFiles("en");
     EXPECT_STREQ(InterpreterMessage(0), "zero\r\n");

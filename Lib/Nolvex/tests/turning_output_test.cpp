@@ -34,9 +34,8 @@ TEST_F(DecoderTest, ProgramEndAndSyncPoints) {
         bool sync, end;
     };
     const Case cases[] = {
-        {"M30", false, true},    {"S800 M30", true, false}, {"M98 P1", false, false},
-        {"M8", true, false},     {"G4 P500", true, false},  {"T0101", true, false},
-        {"G1 X1 F1", false, false}, {"G31 X2 F1", true, false},
+        {"M30", false, true},     {"S800 M30", true, false}, {"M98 P1", false, false},   {"M8", true, false},
+        {"G4 P500", true, false}, {"T0101", true, false},    {"G1 X1 F1", false, false}, {"G31 X2 F1", true, false},
     };
     write("O0001.sub", "M99\n");
     for (const Case& c : cases) {
@@ -167,8 +166,7 @@ class ChannelTest : public TurningFixture {};
 
 TEST_F(ChannelTest, AtMostSevenBlocksPerQuery) {
     std::string program;
-    for (int k = 1; k <= 9; ++k)
-        program += "G1 X" + std::to_string(k) + " F1\n";
+    for (int k = 1; k <= 9; ++k) program += "G1 X" + std::to_string(k) + " F1\n";
     load(program);
     DoQuery_NCChannel_GCodeBuffer(0, 0);
     EXPECT_EQ(buffer->recordCount, 7);

@@ -41,12 +41,13 @@ TEST(BlockCleaningTest, CleansLinesInOrder) {
         {"MO1", false, "MO1"},
         {"g1 x5 f.2 ; to the face", false, "G1X5F.2"},
         {"%\t G0 X1 %\r", false, "G0X1"},
-        {"G0 X\xb5\xb6" "1", false, "G0X1"},
+        {"G0 X\xb5\xb6"
+         "1",
+         false, "G0X1"},
         {"G0 X1\xffZ2", false, "G0X1"},
         {"\xe4\xbd\xa0G0 Z1", false, "G0Z1"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(cleaned(c.line, c.skipOn), c.block) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(cleaned(c.line, c.skipOn), c.block) << c.line;
 }
 
 TEST(BlockCleaningTest, UpperCaseLeavesOtherBytes) {
@@ -70,7 +71,8 @@ protected:
 TEST_F(ProgramReaderTest, ReadsEveryEncodingFromItsByteOrderMark) {
     const std::u16string program = u"G0 X2 (\u4f60\u597d)\r\nG1 Z-\u00e93 F.1\r\nM30\r\n";
     const std::string programs[] = {utf16(program, false), utf16(program, true),
-                                    "\xEF\xBB\xBFG0 X2 (\xe4\xbd\xa0)\r\nG1 Z-\xc3\xa9" "3 F.1\r\nM30\r\n"};
+                                    "\xEF\xBB\xBFG0 X2 (\xe4\xbd\xa0)\r\nG1 Z-\xc3\xa9"
+                                    "3 F.1\r\nM30\r\n"};
     for (const std::string& text : programs) {
         const auto records = run(text);
         ASSERT_EQ(records.size(), 3u) << text;
@@ -120,7 +122,9 @@ TEST_F(ProgramReaderTest, MissingProgramFileGivesCode1WithItsRow) {
     DoExecute_NCChannel_Reset(0, 0);
     EXPECT_TRUE(run_all().empty());
     EXPECT_EQ(error(), 1001);
-    EXPECT_STREQ(image->channels[0].errorMessage, "\xd2\xeb\xc2\xeb\xb4\xed\xce\xf3" "01: NC\xce\xc4\xbc\xfe\xa1\xa3");
+    EXPECT_STREQ(image->channels[0].errorMessage,
+                 "\xd2\xeb\xc2\xeb\xb4\xed\xce\xf3"
+                 "01: NC\xce\xc4\xbc\xfe\xa1\xa3");
 }
 
 }  // namespace

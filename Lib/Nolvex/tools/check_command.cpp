@@ -32,8 +32,7 @@ bool parse_check_options(int argc, char** argv, NCSharedMemory& image, std::stri
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (parse_image_option(i, argc, argv, image))
-            continue;
+        if (parse_image_option(i, argc, argv, image)) continue;
         if (arg == "--time-limit" && hasValue)
             image.macroTimeLimit = std::atoi(argv[++i]);
         else if (!arg.empty() && arg[0] != '-' && program.empty())
@@ -49,8 +48,7 @@ bool parse_check_options(int argc, char** argv, NCSharedMemory& image, std::stri
 bool check_program(NCSharedMemory& image) {
     MacroVariables variables;
     InterpreterCalls calls;
-    if (!OpenInterpreter(LibraryOption(), image, variables, true, calls, nullptr))
-        return false;
+    if (!OpenInterpreter(LibraryOption(), image, variables, true, calls, nullptr)) return false;
     const uint32_t tick = platform::tick_count();
     image.channels[0].checkStartTick = tick > 0 && tick <= 0x7FFFFFFF ? static_cast<int32_t>(tick) : 1;
     calls.checkStart();
@@ -66,15 +64,12 @@ int run_check(int argc, char** argv) {
     image->gCodeSystem = 1;
     image->channels[0].modalCodes[10] = 54;
     std::string program;
-    if (!parse_check_options(argc, argv, *image, program))
-        return check_usage();
+    if (!parse_check_options(argc, argv, *image, program)) return check_usage();
     store_text(image->channels[0].programPath, program);
-    if (!check_program(*image))
-        return 1;
+    if (!check_program(*image)) return 1;
     const NCChannelRecord& channel = image->channels[0];
     std::printf("code %d line %d path %s", channel.errorCode, channel.errorLine, channel.errorBlock);
-    if (channel.errorMessage[0])
-        std::printf(" message %s", GbkToUtf8(channel.errorMessage).c_str());
+    if (channel.errorMessage[0]) std::printf(" message %s", GbkToUtf8(channel.errorMessage).c_str());
     std::printf("\n");
     return channel.errorCode == 0 ? 0 : 1;
 }

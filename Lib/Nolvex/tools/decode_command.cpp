@@ -59,8 +59,7 @@ bool parse_decode_options(int argc, char** argv, NCSharedMemory& image, std::str
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (parse_image_option(i, argc, argv, image))
-            continue;
+        if (parse_image_option(i, argc, argv, image)) continue;
         if (arg == "--inch")
             image.inchDefault = 1;
         else if (arg == "--feed-per-minute")
@@ -86,10 +85,8 @@ bool parse_decode_options(int argc, char** argv, NCSharedMemory& image, std::str
         else if (arg == "--modal")
             trace.modal = true;
         else if (arg == "--tool" && hasValue) {
-            if (!set_tool(image, argv[++i]))
-                return false;
-        }
-        else if (!arg.empty() && arg[0] != '-' && program.empty())
+            if (!set_tool(image, argv[++i])) return false;
+        } else if (!arg.empty() && arg[0] != '-' && program.empty())
             program = arg;
         else
             return false;
@@ -99,29 +96,23 @@ bool parse_decode_options(int argc, char** argv, NCSharedMemory& image, std::str
 
 void print_feed_and_codes(const InterpreterRecord& r) {
     std::printf(" F %.4f", r.feed);
-    if (r.spindleSpeed != 0)
-        std::printf(" S %.0f", r.spindleSpeed);
-    if (r.dwell != 0)
-        std::printf(" dwell %.4f", r.dwell);
+    if (r.spindleSpeed != 0) std::printf(" S %.0f", r.spindleSpeed);
+    if (r.dwell != 0) std::printf(" dwell %.4f", r.dwell);
     for (const uint16_t m : r.mCode)
-        if (m != 0xFFFF)
-            std::printf(" M%u", m);
+        if (m != 0xFFFF) std::printf(" M%u", m);
 }
 
 // The last record of a query says whether the stream waits or ends.
 void print_stream_flags(bool last, const OutputBuffer& buffer) {
-    if (last && buffer.stopLookAhead)
-        std::printf(" sync");
-    if (last && buffer.streamEnd)
-        std::printf(" end");
+    if (last && buffer.stopLookAhead) std::printf(" sync");
+    if (last && buffer.streamEnd) std::printf(" end");
     std::printf("\n");
 }
 
 void print_record(const InterpreterRecord& r, bool last, const OutputBuffer& buffer) {
-    std::printf("line %d kind %d X %.4f Z %.4f", r.lineNumber, r.moveKind == 0xFFFF ? -1 : r.moveKind,
-                r.endPosition[0], r.endPosition[2]);
-    if (r.moveKind == 2 || r.moveKind == 3)
-        std::printf(" I %.4f K %.4f", r.arcCentre[0], r.arcCentre[2]);
+    std::printf("line %d kind %d X %.4f Z %.4f", r.lineNumber, r.moveKind == 0xFFFF ? -1 : r.moveKind, r.endPosition[0],
+                r.endPosition[2]);
+    if (r.moveKind == 2 || r.moveKind == 3) std::printf(" I %.4f K %.4f", r.arcCentre[0], r.arcCentre[2]);
     print_feed_and_codes(r);
     print_stream_flags(last, buffer);
 }
@@ -132,19 +123,16 @@ void print_full_record(const InterpreterRecord& r, bool last, const OutputBuffer
     std::printf("line %d kind %d", r.lineNumber, r.moveKind == 0xFFFF ? -1 : r.moveKind);
     static const char* const names[kAxes] = {"X", "Y", "Z", "A", "B", "C"};
     for (int a = 0; a < kAxes; ++a)
-        if (a < 3 || r.endPosition[a] != 0)
-            std::printf(" %s %.4f", names[a], r.endPosition[a]);
+        if (a < 3 || r.endPosition[a] != 0) std::printf(" %s %.4f", names[a], r.endPosition[a]);
     if (r.moveKind == 2 || r.moveKind == 3)
         std::printf(" I %.4f J %.4f K %.4f", r.arcCentre[0], r.arcCentre[1], r.arcCentre[2]);
     print_feed_and_codes(r);
-    if (r.hAxis != 0)
-        std::printf(" H%d axis %d", r.hValue, r.hAxis);
+    if (r.hAxis != 0) std::printf(" H%d axis %d", r.hValue, r.hAxis);
     if (r.group[9] == 131)
         std::printf(" G81.4 T%d L%d P%d Q%d", r.cycleWords[0], r.cycleWords[1], r.cycleWords[2], r.cycleWords[3]);
     if (trace.modal) {
         std::printf(" modal");
-        for (const uint16_t g : r.group)
-            std::printf(" %u", g);
+        for (const uint16_t g : r.group) std::printf(" %u", g);
     }
     print_stream_flags(last, buffer);
 }
@@ -153,16 +141,13 @@ int decode(NCSharedMemory& image) {
     MacroVariables variables;
     OutputBuffer* buffer = nullptr;
     InterpreterCalls calls;
-    if (!OpenInterpreter(trace.library, image, variables, false, calls, &buffer))
-        return 1;
+    if (!OpenInterpreter(trace.library, image, variables, false, calls, &buffer)) return 1;
     calls.reset();
     const auto print = trace.library.empty() ? print_record : print_full_record;
     for (int query = 0; query < kMaxQueries; ++query) {
         calls.query();
-        for (int k = 0; k < buffer->recordCount; ++k)
-            print(buffer->records[k], k + 1 == buffer->recordCount, *buffer);
-        if (buffer->streamEnd)
-            break;
+        for (int k = 0; k < buffer->recordCount; ++k) print(buffer->records[k], k + 1 == buffer->recordCount, *buffer);
+        if (buffer->streamEnd) break;
         // The controller has caught up with the sync point.
         buffer->stopLookAhead = 0;
     }
@@ -181,8 +166,7 @@ int decode(NCSharedMemory& image) {
 
 std::string GbkToUtf8(const char* text) {
     iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return text;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
     std::string out(std::strlen(text) * 3 + 1, '\0');
     char* src = const_cast<char*>(text);
     size_t left = std::strlen(text);
@@ -216,8 +200,7 @@ const std::string& LibraryOption() { return trace.library; }
 
 bool parse_image_option(int& i, int argc, char** argv, NCSharedMemory& image) {
     const std::string arg = argv[i];
-    if (i + 1 >= argc)
-        return false;
+    if (i + 1 >= argc) return false;
     const char* value = argv[i + 1];
     if (arg == "--gsystem")
         image.gCodeSystem = static_cast<uint8_t>(std::atoi(value));
@@ -249,8 +232,7 @@ int run_decode(int argc, char** argv) {
     image->arcTolerance = 0.01;
     store_text(image->firmwareVersion, "30000000");
     std::string program;
-    if (!parse_decode_options(argc, argv, *image, program))
-        return decode_usage();
+    if (!parse_decode_options(argc, argv, *image, program)) return decode_usage();
     store_text(image->channels[0].programPath, program);
     return decode(*image);
 }

@@ -27,8 +27,9 @@ struct MillOptions : SessionOptions {
 };
 
 int mill_usage() {
-    std::fprintf(stderr, "usage: nolvexctl mill [--library FILE.dll] [--bridge FILE.dll] [--address A.B] "
-                         "[--length T=GEOMETRY ...] [--timeout S] PROGRAM\n");
+    std::fprintf(stderr,
+                 "usage: nolvexctl mill [--library FILE.dll] [--bridge FILE.dll] [--address A.B] "
+                 "[--length T=GEOMETRY ...] [--timeout S] PROGRAM\n");
     return 2;
 }
 
@@ -40,8 +41,7 @@ bool parse_mill_options(int argc, char** argv, MillOptions& o) {
         }
         int tool = 0;
         double length = 0;
-        if (name != "--length" || std::sscanf(value, "%d=%lf", &tool, &length) != 2)
-            return false;
+        if (name != "--length" || std::sscanf(value, "%d=%lf", &tool, &length) != 2) return false;
         o.lengths.emplace_back(tool, length);
         return true;
     });
@@ -66,8 +66,7 @@ void show_mill(const NolvexExports& e, MillShown& shown) {
         shown.state = state;
     }
     const int32_t line = read_item<int32_t>(e, nolvex::NC_CLASS_CHANNEL, 15);
-    if (line == shown.line || line <= 0)
-        return;
+    if (line == shown.line || line <= 0) return;
     shown.line = line;
     std::printf("line %d  H%d  X%.4f Y%.4f Z%.4f\n", line, read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 19),
                 read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 1), read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 2),
@@ -87,8 +86,7 @@ int follow(const NolvexExports& e, int timeoutSeconds) {
         show_mill(e, shown);
         e.refresh();
         show_mill(e, shown);
-        if (ended && read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 51) == 0)
-            return 0;
+        if (ended && read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 51) == 0) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return 1;
@@ -97,8 +95,7 @@ int follow(const NolvexExports& e, int timeoutSeconds) {
 int run_mill_program(const NolvexExports& e, const MillOptions& o) {
     const int32_t init = e.initialize(o.bridge.c_str());
     std::printf("Nolvex_Initialize(\"%s\") = %d\n", o.bridge.c_str(), init);
-    if (init != 0)
-        return 1;
+    if (init != 0) return 1;
     std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, e.reset(o.address3, o.address4));
     std::printf("Nolvex_Open = %d\n", e.open(mill_notified));
     std::printf("Nolvex_Loaded = %d\n", e.loaded());
@@ -130,8 +127,7 @@ int run_mill_program(const NolvexExports& e, const MillOptions& o) {
 
 int run_mill(int argc, char** argv) {
     MillOptions options;
-    if (!parse_mill_options(argc, argv, options))
-        return mill_usage();
+    if (!parse_mill_options(argc, argv, options)) return mill_usage();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     platform::DynamicLibrary library = platform::DynamicLibrary::load(options.library);
     if (!library) {

@@ -61,10 +61,8 @@ bool parse_operation(const std::string& verb, const std::string& item, Operation
     const char* verbs[] = {"query", "read", "write", "execute"};
     out.op = -1;
     for (int i = 0; i < 4; ++i)
-        if (verb == verbs[i])
-            out.op = i;
-    if (out.op < 0)
-        return false;
+        if (verb == verbs[i]) out.op = i;
+    if (out.op < 0) return false;
     std::string address = item;
     if (const size_t colon = item.find(':'); colon != std::string::npos) {
         address = item.substr(0, colon);
@@ -80,8 +78,7 @@ bool parse_operation(const std::string& verb, const std::string& item, Operation
         const std::string part = address.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         char* end = nullptr;
         const long v = std::strtol(part.c_str(), &end, 0);
-        if (part.empty() || *end || v < 0 || v > 255)
-            return false;
+        if (part.empty() || *end || v < 0 || v > 255) return false;
         out.parts[count] = static_cast<int>(v);
         if (slash == std::string::npos) {
             ++count;
@@ -129,15 +126,13 @@ void print_set_up(const nolvex::NolvexExports& e) {
         int bank, number;
         const char* meaning;
     };
-    const Register registers[] = {{8, 32, "open counter"},   {0, 61, "controller ready"},
-                                  {3, 24, "firmware era"},   {3, 25, "group-8 code"},
-                                  {3, 101, "axis 1 jog feed"}, {3, 301, "axis 3 jog feed"},
-                                  {8, 59, "saved offsets"},  {8, 99, "tools with data"}};
+    const Register registers[] = {{8, 32, "open counter"},  {0, 61, "controller ready"}, {3, 24, "firmware era"},
+                                  {3, 25, "group-8 code"},  {3, 101, "axis 1 jog feed"}, {3, 301, "axis 3 jog feed"},
+                                  {8, 59, "saved offsets"}, {8, 99, "tools with data"}};
     for (const Register& r : registers) {
         int32_t value = 0;
-        const int32_t status =
-            e.request(1, 255, static_cast<uint8_t>(r.bank), static_cast<uint8_t>(r.number >> 8),
-                      static_cast<uint8_t>(r.number & 0xFF), &value);
+        const int32_t status = e.request(1, 255, static_cast<uint8_t>(r.bank), static_cast<uint8_t>(r.number >> 8),
+                                         static_cast<uint8_t>(r.number & 0xFF), &value);
         std::printf("register %d/%d (%s): status %d, value %d\n", r.bank, r.number, r.meaning, status, value);
     }
 }
@@ -148,8 +143,7 @@ void print_notification(int32_t cls, int32_t id, int32_t sub, int32_t index) {
 
 void poll(const nolvex::NolvexExports& e, const std::string& count) {
     const int polls = std::atoi(count.c_str());
-    for (int i = 0; i < polls; ++i)
-        std::printf("poll -> %d\n", e.refresh());
+    for (int i = 0; i < polls; ++i) std::printf("poll -> %d\n", e.refresh());
 }
 
 int run_session(const Options& options) {
@@ -162,8 +156,7 @@ int run_session(const Options& options) {
     std::printf("version %d\n", e.version());
     const int32_t init = e.initialize(options.bridge.c_str());
     std::printf("Nolvex_Initialize(\"%s\") = %d\n", options.bridge.c_str(), init);
-    if (init != 0)
-        return 1;
+    if (init != 0) return 1;
     std::printf("Nolvex_Reset(%d, %d) = %d\n", options.address3, options.address4,
                 e.reset(options.address3, options.address4));
     std::printf("Nolvex_Open = %d\n", e.open(print_notification));
@@ -190,14 +183,13 @@ int run_session(const Options& options) {
 }
 
 int run_numeric(int argc, char** argv) {
-    if (argc != 4)
-        return usage();
+    if (argc != 4) return usage();
     const std::string firmware = argv[2];
     if (std::strcmp(argv[1], "encode") == 0)
         std::printf("%d\n", nolvex::EncodeControllerValue(std::strtod(argv[3], nullptr), firmware));
     else
-        std::printf("%.10g\n", nolvex::DecodeControllerValue(
-                                   static_cast<int32_t>(std::strtol(argv[3], nullptr, 0)), firmware));
+        std::printf("%.10g\n",
+                    nolvex::DecodeControllerValue(static_cast<int32_t>(std::strtol(argv[3], nullptr, 0)), firmware));
     return 0;
 }
 
@@ -210,14 +202,10 @@ bool is_value_decode(int argc, char** argv) { return argc == 4 && all_digits(arg
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "board") == 0)
-        return nolvexctl::run_board(argc - 1, argv + 1);
-    if (argc > 1 && std::strcmp(argv[1], "check") == 0)
-        return nolvexctl::run_check(argc - 1, argv + 1);
-    if (argc > 1 && std::strcmp(argv[1], "mill") == 0)
-        return nolvexctl::run_mill(argc - 1, argv + 1);
-    if (argc > 1 && std::strcmp(argv[1], "run") == 0)
-        return nolvexctl::run_stream(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "board") == 0) return nolvexctl::run_board(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "check") == 0) return nolvexctl::run_check(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "mill") == 0) return nolvexctl::run_mill(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "run") == 0) return nolvexctl::run_stream(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "decode") == 0 && !is_value_decode(argc, argv))
         return nolvexctl::run_decode(argc - 1, argv + 1);
     if (argc > 1 && (std::strcmp(argv[1], "encode") == 0 || std::strcmp(argv[1], "decode") == 0))
@@ -228,16 +216,14 @@ int main(int argc, char** argv) {
         if (arg == "--bridge" && i + 1 < argc) {
             options.bridge = argv[++i];
         } else if (arg == "--address" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d.%d", &options.address3, &options.address4) != 2)
-                return usage();
+            if (std::sscanf(argv[++i], "%d.%d", &options.address3, &options.address4) != 2) return usage();
         } else if (arg == "--help" || arg == "-h") {
             return usage();
         } else {
             options.operations.push_back(arg);
         }
     }
-    if (options.operations.size() % 2 != 0)
-        return usage();
+    if (options.operations.size() % 2 != 0) return usage();
     try {
         return run_session(options);
     } catch (const std::exception& error) {

@@ -34,8 +34,7 @@ int run_usage() {
 
 bool parse_run_options(int argc, char** argv, RunOptions& o) {
     return parse_session_options(argc, argv, o, [&o](const std::string& name, const char* value) {
-        if (name != "--max-feed")
-            return false;
+        if (name != "--max-feed") return false;
         o.maximumFeed = std::strtod(value, nullptr);
         return true;
     });
@@ -90,8 +89,7 @@ void run_notified(int32_t cls, int32_t id, int32_t, int32_t) {
 }
 
 void print_error(const NCChannelRecord& c) {
-    if (c.errorCode != 0)
-        std::printf("error %d line %d: %s\n", c.errorCode, c.errorLine, c.errorMessage);
+    if (c.errorCode != 0) std::printf("error %d line %d: %s\n", c.errorCode, c.errorLine, c.errorMessage);
 }
 
 // The host's run: select (item 1/52), run (1/80), then poll every 10 ms;
@@ -117,8 +115,7 @@ int follow_run(NCSharedMemory& m, int timeoutSeconds) {
             std::printf("request %s%d served\n", request_name(b.poll.servedKind), b.poll.servedCode);
         else if (kind != 0 && load_shared(c.requestKind) == 0)
             std::printf("request %s%d served\n", request_name(kind), code);
-        if (ended && load_shared(c.requestKind) == 0)
-            return c.errorCode != 0 ? 1 : 0;
+        if (ended && load_shared(c.requestKind) == 0) return c.errorCode != 0 ? 1 : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return 1;
@@ -134,8 +131,7 @@ int stream(const RunOptions& o) {
     std::printf("Nolvex_Open = %d\n", Open(run_notified));
     std::printf("Nolvex_Loaded = %d\n", Loaded());
     NCSharedMemory& m = *b.image;
-    if (m.channels[0].maximumFeed <= 0)
-        m.channels[0].maximumFeed = o.maximumFeed;
+    if (m.channels[0].maximumFeed <= 0) m.channels[0].maximumFeed = o.maximumFeed;
     const uint8_t on = 1;
     ItemWrite({NC_CLASS_SYSTEM, 2, 0, 0}, &on, sizeof on);
     wait_for_status(m);
@@ -159,8 +155,7 @@ int stream(const RunOptions& o) {
 
 int run_stream(int argc, char** argv) {
     RunOptions options;
-    if (!parse_run_options(argc, argv, options))
-        return run_usage();
+    if (!parse_run_options(argc, argv, options)) return run_usage();
     // A run reports as it goes: each line is seen when it happens, also
     // through a pipe, and nothing is lost when the run is interrupted.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -25,8 +25,7 @@ inline Taken take_session_option(int argc, char** argv, int& i, SessionOptions& 
     if (arg == "--bridge" && more) {
         o.bridge = argv[++i];
     } else if (arg == "--address" && more) {
-        if (std::sscanf(argv[++i], "%d.%d", &o.address3, &o.address4) != 2)
-            return Taken::Bad;
+        if (std::sscanf(argv[++i], "%d.%d", &o.address3, &o.address4) != 2) return Taken::Bad;
     } else if (arg == "--timeout" && more) {
         o.timeoutSeconds = std::atoi(argv[++i]);
     } else if (!arg.empty() && arg[0] != '-' && o.program.empty()) {
@@ -43,12 +42,9 @@ template <typename Extra>
 bool parse_session_options(int argc, char** argv, SessionOptions& o, Extra extra) {
     for (int i = 1; i < argc; ++i) {
         const Taken taken = take_session_option(argc, argv, i, o);
-        if (taken == Taken::Bad)
-            return false;
-        if (taken == Taken::No && (i + 1 >= argc || !extra(std::string(argv[i]), argv[i + 1])))
-            return false;
-        if (taken == Taken::No)
-            ++i;
+        if (taken == Taken::Bad) return false;
+        if (taken == Taken::No && (i + 1 >= argc || !extra(std::string(argv[i]), argv[i + 1]))) return false;
+        if (taken == Taken::No) ++i;
     }
     return !o.program.empty();
 }

@@ -31,14 +31,12 @@ int one_coordinate(double angle, const double* s) {
     const ModalState& m = *interp().modal;
     const double a = std::fabs(angle);
     if (interp().flags.axisWord[kAxisX]) {
-        if (a < kDegrees || near(a, M_PI))
-            return kErrAngleAlongZ;
+        if (a < kDegrees || near(a, M_PI)) return kErrAngleAlongZ;
         const double dx = m.axisAbsolute[kAxisX] ? m.axisWord[kAxisX] - s[kAxisX] : m.axisWord[kAxisX];
         give_word(kAxisZ, s[kAxisZ] + dx / std::tan(angle));
         return 0;
     }
-    if (near(a, M_PI / 2) || near(a, 3 * M_PI / 2))
-        return kErrAngleAlongX;
+    if (near(a, M_PI / 2) || near(a, 3 * M_PI / 2)) return kErrAngleAlongX;
     const double dz = m.axisAbsolute[kAxisZ] ? m.axisWord[kAxisZ] - s[kAxisZ] : m.axisWord[kAxisZ];
     give_word(kAxisX, s[kAxisX] + dz * std::tan(angle));
     return 0;
@@ -53,15 +51,12 @@ int meeting_point(char* path, double angle, const double* s) {
     ExecuteBlock(path);
     in.corner.cornerLookAhead = false;
     const ModalState& m = *in.modal;
-    if (!in.corner.anglePending)
-        return kErrNextWithoutAngle;
+    if (!in.corner.anglePending) return kErrNextWithoutAngle;
     const double next = in.corner.lineAngle;
-    if (std::fabs(std::sin(next - angle)) < std::sin(kDegrees))
-        return kErrParallelLines;
-    const bool absolute = in.flags.axisWord[kAxisX] && in.flags.axisWord[kAxisZ] && m.axisAbsolute[kAxisX] &&
-                          m.axisAbsolute[kAxisZ];
-    if (!absolute)
-        return kErrNextNotAbsolute;
+    if (std::fabs(std::sin(next - angle)) < std::sin(kDegrees)) return kErrParallelLines;
+    const bool absolute =
+        in.flags.axisWord[kAxisX] && in.flags.axisWord[kAxisZ] && m.axisAbsolute[kAxisX] && m.axisAbsolute[kAxisZ];
+    if (!absolute) return kErrNextNotAbsolute;
     const double t1 = std::tan(angle), t2 = std::tan(next);
     const double xn = m.axisWord[kAxisX], zn = m.axisWord[kAxisZ];
     const double z = (xn - s[kAxisX] + t1 * s[kAxisZ] - t2 * zn) / (t1 - t2);
@@ -78,12 +73,10 @@ int meeting_point(char* path, double angle, const double* s) {
 
 int ResolveAngleMove(char* path, int kind, const double* start) {
     Interpreter& in = interp();
-    if (in.modal->group[kMotion] != 1)
-        return kErrAngleNotG1;
+    if (in.modal->group[kMotion] != 1) return kErrAngleNotG1;
     const double u = UnitFactor();
     double s[kAxes];
-    for (int a = 0; a < kAxes; ++a)
-        s[a] = start[a] / u;
+    for (int a = 0; a < kAxes; ++a) s[a] = start[a] / u;
     const double angle = in.corner.lineAngle;
     return kind == 1 ? one_coordinate(angle, s) : meeting_point(path, angle, s);
 }

@@ -23,10 +23,8 @@ ArcCentreResult ArcCentreFromRadius(int plane, double* centre, int kind, double 
         centre[b] = increment[b] / 2;
         return kArcOk;
     }
-    if (r < h || r < t)
-        return kRadiusTooSmall;
-    if (h < t)
-        return kChordTooShort;
+    if (r < h || r < t) return kRadiusTooSmall;
+    if (h < t) return kChordTooShort;
     const double d = std::sqrt(radius * radius - h * h);
     const double k = (kind - 2.5) * d * (radius < 0 ? -1.0 : 1.0);
     centre[a] = increment[a] / 2 - increment[b] * k / h;
@@ -44,8 +42,7 @@ bool CheckArcRadiusMismatch(int plane, const double* centre, const double* incre
 
 void ApplyTipDirectionShift(double* position, int direction, double d) {
     static const int kShift[9][2] = {{0, 0}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {0, -1}, {-1, 0}, {0, 1}, {1, 0}};
-    if (direction < 1 || direction > 8)
-        return;
+    if (direction < 1 || direction > 8) return;
     position[0] += kShift[direction][0] * d;
     position[2] += kShift[direction][1] * d;
 }

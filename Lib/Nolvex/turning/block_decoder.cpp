@@ -27,8 +27,7 @@ bool sync_for_new_block(Interpreter& in) {
             return true;
         }
     }
-    if (m.group[kPathMode] == 61 || m.group[kOneShot] == 31)
-        return true;
+    if (m.group[kPathMode] == 61 || m.group[kOneShot] == 31) return true;
     const bool speedModeChanged = m.group[kSurfaceSpeed] != in.block->group[kSurfaceSpeed];
     return speedModeChanged && std::strcmp(in.image->firmwareVersion, "30000000") < 0;
 }
@@ -64,8 +63,7 @@ void decode_motion_block() {
     } else {
         FillMotionRecord();
         // A thread's feed is its lead.
-        if (d.moveKind == 32 || d.moveKind == 34)
-            d.feed = in.threadLead;
+        if (d.moveKind == 32 || d.moveKind == 34) d.feed = in.threadLead;
         m.pendingSteps = 0;
         m.step = 1;
     }
@@ -92,10 +90,8 @@ void decode_no_motion_block() {
         FillBlockRecord();
         d.moveKind = -1;
     }
-    if (oneShot == 92 || oneShot == 4 || oneShot == 12)
-        m.group[kOneShot] = 0;
-    for (double& offset : d.lengthOffset)
-        offset = 0;
+    if (oneShot == 92 || oneShot == 4 || oneShot == 12) m.group[kOneShot] = 0;
+    for (double& offset : d.lengthOffset) offset = 0;
     d.feed = m.feed;
     m.pendingSteps = 0;
     m.step = 1;
@@ -120,8 +116,7 @@ InterpErrorRecord& DecodeNextBlock(char* path) {
     DecodedBlock& d = *in.block;
     NoteDecodedProgram(path);
     if (m.pendingSteps == 0) {
-        if (const int code = ExecuteNewBlock(path))
-            return RecordBlockError(code, path);
+        if (const int code = ExecuteNewBlock(path)) return RecordBlockError(code, path);
         d.syncPoint = sync_for_new_block(in) ? 1 : 0;
         if (!in.noMotion)
             decode_motion_block();

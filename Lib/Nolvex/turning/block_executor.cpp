@@ -22,12 +22,10 @@ class Rewriter {
 public:
     explicit Rewriter(char* out) : out_(out) { std::memset(out_, 0, kTextSize); }
     void put(char c) {
-        if (!ended_ && length_ < kTextSize - 1)
-            out_[length_++] = c;
+        if (!ended_ && length_ < kTextSize - 1) out_[length_++] = c;
     }
     void put(const char* text) {
-        for (; *text; ++text)
-            put(*text);
+        for (; *text; ++text) put(*text);
     }
     void end() { ended_ = true; }
     void restart() {
@@ -55,13 +53,10 @@ void put_value(Rewriter& w, double value, bool integer) {
 bool takes_integer(char letter) { return letter && std::strchr("DGHLMNOPQST", letter); }
 
 bool at_statement_start(const std::string& text, size_t i) {
-    if (i == 0)
-        return true;
-    if (text[0] != 'N')
-        return false;
+    if (i == 0) return true;
+    if (text[0] != 'N') return false;
     for (size_t k = 1; k < i; ++k)
-        if (!is_digit(text[k]))
-            return false;
+        if (!is_digit(text[k])) return false;
     return true;
 }
 
@@ -79,20 +74,17 @@ int rewrite_variable(const std::string& text, size_t& i, Rewriter& w) {
                 break;
             }
         }
-        if (close == std::string::npos)
-            close = text.size();
+        if (close == std::string::npos) close = text.size();
         number = EvaluateMacroExpression(std::string_view(text).substr(i + 2, close - i - 2));
         i = close + 1;
     } else {
         size_t end = i + 1;
-        while (end < text.size() && (is_digit(text[end]) || text[end] == '.'))
-            ++end;
+        while (end < text.size() && (is_digit(text[end]) || text[end] == '.')) ++end;
         number = std::atof(text.substr(i + 1, end - i - 1).c_str());
         i = end;
     }
     double value = 0;
-    if (!ReadVariable(to_int(number), value))
-        return kErrMacroRead;
+    if (!ReadVariable(to_int(number), value)) return kErrMacroRead;
     put_value(w, value, takes_integer(before));
     return 0;
 }
@@ -137,11 +129,9 @@ void read_corner_word(const std::string& text, size_t& i) {
 void rewrite_g(const std::string& text, size_t& i, Rewriter& w) {
     w.put('G');
     ++i;
-    if (text[i] == '#')
-        return;
+    if (text[i] == '#') return;
     size_t end = i;
-    while (end < text.size() && (is_digit(text[end]) || text[end] == '.'))
-        ++end;
+    while (end < text.size() && (is_digit(text[end]) || text[end] == '.')) ++end;
     const std::string written = text.substr(i, end - i);
     i = end;
     char digits[8];
@@ -153,15 +143,12 @@ void rewrite_g(const std::string& text, size_t& i, Rewriter& w) {
 void expand_m_code_macro(const std::string& text, size_t& i, Rewriter& w) {
     Interpreter& in = interp();
     size_t end = i + 1;
-    while (end < text.size() && (is_digit(text[end]) || text[end] == '.'))
-        ++end;
+    while (end < text.size() && (is_digit(text[end]) || text[end] == '.')) ++end;
     const std::string number = text.substr(i + 1, end - i - 1);
     ++i;
-    if (number.size() != 1 || number[0] < '1' || number[0] > '9')
-        return;
+    if (number.size() != 1 || number[0] < '1' || number[0] > '9') return;
     const std::string file = std::string(in.image->subProgramFolder) + "O900" + number + ".sub";
-    if (!platform::find_path_nocase(file))
-        return;
+    if (!platform::find_path_nocase(file)) return;
     w.put("98P900");
     w.put(number.c_str());
     i = end;
@@ -172,7 +159,9 @@ bool followed_by(const std::string& text, size_t i, const char* set) {
     return i + 1 < text.size() && std::strchr(set, text[i + 1]);
 }
 
-bool keyword(const std::string& text, size_t i, const char* word) { return text.compare(i, std::strlen(word), word) == 0; }
+bool keyword(const std::string& text, size_t i, const char* word) {
+    return text.compare(i, std::strlen(word), word) == 0;
+}
 
 }  // namespace
 
@@ -188,8 +177,7 @@ int RewriteBlock(const char* line, char* rewritten) {
         } else if (c == '#' && at_statement_start(text, i)) {
             ExecuteMacroAssignment(text, i);
         } else if (c == '#' && (followed_by(text, i, "0123456789["))) {
-            if (const int error = rewrite_variable(text, i, w))
-                return error;
+            if (const int error = rewrite_variable(text, i, w)) return error;
         } else if (c == '#') {
             ++i;
         } else if (c == '[') {
@@ -201,21 +189,18 @@ int RewriteBlock(const char* line, char* rewritten) {
             ExecuteGoto(text, i);
         } else if (keyword(text, i, "IF")) {
             w.end();
-            if (const int error = ExecuteIf(text, i))
-                return error;
+            if (const int error = ExecuteIf(text, i)) return error;
         } else if (keyword(text, i, "WHILE")) {
             w.end();
             const int result = ExecuteWhile(text, i, in.reader.openFile);
-            if (result > 0)
-                return result;
+            if (result > 0) return result;
             if (result < 0) {
                 // The loop is over: the END block's remainder runs.
                 w.restart();
                 text = in.reader.blockText;
                 i = text.find("END");
                 i = i == std::string::npos ? text.size() : i + 3;
-                while (i < text.size() && is_digit(text[i]))
-                    ++i;
+                while (i < text.size() && is_digit(text[i])) ++i;
             }
         } else if (keyword(text, i, "END")) {
             w.end();
@@ -247,8 +232,7 @@ int RewriteBlock(const char* line, char* rewritten) {
 
 int ReadNextProgramLine(char* path) {
     Interpreter& in = interp();
-    if (!in.macro.jumpPending)
-        return ReadProgramBlock(path);
+    if (!in.macro.jumpPending) return ReadProgramBlock(path);
     const int status = SeekSequenceNumber(in.macro.jumpTarget, path) != 0 ? kErrJumpTarget : 0;
     in.macro.jumpPending = false;
     return status;

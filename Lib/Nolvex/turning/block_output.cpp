@@ -46,24 +46,20 @@ void stay_in_place(InterpreterRecord& rec) {
     }
     copy_absolute(rec, d);
     in.activeWorkOffset = d.workOffsetCode;
-    if (d.moveKind == 4)
-        rec.dwell = d.dwell;
+    if (d.moveKind == 4) rec.dwell = d.dwell;
 }
 
 void set_coordinates(InterpreterRecord& rec) {
     Interpreter& in = interp();
     const DecodedBlock& d = *in.block;
     for (int a = 0; a < kAxes; ++a) {
-        if (!in.flags.axisWord[a])
-            continue;
+        if (!in.flags.axisWord[a]) continue;
         const double shift = in.programPosition[a] - d.axisValue[a];
-        for (auto& row : in.workOffsetSums)
-            row[a] += shift;
+        for (auto& row : in.workOffsetSums) row[a] += shift;
         rec.workOffsetRow[a] = work_offset_value(d.workOffsetCode, a);
         in.programPosition[a] = d.axisValue[a];
     }
-    for (int a = 0; a < kAxes; ++a)
-        rec.endPosition[a] = in.programPosition[a];
+    for (int a = 0; a < kAxes; ++a) rec.endPosition[a] = in.programPosition[a];
     copy_absolute(rec, d);
     in.activeWorkOffset = d.workOffsetCode;
 }
@@ -82,8 +78,7 @@ void target_and_increment() {
             in.programPosition[a] = in.out.targetPosition[a] - work_offset_value(d.workOffsetCode, a);
             in.out.moveIncrement[a] = d.axisValue[a];
         }
-        if (d.moveKind == 28 && in.flags.axisWord[a])
-            in.out.referenceMidPoint[a] = in.out.targetPosition[a];
+        if (d.moveKind == 28 && in.flags.axisWord[a]) in.out.referenceMidPoint[a] = in.out.targetPosition[a];
     }
 }
 
@@ -106,8 +101,7 @@ void thread_move(InterpreterRecord& rec) {
         ratio = std::hypot(a, b) / b;
     rec.feed *= ratio;
     if (d.moveKind == 34) {
-        if (d.group[kUnits] == 20)
-            in.leadIncrement *= 25.4;
+        if (d.group[kUnits] == 20) in.leadIncrement *= 25.4;
         rec.arcCentre[0] = in.leadIncrement * ratio;
     }
 }
@@ -120,7 +114,7 @@ int arc_centre_check() {
     if (!std::strchr(d.blockText, 'R')) {
         std::memcpy(in.out.arcCentreOffset, d.arcCentre, sizeof in.out.arcCentreOffset);
         return CheckArcRadiusMismatch(d.plane, in.out.arcCentreOffset, in.out.moveIncrement, tolerance) ? kErrArcRadius
-                                                                                                         : 0;
+                                                                                                        : 0;
     }
     switch (ArcCentreFromRadius(d.plane, in.out.arcCentreOffset, d.moveKind, d.arcRadius, in.out.moveIncrement,
                                 tolerance)) {
@@ -137,15 +131,14 @@ void uncompensated_end_point() {
     const double* target = in.out.targetPosition;
     if (in.out.referenceAxesOnly) {
         for (int a = 0; a < kAxes; ++a)
-            if (in.flags.axisWord[a])
-                machine[a] = target[a];
+            if (in.flags.axisWord[a]) machine[a] = target[a];
         in.out.referenceAxesOnly = false;
         return;
     }
     const int p = FirstPlaneAxis(d.plane), q = SecondPlaneAxis(d.plane), n = NormalAxis(d.plane);
     if (d.workOffsetCode == 53) {
-        const bool planeNamed = (in.flags.axisWord[p] && target[p] != machine[p]) ||
-                                (in.flags.axisWord[q] && target[q] != machine[q]);
+        const bool planeNamed =
+            (in.flags.axisWord[p] && target[p] != machine[p]) || (in.flags.axisWord[q] && target[q] != machine[q]);
         if (planeNamed) {
             machine[p] = target[p];
             machine[q] = target[q];
@@ -155,10 +148,8 @@ void uncompensated_end_point() {
         return;
     }
     for (int a = 0; a < 3; ++a)
-        if (!in.out.zeroPlaneMove || a == n)
-            machine[a] = target[a];
-    for (int a = 3; a < kAxes; ++a)
-        machine[a] = target[a];
+        if (!in.out.zeroPlaneMove || a == n) machine[a] = target[a];
+    for (int a = 3; a < kAxes; ++a) machine[a] = target[a];
 }
 
 // Moves 0-3 and the reference kinds: steps from target to record.
@@ -166,19 +157,16 @@ int move(InterpreterRecord& rec, int slot) {
     Interpreter& in = interp();
     const DecodedBlock& d = *in.block;
     target_and_increment();
-    if (d.workOffsetCode == 53)
-        in.out.compensationActive = false;
+    if (d.workOffsetCode == 53) in.out.compensationActive = false;
     if (d.moveKind == 28 || d.moveKind == 29) {
         in.out.compensationActive = false;
         rec.moveKind = 0;
     }
     const bool arc = d.moveKind == 2 || d.moveKind == 3;
     if (arc)
-        if (const int error = arc_centre_check())
-            return error;
+        if (const int error = arc_centre_check()) return error;
     in.activeWorkOffset = d.workOffsetCode;
-    if (in.out.compensationStartPending && arc)
-        return kErrCompensationArc;
+    if (in.out.compensationStartPending && arc) return kErrCompensationArc;
     // Only a line that stays put in the plane keeps the plane axes; an arc
     // always ends at its own end point, whatever the line before it did.
     if (is_line_kind(d.moveKind)) {
@@ -188,17 +176,14 @@ int move(InterpreterRecord& rec, int slot) {
         in.out.zeroPlaneMove = false;
     }
     const int single = d.group[kSingleCycle];
-    if (in.out.compensationActive && single != 77 && single != 79)
-        return CompensateBlock(slot);
+    if (in.out.compensationActive && single != 77 && single != 79) return CompensateBlock(slot);
     uncompensated_end_point();
     for (int a = 0; a < kAxes; ++a) {
-        if (!arc)
-            in.machinePosition[a] += d.lengthOffset[a];
+        if (!arc) in.machinePosition[a] += d.lengthOffset[a];
         rec.endPosition[a] = in.machinePosition[a];
     }
     copy_absolute(rec, d);
-    if (arc)
-        std::memcpy(rec.arcCentre, in.out.arcCentreOffset, sizeof rec.arcCentre);
+    if (arc) std::memcpy(rec.arcCentre, in.out.arcCentreOffset, sizeof rec.arcCentre);
     return 0;
 }
 
@@ -210,8 +195,7 @@ int settle_compensation_mode() {
         in.out.compensationActive = in.out.compensationStartPending = in.out.compensationCancelPending = false;
     } else if ((code == 41 || code == 42) && !in.out.compensationActive) {
         in.out.compensationStartPending = in.out.compensationActive = true;
-        if (d.moveKind == 2 || d.moveKind == 3)
-            return kErrCompensationArc;
+        if (d.moveKind == 2 || d.moveKind == 3) return kErrCompensationArc;
     }
     return 0;
 }
@@ -232,14 +216,11 @@ void FillOutputRecord(int slot) {
     rec.returnLevel = static_cast<uint16_t>(d.returnLevel);
     rec.pathMode = static_cast<uint16_t>(d.pathMode);
     rec.feedMode = static_cast<uint16_t>(d.feedMode);
-    for (int g = 0; g < kModalGroups; ++g)
-        rec.group[g] = static_cast<uint16_t>(d.group[g]);
-    for (int k = 0; k < 3; ++k)
-        rec.mCode[k] = static_cast<uint16_t>(d.mCode[k]);
+    for (int g = 0; g < kModalGroups; ++g) rec.group[g] = static_cast<uint16_t>(d.group[g]);
+    for (int k = 0; k < 3; ++k) rec.mCode[k] = static_cast<uint16_t>(d.mCode[k]);
     rec.toolNumber = static_cast<uint16_t>(d.toolNumber);
     rec.offsetNumber = static_cast<uint16_t>(d.offsetNumber);
-    for (int a = 0; a < 4; ++a)
-        rec.axisOffsetNumber[a] = static_cast<uint16_t>(d.axisOffsetNumber[a]);
+    for (int a = 0; a < 4; ++a) rec.axisOffsetNumber[a] = static_cast<uint16_t>(d.axisOffsetNumber[a]);
     rec.g12Count = d.g12Count;
     rec.g12Radius = d.g12Radius;
     rec.g12L = d.g12L;
@@ -255,8 +236,7 @@ void FillOutputRecord(int slot) {
     rec.arcCentre[0] = rec.arcCentre[1] = rec.arcCentre[2] = 0;
     const int motion = d.group[kMotion];
     const bool threadCount = (motion == 32 || motion == 34) && d.feed <= 0;
-    if (d.group[kUnits] == 20 && !threadCount)
-        d.feed *= 25.4;
+    if (d.group[kUnits] == 20 && !threadCount) d.feed *= 25.4;
     rec.feed = d.feed;
     rec.spindleSpeed = d.spindleSpeed;
     rec.dwell = d.dwell;
@@ -268,19 +248,26 @@ OutputResult& FillBlockBuffer(int slot) {
     InterpreterRecord& rec = in.output->records[slot];
     in.out.cornerPointCount = 0;
     FillOutputRecord(slot);
-    if (const int error = settle_compensation_mode())
-        return fail(slot, error);
+    if (const int error = settle_compensation_mode()) return fail(slot, error);
     switch (d.moveKind) {
     case -1:
     case 4:
-    case 8:   // the look-ahead mode and G12's words move nothing either
+    case 8:  // the look-ahead mode and G12's words move nothing either
     case 12: stay_in_place(rec); break;
     case 92: set_coordinates(rec); break;
     case 32:
     case 34: thread_move(rec); break;
-    case 0: case 1: case 2: case 3: case 27: case 28: case 29: case 31: case 74: case 84:
-        if (const int error = move(rec, slot))
-            return fail(slot, error);
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 27:
+    case 28:
+    case 29:
+    case 31:
+    case 74:
+    case 84:
+        if (const int error = move(rec, slot)) return fail(slot, error);
         break;
     default: break;
     }

@@ -16,8 +16,7 @@ double nose_radius(const Interpreter& in) {
     const ModalState& m = *in.modal;
     const int code = m.group[kCompensation];
     const int n = m.offsetNumber;
-    if ((code != 41 && code != 42) || n <= 0 || n > kToolRecords)
-        return 0;
+    if ((code != 41 && code != 42) || n <= 0 || n > kToolRecords) return 0;
     const NCToolRecord& tool = in.image->tools[n - 1];
     return tool.radiusGeometry + tool.radiusWear;
 }
@@ -49,8 +48,7 @@ void FillBlockRecord() {
         d.axisValue[a] = m.axisWord[a];
     }
     const int motion = m.group[kMotion];
-    for (int k = 0; k < 3; ++k)
-        d.arcCentre[k] = motion == 2 || motion == 3 ? m.arcCentre[k] : 0;
+    for (int k = 0; k < 3; ++k) d.arcCentre[k] = motion == 2 || motion == 3 ? m.arcCentre[k] : 0;
     d.spindleSpeed = m.spindleSpeed;
     d.hValue = m.hValue;
     d.hAxis = m.hAxis;
@@ -129,8 +127,7 @@ void FillMotionRecord() {
     FillBlockRecord();
     const int motion = m.group[kMotion];
     d.moveKind = motion;
-    if (motion == 2 || motion == 3)
-        d.arcRadius = m.rValue;
+    if (motion == 2 || motion == 3) d.arcRadius = m.rValue;
     d.feed = m.feed;
 }
 
@@ -186,8 +183,7 @@ int ExecuteNewBlock(char* path) {
     ModalState& m = *in.modal;
     m.latchedReturnMode = m.group[kReturnLevel];
     m.pendingSteps = 0;
-    if (const int code = ExecuteBlock(path))
-        return code;
+    if (const int code = ExecuteBlock(path)) return code;
     in.block->programEnd = 0;
     return 0;
 }

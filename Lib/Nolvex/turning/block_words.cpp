@@ -27,8 +27,7 @@ void ForEachWord(const char* text, const std::function<void(const Word&)>& read)
         Word w{*c, {}, 0};
         ++c;
         while (*c && !is_letter(*c)) {
-            if (w.text.size() < 15)
-                w.text += *c;
+            if (w.text.size() < 15) w.text += *c;
             ++c;
         }
         w.value = std::atof(w.text.c_str());
@@ -41,8 +40,7 @@ void SettleAxisWords(const BlockFlags& f) {
     ModalState& m = *in.modal;
     const int distance = m.group[kDistance];
     for (int a = 0; a < kAxes; ++a) {
-        if (distance == 91)
-            m.axisAbsolute[a] = 0;
+        if (distance == 91) m.axisAbsolute[a] = 0;
         if (!f.axisWord[a]) {
             m.axisWord[a] = 0;
             m.axisAbsolute[a] = 0;
@@ -50,25 +48,20 @@ void SettleAxisWords(const BlockFlags& f) {
     }
     if (!in.previousCycleContext && f.cycleContext) {
         m.bottomAbsolute = f.bottomWord && distance == 90;
-        if (!f.bottomWord)
-            m.bottomValue = 0;
+        if (!f.bottomWord) m.bottomValue = 0;
         m.rAbsolute = f.rWord && distance == 90;
-        if (!f.rWord)
-            m.rValue = 0;
+        if (!f.rWord) m.rValue = 0;
     }
     for (int k = 0; k < 3; ++k)
-        if (!f.arcWord[k])
-            m.arcCentre[k] = 0;
+        if (!f.arcWord[k]) m.arcCentre[k] = 0;
 }
 
 bool IsNoMotionBlock(const BlockFlags& f) {
     const Interpreter& in = interp();
     const int oneShot = in.modal->group[kOneShot];
-    if (oneShot == 4 || oneShot == 12 || oneShot == 92)
-        return true;
+    if (oneShot == 4 || oneShot == 12 || oneShot == 92) return true;
     const NCSharedMemory& image = *in.image;
-    const bool countingSixth =
-        f.axisWord[kSixthAxis] && (image.controllerAxisCount >= 3 || image.extraAxisCount >= 2);
+    const bool countingSixth = f.axisWord[kSixthAxis] && (image.controllerAxisCount >= 3 || image.extraAxisCount >= 2);
     const bool axes = f.axisWord[0] || f.axisWord[1] || f.axisWord[2] || f.axisWord[3];
     return !axes && !countingSixth && !f.arcWord[0] && !f.arcWord[1] && !f.arcWord[2] && !f.rWord;
 }
@@ -78,25 +71,18 @@ void ScaleWordsToMillimetres() {
     ModalState& m = *in.modal;
     const double factor = m.group[kUnits] == 21 ? 1.0 : 25.4;
     for (int a = 0; a < kAxes; ++a)
-        if (!in.image->axes[a].rotary)
-            m.axisWord[a] *= factor;
-    if (in.flags.bottomWord)
-        m.bottomValue *= factor;
-    if (m.group[kOneShot] == 92)
-        return;
+        if (!in.image->axes[a].rotary) m.axisWord[a] *= factor;
+    if (in.flags.bottomWord) m.bottomValue *= factor;
+    if (m.group[kOneShot] == 92) return;
     for (int k = 0; k < 3; ++k)
-        if (!in.image->axes[k].rotary)
-            m.arcCentre[k] *= factor;
-    if (in.flags.rWord)
-        m.rValue *= factor;
-    if (in.flags.qWord)
-        m.peckDepth *= factor;
+        if (!in.image->axes[k].rotary) m.arcCentre[k] *= factor;
+    if (in.flags.rWord) m.rValue *= factor;
+    if (in.flags.qWord) m.peckDepth *= factor;
 }
 
 bool WritesGCode(const char* text, int number) {
     for (const char* c = std::strchr(text, 'G'); c; c = std::strchr(c + 1, 'G'))
-        if (c[1] >= '0' && c[1] <= '9' && std::strtol(c + 1, nullptr, 10) == number)
-            return true;
+        if (c[1] >= '0' && c[1] <= '9' && std::strtol(c + 1, nullptr, 10) == number) return true;
     return false;
 }
 
@@ -139,16 +125,13 @@ void TakeAxisOffsetNumbers(const BlockFlags& f) {
     const Interpreter& in = interp();
     ModalState& m = *in.modal;
     const int motion = m.group[kMotion];
-    if (in.noMotion || motion == 2 || motion == 3)
-        return;
+    if (in.noMotion || motion == 2 || motion == 3) return;
     for (int a = 0; a < kAxes; ++a)
-        if (f.axisWord[a])
-            m.axisOffsetNumber[a] = m.offsetNumber;
+        if (f.axisWord[a]) m.axisOffsetNumber[a] = m.offsetNumber;
 }
 
 void ScaleBlockWords(bool cycleBlock) {
-    if (cycleBlock)
-        modal().group[kPathMode] = 64;
+    if (cycleBlock) modal().group[kPathMode] = 64;
     ScaleWordsToMillimetres();
 }
 

@@ -27,8 +27,7 @@ void report_error(int code, const char* path, int line, const char* message) {
 
 OutputBuffer* DoQuery_NCChannel_GCodeBuffer(int32_t, int32_t) {
     Interpreter& in = interp();
-    if (!ready(in))
-        return nullptr;
+    if (!ready(in)) return nullptr;
     OutputBuffer& buffer = *in.output;
     int n = 0;
     while (n < kBlocksPerQuery && !buffer.streamEnd && !buffer.stopLookAhead) {
@@ -58,8 +57,7 @@ OutputBuffer* DoQuery_NCChannel_GCodeBuffer(int32_t, int32_t) {
 
 void DoExecute_NCChannel_CheckStart(int32_t, int32_t channel) {
     Interpreter& in = interp();
-    if (!in.image || channel != 0)
-        return;
+    if (!in.image || channel != 0) return;
     // A stop ends the check that runs; the next check starts afresh.
     in.checkStopped = false;
     auto result = std::make_unique<SyntaxCheckResult>();
@@ -78,8 +76,7 @@ void DoExecute_NCChannel_CheckStop(int32_t, int32_t) { interp().checkStopped = t
 
 void DoExecute_NCChannel_Reset(int32_t, int32_t channel) {
     Interpreter& in = interp();
-    if (!ready(in) || channel != 0)
-        return;
+    if (!ready(in) || channel != 0) return;
     in.block->programEnd = 0;
     in.output->streamEnd = 0;
     in.output->stopLookAhead = 0;

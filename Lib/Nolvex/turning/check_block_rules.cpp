@@ -34,7 +34,9 @@ struct BlockWords {
 // A ";" left in a block stands for a space between two digits ("X10 5"),
 // since comments after ";" were cut before: it is refused like any stray
 // character.
-int check_characters(const char* block) { return CheckBlockCharacters(block, "ABCDFGHIJKLMNOPQRSTUVWXYZ0123456789.+-*/[]()%#,E"); }
+int check_characters(const char* block) {
+    return CheckBlockCharacters(block, "ABCDFGHIJKLMNOPQRSTUVWXYZ0123456789.+-*/[]()%#,E");
+}
 
 bool is_value_char(char c) { return is_digit(c) || c == '.' || c == '+' || c == '-'; }
 
@@ -42,17 +44,14 @@ int split_words(const char* block, BlockWords& out) {
     for (size_t i = 0; block[i];) {
         CheckWord word;
         word.address = std::string(1, block[i++]);
-        if (word.address == "," && block[i])
-            word.address += block[i++];
-        while (block[i] && is_value_char(block[i]))
-            word.value += block[i++];
+        if (word.address == "," && block[i]) word.address += block[i++];
+        while (block[i] && is_value_char(block[i])) word.value += block[i++];
         if (out.words.size() == kMaxWords || word.address.size() + word.value.size() > kMaxWordLength)
             return kCheckTooLong;
         out.words.push_back(word);
     }
     for (const CheckWord& w : out.words)
-        if (!is_letter(w.address[0]) && w.address != ",A" && w.address != ",R" && w.address != ",C")
-            return 8;
+        if (!is_letter(w.address[0]) && w.address != ",A" && w.address != ",R" && w.address != ",C") return 8;
     return 0;
 }
 
@@ -75,48 +74,44 @@ int check_word(const CheckWord& w, const char* block, BlockWords& bw) {
     const int n = ++bw.count[count_key(a)];
     const bool second = n > 1;
     switch (a.size() == 1 ? a[0] : ',') {
-    case 'Y': case 'V': case 'B':
-        return 321;
+    case 'Y':
+    case 'V':
+    case 'B': return 321;
     case 'O':
-    case 'N':
-        return CheckSequenceWord(w, n);
-    case 'X': case 'U': case 'Z': case 'W':
+    case 'N': return CheckSequenceWord(w, n);
+    case 'X':
+    case 'U':
+    case 'Z':
+    case 'W':
         bw.axisWord = true;
         // In a dwell block X and U are dwell times, which the dwell rule counts.
         if (second && !((a == "X" || a == "U") && is_dwell(block))) return 280;
         return CheckAxisValue(w, a == "X" ? 0 : a == "U" ? 6 : a == "Z" ? 2 : 8, block);
-    case 'I': case 'J':
+    case 'I':
+    case 'J':
         if (second) return a == "I" ? 67 : 71;
         return CheckAxisValue(w, a == "I" ? 9 : 10, block);
     case 'K':
-        if (s.slot[kCycle] == 80)
-            return second ? 75 : CheckAxisValue(w, 11, block);
+        if (s.slot[kCycle] == 80) return second ? 75 : CheckAxisValue(w, 11, block);
         return second ? 217 : w.value.empty() ? 218 : 0;
-    case 'R':
-        return second ? 79 : CheckAxisValue(w, 12, block);
-    case 'A':
-        return second ? 186 : CheckCornerWord(w, 187, 188);
-    case 'C':
-        return second ? 190 : CheckCornerWord(w, 191, 192);
-    case 'E': case 'F':
-        return second ? 83 : CheckFeedWord(w);
-    case 'P':
-        return second ? 87 : CheckPWord(w, block);
-    case 'Q':
-        return second ? 210 : CheckQWord(w, block);
-    case 'L':
-        return second ? 111 : CheckLWord(w, block);
+    case 'R': return second ? 79 : CheckAxisValue(w, 12, block);
+    case 'A': return second ? 186 : CheckCornerWord(w, 187, 188);
+    case 'C': return second ? 190 : CheckCornerWord(w, 191, 192);
+    case 'E':
+    case 'F': return second ? 83 : CheckFeedWord(w);
+    case 'P': return second ? 87 : CheckPWord(w, block);
+    case 'Q': return second ? 210 : CheckQWord(w, block);
+    case 'L': return second ? 111 : CheckLWord(w, block);
     case 'S':
         if (int code = CheckCountedWord(n, 'S', w)) return code;
         return s.rigidTapping && !Contains(block, "M29") ? 316 : 0;
-    case 'T': case 'H': case 'D':
-        return CheckCountedWord(n, a[0], w);
+    case 'T':
+    case 'H':
+    case 'D': return CheckCountedWord(n, a[0], w);
     case 'M':
         if (int code = CheckCountedWord(n, 'M', w)) return code;
         return CheckMWord(w, block);
-    case 'G':
-        bw.gNumbers.push_back(std::atoi(w.value.c_str()));
-        return n >= kMaxWords ? 115 : CheckGWord(w);
+    case 'G': bw.gNumbers.push_back(std::atoi(w.value.c_str())); return n >= kMaxWords ? 115 : CheckGWord(w);
     default:  // ",A", ",C", ",R"
         if (a == ",A") return second ? 186 : CheckCornerWord(w, 187, 188);
         if (a == ",C") return second ? 190 : CheckCornerWord(w, 191, 192);
@@ -126,28 +121,42 @@ int check_word(const CheckWord& w, const char* block, BlockWords& bw) {
 
 int count_letters(const char* block, const char* letters) {
     int n = 0;
-    for (const char* c = block; *c; ++c)
-        n += std::strchr(letters, *c) != nullptr;
+    for (const char* c = block; *c; ++c) n += std::strchr(letters, *c) != nullptr;
     return n;
 }
 
 void set_modal_group(int g) {
     int32_t* slot = checkState().slot;
     auto in = [g](int a, int b) { return g >= a && g <= b; };
-    if (in(0, 3) || g == 32 || g == 34) { slot[0] = g; slot[20] = 0; }
-    else if (in(17, 19)) slot[1] = g;
-    else if (g == 90 || g == 91) slot[2] = g;
-    else if (g == 20 || g == 21) slot[3] = g;
-    else if (in(40, 42)) slot[4] = g;
-    else if (in(70, 76) || g == 80 || in(83, 85)) slot[9] = g;
-    else if (in(54, 59)) slot[10] = g;
-    else if (g == 98 || g == 99) slot[11] = g;
-    else if (in(61, 64)) slot[12] = g;
-    else if (g == 94 || g == 95) slot[13] = g;
-    else if (g == 4 || g == 12 || in(27, 29) || g == 31 || g == 92) slot[14] = g;
-    else if (g == 53) slot[15] = 53;
-    else if (g == 96 || g == 97) slot[16] = g;
-    else if (in(77, 79)) slot[20] = g;
+    if (in(0, 3) || g == 32 || g == 34) {
+        slot[0] = g;
+        slot[20] = 0;
+    } else if (in(17, 19))
+        slot[1] = g;
+    else if (g == 90 || g == 91)
+        slot[2] = g;
+    else if (g == 20 || g == 21)
+        slot[3] = g;
+    else if (in(40, 42))
+        slot[4] = g;
+    else if (in(70, 76) || g == 80 || in(83, 85))
+        slot[9] = g;
+    else if (in(54, 59))
+        slot[10] = g;
+    else if (g == 98 || g == 99)
+        slot[11] = g;
+    else if (in(61, 64))
+        slot[12] = g;
+    else if (g == 94 || g == 95)
+        slot[13] = g;
+    else if (g == 4 || g == 12 || in(27, 29) || g == 31 || g == 92)
+        slot[14] = g;
+    else if (g == 53)
+        slot[15] = 53;
+    else if (g == 96 || g == 97)
+        slot[16] = g;
+    else if (in(77, 79))
+        slot[20] = g;
 }
 
 int check_arc(const BlockWords& bw) {
@@ -157,19 +166,14 @@ int check_arc(const BlockWords& bw) {
         const char *illegal, *first, *second;
         int illegalCode, bothCode, noneCode;
     };
-    static const Plane planes[] = {{17, "K", "I", "J", 120, 121, 122},
-                                   {18, "J", "I", "K", 123, 124, 125},
-                                   {19, "I", "J", "K", 126, 127, 128}};
+    static const Plane planes[] = {
+        {17, "K", "I", "J", 120, 121, 122}, {18, "J", "I", "K", 123, 124, 125}, {19, "I", "J", "K", 126, 127, 128}};
     for (const Plane& p : planes) {
-        if (slot[1] != p.plane)
-            continue;
+        if (slot[1] != p.plane) continue;
         const bool centre = bw.letter(p.first) || bw.letter(p.second);
-        if (bw.letter(p.illegal))
-            return p.illegalCode;
-        if (centre && bw.letter("R"))
-            return p.bothCode;
-        if (!centre && !bw.letter("R") && bw.axisWord)
-            return p.noneCode;
+        if (bw.letter(p.illegal)) return p.illegalCode;
+        if (centre && bw.letter("R")) return p.bothCode;
+        if (!centre && !bw.letter("R") && bw.axisWord) return p.noneCode;
     }
     return 0;
 }
@@ -199,8 +203,7 @@ int check_context(const char* block, const BlockWords& bw) {
     static const char* const pUsers[] = {"G70", "G71", "G72", "G73", "G74", "G75", "G76", "G83", "G84",
                                          "G85", "M98", "G31", "G12", "G54", "G4P", "G4X", "G04"};
     bool pUsed = HasDwellCode(block);
-    for (const char* user : pUsers)
-        pUsed = pUsed || Contains(block, user);
+    for (const char* user : pUsers) pUsed = pUsed || Contains(block, user);
     if (p && !pUsed) return 304;
     for (const char* needsP : {"G70", "G83", "G84", "G85", "M98"})
         if (Contains(block, needsP) && !p) return 305;
@@ -210,8 +213,7 @@ int check_context(const char* block, const BlockWords& bw) {
     }
     if (Contains(block, "G12") && q && !bw.letter("R")) return 309;
     int exclusive = (Contains(block, "G50") ? 1 : 0) + (is_dwell(block) ? 1 : 0);
-    for (const char* g : {"G27", "G28", "G29", "G53", "G12"})
-        exclusive += Contains(block, g) ? 1 : 0;
+    for (const char* g : {"G27", "G28", "G29", "G53", "G12"}) exclusive += Contains(block, g) ? 1 : 0;
     return exclusive >= 2 ? 285 : 0;
 }
 
@@ -254,8 +256,7 @@ int check_modal_conflicts(const std::vector<int>& gNumbers) {
     };
     int counts[11] = {};
     for (const int g : gNumbers)
-        if (const int group = group_of(g); group >= 0 && ++counts[group] > 1)
-            return 135;
+        if (const int group = group_of(g); group >= 0 && ++counts[group] > 1) return 135;
     return 0;
 }
 
@@ -268,16 +269,14 @@ int check_combinations(const char* block, BlockWords& bw) {
     }
     if (s.shapeState != 0 && (Contains(block, "M98") || Contains(block, "M99"))) return 330;
     if (bw.letter("O") && bw.words.size() > 1 && bw.letter("N") != 1) return 25;
-    for (const int g : bw.gNumbers)
-        set_modal_group(g);
+    for (const int g : bw.gNumbers) set_modal_group(g);
     if (int code = check_context(block, bw)) return code;
     if (!bw.gNumbers.empty())
         if (int code = check_compensation(block)) return code;
     if (bw.gNumbers.size() >= 2)
         if (int code = check_modal_conflicts(bw.gNumbers)) return code;
     const int cycle = s.slot[kCycle];
-    if (cycle >= 70 && cycle <= 73 && Contains(block, "P") && Contains(block, "Q"))
-        s.shapePending = true;
+    if (cycle >= 70 && cycle <= 73 && Contains(block, "P") && Contains(block, "Q")) s.shapePending = true;
     if (cycle >= 74 && cycle <= 76 && ContainsAny(block, "XZUW"))
         s.slot[kCycle] = 80;
     else if (cycle >= 71 && cycle <= 76 && s.slot[kCompensation] != 40)
@@ -294,16 +293,12 @@ int check_combinations(const char* block, BlockWords& bw) {
 }  // namespace
 
 int CheckBlockSyntax(char* block, char* path) {
-    if (int code = check_characters(block))
-        return code;
+    if (int code = check_characters(block)) return code;
     BlockWords bw;
-    if (int code = split_words(block, bw))
-        return code;
+    if (int code = split_words(block, bw)) return code;
     for (const CheckWord& w : bw.words)
-        if (int code = check_word(w, block, bw))
-            return code;
-    if (int code = check_combinations(block, bw))
-        return code;
+        if (int code = check_word(w, block, bw)) return code;
+    if (int code = check_combinations(block, bw)) return code;
     return FinishBlockCheck(path);
 }
 

@@ -15,12 +15,9 @@ namespace {
 int find_start(char* path, char* block, const std::string& target, int missing) {
     CheckState& s = checkState();
     for (;;) {
-        if (int code = ReadCheckBlock(path, block))
-            return code;
-        if (HasContourLabel(block, target))
-            return 0;
-        if (s.endOfFile || s.programEnd)
-            return missing;
+        if (int code = ReadCheckBlock(path, block)) return code;
+        if (HasContourLabel(block, target)) return 0;
+        if (s.endOfFile || s.programEnd) return missing;
     }
 }
 
@@ -29,8 +26,7 @@ int find_start(char* path, char* block, const std::string& target, int missing) 
 int CheckContourShape(char* path, char* block) {
     CheckState& s = checkState();
     const int cycle = s.slot[kCycle];
-    if (s.shapeStart > 0 && s.shapeStart == s.shapeEnd)
-        return 327;
+    if (s.shapeStart > 0 && s.shapeStart == s.shapeEnd) return 327;
     const long offset = s.offset;
     const int32_t line = s.line;
     if (cycle == 70) {
@@ -39,34 +35,23 @@ int CheckContourShape(char* path, char* block) {
     }
     s.endOfFile = false;
     s.shapePending = false;
-    if (s.shapeStart <= 0 || s.shapeEnd <= 0)
-        return 326;
+    if (s.shapeStart <= 0 || s.shapeEnd <= 0) return 326;
     const std::string start = ContourLabel(s.shapeStart), end = ContourLabel(s.shapeEnd);
 
-    if (int code = find_start(path, block, start, 328))
-        return code;
+    if (int code = find_start(path, block, start, 328)) return code;
     s.shapeState = 1;
-    if (cycle != 70)
-        s.slot[kCompensation] = 40;
-    if (cycle == 71 && ContainsAny(block, "ZW"))
-        return 331;
-    if (cycle == 72 && ContainsAny(block, "XU"))
-        return 332;
-    if (int code = CheckBlockSyntax(block, path))
-        return code;
+    if (cycle != 70) s.slot[kCompensation] = 40;
+    if (cycle == 71 && ContainsAny(block, "ZW")) return 331;
+    if (cycle == 72 && ContainsAny(block, "XU")) return 332;
+    if (int code = CheckBlockSyntax(block, path)) return code;
     for (;;) {
-        if (int code = ReadCheckBlock(path, block))
-            return code;
-        if (HasContourLabel(block, end))
-            break;
-        if (s.endOfFile || s.programEnd)
-            return 329;
+        if (int code = ReadCheckBlock(path, block)) return code;
+        if (HasContourLabel(block, end)) break;
+        if (s.endOfFile || s.programEnd) return 329;
         s.shapeState = 2;
-        if (int code = CheckBlockSyntax(block, path))
-            return code;
+        if (int code = CheckBlockSyntax(block, path)) return code;
     }
-    if (int code = CheckBlockSyntax(block, path))
-        return code;
+    if (int code = CheckBlockSyntax(block, path)) return code;
     s.shapeState = 0;
     if (cycle == 70) {
         s.offset = offset;

@@ -21,8 +21,7 @@ bool balanced(const std::string& text) {
     int level = 0;
     for (const char c : text) {
         level += c == '[' ? 1 : c == ']' ? -1 : 0;
-        if (level < 0)
-            return false;
+        if (level < 0) return false;
     }
     return level == 0;
 }
@@ -34,8 +33,7 @@ public:
     explicit Evaluator(std::string text) : text_(std::move(text)) {}
 
     int run(double& out) {
-        if (!balanced(text_))
-            return 253;
+        if (!balanced(text_)) return 253;
         struct Term {
             double sign, value;
         };
@@ -46,31 +44,25 @@ public:
             ++pos_;
         }
         double value = 0;
-        if (int code = operand(value))
-            return code;
+        if (int code = operand(value)) return code;
         terms.push_back({sign, value});
         while (pos_ < text_.size()) {
             const char op = text_[pos_++];
-            if (op != '+' && op != '-' && op != '*' && op != '/')
-                return 262;
+            if (op != '+' && op != '-' && op != '*' && op != '/') return 262;
             double next = 0;
-            if (int code = operand(next))
-                return code;
+            if (int code = operand(next)) return code;
             if (op == '*') {
                 terms.back().value *= next;
             } else if (op == '/') {
-                if (next == 0)
-                    return 263;
+                if (next == 0) return 263;
                 terms.back().value /= next;
             } else {
                 terms.push_back({op == '-' ? -1.0 : 1.0, next});
             }
         }
         double sum = 0;
-        for (const Term& t : terms)
-            sum += t.sign * t.value;
-        if (!std::isfinite(sum) || std::fabs(sum) > 1e19)
-            return kCheckTooLong;
+        for (const Term& t : terms) sum += t.sign * t.value;
+        if (!std::isfinite(sum) || std::fabs(sum) > 1e19) return kCheckTooLong;
         out = sum;
         return 0;
     }
@@ -80,22 +72,17 @@ private:
 
     int operand(double& value) {
         const char c = peek();
-        if (c == '\0' || c == '+' || c == '-' || c == '*' || c == '/')
-            return 262;
-        if (is_digit(c) || c == '#')
-            return number(value);
-        if (c == '[')
-            return bracket(value);
-        if (is_letter(c))
-            return function(value);
+        if (c == '\0' || c == '+' || c == '-' || c == '*' || c == '/') return 262;
+        if (is_digit(c) || c == '#') return number(value);
+        if (c == '[') return bracket(value);
+        if (is_letter(c)) return function(value);
         return 264;
     }
 
     // The bracketed part at the position, evaluated on its own.
     int bracket(double& value) {
         const size_t close = ClosingBracket(text_, pos_);
-        if (close == std::string::npos)
-            return 253;
+        if (close == std::string::npos) return 253;
         const std::string inner = text_.substr(pos_ + 1, close - pos_ - 1);
         pos_ = close + 1;
         return Evaluator(inner).run(value);
@@ -106,14 +93,12 @@ private:
             ++pos_;
             double index = 0;
             if (peek() == '[') {
-                if (int code = bracket(index))
-                    return code;
+                if (int code = bracket(index)) return code;
             } else if (int code = digits(index)) {
                 return code;
             }
             value = 0;
-            if (const auto& read = interp().readMacroVariable)
-                read(to_int(index), value);
+            if (const auto& read = interp().readMacroVariable) read(to_int(index), value);
             return 0;
         }
         return digits(value);
@@ -121,65 +106,59 @@ private:
 
     int digits(double& value) {
         const size_t start = pos_;
-        while (is_digit(peek()))
-            ++pos_;
-        if (pos_ == start)
-            return 260;
+        while (is_digit(peek())) ++pos_;
+        if (pos_ == start) return 260;
         if (peek() == '.') {
             ++pos_;
-            while (is_digit(peek()))
-                ++pos_;
+            while (is_digit(peek())) ++pos_;
         }
         value = std::strtod(text_.substr(start, pos_ - start).c_str(), nullptr);
         return 0;
     }
 
     int function(double& value) {
-        static const char* const names[] = {"ATAN", "ASIN", "ACOS", "ABS", "SQRT", "SIN", "COS", "TAN",
-                                            "EXP",  "LN",   "ROUND", "INT", "ODD", "MOD"};
+        static const char* const names[] = {"ATAN", "ASIN", "ACOS", "ABS",   "SQRT", "SIN", "COS",
+                                            "TAN",  "EXP",  "LN",   "ROUND", "INT",  "ODD", "MOD"};
         for (const char* name : names) {
             const size_t n = std::strlen(name);
-            if (text_.compare(pos_, n, name) != 0)
-                continue;
+            if (text_.compare(pos_, n, name) != 0) continue;
             pos_ += n;
-            if (peek() != '[')
-                return 252;
-            if (std::strcmp(name, "MOD") == 0)
-                return modulo(value);
+            if (peek() != '[') return 252;
+            if (std::strcmp(name, "MOD") == 0) return modulo(value);
             double arg = 0;
-            if (int code = bracket(arg))
-                return code;
+            if (int code = bracket(arg)) return code;
             return apply(name, arg, value);
         }
         return std::strchr("ASCTERILOM", peek()) ? 258 : 264;
     }
 
     static int apply(const std::string& name, double a, double& value) {
-        if (name == "ABS") value = std::fabs(a);
-        else if (name == "ATAN") value = std::atan(a) / kDegree;
+        if (name == "ABS")
+            value = std::fabs(a);
+        else if (name == "ATAN")
+            value = std::atan(a) / kDegree;
         else if (name == "ASIN" || name == "ACOS") {
-            if (a > 1 || a < -1)
-                return 261;
+            if (a > 1 || a < -1) return 261;
             value = (name == "ASIN" ? std::asin(a) : std::acos(a)) / kDegree;
-        } else if (name == "SIN") value = std::sin(a * kDegree);
-        else if (name == "COS") value = std::cos(a * kDegree);
+        } else if (name == "SIN")
+            value = std::sin(a * kDegree);
+        else if (name == "COS")
+            value = std::cos(a * kDegree);
         else if (name == "TAN" || name == "EXP") {
             value = name == "TAN" ? std::tan(a * kDegree) : std::exp(a);
-            if (!(std::fabs(value) <= 999999.9999))
-                return 261;
+            if (!(std::fabs(value) <= 999999.9999)) return 261;
         } else if (name == "SQRT") {
-            if (a < 0)
-                return 259;
+            if (a < 0) return 259;
             value = std::sqrt(a);
         } else if (name == "LN") {
-            if (a <= 0)
-                return 261;
+            if (a <= 0) return 261;
             value = std::log(a);
-        } else if (name == "ROUND") value = std::round(a);
-        else if (name == "INT") value = std::trunc(a);
+        } else if (name == "ROUND")
+            value = std::round(a);
+        else if (name == "INT")
+            value = std::trunc(a);
         else {  // ODD
-            if (!whole(a))
-                return 271;
+            if (!whole(a)) return 271;
             value = kPlaceholder;
         }
         return 0;
@@ -187,8 +166,7 @@ private:
 
     int modulo(double& value) {
         const size_t close = ClosingBracket(text_, pos_);
-        if (close == std::string::npos)
-            return 253;
+        if (close == std::string::npos) return 253;
         const std::string inner = text_.substr(pos_ + 1, close - pos_ - 1);
         pos_ = close + 1;
         int level = 0;
@@ -201,21 +179,14 @@ private:
                 comma = i;
             }
         }
-        if (commas == 0)
-            return 267;
-        if (commas > 1)
-            return 268;
+        if (commas == 0) return 267;
+        if (commas > 1) return 268;
         double a = 0, b = 0;
-        if (int code = Evaluator(inner.substr(0, comma)).run(a))
-            return code;
-        if (int code = Evaluator(inner.substr(comma + 1)).run(b))
-            return code;
-        if (a <= -0.00001 || b <= -0.00001)
-            return 272;
-        if (!whole(a) || !whole(b))
-            return 271;
-        if (std::fabs(b) <= 1e-8)
-            return 269;
+        if (int code = Evaluator(inner.substr(0, comma)).run(a)) return code;
+        if (int code = Evaluator(inner.substr(comma + 1)).run(b)) return code;
+        if (a <= -0.00001 || b <= -0.00001) return 272;
+        if (!whole(a) || !whole(b)) return 271;
+        if (std::fabs(b) <= 1e-8) return 269;
         value = kPlaceholder;
         return 0;
     }
@@ -230,8 +201,7 @@ size_t ClosingBracket(const std::string& text, size_t open) {
     int level = 0;
     for (size_t i = open; i < text.size(); ++i) {
         level += text[i] == '[' ? 1 : text[i] == ']' ? -1 : 0;
-        if (level == 0)
-            return i;
+        if (level == 0) return i;
     }
     return std::string::npos;
 }
@@ -239,11 +209,9 @@ size_t ClosingBracket(const std::string& text, size_t open) {
 int CheckEvaluateExpression(double* out, const char* text) {
     std::string compact;
     for (const char* c = text; *c && compact.size() < 256; ++c)
-        if (*c != ' ')
-            compact += *c;
+        if (*c != ' ') compact += *c;
     double value = 0;
-    if (const int code = Evaluator(compact).run(value))
-        return code;
+    if (const int code = Evaluator(compact).run(value)) return code;
     *out = value;
     return 0;
 }

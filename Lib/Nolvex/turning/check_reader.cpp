@@ -32,8 +32,7 @@ void detect_encoding(CheckState& s) {
 bool read_raw_line(CheckState& s, char* out) {
     std::fseek(s.file, s.offset, SEEK_SET);
     out[0] = 0;
-    if (s.encoding == 1 || s.encoding == 2)
-        return ReadUtf16Line(s.file, s.encoding == 2, out);
+    if (s.encoding == 1 || s.encoding == 2) return ReadUtf16Line(s.file, s.encoding == 2, out);
     return std::fgets(out, kTextSize, s.file) != nullptr;
 }
 
@@ -61,8 +60,7 @@ void strip_block_skip(char* text) {
 
 void trim(char* text) {
     size_t start = 0;
-    while (text[start] == ' ' || text[start] == '\t')
-        ++start;
+    while (text[start] == ' ' || text[start] == '\t') ++start;
     std::memmove(text, text + start, std::strlen(text + start) + 1);
     size_t n = std::strlen(text);
     while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '\t'))
@@ -76,8 +74,7 @@ void squeeze_spaces(char* text) {
     for (size_t r = 0; text[r]; ++r) {
         const char c = text[r];
         if (c == ' ') {
-            if (r > 0 && is_digit(text[r - 1]) && is_digit(text[r + 1]))
-                text[w++] = ';';
+            if (r > 0 && is_digit(text[r - 1]) && is_digit(text[r + 1])) text[w++] = ';';
         } else if (c != '\t') {
             text[w++] = c;
         }
@@ -87,8 +84,7 @@ void squeeze_spaces(char* text) {
 
 // Removes parenthesised comments, nested ones included; 9 when they do not pair.
 int strip_comments(char* text) {
-    if (!std::strchr(text, '(') && !std::strchr(text, ')'))
-        return 0;
+    if (!std::strchr(text, '(') && !std::strchr(text, ')')) return 0;
     int code = 0;
     int level = 0;
     size_t w = 0;
@@ -118,42 +114,33 @@ std::FILE* OpenCheckFile(const char* path) {
 
 void CloseCheckFile() {
     CheckState& s = checkState();
-    if (s.file)
-        std::fclose(s.file);
+    if (s.file) std::fclose(s.file);
     s.file = nullptr;
 }
 
 int NormaliseCheckLine(char* text) {
     text[kTextSize - 1] = 0;
-    if (std::strlen(text) > 255)
-        text[255] = 0;
-    if (char* percent = std::strchr(text, '%'))
-        std::memmove(percent, percent + 1, std::strlen(percent + 1) + 1);
+    if (std::strlen(text) > 255) text[255] = 0;
+    if (char* percent = std::strchr(text, '%')) std::memmove(percent, percent + 1, std::strlen(percent + 1) + 1);
     strip_block_skip(text);
-    if (char* comment = std::strchr(text, ';'))
-        *comment = 0;
+    if (char* comment = std::strchr(text, ';')) *comment = 0;
     trim(text);
     squeeze_spaces(text);
     const int parentheses = strip_comments(text);
     for (const char* c = text; *c; ++c)
-        if (static_cast<unsigned char>(*c) & 0x80)
-            return kCheckEightBit;
-    if (parentheses)
-        return parentheses;
+        if (static_cast<unsigned char>(*c) & 0x80) return kCheckEightBit;
+    if (parentheses) return parentheses;
     return text[0] ? 0 : 1;
 }
 
 int ReadCheckLine(char* block) {
     CheckState& s = checkState();
     for (;;) {
-        if (!s.file)
-            return s.depth > 0 ? kCheckSubUnreadable : kCheckMainUnreadable;
-        if (s.offset == 0)
-            detect_encoding(s);
+        if (!s.file) return s.depth > 0 ? kCheckSubUnreadable : kCheckMainUnreadable;
+        if (s.offset == 0) detect_encoding(s);
         if (!read_raw_line(s, block)) {
             s.endOfFile = true;
-            if (s.depth > 0)
-                return kCheckSubWithoutM99;
+            if (s.depth > 0) return kCheckSubWithoutM99;
             std::strcpy(block, "M02");
             return 0;
         }
@@ -162,8 +149,7 @@ int ReadCheckLine(char* block) {
         ++s.line;
         UpperCaseAscii(block);
         const int code = NormaliseCheckLine(block);
-        if (code != 1)
-            return code;
+        if (code != 1) return code;
     }
 }
 

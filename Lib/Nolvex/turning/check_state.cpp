@@ -18,8 +18,7 @@ int32_t CheckTimeLimit() { return CheckImage() ? CheckImage()->macroTimeLimit : 
 
 bool CheckTimeExceeded() {
     const int32_t limit = CheckTimeLimit();
-    if (limit <= 0)
-        return false;
+    if (limit <= 0) return false;
     return platform::tick_count() - checkState().startTick > static_cast<uint32_t>(limit);
 }
 

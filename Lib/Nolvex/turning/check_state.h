@@ -15,7 +15,7 @@
 namespace nolvex::turning {
 
 constexpr int kCheckSlots = 23;
-constexpr int kCheckCallLevels = 9;  // sub-program levels below the main program
+constexpr int kCheckCallLevels = 9;    // sub-program levels below the main program
 constexpr int kCheckLoopNumbers = 10;  // DO 1 .. DO 10
 constexpr int kCheckLoopDepth = 9;     // nested WHILE loops
 
@@ -63,9 +63,9 @@ struct CheckState {
 
     std::FILE* file = nullptr;
     long offset = 0;
-    long lastPosition = 0;   // where the line now being checked starts
+    long lastPosition = 0;  // where the line now being checked starts
     int32_t line = 0;
-    int encoding = -1;       // 0 single-byte, 1 UTF-16 LE, 2 UTF-16 BE, 3 UTF-8
+    int encoding = -1;  // 0 single-byte, 1 UTF-16 LE, 2 UTF-16 BE, 3 UTF-8
     char calledFile[kTextSize]{};
 
     int depth = 0;

@@ -25,18 +25,15 @@ void ReadSWord(double value) {
         return;
     }
     m.spindleSpeed = value;
-    if (m.group[kOneShot] != 92)
-        in.cycle.rigidTapSpeed = value;
+    if (m.group[kOneShot] != 92) in.cycle.rigidTapSpeed = value;
 }
 
 void ReadMWord(char* path, int code) {
     Interpreter& in = interp();
     ModalState& m = *in.modal;
-    if (in.flags.mCount >= 3 || (in.flags.mCount == 2 && m.mCode[2] == 2))
-        return;
+    if (in.flags.mCount >= 3 || (in.flags.mCount == 2 && m.mCode[2] == 2)) return;
     ReaderState& r = in.reader;
-    if (code == 29)
-        in.cycle.rigidTapRequest = true;
+    if (code == 29) in.cycle.rigidTapRequest = true;
     if (code == 98 && r.depth <= kMaxNesting) {
         r.callPending = true;
         SubProgramLevel& level = r.levels[r.depth];
@@ -48,8 +45,7 @@ void ReadMWord(char* path, int code) {
         SubProgramLevel& caller = r.levels[r.depth - 1];
         --caller.remaining;
         r.returnPending = true;
-        if (caller.remaining <= 0)
-            copy_path(path, caller.file);
+        if (caller.remaining <= 0) copy_path(path, caller.file);
     } else if (code == 99) {
         code = 20;
     }
@@ -71,8 +67,7 @@ void ReadSubProgramCall(char* path, const std::string& text) {
 }
 
 int ReadLWord(char* path, const std::string& text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return kErrSubProgramName;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return kErrSubProgramName;
     set_path(path, text);
     return 0;
 }

@@ -45,8 +45,7 @@ bool meeting_length(double radius, double h, double& l) {
         l = 0;
         return true;
     }
-    if (radius < h)
-        return false;
+    if (radius < h) return false;
     l = std::sqrt(radius * radius - h * h);
     return true;
 }
@@ -54,16 +53,14 @@ bool meeting_length(double radius, double h, double& l) {
 }  // namespace
 
 bool UnitDirection(double dx, double dy, PlaneVector& u) {
-    if (std::fabs(dx) < 0.00000001 && std::fabs(dy) < 0.00000001)
-        return false;
+    if (std::fabs(dx) < 0.00000001 && std::fabs(dy) < 0.00000001) return false;
     const double h = std::hypot(dx, dy);
     u = {dx / h, dy / h};
     return true;
 }
 
 bool UnitNormal(int side, double dx, double dy, PlaneVector& n) {
-    if (std::fabs(dx) < 0.00000001 && std::fabs(dy) < 0.00000001)
-        return false;
+    if (std::fabs(dx) < 0.00000001 && std::fabs(dy) < 0.00000001) return false;
     const double e = 2 * side - 83, h = std::hypot(dx, dy);
     n = {e * dy / h, -e * dx / h};
     return true;
@@ -78,8 +75,7 @@ int ComputeCompensatedCorner(int currentKind, int nextKind, int plane, int side,
     // A change of side between the blocks is judged on the programmed codes;
     // a negative radius swaps only the side the offset lies on.
     const int programmedSide = side;
-    if (radius < 0)
-        side = 83 - side;
+    if (radius < 0) side = 83 - side;
     const double r = std::fabs(radius);
     const int a = FirstPlaneAxis(plane), b = SecondPlaneAxis(plane), c = NormalAxis(plane);
     double* P = in.machinePosition;
@@ -107,8 +103,7 @@ int ComputeCompensatedCorner(int currentKind, int nextKind, int plane, int side,
     const V t0{T[a], T[b]}, M{o.moveIncrement[a], o.moveIncrement[b]};
     const V N{o.nextMoveIncrement[a], o.nextMoveIncrement[b]};
     const V Cn{o.nextArcCentreOffset[a], o.nextArcCentreOffset[b]};
-    if (length(M) < 0.001 && !currentArc)
-        return finish(0);
+    if (length(M) < 0.001 && !currentArc) return finish(0);
     const V p0{P[a], P[b]};
     const double q = side == 41 ? 1 : -1, e = 2 * side - 83;
     V t = M, v{}, w = N;
@@ -137,8 +132,7 @@ int ComputeCompensatedCorner(int currentKind, int nextKind, int plane, int side,
         return finish(0);
     }
     V K{o.compensatedCentreOffset[a], o.compensatedCentreOffset[b]};
-    if (nextArc)
-        K = Cn - r * nw;
+    if (nextArc) K = Cn - r * nw;
     const double s = e * (u.y * uw.x - uw.y * u.x);
     const double turn = std::acos(std::clamp(-dot(u, uw), -1.0, 1.0));
     const double theta = s >= 0 ? turn : 2 * M_PI - turn;
@@ -163,28 +157,24 @@ int ComputeCompensatedCorner(int currentKind, int nextKind, int plane, int side,
         } else if (currentArc && !nextArc && theta <= M_PI) {
             double l = 0;
             const double h = std::fabs(dot(v - r * nw, nw));
-            if (!meeting_length(rc, h, l))
-                return kErrNoMeeting;
+            if (!meeting_length(rc, h, l)) return kErrNoMeeting;
             l = std::fabs(l - std::fabs(dot(uw, v)));
             points[count++] = t0 + r * nw + l * uw;
         } else if (!currentArc && nextArc && theta <= M_PI) {
             const V qv = Cn - r * nu;
             double l = 0;
-            if (!meeting_length(rn, std::fabs(dot(qv, nu)), l))
-                return kErrNoMeeting;
+            if (!meeting_length(rn, std::fabs(dot(qv, nu)), l)) return kErrNoMeeting;
             l = std::fabs(l - std::fabs(dot(u, Cn)));
             K = qv + l * u;
             points[count++] = t0 + Cn - K;
         } else if (currentArc && nextArc && theta <= M_PI) {
             const double d = length(Cn - v);
-            if (d > std::fabs(rc + rn) || d < std::fabs(rc - rn))
-                return kErrNoMeeting;
+            if (d > std::fabs(rc + rn) || d < std::fabs(rc - rn)) return kErrNoMeeting;
             if (d < 0.00000001) {
                 K = Cn - r * nw;
                 points[count++] = t0 + r * nw;
             } else {
-                if (rn == 0)
-                    return kErrZeroRadiusArc;
+                if (rn == 0) return kErrZeroRadiusArc;
                 const double x = (Cn.x - v.x) * Cn.y - (Cn.y - v.y) * Cn.x;
                 const double cosA = std::clamp((d * d + rn * rn - rc * rc) / (2 * d * rn), -1.0, 1.0);
                 const double base = std::atan2(v.y - Cn.y, v.x - Cn.x), alpha = std::acos(cosA);
@@ -202,8 +192,7 @@ int ComputeCompensatedCorner(int currentKind, int nextKind, int plane, int side,
         } else {
             set_p(t0 + r * nu);
         }
-        if (s < kMinusOneDegree && ((!plainMode && cancelFlag) || nextArc))
-            points[count++] = t0 + r * nw;
+        if (s < kMinusOneDegree && ((!plainMode && cancelFlag) || nextArc)) points[count++] = t0 + r * nw;
         for (int j = first; j < count; ++j) {
             std::memcpy(o.cornerPoints[o.cornerPointCount], T, sizeof o.cornerPoints[0]);
             o.cornerPoints[o.cornerPointCount][a] = points[j].x;
@@ -214,10 +203,8 @@ int ComputeCompensatedCorner(int currentKind, int nextKind, int plane, int side,
     o.compensatedCentreOffset[a] = K.x;
     o.compensatedCentreOffset[b] = K.y;
     const V d = V{P[a], P[b]} - p0;
-    if (currentArc && length(d) < 0.00000001 && length(M) >= 0.00000001)
-        o.zeroPlaneMove = true;
-    if (!currentArc && std::fabs(dot(M, d) + length(d) * length(M)) < 0.00000001)
-        return kErrBackwards;
+    if (currentArc && length(d) < 0.00000001 && length(M) >= 0.00000001) o.zeroPlaneMove = true;
+    if (!currentArc && std::fabs(dot(M, d) + length(d) * length(M)) < 0.00000001) return kErrBackwards;
     return finish(0);
 }
 

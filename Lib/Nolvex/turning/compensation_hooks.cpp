@@ -51,8 +51,8 @@ int next_arc_centre(const DecodedBlock& next) {
         std::memcpy(centre, next.arcCentre, sizeof next.arcCentre);
         return CheckArcRadiusMismatch(next.plane, centre, in.out.nextMoveIncrement, tolerance) ? kErrArcRadius : 0;
     }
-    switch (ArcCentreFromRadius(next.plane, centre, next.moveKind, next.arcRadius, in.out.nextMoveIncrement,
-                                tolerance)) {
+    switch (
+        ArcCentreFromRadius(next.plane, centre, next.moveKind, next.arcRadius, in.out.nextMoveIncrement, tolerance)) {
     case kRadiusTooSmall: return kErrArcRadius;
     case kChordTooShort: return kErrFullCircle;
     default: return 0;
@@ -71,8 +71,7 @@ int corner_against(const Current& cur, const DecodedBlock& next) {
     const int kind = next.moveKind;
     const int code = next.group[kCompensation];
     if (kind == -1 || kind == 4) {
-        if (code != 40)
-            return kKeepLooking;
+        if (code != 40) return kKeepLooking;
         in.out.compensationCancelPending = true;
         return ComputeCompensatedCorner(cur.kind, kind, cur.plane, cur.side, 1, cur.radius);
     }
@@ -82,21 +81,16 @@ int corner_against(const Current& cur, const DecodedBlock& next) {
         in.out.compensationCancelPending = cancel;
         const int a = FirstPlaneAxis(cur.plane), b = SecondPlaneAxis(cur.plane), n = NormalAxis(cur.plane);
         const BlockFlags& f = in.flags;
-        if (!f.axisWord[a] && !f.axisWord[b] && f.axisWord[n] && !cancel)
-            return kKeepLooking;
+        if (!f.axisWord[a] && !f.axisWord[b] && f.axisWord[n] && !cancel) return kKeepLooking;
         return ComputeCompensatedCorner(cur.kind, kind, cur.plane, cur.side, cancel ? 1 : 0, cur.radius);
     }
     if (kind == 2 || kind == 3) {
-        if (code == 40)
-            return kErrCompensationArc;
+        if (code == 40) return kErrCompensationArc;
         next_increment(next, false);
-        if (const int error = next_arc_centre(next))
-            return error;
-        if (arc_inside_cutter(next, cur.radius))
-            return kErrCutterInsideArc;
+        if (const int error = next_arc_centre(next)) return error;
+        if (arc_inside_cutter(next, cur.radius)) return kErrCutterInsideArc;
         const double* c = in.out.nextArcCentreOffset;
-        if (IsNearZero(c[FirstPlaneAxis(cur.plane)]) && IsNearZero(c[SecondPlaneAxis(cur.plane)]))
-            return kKeepLooking;
+        if (IsNearZero(c[FirstPlaneAxis(cur.plane)]) && IsNearZero(c[SecondPlaneAxis(cur.plane)])) return kKeepLooking;
         return ComputeCompensatedCorner(cur.kind, kind, cur.plane, cur.side, 0, cur.radius);
     }
     if (kind == 92) {
@@ -136,8 +130,7 @@ void put_result(const CornerResult& k) {
 
 // The tool's tip, not its nose centre, is what the controller positions.
 void tip_shift(const DecodedBlock& d, double* position) {
-    if (d.group[kCompensation] == 40 || !uses_nose_tip_offset())
-        return;
+    if (d.group[kCompensation] == 40 || !uses_nose_tip_offset()) return;
     const int n = d.offsetNumber;
     const int direction = n > 0 && n <= kToolRecords ? interp().image->tools[n - 1].tipDirection : 0;
     ApplyTipDirectionShift(position, direction, d.noseRadius);
@@ -150,11 +143,9 @@ void write_records(int slot) {
     const int kind = d.moveKind;
     if (kind == 2 || kind == 3) {
         std::memcpy(rec.arcCentre, in.out.arcCentreOffset, sizeof rec.arcCentre);
-        if (in.out.zeroPlaneMove)
-            rec.moveKind = rec.group[kMotion] = 1;
+        if (in.out.zeroPlaneMove) rec.moveKind = rec.group[kMotion] = 1;
     } else if (kind != 27 && kind != 28 && kind != 29) {
-        for (int a = 0; a < kAxes; ++a)
-            in.machinePosition[a] += d.lengthOffset[a];
+        for (int a = 0; a < kAxes; ++a) in.machinePosition[a] += d.lengthOffset[a];
     }
     std::memcpy(rec.endPosition, in.machinePosition, sizeof rec.endPosition);
     std::memcpy(rec.axisAbsolute, d.axisAbsolute, sizeof rec.axisAbsolute);
@@ -168,8 +159,7 @@ void write_records(int slot) {
         corner.arcCentre[0] = corner.arcCentre[1] = corner.arcCentre[2] = 0;
         corner.dwell = 0;
         corner.mCode[0] = corner.mCode[1] = corner.mCode[2] = 0xFFFF;
-        for (int g = 0; g < kModalGroups; ++g)
-            corner.group[g] = static_cast<uint16_t>(d.group[g]);
+        for (int g = 0; g < kModalGroups; ++g) corner.group[g] = static_cast<uint16_t>(d.group[g]);
         corner.group[kMotion] = static_cast<uint16_t>(kind);
         corner.moveKind = kind == 0 || kind == 27 || kind == 28 || kind == 29 ? 0 : 1;
     }
@@ -189,8 +179,7 @@ int CompensateBlock(int slot) {
         in.corner.lookAheadDecoding = true;
         const InterpErrorRecord& error = DecodeNextBlock(in.channelProgramPath);
         in.corner.lookAheadDecoding = false;
-        if (error.code != 0)
-            return error.code;
+        if (error.code != 0) return error.code;
         if (in.block->programEnd) {
             // Nothing follows: the block ends where it was programmed.
             std::memcpy(in.machinePosition, in.out.targetPosition, sizeof in.machinePosition);
@@ -200,8 +189,7 @@ int CompensateBlock(int slot) {
         }
         result = corner_against(cur, *in.block);
     }
-    if (result != 0)
-        return result;
+    if (result != 0) return result;
     const CornerResult kept = keep_result();
     RestoreSnapshot(*saved);
     std::memcpy(in.channelProgramPath, savedPath, sizeof savedPath);

@@ -47,8 +47,7 @@ void start_finishing() {
     cycle_run().cursor = 1;
     cycle_run().phase = 1;
     cycle_run().pass = 0;
-    if (nodes().size() == 1)
-        end_compound(d.lineNumber);
+    if (nodes().size() == 1) end_compound(d.lineNumber);
 }
 
 void finishing_step() {
@@ -56,8 +55,7 @@ void finishing_step() {
     if (r.phase == 1) {
         const ContourNode& node = nodes()[r.cursor];
         node_step(node, node.motion);
-        if (++r.cursor >= static_cast<int>(nodes().size()))
-            r.phase = 0;
+        if (++r.cursor >= static_cast<int>(nodes().size())) r.phase = 0;
         return;
     }
     // The list lives until here also under compensation: the look-ahead
@@ -129,8 +127,7 @@ void start_roughing() {
 void reach_first_node(const Roughing& g, bool bothAxes) {
     CycleRun& r = cycle_run();
     StepTo(g.a, nodes().front().position[g.a]);
-    if (bothAxes)
-        StepTo(g.b, nodes().front().position[g.b]);
+    if (bothAxes) StepTo(g.b, nodes().front().position[g.b]);
     r.phase = 2;
     r.cursor = 1;
 }
@@ -176,8 +173,7 @@ void roughing_cut(const Roughing& g, int c) {
             const double level = program_position(g.a) - g.depth * g.sA;
             StepTo(g.a, level);
             StepTo(g.b, program_position(g.b));
-            if (!walk_back(g, level, false))
-                reach_first_node(g, false);
+            if (!walk_back(g, level, false)) reach_first_node(g, false);
         } else {
             StepTo(g.a, nodes()[r.cursor].position[g.a]);
             StepTo(g.b, program_position(g.b));
@@ -187,8 +183,7 @@ void roughing_cut(const Roughing& g, int c) {
         const double level = program_position(g.a) - g.depth * g.cA - g.retract * g.cA;
         StepTo(g.a, level);
         StepTo(g.b, first.position[g.b]);
-        if (!walk_back(g, level, true))
-            reach_first_node(g, true);
+        if (!walk_back(g, level, true)) reach_first_node(g, true);
     } else if (c % 4 == 2) {
         BeginStep(kFeed, feed, true);
         StepTo(g.a, program_position(g.a));
@@ -214,8 +209,7 @@ void roughing_step() {
     if (r.phase == 2) {
         const ContourNode& node = nodes()[r.cursor];
         node_step(node, node.motion);
-        if (++r.cursor >= static_cast<int>(nodes().size()))
-            r.phase = 0;
+        if (++r.cursor >= static_cast<int>(nodes().size())) r.phase = 0;
         return;
     }
     const ContourNode& first = nodes().front();
@@ -243,16 +237,14 @@ double pattern_shift(int axis, int n) {
     const Interpreter& in = interp();
     const NCSharedMemory& image = *in.image;
     const double f = relief_share(n);
-    if (axis == kAxisX)
-        return in.cycle.dirX * (image.reliefX * f + in.cycle.finishU);
+    if (axis == kAxisX) return in.cycle.dirX * (image.reliefX * f + in.cycle.finishU);
     return in.cycle.dirZ * (image.reliefZ * f + in.cycle.finishW);
 }
 
 void start_pattern() {
     Interpreter& in = interp();
     CycleRun& r = cycle_run();
-    for (int a = 0; a < kAxes; ++a)
-        r.start[a] = in.programPosition[a];
+    for (int a = 0; a < kAxes; ++a) r.start[a] = in.programPosition[a];
     r.divisionsLeft = in.image->divisions;
     const NCSharedMemory& image = *in.image;
     BeginStep(kRapid, modal().feed, true);

@@ -16,8 +16,7 @@ struct Candidates {
 
 // A negative square of at most `slack` counts as 0 (the chord's midpoint).
 bool clamp_square(double& g, double slack) {
-    if (g >= 0)
-        return true;
+    if (g >= 0) return true;
     if (g >= -slack) {
         g = 0;
         return true;
@@ -29,15 +28,13 @@ bool candidates(double p, double q, double radius, double tolerance, Candidates&
     const double r2 = radius * radius;
     if (q == 0) {
         double g = r2 - (p / 2) * (p / 2);
-        if (!clamp_square(g, 0.00001))
-            return false;
+        if (!clamp_square(g, 0.00001)) return false;
         c = {p / 2, std::sqrt(g), p / 2, -std::sqrt(g)};
         return true;
     }
     if (p == 0) {
         double g = r2 - (q / 2) * (q / 2);
-        if (!clamp_square(g, 2))
-            return false;
+        if (!clamp_square(g, 2)) return false;
         c = {std::sqrt(g), q / 2, -std::sqrt(g), q / 2};
         return true;
     }
@@ -47,8 +44,7 @@ bool candidates(double p, double q, double radius, double tolerance, Candidates&
         c = {p / 2, q / 2, p / 2, q / 2};
         return true;
     }
-    if (d <= -tolerance)
-        return false;
+    if (d <= -tolerance) return false;
     const double y1 = (w + std::sqrt(d)) / twice, y2 = (w - std::sqrt(d)) / twice;
     c = {v * y1 + f, y1, v * y2 + f, y2};
     return true;
@@ -58,8 +54,7 @@ bool candidates(double p, double q, double radius, double tolerance, Candidates&
 
 double VectorAngle(double x, double y) {
     if (std::fabs(x) < 1e-8) {
-        if (std::fabs(y) < 1e-8)
-            return -999999.999;
+        if (std::fabs(y) < 1e-8) return -999999.999;
         return y >= 0 ? M_PI / 2 : 3 * M_PI / 2;
     }
     double a = std::atan(y / x);
@@ -74,19 +69,15 @@ NodeArcResult NodeArcCentreFromRadius(double* centre, int motion, int plane, dou
                                       double tolerance) {
     const int a = FirstPlaneAxis(plane), b = SecondPlaneAxis(plane);
     const double p = increment[a], q = increment[b];
-    if (radius == 0)
-        return kNodeArcUnreachable;
-    if (p == 0 && q == 0)
-        return kNodeArcNoChord;
+    if (radius == 0) return kNodeArcUnreachable;
+    if (p == 0 && q == 0) return kNodeArcNoChord;
     Candidates c{};
-    if (!candidates(p, q, radius, std::fabs(tolerance), c))
-        return kNodeArcUnreachable;
+    if (!candidates(p, q, radius, std::fabs(tolerance), c)) return kNodeArcUnreachable;
     double x = c.x1, y = c.y1;
     if (c.x1 != c.x2 || c.y1 != c.y2) {
         const double s = VectorAngle(-c.x1, -c.y1), e = VectorAngle(p - c.x1, q - c.y1);
         double sweep = motion == 2 ? s - e : e - s;
-        if (sweep <= 0)
-            sweep += kTwoPi;
+        if (sweep <= 0) sweep += kTwoPi;
         const bool first = (radius > 0 && sweep < M_PI) || (radius < 0 && sweep > M_PI);
         if (!first) {
             x = c.x2;

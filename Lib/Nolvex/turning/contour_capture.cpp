@@ -25,8 +25,7 @@ void compute_cycle_start() {
     const ModalState& m = *in.modal;
     const double u = UnitFactor();
     for (int a = 0; a < kAxes; ++a)
-        if (!rotary(a))
-            in.run.start[a] = u * m.axisWord[a] + (m.axisAbsolute[a] ? 0 : in.programPosition[a]);
+        if (!rotary(a)) in.run.start[a] = u * m.axisWord[a] + (m.axisAbsolute[a] ? 0 : in.programPosition[a]);
 }
 
 int node_arc(ContourNode& node, const double* increment) {
@@ -57,8 +56,7 @@ int append_node(bool first) {
         node.position[a] = rotary(a) ? base[a] : u * m.axisWord[a] + (m.axisAbsolute[a] ? 0 : base[a]);
         increment[a] = node.position[a] - base[a];
     }
-    for (int k = 0; k < 3; ++k)
-        node.arcCentre[k] = u * m.arcCentre[k];
+    for (int k = 0; k < 3; ++k) node.arcCentre[k] = u * m.arcCentre[k];
     node.motion = m.group[kMotion];
     node.arcRadius = u * m.rValue;
     node.toolNumber = m.toolNumber;
@@ -104,10 +102,8 @@ void finish_contour(int cycle) {
 
 int check_cycle_words(int cycle) {
     const NCSharedMemory& image = *interp().image;
-    if ((cycle == 71 || cycle == 72) && image.roughingDepth == 0)
-        return kErrNoDepthOfCut;
-    if (cycle == 73 && image.divisions <= 0)
-        return kErrNoDivisions;
+    if ((cycle == 71 || cycle == 72) && image.roughingDepth == 0) return kErrNoDepthOfCut;
+    if (cycle == 73 && image.divisions <= 0) return kErrNoDivisions;
     return 0;
 }
 
@@ -115,10 +111,8 @@ int check_cycle_words(int cycle) {
 int check_feed() {
     Interpreter& in = interp();
     ModalState& m = *in.modal;
-    if (m.group[kFeedMode] != 95 || m.feed * in.cycle.rigidTapSpeed < in.channel().maximumFeed)
-        return 0;
-    if (m.lineNumber > 0)
-        --m.lineNumber;
+    if (m.group[kFeedMode] != 95 || m.feed * in.cycle.rigidTapSpeed < in.channel().maximumFeed) return 0;
+    if (m.lineNumber > 0) --m.lineNumber;
     return kErrFeedTooHigh;
 }
 
@@ -129,42 +123,31 @@ int find_first_block(char* path, const std::string& label, int cycle) {
     Interpreter& in = interp();
     ReaderState& r = in.reader;
     for (;;) {
-        if (const int status = ReadProgramBlock(path))
-            return status;
+        if (const int status = ReadProgramBlock(path)) return status;
         // A group that is not in the file must not make the capture read on
         // for ever.
-        if (at_end_of_file())
-            return kErrNoProgramBlock;
-        if (HasContourLabel(r.blockText, label))
-            break;
+        if (at_end_of_file()) return kErrNoProgramBlock;
+        if (HasContourLabel(r.blockText, label)) break;
     }
     in.run.capturePhase = 1;
-    if (cycle != 70)
-        in.modal->group[kCompensation] = 40;
+    if (cycle != 70) in.modal->group[kCompensation] = 40;
     r.fileOffset = r.lastLineOffset;
     --in.modal->lineNumber;
-    if (const int status = ExecuteBlock(path))
-        return status;
+    if (const int status = ExecuteBlock(path)) return status;
     in.run.captureActive = true;
-    if (const int error = append_node(true))
-        return error;
+    if (const int error = append_node(true)) return error;
     return check_feed();
 }
 
 int capture_rest(char* path, const std::string& label) {
     Interpreter& in = interp();
     for (;;) {
-        if (const int status = ExecuteBlock(path))
-            return status;
-        if (at_end_of_file())
-            return kErrNoProgramBlock;
-        if (HasContourLabel(in.reader.blockText, label))
-            break;
+        if (const int status = ExecuteBlock(path)) return status;
+        if (at_end_of_file()) return kErrNoProgramBlock;
+        if (HasContourLabel(in.reader.blockText, label)) break;
         in.run.capturePhase = 2;
-        if (const int error = append_node(false))
-            return error;
-        if (const int error = check_feed())
-            return error;
+        if (const int error = append_node(false)) return error;
+        if (const int error = check_feed()) return error;
     }
     return append_node(false);
 }
@@ -182,8 +165,7 @@ int CaptureContour(char* path) {
     ModalState& m = *in.modal;
     ReaderState& r = in.reader;
     const int cycle = m.group[kCycle];
-    if (const int error = check_cycle_words(cycle))
-        return error;
+    if (const int error = check_cycle_words(cycle)) return error;
     const long keptOffset = r.fileOffset;
     const int32_t keptLine = m.lineNumber;
     if (cycle == 70) {
@@ -197,15 +179,13 @@ int CaptureContour(char* path) {
     in.run.capturePhase = 0;
     const std::string first = ContourLabel(in.cycle.compoundP), last = ContourLabel(in.cycle.compoundQ);
     int status = find_first_block(path, first, cycle);
-    if (status == 0)
-        status = capture_rest(path, last);
+    if (status == 0) status = capture_rest(path, last);
     if (status != 0) {
         FreeContourList();
         return status;
     }
     finish_contour(cycle);
-    if (cycle != 70)
-        m = saved;
+    if (cycle != 70) m = saved;
     in.run.capturePhase = 0;
     in.run.captureActive = false;
     in.run.phase = 1;

@@ -25,8 +25,7 @@ bool straight(int motion) { return motion == 0 || motion == 1; }
 // End point of the block in the modal state, from `from` (program units).
 void block_end(const double* from, double* end) {
     const ModalState& m = *interp().modal;
-    for (int a = 0; a < kAxes; ++a)
-        end[a] = m.axisAbsolute[a] ? m.axisWord[a] : from[a] + m.axisWord[a];
+    for (int a = 0; a < kAxes; ++a) end[a] = m.axisAbsolute[a] ? m.axisWord[a] : from[a] + m.axisWord[a];
 }
 
 void fillet_centre(const double* start, const double* end, int a, int b, double d, int kind, double tolerance,
@@ -55,26 +54,20 @@ void fillet_centre(const double* start, const double* end, int a, int b, double 
 
 }  // namespace
 
-int CornerGeometry(int currentMotion, int nextMotion, const double* current, const double* next, int kind,
-                   double size, const double* e, int plane, double tolerance, CornerShape& shape) {
+int CornerGeometry(int currentMotion, int nextMotion, const double* current, const double* next, int kind, double size,
+                   const double* e, int plane, double tolerance, CornerShape& shape) {
     const int a = FirstPlaneAxis(plane), b = SecondPlaneAxis(plane);
     const double lc = std::hypot(current[a], current[b]), ln = std::hypot(next[a], next[b]);
     const double d = size;
-    if (d < 0)
-        return kErrNegativeCorner;
-    if (d > lc)
-        return kErrCornerTooLong;
-    if (ln < 1e-8)
-        return kErrNextHasNoLength;
-    if (d > ln)
-        return kErrCornerBeyondNext;
+    if (d < 0) return kErrNegativeCorner;
+    if (d > lc) return kErrCornerTooLong;
+    if (ln < 1e-8) return kErrNextHasNoLength;
+    if (d > ln) return kErrCornerBeyondNext;
     const double theta = VectorAngle(next[a], next[b]) - VectorAngle(current[a], current[b]);
-    if (std::fabs(std::sin(theta)) < kDegrees)
-        return -1;
+    if (std::fabs(std::sin(theta)) < kDegrees) return -1;
     // A chamfer or fillet joins two straight moves only; next to an arc it
     // is ignored.
-    if (!straight(currentMotion) || !straight(nextMotion))
-        return -1;
+    if (!straight(currentMotion) || !straight(nextMotion)) return -1;
     double cut = d;
     shape.insertedKind = currentMotion;
     if (kind == 2) {
@@ -88,18 +81,15 @@ int CornerGeometry(int currentMotion, int nextMotion, const double* current, con
         shape.insertedEnd[axis] = e[axis] + cut * next[axis] / ln;
     }
     std::memset(shape.arcCentre, 0, sizeof shape.arcCentre);
-    if (kind != 2)
-        return 0;
+    if (kind != 2) return 0;
     int result = 0;
-    fillet_centre(shape.currentEnd, shape.insertedEnd, a, b, d, shape.insertedKind, tolerance, shape.arcCentre,
-                  result);
+    fillet_centre(shape.currentEnd, shape.insertedEnd, a, b, d, shape.insertedKind, tolerance, shape.arcCentre, result);
     return result;
 }
 
 const double* CornerStartPoint() {
     const Interpreter& in = interp();
-    if (in.run.captureActive && !in.run.contour.empty())
-        return in.run.contour.back().position;
+    if (in.run.captureActive && !in.run.contour.empty()) return in.run.contour.back().position;
     return in.programPosition;
 }
 
@@ -109,11 +99,9 @@ int ResolveCorner(char* path) {
     const double u = UnitFactor();
     const int plane = m.group[kPlane];
     double s[kAxes], e[kAxes], current[kAxes], end[kAxes], next[kAxes];
-    for (int a = 0; a < kAxes; ++a)
-        s[a] = CornerStartPoint()[a] / u;
+    for (int a = 0; a < kAxes; ++a) s[a] = CornerStartPoint()[a] / u;
     block_end(s, e);
-    for (int a = 0; a < kAxes; ++a)
-        current[a] = e[a] - s[a];
+    for (int a = 0; a < kAxes; ++a) current[a] = e[a] - s[a];
     const int currentMotion = m.group[kMotion];
     const int kind = in.corner.cornerKind;
     const double size = in.corner.cornerSize;
@@ -128,30 +116,25 @@ int ResolveCorner(char* path) {
     if (in.corner.anglePending) {
         const bool x = in.flags.axisWord[kAxisX], z = in.flags.axisWord[kAxisZ];
         double eMillimetres[kAxes];
-        for (int a = 0; a < kAxes; ++a)
-            eMillimetres[a] = e[a] * u;
+        for (int a = 0; a < kAxes; ++a) eMillimetres[a] = e[a] * u;
         if (!(x && z))
-            if (const int error = ResolveAngleMove(path, x != z ? 1 : 2, eMillimetres))
-                return error;
+            if (const int error = ResolveAngleMove(path, x != z ? 1 : 2, eMillimetres)) return error;
     }
     block_end(e, end);
-    for (int a = 0; a < kAxes; ++a)
-        next[a] = end[a] - e[a];
+    for (int a = 0; a < kAxes; ++a) next[a] = end[a] - e[a];
     const int nextMotion = m.group[kMotion];
     const double nextFeed = m.feed;
     CornerShape shape{};
     const int result =
         CornerGeometry(currentMotion, nextMotion, current, next, kind, size, e, plane, in.image->arcTolerance, shape);
     RestoreSnapshot(*saved);
-    if (result != 0)
-        return result;
+    if (result != 0) return result;
     for (const int axis : {FirstPlaneAxis(plane), SecondPlaneAxis(plane)}) {
         m.axisWord[axis] = shape.currentEnd[axis];
         m.axisAbsolute[axis] = 1;
         in.flags.axisWord[axis] = 1;
     }
-    if (in.corner.lookAheadDecoding)
-        return 0;
+    if (in.corner.lookAheadDecoding) return 0;
     CornerRequests& c = in.corner;
     c.insertedMoveKind = shape.insertedKind;
     std::memcpy(c.insertedMoveEnd, shape.insertedEnd, sizeof c.insertedMoveEnd);
@@ -165,8 +148,7 @@ int ResolveCorner(char* path) {
 bool EmitInsertedMove() {
     Interpreter& in = interp();
     CornerRequests& c = in.corner;
-    if (c.insertState != 1 || c.cornerLookAhead)
-        return false;
+    if (c.insertState != 1 || c.cornerLookAhead) return false;
     ModalState& m = *in.modal;
     const bool arc = c.insertedMoveKind == 2 || c.insertedMoveKind == 3;
     in.noMotion = false;
@@ -182,10 +164,8 @@ bool EmitInsertedMove() {
         m.rValue = c.cornerSize;
         in.flags.rWord = 1;
     }
-    if (std::fabs(in.insertFeed) >= 0.00000001)
-        m.feed = in.insertFeed;
-    if (!c.lookAheadDecoding)
-        c.insertState = 2;
+    if (std::fabs(in.insertFeed) >= 0.00000001) m.feed = in.insertFeed;
+    if (!c.lookAheadDecoding) c.insertState = 2;
     c.cornerKind = 0;
     return true;
 }
@@ -193,15 +173,13 @@ bool EmitInsertedMove() {
 void SettleAfterInsertedMove() {
     Interpreter& in = interp();
     CornerRequests& c = in.corner;
-    if (c.insertState != 2)
-        return;
+    if (c.insertState != 2) return;
     ModalState& m = *in.modal;
     const int plane = m.group[kPlane];
     for (const int axis : {FirstPlaneAxis(plane), SecondPlaneAxis(plane)})
         if (in.flags.axisWord[axis] && !m.axisAbsolute[axis])
             m.axisWord[axis] -= c.insertedMoveEnd[axis] - c.cornerPoint[axis];
-    if (!c.lookAheadDecoding)
-        c.insertState = 0;
+    if (!c.lookAheadDecoding) c.insertState = 0;
 }
 
 }  // namespace nolvex::turning

@@ -28,8 +28,8 @@ struct CornerShape {
 // The corner between the current and the next move (increments in the
 // plane's axes, program units) at corner point `e`; same results as
 // ResolveCorner. `tolerance` is the arc tolerance.
-int CornerGeometry(int currentMotion, int nextMotion, const double* current, const double* next, int kind,
-                   double size, const double* e, int plane, double tolerance, CornerShape& shape);
+int CornerGeometry(int currentMotion, int nextMotion, const double* current, const double* next, int kind, double size,
+                   const double* e, int plane, double tolerance, CornerShape& shape);
 
 // The start point (millimetres) of the block being executed: the node being
 // captured inside a contour, else the program position.

@@ -32,8 +32,8 @@ struct CycleRun {
     int pass = 0;           // step counter c
     int phase = 0;          // phase p of the compound cycles
     double initialLevel = 0;
-    int divisionsLeft = 0;  // G73
-    double threadDepth = 0;  // G76 depth register
+    int divisionsLeft = 0;     // G73
+    double threadDepth = 0;    // G76 depth register
     int finishPassesLeft = 0;  // G76
     // Contour of G70-G73: a list walked by index; `cursor` is the node in
     // work (-1 when none).

@@ -9,8 +9,7 @@ DecodedBlock& BeginStep(int kind, double feed, bool showMotion) {
     DecodedBlock& d = *interp().block;
     d.moveKind = kind;
     d.feed = feed;
-    if (showMotion)
-        d.group[kMotion] = kind;
+    if (showMotion) d.group[kMotion] = kind;
     return d;
 }
 

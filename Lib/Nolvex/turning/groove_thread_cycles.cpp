@@ -150,8 +150,7 @@ bool next_depth(const Threading& t, int n) {
     const double roughLimit = t.k - t.allowance;
     if (r.phase == 1) {
         if (t.firstDepth > roughLimit) {
-            if (t.allowance == 0)
-                return false;
+            if (t.allowance == 0) return false;
             r.phase = 3;
             r.threadDepth = t.allowance;
             return true;
@@ -173,14 +172,12 @@ bool next_depth(const Threading& t, int n) {
             return true;
         }
         // Without finishing passes the roughing pass at the root is the last.
-        if (t.allowance == 0 || finishPasses <= 0)
-            return false;
+        if (t.allowance == 0 || finishPasses <= 0) return false;
         r.phase = 3;
         r.threadDepth = (1 - 1.0 / finishPasses) * t.allowance;
         return true;
     }
-    if (r.finishPassesLeft < 1)
-        return false;
+    if (r.finishPassesLeft < 1) return false;
     if (r.finishPassesLeft == 1) {
         r.finishPassesLeft = 0;
         r.threadDepth = 0;
@@ -211,8 +208,7 @@ void thread_pass(const Threading& t, int c) {
     }
     thread_pass_step(t, j, h, approachZ, zTerm);
     r.pass = c + 1;
-    if (j == 0 && !next_depth(t, n))
-        EndCycle();
+    if (j == 0 && !next_depth(t, n)) EndCycle();
 }
 
 void opening_pass(const Threading& t, int c) {

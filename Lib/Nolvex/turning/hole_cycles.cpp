@@ -66,8 +66,7 @@ void position_hole(double level) {
     m.drillDepth = m.bottomValue;
     if (m.bottomAbsolute) {
         m.drillDepth -= m.rValue;
-        if (!m.rAbsolute)
-            m.drillDepth -= level;
+        if (!m.rAbsolute) m.drillDepth -= level;
     }
 }
 
@@ -76,8 +75,7 @@ void position_hole(double level) {
 void count_pecks() {
     ModalState& m = modal();
     const double depth = std::fabs(m.drillDepth);
-    if (interp().image->peckMode && m.peckDepth > depth)
-        m.peckDepth = depth;
+    if (interp().image->peckMode && m.peckDepth > depth) m.peckDepth = depth;
     if (m.peckDepth <= 0) {
         m.totalSteps = 4;
         return;
@@ -90,8 +88,7 @@ void start_or_repeat(bool first) {
     Interpreter& in = interp();
     ModalState& m = modal();
     if (first) {
-        if (m.latchedReturnMode == 98)
-            in.run.initialLevel = in.programPosition[drilling_axis()];
+        if (m.latchedReturnMode == 98) in.run.initialLevel = in.programPosition[drilling_axis()];
         position_hole(in.run.initialLevel);
     } else {
         m.latchedReturnMode = m.group[kReturnLevel];
@@ -102,8 +99,7 @@ void start_or_repeat(bool first) {
         return;
     }
     const bool pecking = cycle_code() == 83;
-    if (pecking)
-        count_pecks();
+    if (pecking) count_pecks();
     next_step(!first && pecking && m.peckDepth > 0 ? 3 : 2);
 }
 
@@ -193,15 +189,18 @@ void peck_step(int s) {
 void dwell_step(bool markDwell = true) {
     DecodedBlock& d = BeginStep(kDwell, modal().feed);
     d.dwell = modal().cycleDwell;
-    if (markDwell)
-        d.group[kOneShot] = 4;
+    if (markDwell) d.group[kOneShot] = 4;
 }
 
 void tap_step(int s) {
     ModalState& m = modal();
     const bool rigid = interp().cycle.rigidTapRequest;
     switch (s) {
-    case 4: BeginStep(kThread, m.feed); set_mcode(5); next_step(5); break;
+    case 4:
+        BeginStep(kThread, m.feed);
+        set_mcode(5);
+        next_step(5);
+        break;
     case 5: {
         DecodedBlock& d = BeginStep(kThread, m.feed);
         d.dwell = m.cycleDwell;
@@ -209,9 +208,20 @@ void tap_step(int s) {
         next_step(rigid ? 7 : 6);
         break;
     }
-    case 6: BeginStep(kThread, m.feed); set_mcode(4); next_step(7); break;
-    case 7: BeginStep(rigid ? 84 : kThread, m.feed); to_r_level(); next_step(8); break;
-    case 8: dwell_step(); next_step(rigid ? 10 : 9); break;
+    case 6:
+        BeginStep(kThread, m.feed);
+        set_mcode(4);
+        next_step(7);
+        break;
+    case 7:
+        BeginStep(rigid ? 84 : kThread, m.feed);
+        to_r_level();
+        next_step(8);
+        break;
+    case 8:
+        dwell_step();
+        next_step(rigid ? 10 : 9);
+        break;
     case 9:
         BeginStep(kNone, m.feed);
         set_mcode(3);
@@ -222,8 +232,7 @@ void tap_step(int s) {
         break;
     default:
         BeginStep(kRapid, m.feed);
-        if (returns_to_initial())
-            to_initial();
+        if (returns_to_initial()) to_initial();
         end_hole();
         break;
     }
@@ -232,8 +241,7 @@ void tap_step(int s) {
 // The last step of a cycle: under G98 a rapid back to the initial level.
 void back_to_initial() {
     BeginStep(kRapid, modal().feed);
-    if (returns_to_initial())
-        to_initial();
+    if (returns_to_initial()) to_initial();
     end_hole();
 }
 
@@ -267,8 +275,7 @@ void bore_step(int s) {
             next_step(6);
         } else {
             BeginStep(kRapid, m.feed);
-            if (returns_to_initial())
-                to_initial();
+            if (returns_to_initial()) to_initial();
             end_hole();
         }
     } else if (cycle == 89 && s == 4) {
@@ -287,13 +294,32 @@ void bore_step(int s) {
 void back_bore_step(int s) {
     ModalState& m = modal();
     switch (s) {
-    case 4: BeginStep(kRapid, m.feed); StepBy(shift_axis(), -m.peckDepth); break;
-    case 5: BeginStep(kFeed, m.feed); set_mcode(3); to_bottom(); break;
+    case 4:
+        BeginStep(kRapid, m.feed);
+        StepBy(shift_axis(), -m.peckDepth);
+        break;
+    case 5:
+        BeginStep(kFeed, m.feed);
+        set_mcode(3);
+        to_bottom();
+        break;
     case 6: dwell_step(false); break;
-    case 7: BeginStep(kNone, m.feed); set_mcode(21); break;
-    case 8: BeginStep(kRapid, m.feed); StepBy(shift_axis(), m.peckDepth); break;
-    case 9: BeginStep(kRapid, m.feed); to_initial(); break;
-    case 10: BeginStep(kRapid, m.feed); StepBy(shift_axis(), -m.peckDepth); break;
+    case 7:
+        BeginStep(kNone, m.feed);
+        set_mcode(21);
+        break;
+    case 8:
+        BeginStep(kRapid, m.feed);
+        StepBy(shift_axis(), m.peckDepth);
+        break;
+    case 9:
+        BeginStep(kRapid, m.feed);
+        to_initial();
+        break;
+    case 10:
+        BeginStep(kRapid, m.feed);
+        StepBy(shift_axis(), -m.peckDepth);
+        break;
     default:
         BeginStep(kNone, m.feed);
         set_mcode(3);

@@ -9,8 +9,8 @@
 
 namespace nolvex::turning {
 
-constexpr int kAxes = 6;            // X, Y, Z, A, C, B
-constexpr int kOffsetRows = 54;     // G54-G59, then G54 P1-P48
+constexpr int kAxes = 6;         // X, Y, Z, A, C, B
+constexpr int kOffsetRows = 54;  // G54-G59, then G54 P1-P48
 constexpr int kTextSize = 256;
 constexpr int kOutputRecords = 10;  // seven blocks and the corner records after the last
 

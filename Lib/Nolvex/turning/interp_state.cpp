@@ -15,10 +15,8 @@ Interpreter& interp() {
 }
 
 int to_int(double value) {
-    if (!(value > -2147483648.0))
-        return value != value ? 0 : INT32_MIN;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
+    if (!(value > -2147483648.0)) return value != value ? 0 : INT32_MIN;
+    if (value >= 2147483647.0) return INT32_MAX;
     return static_cast<int>(value);
 }
 
@@ -42,8 +40,7 @@ int valid_work_offset(int code) { return code >= 54 && code < 54 + kOffsetRows ?
 void default_groups(const NCSharedMemory& image, int32_t* group) {
     const NCChannelRecord& channel = image.channels[0];
     const uint8_t* codes = power_on_modal_codes();
-    for (int g = 0; g < kModalGroups; ++g)
-        group[g] = codes[g];
+    for (int g = 0; g < kModalGroups; ++g) group[g] = codes[g];
     group[kUnits] = image.inchDefault ? 20 : 21;
     group[8] = channel.modalCodes[8];
     group[kWorkOffset] = valid_work_offset(channel.modalCodes[kWorkOffset]);
@@ -57,8 +54,7 @@ void reset_positions(Interpreter& in) {
     for (int a = 0; a < kAxes; ++a) {
         // The communication thread keeps writing these while a program is selected.
         double value = load_shared(channel.programPosition[a]);
-        if (a < 3)
-            value += load_shared(channel.activeToolOffset[a]);
+        if (a < 3) value += load_shared(channel.activeToolOffset[a]);
         m.axisWord[a] = value;
         in.programPosition[a] = value;
         in.machinePosition[a] = value + (row ? row[a] : 0);
@@ -71,8 +67,7 @@ void reset_words(Interpreter& in) {
         m.axisAbsolute[a] = 1;
         m.axisOffsetNumber[a] = 0;
     }
-    for (double& c : m.arcCentre)
-        c = 0;
+    for (double& c : m.arcCentre) c = 0;
     m.mCode[0] = m.mCode[1] = m.mCode[2] = -1;
     default_groups(*in.image, m.group);
     std::memcpy(in.block->group, m.group, sizeof m.group);
@@ -91,8 +86,7 @@ void reset_words(Interpreter& in) {
 }  // namespace
 
 const double* WorkOffsetRow(int code) {
-    if (code < 54 || code >= 54 + kOffsetRows)
-        return nullptr;
+    if (code < 54 || code >= 54 + kOffsetRows) return nullptr;
     return interp().workOffsetSums[code - 54];
 }
 
@@ -117,8 +111,7 @@ int NCDecoding_Initialization(NCSharedMemory* image, OutputBuffer** outputAddres
     in.modalSaves = std::make_unique<ModalState[]>(3);
     in.block = std::make_unique<DecodedBlock>();
     in.blockSave = std::make_unique<DecodedBlock>();
-    if (outputAddress)
-        *outputAddress = in.output.get();
+    if (outputAddress) *outputAddress = in.output.get();
     in.checkStopped = false;
     LoadMessageFiles(image ? image->messageFileExtension : "");
     return 0;
@@ -139,11 +132,9 @@ int NCDecoding_Finalization() {
 
 void ResetInterpreterState() {
     Interpreter& in = interp();
-    if (!in.image || !in.modal)
-        return;
+    if (!in.image || !in.modal) return;
     for (int n = 0; n <= 99; ++n)
-        if (in.writeMacroVariable)
-            in.writeMacroVariable(n, 0);
+        if (in.writeMacroVariable) in.writeMacroVariable(n, 0);
     in.reader.depth = 0;
     in.reader.callPending = in.reader.returnPending = false;
     in.reader.fileOffset = 0;

@@ -9,8 +9,7 @@
 namespace nolvex {
 
 void start_interpreter(Broker& b) {
-    if (!b.image)
-        return;
+    if (!b.image) return;
     turning::NCDecoding_Initialization(
         b.image, &b.output, [&b](int n, double& value) { return ReadMacroVariable(b, n, value); },
         [&b](int n, double value) { WriteMacroVariable(b, n, value); });

@@ -44,8 +44,7 @@ std::optional<double> apply_mod(std::string_view argument) {
         else if (argument[i] == ',' && depth == 0) {
             const double a = truncate_half_up(EvaluateMacroExpression(argument.substr(0, i)));
             const double b = truncate_half_up(EvaluateMacroExpression(argument.substr(i + 1)));
-            if (b == 0)
-                return std::nullopt;
+            if (b == 0) return std::nullopt;
             return std::fmod(a, b);
         }
     }
@@ -53,33 +52,20 @@ std::optional<double> apply_mod(std::string_view argument) {
 }
 
 std::optional<double> apply_function(std::string_view name, std::string_view argument) {
-    if (name == "MOD")
-        return apply_mod(argument);
+    if (name == "MOD") return apply_mod(argument);
     const double x = EvaluateMacroExpression(argument);
-    if (name == "ABS")
-        return std::fabs(x);
-    if (name == "SIN")
-        return std::sin(x * kDegree);
-    if (name == "COS")
-        return std::cos(x * kDegree);
-    if (name == "TAN")
-        return std::tan(x * kDegree);
-    if (name == "ATAN")
-        return std::atan(x) / kDegree;
-    if (name == "ASIN")
-        return std::asin(x) / kDegree;
-    if (name == "ACOS")
-        return std::acos(x) / kDegree;
-    if (name == "EXP")
-        return std::exp(x);
-    if (name == "SQRT")
-        return x < 0 ? std::nullopt : std::optional<double>(std::sqrt(x));
-    if (name == "INT")
-        return std::trunc(x);
-    if (name == "ROUND")
-        return x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
-    if (name == "ODD")
-        return std::fmod(truncate_half_up(x), 2.0) == 1.0 ? 1.0 : 0.0;
+    if (name == "ABS") return std::fabs(x);
+    if (name == "SIN") return std::sin(x * kDegree);
+    if (name == "COS") return std::cos(x * kDegree);
+    if (name == "TAN") return std::tan(x * kDegree);
+    if (name == "ATAN") return std::atan(x) / kDegree;
+    if (name == "ASIN") return std::asin(x) / kDegree;
+    if (name == "ACOS") return std::acos(x) / kDegree;
+    if (name == "EXP") return std::exp(x);
+    if (name == "SQRT") return x < 0 ? std::nullopt : std::optional<double>(std::sqrt(x));
+    if (name == "INT") return std::trunc(x);
+    if (name == "ROUND") return x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
+    if (name == "ODD") return std::fmod(truncate_half_up(x), 2.0) == 1.0 ? 1.0 : 0.0;
     return std::nullopt;
 }
 
@@ -88,34 +74,28 @@ std::optional<double> read_operand(std::string_view text, size_t& i) {
     const char c = text[i];
     if (c == '#' && i + 1 < text.size() && text[i + 1] == '[') {
         const size_t close = matching_bracket(text, i + 1);
-        if (close == std::string_view::npos)
-            return std::nullopt;
+        if (close == std::string_view::npos) return std::nullopt;
         const int n = to_int(EvaluateMacroExpression(text.substr(i + 2, close - i - 2)));
         i = close + 1;
         double value = 0;
         return ReadVariable(n, value) ? value : 0.0;
     }
-    if (is_digit(c) || c == '#' || c == '.')
-        return ReadNumberOrVariable(text, i);
+    if (is_digit(c) || c == '#' || c == '.') return ReadNumberOrVariable(text, i);
     if (c == '[') {
         const size_t close = matching_bracket(text, i);
-        if (close == std::string_view::npos)
-            return std::nullopt;
+        if (close == std::string_view::npos) return std::nullopt;
         const double value = EvaluateMacroExpression(text.substr(i + 1, close - i - 1));
         i = close + 1;
         return value;
     }
     if (is_letter(c)) {
         size_t end = i;
-        while (end < text.size() && is_letter(text[end]))
-            ++end;
+        while (end < text.size() && is_letter(text[end])) ++end;
         const std::string_view name = text.substr(i, end - i);
         const size_t open = text.find('[', end);
-        if (open == std::string_view::npos)
-            return std::nullopt;
+        if (open == std::string_view::npos) return std::nullopt;
         const size_t close = matching_bracket(text, open);
-        if (close == std::string_view::npos)
-            return std::nullopt;
+        if (close == std::string_view::npos) return std::nullopt;
         i = close + 1;
         return apply_function(name, text.substr(open + 1, close - open - 1));
     }
@@ -132,16 +112,14 @@ std::optional<std::vector<Slot>> tokenize(std::string_view text) {
             ++i;
             continue;
         }
-        if (slots.size() == kMaxSlots)
-            break;
+        if (slots.size() == kMaxSlots) break;
         if (c == '+' || c == '-' || c == '*' || c == '/') {
             slots.push_back({c, 0});
             ++i;
             continue;
         }
         const std::optional<double> value = read_operand(text, i);
-        if (!value || !std::isfinite(*value))
-            return std::nullopt;
+        if (!value || !std::isfinite(*value)) return std::nullopt;
         slots.push_back({0, *value});
     }
     return slots;
@@ -149,24 +127,19 @@ std::optional<std::vector<Slot>> tokenize(std::string_view text) {
 
 bool fold_products(std::vector<Slot>& s) {
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i].op != '*' && s[i].op != '/')
-            continue;
+        if (s[i].op != '*' && s[i].op != '/') continue;
         const double left = i > 0 ? s[i - 1].value : 0;
         const double right = i + 1 < s.size() ? s[i + 1].value : 0;
-        if (s[i].op == '/' && right == 0)
-            return false;
-        if (i + 1 < s.size())
-            s[i + 1].value = s[i].op == '*' ? left * right : left / right;
-        if (i > 0)
-            s[i - 1].value = 0;
+        if (s[i].op == '/' && right == 0) return false;
+        if (i + 1 < s.size()) s[i + 1].value = s[i].op == '*' ? left * right : left / right;
+        if (i > 0) s[i - 1].value = 0;
         s[i].op = i >= 2 && s[i - 2].op == '-' ? '-' : '+';
     }
     return true;
 }
 
 double sum(const std::vector<Slot>& s) {
-    if (s.empty())
-        return 0;
+    if (s.empty()) return 0;
     double total = 0;
     size_t i = 0;
     if (s[0].op == 0) {
@@ -204,36 +177,28 @@ double ReadNumberOrVariable(std::string_view text, size_t& cursor) {
         negative = true;
         ++cursor;
     }
-    while (cursor < text.size() && text[cursor] == ' ')
-        ++cursor;
+    while (cursor < text.size() && text[cursor] == ' ') ++cursor;
     double value = 0;
-    while (cursor < text.size() && is_digit(text[cursor]))
-        value = value * 10 + (text[cursor++] - '0');
+    while (cursor < text.size() && is_digit(text[cursor])) value = value * 10 + (text[cursor++] - '0');
     if (cursor < text.size() && text[cursor] == '.') {
         ++cursor;
         double place = 0.1;
-        for (; cursor < text.size() && is_digit(text[cursor]); place /= 10)
-            value += (text[cursor++] - '0') * place;
+        for (; cursor < text.size() && is_digit(text[cursor]); place /= 10) value += (text[cursor++] - '0') * place;
     }
-    if (negative)
-        value = -value;
+    if (negative) value = -value;
     if (variable) {
         double read = 0;
-        if (ReadVariable(to_int(value), read))
-            return read;
+        if (ReadVariable(to_int(value), read)) return read;
     }
     return value;
 }
 
 double EvaluateMacroExpression(std::string_view text) {
     int balance = 0;
-    for (const char c : text)
-        balance += c == '[' ? 1 : c == ']' ? -1 : 0;
-    if (balance != 0)
-        return 0;
+    for (const char c : text) balance += c == '[' ? 1 : c == ']' ? -1 : 0;
+    if (balance != 0) return 0;
     std::optional<std::vector<Slot>> slots = tokenize(text);
-    if (!slots || !fold_products(*slots))
-        return 0;
+    if (!slots || !fold_products(*slots)) return 0;
     const double value = sum(*slots);
     return std::isfinite(value) ? value : 0;
 }

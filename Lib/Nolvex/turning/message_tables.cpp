@@ -36,12 +36,10 @@ void load_file(const char* base, const char* extension, char (*rows)[kRowSize], 
     char name[kRowSize];
     std::snprintf(name, sizeof name, "%s.%s", base, extension);
     std::FILE* file = std::fopen(name, "rb");
-    if (!file)
-        return;
+    if (!file) return;
     for (int row = 0; row < count; ++row) {
         char line[kRowSize];
-        if (!std::fgets(line, sizeof line, file))
-            break;
+        if (!std::fgets(line, sizeof line, file)) break;
         std::memcpy(rows[row], line, sizeof line);
     }
     std::fclose(file);
@@ -57,8 +55,7 @@ bool IsSafeMessageExtension(const char* extension) { return safe_file_word(exten
 
 void LoadMessageFiles(const char* extension) {
     Tables& t = tables();
-    if (!IsSafeMessageExtension(extension))
-        return;
+    if (!IsSafeMessageExtension(extension)) return;
     load_file("SyntaxCheckInfo", extension, t.checker, kCheckerRows);
     load_file("InterpreterInfo", extension, t.interpreter, kInterpreterRows);
 }
@@ -70,10 +67,8 @@ const char* CheckerMessage(int code) { return row_of(tables().checker, kCheckerR
 
 std::string FormatInterpreterMessage(int code, const char* path) {
     std::string text = InterpreterMessage(code);
-    if (const size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, path ? path : "");
-    if (text.size() >= kRowSize)
-        text.resize(kRowSize - 1);
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path ? path : "");
+    if (text.size() >= kRowSize) text.resize(kRowSize - 1);
     return text;
 }
 

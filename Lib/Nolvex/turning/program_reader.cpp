@@ -22,8 +22,7 @@ public:
         file_ = std::fopen(found ? found->c_str() : path, "rb");
     }
     ~File() {
-        if (file_)
-            std::fclose(file_);
+        if (file_) std::fclose(file_);
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -50,8 +49,7 @@ void detect_byte_order_mark(std::FILE* file, ReaderState& r) {
 }
 
 bool read_line(std::FILE* file, int encoding, char* out) {
-    if (encoding == kUtf16Le || encoding == kUtf16Be)
-        return ReadUtf16Line(file, encoding == kUtf16Be, out);
+    if (encoding == kUtf16Le || encoding == kUtf16Be) return ReadUtf16Line(file, encoding == kUtf16Be, out);
     return std::fgets(out, kTextSize, file) != nullptr;
 }
 
@@ -87,25 +85,19 @@ int ReadProgramBlock(const char* path) {
     Interpreter& in = interp();
     ReaderState& r = in.reader;
     File file(path);
-    if (!file.get())
-        return kErrFileOpen;
-    if (r.callPending && !enter_sub_program(in))
-        return kErrNesting;
-    if (r.returnPending && r.depth > 0)
-        settle_return(in);
+    if (!file.get()) return kErrFileOpen;
+    if (r.callPending && !enter_sub_program(in)) return kErrNesting;
+    if (r.returnPending && r.depth > 0) settle_return(in);
     r.returnPending = false;
-    if (r.fileOffset == 0)
-        detect_byte_order_mark(file.get(), r);
+    if (r.fileOffset == 0) detect_byte_order_mark(file.get(), r);
     store_text(r.openFile, path);
     const bool blockSkipOn = in.channel().optionalBlockSkip == 1;
     do {
-        if (r.depth == 0)
-            in.block->fileOffset = static_cast<int32_t>(r.fileOffset);
+        if (r.depth == 0) in.block->fileOffset = static_cast<int32_t>(r.fileOffset);
         std::fseek(file.get(), r.fileOffset, SEEK_SET);
         r.blockText[0] = 0;
         if (!read_line(file.get(), r.encoding, r.blockText)) {
-            if (r.depth > 0)
-                return kErrSubProgramEnd;
+            if (r.depth > 0) return kErrSubProgramEnd;
             in.modal->mCode[2] = 2;
             r.blockText[0] = 0;
             break;

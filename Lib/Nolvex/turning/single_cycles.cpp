@@ -43,8 +43,7 @@ double compensated_approach(int cut, int along, double taper) {
             run.end[cut] = (approach - taper) - r * taper / span;
         }
     }
-    if (in.flags.axisWord[along])
-        run.end[along] += run.end[along] <= run.start[along] ? r : -r;
+    if (in.flags.axisWord[along]) run.end[along] += run.end[along] <= run.start[along] ? r : -r;
     return approach;
 }
 
@@ -56,8 +55,7 @@ void approach() {
     const int along = code == 79 ? kAxisX : kAxisZ;
     const int side = m.group[kCompensation];
     double target = in.run.end[cut] + m.rValue;
-    if (code != 78 && (side == 41 || side == 42))
-        target = compensated_approach(cut, along, m.rValue);
+    if (code != 78 && (side == 41 || side == 42)) target = compensated_approach(cut, along, m.rValue);
     StepTo(cut, target);
 }
 
@@ -127,8 +125,7 @@ void StartSingleTurningCycle() {
     m.pendingSteps = 1;
     m.step = 0;
     const bool keepPass = in.corner.lookAheadDecoding && single_code() != 78;
-    if (!keepPass)
-        in.run.pass = 2;
+    if (!keepPass) in.run.pass = 2;
     approach();
 }
 

@@ -13,14 +13,11 @@ namespace nolvex::turning {
 
 namespace {
 
-
 bool contains_nocase(const char* text, const char* part) {
     const size_t n = std::strlen(part);
-    if (n == 0)
-        return false;
+    if (n == 0) return false;
     for (const char* c = text; *c; ++c)
-        if (strncasecmp(c, part, n) == 0)
-            return true;
+        if (strncasecmp(c, part, n) == 0) return true;
     return false;
 }
 
@@ -30,14 +27,11 @@ int CheckSubProgramStep(char* path) {
     CheckState& s = checkState();
     if (s.m98Pending) {
         CloseCheckFile();
-        if (contains_nocase(path, s.calledFile))
-            return kCheckSelfCall;
+        if (contains_nocase(path, s.calledFile)) return kCheckSelfCall;
         // The stack has room for nine levels below the main program.
-        if (s.depth >= kCheckCallLevels)
-            return kCheckTooLong;
+        if (s.depth >= kCheckCallLevels) return kCheckTooLong;
         s.file = OpenCheckFile(s.calledFile);
-        if (!s.file)
-            return kCheckSubUnreadable;
+        if (!s.file) return kCheckSubUnreadable;
         CheckLevel& level = s.levels[s.depth++];
         copy_path(level.path, path);
         level.offset = s.offset;
@@ -53,8 +47,7 @@ int CheckSubProgramStep(char* path) {
         CloseCheckFile();
         const CheckLevel& caller = s.levels[s.depth - 1];
         s.file = OpenCheckFile(caller.path);
-        if (!s.file)
-            return s.depth == 1 ? kCheckMainUnreadable : kCheckSubUnreadable;
+        if (!s.file) return s.depth == 1 ? kCheckMainUnreadable : kCheckSubUnreadable;
         s.offset = caller.offset;
         s.line = caller.line;
         s.encoding = caller.encoding;
@@ -89,20 +82,14 @@ void ResetCheck(const char* path, SyntaxCheckResult* result, const int32_t* star
 void WalkProgram(char* path, int& code, int32_t lineLimit) {
     CheckState& s = checkState();
     char block[kTextSize];
-    if (CheckStopRequested())
-        return;
+    if (CheckStopRequested()) return;
     while (!s.programEnd) {
-        if ((code = ReadCheckBlock(path, block)) != 0)
-            return;
-        if (block[0] != 0 && (code = CheckBlockSyntax(block, path)) != 0)
-            return;
-        if (s.endOfFile && s.depth == 0)
-            s.programEnd = true;
+        if ((code = ReadCheckBlock(path, block)) != 0) return;
+        if (block[0] != 0 && (code = CheckBlockSyntax(block, path)) != 0) return;
+        if (s.endOfFile && s.depth == 0) s.programEnd = true;
         // A file read up to the limit ends the check there.
-        if (lineLimit > 0 && s.line >= lineLimit)
-            return;
-        if (CheckStopRequested())
-            return;
+        if (lineLimit > 0 && s.line >= lineLimit) return;
+        if (CheckStopRequested()) return;
     }
 }
 

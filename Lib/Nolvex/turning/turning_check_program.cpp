@@ -8,8 +8,8 @@ namespace nolvex::turning {
 
 namespace {
 
-constexpr int32_t kStartSlots[kCheckSlots] = {0, 18, 90, 21, 40, 49, 49, 49, 0, 80, 54, 98,
-                                              64, 95, 0, 0, 97, 0, 0, 0, 0, 0, 0};
+constexpr int32_t kStartSlots[kCheckSlots] = {0,  18, 90, 21, 40, 49, 49, 49, 0, 80, 54, 98,
+                                              64, 95, 0,  0,  97, 0,  0,  0,  0, 0,  0};
 
 }  // namespace
 
@@ -25,8 +25,7 @@ SyntaxCheckResult* CheckProgramSyntax(char* path, SyntaxCheckResult* result) {
     if (!s.programEnd) {
         ReportOpenLoop(code);
     } else {
-        if (code == 0 && (s.g41 || s.g42))
-            code = kCheckCompensationOpen;
+        if (code == 0 && (s.g41 || s.g42)) code = kCheckCompensationOpen;
         if (s.slot[kCycle] == 80)
             ReportOpenLoop(code);
         else if (code == 0)

@@ -14,8 +14,7 @@ int ExecuteBlock(char* path) {
         in.noMotion = true;
         in.corner.cornerKind = 0;
         in.corner.anglePending = false;
-        if (EmitInsertedMove())
-            return 0;
+        if (EmitInsertedMove()) return 0;
         if (in.corner.insertState == 2) {
             // The block after an inserted move runs with its own feed and
             // motion again.
@@ -24,15 +23,11 @@ int ExecuteBlock(char* path) {
         }
         // The compound cycle's contour is read in place of a line; a
         // pending jump goes first.
-        if (!in.macro.jumpPending && in.cycle.captureRequested)
-            return CaptureContour(path);
-        if (const int status = ReadNextProgramLine(path))
-            return status;
+        if (!in.macro.jumpPending && in.cycle.captureRequested) return CaptureContour(path);
+        if (const int status = ReadNextProgramLine(path)) return status;
         const bool programEnd = in.reader.blockText[0] == 0;
-        if (const int error = RewriteBlock(in.reader.blockText, rewritten))
-            return error;
-        if (rewritten[0] || in.corner.anglePending || programEnd)
-            break;
+        if (const int error = RewriteBlock(in.reader.blockText, rewritten)) return error;
+        if (rewritten[0] || in.corner.anglePending || programEnd) break;
     }
     return ReadBlockWords(rewritten, path);
 }

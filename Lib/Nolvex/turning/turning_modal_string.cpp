@@ -39,8 +39,7 @@ uint8_t modal_string_flags(const NCSharedMemory& m, int k) {
         default: return 0x80;
         }
     case 10:
-        if (c > 59)
-            return static_cast<uint8_t>((c - 47) | 0x80);
+        if (c > 59) return static_cast<uint8_t>((c - 47) | 0x80);
         return c == 54 ? 0 : 0x80;
     default: return c == power_on_modal_codes()[k] ? 0 : 0x80;
     }

@@ -29,10 +29,8 @@ void utf16_to_multibyte(const char* in, size_t inBytes, bool bigEndian, char* ou
     char* dst = out;
     size_t room = outSize - 1;
     while (left >= 2 && room > 0) {
-        if (iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG)
-            break;
+        if (iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) break;
         *dst++ = static_cast<char>(0xA1);
         --room;
         src += 2;
@@ -53,11 +51,9 @@ bool ReadUtf16Line(std::FILE* file, bool bigEndian, char* out) {
         units[count * 2 + 1] = static_cast<char>(pair[1]);
         ++count;
         const unsigned unit = bigEndian ? (pair[0] << 8 | pair[1]) : (pair[1] << 8 | pair[0]);
-        if (unit == '\n')
-            break;
+        if (unit == '\n') break;
     }
-    if (count == 0)
-        return false;
+    if (count == 0) return false;
     utf16_to_multibyte(units, count * 2, bigEndian, out, kTextSize);
     return true;
 }

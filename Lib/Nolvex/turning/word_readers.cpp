@@ -34,8 +34,7 @@ bool cycle_code_in(const char* text) {
     static const char* const codes[] = {"G70", "G71", "G72", "G73", "G74", "G75", "G76", "G77", "G78",
                                         "G79", "G83", "G84", "G85", "G86", "G87", "G88", "G89"};
     for (const char* code : codes)
-        if (std::strstr(text, code))
-            return true;
+        if (std::strstr(text, code)) return true;
     return false;
 }
 
@@ -81,8 +80,7 @@ void read_g(const Word& w) {
 }
 
 int drilling_axis(const BlockFlags& f) {
-    if (f.planeCode[0] || slot(kPlane) == 17)
-        return kAxisZ;
+    if (f.planeCode[0] || slot(kPlane) == 17) return kAxisZ;
     return slot(kPlane) == 19 ? kAxisX : kAxisY;
 }
 
@@ -170,8 +168,7 @@ void read_t(const Word& w) {
 
 bool has_axis_letter(const BlockContext& b, const char* letters) {
     for (const char* l = letters; *l; ++l)
-        if (std::strchr(b.text, *l))
-            return true;
+        if (std::strchr(b.text, *l)) return true;
     return false;
 }
 
@@ -220,8 +217,7 @@ void read_q(BlockContext& b, const Word& w) {
         in.flags.qWord = 1;
         modal().peckDepth = std::fabs(w.value);
     }
-    if (in.flags.g4)
-        modal().countWord = w.integer();
+    if (in.flags.g4) modal().countWord = w.integer();
 }
 
 void read_r(BlockContext& b, const Word& w) {
@@ -255,16 +251,45 @@ void read_word(BlockContext& b, const Word& w) {
     ModalState& m = modal();
     switch (w.letter) {
     case 'G': read_g(w); break;
-    case 'X': m.axisAbsolute[kAxisX] = 1; read_axis(b, w, kAxisX); break;
-    case 'Y': m.axisAbsolute[kAxisY] = 1; read_axis(b, w, kAxisY); break;
-    case 'Z': m.axisAbsolute[kAxisZ] = 1; read_axis(b, w, kAxisZ); break;
-    case 'U': m.axisAbsolute[kAxisX] = 0; read_axis(b, w, kAxisX); break;
-    case 'V': m.axisAbsolute[kAxisY] = 0; read_axis(b, w, kAxisY); break;
-    case 'W': m.axisAbsolute[kAxisZ] = 0; read_axis(b, w, kAxisZ); break;
-    case 'A': m.axisAbsolute[kAxisA] = 1; read_axis(b, w, kAxisA); break;
-    case 'B': m.axisAbsolute[kAxisB] = 1; read_axis(b, w, kAxisB); break;
-    case 'C': m.axisAbsolute[kAxisC] = 1; read_axis(b, w, kAxisC); break;
-    case 'I': case 'J': case 'K': read_arc_centre(w); break;
+    case 'X':
+        m.axisAbsolute[kAxisX] = 1;
+        read_axis(b, w, kAxisX);
+        break;
+    case 'Y':
+        m.axisAbsolute[kAxisY] = 1;
+        read_axis(b, w, kAxisY);
+        break;
+    case 'Z':
+        m.axisAbsolute[kAxisZ] = 1;
+        read_axis(b, w, kAxisZ);
+        break;
+    case 'U':
+        m.axisAbsolute[kAxisX] = 0;
+        read_axis(b, w, kAxisX);
+        break;
+    case 'V':
+        m.axisAbsolute[kAxisY] = 0;
+        read_axis(b, w, kAxisY);
+        break;
+    case 'W':
+        m.axisAbsolute[kAxisZ] = 0;
+        read_axis(b, w, kAxisZ);
+        break;
+    case 'A':
+        m.axisAbsolute[kAxisA] = 1;
+        read_axis(b, w, kAxisA);
+        break;
+    case 'B':
+        m.axisAbsolute[kAxisB] = 1;
+        read_axis(b, w, kAxisB);
+        break;
+    case 'C':
+        m.axisAbsolute[kAxisC] = 1;
+        read_axis(b, w, kAxisC);
+        break;
+    case 'I':
+    case 'J':
+    case 'K': read_arc_centre(w); break;
     case 'F':
         if (slot(kCycle) == 76 || b.contains("G32") || b.contains("G34") || b.contains("G78"))
             in.threadLead = w.value;
@@ -293,8 +318,7 @@ void read_word(BlockContext& b, const Word& w) {
 
 void settle_axes(BlockFlags& f) {
     SettleAxisWords(f);
-    if (!f.repetition)
-        modal().pendingSteps = 1;
+    if (!f.repetition) modal().pendingSteps = 1;
 }
 
 int check_feed(const Interpreter& in) {
@@ -302,8 +326,7 @@ int check_feed(const Interpreter& in) {
     const int motion = slot(kMotion);
     if (!in.noMotion && slot(kFeedMode) == 95 && modal().feed * in.cycle.rigidTapSpeed >= maximum)
         return kErrFeedTooHigh;
-    if ((motion == 32 || motion == 34) && in.cycle.rigidTapSpeed * in.threadLead >= maximum)
-        return kErrFeedTooHigh;
+    if ((motion == 32 || motion == 34) && in.cycle.rigidTapSpeed * in.threadLead >= maximum) return kErrFeedTooHigh;
     return 0;
 }
 
@@ -325,8 +348,7 @@ int settle_corner_words(const BlockContext& b) {
     }
     const int motion = slot(kMotion);
     if (f.rWord && motion != 2 && motion != 3 && !b.contains("G12") && !f.cycleCode) {
-        if (in.corner.cornerKind)
-            return kErrTwoCorners;
+        if (in.corner.cornerKind) return kErrTwoCorners;
         in.corner.cornerKind = 2;
         in.corner.cornerSize = m.rValue;
     }
@@ -340,13 +362,11 @@ int resolve_corner_requests(BlockContext& b) {
         const bool x = in.flags.axisWord[kAxisX], z = in.flags.axisWord[kAxisZ];
         c.anglePending = false;
         if (!(x && z)) {
-            if (const int result = ResolveAngleMove(b.path, x != z ? 1 : 2, CornerStartPoint()))
-                return result;
+            if (const int result = ResolveAngleMove(b.path, x != z ? 1 : 2, CornerStartPoint())) return result;
         }
     }
     if (c.cornerKind && !c.cornerLookAhead) {
-        if (!c.lookAheadDecoding)
-            c.insertState = 1;
+        if (!c.lookAheadDecoding) c.insertState = 1;
         const int result = ResolveCorner(b.path);
         c.cornerKind = 0;
         if (result == -1)
@@ -361,19 +381,16 @@ int end_of_block(BlockContext& b) {
     Interpreter& in = interp();
     BlockFlags& f = in.flags;
     const int cycle = slot(kCycle);
-    if ((cycle == 74 || cycle == 75 || cycle == 76) && has_axis_letter(b, "XUZW"))
-        in.cycle.secondBlock = true;
+    if ((cycle == 74 || cycle == 75 || cycle == 76) && has_axis_letter(b, "XUZW")) in.cycle.secondBlock = true;
     settle_axes(f);
     in.noMotion = IsNoMotionBlock(f);
     TakeAxisOffsetNumbers(f);
     if ((in_range(cycle, 70, 73) && !in.cycle.captureRequested) || (in_range(cycle, 74, 76) && !in.cycle.secondBlock))
         in.noMotion = true;
     in.cycle.captureRequested = in_range(cycle, 70, 73) && b.contains("P") && b.contains("Q");
-    if (const int error = check_feed(in))
-        return error;
+    if (const int error = check_feed(in)) return error;
     SettleAfterInsertedMove();
-    if (const int error = settle_corner_words(b))
-        return error;
+    if (const int error = settle_corner_words(b)) return error;
     in.previousCycleContext = f.cycleContext;
     return resolve_corner_requests(b);
 }
@@ -387,8 +404,7 @@ int ReadBlockWords(const char* text, char* path) {
     BlockContext b{in.block->blockText, path};
     set_block_flags(b);
     ForEachWord(b.text, [&b](const Word& w) { read_word(b, w); });
-    if (b.error)
-        return b.error;
+    if (b.error) return b.error;
     return end_of_block(b);
 }
 

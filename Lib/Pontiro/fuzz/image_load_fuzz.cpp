@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t word = 0;
     const int32_t result = pontiro::unpack_firmware_image(file.data(), file.size(), image.get(), kCapacity,
                                                           pontiro::default_shared_constants(), word);
-    if (result > static_cast<int32_t>(kCapacity - 8))
-        __builtin_trap();
+    if (result > static_cast<int32_t>(kCapacity - 8)) __builtin_trap();
     return 0;
 }

@@ -30,8 +30,7 @@ TEST_F(CommandChannelTest, PortsFollowTheAddressBytesAtOpen) {
     bool started = false;
     for (int i = 0; i < 50 && !started; ++i) {
         started = start_at(0, 10, {});
-        if (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(started) << "ports 2500/5000 are in use";
     EXPECT_EQ(bridge->command_local().port, 2500);
@@ -191,12 +190,9 @@ TEST_F(CommandChannelTest, LocalSettingsAreTheBridgesOwnAndTheRestGoToTheControl
         int32_t read;
     } local_cases[] = {
         {BRIDGE_SETTING_PENDING_BLOCKS, 0x1FF, -1},  // low 8 bits, read back sign-extended
-        {BRIDGE_SETTING_PENDING_BLOCKS, 0, 0},
-        {BRIDGE_SETTING_SEQUENCE, 77, 77},
-        {BRIDGE_SETTING_ERROR_COUNT, 5, 5},
-        {BRIDGE_SETTING_RETRY_COUNT, 4, 4},
-        {BRIDGE_SETTING_IP3, 0x100 + a, a},
-        {BRIDGE_SETTING_IP4, b, b},
+        {BRIDGE_SETTING_PENDING_BLOCKS, 0, 0},      {BRIDGE_SETTING_SEQUENCE, 77, 77},
+        {BRIDGE_SETTING_ERROR_COUNT, 5, 5},         {BRIDGE_SETTING_RETRY_COUNT, 4, 4},
+        {BRIDGE_SETTING_IP3, 0x100 + a, a},         {BRIDGE_SETTING_IP4, b, b},
     };
     for (const auto& c : local_cases) {
         peer->clear_received();

@@ -17,8 +17,7 @@ struct Ring {
 
     void put_move(int index, int32_t sequence, int32_t dx, float feed) {
         uint8_t* b = block(index);
-        for (size_t i = 0; i < kBlockSize; ++i)
-            b[i] = static_cast<uint8_t>(index + i);  // every byte distinct
+        for (size_t i = 0; i < kBlockSize; ++i) b[i] = static_cast<uint8_t>(index + i);  // every byte distinct
         std::memset(b + 24, 0, 12);
         put32(b, static_cast<uint32_t>(sequence));
         b[4] = 1;
@@ -38,8 +37,7 @@ struct Ring {
 class DataChannelTest : public LinkTest {
 protected:
     void SetUp() override {
-        for (int i = 0; i < kRingEntries; ++i)
-            ring.put_move(i, 100 + i, 10, 1000.0f);
+        for (int i = 0; i < kRingEntries; ++i) ring.put_move(i, 100 + i, 10, 1000.0f);
     }
     int8_t pack(int32_t producer) { return bridge->pack(ring.bytes.data(), producer, &consumer); }
     std::vector<uint8_t> last_data_packet() { return received(Channel::Data).back().bytes; }
@@ -70,7 +68,7 @@ TEST_F(DataChannelTest, PendingBlocksGoInEveryPacketUntilAcknowledged) {
     ring.put_move(0, 1, 10, 1000.0f);
     EXPECT_EQ(pack(3), 3);
     EXPECT_EQ(consumer, 3);
-    EXPECT_EQ(pack(3), 0);  // nothing more until the acknowledgement
+    EXPECT_EQ(pack(3), 0);     // nothing more until the acknowledgement
     model->refuse_packets(1);  // the controller answers with its old toggle
     bridge->exchange(status);
     EXPECT_EQ(local(BRIDGE_SETTING_PENDING_BLOCKS), 3);
@@ -123,8 +121,7 @@ TEST_F(DataChannelTest, ScrambledBlocksReachTheControllerIntactAndTheRingIsUntou
     for (int i = 0; i < 3; ++i) {
         const uint8_t* sent = packet.data() + 4 + 80 * i;
         const uint8_t* original = ring.block(10 + i);
-        for (size_t k : {0, 7, 20, 23, 40, 69, 73, 78, 79})
-            EXPECT_EQ(sent[k], original[k]) << "byte " << k;
+        for (size_t k : {0, 7, 20, 23, 40, 69, 73, 78, 79}) EXPECT_EQ(sent[k], original[k]) << "byte " << k;
         EXPECT_NE(std::memcmp(sent + 8, original + 8, 12), 0);
         EXPECT_EQ(std::memcmp(accepted[i].data(), original, 24), 0);
         EXPECT_EQ(std::memcmp(accepted[i].data() + 36, original + 36, 34), 0);
@@ -139,8 +136,7 @@ TEST_F(DataChannelTest, TheFifthFailureInARowReportsTheLinkDown) {
     peer->set_silent(true);
     const uint32_t errors = bridge->error_count();
     const uint32_t sequence = bridge->sequence();
-    for (int i = 0; i < 4; ++i)
-        bridge->exchange(status);
+    for (int i = 0; i < 4; ++i) bridge->exchange(status);
     EXPECT_EQ(connected, 1);
     bridge->exchange(status);
     EXPECT_EQ(connected, 0);

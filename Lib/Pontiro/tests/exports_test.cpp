@@ -70,8 +70,7 @@ TEST(PontiroExportsTest, TheLoadedLibraryReachesTheController) {
     bool opened = false;
     for (int b = 30; b < 90 && !opened; ++b) {
         peer = std::make_unique<hwsim::NetController>(model, hwsim::PeerOptions{platform::ipv4(127, 0, 7, b)});
-        if (peer->start() != 0)
-            continue;
+        if (peer->start() != 0) continue;
         bridge.write(0, BRIDGE_SETTING_IP3, 7);
         bridge.write(0, BRIDGE_SETTING_IP4, b);
         bridge.write(0, BRIDGE_SETTING_RETRY_COUNT, 3);
@@ -140,8 +139,7 @@ TEST(PontiroctlTest, ConnectsReadsWritesAndFlashesARunningNetctl) {
     EXPECT_EQ(code, 0) << output;
 
     std::vector<char> payload(3000);
-    for (size_t i = 0; i < payload.size(); ++i)
-        payload[i] = static_cast<char>(i * 31);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 31);
     const auto raw = store.path() / "payload.bin";
     std::ofstream(raw, std::ios::binary).write(payload.data(), static_cast<std::streamsize>(payload.size()));
     const auto image = store.path() / "image.bin";

@@ -25,8 +25,7 @@ Unpacked unpack(std::vector<uint8_t> file, size_t capacity = kImageCapacity) {
     auto image = std::make_unique<uint8_t[]>(capacity);
     Unpacked u{};
     u.result = unpack_firmware_image(file.data(), file.size(), image.get(), capacity, constants(), u.word);
-    if (u.result > 0)
-        u.image.assign(image.get(), image.get() + u.result);
+    if (u.result > 0) u.image.assign(image.get(), image.get() + u.result);
     return u;
 }
 
@@ -40,8 +39,7 @@ std::vector<uint8_t> file_of_decoded(const std::vector<uint8_t>& decoded) {
 
 TEST(FirmwareImageTest, PackedPayloadUnpacksWithItsTrailingWord) {
     std::vector<uint8_t> payload(1000);
-    for (size_t i = 0; i < payload.size(); ++i)
-        payload[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 7);
     const auto file = pack_firmware_image(payload.data(), payload.size(), 0x12345678, constants());
     const Unpacked u = unpack(file);
     EXPECT_EQ(u.result, 1000);
@@ -83,27 +81,24 @@ TEST(FirmwareImageTest, RefusalsAsTheirResults) {
         {"compressed part shorter than its length", shortHeader, kImageCapacity, kImageUnmarkedImage},
         {"decoded image larger than the buffer", huge, 32768, kImageUnmarkedImage},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(unpack(c.file, c.capacity).result, c.result) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(unpack(c.file, c.capacity).result, c.result) << c.name;
 }
 
 TEST(FirmwareImageTest, RandomFilesAreRefusedOrDecodedInsideTheBuffers) {
     // The same check as the clang fuzz target, as a bounded run in every build.
     std::mt19937 random(42);
-    const std::vector<uint8_t> seed = pack_firmware_image(
-        reinterpret_cast<const uint8_t*>("firmware firmware firmware"), 26, 7, constants());
+    const std::vector<uint8_t> seed =
+        pack_firmware_image(reinterpret_cast<const uint8_t*>("firmware firmware firmware"), 26, 7, constants());
     for (int round = 0; round < 3000; ++round) {
         std::vector<uint8_t> file = seed;
         if (round % 2 == 0) {
             file.resize(random() % 64);
-            for (auto& b : file)
-                b = static_cast<uint8_t>(random());
+            for (auto& b : file) b = static_cast<uint8_t>(random());
         } else {
             for (int flips = 0; flips < 4; ++flips)
                 file[random() % (file.size() - 4)] ^= static_cast<uint8_t>(1u << (random() % 8));
         }
-        if (round % 3 == 0)
-            file.insert(file.end(), kImageMarker, kImageMarker + 4);
+        if (round % 3 == 0) file.insert(file.end(), kImageMarker, kImageMarker + 4);
         const Unpacked u = unpack(file, 4096);
         ASSERT_LE(u.result, 4096 - 8);
     }

@@ -17,15 +17,14 @@ protected:
     FirmwareLinkTest() {
         folder = std::filesystem::temp_directory_path() / ("pontiro-firmware-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
-        for (size_t i = 0; i < payload.size(); ++i)
-            payload[i] = static_cast<uint8_t>((i * 13) ^ (i >> 3));
+        for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>((i * 13) ^ (i >> 3));
     }
     ~FirmwareLinkTest() override { std::filesystem::remove_all(folder); }
 
     std::string write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
         const auto path = folder / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
     std::string image_file() {

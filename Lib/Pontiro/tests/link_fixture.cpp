@@ -16,10 +16,8 @@ BridgeSettings loopback_settings(const SharedConstants& constants) {
 }
 
 void LinkTest::TearDown() {
-    if (bridge)
-        bridge->close();
-    if (peer)
-        peer->stop();
+    if (bridge) bridge->close();
+    if (peer) peer->stop();
 }
 
 bool LinkTest::start_at(uint8_t na, uint8_t nb, const LinkOptions& options) {
@@ -28,8 +26,7 @@ bool LinkTest::start_at(uint8_t na, uint8_t nb, const LinkOptions& options) {
     model = std::make_unique<hwsim::ControllerModel>(config);
     peer = std::make_unique<hwsim::NetController>(
         *model, hwsim::PeerOptions{platform::ipv4(127, 0, na, nb), options.oldProtocol});
-    if (peer->start() != 0)
-        return false;
+    if (peer->start() != 0) return false;
     bridge = std::make_unique<Bridge>(loopback_settings(options.bridgeConstants));
     bridge->write_register(0, BRIDGE_SETTING_IP3, na);
     bridge->write_register(0, BRIDGE_SETTING_IP4, nb);
@@ -51,8 +48,7 @@ void LinkTest::start(const LinkOptions& options) {
     // keep fixed controller addresses with A of 4 and up.
     for (size_t i = 0; i < 300; ++i) {
         const size_t pick = (seed + i * 7919) % (3 * 89);
-        if (start_at(static_cast<uint8_t>(1 + pick / 89), static_cast<uint8_t>(1 + pick % 89), options))
-            return;
+        if (start_at(static_cast<uint8_t>(1 + pick / 89), static_cast<uint8_t>(1 + pick % 89), options)) return;
     }
     FAIL() << "no free loopback address pair for the controller";
 }
@@ -60,8 +56,7 @@ void LinkTest::start(const LinkOptions& options) {
 std::vector<hwsim::ReceivedDatagram> LinkTest::received(hwsim::Channel channel) {
     std::vector<hwsim::ReceivedDatagram> out;
     for (auto& d : peer->received())
-        if (d.channel == channel)
-            out.push_back(std::move(d));
+        if (d.channel == channel) out.push_back(std::move(d));
     return out;
 }
 

@@ -13,8 +13,7 @@ namespace {
 std::vector<uint8_t> random_bytes(size_t size, uint32_t seed, int alphabet = 256) {
     std::mt19937 random(seed);
     std::vector<uint8_t> bytes(size);
-    for (auto& b : bytes)
-        b = static_cast<uint8_t>(random() % alphabet);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random() % alphabet);
     return bytes;
 }
 
@@ -35,10 +34,10 @@ TEST(LzariTest, RoundTripsPayloadsOfEveryShape) {
         {"empty", {}},
         {"one byte", {0x41}},
         {"blanks like the initial ring", std::vector<uint8_t>(5000, ' ')},
-        {"repeating text", [&] {
+        {"repeating text",
+         [&] {
              std::vector<uint8_t> v;
-             for (int i = 0; i < 300; ++i)
-                 v.insert(v.end(), text.begin(), text.end());
+             for (int i = 0; i < 300; ++i) v.insert(v.end(), text.begin(), text.end());
              return v;
          }()},
         {"random, few symbols", random_bytes(30000, 1, 4)},

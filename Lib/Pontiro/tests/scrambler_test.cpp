@@ -12,8 +12,7 @@ namespace {
 
 std::array<uint8_t, 80> numbered_block() {
     std::array<uint8_t, 80> block{};
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<uint8_t>(i + 1);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i + 1);
     return block;
 }
 
@@ -26,8 +25,7 @@ TEST(BlockScramblerTest, ScramblesOnlyItsBytesAndTheControllerUndoesIt) {
     for (int round = 0; round < 3; ++round) {  // the chain restarts with each block
         auto block = original;
         scramble_block(block.data(), random, chain);
-        for (size_t i : {0, 7, 20, 23, 40, 55, 69, 73, 78, 79})
-            EXPECT_EQ(block[i], original[i]) << "byte " << i;
+        for (size_t i : {0, 7, 20, 23, 40, 55, 69, 73, 78, 79}) EXPECT_EQ(block[i], original[i]) << "byte " << i;
         EXPECT_NE(std::vector(block.begin() + 8, block.begin() + 20),
                   std::vector(original.begin() + 8, original.begin() + 20));
         EXPECT_TRUE(std::equal(block.begin() + 36, block.begin() + 40, original.begin() + 74));
@@ -51,8 +49,7 @@ TEST(BlockScramblerTest, OtherConstantsFailTheCheckBytes) {
 TEST(ChunkScramblerTest, ChainedStateCarriesFromChunkToChunk) {
     const SharedConstants& constants = default_shared_constants();
     std::vector<uint8_t> data(2000);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<uint8_t>(i % 251);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251);
     auto wire = data;
     const uint32_t middle = scramble_chunk(wire.data(), 876, 0, constants);
     const uint32_t end = scramble_chunk(wire.data() + 876, wire.size() - 876, middle, constants);

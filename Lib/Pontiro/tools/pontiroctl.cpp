@@ -37,8 +37,7 @@ bool number(const char* text, long& value) {
 }
 
 int pack(const std::vector<std::string>& args) {
-    if (args.size() < 3 || args.size() > 4)
-        return usage();
+    if (args.size() < 3 || args.size() > 4) return usage();
     std::ifstream in(args[1], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "pontiroctl: cannot read %s\n", args[1].c_str());
@@ -50,11 +49,11 @@ int pack(const std::vector<std::string>& args) {
         return 1;
     }
     long word = 0;
-    if (args.size() == 4 && !number(args[3].c_str(), word))
-        return usage();
+    if (args.size() == 4 && !number(args[3].c_str(), word)) return usage();
     const auto file = pontiro::pack_firmware_image(payload.data(), payload.size(), static_cast<uint32_t>(word),
                                                    pontiro::load_bridge_settings().constants);
-    if (platform::atomic_write_file(args[2], std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
+    if (platform::atomic_write_file(args[2],
+                                    std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
         std::fprintf(stderr, "pontiroctl: cannot write %s\n", args[2].c_str());
         return 1;
     }
@@ -102,8 +101,7 @@ int run_link_command(const PontiroExports& bridge, const std::vector<std::string
     }
     if (command == "write" && args.size() == 4 && number(args[1].c_str(), g) && number(args[2].c_str(), n) &&
         number(args[3].c_str(), v)) {
-        if (bridge.write(int32_t(g), int32_t(n), int32_t(v)))
-            return 0;
+        if (bridge.write(int32_t(g), int32_t(n), int32_t(v))) return 0;
         std::fprintf(stderr, "pontiroctl: register %ld/%ld not written\n", g, n);
         return 1;
     }
@@ -121,29 +119,25 @@ int run_link_command(const PontiroExports& bridge, const std::vector<std::string
         std::printf("%d\n", bridge.special());
         return 0;
     }
-    if (command == "flash" && args.size() == 2)
-        return flash(bridge, args[1]);
+    if (command == "flash" && args.size() == 2) return flash(bridge, args[1]);
     return usage();
 }
 
 int link(std::vector<std::string> args) {
     long a = 0, b = 10, tries = -1;
     while (!args.empty() && args[0].rfind("--", 0) == 0) {
-        if (args.size() < 2)
-            return usage();
+        if (args.size() < 2) return usage();
         if (args[0] == "--address") {
             if (std::sscanf(args[1].c_str(), "%ld.%ld", &a, &b) != 2 || a < 0 || a > 255 || b < 0 || b > 255)
                 return usage();
         } else if (args[0] == "--tries") {
-            if (!number(args[1].c_str(), tries) || tries < 0)
-                return usage();
+            if (!number(args[1].c_str(), tries) || tries < 0) return usage();
         } else {
             return usage();
         }
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.empty())
-        return usage();
+    if (args.empty()) return usage();
     auto library = platform::DynamicLibrary::load("Pontiro.dll");
     if (!library) {
         std::fprintf(stderr, "pontiroctl: %s\n", library.error().c_str());
@@ -152,16 +146,14 @@ int link(std::vector<std::string> args) {
     const PontiroExports bridge = pontiro::bind_pontiro_exports(library);
     bridge.write(0, 0xFFFD, int32_t(a));
     bridge.write(0, 0xFFFE, int32_t(b));
-    if (tries >= 0)
-        bridge.write(0, 0xFFFA, int32_t(tries));
+    if (tries >= 0) bridge.write(0, 0xFFFA, int32_t(tries));
     static uint8_t connected = 0;
     if (int32_t error = bridge.open(&connected); error != 0) {
         std::fprintf(stderr, "pontiroctl: no sockets (error %d)\n", error);
         return 1;
     }
     int result = 1;
-    if (args[0] != "flash" && args[0] != "identity" && args[0] != "special")
-        bridge.connect();
+    if (args[0] != "flash" && args[0] != "identity" && args[0] != "special") bridge.connect();
     if (args[0] == "flash" || args[0] == "identity" || args[0] == "special" || connected)
         result = run_link_command(bridge, args);
     else
@@ -174,19 +166,17 @@ int link(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
-        return usage();
+    if (args.empty()) return usage();
     if (args[0] == "settings") {
-        if (args.size() < 2 || args.size() > 3)
-            return usage();
+        if (args.size() < 2 || args.size() > 3) return usage();
         if (!pontiro::save_bridge_addresses(args[1], args.size() == 3 ? args[2] : "")) {
-            std::fprintf(stderr, "pontiroctl: the prefix must be two address bytes (\"192.168\") and the bind "
-                                 "address a whole address\n");
+            std::fprintf(stderr,
+                         "pontiroctl: the prefix must be two address bytes (\"192.168\") and the bind "
+                         "address a whole address\n");
             return 1;
         }
         return 0;
     }
-    if (args[0] == "pack")
-        return pack(args);
+    if (args[0] == "pack") return pack(args);
     return link(std::move(args));
 }

@@ -13,24 +13,24 @@ namespace mivocfg::script {
 inline constexpr std::uint64_t kFuzzStatementBudget = 20000;
 
 inline void add_recording_items(ScriptEngine& engine) {
-  for (const char* name : {"Options", "INI", "NM", "PRAVO", "SC", "CustomCOD"}) {
-    auto object = std::make_shared<testing::RecordingObject>();
-    object->answers["AxesDefined"] = platform::com::Variant(1);
-    object->answers["Text"] = platform::com::Variant("text");
-    engine.add_named_item(name, platform::com::query<platform::com::IDispatch>(object));
-  }
+    for (const char* name : {"Options", "INI", "NM", "PRAVO", "SC", "CustomCOD"}) {
+        auto object = std::make_shared<testing::RecordingObject>();
+        object->answers["AxesDefined"] = platform::com::Variant(1);
+        object->answers["Text"] = platform::com::Variant("text");
+        engine.add_named_item(name, platform::com::query<platform::com::IDispatch>(object));
+    }
 }
 
 // Runs `text` as an option script; true when it ended as a script must: at
 // its end, or with an error on one of its lines.
 inline bool runs_to_a_proper_end(std::string_view text) {
-  ScriptEngine engine(kFuzzStatementBudget);
-  add_recording_items(engine);
-  const auto error = engine.run(text);
-  if (!error) return true;
-  long lines = 0;
-  for (const char c : text) lines += c == '\n';
-  return error->line >= 0 && error->line <= lines && !error->description.empty();
+    ScriptEngine engine(kFuzzStatementBudget);
+    add_recording_items(engine);
+    const auto error = engine.run(text);
+    if (!error) return true;
+    long lines = 0;
+    for (const char c : text) lines += c == '\n';
+    return error->line >= 0 && error->line <= lines && !error->description.empty();
 }
 
 }  // namespace mivocfg::script

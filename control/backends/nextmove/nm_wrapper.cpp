@@ -36,8 +36,10 @@ CController* CNMWrapper::ProcessLibrary() { return g_library.load(); }
 int32_t CNMWrapper::Create(int32_t card_kind, int32_t address) {
     card_kind_ = card_kind;
     try {
-        if (card_kind != 0) record_->controller = std::make_unique<CNextMovePC>(0, address);
-        else record_->controller = std::make_unique<CNextMovePCI1>(0, 0);
+        if (card_kind != 0)
+            record_->controller = std::make_unique<CNextMovePC>(0, address);
+        else
+            record_->controller = std::make_unique<CNextMovePCI1>(0, 0);
     } catch (const std::exception&) {
         return kEFail;
     }
@@ -146,7 +148,9 @@ int32_t CNMWrapper::SetPosition(int32_t axis, double position) {
     return widened(lib().SetPosition(s16(axis), bits));
 }
 
-int32_t CNMWrapper::SetStopState(int32_t axis, int32_t state) { return widened(lib().SetStopState(s16(axis), s16(state))); }
+int32_t CNMWrapper::SetStopState(int32_t axis, int32_t state) {
+    return widened(lib().SetStopState(s16(axis), s16(state)));
+}
 int32_t CNMWrapper::SetParam38(int32_t axis, int32_t v) { return widened(lib().SetParam38(s16(axis), s16(v))); }
 int32_t CNMWrapper::SetParam36(int32_t axis, int32_t v) { return widened(lib().SetParam36(s16(axis), s16(v))); }
 
@@ -157,7 +161,9 @@ int32_t CNMWrapper::GetMoveBufferID(int32_t axis, int32_t* id) {
     return widened(status);
 }
 
-int32_t CNMWrapper::SetMoveBufferID(int32_t axis, int32_t id) { return widened(lib().SetMoveBufferID(s16(axis), s16(id))); }
+int32_t CNMWrapper::SetMoveBufferID(int32_t axis, int32_t id) {
+    return widened(lib().SetMoveBufferID(s16(axis), s16(id)));
+}
 
 int32_t CNMWrapper::Go(int32_t axis) {
     const int16_t axes[1] = {s16(axis)};
@@ -171,9 +177,15 @@ int32_t CNMWrapper::GetParam275(int32_t axis, int32_t* value) {
     return widened(status);
 }
 
-int32_t CNMWrapper::SetStopInput(int32_t axis, int32_t input) { return widened(lib().SetStopInput(s16(axis), s16(input))); }
-int32_t CNMWrapper::SetLatchInput(int32_t axis, int32_t input) { return widened(lib().SetLatchInput(s16(axis), s16(input))); }
-int32_t CNMWrapper::SetLatchMode(int32_t axis, int32_t mode) { return widened(lib().SetLatchMode(s16(axis), s16(mode))); }
+int32_t CNMWrapper::SetStopInput(int32_t axis, int32_t input) {
+    return widened(lib().SetStopInput(s16(axis), s16(input)));
+}
+int32_t CNMWrapper::SetLatchInput(int32_t axis, int32_t input) {
+    return widened(lib().SetLatchInput(s16(axis), s16(input)));
+}
+int32_t CNMWrapper::SetLatchMode(int32_t axis, int32_t mode) {
+    return widened(lib().SetLatchMode(s16(axis), s16(mode)));
+}
 
 int32_t CNMWrapper::GetActiveInputLevels(int32_t* levels) {
     return widened(lib().GetActiveInputLevels(record_->io_bank, levels));
@@ -231,9 +243,15 @@ int32_t CNMWrapper::SetParam157(int32_t axis, double v) { return widened(lib().S
 int32_t CNMWrapper::SetSpeed(int32_t axis, double v) { return widened(lib().SetSpeed(s16(axis), f(v))); }
 int32_t CNMWrapper::SetParam261(int32_t axis, int32_t v) { return widened(lib().SetParam261(s16(axis), s16(v))); }
 int32_t CNMWrapper::SetParam257(int32_t axis, int32_t v) { return widened(lib().SetParam257(s16(axis), s16(v))); }
-int32_t CNMWrapper::SetDigitalOutput(int32_t index, bool on) { return widened(lib().SetDigitalOutput(s16(index), on ? 1 : 0)); }
-int32_t CNMWrapper::SetAdcMode(int32_t channel, int32_t mode) { return widened(lib().SetAdcMode(s16(channel), s16(mode))); }
-int32_t CNMWrapper::SetAxisConfig(int32_t axis, int32_t kind) { return widened(lib().SetAxisConfig(s16(axis), s16(kind))); }
+int32_t CNMWrapper::SetDigitalOutput(int32_t index, bool on) {
+    return widened(lib().SetDigitalOutput(s16(index), on ? 1 : 0));
+}
+int32_t CNMWrapper::SetAdcMode(int32_t channel, int32_t mode) {
+    return widened(lib().SetAdcMode(s16(channel), s16(mode)));
+}
+int32_t CNMWrapper::SetAxisConfig(int32_t axis, int32_t kind) {
+    return widened(lib().SetAxisConfig(s16(axis), s16(kind)));
+}
 int32_t CNMWrapper::SetParam255(int32_t axis) { return widened(lib().SetParam255(s16(axis))); }
 int32_t CNMWrapper::SetParam274(int32_t axis, int32_t v) { return widened(lib().SetParam274(s16(axis), s16(v))); }
 int32_t CNMWrapper::SetParam110(int32_t axis, int32_t v) { return widened(lib().SetParam110(s16(axis), s16(v))); }
@@ -247,7 +265,9 @@ int32_t CNMWrapper::SetKInt(int32_t axis, double v) { return widened(lib().SetKI
 int32_t CNMWrapper::SetKIntRange(int32_t axis, double v) { return widened(lib().SetKIntRange(s16(axis), f(v))); }
 int32_t CNMWrapper::SetAccel(int32_t axis, double v) { return widened(lib().SetAccel(s16(axis), f(v))); }
 int32_t CNMWrapper::SetDecel(int32_t axis, double v) { return widened(lib().SetDecel(s16(axis), f(v))); }
-int32_t CNMWrapper::SetFollowErrorLimit(int32_t axis, double v) { return widened(lib().SetFollowErrorLimit(s16(axis), f(v))); }
+int32_t CNMWrapper::SetFollowErrorLimit(int32_t axis, double v) {
+    return widened(lib().SetFollowErrorLimit(s16(axis), f(v)));
+}
 int32_t CNMWrapper::SetKVel(int32_t axis, double v) { return widened(lib().SetKVel(s16(axis), f(v))); }
 int32_t CNMWrapper::SetKVelFF(int32_t axis, double v) { return widened(lib().SetKVelFF(s16(axis), f(v))); }
 int32_t CNMWrapper::SetLimitInputA(int32_t axis, int32_t i) { return widened(lib().SetLimitInputA(s16(axis), s16(i))); }
@@ -320,8 +340,8 @@ int32_t CNMWrapper::SetParam324(int32_t axis) { return widened(lib().SetParam324
 int32_t CNMWrapper::SetParam322(int32_t axis, int32_t v) { return widened(lib().SetParam322(s16(axis), s16(v))); }
 
 int32_t CNMWrapper::SetDacOutput(int32_t channel, int32_t count) {
-    const float percent = count > 0 ? static_cast<float>(count) * 100.0f / 2047.0f
-                                    : static_cast<float>(count) * 100.0f / 2048.0f;
+    const float percent =
+        count > 0 ? static_cast<float>(count) * 100.0f / 2047.0f : static_cast<float>(count) * 100.0f / 2048.0f;
     return widened(lib().SetDacOutput(s16(channel), percent));
 }
 

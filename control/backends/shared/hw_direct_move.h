@@ -32,7 +32,8 @@ CommandBlock* hw_direct_move_block(const HwDirectMove& move, double feed);
 // A direct move to `target` at `feed`: `send(node, moving)` hands the node
 // carrying the move to the card. 1 when nothing had to move.
 template <typename Send>
-int hw_move_to(ControlContext* ctx, const double target[4], double feed, int axisLimit, double dropTolerance, Send send) {
+int hw_move_to(ControlContext* ctx, const double target[4], double feed, int axisLimit, double dropTolerance,
+               Send send) {
     QueueNode* node = hw_ctl_node_alloc(ctx);
     if (!node) return 0;
     const HwDirectMove move = hw_plan_direct_move(ctx, target, axisLimit, dropTolerance);

@@ -31,12 +31,10 @@ int32_t hw_queue_entry_handler(void* first, void* second, int32_t message, Send 
     auto* d = Card::device(ctx);
     if (!node || !node->block || !d) return 1;
     switch (message) {
-        case HM_SEND: node->flags |= kHwNodeSent; return send(*d, *node->block) ? 1 : 0;
-        case HM_POLL: return Card::poll(ctx);
-        case HM_STOP:
-            finish(ctx, node);
-            return Card::stop(ctx, node->block);
-        default: return 1;
+    case HM_SEND: node->flags |= kHwNodeSent; return send(*d, *node->block) ? 1 : 0;
+    case HM_POLL: return Card::poll(ctx);
+    case HM_STOP: finish(ctx, node); return Card::stop(ctx, node->block);
+    default: return 1;
     }
 }
 
@@ -72,20 +70,20 @@ int32_t hw_spindle_handler(void* first, void* second, int32_t message) {
     if (!node || !node->block || !d) return 1;
     const int value = node->block->intValue;
     switch (message) {
-        case HM_START: return Card::start_spindle(ctx, *d, value);
-        case HM_POLL: return Card::poll(ctx);
-        case HM_STOP:
-            ctx->outputs.Set(0, value != 0);
-            if (value != 0) ctx->outputs.Set(8, value == 2);
-            return Card::stop(ctx, node->block);
-        case HM_QUEUED: node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER; return 1;
-        case HM_SEND:
-            if (value != 0 && (d->InputOn(1) || d->OutputOn(101))) {
-                ctx->stopCode = STOP_DOOR_OPEN;
-                return 1;
-            }
-            node->flags |= kHwNodeSent;
+    case HM_START: return Card::start_spindle(ctx, *d, value);
+    case HM_POLL: return Card::poll(ctx);
+    case HM_STOP:
+        ctx->outputs.Set(0, value != 0);
+        if (value != 0) ctx->outputs.Set(8, value == 2);
+        return Card::stop(ctx, node->block);
+    case HM_QUEUED: node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER; return 1;
+    case HM_SEND:
+        if (value != 0 && (d->InputOn(1) || d->OutputOn(101))) {
+            ctx->stopCode = STOP_DOOR_OPEN;
             return 1;
-        default: return 1;
+        }
+        node->flags |= kHwNodeSent;
+        return 1;
+    default: return 1;
     }
 }

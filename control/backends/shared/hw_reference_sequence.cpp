@@ -64,56 +64,54 @@ CommandBlock* act(ExecEngine* e, HwReferenceState& s, const HwReferencePlan& pla
     const ReferenceReturnData& ref = s.block->reference;
     const HwRefPlanStep& step = plan.steps[at];
     switch (step.kind) {
-        case HwRefStep::Run: return step.run(e, s);
-        case HwRefStep::Intermediate:
-            return (ref.intermediate.mask & 0xF) ? block_new_rapid(ref.intermediate, ref.start) : nullptr;
-        case HwRefStep::OverridesOff:
-            s.overridesDisabled = ctx->HasRunFlags(RUN_OVERRIDES_ENABLED);
-            return s.overridesDisabled ? block_new_overrides(0) : nullptr;
-        case HwRefStep::GateClose:
-            if (ctl_tool_change_gate_is_set(ctx)) return nullptr;
-            s.gateClosed = true;
-            return block_new_callback(ctl_tool_change_gate, nullptr);
-        case HwRefStep::NextAxis:
-            switch (next_axis(ctx, s)) {
-                case NextAxis::Found:
-                    return axis_message(ctx, s, plan, !s.set, !s.set && plan.reportInAxisMessages);
-                case NextAxis::NegativeEntry:
-                    if (plan.negativeEntrySkipsEnding) {
-                        at = index_of(plan, HwRefStep::EndingDone);
-                        return nullptr;
-                    }
-                    [[fallthrough]];
-                case NextAxis::OrderDone: at = index_of(plan, HwRefStep::AxesDone); return nullptr;
+    case HwRefStep::Run: return step.run(e, s);
+    case HwRefStep::Intermediate:
+        return (ref.intermediate.mask & 0xF) ? block_new_rapid(ref.intermediate, ref.start) : nullptr;
+    case HwRefStep::OverridesOff:
+        s.overridesDisabled = ctx->HasRunFlags(RUN_OVERRIDES_ENABLED);
+        return s.overridesDisabled ? block_new_overrides(0) : nullptr;
+    case HwRefStep::GateClose:
+        if (ctl_tool_change_gate_is_set(ctx)) return nullptr;
+        s.gateClosed = true;
+        return block_new_callback(ctl_tool_change_gate, nullptr);
+    case HwRefStep::NextAxis:
+        switch (next_axis(ctx, s)) {
+        case NextAxis::Found: return axis_message(ctx, s, plan, !s.set, !s.set && plan.reportInAxisMessages);
+        case NextAxis::NegativeEntry:
+            if (plan.negativeEntrySkipsEnding) {
+                at = index_of(plan, HwRefStep::EndingDone);
+                return nullptr;
             }
-            return nullptr;
-        case HwRefStep::ToZero: return ref.qFlag ? rapid_axis_to_zero(e->interp, s.axis) : nullptr;
-        case HwRefStep::ClearCheckErrors:
-            if (!s.set && !s.errorsCleared) {
-                ctx->refCheckFailed = 0;
-                s.errorsCleared = true;
-            }
-            return nullptr;
-        case HwRefStep::Barrier: return block_alloc(CMD_BARRIER);
-        case HwRefStep::Sync: ctl_sync_interp_position(ctx); return nullptr;
-        case HwRefStep::Loop: at = index_of(plan, HwRefStep::NextAxis) - 1; return nullptr;
-        case HwRefStep::SettingMessage: return s.set ? axis_message(ctx, s, plan, false, false) : nullptr;
-        case HwRefStep::CheckDelay:
-            return s.set ? nullptr : block_new_callback(callback_delay, as_argument(ctx->refPointDelay));
-        case HwRefStep::CheckReport: return s.set ? nullptr : axis_message(ctx, s, plan, true, true);
-        case HwRefStep::ClearMessage: return block_new_message(false, false, "", plan.messageKind);
-        case HwRefStep::SetPosition: {
-            if (!s.set || !(ctx->state.load() & STATE_HOME_SETS_REFPOINT) || !e->interp) return nullptr;
-            const InterpreterContext* in = e->interp;
-            return block_new_set_position(AxisPoint{in->g92Shift, POINT_MACHINE, 0x7}, in->machinePosition,
-                                          in->totalOffset, false);
+            [[fallthrough]];
+        case NextAxis::OrderDone: at = index_of(plan, HwRefStep::AxesDone); return nullptr;
         }
-        case HwRefStep::Finish: return block_new_callback(plan.finish, as_argument(s.set ? -1 : 0));
-        case HwRefStep::OverridesOn: return s.overridesDisabled ? block_new_overrides(1) : nullptr;
-        case HwRefStep::GateOpen:
-            return s.gateClosed ? block_new_callback(ctl_tool_change_gate, as_argument(1)) : nullptr;
-        case HwRefStep::AxesDone:
-        case HwRefStep::EndingDone: return nullptr;
+        return nullptr;
+    case HwRefStep::ToZero: return ref.qFlag ? rapid_axis_to_zero(e->interp, s.axis) : nullptr;
+    case HwRefStep::ClearCheckErrors:
+        if (!s.set && !s.errorsCleared) {
+            ctx->refCheckFailed = 0;
+            s.errorsCleared = true;
+        }
+        return nullptr;
+    case HwRefStep::Barrier: return block_alloc(CMD_BARRIER);
+    case HwRefStep::Sync: ctl_sync_interp_position(ctx); return nullptr;
+    case HwRefStep::Loop: at = index_of(plan, HwRefStep::NextAxis) - 1; return nullptr;
+    case HwRefStep::SettingMessage: return s.set ? axis_message(ctx, s, plan, false, false) : nullptr;
+    case HwRefStep::CheckDelay:
+        return s.set ? nullptr : block_new_callback(callback_delay, as_argument(ctx->refPointDelay));
+    case HwRefStep::CheckReport: return s.set ? nullptr : axis_message(ctx, s, plan, true, true);
+    case HwRefStep::ClearMessage: return block_new_message(false, false, "", plan.messageKind);
+    case HwRefStep::SetPosition: {
+        if (!s.set || !(ctx->state.load() & STATE_HOME_SETS_REFPOINT) || !e->interp) return nullptr;
+        const InterpreterContext* in = e->interp;
+        return block_new_set_position(AxisPoint{in->g92Shift, POINT_MACHINE, 0x7}, in->machinePosition, in->totalOffset,
+                                      false);
+    }
+    case HwRefStep::Finish: return block_new_callback(plan.finish, as_argument(s.set ? -1 : 0));
+    case HwRefStep::OverridesOn: return s.overridesDisabled ? block_new_overrides(1) : nullptr;
+    case HwRefStep::GateOpen: return s.gateClosed ? block_new_callback(ctl_tool_change_gate, as_argument(1)) : nullptr;
+    case HwRefStep::AxesDone:
+    case HwRefStep::EndingDone: return nullptr;
     }
     return nullptr;
 }

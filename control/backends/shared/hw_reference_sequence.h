@@ -20,18 +20,18 @@ enum class HwRefStep : uint8_t {
     ToZero,            // with Q: a rapid of the axis to machine zero first
     ClearCheckErrors,  // checking: the failure mask starts empty (once per return)
     Barrier,
-    Sync,              // the interpreter's position from the machine's
-    Loop,              // back to NextAxis
-    AxesDone,          // where the steps go on once the order has no further axis
-    SettingMessage,    // setting: the last axis's message once more
-    CheckDelay,        // checking: the reference-point delay
-    CheckReport,       // checking: "Checking" with the deviations
-    EndingDone,        // where a negative order entry goes where the plan says so
+    Sync,            // the interpreter's position from the machine's
+    Loop,            // back to NextAxis
+    AxesDone,        // where the steps go on once the order has no further axis
+    SettingMessage,  // setting: the last axis's message once more
+    CheckDelay,      // checking: the reference-point delay
+    CheckReport,     // checking: "Checking" with the deviations
+    EndingDone,      // where a negative order entry goes where the plan says so
     ClearMessage,
-    SetPosition,       // setting where homing sets the reference point: the positions kept
-    Finish,            // the plan's finish callback (argument -1 setting, 0 checking)
+    SetPosition,  // setting where homing sets the reference point: the positions kept
+    Finish,       // the plan's finish callback (argument -1 setting, 0 checking)
     OverridesOn,
-    GateOpen,          // opens the gate this return closed
+    GateOpen,  // opens the gate this return closed
 };
 
 // A Run step's command (null: nothing to queue at this step).
@@ -53,7 +53,9 @@ struct HwReferencePlan {
 };
 
 template <int N>
-constexpr int hw_plan_size(const HwRefPlanStep (&)[N]) { return N; }
+constexpr int hw_plan_size(const HwRefPlanStep (&)[N]) {
+    return N;
+}
 
 // The sequence that replaces a CMD_REFERENCE_RETURN block; `generator`
 // calls hw_reference_step with the same plan. Null when out of memory.

@@ -22,8 +22,10 @@ void CInputTimer::Expire(BitSet512& status, bool set) {
 
 void CInputTimer::Run(BitSet512& status, const BitSet512& changes) {
     if (changes.Test(watched_)) {
-        if (status.Test(watched_)) Start();
-        else Stop(status);
+        if (status.Test(watched_))
+            Start();
+        else
+            Stop(status);
         return;
     }
     if (status.Test(watched_) && platform::tick_count() >= due_) {
@@ -36,7 +38,7 @@ std::unique_ptr<CInputTimer> parse_input_timer(const char* text) {
     long flags = 0;
     if (std::sscanf(text, "%ld%ld%ld%li", &watched, &target, &duration, &flags) != 4) return nullptr;
     return std::make_unique<CInputTimer>(static_cast<int32_t>(watched), static_cast<int32_t>(target),
-                           static_cast<uint32_t>(duration), static_cast<uint32_t>(flags));
+                                         static_cast<uint32_t>(duration), static_cast<uint32_t>(flags));
 }
 
 InputTimerList load_input_timers() {

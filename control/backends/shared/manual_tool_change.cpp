@@ -56,30 +56,30 @@ CommandBlock* return_move(ExecEngine* e, ManualChange& s) {
 CommandBlock* act(ExecEngine* e, ManualChange& s, int32_t& step) {
     const bool operatorChange = (s.flags & CHANGE_OPERATOR) != 0;
     switch (step) {
-        case CHANGE_GATE:
-            if (ctl_tool_change_gate_is_set(e->ctx)) return nullptr;
-            s.flags |= MARK_GATE_CLOSED;
-            return block_new_callback(ctl_tool_change_gate, nullptr);
-        case CHANGE_COOLANT_OFF:
-            if (!s.outputs.Test(kCoolant)) return nullptr;
-            s.flags |= MARK_COOLANT_OFF;
-            return block_new_output(false, kCoolant);
-        case CHANGE_SPINDLE_OFF: return s.spindleDirection ? block_new_spindle(0) : nullptr;
-        case CHANGE_LIFT: return lift(e, s);
-        case CHANGE_MESSAGE:
-            // A change by program goes on to restart the spindle; the
-            // operator's reference-tool change ends at its message.
-            if (!operatorChange) step = CHANGE_GATE_OPEN;
-            return block_new_message(false, true, manual_change_prompt(s).c_str(), 1);
-        case CHANGE_GATE_OPEN:
-            step = CHANGE_DONE - 1;
-            return (s.flags & MARK_GATE_CLOSED)
-                       ? block_new_callback(ctl_tool_change_gate, reinterpret_cast<void*>(intptr_t{1}))
-                       : nullptr;
-        case CHANGE_SPINDLE_ON: return s.spindleDirection ? block_new_spindle(s.spindleDirection) : nullptr;
-        case CHANGE_COOLANT_ON: return (s.flags & MARK_COOLANT_OFF) ? block_new_output(true, kCoolant) : nullptr;
-        case CHANGE_RETURN: return return_move(e, s);
-        default: return nullptr;
+    case CHANGE_GATE:
+        if (ctl_tool_change_gate_is_set(e->ctx)) return nullptr;
+        s.flags |= MARK_GATE_CLOSED;
+        return block_new_callback(ctl_tool_change_gate, nullptr);
+    case CHANGE_COOLANT_OFF:
+        if (!s.outputs.Test(kCoolant)) return nullptr;
+        s.flags |= MARK_COOLANT_OFF;
+        return block_new_output(false, kCoolant);
+    case CHANGE_SPINDLE_OFF: return s.spindleDirection ? block_new_spindle(0) : nullptr;
+    case CHANGE_LIFT: return lift(e, s);
+    case CHANGE_MESSAGE:
+        // A change by program goes on to restart the spindle; the
+        // operator's reference-tool change ends at its message.
+        if (!operatorChange) step = CHANGE_GATE_OPEN;
+        return block_new_message(false, true, manual_change_prompt(s).c_str(), 1);
+    case CHANGE_GATE_OPEN:
+        step = CHANGE_DONE - 1;
+        return (s.flags & MARK_GATE_CLOSED)
+                   ? block_new_callback(ctl_tool_change_gate, reinterpret_cast<void*>(intptr_t{1}))
+                   : nullptr;
+    case CHANGE_SPINDLE_ON: return s.spindleDirection ? block_new_spindle(s.spindleDirection) : nullptr;
+    case CHANGE_COOLANT_ON: return (s.flags & MARK_COOLANT_OFF) ? block_new_output(true, kCoolant) : nullptr;
+    case CHANGE_RETURN: return return_move(e, s);
+    default: return nullptr;
     }
 }
 

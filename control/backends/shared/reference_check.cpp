@@ -50,16 +50,18 @@ int32_t sc_reference_check_handler(void* first, void* second, int32_t message) {
     if (!ctx || !node || !node->block || node->block->type != CMD_CALLBACK) return 1;
     const bool set = setting(node);
     switch (message) {
-        case HM_QUEUED:
-            if (!set) ctl_set_run_flags(ctx, RUN_STARTING, 1);
-            return 1;
-        case HM_POLL:
-            if (!set && ctx->refCheckFailed) fail(ctx, node);
-            return 1;
-        case HM_STOP:
-            if (set) ctl_set_homed(ctx, 1);
-            else ctl_set_run_flags(ctx, RUN_STARTING, 0);
-            return 1;
-        default: return 1;
+    case HM_QUEUED:
+        if (!set) ctl_set_run_flags(ctx, RUN_STARTING, 1);
+        return 1;
+    case HM_POLL:
+        if (!set && ctx->refCheckFailed) fail(ctx, node);
+        return 1;
+    case HM_STOP:
+        if (set)
+            ctl_set_homed(ctx, 1);
+        else
+            ctl_set_run_flags(ctx, RUN_STARTING, 0);
+        return 1;
+    default: return 1;
     }
 }

@@ -18,17 +18,19 @@ int32_t wait_spindle_stop_command(void* first, void* second, int32_t message) {
     auto* node = static_cast<QueueNode*>(second);
     if (!ctx || !node) return 1;
     switch (message) {
-        case HM_START:
-            if (ctl_output_is_on(ctx, 0) || !ctl_input_on(ctx, 222)) node->handler = nullptr;
-            else handler_show_status(ctx, translated(kStartText));
-            return 1;
-        case HM_POLL: return ctl_input_on(ctx, 222) ? 0 : 1;
-        case HM_STOP:
-            handler_show_status(ctx, "");
+    case HM_START:
+        if (ctl_output_is_on(ctx, 0) || !ctl_input_on(ctx, 222))
             node->handler = nullptr;
-            return 1;
-        case HM_QUEUED: node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER; return 1;
-        default: return 1;
+        else
+            handler_show_status(ctx, translated(kStartText));
+        return 1;
+    case HM_POLL: return ctl_input_on(ctx, 222) ? 0 : 1;
+    case HM_STOP:
+        handler_show_status(ctx, "");
+        node->handler = nullptr;
+        return 1;
+    case HM_QUEUED: node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER; return 1;
+    default: return 1;
     }
 }
 
@@ -39,33 +41,33 @@ int32_t spindle_start_step(ExecEngine* engine, CommandBlock* sequence) {
     const int value = static_cast<int>(reinterpret_cast<intptr_t>(sequence->sequence.state));
     CommandBlock* emitted = nullptr;
     switch (step) {
-        case 0: {
-            const bool reverse = interp && interp->outputMirror.Test(8);
-            if (reverse != (value == 2)) {
-                emitted = block_new_spindle(0);
-                step = 1;
-                break;
-            }
-            step = 2;
-            [[fallthrough]];
+    case 0: {
+        const bool reverse = interp && interp->outputMirror.Test(8);
+        if (reverse != (value == 2)) {
+            emitted = block_new_spindle(0);
+            step = 1;
+            break;
         }
-        case 1:
-            if (!emitted) {
-                emitted = block_new_callback(wait_spindle_stop_command, nullptr);
-                step = 2;
-            }
-            break;
-        case kStepStart:
-            emitted = block_new_spindle(-value);
-            if (interp) interp->outputMirror.Set(8, value == 2);
-            step = 3;
-            break;
-        case 3: step = 4; break;
-        case 4:
-            emitted = block_new_wait_spindle(1);
-            step = -1;
-            break;
-        default: return 1;
+        step = 2;
+        [[fallthrough]];
+    }
+    case 1:
+        if (!emitted) {
+            emitted = block_new_callback(wait_spindle_stop_command, nullptr);
+            step = 2;
+        }
+        break;
+    case kStepStart:
+        emitted = block_new_spindle(-value);
+        if (interp) interp->outputMirror.Set(8, value == 2);
+        step = 3;
+        break;
+    case 3: step = 4; break;
+    case 4:
+        emitted = block_new_wait_spindle(1);
+        step = -1;
+        break;
+    default: return 1;
     }
     if (emitted) exec_add_command(engine, emitted);
     return 1;

@@ -73,7 +73,11 @@ void BM_KeystrokeInLargeProgram(benchmark::State& state) {
 
 BENCHMARK(BM_OpenLargeProgram)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JumpToEndOfLargeProgram)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_KeystrokeInLargeProgram)->Args({500000, 0})->Args({500000, 1})->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_KeystrokeInLargeProgram)
+    ->Args({500000, 0})
+    ->Args({500000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 }  // namespace
 

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     auto* child = static_cast<CMDIOwnerDrawChildWnd*>(frame);
     CNCDoc* doc = child->Document();
     auto showState = [&window, doc] {
-        window.statusBar()->showMessage(QString::fromStdString(doc->CaretIndicator()) + (doc->ShowsMod() ? "   MOD" : "") +
-                                        (doc->ShowsLock() ? "   LOCK" : ""));
+        window.statusBar()->showMessage(QString::fromStdString(doc->CaretIndicator()) +
+                                        (doc->ShowsMod() ? "   MOD" : "") + (doc->ShowsLock() ? "   LOCK" : ""));
     };
     QObject::connect(doc, &CNCDoc::StateChanged, &window, showState);
     showState();

@@ -13,8 +13,17 @@ TEST(CodeColorsTest, AWordTakesItsLettersColourOnlyWhenTheRestIsANumber) {
     const struct {
         const char* word;
         int index;
-    } cases[] = {{"X1.5", code_color_index('X')}, {"x-2", code_color_index('X')}, {"G01", code_color_index('G')},
-                 {"A90", 1}, {"D3", 2}, {"X", -1}, {"XA", -1}, {"B2", -1}, {"E5", -1}, {"X1.5.2", -1}, {"1", -1}};
+    } cases[] = {{"X1.5", code_color_index('X')},
+                 {"x-2", code_color_index('X')},
+                 {"G01", code_color_index('G')},
+                 {"A90", 1},
+                 {"D3", 2},
+                 {"X", -1},
+                 {"XA", -1},
+                 {"B2", -1},
+                 {"E5", -1},
+                 {"X1.5.2", -1},
+                 {"1", -1}};
     for (const auto& c : cases) EXPECT_EQ(word_color_index(c.word), c.index) << c.word;
 }
 
@@ -49,7 +58,8 @@ TEST_F(EditorSettingsTest, AColourSectionWithOnlyGChangesOnlyG) {
     const CodeColorTable before = nc_code_colors();
     EXPECT_FALSE(load_editor_settings(platform::ProfileFile(path.string())));
     for (int i = 0; i < kCodeColorCount; ++i) {
-        const ColorRef expected = i == code_color_index('G') ? make_rgb(255, 0, 0) : before[static_cast<std::size_t>(i)];
+        const ColorRef expected =
+            i == code_color_index('G') ? make_rgb(255, 0, 0) : before[static_cast<std::size_t>(i)];
         EXPECT_EQ(nc_code_colors()[static_cast<std::size_t>(i)], expected) << i;
     }
 }

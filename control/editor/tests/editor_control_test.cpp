@@ -44,7 +44,7 @@ TEST(EditorControlTest, EvaluateReplacesAOneLineExpressionByItsValue) {
     EXPECT_EQ(view.SaveBytes(), "G1 X[7]\nY1");
     view.setSelection(0, 0, 1, 1);
     EXPECT_FALSE(view.CanEvaluate());  // across two lines
-    view.setSelection(0, 0, 0, 2);  // "G1" is no expression: beep, text unchanged
+    view.setSelection(0, 0, 0, 2);     // "G1" is no expression: beep, text unchanged
     EXPECT_FALSE(view.EvaluateSelection());
     EXPECT_EQ(view.SaveBytes(), "G1 X[7]\nY1");
 }

@@ -263,11 +263,11 @@ TEST(BinaryCheck, NulBytesOrMostlyNonTextAreBinaryAndProgramsInAnyEncodingAreTex
     };
     const Case cases[] = {
         {"G90 G20\r\nG0 X1 Y2\r\n\f", false},
-        {"(Fr\xC3\xA4se \xC3\xA0 10 mm)\nG1 X1\n", false},          // UTF-8
-        {"(Fr\xE4se)\nG1 X1 F20\nM2\n", false},                     // one Latin-1 byte
-        {std::string("G0 X1\0\n", 7), true},                         // a NUL anywhere
-        {"\x01\x02\x03\x04G0 X1\n\x05\x06\x07\x08", true},         // control characters
-        {"\xFF\xD8\xFF\xE0\x89\x9A\xB0\xC1\xFE\xA7", true},          // no text at all
+        {"(Fr\xC3\xA4se \xC3\xA0 10 mm)\nG1 X1\n", false},   // UTF-8
+        {"(Fr\xE4se)\nG1 X1 F20\nM2\n", false},              // one Latin-1 byte
+        {std::string("G0 X1\0\n", 7), true},                 // a NUL anywhere
+        {"\x01\x02\x03\x04G0 X1\n\x05\x06\x07\x08", true},   // control characters
+        {"\xFF\xD8\xFF\xE0\x89\x9A\xB0\xC1\xFE\xA7", true},  // no text at all
         {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(bytes_look_binary(c.bytes), c.binary) << c.bytes;

@@ -16,8 +16,8 @@ std::vector<std::string> all_lines(CTSLEdit& server) {
 
 TEST(TextSnapshotTest, EveryLineEndReadsTheSameWhateverSystemWroteTheProgram) {
     const std::vector<std::string> expected{"G0 X1", "G1 Y2", "", "M2"};
-    for (const char* text : {"G0 X1\r\nG1 Y2\r\n\r\nM2", "G0 X1\nG1 Y2\n\nM2", "G0 X1\rG1 Y2\r\rM2",
-                             "G0 X1\r\nG1 Y2\n\rM2"}) {
+    for (const char* text :
+         {"G0 X1\r\nG1 Y2\r\n\r\nM2", "G0 X1\nG1 Y2\n\nM2", "G0 X1\rG1 Y2\r\rM2", "G0 X1\r\nG1 Y2\n\rM2"}) {
         CTSLEdit server(text, count_lines(text));
         EXPECT_EQ(all_lines(server), expected) << testing::PrintToString(std::string(text));
     }

@@ -82,4 +82,4 @@ TEST_F(AboutTest, SystemInfoStartsTheProgramTheRegistryNames) {
     EXPECT_EQ(presenter.shown, 0);
 }
 
-}  // namespace
+}  // namespace about_test

@@ -144,12 +144,17 @@ TEST(ToolLibraryAtStart, TellsWhatIsWrongAndAddsTheDefaultMaterial) {
         std::string added;
     } cases[] = {
         {true, 0, {}, ""},
-        {false, 0, {"Error loading tool library. You should verify the tool definitions before running a program."}, ""},
-        {true, ToolLibraryPort::kNoMaterials | ToolLibraryPort::kUndefinedMaterial,
+        {false,
+         0,
+         {"Error loading tool library. You should verify the tool definitions before running a program."},
+         ""},
+        {true,
+         ToolLibraryPort::kNoMaterials | ToolLibraryPort::kUndefinedMaterial,
          {"Warning: No tool material types are defined.  A default one will be created.\n\nYou should verify "
           "your tool library and its tool materials."},
          "High Speed Steel/0/1.000000"},
-        {true, ToolLibraryPort::kUndefinedMaterial,
+        {true,
+         ToolLibraryPort::kUndefinedMaterial,
          {"Warning: Some tools have undefined material types.\nThis can cause Feed and Speed calculations in CAM "
           "to be incorrect\n\nYou should verify your tool library and its tool materials."},
          ""},

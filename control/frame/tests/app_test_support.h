@@ -53,8 +53,10 @@ inline void confirm_next_dialog() {
     QObject::connect(timer, &QTimer::timeout, timer, [timer, waited] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog) {
-            if (auto* ok = ui::find_control_as<QAbstractButton>(dialog, 1)) ok->click();
-            else dialog->reject();
+            if (auto* ok = ui::find_control_as<QAbstractButton>(dialog, 1))
+                ok->click();
+            else
+                dialog->reject();
         }
         if (dialog || (*waited += 10) > 2000) timer->deleteLater();
     });

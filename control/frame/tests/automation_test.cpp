@@ -82,7 +82,8 @@ protected:
     QDBusConnection Client(const QString& name) { return QDBusConnection::connectToBus(address, name); }
 
     static QDBusMessage Call(QDBusConnection client, const char* method, const QVariantList& args = {}) {
-        QDBusMessage m = QDBusMessage::createMethodCall(kAutomationBusName, kAutomationPath, kAutomationInterface, method);
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(kAutomationBusName, kAutomationPath, kAutomationInterface, method);
         m.setArguments(args);
         return client.call(m, QDBus::BlockWithGui, 5000);
     }
@@ -148,13 +149,13 @@ TEST_F(AutomationTest, AppStateIsReadOnlyAndAppVisibleShowsAndHides) {
     QDBusMessage got = Property(one, "Get", {QString(kAutomationInterface), QString("AppState")});
     ASSERT_EQ(got.type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(got.arguments().first().value<QDBusVariant>().variant().toInt(), 4);
-    QDBusMessage set = Property(one, "Set", {QString(kAutomationInterface), QString("AppState"),
-                                             QVariant::fromValue(QDBusVariant(0))});
+    QDBusMessage set = Property(
+        one, "Set", {QString(kAutomationInterface), QString("AppState"), QVariant::fromValue(QDBusVariant(0))});
     EXPECT_EQ(set.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(host.state, kAutomationRun);
 
-    QDBusMessage hide = Property(one, "Set", {QString(kAutomationInterface), QString("AppVisible"),
-                                              QVariant::fromValue(QDBusVariant(false))});
+    QDBusMessage hide = Property(
+        one, "Set", {QString(kAutomationInterface), QString("AppVisible"), QVariant::fromValue(QDBusVariant(false))});
     EXPECT_EQ(hide.type(), QDBusMessage::ReplyMessage) << hide.errorMessage().toStdString();
     EXPECT_FALSE(host.visible);
 }
@@ -199,4 +200,4 @@ TEST_F(AutomationTest, OnlyOneProgramOwnsTheNameAndTheIdsAreAnnotated) {
     EXPECT_TRUE(text.contains("CloseAllFiles"));
 }
 
-}  // namespace
+}  // namespace automation_test

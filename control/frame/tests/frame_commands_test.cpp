@@ -57,10 +57,24 @@ TEST(FrameRules, EachCommandFollowsItsRuleByRunStateAxesEditionAndAccessTable) {
         {"QuickRun likewise", 32858, [](auto&) {}, false},
         {"Run on the simulation with the 3D machine", 32773, [](auto& s) { s.motionEdition = true; }, true},
         {"Run on a real controller", 32773, [](auto& s) { s.kind = KIND_NEXTMOVE; }, true},
-        {"Run without a program", 32773, [](auto& s) { s.kind = KIND_NEXTMOVE; s.documentOpen = false; }, false},
-        {"Run while running", 32773, [](auto& s) { s.kind = KIND_NEXTMOVE; s.runFlags = RUN_RUNNING; }, false},
+        {"Run without a program", 32773,
+         [](auto& s) {
+             s.kind = KIND_NEXTMOVE;
+             s.documentOpen = false;
+         },
+         false},
+        {"Run while running", 32773,
+         [](auto& s) {
+             s.kind = KIND_NEXTMOVE;
+             s.runFlags = RUN_RUNNING;
+         },
+         false},
         {"Run while paused", 32773,
-         [](auto& s) { s.kind = KIND_NEXTMOVE; s.runFlags = RUN_RUNNING | RUN_PAUSED; }, true},
+         [](auto& s) {
+             s.kind = KIND_NEXTMOVE;
+             s.runFlags = RUN_RUNNING | RUN_PAUSED;
+         },
+         true},
         {"Verify on the simulation", 32774, [](auto&) {}, true},
         {"Verify with 4 axes", 32774, [](auto& s) { s.axisCount = 4; }, false},
         {"Verify while a wizard is open", 32774, [](auto& s) { s.wizardOpen = true; }, false},
@@ -278,8 +292,10 @@ protected:
         std::set<unsigned> ids;
         std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
             for (QAction* a : actions) {
-                if (a->menu()) walk(a->menu()->actions());
-                else if (!a->isSeparator()) ids.insert(a->data().toUInt());
+                if (a->menu())
+                    walk(a->menu()->actions());
+                else if (!a->isSeparator())
+                    ids.insert(a->data().toUInt());
             }
         };
         walk(frame->menuBar()->actions());
@@ -335,7 +351,8 @@ TEST_F(OwnFrameTest, The3DCommandsCallTheControlThroughTheirMethodsAndAreDisable
     host.edition = 1;
     CMainFrame& f = Frame();
     f.UpdateCommandStates();
-    for (unsigned id : {33007u, 33010u, 33013u, 33016u, 33022u, 33008u}) EXPECT_FALSE(f.ActionFor(id)->isEnabled()) << id;
+    for (unsigned id : {33007u, 33010u, 33013u, 33016u, 33022u, 33008u})
+        EXPECT_FALSE(f.ActionFor(id)->isEnabled()) << id;
 
     Recording3D view;
     f.Set3DFrame(&view);
@@ -359,10 +376,9 @@ TEST_F(OwnFrameTest, The3DCommandsCallTheControlThroughTheirMethodsAndAreDisable
     ASSERT_TRUE(f.OnCommand(33008));
     EXPECT_EQ(view.cells[0][0], "Table");
     ASSERT_TRUE(f.OnCommand(33009));
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"SaveCameraPos", "GetCameraPos", "SetCameraPos 3",
-                                                    "GetResourcePath", "Cell dialog /res", "Save environment",
-                                                    "SetTableVisible", "Machine dialog", "UpdateWindow",
-                                                    "Initialize"}));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{
+                              "SaveCameraPos", "GetCameraPos", "SetCameraPos 3", "GetResourcePath", "Cell dialog /res",
+                              "Save environment", "SetTableVisible", "Machine dialog", "UpdateWindow", "Initialize"}));
 
     view.state = 0;
     context.runFlags = RUN_RUNNING;

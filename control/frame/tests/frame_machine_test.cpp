@@ -194,7 +194,8 @@ TEST_F(FrameMachineTest, TheDrawbarOpensAndClampsAndStationItemsComeOnce) {
     for (int i = 0; i < 2; ++i) emit change->aboutToShow();
     ASSERT_EQ(change->actions().size(), 4);
     EXPECT_EQ(change->actions()[0]->text(), "Station &1");
-    EXPECT_TRUE(change->actions()[1]->text().startsWith("Station &2 : (T7 - ")) << change->actions()[1]->text().toStdString();
+    EXPECT_TRUE(change->actions()[1]->text().startsWith("Station &2 : (T7 - "))
+        << change->actions()[1]->text().toStdString();
 
     // Inserting station 2's tool asks first; No runs nothing.
     presenter.answers = {shell::IDNO};
@@ -298,9 +299,9 @@ TEST_F(FrameMachineTest, AProgramOnTheCommandLineOfAFreshLayoutGetsTheRunAndEdit
 TEST_F(FrameMachineTest, TheAcceleratorFileAddsKeysThatRunTheirCommandsThroughTheirRules) {
     fs::create_directories(DataFolder());
     std::ofstream(DataFolder() / "AccelTbl.dat") << "; extra keys\n"
-                                                    "32867=9 77\n"   // Ctrl+M: Metric
-                                                    "32866=9 0\n"    // no key
-                                                    "32866=9 67\n"   // Ctrl+C: Copy keeps it
+                                                    "32867=9 77\n"  // Ctrl+M: Metric
+                                                    "32866=9 0\n"   // no key
+                                                    "32866=9 67\n"  // Ctrl+C: Copy keeps it
                                                     "rubbish\n";
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
@@ -320,7 +321,6 @@ TEST_F(FrameMachineTest, TheAcceleratorFileAddsKeysThatRunTheirCommandsThroughTh
     EXPECT_EQ(app.Context()->metric, 1);
     app.ExitInstance();
 }
-
 
 TEST_F(FrameMachineTest, OnLineWhileSimulatingAsksWritesTheModeAndRestartsSimulationDoesNothing) {
     CWVDR32App& app = StartedApp();

@@ -129,9 +129,9 @@ TEST_F(FrameTest, AToggleInputSwitchesItsOutputOnlyWhenItChangesToTheOtherState)
         return commands;
     };
     EXPECT_EQ(tick(true, false), std::vector<unsigned>{ID_OUTPUT_FIRST + 1});  // pressed: output goes on
-    EXPECT_TRUE(tick(true, false).empty());                                     // held: no change
-    EXPECT_TRUE(tick(false, false).empty());                                    // released, output already off
-    EXPECT_TRUE(tick(true, true).empty());                                      // pressed, output already on
+    EXPECT_TRUE(tick(true, false).empty());                                    // held: no change
+    EXPECT_TRUE(tick(false, false).empty());                                   // released, output already off
+    EXPECT_TRUE(tick(true, true).empty());                                     // pressed, output already on
     host.state = APP_STARTING;
     EXPECT_TRUE(tick(false, true).empty());  // nothing while starting
 }
@@ -183,7 +183,8 @@ TEST_F(FrameTest, TheLayoutComesBackAsItWasSaved) {
 
 TEST_F(FrameTest, ADamagedLayoutRestoresTheDefaults) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    for (const char* placement : {"garbage", "1,2,3", "0,1,-1,-1,-1,-1,10,10,5,5", "0,1,-1,-1,-1,-1,90000,90000,91000,91000"}) {
+    for (const char* placement :
+         {"garbage", "1,2,3", "0,1,-1,-1,-1,-1,10,10,5,5", "0,1,-1,-1,-1,-1,90000,90000,91000,91000"}) {
         SCOPED_TRACE(placement);
         write_text(host.profile, std::string("[WindowSettings]\nMainWindowPos=") + placement +
                                      "\n[TBMain-Summary]\nBars=2\nState=bm90IGEgc3RhdGU=\n");
@@ -276,4 +277,4 @@ TEST(ActivationChannel, OnlyTheActivateRequestBringsTheWindowForward) {
     EXPECT_FALSE(request_activation((runtime / "nobody.socket").string()));
 }
 
-}  // namespace
+}  // namespace frame_test

@@ -324,7 +324,10 @@ TEST_F(OperatorFaultsTest, AJogThatCannotMoveSaysWhy) {
 
 TEST_F(OperatorFaultsTest, AFileWithBinaryBytesIsOpenedOnlyWhenTheOperatorSaysSo) {
     Started();
-    const std::string bytes("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20);
+    const std::string bytes(
+        "\x7F"
+        "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0",
+        20);
     presenter.answers = {shell::IDNO};
     EXPECT_EQ(Open("PROGRAM.BIN", bytes), nullptr);
     ASSERT_FALSE(presenter.shown.empty());

@@ -50,7 +50,8 @@ TEST_F(OperatorWindowsTest, AFirstStartShowsThePanelsOnThePreparationScreenWithT
     EXPECT_EQ(frame->PositionAllBar()->windowTitle(), "Actual Position");
     EXPECT_TRUE(frame->MachineStatus()->isVisible());
     EXPECT_TRUE(frame->PositionBar()->View()->ThreadRunning());
-    EXPECT_EQ(frame->Observers().DisplayCount(), 3u);  // the status strip, the machine information, the tool-change button
+    EXPECT_EQ(frame->Observers().DisplayCount(),
+              3u);  // the status strip, the machine information, the tool-change button
     app.ExitInstance();
 }
 
@@ -64,8 +65,8 @@ TEST_F(OperatorWindowsTest, ViewCommandsShowHideAndFloatTheWindows) {
         bool visible;
         bool docked;
     } steps[] = {
-        {ID_VIEW_MACHINE_INFO, false, true},  {ID_VIEW_MACHINE_INFO, true, true},
-        {ID_HIDE_MACHINE_INFO, false, true},  {ID_HIDE_MACHINE_INFO, true, true},
+        {ID_VIEW_MACHINE_INFO, false, true},     {ID_VIEW_MACHINE_INFO, true, true},
+        {ID_HIDE_MACHINE_INFO, false, true},     {ID_HIDE_MACHINE_INFO, true, true},
         {ID_DOCKABLE_MACHINE_INFO, true, false}, {ID_DOCKABLE_MACHINE_INFO, true, true},
     };
     for (const Step& s : steps) {

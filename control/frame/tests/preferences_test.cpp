@@ -63,9 +63,9 @@ TEST(PreferencesOk, HandsTheValuesBackInOrderAndTouchesOnlyWhatChanged) {
     edited.confirmZero = 0;
     RecordingSink sink;
     apply_preferences(edited, current, RUN_RAPID_Z_SAFE | RUN_SUBPROGRAMS, sink);
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"run flags", "state 0x100", "EnableSoftwareOverrides=0", "editor",
-                                                    "current folder", "access", "backups", "no zero confirm",
-                                                    "masks", "13556"}));
+    EXPECT_EQ(sink.calls,
+              (std::vector<std::string>{"run flags", "state 0x100", "EnableSoftwareOverrides=0", "editor",
+                                        "current folder", "access", "backups", "no zero confirm", "masks", "13556"}));
     EXPECT_EQ(sink.runFlags, RUN_RAPID_OVERRIDE | RUN_SUBPROGRAMS) << "other run flags are kept";
     EXPECT_EQ(sink.folder, "/home/op/other");
     EXPECT_EQ(sink.backups, "/home/op/backups/");
@@ -75,7 +75,8 @@ TEST(PreferencesOk, HandsTheValuesBackInOrderAndTouchesOnlyWhatChanged) {
     edited.controlPage = false;
     RecordingSink running;
     apply_preferences(edited, current, RUN_RUNNING, running);
-    EXPECT_EQ(running.calls, (std::vector<std::string>{"editor", "access", "backups", "zero confirm", "masks", "13556"}));
+    EXPECT_EQ(running.calls,
+              (std::vector<std::string>{"editor", "access", "backups", "zero confirm", "masks", "13556"}));
 }
 
 TEST(PreferencesOk, OpensWithTheControllersFlags) {
@@ -239,4 +240,4 @@ TEST_F(PreferencesSheetTest, CancelLeavesTheValuesAndTheRememberedPage) {
     EXPECT_EQ(preferences_first_page(), firstPage);
 }
 
-}  // namespace
+}  // namespace preferences_test

@@ -66,7 +66,8 @@ TEST_F(ProgramDocumentsTest, TheDeployedSampleOpensInAProgramWindowAndVerifiesTo
     // The base edition verifies on the simulation but does not run.
     EXPECT_FALSE(frame->ActionFor(ID_RUN)->isEnabled());
     EXPECT_TRUE(frame->ActionFor(ID_VERIFY)->isEnabled());
-    EXPECT_TRUE(frame->StatusBar()->PaneText(frame->StatusBar()->CommandToIndex(panels::ID_INDICATOR_LINE)).contains(":"));
+    EXPECT_TRUE(
+        frame->StatusBar()->PaneText(frame->StatusBar()->CommandToIndex(panels::ID_INDICATOR_LINE)).contains(":"));
 
     // Verified rather than run: the simulated mill moves in real time. The
     // run start dialog offers the open program; OK starts it from line 1.

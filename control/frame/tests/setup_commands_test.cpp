@@ -39,10 +39,9 @@ TEST_F(SetupCommandsTest, EachCommandOpensItsDialog) {
         unsigned id;
         const char* dialog;
     } cases[] = {
-        {32855, "CDlgRefPt"},       {32786, "CDlgGoto"},    {32784, "CDlgSetPosition"},
-        {32827, "CDlgSetBacklash"}, {33021, "CDlgSetAxisToZero"}, {32828, "CDlgOffsets"},
-        {32790, "CDlgSetupCS"},     {32857, "CDlgSoftLimits"},  {32829, "CDlgSpindle"},
-        {32865, "CDlgSelTool"},
+        {32855, "CDlgRefPt"},         {32786, "CDlgGoto"},    {32784, "CDlgSetPosition"}, {32827, "CDlgSetBacklash"},
+        {33021, "CDlgSetAxisToZero"}, {32828, "CDlgOffsets"}, {32790, "CDlgSetupCS"},     {32857, "CDlgSoftLimits"},
+        {32829, "CDlgSpindle"},       {32865, "CDlgSelTool"},
     };
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();

@@ -31,7 +31,8 @@ TEST_F(ShutdownTest, CloseIsRefusedWhileAProgramRunsOrAWizardIsOpen) {
         std::function<void(bool on)> set;
         const char* message;
     } cases[] = {
-        {"running", [ctx](bool on) { on ? ctx->runFlags.fetch_or(RUN_RUNNING) : ctx->runFlags.fetch_and(~RUN_RUNNING); },
+        {"running",
+         [ctx](bool on) { on ? ctx->runFlags.fetch_or(RUN_RUNNING) : ctx->runFlags.fetch_and(~RUN_RUNNING); },
          "You must stop running or verifying the program first."},
         {"wizard", [&app](bool on) { app.SetAppState(APP_WIZARD_OPEN, on); },
          "You must close the Wizard Dialog before exiting."},

@@ -270,7 +270,8 @@ TEST_F(WiringTest, ACtrlDragOfAnOperatorWindowShowsTheDockingHintUntilReleased) 
     ASSERT_NE(bar, nullptr);
     auto pane = [frame] { return frame->StatusBar()->PaneText(0).toStdString(); };
     const QPointF at(5, 5);
-    QMouseEvent plain(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent plain(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(bar, &plain);
     EXPECT_NE(pane(), DockDragHint::HintText());
     QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,

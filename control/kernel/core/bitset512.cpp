@@ -24,8 +24,10 @@ void BitSet512::Set(int n, bool on) {
     if (n < 0 || n > 511) return;
     const uint32_t bit = 1u << (n % 32);
     std::atomic_ref<uint32_t> word(words[n / 32]);
-    if (on) word.fetch_or(bit, std::memory_order_relaxed);
-    else word.fetch_and(~bit, std::memory_order_relaxed);
+    if (on)
+        word.fetch_or(bit, std::memory_order_relaxed);
+    else
+        word.fetch_and(~bit, std::memory_order_relaxed);
 }
 
 bool BitSet512::Test(int n) const {

@@ -15,16 +15,16 @@ AxisPoint* block_end_point(CommandBlock* block) {
 const AxisPoint* block_end_point(const CommandBlock* block) {
     if (!block) return nullptr;
     switch (block->type) {
-        case CMD_SET_POSITION: return &block->setPosition.shift;
-        case CMD_FEED_MOVE:
-        case CMD_RAPID:
-        case CMD_MACHINE_MOVE:
-        case CMD_AUX_MOVE: return &block->line.end;
-        case CMD_SKIP_MOVE: return &block->skip.end;
-        case CMD_ARC_CW:
-        case CMD_ARC_CCW: return &block->arc.end;
-        case CMD_REFERENCE_RETURN: return &block->reference.intermediate;
-        default: return nullptr;
+    case CMD_SET_POSITION: return &block->setPosition.shift;
+    case CMD_FEED_MOVE:
+    case CMD_RAPID:
+    case CMD_MACHINE_MOVE:
+    case CMD_AUX_MOVE: return &block->line.end;
+    case CMD_SKIP_MOVE: return &block->skip.end;
+    case CMD_ARC_CW:
+    case CMD_ARC_CCW: return &block->arc.end;
+    case CMD_REFERENCE_RETURN: return &block->reference.intermediate;
+    default: return nullptr;
     }
 }
 
@@ -35,29 +35,29 @@ Point4* block_start_point(CommandBlock* block) {
 const Point4* block_start_point(const CommandBlock* block) {
     if (!block) return nullptr;
     switch (block->type) {
-        case CMD_SET_POSITION: return &block->setPosition.machine;
-        case CMD_FEED_MOVE:
-        case CMD_RAPID:
-        case CMD_MACHINE_MOVE:
-        case CMD_AUX_MOVE: return &block->line.start;
-        case CMD_SKIP_MOVE: return &block->skip.start;
-        case CMD_ARC_CW:
-        case CMD_ARC_CCW: return &block->arc.start;
-        case CMD_REFERENCE_RETURN: return &block->reference.start;
-        default: return nullptr;
+    case CMD_SET_POSITION: return &block->setPosition.machine;
+    case CMD_FEED_MOVE:
+    case CMD_RAPID:
+    case CMD_MACHINE_MOVE:
+    case CMD_AUX_MOVE: return &block->line.start;
+    case CMD_SKIP_MOVE: return &block->skip.start;
+    case CMD_ARC_CW:
+    case CMD_ARC_CCW: return &block->arc.start;
+    case CMD_REFERENCE_RETURN: return &block->reference.start;
+    default: return nullptr;
     }
 }
 
 bool block_feed(const CommandBlock* block, double& feed) {
     if (!block) return false;
     switch (block->type) {
-        case CMD_FEED_MOVE: feed = block->line.feed; return true;
-        case CMD_AUX_MOVE: feed = block->line.value; return true;
-        case CMD_ARC_CW:
-        case CMD_ARC_CCW: feed = block->arc.feed; return true;
-        case CMD_SKIP_MOVE: feed = block->skip.feed; return true;
-        case CMD_CORNER: feed = block->corner.feed; return true;
-        default: return false;
+    case CMD_FEED_MOVE: feed = block->line.feed; return true;
+    case CMD_AUX_MOVE: feed = block->line.value; return true;
+    case CMD_ARC_CW:
+    case CMD_ARC_CCW: feed = block->arc.feed; return true;
+    case CMD_SKIP_MOVE: feed = block->skip.feed; return true;
+    case CMD_CORNER: feed = block->corner.feed; return true;
+    default: return false;
     }
 }
 
@@ -113,8 +113,8 @@ bool block_end_direction(const CommandBlock* block, Vec2& out, int i, int j) {
 
 double block_length(const CommandBlock* block) {
     if (!block) return 0.0;
-    const bool measured = (block->type >= CMD_FEED_MOVE && block->type <= CMD_ARC_CCW) ||
-                          block->type == CMD_REFERENCE_RETURN;
+    const bool measured =
+        (block->type >= CMD_FEED_MOVE && block->type <= CMD_ARC_CCW) || block->type == CMD_REFERENCE_RETURN;
     const AxisPoint* end = block_end_point(block);
     const Point4* start = block_start_point(block);
     if (!measured || !end || !start || (end->mask & 0xF) == 0) return 0.0;

@@ -26,8 +26,8 @@ CommandBlock* new_line_move(uint32_t type, const AxisPoint& end, const Point4& s
 
 }  // namespace
 
-CommandBlock* block_new_set_position(const AxisPoint& shift, const Point4& machine,
-                                     const Point4& totalOffset, bool secondCode) {
+CommandBlock* block_new_set_position(const AxisPoint& shift, const Point4& machine, const Point4& totalOffset,
+                                     bool secondCode) {
     CommandBlock* b = block_alloc(CMD_SET_POSITION);
     if (!b) return nullptr;
     b->setPosition.shift = shift;
@@ -48,9 +48,8 @@ CommandBlock* block_new_rapid(const AxisPoint& end, const Point4& start) {
     return new_line_move(CMD_RAPID, end, start);
 }
 
-CommandBlock* block_new_arc(uint32_t type, const Point4& start, const AxisPoint& end,
-                            const AxisPoint& centre, uint32_t plane, uint32_t pathMode,
-                            double resolution, double feed) {
+CommandBlock* block_new_arc(uint32_t type, const Point4& start, const AxisPoint& end, const AxisPoint& centre,
+                            uint32_t plane, uint32_t pathMode, double resolution, double feed) {
     if (type != CMD_ARC_CW && type != CMD_ARC_CCW) return nullptr;
     CommandBlock* b = block_alloc(type);
     if (!b) return nullptr;
@@ -101,8 +100,8 @@ CommandBlock* block_new_aux(bool on) { return block_alloc(on ? CMD_AUX_ON : CMD_
 
 CommandBlock* block_new_chain(int32_t value) { return block_new_int(CMD_CHAIN, value); }
 
-CommandBlock* block_new_skip_move(const AxisPoint& end, const Point4& start, double feed,
-                                  int32_t input, int32_t level, bool jumpWanted, int32_t jumpLine) {
+CommandBlock* block_new_skip_move(const AxisPoint& end, const Point4& start, double feed, int32_t input, int32_t level,
+                                  bool jumpWanted, int32_t jumpLine) {
     CommandBlock* b = block_alloc(CMD_SKIP_MOVE);
     if (!b) return nullptr;
     b->skip.end = end;
@@ -149,16 +148,14 @@ CommandBlock* block_new_length_cancel(const Point4& totalOffset) {
     return b;
 }
 
-CommandBlock* block_new_reference_return(int32_t kind, const AxisPoint& intermediate,
-                                         const Point4& start, uint8_t axes, double index,
-                                         bool qFlag) {
+CommandBlock* block_new_reference_return(int32_t kind, const AxisPoint& intermediate, const Point4& start, uint8_t axes,
+                                         double index, bool qFlag) {
     CommandBlock* b = block_alloc(CMD_REFERENCE_RETURN);
     if (b) b->reference = {kind, intermediate, start, axes, index, qFlag ? 1u : 0u};
     return b;
 }
 
-CommandBlock* block_new_comp_start(uint32_t type, const AxisPoint* direction, int32_t plane,
-                                   int32_t reg) {
+CommandBlock* block_new_comp_start(uint32_t type, const AxisPoint* direction, int32_t plane, int32_t reg) {
     if (type != CMD_COMP_START_LEFT && type != CMD_COMP_START_RIGHT) return nullptr;
     CommandBlock* b = block_alloc(type);
     if (!b) return nullptr;
@@ -169,8 +166,7 @@ CommandBlock* block_new_comp_start(uint32_t type, const AxisPoint* direction, in
     return b;
 }
 
-CommandBlock* block_new_corner(const AxisPoint& direction, double resolution, double feed,
-                               uint32_t pathMode) {
+CommandBlock* block_new_corner(const AxisPoint& direction, double resolution, double feed, uint32_t pathMode) {
     CommandBlock* b = block_alloc(CMD_CORNER);
     if (b) b->corner = {direction, resolution, feed, pathMode};
     return b;
@@ -267,8 +263,8 @@ CommandBlock* block_new_error_list(ErrorRecord* record, int32_t code, const char
     return b;
 }
 
-CommandBlock* block_new_canned_cycle(int32_t kind, bool returnInitial, const AxisPoint& hole,
-                                     const Point4& start, int32_t repeat, double feed) {
+CommandBlock* block_new_canned_cycle(int32_t kind, bool returnInitial, const AxisPoint& hole, const Point4& start,
+                                     int32_t repeat, double feed) {
     CommandBlock* b = block_alloc(CMD_CANNED_CYCLE);
     if (b) b->cycle = {kind, returnInitial ? 1u : 0u, hole, start, repeat, feed, 0, 0};
     return b;
@@ -327,8 +323,8 @@ CommandBlock* block_new_spindle_axis_mode(int32_t value, uint8_t flag, double pa
     return b;
 }
 
-CommandBlock* block_new_spindle_axis_move(uint8_t kind, double angle, double axisPosition,
-                                          double feed, const Point4& point) {
+CommandBlock* block_new_spindle_axis_move(uint8_t kind, double angle, double axisPosition, double feed,
+                                          const Point4& point) {
     CommandBlock* b = block_alloc(CMD_SPINDLE_AXIS_MOVE);
     if (b) b->spindleAxisMove = {kind, angle, axisPosition, feed, point};
     return b;
@@ -349,11 +345,11 @@ CommandBlock* block_copy(const CommandBlock* block) {
     std::memcpy(static_cast<void*>(b), block, sizeof(CommandBlock));
     // Two blocks owning one record would free it twice: the copy owns nothing.
     switch (b->type) {
-        case CMD_ERROR: b->error.chained = nullptr; break;
-        case CMD_SKIP_MOVE: b->skip.feedMove = nullptr; break;
-        case CMD_ERROR_LIST: b->errorList.record = nullptr; break;
-        case CMD_SEQUENCE: b->sequence.state = nullptr; break;
-        default: break;
+    case CMD_ERROR: b->error.chained = nullptr; break;
+    case CMD_SKIP_MOVE: b->skip.feedMove = nullptr; break;
+    case CMD_ERROR_LIST: b->errorList.record = nullptr; break;
+    case CMD_SEQUENCE: b->sequence.state = nullptr; break;
+    default: break;
     }
     return b;
 }

@@ -59,26 +59,25 @@ int64_t slot_of(const CommandBlock* block) {
 // What a block owns is released before its slot is.
 void release_owned(CommandBlock* block) {
     switch (block->type) {
-        case CMD_SEQUENCE:
-            if (block->sequence.generator) block->sequence.generator(nullptr, block);
-            break;
-        case CMD_CALLBACK:
-            if (block->callback.function) block->callback.function(nullptr, block, HM_DISCARD);
-            break;
-        case CMD_ERROR:
-            block_free(block->error.chained);
-            block->error.chained = nullptr;
-            break;
-        case CMD_SKIP_MOVE:
-            block_free(block->skip.feedMove);
-            block->skip.feedMove = nullptr;
-            break;
-        case CMD_ERROR_LIST:
-            delete block->errorList.record;
-            block->errorList.record = nullptr;
-            break;
-        default:
-            break;
+    case CMD_SEQUENCE:
+        if (block->sequence.generator) block->sequence.generator(nullptr, block);
+        break;
+    case CMD_CALLBACK:
+        if (block->callback.function) block->callback.function(nullptr, block, HM_DISCARD);
+        break;
+    case CMD_ERROR:
+        block_free(block->error.chained);
+        block->error.chained = nullptr;
+        break;
+    case CMD_SKIP_MOVE:
+        block_free(block->skip.feedMove);
+        block->skip.feedMove = nullptr;
+        break;
+    case CMD_ERROR_LIST:
+        delete block->errorList.record;
+        block->errorList.record = nullptr;
+        break;
+    default: break;
     }
 }
 

@@ -119,7 +119,7 @@ constexpr uint32_t LINE_CHORD_MARK = 0x1;
 struct LineMoveData {
     AxisPoint end;
     Point4 start;
-    double feed;   // feed move
+    double feed;  // feed move
     uint32_t flags;
     double value;  // auxiliary move
 };
@@ -380,13 +380,12 @@ void pool_release();
 void block_text_copy(char* dest, const char* src);
 
 // --- constructors: block_alloc plus the payload; null when the pool is empty ---
-CommandBlock* block_new_set_position(const AxisPoint& shift, const Point4& machine,
-                                     const Point4& totalOffset, bool secondCode);
+CommandBlock* block_new_set_position(const AxisPoint& shift, const Point4& machine, const Point4& totalOffset,
+                                     bool secondCode);
 CommandBlock* block_new_feed_move(const AxisPoint& end, double feed, const Point4& start);
 CommandBlock* block_new_rapid(const AxisPoint& end, const Point4& start);
-CommandBlock* block_new_arc(uint32_t type, const Point4& start, const AxisPoint& end,
-                            const AxisPoint& centre, uint32_t plane, uint32_t pathMode,
-                            double resolution, double feed);
+CommandBlock* block_new_arc(uint32_t type, const Point4& start, const AxisPoint& end, const AxisPoint& centre,
+                            uint32_t plane, uint32_t pathMode, double resolution, double feed);
 CommandBlock* block_new_dwell(double seconds);
 CommandBlock* block_new_spindle_speed(double speed);
 CommandBlock* block_new_goto(int32_t label);
@@ -396,8 +395,8 @@ CommandBlock* block_new_output(bool on, int32_t output);
 CommandBlock* block_new_spindle(int32_t direction);
 CommandBlock* block_new_aux(bool on);
 CommandBlock* block_new_chain(int32_t value);
-CommandBlock* block_new_skip_move(const AxisPoint& end, const Point4& start, double feed,
-                                  int32_t input, int32_t level, bool jumpWanted, int32_t jumpLine);
+CommandBlock* block_new_skip_move(const AxisPoint& end, const Point4& start, double feed, int32_t input, int32_t level,
+                                  bool jumpWanted, int32_t jumpLine);
 CommandBlock* block_new_machine_move(const AxisPoint& end, const Point4& start);
 CommandBlock* block_new_work_system(int32_t index, const Point4& totalOffset);
 CommandBlock* block_new_int(uint32_t type, int32_t value);
@@ -405,13 +404,10 @@ CommandBlock* block_new_units(int32_t metric);
 CommandBlock* block_new_length_comp(uint32_t type, int32_t mode, int32_t reg, uint8_t axisMask,
                                     const Point4& totalOffset);
 CommandBlock* block_new_length_cancel(const Point4& totalOffset);
-CommandBlock* block_new_reference_return(int32_t kind, const AxisPoint& intermediate,
-                                         const Point4& start, uint8_t axes, double index,
-                                         bool qFlag);
-CommandBlock* block_new_comp_start(uint32_t type, const AxisPoint* direction, int32_t plane,
-                                   int32_t reg);
-CommandBlock* block_new_corner(const AxisPoint& direction, double resolution, double feed,
-                               uint32_t pathMode);
+CommandBlock* block_new_reference_return(int32_t kind, const AxisPoint& intermediate, const Point4& start, uint8_t axes,
+                                         double index, bool qFlag);
+CommandBlock* block_new_comp_start(uint32_t type, const AxisPoint* direction, int32_t plane, int32_t reg);
+CommandBlock* block_new_corner(const AxisPoint& direction, double resolution, double feed, uint32_t pathMode);
 // End point and start only when a direction is given.
 CommandBlock* block_new_comp_end(const AxisPoint* end, const Point4& start);
 CommandBlock* block_new_comp_offset(int32_t reg);
@@ -427,8 +423,8 @@ CommandBlock* block_new_fixed_message(bool warning, bool wait, const char* const
 CommandBlock* block_new_error(CommandBlock* chained, int32_t code, const char* text);
 CommandBlock* block_new_line(const char* text, int32_t d0, int32_t d1, int32_t d2);
 CommandBlock* block_new_error_list(ErrorRecord* record, int32_t code, const char* text);
-CommandBlock* block_new_canned_cycle(int32_t kind, bool returnInitial, const AxisPoint& hole,
-                                     const Point4& start, int32_t repeat, double feed);
+CommandBlock* block_new_canned_cycle(int32_t kind, bool returnInitial, const AxisPoint& hole, const Point4& start,
+                                     int32_t repeat, double feed);
 CommandBlock* block_new_comp_mode(int32_t state);
 CommandBlock* block_new_limit_override(int32_t on);
 CommandBlock* block_new_exact_stop(int32_t on);
@@ -444,8 +440,8 @@ CommandBlock* block_new_spindle_lock(int32_t on);
 CommandBlock* block_new_spindle_mode(int32_t value);
 CommandBlock* block_new_spindle_axis_mode(int32_t value, uint8_t flag, double parameter);
 CommandBlock* block_new_wait_spindle(int32_t value);
-CommandBlock* block_new_spindle_axis_move(uint8_t kind, double angle, double axisPosition,
-                                          double feed, const Point4& point);
+CommandBlock* block_new_spindle_axis_move(uint8_t kind, double angle, double axisPosition, double feed,
+                                          const Point4& point);
 CommandBlock* block_new_data_output(const char* text, int32_t source);
 // A new block of the same type, every byte copied, links included: the caller
 // relinks it. What the original owns (chained error block, skip feed move,

@@ -38,16 +38,16 @@ class PositionServer;
 using AxisValues = std::array<double, 4>;
 
 struct AxisState {
-    char letter = 0;        // "ID"
+    char letter = 0;  // "ID"
     uint8_t index = 0;
-    uint8_t bit = 0;        // 1 << index
-    double position = 0;    // machine position ("Pos"); written under the position lock
-    double stroke = 0;      // travel length ("Stroke")
+    uint8_t bit = 0;      // 1 << index
+    double position = 0;  // machine position ("Pos"); written under the position lock
+    double stroke = 0;    // travel length ("Stroke")
     double softLimitNeg = 0;
     double softLimitPos = 0;
     std::atomic<uint32_t> changed{0};  // changed since last published
     std::atomic<uint32_t> moving{0};
-    void* motion = nullptr;  // the back-end's per-axis motion record (owned by the back-end)
+    void* motion = nullptr;     // the back-end's per-axis motion record (owned by the back-end)
     uint32_t homeNegative = 0;  // "HomeNegDir"
     double maxFeed = 0;
 };
@@ -107,14 +107,14 @@ struct ControlContext {
     // ControllerKind, set by the back-end initialiser; a verify run swaps it
     // while the readout thread reads it.
     std::atomic<uint8_t> kind{KIND_NONE};
-    uint8_t axisCount = 0;     // 1..4 ("NumAxes"); kept across ctl_init's reset
+    uint8_t axisCount = 0;  // 1..4 ("NumAxes"); kept across ctl_init's reset
     std::unique_ptr<AxisState[]> axes;
     char axisLetters[5] = {};
     uint8_t continuousJog = 0;
     std::atomic<uint32_t> capabilities{0};  // CapabilityBits
     std::atomic<uint32_t> runFlags{0};      // change only through ctl_set_run_flags / ctl_replace_run_flags
-    std::atomic<uint8_t> metric{0};         // 1 while display and programs are in millimetres; read by the readout thread
-    uint8_t ioCapabilities = 0;             // bit 0: variable spindle speed
+    std::atomic<uint8_t> metric{0};  // 1 while display and programs are in millimetres; read by the readout thread
+    uint8_t ioCapabilities = 0;      // bit 0: variable spindle speed
     uint8_t inputCount = 0;
     std::vector<InputMapEntry> inputMap;
     uint8_t outputCount = 0;
@@ -172,8 +172,8 @@ struct ControlContext {
     int32_t sendWindow = 0;
     uint32_t estimating = 0;
     TransformHandler* transforms = nullptr;  // COMMAND_TYPE_COUNT entries, owned (new[])
-    std::atomic<int32_t> lastPartEnd{0};   // with runStartTime: set on the UI thread, read by the readout thread
-    std::atomic<int32_t> partsCount{0};  // counted by the run thread, shown by the readout thread
+    std::atomic<int32_t> lastPartEnd{0};     // with runStartTime: set on the UI thread, read by the readout thread
+    std::atomic<int32_t> partsCount{0};      // counted by the run thread, shown by the readout thread
     int32_t cycleTime = 0;
     std::atomic<int32_t> runStartTime{0};
     uint32_t keepDrives = 0;
@@ -189,7 +189,7 @@ struct ControlContext {
     std::atomic<int32_t> activeSystem{0};
     std::atomic<int32_t> inSubprogram{0};
     double partRadius = 0;
-    CATC* toolChanger = nullptr;  // owned
+    CATC* toolChanger = nullptr;               // owned
     PositionServer* positionServer = nullptr;  // owned
     double jogStep = 0;
     RunEstimate* estimate = nullptr;
@@ -206,8 +206,8 @@ struct ControlContext {
     int32_t lastCommandType = 0;
     int32_t coordSystemCount = 0;
     std::atomic<uint32_t> optionFlags{0};  // the machine's "Flags2", see OPTION_NO_ZERO_CONFIRM
-    std::string spindleSection;  // "SpindleType"
-    std::atomic<double> spindleSpeed{0};  // set by the run thread, shown by the readout thread
+    std::string spindleSection;            // "SpindleType"
+    std::atomic<double> spindleSpeed{0};   // set by the run thread, shown by the readout thread
     double maxSpindleSpeed = 0, minSpindleSpeed = 0;
     double spindleOverride = 0;
     int32_t spindleStartDelay = 0;

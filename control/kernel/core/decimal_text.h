@@ -9,7 +9,7 @@
 // as a whole number and the power of ten are both exact, so the one division
 // rounds exactly as the general conversion rounds. False for anything else.
 inline bool read_plain_decimal(std::string_view run, double& value) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr int kMaxDigits = 15;
     std::size_t i = 0;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <numbers>
 
-
 namespace {
 
 // Set once at start-up from the configuration and read by every thread.
@@ -61,9 +60,7 @@ double vec2_cos_between(Vec2 a, Vec2 b) {
     return (a.x * b.x + a.y * b.y) / lengths;
 }
 
-double vec2_angle_between(Vec2 a, Vec2 b) {
-    return angle_from_sin_cos(vec2_sin_between(a, b), vec2_cos_between(a, b));
-}
+double vec2_angle_between(Vec2 a, Vec2 b) { return angle_from_sin_cos(vec2_sin_between(a, b), vec2_cos_between(a, b)); }
 
 double project_point_on_line(Vec2 a, Vec2 b, Vec2 p, Vec2* foot) {
     const Vec2 dir = vec2_sub(b, a);
@@ -186,4 +183,3 @@ void mat_rotation_angle(Mat34& m, const Vec3& point, const Vec3& axis, double an
 
 void* mem_alloc(std::size_t size) { return std::calloc(1, size == 0 ? 32 : size); }
 void mem_free(void* p) { std::free(p); }
-

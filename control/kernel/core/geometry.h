@@ -86,4 +86,3 @@ void mat_rotation_angle(Mat34& m, const Vec3& point, const Vec3& axis, double an
 // Zeroed memory; a size of 0 still yields a small block, so null means failure.
 void* mem_alloc(std::size_t size);
 void mem_free(void* p);
-

@@ -23,9 +23,9 @@ struct ProgramText;
 // The parts of the execution engine that controller start-up, shut-down and
 // the back-ends use.
 struct ExecServices {
-    std::function<int(ControlContext*)> create;             // exec_create
-    std::function<void(ControlContext*)> destroy;           // exec_destroy
-    std::function<void(int)> setMaxSubs;                     // exec_set_max_subs
+    std::function<int(ControlContext*)> create;    // exec_create
+    std::function<void(ControlContext*)> destroy;  // exec_destroy
+    std::function<void(int)> setMaxSubs;           // exec_set_max_subs
     std::function<int()> maxSubs;
     std::function<void(int)> setMaxSubDepth;
     std::function<int()> maxSubDepth;
@@ -33,12 +33,12 @@ struct ExecServices {
     // exec_load_custom_codes: 0 loaded, 1025 no such file, other codes errors.
     std::function<int(ControlContext*, const char* fileName)> loadCustomCodes;
     std::function<void(ControlContext*, const int32_t* types)> setBackendTypes;
-    std::function<void(int)> nodePoolSetSize;                // also sizes the block pool
+    std::function<void(int)> nodePoolSetSize;  // also sizes the block pool
     std::function<int(ControlContext*)> nodePoolCreate;
     std::function<void(ControlContext*)> nodePoolDestroy;
     std::function<void()> blockPoolRelease;
-    std::function<CommandHandler*()> handlerTableCopy;       // new[] copy of the defaults
-    std::function<TransformHandler*()> transformTableCopy;   // new[] copy of the defaults
+    std::function<CommandHandler*()> handlerTableCopy;      // new[] copy of the defaults
+    std::function<TransformHandler*()> transformTableCopy;  // new[] copy of the defaults
     std::function<int32_t(void*, void*, int32_t)> handlerDefault;
 };
 
@@ -105,10 +105,10 @@ struct KernelServices {
     std::function<bool(int percent)> progressUpdate;
     std::function<void()> progressEnd;
     // Windows and observers.
-    std::function<void(ControlContext*)> unitsChanged;         // observers and jog panel
-    std::function<void()> clearHomingInvalid;                  // application's mark
+    std::function<void(ControlContext*)> unitsChanged;  // observers and jog panel
+    std::function<void()> clearHomingInvalid;           // application's mark
     std::function<void(uint32_t msg, uintptr_t w, intptr_t l)> postMainWindow;
-    std::function<int(ControlContext*)> spindleDialog;         // the standard dialog
+    std::function<int(ControlContext*)> spindleDialog;  // the standard dialog
     std::function<void(const std::string&)> showControllerInfo;
     // Motion queue: a queued feed hold, a pause with a text shown in the
     // message bar.

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <new>
 
-
 namespace {
 
 std::atomic<int64_t> g_live_heads{0};
@@ -92,4 +91,3 @@ void list_for_each(const PtrList* list, const std::function<void(void*)>& fn) {
 
 int64_t list_live_heads() { return g_live_heads; }
 int64_t list_live_nodes() { return g_live_nodes; }
-

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 
-
 struct ListNode {
     ListNode* prev = nullptr;
     ListNode* next = nullptr;
@@ -39,4 +38,3 @@ void list_for_each(const PtrList* list, const std::function<void(void*)>& fn);
 // Live heads and nodes, for leak diagnostics.
 int64_t list_live_heads();
 int64_t list_live_nodes();
-

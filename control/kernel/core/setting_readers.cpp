@@ -81,24 +81,21 @@ char ctl_read_setting_char(const char* name, char defaultValue) {
     return text.empty() ? defaultValue : text[0];
 }
 
-void ctl_read_setting_vec4(const char* name, const ControlContext*, double out[4],
-                           const char* defaultText) {
+void ctl_read_setting_vec4(const char* name, const ControlContext*, double out[4], const char* defaultText) {
     ctl_read_setting_doubles(name, 4, out, defaultText);
 }
 
 void ctl_read_setting_bools4(const char* name, const ControlContext*, uint8_t out[4], bool defaultFlag) {
     for (int i = 0; i < 4; ++i) out[i] = defaultFlag ? 1 : 0;
     long values[4];
-    const int count =
-        scan_numbers(app_settings().GetSettingString(name, ""), values, 4, parse_c_long);
+    const int count = scan_numbers(app_settings().GetSettingString(name, ""), values, 4, parse_c_long);
     for (int i = 0; i < count; ++i) out[i] = values[i] != 0 ? 1 : 0;
 }
 
 void ctl_read_setting_ints4(const char* name, const ControlContext*, int out[4], int defaultValue) {
     for (int i = 0; i < 4; ++i) out[i] = defaultValue;
     long values[4];
-    const int count =
-        scan_numbers(app_settings().GetSettingString(name, ""), values, 4, parse_c_long);
+    const int count = scan_numbers(app_settings().GetSettingString(name, ""), values, 4, parse_c_long);
     for (int i = 0; i < count; ++i) out[i] = static_cast<int>(values[i]);
 }
 
@@ -115,8 +112,7 @@ void ctl_read_valid_set(const char* name, BitSet512& set) {
     for (int n = 0; n < 50; ++n) {
         const std::string key = name + std::to_string(n);
         long values[512];
-        const int count =
-            scan_numbers(app_settings().GetSettingString(key.c_str(), ""), values, 512, parse_c_long);
+        const int count = scan_numbers(app_settings().GetSettingString(key.c_str(), ""), values, 512, parse_c_long);
         for (int i = 0; i < count; ++i)
             if (values[i] >= 0 && values[i] < 512) set.Set(static_cast<int>(values[i]), true);
     }

@@ -19,11 +19,9 @@ void ctl_read_setting_doubles(const char* name, int n, double* out, const char* 
 // The first character, or the default when the text is empty.
 char ctl_read_setting_char(const char* name, char defaultValue);
 // Up to four doubles, stopping at the end of the text; zeros otherwise.
-void ctl_read_setting_vec4(const char* name, const ControlContext* ctx, double out[4],
-                           const char* defaultText);
+void ctl_read_setting_vec4(const char* name, const ControlContext* ctx, double out[4], const char* defaultText);
 // Four flags: all the default first, then up to four numbers (C notation).
-void ctl_read_setting_bools4(const char* name, const ControlContext* ctx, uint8_t out[4],
-                             bool defaultFlag);
+void ctl_read_setting_bools4(const char* name, const ControlContext* ctx, uint8_t out[4], bool defaultFlag);
 // Four integers: all the default first, then up to four numbers (C notation).
 void ctl_read_setting_ints4(const char* name, const ControlContext* ctx, int out[4], int defaultValue);
 // axisCount values, "%g", separated by one blank, in the current section.

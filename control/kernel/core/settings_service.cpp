@@ -122,13 +122,11 @@ namespace {
 
 // Folder and file name pairs; a folder that is not known is skipped, so an
 // unset folder never turns into the file system's root.
-std::optional<std::string> first_existing(
-    std::initializer_list<std::pair<std::string, std::string>> candidates) {
+std::optional<std::string> first_existing(std::initializer_list<std::pair<std::string, std::string>> candidates) {
     for (const auto& [folder, file] : candidates) {
         if (folder.empty()) continue;
         const std::string candidate = platform::add_trailing_separator(folder) + file;
-        if (auto found = platform::find_path_nocase(candidate);
-            found && platform::regular_file_exists(*found))
+        if (auto found = platform::find_path_nocase(candidate); found && platform::regular_file_exists(*found))
             return found->string();
     }
     return std::nullopt;
@@ -139,8 +137,7 @@ std::optional<std::string> first_existing(
 std::optional<std::string> SettingsService::FindMachineFile(const std::string& name) const {
     const MachineFolders folders = Folders();
     const std::string file = platform::from_windows_path(name);
-    return first_existing(
-        {{folders.configFolder, file}, {folders.modelFolder, file}, {folders.dataFolder, file}});
+    return first_existing({{folders.configFolder, file}, {folders.modelFolder, file}, {folders.dataFolder, file}});
 }
 
 std::optional<std::string> SettingsService::FindMachineOrProgramFile(const std::string& name) const {
@@ -151,9 +148,10 @@ std::optional<std::string> SettingsService::FindMachineOrProgramFile(const std::
 std::optional<std::string> SettingsService::FindProgramFile(const std::string& name) const {
     const MachineFolders folders = Folders();
     const std::string file = platform::from_windows_path(name);
-    const std::string modelSub = folders.programFolder.empty()
-        ? std::string()
-        : platform::add_trailing_separator(folders.programFolder) + "+" + folders.modelName;
+    const std::string modelSub =
+        folders.programFolder.empty()
+            ? std::string()
+            : platform::add_trailing_separator(folders.programFolder) + "+" + folders.modelName;
     return first_existing({{modelSub, file}, {folders.programFolder, file}});
 }
 
@@ -162,11 +160,8 @@ SettingsService& app_settings() {
     return service;
 }
 
-SettingSectionScope::SettingSectionScope(const char* section)
-    : saved_(app_settings().SettingSection()) {
+SettingSectionScope::SettingSectionScope(const char* section) : saved_(app_settings().SettingSection()) {
     app_settings().SetSettingSection(section);
 }
 
-SettingSectionScope::~SettingSectionScope() {
-    app_settings().SetSettingSection(saved_.c_str());
-}
+SettingSectionScope::~SettingSectionScope() { app_settings().SetSettingSection(saved_.c_str()); }

@@ -23,8 +23,8 @@ struct MachineFolders {
     std::string programFolder;  // the executable's folder
     std::string dataFolder;     // the user's (or common) data folder
     std::string modelName;
-    std::string modelFolder;    // dataFolder + "+" + model + "/"
-    std::string configFolder;   // modelFolder + "#" + serial + "/"
+    std::string modelFolder;   // dataFolder + "+" + model + "/"
+    std::string configFolder;  // modelFolder + "#" + serial + "/"
 };
 
 // dataFolder + "+" + model + "/".

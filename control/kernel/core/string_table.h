@@ -22,6 +22,6 @@ public:
     const char* GetAt(int32_t index) const;
 
 private:
-    std::string buffer_;           // every delimiter replaced by a terminator
+    std::string buffer_;              // every delimiter replaced by a terminator
     std::vector<std::size_t> items_;  // start of each item in the buffer
 };

@@ -16,9 +16,7 @@ std::string& add_trailing_backslash(std::string& path) {
     return path;
 }
 
-std::string get_program_folder() {
-    return platform::add_trailing_separator(platform::executable_folder().string());
-}
+std::string get_program_folder() { return platform::add_trailing_separator(platform::executable_folder().string()); }
 
 bool can_open_file(const std::string& path) {
     if (!platform::regular_file_exists(path)) return false;

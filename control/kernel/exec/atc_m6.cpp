@@ -34,9 +34,12 @@ bool manual_change_applies(ControlContext* ctx) {
 // The T word of the line, else the tool an earlier T word left pending.
 int32_t take_new_tool(InterpreterContext* in, AtcChangeLine* line) {
     ParseContext* p = in->parse;
-    if (parse_has_address(p, kToolWordT)) line->newTool = tool_word_whole(parse_address(p, kToolWordT));
-    else if (in->toolPending) line->newTool = in->pendingTool;
-    else return IERR_TOOL_CHANGE_NEEDS_T;
+    if (parse_has_address(p, kToolWordT))
+        line->newTool = tool_word_whole(parse_address(p, kToolWordT));
+    else if (in->toolPending)
+        line->newTool = in->pendingTool;
+    else
+        return IERR_TOOL_CHANGE_NEEDS_T;
     in->toolPending = false;
     return 0;
 }
@@ -117,9 +120,9 @@ int32_t atc_m6_action(int32_t phase, InterpreterContext* in, BlockList* out) {
         return IERR_HOOK_FINISHED;
     }
     switch (phase) {
-        case 0: return plan_change(in, out, ctx, changer);
-        case 2: return hand_over(in, out, changer);
-        case 3: return IERR_HOOK_FINISHED;
-        default: return 0;
+    case 0: return plan_change(in, out, ctx, changer);
+    case 2: return hand_over(in, out, changer);
+    case 3: return IERR_HOOK_FINISHED;
+    default: return 0;
     }
 }

@@ -31,13 +31,13 @@ int32_t check_cycle(const ExecEngine* engine, const CommandBlock* cycle) {
 
 int32_t step_of_kind(CommandBlock* cycle, ExecEngine* engine) {
     switch (cycle->cycle.kind) {
-        case CYCLE_PECK: return cycle_step_peck(cycle, engine);
-        case CYCLE_BORE_SPINDLE_STOP: return cycle_step_bore_spindle_stop(cycle, engine);
-        case CYCLE_RIGID_TAP:
-            if (g_tapper) return g_tapper->TapStep(cycle, engine);
-            cycle->cycle.holeStep = -1;
-            return 1;
-        default: return cycle_step_drill(cycle, engine);
+    case CYCLE_PECK: return cycle_step_peck(cycle, engine);
+    case CYCLE_BORE_SPINDLE_STOP: return cycle_step_bore_spindle_stop(cycle, engine);
+    case CYCLE_RIGID_TAP:
+        if (g_tapper) return g_tapper->TapStep(cycle, engine);
+        cycle->cycle.holeStep = -1;
+        return 1;
+    default: return cycle_step_drill(cycle, engine);
     }
 }
 
@@ -55,10 +55,10 @@ void move_to_next_hole(ExecEngine* engine, const CannedCycleData& c) {
 uint8_t cycle_required_words(int32_t kind) {
     constexpr uint8_t zr = CYCLE_NEEDS_Z | CYCLE_NEEDS_R;
     switch (kind) {
-        case CYCLE_DRILL_DWELL:
-        case CYCLE_BORE_DWELL: return zr | CYCLE_NEEDS_P;
-        case CYCLE_PECK: return zr | CYCLE_NEEDS_Q;
-        default: return zr;
+    case CYCLE_DRILL_DWELL:
+    case CYCLE_BORE_DWELL: return zr | CYCLE_NEEDS_P;
+    case CYCLE_PECK: return zr | CYCLE_NEEDS_Q;
+    default: return zr;
     }
 }
 
@@ -104,8 +104,10 @@ int32_t cycle_step(ExecEngine* engine, CommandBlock* sequence) {
     const int32_t result = step_of_kind(cycle, engine);
     if (c.holeStep == -1) {
         ++seq.step;
-        if (seq.step >= c.repeat) seq.step = -1;
-        else c.holeStep = 0;
+        if (seq.step >= c.repeat)
+            seq.step = -1;
+        else
+            c.holeStep = 0;
     }
     return result;
 }

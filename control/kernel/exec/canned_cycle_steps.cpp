@@ -34,19 +34,28 @@ int32_t cycle_step_drill(CommandBlock* cycle, ExecEngine* engine) {
     CannedCycleData& c = cycle->cycle;
     const CannedCycleState& s = levels(engine);
     switch (c.holeStep) {
-        case 0: rapid(engine, s.rLevel); c.holeStep = 1; break;
-        case 1: feed(engine, s.bottom, c.feed); c.holeStep = 2; break;
-        case 2:
-            if (feeds_out(c.kind)) {
-                feed(engine, s.rLevel, out_feed(c));
-                c.holeStep = c.returnInitial ? 3 : -1;
-            } else {
-                rapid(engine, return_level(engine, c));
-                c.holeStep = -1;
-            }
-            if (dwells_at_bottom(c.kind)) dwell(engine);
-            break;
-        default: rapid(engine, s.initialLevel); c.holeStep = -1; break;
+    case 0:
+        rapid(engine, s.rLevel);
+        c.holeStep = 1;
+        break;
+    case 1:
+        feed(engine, s.bottom, c.feed);
+        c.holeStep = 2;
+        break;
+    case 2:
+        if (feeds_out(c.kind)) {
+            feed(engine, s.rLevel, out_feed(c));
+            c.holeStep = c.returnInitial ? 3 : -1;
+        } else {
+            rapid(engine, return_level(engine, c));
+            c.holeStep = -1;
+        }
+        if (dwells_at_bottom(c.kind)) dwell(engine);
+        break;
+    default:
+        rapid(engine, s.initialLevel);
+        c.holeStep = -1;
+        break;
     }
     return 1;
 }
@@ -55,36 +64,36 @@ int32_t cycle_step_peck(CommandBlock* cycle, ExecEngine* engine) {
     CannedCycleData& c = cycle->cycle;
     const CannedCycleState& s = levels(engine);
     switch (c.holeStep) {
-        case 0:
-            rapid(engine, s.rLevel);
-            if (c.counter == 0) {
-                c.counter = 1;
-                c.holeStep = 2;
-            } else {
-                c.holeStep = 1;
-            }
-            break;
-        case 1:
-            rapid(engine, s.rLevel - (c.counter - 1) * s.peck + kPeckClearance);
+    case 0:
+        rapid(engine, s.rLevel);
+        if (c.counter == 0) {
+            c.counter = 1;
             c.holeStep = 2;
-            break;
-        case 2: {
-            const double target = s.rLevel - c.counter * s.peck;
-            ++c.counter;
-            if (s.bottom + geo_tolerance() < target) {
-                feed(engine, target, c.feed);
-                c.holeStep = 0;
-            } else {
-                feed(engine, s.bottom, c.feed);
-                c.holeStep = 3;
-            }
-            break;
+        } else {
+            c.holeStep = 1;
         }
-        default:
-            rapid(engine, return_level(engine, c));
-            c.counter = 0;  // the next hole pecks from the top again
-            c.holeStep = -1;
-            break;
+        break;
+    case 1:
+        rapid(engine, s.rLevel - (c.counter - 1) * s.peck + kPeckClearance);
+        c.holeStep = 2;
+        break;
+    case 2: {
+        const double target = s.rLevel - c.counter * s.peck;
+        ++c.counter;
+        if (s.bottom + geo_tolerance() < target) {
+            feed(engine, target, c.feed);
+            c.holeStep = 0;
+        } else {
+            feed(engine, s.bottom, c.feed);
+            c.holeStep = 3;
+        }
+        break;
+    }
+    default:
+        rapid(engine, return_level(engine, c));
+        c.counter = 0;  // the next hole pecks from the top again
+        c.holeStep = -1;
+        break;
     }
     return 1;
 }
@@ -94,30 +103,35 @@ int32_t cycle_step_bore_spindle_stop(CommandBlock* cycle, ExecEngine* engine) {
     InterpreterContext* interp = engine->interp;
     const CannedCycleState& s = interp->cycle;
     switch (c.holeStep) {
-        case 0:
-            c.counter = interp->spindleDirection;
-            rapid(engine, s.rLevel);
-            c.holeStep = 1;
-            break;
-        case 1: feed(engine, s.bottom, c.feed); c.holeStep = 2; break;
-        case 2:
-            if (c.counter != 0) {
-                exec_add_command(engine, block_new_spindle(0));
-                interp->spindleDirection = 0;
-            }
-            c.holeStep = 3;
-            break;
-        default:
-            // Emitted last first: wait, retract, then the spindle again.
-            if (c.counter != 0) {
-                exec_add_command(engine, block_new_spindle(c.counter));
-                interp->spindleDirection = c.counter;
-            }
-            rapid(engine, return_level(engine, c));
-            if (s.words & CYCLE_P_SET) dwell(engine);
-            else exec_add_command(engine, block_alloc(CMD_PAUSE));
-            c.holeStep = -1;
-            break;
+    case 0:
+        c.counter = interp->spindleDirection;
+        rapid(engine, s.rLevel);
+        c.holeStep = 1;
+        break;
+    case 1:
+        feed(engine, s.bottom, c.feed);
+        c.holeStep = 2;
+        break;
+    case 2:
+        if (c.counter != 0) {
+            exec_add_command(engine, block_new_spindle(0));
+            interp->spindleDirection = 0;
+        }
+        c.holeStep = 3;
+        break;
+    default:
+        // Emitted last first: wait, retract, then the spindle again.
+        if (c.counter != 0) {
+            exec_add_command(engine, block_new_spindle(c.counter));
+            interp->spindleDirection = c.counter;
+        }
+        rapid(engine, return_level(engine, c));
+        if (s.words & CYCLE_P_SET)
+            dwell(engine);
+        else
+            exec_add_command(engine, block_alloc(CMD_PAUSE));
+        c.holeStep = -1;
+        break;
     }
     return 1;
 }

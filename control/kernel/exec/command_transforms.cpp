@@ -96,9 +96,7 @@ CommandBlock* transform_machine_move(ExecEngine* engine, CommandBlock* block) {
     return front;
 }
 
-CommandBlock* transform_aux_move(ExecEngine*, CommandBlock* block) {
-    return block ? replace_by_rapid(block) : nullptr;
-}
+CommandBlock* transform_aux_move(ExecEngine*, CommandBlock* block) { return block ? replace_by_rapid(block) : nullptr; }
 
 CommandBlock* transform_spindle_lock(ExecEngine*, CommandBlock* block) {
     if (!block) return nullptr;
@@ -121,22 +119,23 @@ int32_t spindle_lock_step(ExecEngine* engine, CommandBlock* sequence) {
     int32_t& step = sequence->sequence.step;
     CommandBlock* emitted = nullptr;
     switch (step) {
-        case 0:
-            if (interp && interp->spindleDirection != 0) emitted = block_new_spindle(0);
-            step = 1;
-            break;
-        case 1:
-            emitted = block_new_wait_spindle(0);
-            step = 2;
-            break;
-        case 2:
-            emitted = block_new_spindle_mode(1);
-            step = -1;
-            break;
-        default:
-            return 1;
+    case 0:
+        if (interp && interp->spindleDirection != 0) emitted = block_new_spindle(0);
+        step = 1;
+        break;
+    case 1:
+        emitted = block_new_wait_spindle(0);
+        step = 2;
+        break;
+    case 2:
+        emitted = block_new_spindle_mode(1);
+        step = -1;
+        break;
+    default: return 1;
     }
-    if (emitted && list) blist_push_back(list, emitted);
-    else block_free(emitted);
+    if (emitted && list)
+        blist_push_back(list, emitted);
+    else
+        block_free(emitted);
     return 1;
 }

@@ -12,20 +12,20 @@ CutterCompState g_state;
 int32_t pass_through(ExecEngine*, CommandBlock* block, BlockList* out, BlockList* hold) {
     blist_append_list(out, hold);
     switch (block->type) {
-        case CMD_COMP_CANCEL:
-            if (g_state.kept) blist_push_back(out, g_state.kept);
-            g_state.kept = nullptr;
-            g_state.phase = COMP_PHASE_CANCELLED;
-            break;
-        case CMD_COMP_END: g_state.phase = COMP_PHASE_ENDING; break;
-        case CMD_COMP_OFFSET: g_state.reg = block->intValue; break;
-        case CMD_FEED_MOVE:
-        case CMD_RAPID:
-        case CMD_ARC_CW:
-        case CMD_ARC_CCW:
-            if (g_state.phase == COMP_PHASE_ENDING) g_state.phase = COMP_PHASE_OFF;
-            break;
-        default: break;
+    case CMD_COMP_CANCEL:
+        if (g_state.kept) blist_push_back(out, g_state.kept);
+        g_state.kept = nullptr;
+        g_state.phase = COMP_PHASE_CANCELLED;
+        break;
+    case CMD_COMP_END: g_state.phase = COMP_PHASE_ENDING; break;
+    case CMD_COMP_OFFSET: g_state.reg = block->intValue; break;
+    case CMD_FEED_MOVE:
+    case CMD_RAPID:
+    case CMD_ARC_CW:
+    case CMD_ARC_CCW:
+        if (g_state.phase == COMP_PHASE_ENDING) g_state.phase = COMP_PHASE_OFF;
+        break;
+    default: break;
     }
     blist_push_back(out, block);
     return 0;

@@ -194,8 +194,8 @@ void corner_arc(const CommandBlock* corner, CompElement& p) {
     centre.v[s.first] = p.end.x;
     centre.v[s.second] = p.end.y;
     const CornerData& d = corner->corner;
-    CommandBlock* arc = block_new_arc(left ? CMD_ARC_CW : CMD_ARC_CCW, from, to, centre, s.plane, d.pathMode,
-                                      d.resolution, d.feed);
+    CommandBlock* arc =
+        block_new_arc(left ? CMD_ARC_CW : CMD_ARC_CCW, from, to, centre, s.plane, d.pathMode, d.resolution, d.feed);
     if (!arc) {
         c.error = IERR_NO_MEMORY;
         return;
@@ -288,21 +288,21 @@ CutterComp& cutter_comp() { return g_comp; }
 int32_t comp_process(ExecEngine* engine, CommandBlock* record, BlockList* out, BlockList* hold) {
     g_comp.error = 0;
     switch (record->type) {
-        case CMD_FEED_MOVE:
-        case CMD_RAPID:
-        case CMD_ARC_CW:
-        case CMD_ARC_CCW: return on_move(engine, record, out, hold);
-        case CMD_CORNER: return on_corner(record, out, hold);
-        case CMD_COMP_END: return on_comp_end(engine, record, out, hold);
-        case CMD_COMP_OFFSET:
-            comp_state().reg = record->intValue;
-            blist_push_back(hold, record);
-            return 0;
-        case CMD_COMP_CANCEL: return on_cancel(record, out, hold);
-        case CMD_END:
-        case CMD_ERROR:
-        case CMD_ERROR_LIST: return on_program_end(record, out, hold);
-        default: blist_push_back(hold, record); return 0;
+    case CMD_FEED_MOVE:
+    case CMD_RAPID:
+    case CMD_ARC_CW:
+    case CMD_ARC_CCW: return on_move(engine, record, out, hold);
+    case CMD_CORNER: return on_corner(record, out, hold);
+    case CMD_COMP_END: return on_comp_end(engine, record, out, hold);
+    case CMD_COMP_OFFSET:
+        comp_state().reg = record->intValue;
+        blist_push_back(hold, record);
+        return 0;
+    case CMD_COMP_CANCEL: return on_cancel(record, out, hold);
+    case CMD_END:
+    case CMD_ERROR:
+    case CMD_ERROR_LIST: return on_program_end(record, out, hold);
+    default: blist_push_back(hold, record); return 0;
     }
 }
 

@@ -46,17 +46,17 @@ struct CompElement {
     bool left = true;
     uint32_t flags = 0;
     double prevRadius = 0, radius = 0;
-    Vec2 start, end;                  // programmed, in the plane
+    Vec2 start, end;  // programmed, in the plane
     Vec2 startNormal, endNormal;
     Vec2 offStart, offEnd;
-    Vec2 tanStart, tanEnd;            // programmed unit tangents
-    Vec2 dirStart, dirEnd;            // of the offset element
+    Vec2 tanStart, tanEnd;  // programmed unit tangents
+    Vec2 dirStart, dirEnd;  // of the offset element
     Vec2 centre;
     double progRadius = 0, offRadius = 0;
-    double progSweep = 0;             // signed, radians
+    double progSweep = 0;  // signed, radians
     bool invalid = false, finished = false, final = false;
     Vec2 finishedStart, finishedEnd;
-    Vec2 lastBefore;                  // the last point before it was finished
+    Vec2 lastBefore;  // the last point before it was finished
     bool lastBeforeValid = false;
 };
 

@@ -40,8 +40,8 @@ void build_arc(CompElement& e, const CommandBlock* move) {
     e.centre = arc_centre_xy(move);
     e.progRadius = vec2_distance(e.start, e.centre);
     e.offRadius = vec2_distance(e.offEnd, e.centre);
-    const bool offByRadius = std::fabs(std::fabs(e.offRadius - e.progRadius) - std::fabs(e.radius)) <=
-                             geo_derived_tolerance();
+    const bool offByRadius =
+        std::fabs(std::fabs(e.offRadius - e.progRadius) - std::fabs(e.radius)) <= geo_derived_tolerance();
     if (e.offRadius <= geo_tolerance() || !offByRadius) e.invalid = true;
     e.dirStart = e.tanStart;
     e.dirEnd = e.tanEnd;

@@ -63,8 +63,10 @@ int32_t inside_corner(CompElement& p, CompElement& n) {
         const CompElement& line = p.arc ? n : p;
         CompElement& arc = p.arc ? p : n;
         const auto points = line_circle(line.offStart, line.dirStart, arc.centre, arc.offRadius);
-        if (points.empty()) arc.invalid = true;
-        else at = nearest(points, p.offEnd);
+        if (points.empty())
+            arc.invalid = true;
+        else
+            at = nearest(points, p.offEnd);
     } else {
         const bool same = vec2_distance(p.centre, n.centre) <= geo_tolerance() &&
                           std::fabs(p.offRadius - n.offRadius) <= geo_tolerance();

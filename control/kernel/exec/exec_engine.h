@@ -37,18 +37,18 @@ constexpr int kEngineTypeMaskBytes = 10;  // bit n: command type n (n below 80)
 struct ExecEngine {
     ControlContext* ctx = nullptr;
     std::unique_ptr<CodeTable> codeTable;
-    ParseContext* parse = nullptr;         // owned by the interpreter context
-    InterpreterContext* interp = nullptr;  // owned
-    PtrList* errors = nullptr;             // ErrorRecord*, owned: the parser's records of a line
-    BlockList parseList;      // PARSE buffer
-    BlockList compHoldList;   // non-motion blocks held back while compensating
-    BlockList compList;       // Cutter Comp buffer
-    BlockList interpretList;  // INTERPRET buffer
-    BlockList pendingList;    // PENDING buffer
-    CommandHandler* handlers = nullptr;      // in force (the context's table)
-    uint32_t flags = 0;                      // EngineFlags
+    ParseContext* parse = nullptr;                // owned by the interpreter context
+    InterpreterContext* interp = nullptr;         // owned
+    PtrList* errors = nullptr;                    // ErrorRecord*, owned: the parser's records of a line
+    BlockList parseList;                          // PARSE buffer
+    BlockList compHoldList;                       // non-motion blocks held back while compensating
+    BlockList compList;                           // Cutter Comp buffer
+    BlockList interpretList;                      // INTERPRET buffer
+    BlockList pendingList;                        // PENDING buffer
+    CommandHandler* handlers = nullptr;           // in force (the context's table)
+    uint32_t flags = 0;                           // EngineFlags
     uint8_t typeMask[kEngineTypeMaskBytes] = {};  // the back-end's motion types
-    TransformHandler* transforms = nullptr;  // in force (the context's table)
+    TransformHandler* transforms = nullptr;       // in force (the context's table)
     std::unique_ptr<CodeTable> customCodeTable;
     std::string commentChars;  // of both tables; the context points at it
     // The program line being read and parsed; its storage serves every line.

@@ -101,9 +101,12 @@ void give_tool_and_spindle(ExecEngine* e) {
     in->toolLength = ctx->HasRunFlags(RUN_VERIFY) ? Point4{} : interp_length_point(ctx, ctx->currentTool);
     in->toolLengthMode = 3;
     in->outputMirror = ctx->outputs;
-    if (ctx->spindleMode != 0 || !ctl_output_is_on(ctx, 0)) in->spindleDirection = 0;
-    else if (ctl_function_valid(ctx, kReverseOutput) && ctl_output_is_on(ctx, kReverseOutput)) in->spindleDirection = 2;
-    else in->spindleDirection = 1;
+    if (ctx->spindleMode != 0 || !ctl_output_is_on(ctx, 0))
+        in->spindleDirection = 0;
+    else if (ctl_function_valid(ctx, kReverseOutput) && ctl_output_is_on(ctx, kReverseOutput))
+        in->spindleDirection = 2;
+    else
+        in->spindleDirection = 1;
     const bool homed = (ctx->spindleFlags & SPINDLE_HOMED) != 0;
     interp_set_spindle_locked(in, ctx->spindleMode == 1);
     interp_set_spindle_homed(in, homed);

@@ -88,11 +88,11 @@ void count_part(ControlContext* ctx) {
 int32_t look_ahead_flow(ExecEngine* e, CommandBlock* block) {
     if (!e || !e->interp || !block) return 1;
     switch (block->type) {
-        case CMD_GOTO: exec_jump(e, block->intValue, false); break;
-        case CMD_SUB_CALL: call_sub_program(e, block->subCall); break;
-        case CMD_SUB_RETURN: return_from_sub_program(e); break;
-        case CMD_PROGRAM_REPEAT: repeat_program(e, block); break;
-        default: break;
+    case CMD_GOTO: exec_jump(e, block->intValue, false); break;
+    case CMD_SUB_CALL: call_sub_program(e, block->subCall); break;
+    case CMD_SUB_RETURN: return_from_sub_program(e); break;
+    case CMD_PROGRAM_REPEAT: repeat_program(e, block); break;
+    default: break;
     }
     return 1;
 }
@@ -100,7 +100,8 @@ int32_t look_ahead_flow(ExecEngine* e, CommandBlock* block) {
 }  // namespace
 
 int32_t handler_program_flow(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD) return look_ahead_flow(static_cast<ExecEngine*>(first), static_cast<CommandBlock*>(second));
+    if (message == HM_LOOKAHEAD)
+        return look_ahead_flow(static_cast<ExecEngine*>(first), static_cast<CommandBlock*>(second));
     if (message == HM_STOP) {
         auto* node = static_cast<QueueNode*>(second);
         if (node && node->block && node->block->type == CMD_PROGRAM_REPEAT)
@@ -111,26 +112,22 @@ int32_t handler_program_flow(void* first, void* second, int32_t message) {
 
 int32_t handler_input_jump(void* first, void* second, int32_t message) {
     switch (message) {
-        case HM_LOOKAHEAD: {
-            auto* e = static_cast<ExecEngine*>(first);
-            if (e && e->ctx) ctl_set_run_flags(e->ctx, RUN_QUEUE_BARRIER, 1);
-            return 1;
-        }
-        case HM_QUEUED:
-            static_cast<QueueNode*>(second)->flags |= NODE_DRAIN_BEFORE;
-            return 1;
-        case HM_START: {
-            auto* ctx = static_cast<ControlContext*>(first);
-            auto* node = static_cast<QueueNode*>(second);
-            const InputJumpData& jump = node->block->inputJump;
-            if (ctl_input_on(ctx, jump.input) == (jump.level != 0) && ctx->engine)
-                exec_jump(ctx->engine, jump.line, false);
-            ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 0);
-            node->handler = nullptr;
-            return 1;
-        }
-        default:
-            return 1;
+    case HM_LOOKAHEAD: {
+        auto* e = static_cast<ExecEngine*>(first);
+        if (e && e->ctx) ctl_set_run_flags(e->ctx, RUN_QUEUE_BARRIER, 1);
+        return 1;
+    }
+    case HM_QUEUED: static_cast<QueueNode*>(second)->flags |= NODE_DRAIN_BEFORE; return 1;
+    case HM_START: {
+        auto* ctx = static_cast<ControlContext*>(first);
+        auto* node = static_cast<QueueNode*>(second);
+        const InputJumpData& jump = node->block->inputJump;
+        if (ctl_input_on(ctx, jump.input) == (jump.level != 0) && ctx->engine) exec_jump(ctx->engine, jump.line, false);
+        ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 0);
+        node->handler = nullptr;
+        return 1;
+    }
+    default: return 1;
     }
 }
 

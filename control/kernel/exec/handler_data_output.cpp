@@ -40,9 +40,12 @@ bool read_command(std::string_view text, Command& c) {
         for (char ch : inside.substr(comma + 1)) {
             const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             if (up == ',' || up == ' ') continue;  // "file, A" reads as the operator meant it
-            if (up == 'A') c.append = true;
-            else if (up == 'C') c.close = true;
-            else break;
+            if (up == 'A')
+                c.append = true;
+            else if (up == 'C')
+                c.close = true;
+            else
+                break;
         }
     }
     c.text = std::string(text.substr(close + 1));
@@ -91,8 +94,10 @@ void handler_set_data_output_files(const DataOutputFiles& files) { g_files = fil
 int32_t handler_data_output(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD || message == HM_DISCARD) return 1;
     QueueNode* node = node_arg(second);
-    if (message == HM_QUEUED) node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
-    else if (message == HM_START && node->block) execute(context_arg(first), node);
+    if (message == HM_QUEUED)
+        node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
+    else if (message == HM_START && node->block)
+        execute(context_arg(first), node);
     return 1;
 }
 

@@ -49,7 +49,6 @@ bool split_safe_rapid(ExecEngine* e, CommandBlock* b) {
     return false;
 }
 
-
 // The feed along the path, with the rotary travel counted as the length it
 // sweeps on the part. A move of the rotary axis alone has no linear length to
 // scale by: it keeps the programmed feed.
@@ -58,8 +57,8 @@ void rotary_feed(const ExecEngine* e, LineMoveData& m) {
     const bool inverse = in->feedMode == 1;
     const bool rotaryWord = (e->parse->switchBits & kSwitchRotaryFeed) && (m.end.mask & kFourthAxisBit);
     if (in->axisCount < 4 || !(inverse || rotaryWord)) return;
-    const double rotaryLength = (m.end.v[kFourthAxis] - m.start[kFourthAxis]) * in->partRadius * std::numbers::pi / 180.0 *
-                                e->ctx->dpi;
+    const double rotaryLength =
+        (m.end.v[kFourthAxis] - m.start[kFourthAxis]) * in->partRadius * std::numbers::pi / 180.0 * e->ctx->dpi;
     double sum = 0;
     for (int k = 0; k < 4; ++k) {
         if (!(m.end.mask & (1u << k))) continue;
@@ -121,13 +120,13 @@ int check_arc(const ExecEngine* e, const CommandBlock* b) {
 
 int exec_check_move_limits(const ExecEngine* e, const CommandBlock* b) {
     switch (b->type) {
-        case CMD_FEED_MOVE:
-            if (b->line.flags & LINE_CHORD_MARK) return 0;
-            return check_line(e, b->line);
-        case CMD_RAPID: return check_line(e, b->line);
-        case CMD_ARC_CW:
-        case CMD_ARC_CCW: return check_arc(e, b);
-        default: return 0;
+    case CMD_FEED_MOVE:
+        if (b->line.flags & LINE_CHORD_MARK) return 0;
+        return check_line(e, b->line);
+    case CMD_RAPID: return check_line(e, b->line);
+    case CMD_ARC_CW:
+    case CMD_ARC_CCW: return check_arc(e, b);
+    default: return 0;
     }
 }
 
@@ -153,9 +152,10 @@ int32_t handler_motion(void* first, void* second, int32_t message) {
 bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) {
     for (int k = 0; k < in->axisCount && k < 4; ++k) {
         const uint8_t bit = static_cast<uint8_t>(1u << k);
-        if (!(m.end.mask & bit)) m.end.v[k] = m.start[k];
-        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStillDistance) m.end.mask &= static_cast<uint8_t>(~bit);
+        if (!(m.end.mask & bit))
+            m.end.v[k] = m.start[k];
+        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStillDistance)
+            m.end.mask &= static_cast<uint8_t>(~bit);
     }
     return m.end.mask != 0;
 }
-

@@ -21,8 +21,8 @@ constexpr const char* kDepthInComp = "You can not change Precalc Buffer Size whi
 // Run flags that belong to the control itself: a program that could set or
 // clear them would fake a homed machine, a verify run, a running or paused
 // state, or wedge the queue.
-constexpr uint32_t kProtectedRunFlags = RUN_RUNNING | RUN_HOMED | RUN_VERIFY | RUN_MDI | RUN_JOG_MODE |
-                                        RUN_PAUSED | RUN_STARTING | RUN_QUEUE_BARRIER | RUN_WAIT_DRAIN;
+constexpr uint32_t kProtectedRunFlags = RUN_RUNNING | RUN_HOMED | RUN_VERIFY | RUN_MDI | RUN_JOG_MODE | RUN_PAUSED |
+                                        RUN_STARTING | RUN_QUEUE_BARRIER | RUN_WAIT_DRAIN;
 
 // R as a set of run flags; false when it is no such set.
 bool run_flags_of(double r, uint32_t& flags) {
@@ -40,10 +40,10 @@ bool flags_allowed(const SetParameterData& d) {
 int32_t check_l5(const SetParameterData& d) {
     if (!d.hGiven || !d.pGiven) return IERR_SET_DATA_INVALID;
     switch (d.h) {
-        case 1:
-        case 3: return 0;
-        case 2: return d.rGiven && flags_allowed(d) ? 0 : IERR_SET_DATA_INVALID;
-        default: return IERR_SET_DATA_INVALID;
+    case 1:
+    case 3: return 0;
+    case 2: return d.rGiven && flags_allowed(d) ? 0 : IERR_SET_DATA_INVALID;
+    default: return IERR_SET_DATA_INVALID;
     }
 }
 
@@ -65,9 +65,12 @@ void refuse(ExecEngine* e, CommandBlock* b, int32_t code, const std::string& tex
 void look_ahead(ExecEngine* e, CommandBlock* b) {
     const SetParameterData& d = b->setParameter;
     if (d.l == 0 && d.pGiven) {
-        if (d.p < 1 || d.p > kMaxDepth) refuse(e, b, IERR_UNKNOWN, format_text(kBadPCode, static_cast<long>(kMaxDepth)));
-        else if (comp_active()) refuse(e, b, IERR_UNKNOWN, translated(kDepthInComp));
-        else comp_set_depth(d.p);
+        if (d.p < 1 || d.p > kMaxDepth)
+            refuse(e, b, IERR_UNKNOWN, format_text(kBadPCode, static_cast<long>(kMaxDepth)));
+        else if (comp_active())
+            refuse(e, b, IERR_UNKNOWN, translated(kDepthInComp));
+        else
+            comp_set_depth(d.p);
         return;
     }
     const int32_t error = d.l == 5 ? check_l5(d) : IERR_SET_DATA_INVALID;
@@ -79,12 +82,12 @@ void start(ControlContext* ctx, const SetParameterData& d) {
     const int on = d.p != 0 ? 1 : 0;
     uint32_t flags = 0;
     switch (d.h) {
-        case 1: ctl_set_run_flags(ctx, RUN_HOLD_ACTIVE, on); break;
-        case 2:
-            if (flags_allowed(d) && run_flags_of(d.r, flags)) ctl_set_run_flags(ctx, flags, on);
-            break;
-        case 3: ctl_set_overrides_enabled(ctx, d.p == 0 ? 1 : 0); break;
-        default: break;
+    case 1: ctl_set_run_flags(ctx, RUN_HOLD_ACTIVE, on); break;
+    case 2:
+        if (flags_allowed(d) && run_flags_of(d.r, flags)) ctl_set_run_flags(ctx, flags, on);
+        break;
+    case 3: ctl_set_overrides_enabled(ctx, d.p == 0 ? 1 : 0); break;
+    default: break;
     }
 }
 
@@ -102,8 +105,10 @@ int32_t handler_set_data(void* first, void* second, int32_t message) {
     if (message == HM_QUEUED) {
         uint32_t flags = 0;
         const bool noDrain = d.l == 5 && d.h == 2 && run_flags_of(d.r, flags) && (flags & kNoDrainFlag);
-        if (d.l == 0) node->handler = nullptr;
-        else if (d.l == 5 && !noDrain) node->flags |= NODE_DRAIN_BEFORE;
+        if (d.l == 0)
+            node->handler = nullptr;
+        else if (d.l == 5 && !noDrain)
+            node->flags |= NODE_DRAIN_BEFORE;
     } else if (message == HM_START) {
         start(context_arg(first), d);
         node->handler = nullptr;

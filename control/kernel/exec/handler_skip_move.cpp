@@ -46,21 +46,19 @@ int32_t handler_skip_move(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD) {
         CommandBlock* b = block_arg(second);
         ControlContext* ctx = engine_context(first);
-        if (input_enabled(ctx, b->skip.input)) handler_set_barrier(ctx, true);
-        else handler_drop_block(engine_arg(first), b);
+        if (input_enabled(ctx, b->skip.input))
+            handler_set_barrier(ctx, true);
+        else
+            handler_drop_block(engine_arg(first), b);
         return 1;
     }
     ControlContext* ctx = context_arg(first);
     QueueNode* node = node_arg(second);
     if (!node->block) return 1;
     switch (message) {
-        case HM_POLL: return poll_skip_move(ctx, node);
-        case HM_STOP:
-            handler_set_barrier(ctx, false);
-            return pass_to_feed_move(ctx, node, message);
-        case HM_QUEUED:
-            node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
-            return pass_to_feed_move(ctx, node, message);
-        default: return pass_to_feed_move(ctx, node, message);
+    case HM_POLL: return poll_skip_move(ctx, node);
+    case HM_STOP: handler_set_barrier(ctx, false); return pass_to_feed_move(ctx, node, message);
+    case HM_QUEUED: node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER; return pass_to_feed_move(ctx, node, message);
+    default: return pass_to_feed_move(ctx, node, message);
     }
 }

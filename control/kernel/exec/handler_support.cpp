@@ -20,7 +20,9 @@ std::string conversions(std::string_view format) {
             i = j;
             continue;
         }
-        while (j < format.size() && std::string_view("-+ #0123456789.hlLqjzt").find(format[j]) != std::string_view::npos) ++j;
+        while (j < format.size() &&
+               std::string_view("-+ #0123456789.hlLqjzt").find(format[j]) != std::string_view::npos)
+            ++j;
         if (j < format.size()) out += format[j];
         out += ',';
         i = j;
@@ -34,9 +36,7 @@ void handler_set_barrier(ControlContext* ctx, bool on) {
     if (ctx) ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, on ? 1 : 0);
 }
 
-void handler_show_status(ControlContext* ctx, const std::string& text) {
-    kernel_services().runStatus(ctx, text, 0);
-}
+void handler_show_status(ControlContext* ctx, const std::string& text) { kernel_services().runStatus(ctx, text, 0); }
 
 void handler_drop_block(ExecEngine* engine, CommandBlock* block) {
     if (BlockList* list = exec_list_holding(engine, block)) blist_remove(list, block);

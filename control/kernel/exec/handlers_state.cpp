@@ -23,30 +23,33 @@ int axis_count(const ControlContext* ctx) { return ctx->axisCount < 4 ? ctx->axi
 
 int32_t handler_end(void* first, void* second, int32_t message) {
     switch (message) {
-        case HM_LOOKAHEAD:
-            if (ExecEngine* e = engine_arg(first)) e->flags |= ENGINE_END_OF_INPUT;
-            return 1;
-        case HM_QUEUED: {
-            ControlContext* ctx = context_arg(first);
-            QueueNode* node = node_arg(second);
-            ctl_set_run_flags(ctx, RUN_STARTING | RUN_QUEUE_BARRIER, 1);
-            node->flags |= NODE_DRAIN_BEFORE;
-            if (ctx->engine) ctx->engine->flags |= ENGINE_QUEUE_CLOSED | ENGINE_END_OF_INPUT;
-            const uint32_t type = node->block ? node->block->type : CMD_END;
-            if (type == CMD_END) node->result = STOP_NORMAL;
-            else if (type == CMD_ERROR) node->result = STOP_PARSE_ERROR;
-            else node->result = kErrorListResult;
-            return 1;
+    case HM_LOOKAHEAD:
+        if (ExecEngine* e = engine_arg(first)) e->flags |= ENGINE_END_OF_INPUT;
+        return 1;
+    case HM_QUEUED: {
+        ControlContext* ctx = context_arg(first);
+        QueueNode* node = node_arg(second);
+        ctl_set_run_flags(ctx, RUN_STARTING | RUN_QUEUE_BARRIER, 1);
+        node->flags |= NODE_DRAIN_BEFORE;
+        if (ctx->engine) ctx->engine->flags |= ENGINE_QUEUE_CLOSED | ENGINE_END_OF_INPUT;
+        const uint32_t type = node->block ? node->block->type : CMD_END;
+        if (type == CMD_END)
+            node->result = STOP_NORMAL;
+        else if (type == CMD_ERROR)
+            node->result = STOP_PARSE_ERROR;
+        else
+            node->result = kErrorListResult;
+        return 1;
+    }
+    case HM_FREE: {
+        QueueNode* node = node_arg(second);
+        if (node && node->block && node->block->type == CMD_ERROR_LIST) {
+            delete node->block->errorList.record;
+            node->block->errorList.record = nullptr;
         }
-        case HM_FREE: {
-            QueueNode* node = node_arg(second);
-            if (node && node->block && node->block->type == CMD_ERROR_LIST) {
-                delete node->block->errorList.record;
-                node->block->errorList.record = nullptr;
-            }
-            return 1;
-        }
-        default: return 1;
+        return 1;
+    }
+    default: return 1;
     }
 }
 
@@ -119,22 +122,28 @@ int32_t handler_wait_done(void* first, void*, int32_t message) {
 }
 
 int32_t handler_barrier(void* first, void*, int32_t message) {
-    if (message == HM_LOOKAHEAD) handler_set_barrier(engine_context(first), true);
-    else if (message == HM_START) handler_set_barrier(context_arg(first), false);
+    if (message == HM_LOOKAHEAD)
+        handler_set_barrier(engine_context(first), true);
+    else if (message == HM_START)
+        handler_set_barrier(context_arg(first), false);
     return 1;
 }
 
 int32_t handler_limit_override(void* first, void* second, int32_t message) {
-    if (message == HM_QUEUED) node_arg(second)->flags |= NODE_DRAIN_BEFORE;
-    else if (message == HM_START) context_arg(first)->limitOverride = node_arg(second)->block->intValue ? 1 : 0;
+    if (message == HM_QUEUED)
+        node_arg(second)->flags |= NODE_DRAIN_BEFORE;
+    else if (message == HM_START)
+        context_arg(first)->limitOverride = node_arg(second)->block->intValue ? 1 : 0;
     return 1;
 }
 
 int32_t handler_mode_flag(void* first, void* second, int32_t message) {
     if (message != HM_LOOKAHEAD) return 1;
     if (ControlContext* ctx = engine_context(first)) {
-        if (block_arg(second)->intValue) ctx->capabilities.fetch_or(CAP_MODE_FLAG);
-        else ctx->capabilities.fetch_and(~static_cast<uint32_t>(CAP_MODE_FLAG));
+        if (block_arg(second)->intValue)
+            ctx->capabilities.fetch_or(CAP_MODE_FLAG);
+        else
+            ctx->capabilities.fetch_and(~static_cast<uint32_t>(CAP_MODE_FLAG));
     }
     return 1;
 }

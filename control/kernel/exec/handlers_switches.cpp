@@ -34,8 +34,8 @@ int32_t handler_output(void* first, void* second, int32_t message) {
     }
     if (message != HM_START) return 1;
     QueueNode* node = node_arg(second);
-    const int32_t result = ctl_set_output(context_arg(first), node->block->intValue,
-                                          node->block->type == CMD_OUTPUT_ON ? 1 : 0);
+    const int32_t result =
+        ctl_set_output(context_arg(first), node->block->intValue, node->block->type == CMD_OUTPUT_ON ? 1 : 0);
     node->handler = nullptr;
     return result;
 }
@@ -54,21 +54,21 @@ int32_t handler_spindle(void* first, void* second, int32_t message) {
     ControlContext* ctx = context_arg(first);
     QueueNode* node = node_arg(second);
     switch (message) {
-        case HM_QUEUED:
-            if (delayed_start(ctx)) node->flags |= NODE_DRAIN_BEFORE;
-            return 1;
-        case HM_START: {
-            const bool on = node->block->intValue != 0;
-            if (delayed_start(ctx) && on) {
-                handler_show_status(ctx, translated(kWaitingForSpindleText));
-                return 1;  // switched when the spindle has stopped long enough
-            }
-            if (delayed_start(ctx)) ctl_note_spindle_stop(ctx);
-            const int32_t result = ctl_set_output(ctx, kSpindleOutput, on ? 1 : 0);
-            node->handler = nullptr;
-            return result;
+    case HM_QUEUED:
+        if (delayed_start(ctx)) node->flags |= NODE_DRAIN_BEFORE;
+        return 1;
+    case HM_START: {
+        const bool on = node->block->intValue != 0;
+        if (delayed_start(ctx) && on) {
+            handler_show_status(ctx, translated(kWaitingForSpindleText));
+            return 1;  // switched when the spindle has stopped long enough
         }
-        case HM_POLL: return switch_spindle_on_at_poll(ctx);
-        default: return 1;
+        if (delayed_start(ctx)) ctl_note_spindle_stop(ctx);
+        const int32_t result = ctl_set_output(ctx, kSpindleOutput, on ? 1 : 0);
+        node->handler = nullptr;
+        return result;
+    }
+    case HM_POLL: return switch_spindle_on_at_poll(ctx);
+    default: return 1;
     }
 }

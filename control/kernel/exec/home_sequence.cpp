@@ -93,38 +93,41 @@ void act(ExecEngine* e, CommandBlock* sequence, HomeSeqState& s, int32_t step) {
     ControlContext* ctx = e->ctx;
     const ReferenceReturnData& ref = s.block->reference;
     switch (step) {
-        case STEP_TO_INTERMEDIATE:
-            if (ref.intermediate.mask & 0xF) emit(e, block_new_rapid(ref.intermediate, ref.start));
-            else continue_at(e, sequence, s, STEP_OVERRIDE_ON);
-            break;
-        case STEP_OVERRIDE_ON:
-            emit(e, block_new_limit_override(1));
-            break;
-        case STEP_NEXT_AXIS:
-            if (find_next_axis(e, s)) home_axis(e, s);
-            else continue_at(e, sequence, s, STEP_CLEAR_MESSAGE);
-            break;
-        case STEP_AXIS_DONE:
-            if (s.set) e->interp->machinePosition[static_cast<std::size_t>(s.axis)] = ctx->refPointPos[static_cast<std::size_t>(s.axis)];
-            sequence->sequence.step = STEP_NEXT_AXIS;
-            break;
-        case STEP_CLEAR_MESSAGE:
-            emit(e, block_new_message(false, false, "", 1));
-            break;
-        case STEP_SET_POSITION:
-            ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 0);
-            if (s.set && (ctx->state & STATE_HOME_SETS_REFPOINT)) emit(e, home_position_block(e->interp));
-            else continue_at(e, sequence, s, STEP_REPORT);
-            break;
-        case STEP_REPORT:
-            emit(e, block_new_callback(home_seq_end, reinterpret_cast<void*>(static_cast<intptr_t>(s.set ? -1 : 0))));
-            break;
-        case STEP_OVERRIDE_OFF:
-            emit(e, block_new_limit_override(0));
-            sequence->sequence.step = -1;
-            break;
-        default:
-            break;
+    case STEP_TO_INTERMEDIATE:
+        if (ref.intermediate.mask & 0xF)
+            emit(e, block_new_rapid(ref.intermediate, ref.start));
+        else
+            continue_at(e, sequence, s, STEP_OVERRIDE_ON);
+        break;
+    case STEP_OVERRIDE_ON: emit(e, block_new_limit_override(1)); break;
+    case STEP_NEXT_AXIS:
+        if (find_next_axis(e, s))
+            home_axis(e, s);
+        else
+            continue_at(e, sequence, s, STEP_CLEAR_MESSAGE);
+        break;
+    case STEP_AXIS_DONE:
+        if (s.set)
+            e->interp->machinePosition[static_cast<std::size_t>(s.axis)] =
+                ctx->refPointPos[static_cast<std::size_t>(s.axis)];
+        sequence->sequence.step = STEP_NEXT_AXIS;
+        break;
+    case STEP_CLEAR_MESSAGE: emit(e, block_new_message(false, false, "", 1)); break;
+    case STEP_SET_POSITION:
+        ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 0);
+        if (s.set && (ctx->state & STATE_HOME_SETS_REFPOINT))
+            emit(e, home_position_block(e->interp));
+        else
+            continue_at(e, sequence, s, STEP_REPORT);
+        break;
+    case STEP_REPORT:
+        emit(e, block_new_callback(home_seq_end, reinterpret_cast<void*>(static_cast<intptr_t>(s.set ? -1 : 0))));
+        break;
+    case STEP_OVERRIDE_OFF:
+        emit(e, block_new_limit_override(0));
+        sequence->sequence.step = -1;
+        break;
+    default: break;
     }
 }
 

@@ -19,7 +19,7 @@ struct ExecEngine;
 struct HomingStart {
     CommandBlock* block = nullptr;  // the reference block, owned
     uint8_t mask = 0;
-    bool set = false;               // setting (homing), else checking
+    bool set = false;  // setting (homing), else checking
     int orderEnd = 0;
 };
 

@@ -30,12 +30,18 @@ int32_t append_new_error(BlockList* list, int32_t code) {
 // compensation, offset changes, cancels, and the blocks that end a program.
 bool for_compensation_step(uint32_t type) {
     switch (type) {
-        case CMD_END: case CMD_FEED_MOVE: case CMD_RAPID: case CMD_ARC_CW: case CMD_ARC_CCW:
-        case CMD_CORNER: case CMD_COMP_END: case CMD_ERROR: case CMD_COMP_OFFSET:
-        case CMD_ERROR_LIST: case CMD_COMP_CANCEL:
-            return true;
-        default:
-            return false;
+    case CMD_END:
+    case CMD_FEED_MOVE:
+    case CMD_RAPID:
+    case CMD_ARC_CW:
+    case CMD_ARC_CCW:
+    case CMD_CORNER:
+    case CMD_COMP_END:
+    case CMD_ERROR:
+    case CMD_COMP_OFFSET:
+    case CMD_ERROR_LIST:
+    case CMD_COMP_CANCEL: return true;
+    default: return false;
     }
 }
 
@@ -54,16 +60,16 @@ void compensate(ExecEngine* e, CommandBlock* block) {
 
 void route_to_compensation(ExecEngine* e, CommandBlock* block) {
     switch (block->type) {
-        case CMD_COMP_START_LEFT:
-        case CMD_COMP_START_RIGHT:
-            comp_begin(block);
-            blist_push_back(&e->compList, block);
-            return;
-        case CMD_COMP_MODE:
-            comp_set_mode(block->intValue);
-            blist_push_back(&e->compList, block);
-            return;
-        default: break;
+    case CMD_COMP_START_LEFT:
+    case CMD_COMP_START_RIGHT:
+        comp_begin(block);
+        blist_push_back(&e->compList, block);
+        return;
+    case CMD_COMP_MODE:
+        comp_set_mode(block->intValue);
+        blist_push_back(&e->compList, block);
+        return;
+    default: break;
     }
     const int32_t phase = comp_state().phase;
     if (phase == COMP_PHASE_OFF || phase == COMP_PHASE_CANCELLED) {
@@ -134,8 +140,10 @@ int32_t exec_stage_comp_out(ExecEngine* e) {
     // A transform may leave blocks at the front of the INTERPRET buffer (a
     // machine move waiting behind its safe-rapid lift): what it returns goes
     // ahead of them. Otherwise the block joins the end of the buffer.
-    if (e->interpretList.first != frontBefore) blist_push_front(&e->interpretList, result);
-    else blist_push_back(&e->interpretList, result);
+    if (e->interpretList.first != frontBefore)
+        blist_push_front(&e->interpretList, result);
+    else
+        blist_push_back(&e->interpretList, result);
     return 0;
 }
 
@@ -197,8 +205,10 @@ int32_t exec_add_command(ExecEngine* e, CommandBlock* block) {
         if (e->parseList.first != front) continue;
         blist_remove(&e->parseList, front);
         CommandBlock* result = exec_apply_transform(e, front);
-        if (result == front) blist_push_back(&produced, front);
-        else if (result) blist_push_front(&e->parseList, result);
+        if (result == front)
+            blist_push_back(&produced, front);
+        else if (result)
+            blist_push_front(&e->parseList, result);
     }
     blist_append_list(&produced, &e->interpretList);
     e->interpretList = produced;
@@ -208,7 +218,9 @@ int32_t exec_add_command(ExecEngine* e, CommandBlock* block) {
 int exec_insert_command(ExecEngine* e, CommandBlock* block, bool atFront) {
     if (!block) return 1;
     CommandBlock* head = e->parseList.first;
-    if (atFront || !head) blist_push_front(&e->parseList, block);
-    else blist_insert_before(&e->parseList, head->next, block);
+    if (atFront || !head)
+        blist_push_front(&e->parseList, block);
+    else
+        blist_insert_before(&e->parseList, head->next, block);
     return 1;
 }

@@ -100,8 +100,10 @@ void retry_deferred(ExecEngine* e) {
     if (append_final(e, type, code) == 0) return;
     ControlContext* ctx = e->ctx;
     if (!ctx || !nothing_in_flight(e)) return;
-    if (type != CMD_END) end_run_with_error(e, code);
-    else if (ctx->stopCode == STOP_NONE) ctx->stopCode = STOP_NORMAL;
+    if (type != CMD_END)
+        end_run_with_error(e, code);
+    else if (ctx->stopCode == STOP_NONE)
+        ctx->stopCode = STOP_NORMAL;
 }
 
 int32_t fail_line(ExecEngine* e, int32_t code) {
@@ -200,11 +202,11 @@ int32_t exec_step(ExecEngine* e) {
     if (!e || !e->interp) return IERR_UNKNOWN;
     retry_deferred(e);
     switch (stall_breaker(e)) {
-        case Stall::Wait: return 0;
-        case Stall::Starved:
-            end_run_with_error(e, e->deferredType == CMD_ERROR ? e->deferredCode : IERR_NO_MEMORY);
-            return IERR_NO_MEMORY;
-        case Stall::Work: break;
+    case Stall::Wait: return 0;
+    case Stall::Starved:
+        end_run_with_error(e, e->deferredType == CMD_ERROR ? e->deferredCode : IERR_NO_MEMORY);
+        return IERR_NO_MEMORY;
+    case Stall::Work: break;
     }
     if (!(e->flags & ENGINE_INTERPRET_DONE) && e->interpretList.count) return exec_stage_interpret(e);
     if (!(e->flags & ENGINE_COMP_DONE) && e->compList.count) return exec_stage_comp_out(e);

@@ -79,10 +79,13 @@ uint8_t ctl_current_target(ControlContext* ctx, double out[4]) {
 
 int ctl_get_target_position(ControlContext* ctx, double out[4]) {
     switch (ctx->lastCommandType) {
-        case CMD_FEED_MOVE: case CMD_RAPID: case CMD_ARC_CW: case CMD_ARC_CCW: case CMD_MACHINE_MOVE:
-            for (int i = 0; i < 4; ++i) out[i] = ctx->lastTarget[i];
-            return 1;
-        default:
-            return 0;
+    case CMD_FEED_MOVE:
+    case CMD_RAPID:
+    case CMD_ARC_CW:
+    case CMD_ARC_CCW:
+    case CMD_MACHINE_MOVE:
+        for (int i = 0; i < 4; ++i) out[i] = ctx->lastTarget[i];
+        return 1;
+    default: return 0;
     }
 }

@@ -121,8 +121,10 @@ int ctl_can_send(ControlContext* ctx) {
         ctx->drainRequest = 1;
     }
     if (ctx->drainRequest) {
-        if (ctx->HasRunFlags(RUN_WAIT_DRAIN)) ctx->drainRequest = 0;
-        else if (!ctl_begin_drain(ctx)) return 0;
+        if (ctx->HasRunFlags(RUN_WAIT_DRAIN))
+            ctx->drainRequest = 0;
+        else if (!ctl_begin_drain(ctx))
+            return 0;
     }
     return !ctx->HasRunFlags(RUN_WAIT_DRAIN) && ctx->pending.first ? 1 : 0;
 }
@@ -131,8 +133,8 @@ int ctl_send_next_node(ControlContext* ctx) {
     QueueNode* node = ctx->pending.first;
     if (!node) return 0;
     if (!node->result) {
-        const int sent = node->handler ? node->handler(ctx, node, HM_SEND)
-                                       : call_slot(ctx, &ControllerOps::ops_send_node, 1, node);
+        const int sent =
+            node->handler ? node->handler(ctx, node, HM_SEND) : call_slot(ctx, &ControllerOps::ops_send_node, 1, node);
         if (!sent) return 0;
     }
     if (node->flags & NODE_COUNTS_MOTION) ++ctx->movesSent;
@@ -149,8 +151,8 @@ int ctl_poll_current_node(ControlContext* ctx) {
             ctx->nodeResetPending = 0;
             call_slot(ctx, &ControllerOps::ops_node_reset, 1, node);
         } else {
-            const int done = node->handler ? node->handler(ctx, node, HM_POLL)
-                                           : call_slot(ctx, &ControllerOps::ops_motion_done, 1);
+            const int done =
+                node->handler ? node->handler(ctx, node, HM_POLL) : call_slot(ctx, &ControllerOps::ops_motion_done, 1);
             if (!done) return 0;
             // A node that fails while it runs (a chain that found no file)
             // stops the run as a failure at its start would.

@@ -20,9 +20,7 @@ SoundRequest request_of(const QueueNode* node) {
     return r;
 }
 
-bool waits_for_silence(uint16_t options) {
-    return (options & SOUND_NO_FILE) && (options & SOUND_DONE_AT_END);
-}
+bool waits_for_silence(uint16_t options) { return (options & SOUND_NO_FILE) && (options & SOUND_DONE_AT_END); }
 
 void queued(QueueNode* node) {
     const PlaySoundData& d = node->block->sound;
@@ -40,17 +38,17 @@ int32_t sound_handler(void* first, void* second, int32_t message) {
     QueueNode* node = node_arg(second);
     if (!node || !node->block) return 1;
     switch (message) {
-        case HM_QUEUED: queued(node); return 1;
-        case HM_START: {
-            if (waits_for_silence(options_of(node))) return 1;
-            const uint32_t ticket = sound_thread().Play(request_of(node));
-            node->handlerWork[1] = ticket;
-            return ticket ? 1 : 0;
-        }
-        case HM_POLL:
-            if (waits_for_silence(options_of(node))) return sound_thread().State() == CSoundThread::DEVICE_IDLE;
-            return sound_thread().Done(node->handlerWork[1]) ? 1 : 0;
-        default: return 1;
+    case HM_QUEUED: queued(node); return 1;
+    case HM_START: {
+        if (waits_for_silence(options_of(node))) return 1;
+        const uint32_t ticket = sound_thread().Play(request_of(node));
+        node->handlerWork[1] = ticket;
+        return ticket ? 1 : 0;
+    }
+    case HM_POLL:
+        if (waits_for_silence(options_of(node))) return sound_thread().State() == CSoundThread::DEVICE_IDLE;
+        return sound_thread().Done(node->handlerWork[1]) ? 1 : 0;
+    default: return 1;
     }
 }
 

@@ -20,7 +20,7 @@ namespace {
 constexpr int kZIndex = 2;
 constexpr uint8_t kZMask = 1u << kZIndex;
 constexpr double kSeatDrop = 0.125;  // down again, to seat the new tool
-constexpr int32_t kGenerate = 0;  // the message of a generator call
+constexpr int32_t kGenerate = 0;     // the message of a generator call
 
 // The sequence made in phase 0 of the block, waiting for phase 2.
 CommandBlock* g_forming = nullptr;
@@ -119,48 +119,48 @@ void step(ExecEngine* e, CommandBlock* sequence) {
     const bool zGiven = s->mask & kZMask;
     for (;;) {
         switch (at) {
-            case 0:
-                at = 1;
-                if (s->spindleDirection == 0) continue;
-                exec_add_command(e, block_new_spindle(0));
-                return;
-            case 1: {
-                at = 2;
-                const double feed = s->feedGiven ? e->interp->feed : e->ctx->m6RetractFeed;
-                emit_z(e, s, z_move(s, manual_change_retract_z(e, *s), homed && !zGiven, feed));
-                return;
-            }
-            case 2:
-                at = 3;
-                if (zGiven || homed) continue;
-                emit_z(e, s, z_move(s, s->position[kZIndex] - kSeatDrop, true, 0.0));
-                return;
-            case 3:
-                at = (s->flags & CHANGE_OPERATOR) ? -1 : 4;
-                exec_add_command(e, operator_message(s));
-                return;
-            case 4:
-                at = 5;
-                if (s->spindleDirection == 0) continue;
-                exec_add_command(e, block_new_spindle(s->spindleDirection));
-                return;
-            case 5:
-                at = 6;
-                if (!(s->end.mask & 0x3)) {
-                    at = -1;
-                    return;
-                }
-                continue;
-            case 6: {
+        case 0:
+            at = 1;
+            if (s->spindleDirection == 0) continue;
+            exec_add_command(e, block_new_spindle(0));
+            return;
+        case 1: {
+            at = 2;
+            const double feed = s->feedGiven ? e->interp->feed : e->ctx->m6RetractFeed;
+            emit_z(e, s, z_move(s, manual_change_retract_z(e, *s), homed && !zGiven, feed));
+            return;
+        }
+        case 2:
+            at = 3;
+            if (zGiven || homed) continue;
+            emit_z(e, s, z_move(s, s->position[kZIndex] - kSeatDrop, true, 0.0));
+            return;
+        case 3:
+            at = (s->flags & CHANGE_OPERATOR) ? -1 : 4;
+            exec_add_command(e, operator_message(s));
+            return;
+        case 4:
+            at = 5;
+            if (s->spindleDirection == 0) continue;
+            exec_add_command(e, block_new_spindle(s->spindleDirection));
+            return;
+        case 5:
+            at = 6;
+            if (!(s->end.mask & 0x3)) {
                 at = -1;
-                AxisPoint end = s->end;
-                end.mask &= static_cast<uint8_t>(~kZMask);
-                end.v[kZIndex] = s->position[kZIndex];
-                point_set_kind(end, POINT_MACHINE);
-                exec_add_command(e, block_new_feed_move(end, e->interp->feed, s->position));
                 return;
             }
-            default: return;
+            continue;
+        case 6: {
+            at = -1;
+            AxisPoint end = s->end;
+            end.mask &= static_cast<uint8_t>(~kZMask);
+            end.v[kZIndex] = s->position[kZIndex];
+            point_set_kind(end, POINT_MACHINE);
+            exec_add_command(e, block_new_feed_move(end, e->interp->feed, s->position));
+            return;
+        }
+        default: return;
         }
     }
 }
@@ -188,10 +188,10 @@ void tool_change_forget() {
 int32_t tool_change_manual(int32_t phase, InterpreterContext* in, BlockList* out) {
     if (!in || !in->parse) return IERR_HOOK_FINISHED;
     switch (phase) {
-        case 0: return begin(in);
-        case 2: return finish_forming(in, out);
-        case 1: return 0;
-        default: return IERR_HOOK_FINISHED;
+    case 0: return begin(in);
+    case 2: return finish_forming(in, out);
+    case 1: return 0;
+    default: return IERR_HOOK_FINISHED;
     }
 }
 

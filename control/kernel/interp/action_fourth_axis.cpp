@@ -23,7 +23,8 @@ int32_t convert_word(InterpreterContext* in) {
     const bool incremental = p->incrementalMask & kRotaryBit;
     const double degrees = (p->axisMask & kRotaryBit) ? p->axis[kRotary] : parse_address(p, 'A' - 'A');
     const double value = degrees / dpi;
-    if (int32_t e = incremental ? parse_set_incremental_axis_word(p, kRotary, value) : parse_set_axis_word(p, kRotary, value))
+    if (int32_t e =
+            incremental ? parse_set_incremental_axis_word(p, kRotary, value) : parse_set_axis_word(p, kRotary, value))
         return e;
     // A move of the rotary axis alone in the first feed mode: F is in degrees too.
     const bool alone = (p->axisMask & in->axisMask) == kRotaryBit;

@@ -65,8 +65,10 @@ double step_of(const CommandBlock* arc, double radius) {
 double sweep_of(const CommandBlock* arc, Vec2 ds, Vec2 de) {
     const double a1 = angle_from_sin_cos(ds.y, ds.x), a2 = angle_from_sin_cos(de.y, de.x);
     double sweep;
-    if (arc->type == CMD_ARC_CCW) sweep = a2 - a1 + (a2 < a1 ? kTwoPi : 0.0);
-    else sweep = a1 - a2 + (a2 > a1 ? kTwoPi : 0.0);
+    if (arc->type == CMD_ARC_CCW)
+        sweep = a2 - a1 + (a2 < a1 ? kTwoPi : 0.0);
+    else
+        sweep = a1 - a2 + (a2 > a1 ? kTwoPi : 0.0);
     return sweep;
 }
 

@@ -11,8 +11,16 @@ constexpr uint8_t kZBit = 0x4;
 
 bool valid_kind(int32_t kind) {
     switch (kind) {
-        case 0: case 4: case 5: case 6: case 7: case 8: case 9: case 12: case 13: return true;
-        default: return false;
+    case 0:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 12:
+    case 13: return true;
+    default: return false;
     }
 }
 
@@ -72,13 +80,17 @@ int32_t run_cycle_block(InterpreterContext* ctx, BlockList* out, int32_t kind) {
     const bool first = ctx->cycle.kind == 0;
     if (first) interp_set_cycle_initial(ctx, ctx->blockStart[2]);
     ctx->cycle.kind = kind;
-    if (has(ctx, 'R')) take_r_level(ctx);
-    else if (first) return IERR_CYCLE_NEEDS_R;
+    if (has(ctx, 'R'))
+        take_r_level(ctx);
+    else if (first)
+        return IERR_CYCLE_NEEDS_R;
 
     AxisPoint end{};
     parse_get_end_point(ctx->parse, end);
-    if (end.mask & kZBit) take_bottom(ctx, end);
-    else if (first) return IERR_CYCLE_NEEDS_Z;
+    if (end.mask & kZBit)
+        take_bottom(ctx, end);
+    else if (first)
+        return IERR_CYCLE_NEEDS_Z;
     if (!end.mask) return 0;
 
     AxisPoint hole = end;
@@ -86,8 +98,7 @@ int32_t run_cycle_block(InterpreterContext* ctx, BlockList* out, int32_t kind) {
     if (int32_t e = position_over_hole(ctx, hole, out)) return e;
     if (repeat <= 0) return 0;
     const bool returnInitial = ctx->parse->groups[10] == 0;
-    return interp_append(out, block_new_canned_cycle(kind, returnInitial, hole, ctx->blockStart, repeat,
-                                                     ctx->feed));
+    return interp_append(out, block_new_canned_cycle(kind, returnInitial, hole, ctx->blockStart, repeat, ctx->feed));
 }
 
 }  // namespace

@@ -88,8 +88,7 @@ int32_t run_hooks(InterpreterContext* ctx, BlockList* out, int phase) {
 // for themselves.
 int32_t feed_and_speed(InterpreterContext* ctx, BlockList* out) {
     ParseContext* parse = ctx->parse;
-    const bool fOwnedByGroup0 =
-        parse_has_group(parse, 0) && (parse->groups[0] == 0 || parse->groups[0] == 26);
+    const bool fOwnedByGroup0 = parse_has_group(parse, 0) && (parse->groups[0] == 0 || parse->groups[0] == 26);
     if (has(ctx, 'F') && !fOwnedByGroup0) {
         if (int32_t e = interp_set_feed(ctx, to_inch(ctx, take(ctx, 'F')))) return e;
     }
@@ -150,7 +149,11 @@ int32_t first_set_groups(InterpreterContext* ctx, BlockList* out, BlockState& st
         return step();
     };
     int32_t e = 0;
-    if ((e = handle(5, [&] { ctx->feedMode = parse->groups[5]; return 0; }))) return e;
+    if ((e = handle(5, [&] {
+             ctx->feedMode = parse->groups[5];
+             return 0;
+         })))
+        return e;
     if ((e = handle(6, [&] { return units_group(ctx, out); }))) return e;
     if ((e = handle(14, [&] { return work_system_group(ctx, out); }))) return e;
     if ((e = handle(11, [&] { return interp_scaling(ctx, out); }))) return e;

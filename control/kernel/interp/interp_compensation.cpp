@@ -48,11 +48,11 @@ uint8_t plane_mask(int32_t plane) { return static_cast<uint8_t>(plane_axis_mask(
 int32_t interp_tool_length_group(InterpreterContext* ctx, BlockList* out) {
     const int32_t mode = ctx->parse->groups[8];
     switch (mode) {
-        case 0: return length_cancel(ctx, out);
-        case 1:
-        case 2:
-        case 3: return length_on(ctx, out, mode);
-        default: return IERR_UNKNOWN_CODE;
+    case 0: return length_cancel(ctx, out);
+    case 1:
+    case 2:
+    case 3: return length_on(ctx, out, mode);
+    default: return IERR_UNKNOWN_CODE;
     }
 }
 
@@ -73,8 +73,8 @@ int32_t interp_comp_off(InterpreterContext* ctx, BlockList* out) {
     Point4 from = ctx->blockStart;
     from[plane_first_axis(plane)] += 1.0;
     AxisPoint to{ctx->blockStart, POINT_MACHINE, static_cast<uint8_t>(plane_mask(plane))};
-    CommandBlock* move = ctx->parse->groups[1] != 0 ? block_new_feed_move(to, ctx->feed, from)
-                                                    : block_new_rapid(to, from);
+    CommandBlock* move =
+        ctx->parse->groups[1] != 0 ? block_new_feed_move(to, ctx->feed, from) : block_new_rapid(to, from);
     return interp_append(out, move);
 }
 
@@ -107,8 +107,8 @@ int32_t interp_cutter_comp_group(InterpreterContext* ctx, BlockList* out, BlockS
     // Centre words in the plane were the direction, used or not, never an arc centre.
     if (vectorWords) ctx->parse->centreMask = 0;
     const uint32_t type = side == COMP_LEFT ? CMD_COMP_START_LEFT : CMD_COMP_START_RIGHT;
-    if (int32_t e = interp_append(out, block_new_comp_start(type, direction ? &vector : nullptr, plane,
-                                                            ctx->compRegister)))
+    if (int32_t e =
+            interp_append(out, block_new_comp_start(type, direction ? &vector : nullptr, plane, ctx->compRegister)))
         return e;
     ctx->compState = side;
     ctx->compPlane = plane;

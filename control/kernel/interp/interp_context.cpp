@@ -9,8 +9,7 @@
 #include "control/kernel/core/geometry.h"
 #include "control/kernel/core/interp_errors.h"
 
-InterpreterContext* interp_create(ParseContext* parse, const CodeTable* table, int maxSubDepth,
-                                  int maxSubs) {
+InterpreterContext* interp_create(ParseContext* parse, const CodeTable* table, int maxSubDepth, int maxSubs) {
     if (!parse) return nullptr;
     auto* ctx = new (std::nothrow) InterpreterContext{};
     if (!ctx) return nullptr;
@@ -119,9 +118,7 @@ double interp_length_register_value(const InterpreterContext* c, int32_t index) 
     return interp_get_offset_register(c, index);
 }
 
-void interp_set_action_list(InterpreterContext* c, const std::vector<ActionEntry>* actions) {
-    c->actions = actions;
-}
+void interp_set_action_list(InterpreterContext* c, const std::vector<ActionEntry>* actions) { c->actions = actions; }
 
 ActionFunction interp_find_action(const InterpreterContext* c, int32_t hookGroup, int32_t code) {
     if (!c->actions) return nullptr;
@@ -158,8 +155,8 @@ void interp_set_work_systems(InterpreterContext* c, const std::vector<Point4>& s
 
 void interp_cycle_cancel(InterpreterContext* c) {
     if (c->parse) c->parse->groups[9] = 0;
-    c->cycle.words &= static_cast<uint8_t>(
-        ~(CYCLE_P_SET | CYCLE_Q_SET | CYCLE_R_SET | CYCLE_INITIAL_SET | CYCLE_BOTTOM_SET));
+    c->cycle.words &=
+        static_cast<uint8_t>(~(CYCLE_P_SET | CYCLE_Q_SET | CYCLE_R_SET | CYCLE_INITIAL_SET | CYCLE_BOTTOM_SET));
     c->cycle.kind = 0;
 }
 

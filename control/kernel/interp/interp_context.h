@@ -97,7 +97,7 @@ struct SubCallFrame {
 struct LabelEntry {
     int32_t number = -1;  // -1: empty
     int32_t line = 0;
-    uint8_t kind = 0;     // 'O' sub-program, 'N' line label
+    uint8_t kind = 0;  // 'O' sub-program, 'N' line label
 };
 
 struct SubCallState {
@@ -155,10 +155,10 @@ struct InterpreterContext {
     // automatic changer the T word only records it).
     int32_t pendingTool = 0;
     bool toolPending = false;
-    const std::vector<double>* offsetRegisters = nullptr;  // index 0 and up
+    const std::vector<double>* offsetRegisters = nullptr;    // index 0 and up
     const std::vector<double>* negativeRegisters = nullptr;  // negative indexes
-    std::vector<Point4> toolLengths;      // per tool (the third value is the length)
-    std::vector<double> diameterOffsets;  // per tool
+    std::vector<Point4> toolLengths;                         // per tool (the third value is the length)
+    std::vector<double> diameterOffsets;                     // per tool
 
     uint8_t flags = 0;
     double referenceTolerance = 0;
@@ -201,8 +201,7 @@ struct InterpreterContext {
 // --- lifecycle ------------------------------------------------------------------
 // A zeroed context over `parse` (taken over) with call stack and label table
 // of the given sizes; null when memory runs out.
-InterpreterContext* interp_create(ParseContext* parse, const CodeTable* table, int maxSubDepth = 20,
-                                  int maxSubs = 20);
+InterpreterContext* interp_create(ParseContext* parse, const CodeTable* table, int maxSubDepth = 20, int maxSubs = 20);
 // Zeroes the modal state but keeps the parse context, the call stack and
 // label table, the work-system table and its size, the tool tables and the
 // installed steps; then writes the first-set defaults into the parse context.

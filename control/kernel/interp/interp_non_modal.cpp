@@ -222,26 +222,26 @@ double offset_adjust_value(InterpreterContext* ctx, int32_t code) {
 int32_t interp_non_modal(InterpreterContext* ctx, BlockList* out, BlockState& state) {
     const int32_t code = ctx->parse->groups[0];
     switch (code) {
-        case NM_DWELL: return dwell(ctx, out);
-        case NM_SET_DATA: return set_data(ctx, out);
-        case NM_STORED_REFERENCE:
-        case NM_REFERENCE_RETURN: return reference_return(ctx, out, code);
-        case NM_RETURN_THROUGH: return return_through_intermediate(ctx, out);
-        case NM_SKIP: return skip_move(ctx, out);
-        case NM_CORNER: return corner(ctx, out);
-        case NM_MACHINE_MOVE: return machine_move(ctx, out);
-        case NM_SET_POSITION:
-        case NM_SET_POSITION_2: return set_position(ctx, out, code);
-        case NM_WAIT_INPUT_OFF:
-        case NM_WAIT_INPUT_ON: return wait_input(ctx, out, code);
-        case NM_DIGITIZE: return digitize(ctx, out);
-        case NM_SPINDLE_HOME:
-            ctx->spindleHomed = true;
-            ctx->spindleAngle = 0.0;
-            return interp_append(out, block_alloc(CMD_SPINDLE_HOME));
-        case NM_SPINDLE_ORIENT: return spindle_orient(ctx, out);
-        default:
-            if (code >= NM_OFFSET_ADJUST_FIRST && code <= NM_OFFSET_ADJUST_LAST) return offset_adjust(ctx, state, code);
-            return IERR_UNKNOWN_CODE;
+    case NM_DWELL: return dwell(ctx, out);
+    case NM_SET_DATA: return set_data(ctx, out);
+    case NM_STORED_REFERENCE:
+    case NM_REFERENCE_RETURN: return reference_return(ctx, out, code);
+    case NM_RETURN_THROUGH: return return_through_intermediate(ctx, out);
+    case NM_SKIP: return skip_move(ctx, out);
+    case NM_CORNER: return corner(ctx, out);
+    case NM_MACHINE_MOVE: return machine_move(ctx, out);
+    case NM_SET_POSITION:
+    case NM_SET_POSITION_2: return set_position(ctx, out, code);
+    case NM_WAIT_INPUT_OFF:
+    case NM_WAIT_INPUT_ON: return wait_input(ctx, out, code);
+    case NM_DIGITIZE: return digitize(ctx, out);
+    case NM_SPINDLE_HOME:
+        ctx->spindleHomed = true;
+        ctx->spindleAngle = 0.0;
+        return interp_append(out, block_alloc(CMD_SPINDLE_HOME));
+    case NM_SPINDLE_ORIENT: return spindle_orient(ctx, out);
+    default:
+        if (code >= NM_OFFSET_ADJUST_FIRST && code <= NM_OFFSET_ADJUST_LAST) return offset_adjust(ctx, state, code);
+        return IERR_UNKNOWN_CODE;
     }
 }

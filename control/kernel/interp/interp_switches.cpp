@@ -60,29 +60,29 @@ int32_t interp_program_control(InterpreterContext* ctx, BlockList* out) {
     if (!parse_has_group2(ctx->parse, 0)) return 0;
     parse_clear_group2(ctx->parse, 0);
     switch (ctx->parse->groups2[0]) {
-        case 0: return interp_append(out, block_alloc(CMD_END));
-        case 1: {
-            const bool q1 = has(ctx, 'Q') && std::fabs(take(ctx, 'Q') - 1.0) <= geo_tolerance();
-            return interp_append(out, block_new_int(CMD_PAUSE, q1 ? 1 : 0));
-        }
-        case 2: {
-            if (!has(ctx, 'P')) return IERR_NO_SUBPROGRAM;
-            const int32_t program = word_int(take(ctx, 'P'));
-            const int32_t repeat = has(ctx, 'L') ? word_int(take(ctx, 'L')) : 1;
-            return interp_append(out, block_new_sub_call(ctx->currentLine, program, repeat));
-        }
-        case 3: {
-            if (!has(ctx, 'P')) return interp_append(out, block_alloc(CMD_SUB_RETURN));
-            const int32_t label = word_int(take(ctx, 'P'));
-            if (!has(ctx, 'H')) return interp_append(out, block_new_goto(label));
-            int32_t input = 0, level = 0;
-            input_from_h(ctx, input, level);
-            return interp_append(out, block_new_input_jump(label, input, level));
-        }
-        case 4: {
-            const int32_t count = has(ctx, 'L') ? word_int(take(ctx, 'L')) : -1;
-            return interp_append(out, block_new_program_repeat(ctx->currentLine, count));
-        }
-        default: return IERR_UNKNOWN_CODE;
+    case 0: return interp_append(out, block_alloc(CMD_END));
+    case 1: {
+        const bool q1 = has(ctx, 'Q') && std::fabs(take(ctx, 'Q') - 1.0) <= geo_tolerance();
+        return interp_append(out, block_new_int(CMD_PAUSE, q1 ? 1 : 0));
+    }
+    case 2: {
+        if (!has(ctx, 'P')) return IERR_NO_SUBPROGRAM;
+        const int32_t program = word_int(take(ctx, 'P'));
+        const int32_t repeat = has(ctx, 'L') ? word_int(take(ctx, 'L')) : 1;
+        return interp_append(out, block_new_sub_call(ctx->currentLine, program, repeat));
+    }
+    case 3: {
+        if (!has(ctx, 'P')) return interp_append(out, block_alloc(CMD_SUB_RETURN));
+        const int32_t label = word_int(take(ctx, 'P'));
+        if (!has(ctx, 'H')) return interp_append(out, block_new_goto(label));
+        int32_t input = 0, level = 0;
+        input_from_h(ctx, input, level);
+        return interp_append(out, block_new_input_jump(label, input, level));
+    }
+    case 4: {
+        const int32_t count = has(ctx, 'L') ? word_int(take(ctx, 'L')) : -1;
+        return interp_append(out, block_new_program_repeat(ctx->currentLine, count));
+    }
+    default: return IERR_UNKNOWN_CODE;
     }
 }

@@ -71,11 +71,11 @@ int32_t interp_text_commands(InterpreterContext* ctx, BlockList* out) {
     if (!parse_has_group2(ctx->parse, 3)) return 0;
     parse_clear_group2(ctx->parse, 3);
     switch (ctx->parse->groups2[3]) {
-        case 0: return chain(ctx, out);
-        case 1: return data_output(ctx, out, 0);
-        case 4: return data_output(ctx, out, 1);
-        case 2: return text_command(ctx, out);
-        default: return IERR_UNKNOWN_CODE;
+    case 0: return chain(ctx, out);
+    case 1: return data_output(ctx, out, 0);
+    case 4: return data_output(ctx, out, 1);
+    case 2: return text_command(ctx, out);
+    default: return IERR_UNKNOWN_CODE;
     }
 }
 
@@ -83,10 +83,10 @@ int32_t interp_message_group(InterpreterContext* ctx, BlockList* out) {
     if (!parse_has_group2(ctx->parse, 7)) return 0;
     parse_clear_group2(ctx->parse, 7);
     switch (ctx->parse->groups2[7]) {
-        case 0: return part_radius(ctx);
-        case 1: return message(ctx, out);
-        case 2: return interp_play_sound(ctx, out);
-        default: return IERR_UNKNOWN_CODE;
+    case 0: return part_radius(ctx);
+    case 1: return message(ctx, out);
+    case 2: return interp_play_sound(ctx, out);
+    default: return IERR_UNKNOWN_CODE;
     }
 }
 

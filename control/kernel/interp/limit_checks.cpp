@@ -15,14 +15,15 @@ bool axis_violates(double start, double end, const AxisLimits& limits) {
 // The fraction of the move that stays inside the box. It never lengthens
 // the move nor turns it round: an axis that already stands outside the box
 // would otherwise stretch the other axes' travel or reverse it.
-double clip_fraction(const double* start, const double* end, const LimitBox& limits,
-                     uint32_t flags) {
+double clip_fraction(const double* start, const double* end, const LimitBox& limits, uint32_t flags) {
     double f = 10.0;
     for (int i = 0; i < 3; ++i) {
         if (!axis_in_mask(flags, i)) continue;
         const double delta = end[i] - start[i];
-        if (delta > 0) f = std::min(f, (limits[i].high - start[i]) / delta);
-        else if (delta < 0) f = std::min(f, (limits[i].low - start[i]) / delta);
+        if (delta > 0)
+            f = std::min(f, (limits[i].high - start[i]) / delta);
+        else if (delta < 0)
+            f = std::min(f, (limits[i].low - start[i]) / delta);
     }
     return std::clamp(f, 0.0, 1.0);
 }
@@ -48,8 +49,8 @@ int limits_check_move(const double* start, double* end, const LimitBox& limits, 
     return 1;
 }
 
-int arc_limits_check(const double* start, const double* end, const double* centreOffset,
-                     double radius, bool counterClockwise, const LimitBox& box, uint32_t flags) {
+int arc_limits_check(const double* start, const double* end, const double* centreOffset, double radius,
+                     bool counterClockwise, const LimitBox& box, uint32_t flags) {
     for (int i = 0; i < 3; ++i)
         if (axis_in_mask(flags, i) && (end[i] < box[i].low || end[i] > box[i].high)) return 1;
 
@@ -71,10 +72,10 @@ int arc_limits_check(const double* start, const double* end, const double* centr
     for (int k = first; k <= final; ++k) {
         double x = centre[0], y = centre[1];
         switch (k % 4) {
-            case 0: x += radius; break;
-            case 1: y += radius; break;
-            case 2: x -= radius; break;
-            default: y -= radius; break;
+        case 0: x += radius; break;
+        case 1: y += radius; break;
+        case 2: x -= radius; break;
+        default: y -= radius; break;
         }
         if (x < box[0].low || x > box[0].high || y < box[1].low || y > box[1].high) return 1;
     }

@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr const char* kAtcNotReady =
-    "You cannot run a program until the ATC\ninitializes properly at program startup";
+constexpr const char* kAtcNotReady = "You cannot run a program until the ATC\ninitializes properly at program startup";
 
 CATC* changer_of(ControlContext* ctx) { return ctx ? ctx->toolChanger : nullptr; }
 
@@ -150,9 +149,7 @@ int CATC::OnCommCheck(ControlContext* ctx, int value) {
 
 int CATC::OnEnterJog(ControlContext* ctx) { return saved_.ops_enter_jog ? saved_.ops_enter_jog(ctx) : 1; }
 
-int CATC::OnSaveConfig(ControlContext* ctx) {
-    return saved_.ops_save_config ? saved_.ops_save_config(ctx) : 1;
-}
+int CATC::OnSaveConfig(ControlContext* ctx) { return saved_.ops_save_config ? saved_.ops_save_config(ctx) : 1; }
 
 int CATC::OnSpindleEnabled(ControlContext* ctx) {
     return saved_.ops_spindle_enabled ? saved_.ops_spindle_enabled(ctx) : 1;

@@ -17,11 +17,11 @@ Registry& backend_registry_slots() {
 
 BackendEntry* slot(int type) {
     switch (type) {
-        case CONTROLLER_SIMULATION: return &backend_registry_slots().simulation;
-        case CONTROLLER_NETWORKED: return &backend_registry_slots().networked;
-        case CONTROLLER_NEXTMOVE: return &backend_registry_slots().nextMove;
-        case CONTROLLER_STEPPER: return &backend_registry_slots().stepper;
-        default: return nullptr;
+    case CONTROLLER_SIMULATION: return &backend_registry_slots().simulation;
+    case CONTROLLER_NETWORKED: return &backend_registry_slots().networked;
+    case CONTROLLER_NEXTMOVE: return &backend_registry_slots().nextMove;
+    case CONTROLLER_STEPPER: return &backend_registry_slots().stepper;
+    default: return nullptr;
     }
 }
 

@@ -98,8 +98,10 @@ void load_station_tools(ControlContext* ctx) {
     int holding = -1;
     for (int i = 0; i < changer->stationCount && holding < 0; ++i)
         if (ctx->currentTool != 0 && changer->GetStationTool(i) == ctx->currentTool) holding = i;
-    if (holding < 0) ctx->currentTool = 0;
-    else changer->SetCurrentStation(holding);
+    if (holding < 0)
+        ctx->currentTool = 0;
+    else
+        changer->SetCurrentStation(holding);
     kernel_services().postMainWindow(UWM_REFRESH_FRAME_MESSAGE, 0, 0);
 }
 

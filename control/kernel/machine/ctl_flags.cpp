@@ -21,28 +21,21 @@ uint32_t change_bits(std::atomic<uint32_t>& word, uint32_t mask, int on) {
 }  // namespace
 
 uint32_t ctl_set_run_flags(ControlContext* ctx, uint32_t mask, int on) {
-    if (has_slot(ctx, &ControllerOps::ops_on_run_flags) &&
-        !ctx->ops->ops_on_run_flags(ctx, mask, on))
-        return 0;
+    if (has_slot(ctx, &ControllerOps::ops_on_run_flags) && !ctx->ops->ops_on_run_flags(ctx, mask, on)) return 0;
     return change_bits(ctx->runFlags, mask, on);
 }
 
 uint32_t ctl_replace_run_flags(ControlContext* ctx, uint32_t flags) {
-    if (has_slot(ctx, &ControllerOps::ops_on_run_flags_replaced) &&
-        !ctx->ops->ops_on_run_flags_replaced(ctx, flags))
+    if (has_slot(ctx, &ControllerOps::ops_on_run_flags_replaced) && !ctx->ops->ops_on_run_flags_replaced(ctx, flags))
         return 0;
     ctx->runFlags = flags;
     return flags;
 }
 
-void ctl_set_state_flags(ControlContext* ctx, uint32_t mask, int on) {
-    change_bits(ctx->state, mask, on);
-}
+void ctl_set_state_flags(ControlContext* ctx, uint32_t mask, int on) { change_bits(ctx->state, mask, on); }
 
 int ctl_set_option_flags(ControlContext* ctx, uint32_t mask, int on) {
-    if (has_slot(ctx, &ControllerOps::ops_on_option_flags) &&
-        !ctx->ops->ops_on_option_flags(ctx, mask, on))
-        return 0;
+    if (has_slot(ctx, &ControllerOps::ops_on_option_flags) && !ctx->ops->ops_on_option_flags(ctx, mask, on)) return 0;
     change_bits(ctx->optionFlags, mask, on);
     return 1;
 }
@@ -77,9 +70,7 @@ int ctl_check_comm(ControlContext* ctx) {
     return ctx->stopCode == STOP_COMM_ERROR ? 0 : 1;
 }
 
-int ctl_comm_check_due(ControlContext* ctx) {
-    return call_slot(ctx, &ControllerOps::ops_comm_check_due, 0);
-}
+int ctl_comm_check_due(ControlContext* ctx) { return call_slot(ctx, &ControllerOps::ops_comm_check_due, 0); }
 
 int ctl_fault_text(ControlContext* ctx, std::string& text) {
     if (!has_slot(ctx, &ControllerOps::ops_fault_text)) return 0;
@@ -94,8 +85,7 @@ int ctl_handle_stop(ControlContext* ctx) {
         ctx->stopCode = STOP_NONE;
         return 1;
     }
-    if (code >= STOP_SUB_PARSE_ERROR && code <= STOP_SUB_NOT_FOUND &&
-        !ctx->HasRunFlags(RUN_SUBPROGRAMS))
+    if (code >= STOP_SUB_PARSE_ERROR && code <= STOP_SUB_NOT_FOUND && !ctx->HasRunFlags(RUN_SUBPROGRAMS))
         ctx->stopCode = STOP_SUB_DISABLED;
     return 0;
 }

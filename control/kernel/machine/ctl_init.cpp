@@ -48,8 +48,8 @@ void reset_context(ControlContext* ctx) {
 }
 
 void clear_description_maps(ControlContext* ctx) {
-    for (DescriptionMap* map : {&ctx->inputText, &ctx->inputOnText, &ctx->inputOffText,
-                                &ctx->outputText, &ctx->outputOnText, &ctx->outputOffText})
+    for (DescriptionMap* map : {&ctx->inputText, &ctx->inputOnText, &ctx->inputOffText, &ctx->outputText,
+                                &ctx->outputOnText, &ctx->outputOffText})
         map->clear();
 }
 
@@ -142,8 +142,7 @@ int ctl_init(ControlContext* ctx, int controllerType) {
     app_settings().SetSettingSection(nullptr);
     if (!services.rebuildMachineCfg("Machine.mcf")) return 0;
     ctx->codeTableName = "Machine.COD";
-    services.exec.nodePoolSetSize(
-        ctl_clamp_move_buffer_size(app_settings().GetSettingInt("MoveBufferSize", 512)));
+    services.exec.nodePoolSetSize(ctl_clamp_move_buffer_size(app_settings().GetSettingInt("MoveBufferSize", 512)));
 
     const BackendEntry* backend = ctl_find_backend(controllerType);
     if (!backend || !init_backend(ctx, *backend)) return 0;

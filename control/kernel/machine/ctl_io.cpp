@@ -42,9 +42,7 @@ void ctl_load_default_texts() {
 
 int ctl_read_inputs(ControlContext* ctx) { return call_slot(ctx, &ControllerOps::ops_read_inputs, 0); }
 
-int ctl_read_outputs(ControlContext* ctx) {
-    return call_slot(ctx, &ControllerOps::ops_read_outputs, 0);
-}
+int ctl_read_outputs(ControlContext* ctx) { return call_slot(ctx, &ControllerOps::ops_read_outputs, 0); }
 
 int ctl_poll_status(ControlContext* ctx) {
     // A verify run has no back-end to poll: no lock at every step.
@@ -72,8 +70,8 @@ bool ctl_function_valid(const ControlContext* ctx, int n) { return ctx->validOut
 
 bool ctl_function_allowed(ControlContext* ctx, int n) {
     bool allowed = ctl_function_valid(ctx, n);
-    const bool runBlocks = ctx->HasRunFlags(RUN_RUNNING) &&
-                           !(ctx->HasRunFlags(RUN_PAUSED) && ctx->HasCapability(CAP_OUTPUTS_IN_PAUSE));
+    const bool runBlocks =
+        ctx->HasRunFlags(RUN_RUNNING) && !(ctx->HasRunFlags(RUN_PAUSED) && ctx->HasCapability(CAP_OUTPUTS_IN_PAUSE));
     if (runBlocks) {
         allowed = false;
     } else {
@@ -160,11 +158,9 @@ std::string ctl_output_name(const ControlContext* ctx, int n) {
 }
 
 std::string ctl_input_state_text(const ControlContext* ctx, int n, int on) {
-    return on ? text_or(ctx->inputOnText, n, default_texts().on)
-              : text_or(ctx->inputOffText, n, default_texts().off);
+    return on ? text_or(ctx->inputOnText, n, default_texts().on) : text_or(ctx->inputOffText, n, default_texts().off);
 }
 
 std::string ctl_output_state_text(const ControlContext* ctx, int n, int on) {
-    return on ? text_or(ctx->outputOnText, n, default_texts().on)
-              : text_or(ctx->outputOffText, n, default_texts().off);
+    return on ? text_or(ctx->outputOnText, n, default_texts().on) : text_or(ctx->outputOffText, n, default_texts().off);
 }

@@ -47,8 +47,10 @@ int ctl_enable_drives(ControlContext* ctx, int on) {
     if (on && (ctx->motionFlags & DRIVES_ENABLED)) return 1;
     const int result = on ? call_slot(ctx, &ControllerOps::ops_enable_drives, 0)
                           : call_slot(ctx, &ControllerOps::ops_disable_drives, 0);
-    if (on && result) ctx->motionFlags |= DRIVES_ENABLED;
-    else ctx->motionFlags &= static_cast<uint8_t>(~DRIVES_ENABLED);
+    if (on && result)
+        ctx->motionFlags |= DRIVES_ENABLED;
+    else
+        ctx->motionFlags &= static_cast<uint8_t>(~DRIVES_ENABLED);
     return result;
 }
 
@@ -80,9 +82,7 @@ uint8_t ctl_moving_axes(ControlContext* ctx, uint8_t mask) {
     return call_slot(ctx, &ControllerOps::ops_moving_axes, uint8_t{0}, mask);
 }
 
-int ctl_apply_jog_settings(ControlContext* ctx) {
-    return call_slot(ctx, &ControllerOps::ops_jog_settings, 0);
-}
+int ctl_apply_jog_settings(ControlContext* ctx) { return call_slot(ctx, &ControllerOps::ops_jog_settings, 0); }
 
 int ctl_move_to(ControlContext* ctx, const double target[4], double feed) {
     return call_slot(ctx, &ControllerOps::ops_move_to, 0, target, feed);

@@ -42,8 +42,7 @@ int ctl_set_spindle_speed(ControlContext* ctx, double rpm) {
     if (!(ctx->ioCapabilities & 1)) return 1;
     if (rpm < ctx->minSpindleSpeed) rpm = ctx->minSpindleSpeed;
     if (rpm > ctx->maxSpindleSpeed) rpm = ctx->maxSpindleSpeed;
-    if (has_slot(ctx, &ControllerOps::ops_set_spindle_speed))
-        return ctx->ops->ops_set_spindle_speed(ctx, rpm);
+    if (has_slot(ctx, &ControllerOps::ops_set_spindle_speed)) return ctx->ops->ops_set_spindle_speed(ctx, rpm);
     ctx->spindleSpeed = rpm;
     return 1;
 }
@@ -121,9 +120,12 @@ void ctl_spindle_tracker_tick(ControlContext* ctx) {
     double speed = 0;
     reader(ctx, &oriented, &speed);
     int state = 0;
-    if (oriented) state = 1;
-    else if (speed < 0) state = 11;
-    else if (speed > 0) state = 10;
+    if (oriented)
+        state = 1;
+    else if (speed < 0)
+        state = 11;
+    else if (speed > 0)
+        state = 10;
     kernel_services().spindleMeterTick(state, std::fabs(speed));
 }
 

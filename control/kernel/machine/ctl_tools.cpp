@@ -40,13 +40,10 @@ void ctl_tool_length_point(ControlContext* ctx, int tool, double out[4]) {
 
 double ctl_tool_diameter(ControlContext*, int tool) { return kernel_services().tools.diameter(tool); }
 
-double ctl_tool_diameter_offset(ControlContext*, int tool) {
-    return kernel_services().tools.diameterOffset(tool);
-}
+double ctl_tool_diameter_offset(ControlContext*, int tool) { return kernel_services().tools.diameterOffset(tool); }
 
 CATC* ctl_create_atc(ControlContext* ctx) {
-    if (ctx->HasCapability(CAP_ATC) && call_slot(ctx, &ControllerOps::ops_create_atc, 0) &&
-        ctx->toolChanger)
+    if (ctx->HasCapability(CAP_ATC) && call_slot(ctx, &ControllerOps::ops_create_atc, 0) && ctx->toolChanger)
         return ctx->toolChanger;
     return new CATC();
 }
@@ -82,14 +79,14 @@ int ctl_show_controller_info(ControlContext* ctx, int query) {
 
 int ctl_tool_length_axes() { return 4; }
 
-int text_differs(const char* a, const char* b) {
-    return std::strcmp(a ? a : "", b ? b : "") != 0 ? 1 : 0;
-}
+int text_differs(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") != 0 ? 1 : 0; }
 
 std::string ctl_coord_system_name(int index) {
     char name[16];
-    if (index <= 5) std::snprintf(name, sizeof name, "G5%d", index + 4);
-    else std::snprintf(name, sizeof name, "U%02d", index - 5);
+    if (index <= 5)
+        std::snprintf(name, sizeof name, "G5%d", index + 4);
+    else
+        std::snprintf(name, sizeof name, "U%02d", index - 5);
     return name;
 }
 

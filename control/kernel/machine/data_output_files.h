@@ -41,4 +41,3 @@ int data_files_count(ControlContext* ctx);
 std::string format_duration(int64_t seconds);
 // The line the text expands to (without the line break).
 std::string data_output_expand(ControlContext* ctx, const char* text, int32_t positionSource);
-

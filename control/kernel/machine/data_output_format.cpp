@@ -36,7 +36,7 @@ int axis_index(const ControlContext* ctx, char letter) {
 
 std::string axis_value(ControlContext* ctx, int k, int32_t source) {
     double value = source == 1 && ctx->ops && ctx->ops->ops_read_axis_value ? ctx->ops->ops_read_axis_value(ctx, k)
-                                                                             : ctx->axes[k].position;
+                                                                            : ctx->axes[k].position;
     value -= ctx->positionShift[k];
     // The rotary fourth axis is in degrees in every unit system.
     if (k < 3 && ctx->metric) value *= kMillimetresPerInch;
@@ -76,14 +76,12 @@ bool time_field(ControlContext* ctx, char letter, std::string& out) {
     const int64_t now = now_seconds();
     const int64_t started = ctx->runStartTime;
     switch (letter) {
-        case 'A':
-            out = ctx->partsCount > 0 ? format_duration((now - started) / ctx->partsCount) : "??:??";
-            return true;
-        case 'C': out = format_duration(now - std::max<int64_t>(ctx->lastPartEnd, started)); return true;
-        case 'D': out = time_of_day(); return true;
-        case 'L': out = std::to_string(ctx->currentTool.load()); return true;
-        case 'T': out = format_duration(now - started); return true;
-        default: return false;
+    case 'A': out = ctx->partsCount > 0 ? format_duration((now - started) / ctx->partsCount) : "??:??"; return true;
+    case 'C': out = format_duration(now - std::max<int64_t>(ctx->lastPartEnd, started)); return true;
+    case 'D': out = time_of_day(); return true;
+    case 'L': out = std::to_string(ctx->currentTool.load()); return true;
+    case 'T': out = format_duration(now - started); return true;
+    default: return false;
     }
 }
 
@@ -91,7 +89,8 @@ bool time_field(ControlContext* ctx, char letter, std::string& out) {
 size_t expand_field(ControlContext* ctx, const std::string& text, size_t i, int32_t source, std::string& out) {
     if (i >= text.size()) return 0;
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-    const char next = i + 1 < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1]))) : 0;
+    const char next =
+        i + 1 < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1]))) : 0;
     std::string value;
     if (c == 'C') {
         out += std::to_string(ctx->partsCount + 1);

@@ -100,8 +100,10 @@ void load_main_section(ControlContext* ctx) {
     }
     ctx->optionFlags = static_cast<uint32_t>(s.GetSettingLong("Flags2", 0)) & ~0xCu;
     ctx->capabilities = static_cast<uint32_t>(s.GetSettingLong("Capabilities", 3));
-    if (s.GetSettingInt("EnableATC", 0)) ctx->capabilities |= CAP_ATC;
-    else ctx->capabilities &= ~static_cast<uint32_t>(CAP_ATC);
+    if (s.GetSettingInt("EnableATC", 0))
+        ctx->capabilities |= CAP_ATC;
+    else
+        ctx->capabilities &= ~static_cast<uint32_t>(CAP_ATC);
     ctx->ioCapabilities = static_cast<uint8_t>(s.GetSettingLong("IOCapabilities", 255));
 }
 
@@ -261,8 +263,10 @@ void save_tool_offsets(ControlContext* ctx) {
     for (int n = 0; n < static_cast<int>(ctx->toolOffsets.size()); ++n) {
         const std::string key = numbered("Offset", n);
         const double value = ctx->toolOffsets[n];
-        if (std::fabs(value) > 0.000001) s.WriteSettingDouble(key.c_str(), value);
-        else if (s.GetSettingDouble(key.c_str(), 0.0) != 0.0) s.WriteSettingDouble(key.c_str(), 0.0);
+        if (std::fabs(value) > 0.000001)
+            s.WriteSettingDouble(key.c_str(), value);
+        else if (s.GetSettingDouble(key.c_str(), 0.0) != 0.0)
+            s.WriteSettingDouble(key.c_str(), 0.0);
     }
     ctx->state &= ~static_cast<uint32_t>(STATE_OFFSETS_CHANGED);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-int CPosClient::OnAttach(int axisCount, const char* axisLetters, const void* p1, const void* p2,
-                         const void* p3, const void* p4) {
+int CPosClient::OnAttach(int axisCount, const char* axisLetters, const void* p1, const void* p2, const void* p3,
+                         const void* p4) {
     std::lock_guard guard(lock_);
     axisCount_ = axisCount;
     if (axisLetters) std::memcpy(axisLetters_, axisLetters, strnlen(axisLetters, 4));
@@ -42,8 +42,10 @@ PositionServer::~PositionServer() {
 }
 
 void PositionServer::DisposeLocked(CPosClient* client) {
-    if (delivering_ > 0) graveyard_.push_back(client);
-    else delete client;
+    if (delivering_ > 0)
+        graveyard_.push_back(client);
+    else
+        delete client;
 }
 
 void PositionServer::CollectGarbageLocked() {
@@ -52,8 +54,8 @@ void PositionServer::CollectGarbageLocked() {
     graveyard_.clear();
 }
 
-int PositionServer::AddClient(CPosClient* client, int axisCount, const char* axisLetters,
-                              const void* p1, const void* p2, const void* p3, const void* p4) {
+int PositionServer::AddClient(CPosClient* client, int axisCount, const char* axisLetters, const void* p1,
+                              const void* p2, const void* p3, const void* p4) {
     if (!client) return 0;
     {
         std::lock_guard guard(client->lock_);

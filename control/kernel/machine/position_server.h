@@ -32,8 +32,8 @@ public:
     CPosClient& operator=(const CPosClient&) = delete;
 
     // 0 accepts the attachment; the base keeps the arguments.
-    virtual int OnAttach(int axisCount, const char* axisLetters, const void* p1, const void* p2,
-                         const void* p3, const void* p4);
+    virtual int OnAttach(int axisCount, const char* axisLetters, const void* p1, const void* p2, const void* p3,
+                         const void* p4);
     // The base clears the pending flags; derived clients read the server's
     // data first, then call it.
     virtual int OnChanged();
@@ -67,8 +67,8 @@ public:
 
     // Takes ownership of the client; 1 when attached, 0 when it refused (the
     // client is then deleted, so no caller is left holding it).
-    int AddClient(CPosClient* client, int axisCount, const char* axisLetters, const void* p1,
-                  const void* p2, const void* p3, const void* p4);
+    int AddClient(CPosClient* client, int axisCount, const char* axisLetters, const void* p1, const void* p2,
+                  const void* p3, const void* p4);
     void RemoveClient(CPosClient* client);
 
     void SetPositions(const double* values, uint32_t mask);
@@ -105,6 +105,6 @@ private:
     int32_t activeSystem_ = 0;
     uint32_t state_ = 1;
     std::vector<CPosClient*> clients_;
-    int delivering_ = 0;  // NotifyClients calls in progress
+    int delivering_ = 0;                  // NotifyClients calls in progress
     std::vector<CPosClient*> graveyard_;  // removed while a notice was delivered
 };

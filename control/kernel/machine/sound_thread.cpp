@@ -66,8 +66,7 @@ void CSoundThread::Body() {
 
 void CSoundThread::MarkDone(uint32_t ticket) {
     uint32_t seen = doneTicket_.load();
-    while (ticket > seen && !doneTicket_.compare_exchange_weak(seen, ticket)) {
-    }
+    while (ticket > seen && !doneTicket_.compare_exchange_weak(seen, ticket)) {}
 }
 
 bool CSoundThread::Done(uint32_t ticket) const { return doneTicket_.load() >= ticket; }
@@ -86,8 +85,10 @@ bool CSoundThread::OpenAndPlay(const SoundRequest& r) {
         state_ = DEVICE_CD;
         return true;
     }
-    if (state_ == DEVICE_WAVE) audio_->SeekWaveStart();
-    else if (!waveOpen_ && !(waveOpen_ = audio_->OpenWave(r.file))) return false;
+    if (state_ == DEVICE_WAVE)
+        audio_->SeekWaveStart();
+    else if (!waveOpen_ && !(waveOpen_ = audio_->OpenWave(r.file)))
+        return false;
     if (!audio_->PlayWave()) return false;
     state_ = DEVICE_WAVE;
     return true;

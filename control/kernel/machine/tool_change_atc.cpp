@@ -52,9 +52,7 @@ int CATC::SetStationTool(int station, int tool) {
     return 1;
 }
 
-int CATC::GetRunStationTool(int station) const {
-    return valid_station(station) ? runStationTools_[station] : 0;
-}
+int CATC::GetRunStationTool(int station) const { return valid_station(station) ? runStationTools_[station] : 0; }
 
 int CATC::SetRunStationTool(int station, int tool) {
     if (!valid_station(station)) return 0;
@@ -153,8 +151,7 @@ std::unique_ptr<CATC> atc_create_by_type(const std::string& name) {
 
 const std::vector<std::string>& atc_known_type_names() {
     static const std::vector<std::string> names = {
-        "4StationLPT", "4Station",       "TableMount", "TableMount-PV",
-        "ManualDrawbar", "20StationTurret", "12StationTurret", "XTSim",
-        "12Tool-PV", "TableMount-SC",    "PowerDrawbarSC"};
+        "4StationLPT",     "4Station", "TableMount", "TableMount-PV", "ManualDrawbar", "20StationTurret",
+        "12StationTurret", "XTSim",    "12Tool-PV",  "TableMount-SC", "PowerDrawbarSC"};
     return names;
 }

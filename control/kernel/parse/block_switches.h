@@ -10,8 +10,8 @@ constexpr uint8_t BLOCK_SWITCH_OPTIONAL_SKIP = 0x4;
 constexpr uint8_t BLOCK_SWITCH_OPTIONAL_STOP = 0x8;
 
 struct BlockSwitches {
-    const int32_t* pass = nullptr;  // null: the first pass
-    const uint8_t* flags = nullptr; // null: no switch set
+    const int32_t* pass = nullptr;   // null: the first pass
+    const uint8_t* flags = nullptr;  // null: no switch set
 
     int32_t current_pass() const { return pass ? *pass : 1; }
     uint8_t current_flags() const { return flags ? *flags : 0; }

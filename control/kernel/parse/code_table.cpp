@@ -41,9 +41,7 @@ private:
     std::istringstream in_;
 };
 
-std::string::size_type first_non_blank(const std::string& line) {
-    return line.find_first_not_of(" \t");
-}
+std::string::size_type first_non_blank(const std::string& line) { return line.find_first_not_of(" \t"); }
 
 bool begins_with(const std::string& line, char c) {
     const auto at = first_non_blank(line);
@@ -274,16 +272,15 @@ uint8_t take_entry(const CodeEntry& e, int32_t& code, uint32_t& flags, const cha
     flags = e.flags;
     text = e.hasText ? e.text.c_str() : nullptr;
     switch (e.actionChar) {
-        case 0: return static_cast<uint8_t>(e.value & 0xFF);
-        case 1: code = 1; return static_cast<uint8_t>(e.value & 0xFF);
-        default: code = e.value; return e.actionChar;
+    case 0: return static_cast<uint8_t>(e.value & 0xFF);
+    case 1: code = 1; return static_cast<uint8_t>(e.value & 0xFF);
+    default: code = e.value; return e.actionChar;
     }
 }
 
 }  // namespace
 
-uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags,
-                          const char*& text) {
+uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags, const char*& text) {
     const unsigned char c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(letter)));
     if (!table || c >= 127 || !table->letters[c]) return ACTION_LETTER_UNDEFINED;
     const LetterRecord& rec = *table->letters[c];

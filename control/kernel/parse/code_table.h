@@ -17,7 +17,7 @@
 
 // Flag bits of a looked-up word.
 enum CodeFlags : uint32_t {
-    CODE_NO_NUMBER = 0x1,  // the word may stand without a number (a default)
+    CODE_NO_NUMBER = 0x1,   // the word may stand without a number (a default)
     CODE_ENDS_BLOCK = 0x2,  // the rest of the line is not parsed
     CODE_HAS_TEXT = 0x8,    // the word expands into the entry's text
 };
@@ -58,14 +58,14 @@ struct CodeEntry {
 struct LetterRecord {
     uint32_t flags = 0;
     bool hasText = false;
-    std::string text;                              // of a letter-level line
+    std::string text;                                 // of a letter-level line
     std::vector<std::unique_ptr<CodeEntry>> entries;  // asterisk entries first, then file order
-    std::vector<CodeEntry*> buckets;               // open-addressing table, one slot per entry
+    std::vector<CodeEntry*> buckets;                  // open-addressing table, one slot per entry
 };
 
 struct CodeTable {
     std::array<std::unique_ptr<LetterRecord>, 127> letters;  // by upper-case character
-    std::string comment;                                      // the comment characters
+    std::string comment;                                     // the comment characters
 };
 
 // The code form of a word's number: whole when its tenths digit is 0, else
@@ -88,8 +88,7 @@ std::unique_ptr<CodeTable> code_table_open(const std::string& fileName, int& res
 // The action of a word. `code` is the word's code form on entry and the code
 // the action works with on return; `flags` and `text` (null when none) are the
 // entry's. 241: letter not defined; 242: code not defined.
-uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags,
-                          const char*& text);
+uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags, const char*& text);
 
 inline void code_table_free(std::unique_ptr<CodeTable>& table) { table.reset(); }
 

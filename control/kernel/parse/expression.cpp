@@ -18,8 +18,15 @@ struct FunctionName {
     char code;
 };
 constexpr std::array<FunctionName, 9> kFunctions{{
-    {"ACOS", 'b'}, {"ASIN", 'f'}, {"ATAN", 'g'}, {"COS", 'c'}, {"SIN", 's'},
-    {"TAN", 't'}, {"SQRT", 'h'}, {"RAD", 'i'}, {"DEG", 'j'},
+    {"ACOS", 'b'},
+    {"ASIN", 'f'},
+    {"ATAN", 'g'},
+    {"COS", 'c'},
+    {"SIN", 's'},
+    {"TAN", 't'},
+    {"SQRT", 'h'},
+    {"RAD", 'i'},
+    {"DEG", 'j'},
 }};
 
 // Precedence groups, strongest first.
@@ -138,8 +145,7 @@ int tokenize(const std::string& s, Tokens& t) {
             t.operands.push_back(s[pos] == '-' ? -1.0 : 1.0);
             t.operators.push_back({'*', depth});
             ++pos;
-            if (static_cast<int>(t.operators.size()) > kExpressionMaxOperators)
-                return EXPR_INVALID_OPERATOR;
+            if (static_cast<int>(t.operators.size()) > kExpressionMaxOperators) return EXPR_INVALID_OPERATOR;
             continue;
         }
         t.operands.push_back(read_number(s, pos));
@@ -150,35 +156,34 @@ int tokenize(const std::string& s, Tokens& t) {
         }
         if (pos >= s.size()) return EXPR_OK;
         t.operators.push_back({s[pos++], depth});
-        if (static_cast<int>(t.operators.size()) > kExpressionMaxOperators)
-            return EXPR_INVALID_OPERATOR;
+        if (static_cast<int>(t.operators.size()) > kExpressionMaxOperators) return EXPR_INVALID_OPERATOR;
     }
 }
 
 int apply(char op, double left, double right, double& result) {
     switch (op) {
-        case '+': result = left + right; break;
-        case '-': result = left - right; break;
-        case '*': result = left * right; break;
-        case '/':
-            if (right == 0.0) return EXPR_DIVIDE_BY_ZERO;
-            result = left / right;
-            break;
-        case '%':
-            if (right == 0.0) return EXPR_DIVIDE_BY_ZERO;
-            result = std::fmod(left, right);
-            break;
-        case '^': result = std::pow(left, right); break;
-        case 'b': result = std::acos(right); break;
-        case 'f': result = std::asin(right); break;
-        case 'g': result = std::atan(right); break;
-        case 'c': result = std::cos(right); break;
-        case 's': result = std::sin(right); break;
-        case 't': result = std::tan(right); break;
-        case 'h': result = std::sqrt(right); break;
-        case 'i': result = right * kRadiansPerDegree; break;
-        case 'j': result = right / kRadiansPerDegree; break;
-        default: return EXPR_INVALID_OPERATOR;
+    case '+': result = left + right; break;
+    case '-': result = left - right; break;
+    case '*': result = left * right; break;
+    case '/':
+        if (right == 0.0) return EXPR_DIVIDE_BY_ZERO;
+        result = left / right;
+        break;
+    case '%':
+        if (right == 0.0) return EXPR_DIVIDE_BY_ZERO;
+        result = std::fmod(left, right);
+        break;
+    case '^': result = std::pow(left, right); break;
+    case 'b': result = std::acos(right); break;
+    case 'f': result = std::asin(right); break;
+    case 'g': result = std::atan(right); break;
+    case 'c': result = std::cos(right); break;
+    case 's': result = std::sin(right); break;
+    case 't': result = std::tan(right); break;
+    case 'h': result = std::sqrt(right); break;
+    case 'i': result = right * kRadiansPerDegree; break;
+    case 'j': result = right / kRadiansPerDegree; break;
+    default: return EXPR_INVALID_OPERATOR;
     }
     return EXPR_OK;
 }
@@ -245,8 +250,7 @@ double evaluate_expression(std::string_view text, int& error) {
 }
 
 const char* expression_error_text(int error) {
-    static constexpr const char* kTexts[] = {"Ok", "Missing Numbers", "Invalid Character",
-                                             "Divide By Zero", "Invalid Operator",
-                                             "Too Many Parentheses"};
+    static constexpr const char* kTexts[] = {
+        "Ok", "Missing Numbers", "Invalid Character", "Divide By Zero", "Invalid Operator", "Too Many Parentheses"};
     return error >= 0 && error <= 5 ? kTexts[error] : kTexts[EXPR_INVALID_OPERATOR];
 }

@@ -11,7 +11,7 @@
 
 enum ExpressionError : int {
     EXPR_OK = 0,
-    EXPR_MISSING_NUMBERS = 1,   // the text ends where an operand is expected
+    EXPR_MISSING_NUMBERS = 1,    // the text ends where an operand is expected
     EXPR_INVALID_CHARACTER = 2,  // also: longer than kExpressionMaxLength
     EXPR_DIVIDE_BY_ZERO = 3,     // "/" or "%" by zero
     EXPR_INVALID_OPERATOR = 4,   // more than kExpressionMaxOperators, or no finite result

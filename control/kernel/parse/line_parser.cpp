@@ -168,29 +168,29 @@ int32_t WordParser::act(uint8_t action, const Word& word) {
         return e;
     }
     switch (action) {
-        case ACTION_CENTRE_INCREMENTAL:
-            ctx_->switchBits |= 1u;
-            parse_set_arc_center_mode(ctx_, 0);
-            return 0;
-        case ACTION_CENTRE_ABSOLUTE: parse_set_arc_center_mode(ctx_, 1); return 0;
-        case ACTION_AXIS_WORD: return parse_set_axis_word(ctx_, word.code, word.value);
-        case ACTION_CENTRE_WORD: return parse_set_centre_word(ctx_, word.code, word.value);
-        case ACTION_INCREMENTAL_AXIS: return parse_set_incremental_axis_word(ctx_, word.code, word.value);
-        case ACTION_OPTIONAL_SKIP:
-            if (!(interpFlags & BLOCK_SWITCH_OPTIONAL_SKIP)) return 0;
-            [[fallthrough]];
-        case ACTION_BLOCK_SKIP:
-            if (block_skipped_by_pass(word.code)) {
-                ctx_->blockFlags |= BLOCK_SKIPPED;
-                ended_ = true;
-            }
-            return 0;
-        case ACTION_OPTIONAL_STOP:
-            if (interpFlags & BLOCK_SWITCH_OPTIONAL_STOP) return parse_set_group2(ctx_, 0, 1);
-            return 0;
-        case ACTION_IGNORE: return 0;
-        case ACTION_CODE_UNDEFINED: return IERR_UNKNOWN_CODE;
-        default: return IERR_UNKNOWN_ADDRESS;
+    case ACTION_CENTRE_INCREMENTAL:
+        ctx_->switchBits |= 1u;
+        parse_set_arc_center_mode(ctx_, 0);
+        return 0;
+    case ACTION_CENTRE_ABSOLUTE: parse_set_arc_center_mode(ctx_, 1); return 0;
+    case ACTION_AXIS_WORD: return parse_set_axis_word(ctx_, word.code, word.value);
+    case ACTION_CENTRE_WORD: return parse_set_centre_word(ctx_, word.code, word.value);
+    case ACTION_INCREMENTAL_AXIS: return parse_set_incremental_axis_word(ctx_, word.code, word.value);
+    case ACTION_OPTIONAL_SKIP:
+        if (!(interpFlags & BLOCK_SWITCH_OPTIONAL_SKIP)) return 0;
+        [[fallthrough]];
+    case ACTION_BLOCK_SKIP:
+        if (block_skipped_by_pass(word.code)) {
+            ctx_->blockFlags |= BLOCK_SKIPPED;
+            ended_ = true;
+        }
+        return 0;
+    case ACTION_OPTIONAL_STOP:
+        if (interpFlags & BLOCK_SWITCH_OPTIONAL_STOP) return parse_set_group2(ctx_, 0, 1);
+        return 0;
+    case ACTION_IGNORE: return 0;
+    case ACTION_CODE_UNDEFINED: return IERR_UNKNOWN_CODE;
+    default: return IERR_UNKNOWN_ADDRESS;
     }
 }
 
@@ -230,8 +230,7 @@ void WordParser::parse(std::string_view text, int depth, int column) {
             ended_ = true;
             break;
         }
-        if (word.pending == IERR_MISSING_NUMBERS &&
-            ((flags & CODE_NO_NUMBER) || (action <= 64 && word.code == 1)))
+        if (word.pending == IERR_MISSING_NUMBERS && ((flags & CODE_NO_NUMBER) || (action <= 64 && word.code == 1)))
             word.pending = 0;
         if ((flags & CODE_HAS_TEXT) && expansion) {
             if (!expanded_) {  // only a line's own word can expand first: the text so far is its start

@@ -20,14 +20,14 @@ constexpr std::size_t kLineMaxLength = 127;
 // expansion changed it. Every error is also appended to `errors` (a list of
 // ErrorRecord pointers) with the 1-based column of its word; without a list
 // the parse stops at the first error.
-int32_t parse_line(const CodeTable* machine, const CodeTable* overlay, ParseContext* ctx,
-                   std::string& line, PtrList* errors);
+int32_t parse_line(const CodeTable* machine, const CodeTable* overlay, ParseContext* ctx, std::string& line,
+                   PtrList* errors);
 
 // Macro substitution alone: `#` references and assignments, up to the first
 // comment character of the machine table. 0, 1060 or 1061 (with the 1-based
 // column of the offending `#` in `errorColumn`).
-int32_t parse_macros(const CodeTable* machine, ParseContext* ctx, const std::string& in,
-                     std::string& out, int& errorColumn);
+int32_t parse_macros(const CodeTable* machine, ParseContext* ctx, const std::string& in, std::string& out,
+                     int& errorColumn);
 
 // The text of a bracket expression with V values and `#` references
 // replaced: 0, 1060 (bad variable) or 1061 (bad V number).

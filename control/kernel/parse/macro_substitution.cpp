@@ -94,8 +94,7 @@ int32_t read_assigned_value(ParseContext* ctx, std::string_view s, std::size_t& 
     }
     if (s[pos] == '[') {
         const std::size_t close = s.find(']', pos + 1);
-        if (close == std::string_view::npos || close - pos - 1 > kAssignedExpressionMax)
-            return IERR_INVALID_SYNTAX;
+        if (close == std::string_view::npos || close - pos - 1 > kAssignedExpressionMax) return IERR_INVALID_SYNTAX;
         double number = 0;
         if (int32_t e = evaluate_bracket(ctx, s.substr(pos + 1, close - pos - 1), number)) return e;
         // The "%.9g" text, written by the conversion that the standard defines

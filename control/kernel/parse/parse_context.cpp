@@ -7,45 +7,41 @@
 
 namespace {
 
-constexpr int32_t kGroupDefaults[kGroupCount] = {-1, 1, 0, 1, -1, 0, -1, 0, 0,
-                                                 0,  0, 0, 2, 0, -1, 3, 0, 0};
+constexpr int32_t kGroupDefaults[kGroupCount] = {-1, 1, 0, 1, -1, 0, -1, 0, 0, 0, 0, 0, 2, 0, -1, 3, 0, 0};
 
 // The checks of the second group set: 0 stores the value, 2048 means the
 // check handled the word itself, anything else is an error.
 int32_t check_group2(ParseContext* ctx, int group, int32_t value) {
     switch (group) {
-        case GROUP2_HOOKS_A:
-        case GROUP2_HOOKS_B: {
-            const uint32_t bit = 1u << group;
-            if (!(ctx->hookMaskStarted & bit)) {
-                ctx->groups2[group] = 0;
-                ctx->hookMaskStarted |= bit;
-            }
-            if (value >= 0 && value < 32) ctx->groups2[group] |= static_cast<int32_t>(1u << value);
-            ctx->group2Present |= bit;
-            return IERR_CHECK_HANDLED;
+    case GROUP2_HOOKS_A:
+    case GROUP2_HOOKS_B: {
+        const uint32_t bit = 1u << group;
+        if (!(ctx->hookMaskStarted & bit)) {
+            ctx->groups2[group] = 0;
+            ctx->hookMaskStarted |= bit;
         }
-        case 14:
-        case 15: {
-            const double n = std::trunc(value + 0.5);
-            if (n < 0 || n > 31) return IERR_UNKNOWN_ADDRESS;
-            const uint32_t bit = 1u << static_cast<int>(n);
-            if (group == 14)
-                ctx->switchBits |= bit;
-            else
-                ctx->switchBits &= ~bit;
-            return 0;
-        }
-        default:
-            return 0;
+        if (value >= 0 && value < 32) ctx->groups2[group] |= static_cast<int32_t>(1u << value);
+        ctx->group2Present |= bit;
+        return IERR_CHECK_HANDLED;
+    }
+    case 14:
+    case 15: {
+        const double n = std::trunc(value + 0.5);
+        if (n < 0 || n > 31) return IERR_UNKNOWN_ADDRESS;
+        const uint32_t bit = 1u << static_cast<int>(n);
+        if (group == 14)
+            ctx->switchBits |= bit;
+        else
+            ctx->switchBits &= ~bit;
+        return 0;
+    }
+    default: return 0;
     }
 }
 
 }  // namespace
 
-bool macro_number_valid(long number) {
-    return (number >= 100 && number <= 149) || (number >= 500 && number <= 531);
-}
+bool macro_number_valid(long number) { return (number >= 100 && number <= 149) || (number >= 500 && number <= 531); }
 
 ParseContext* parse_context_create() { return new (std::nothrow) ParseContext{}; }
 

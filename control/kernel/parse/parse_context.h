@@ -11,9 +11,8 @@
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/parse/block_switches.h"
 
-
-constexpr int kGroupCount = 18;   // first group set: modal groups 0..17
-constexpr int kGroup2Count = 16;  // second group set: groups 0..15
+constexpr int kGroupCount = 18;    // first group set: modal groups 0..17
+constexpr int kGroup2Count = 16;   // second group set: groups 0..15
 constexpr int kAddressCount = 26;  // A..Z
 constexpr int kVValueCount = 10;   // V1..V10
 

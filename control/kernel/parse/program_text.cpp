@@ -40,9 +40,7 @@ bool program_text_open_file(ProgramText* text, const std::string& path, std::str
     return true;
 }
 
-int32_t program_text_line_count(ProgramText* text) {
-    return text && text->server ? text->server->GetLineCount() : 1;
-}
+int32_t program_text_line_count(ProgramText* text) { return text && text->server ? text->server->GetLineCount() : 1; }
 
 char* program_text_read_line(ProgramText* text, int32_t line, char* buffer) {
     int32_t length = 0;

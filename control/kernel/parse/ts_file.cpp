@@ -68,7 +68,8 @@ bool CTSFile::ReadWhole(int64_t limit) {
 }
 
 void CTSFile::CountLines(const char* begin, const char* end, int64_t offset) {
-    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p) {
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+         ++p) {
         if (lineCount_ % kCheckpointStride == 0) checkpoints_.push_back(offset + (p - begin) + 1);
         ++lineCount_;
     }
@@ -155,7 +156,8 @@ bool CTSFile::RangeHoldsAny(int64_t from, int64_t to, const char* chars) {
 int32_t CTSFile::LinesWithoutAny(int32_t line, const char* chars) {
     if (line < 0 || line >= lineCount_ || line % kCheckpointStride != 0 || !chars) return 0;
     int32_t lines = 0;
-    for (auto stretch = static_cast<std::size_t>(line / kCheckpointStride); stretch + 1 < checkpoints_.size(); ++stretch) {
+    for (auto stretch = static_cast<std::size_t>(line / kCheckpointStride); stretch + 1 < checkpoints_.size();
+         ++stretch) {
         if (RangeHoldsAny(checkpoints_[stretch], checkpoints_[stretch + 1], chars)) break;
         lines += kCheckpointStride;
     }

@@ -61,9 +61,7 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string with_value(const char* format, const std::string& value) {
-    return run_text_with_path(format, value);
-}
+std::string with_value(const char* format, const std::string& value) { return run_text_with_path(format, value); }
 
 void show_status(ControlContext* ctx, const std::string& text) { run_show_status(ctx, text, 0); }
 
@@ -144,23 +142,27 @@ void read_port_character(ControlContext* ctx, QueueNode* node, ChainState& s) {
 int32_t poll(ControlContext* ctx, QueueNode* node) {
     ChainState& s = *state_of(node);
     if (!s.nameReady) {
-        if (s.comMode) read_port_character(ctx, node, s);
-        else if (!s.handOverPath.empty()) read_hand_over_file(s);
+        if (s.comMode)
+            read_port_character(ctx, node, s);
+        else if (!s.handOverPath.empty())
+            read_hand_over_file(s);
         return node->result != 0 ? 1 : 0;
     }
     if (!s.requested) {
         s.result->store(0);
-        if (chain_request(ctx, s.name, s.result)) s.requested = true;
-        else node->result = STOP_CHAIN_ERROR;
+        if (chain_request(ctx, s.name, s.result))
+            s.requested = true;
+        else
+            node->result = STOP_CHAIN_ERROR;
         return node->result != 0 ? 1 : 0;
     }
     switch (s.result->load()) {
-        case 0: return 0;
-        case 1:
-            if (exec_rechain(ctx)) return 1;
-            node->result = STOP_CHAIN_ERROR;
-            return 1;
-        default: node->result = STOP_CHAIN_ERROR; return 1;
+    case 0: return 0;
+    case 1:
+        if (exec_rechain(ctx)) return 1;
+        node->result = STOP_CHAIN_ERROR;
+        return 1;
+    default: node->result = STOP_CHAIN_ERROR; return 1;
     }
 }
 
@@ -178,26 +180,23 @@ int32_t handler_chain(void* first, void* second, int32_t message) {
     auto* ctx = static_cast<ControlContext*>(first);
     auto* node = static_cast<QueueNode*>(second);
     switch (message) {
-        case HM_QUEUED:
-            node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
-            set_state(node, new (std::nothrow) ChainState);
+    case HM_QUEUED:
+        node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
+        set_state(node, new (std::nothrow) ChainState);
+        return 1;
+    case HM_START:
+        if (!state_of(node)) {
+            node->result = STOP_CHAIN_ERROR;
             return 1;
-        case HM_START:
-            if (!state_of(node)) {
-                node->result = STOP_CHAIN_ERROR;
-                return 1;
-            }
-            start(ctx, node);
-            return 1;
-        case HM_POLL:
-            if (!state_of(node)) return 1;
-            if (node->result != 0) return 1;
-            return poll(ctx, node);
-        case HM_FREE:
-            release(node);
-            return 1;
-        default:
-            return 1;
+        }
+        start(ctx, node);
+        return 1;
+    case HM_POLL:
+        if (!state_of(node)) return 1;
+        if (node->result != 0) return 1;
+        return poll(ctx, node);
+    case HM_FREE: release(node); return 1;
+    default: return 1;
     }
 }
 

@@ -225,9 +225,9 @@ void dry_run_restore_positions(ControlContext* ctx) {
 
 int dry_begin_run(ControlContext* ctx) {
     dry_run_keep_positions(ctx);
-    g_values = SavedRunValues{ctx->axisCount,       ctx->capabilities.load(), ctx->ioCapabilities,
+    g_values = SavedRunValues{ctx->axisCount,        ctx->capabilities.load(), ctx->ioCapabilities,
                               ctx->maxMovesBuffered, ctx->currentTool.load(),  ctx->positionShift,
-                              ctx->runFlags.load(),  ctx->g92Offset,          ctx->spindleSpeed,
+                              ctx->runFlags.load(),  ctx->g92Offset,           ctx->spindleSpeed,
                               ctx->sendWindow,       ctx->activeSystem.load()};
     ctx->runFlags &= ~static_cast<uint32_t>(RUN_SOFT_LIMITS);
     if (ctx->axisCount > kVerifyAxes) ctx->axisCount = kVerifyAxes;

@@ -94,32 +94,30 @@ RunHost::Pumped HeadlessRunHost::PumpMessages() {
 
 intptr_t HeadlessRunHost::Handle(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
-        case UWM_RUN_STATUS: {
-            const std::string text = text_of(lParam);
-            if (emulation_screen().IsOpen()) emulation_screen().ShowStatusText(static_cast<int>(wParam), text);
-            Record(statuses_, text);
-            if (onStatus) onStatus(static_cast<int>(wParam), text);
-            return 0;
-        }
-        case UWM_RUN_PAUSE: {
-            const std::string text = text_of(lParam);
-            Record(pauses_, text);
-            if (onPause) onPause(text);
-            return 0;
-        }
-        case UWM_RUN_FINISHED:
-            emulation_screen().RunFinished();
-            run_finished(reinterpret_cast<ControlContext*>(lParam));
-            return 0;
-        case UWM_RUN_QUERY:
-            return RUN_QUERY_ANSWER;
-        case UWM_RUN_CHAIN: {
-            const ControlContext* running = CRunThread::Instance().Context();
-            chain_handle_request(reinterpret_cast<ChainHandOver*>(lParam), running && running->HasRunFlags(RUN_RUNNING));
-            return 0;
-        }
-        default:
-            return 0;
+    case UWM_RUN_STATUS: {
+        const std::string text = text_of(lParam);
+        if (emulation_screen().IsOpen()) emulation_screen().ShowStatusText(static_cast<int>(wParam), text);
+        Record(statuses_, text);
+        if (onStatus) onStatus(static_cast<int>(wParam), text);
+        return 0;
+    }
+    case UWM_RUN_PAUSE: {
+        const std::string text = text_of(lParam);
+        Record(pauses_, text);
+        if (onPause) onPause(text);
+        return 0;
+    }
+    case UWM_RUN_FINISHED:
+        emulation_screen().RunFinished();
+        run_finished(reinterpret_cast<ControlContext*>(lParam));
+        return 0;
+    case UWM_RUN_QUERY: return RUN_QUERY_ANSWER;
+    case UWM_RUN_CHAIN: {
+        const ControlContext* running = CRunThread::Instance().Context();
+        chain_handle_request(reinterpret_cast<ChainHandOver*>(lParam), running && running->HasRunFlags(RUN_RUNNING));
+        return 0;
+    }
+    default: return 0;
     }
 }
 

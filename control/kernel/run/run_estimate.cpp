@@ -49,12 +49,22 @@ std::mutex g_textLock;
 std::string g_lastText;
 
 // Types that still act as they do in a run; all others are skipped.
-constexpr uint32_t kDefaultTypes[] = {CMD_END, CMD_SET_POSITION, CMD_GOTO, CMD_SUB_CALL, CMD_SUB_RETURN,
-                                      CMD_SET_WORK_SYSTEM, CMD_SET_UNITS, CMD_LENGTH_COMP_PLUS,
-                                      CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL, CMD_ERROR, CMD_ERROR_LIST,
-                                      CMD_WAIT_DONE, CMD_BARRIER};
-constexpr uint32_t kTimedTypes[] = {CMD_FEED_MOVE, CMD_RAPID, CMD_ARC_CW, CMD_ARC_CCW, CMD_DWELL,
-                                    CMD_REFERENCE_RETURN, 33, 34};
+constexpr uint32_t kDefaultTypes[] = {CMD_END,
+                                      CMD_SET_POSITION,
+                                      CMD_GOTO,
+                                      CMD_SUB_CALL,
+                                      CMD_SUB_RETURN,
+                                      CMD_SET_WORK_SYSTEM,
+                                      CMD_SET_UNITS,
+                                      CMD_LENGTH_COMP_PLUS,
+                                      CMD_LENGTH_COMP_MINUS,
+                                      CMD_LENGTH_COMP_CANCEL,
+                                      CMD_ERROR,
+                                      CMD_ERROR_LIST,
+                                      CMD_WAIT_DONE,
+                                      CMD_BARRIER};
+constexpr uint32_t kTimedTypes[] = {CMD_FEED_MOVE,        CMD_RAPID, CMD_ARC_CW, CMD_ARC_CCW, CMD_DWELL,
+                                    CMD_REFERENCE_RETURN, 33,        34};
 
 void build_table(RunEstimate& e) {
     CommandHandler* defaults = handler_table_copy();

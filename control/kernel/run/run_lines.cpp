@@ -27,8 +27,10 @@ bool take_text(ControlContext* ctx, TextRunState& saved) {
     saved.previousLineCount = ctx->program ? ctx->program->lineCount.load() : 1;
     saved.text = ctx->spareProgram;
     saved.created = saved.text == nullptr;
-    if (saved.created) saved.text = program_text_create();
-    else ctx->spareProgram = nullptr;
+    if (saved.created)
+        saved.text = program_text_create();
+    else
+        ctx->spareProgram = nullptr;
     return saved.text != nullptr;
 }
 
@@ -46,8 +48,10 @@ void fill_text(ProgramText* text, const std::vector<std::string>& lines) {
 void restore_text(ControlContext* ctx, TextRunState& saved) {
     ctx->program = saved.previous;
     if (saved.previous) saved.previous->lineCount = saved.previousLineCount;
-    if (saved.created) program_text_free(saved.text);
-    else if (saved.text) ctx->spareProgram = saved.text;
+    if (saved.created)
+        program_text_free(saved.text);
+    else if (saved.text)
+        ctx->spareProgram = saved.text;
     saved.text = nullptr;
 }
 

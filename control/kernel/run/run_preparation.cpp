@@ -80,8 +80,10 @@ void restore_run_start(ControlContext* ctx) {
     if (ctx->HasRunFlags(RUN_RESTORE_UNITS) || verifying(ctx))
         ctl_set_units(ctx, (ctx->state & STATE_METRIC_AT_START) ? 1 : 0);
     if (ctx->state & STATE_ARC_ABS_AT_START) ctl_set_run_flags(ctx, RUN_ARC_CENTERS_ABSOLUTE, 1);
-    if (ctx->state & STATE_MODE_FLAG_AT_START) ctx->capabilities |= CAP_MODE_FLAG;
-    else ctx->capabilities &= ~static_cast<uint32_t>(CAP_MODE_FLAG);
+    if (ctx->state & STATE_MODE_FLAG_AT_START)
+        ctx->capabilities |= CAP_MODE_FLAG;
+    else
+        ctx->capabilities &= ~static_cast<uint32_t>(CAP_MODE_FLAG);
 }
 
 // After a verify run the machine stands where it stood before it (a
@@ -128,8 +130,8 @@ int ctl_end_run(ControlContext* ctx) {
         std::fclose(ctx->dataOutput);
         ctx->dataOutput = nullptr;
     }
-    ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST | RUN_WAIT_DRAIN | RUN_RUNNING | RUN_HOLD_BUTTON |
-                               RUN_ARC_CENTERS_ABSOLUTE, 0);
+    ctl_set_run_flags(
+        ctx, RUN_FEEDHOLD_REQUEST | RUN_WAIT_DRAIN | RUN_RUNNING | RUN_HOLD_BUTTON | RUN_ARC_CENTERS_ABSOLUTE, 0);
     ctx->drainRequest = 0;
     ctx->softLimitOverride = 0;
     ctx->limitOverride = 0;

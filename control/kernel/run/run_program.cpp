@@ -29,7 +29,8 @@ void run_program(ControlContext* ctx, RunDocument* document) {
         run_program_finished(ctx, 1, document);
         return;
     }
-    host.SetMessageBarText(run_text_with_path(ctx->HasRunFlags(RUN_VERIFY) ? kVerifyingText : kRunningText, document->PathName()));
+    host.SetMessageBarText(
+        run_text_with_path(ctx->HasRunFlags(RUN_VERIFY) ? kVerifyingText : kRunningText, document->PathName()));
 }
 
 void run_program_finished(ControlContext* ctx, int, void* data) {

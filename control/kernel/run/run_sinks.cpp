@@ -81,8 +81,10 @@ intptr_t run_send_message(uint32_t message, uintptr_t wParam, intptr_t lParam, b
 }
 
 void run_status_sink(ControlContext* ctx, const char* text, int code) {
-    if ((code & 0xFF) == kStatusCode) show_status(text, code >> 8);
-    else if (code == kCodeNodeStarted) clear_status_after_nodes(ctx);
+    if ((code & 0xFF) == kStatusCode)
+        show_status(text, code >> 8);
+    else if (code == kCodeNodeStarted)
+        clear_status_after_nodes(ctx);
 }
 
 void run_verify_sink(ControlContext* ctx, const char*, int code) {

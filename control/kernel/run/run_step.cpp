@@ -25,8 +25,7 @@ void fill_queue(ControlContext* ctx) {
         ctl_fill_queue(ctx);
         ++step;
     }
-    for (; step < kFillStepsPerPass && ctx->engine && !ctx->HasRunFlags(RUN_STARTING); ++step)
-        exec_step(ctx->engine);
+    for (; step < kFillStepsPerPass && ctx->engine && !ctx->HasRunFlags(RUN_STARTING); ++step) exec_step(ctx->engine);
 }
 
 void stop_if_unset(ControlContext* ctx) {
@@ -46,8 +45,8 @@ int send_next(ControlContext* ctx) {
 // once, finished; a real run keeps the queue and the send window.
 bool drains_directly(const ControlContext* ctx) {
     constexpr uint32_t kBusy = RUN_PAUSED | RUN_FEEDHOLD_REQUEST | RUN_WAIT_DRAIN | RUN_STARTING;
-    return ctx->HasRunFlags(RUN_VERIFY) && !ctx->HasRunFlags(kBusy) && ctx->stopCode == STOP_NONE &&
-           ctx->engine && !ctx->pending.count && !ctx->sent.count && !ctx->current && !ctx->nodeResetPending;
+    return ctx->HasRunFlags(RUN_VERIFY) && !ctx->HasRunFlags(kBusy) && ctx->stopCode == STOP_NONE && ctx->engine &&
+           !ctx->pending.count && !ctx->sent.count && !ctx->current && !ctx->nodeResetPending;
 }
 
 // Looks ahead until one command is queued (at most a fill pass), then sends

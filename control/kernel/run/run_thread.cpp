@@ -151,8 +151,10 @@ void CRunThread::StopWhenAppExits(ControlContext* ctx) {
 // the context stays untouched here.
 void CRunThread::HandOverEnd(ControlContext* ctx) {
     RunMessageWindow* window = window_ ? window_ : run_host().MessageWindow();
-    if (window) window->Send(UWM_RUN_FINISHED, 0, reinterpret_cast<intptr_t>(ctx));
-    else run_finished(ctx);  // no window to hand it to: ending it here beats never ending it
+    if (window)
+        window->Send(UWM_RUN_FINISHED, 0, reinterpret_cast<intptr_t>(ctx));
+    else
+        run_finished(ctx);  // no window to hand it to: ending it here beats never ending it
     std::unique_lock lock(mutex_);
     signal_.wait(lock, [this] { return runEnded_ || quit_ || startRequest_; });
 }

@@ -12,7 +12,7 @@
 struct SimAxisMotion {
     uint32_t start = 0;  // simulated ms
     uint32_t end = 0;
-    int32_t rate = 0;    // simulated ms per length unit; negative: negative direction
+    int32_t rate = 0;  // simulated ms per length unit; negative: negative direction
     double target = 0;
 };
 
@@ -46,8 +46,8 @@ const int32_t* sim_backend_types();
 // than the minimum distance stay; deltas are limited to the stroke; a rapid
 // moves each axis at the rapid feed, a feed move all axes together at the
 // feed (limited to the maximum feed). Returns the axes that move.
-uint8_t sim_plan_move(ControlContext* ctx, SimNodeStorage& plan, const double start[4],
-                      const double end[4], uint8_t mask, bool rapid, double feed);
+uint8_t sim_plan_move(ControlContext* ctx, SimNodeStorage& plan, const double start[4], const double end[4],
+                      uint8_t mask, bool rapid, double feed);
 // Starts the planned axes at the simulated now.
 int sim_start_plan(ControlContext* ctx, const SimNodeStorage& plan);
 

@@ -65,8 +65,10 @@ void sim_clock_pause(bool on) {
     std::lock_guard lock(ctl_position_lock());
     SimClock& c = clock_state();
     if (c.paused == on) return;
-    if (on) advance_locked(c);  // the time so far counts
-    else c.lastTick = platform::tick_count();  // the paused time does not
+    if (on)
+        advance_locked(c);  // the time so far counts
+    else
+        c.lastTick = platform::tick_count();  // the paused time does not
     c.paused = on;
 }
 

@@ -13,9 +13,7 @@ int32_t default_handler(void* first, void* second, int32_t message) {
     return kernel_services().exec.handlerDefault(first, second, message);
 }
 
-SimNodeStorage* storage_of(QueueNode* node) {
-    return static_cast<SimNodeStorage*>(node->backendStorage);
-}
+SimNodeStorage* storage_of(QueueNode* node) { return static_cast<SimNodeStorage*>(node->backendStorage); }
 
 // Plans the node's move; the block's end mask becomes the moving axes.
 int32_t plan_node(ControlContext* ctx, QueueNode* node) {
@@ -62,10 +60,10 @@ int32_t sim_move_handler(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD) return default_handler(first, second, message);
     auto* node = static_cast<QueueNode*>(second);
     switch (message) {
-        case HM_QUEUED: return plan_node(static_cast<ControlContext*>(first), node);
-        case HM_START: return sim_start_node(static_cast<ControlContext*>(first), node);
-        case HM_POLL: return sim_any_axis_moving(static_cast<ControlContext*>(first)) ? 0 : 1;
-        default: return 1;
+    case HM_QUEUED: return plan_node(static_cast<ControlContext*>(first), node);
+    case HM_START: return sim_start_node(static_cast<ControlContext*>(first), node);
+    case HM_POLL: return sim_any_axis_moving(static_cast<ControlContext*>(first)) ? 0 : 1;
+    default: return 1;
     }
 }
 

@@ -122,8 +122,7 @@ int sim_spindle_state(ControlContext* ctx, int* oriented, double* speed) {
 
 void sim_show_info(ControlContext* ctx) {
     KernelServices& services = kernel_services();
-    services.showControllerInfo(services.translate(kSimulationInfo) + "\r\nDiag: " +
-                                ctl_spindle_diag_code(ctx));
+    services.showControllerInfo(services.translate(kSimulationInfo) + "\r\nDiag: " + ctl_spindle_diag_code(ctx));
 }
 
 int sim_ctl_create_atc(ControlContext* ctx) {

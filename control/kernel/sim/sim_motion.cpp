@@ -15,9 +15,7 @@
 
 namespace {
 
-SimAxisMotion* motion_of(ControlContext* ctx, int axis) {
-    return static_cast<SimAxisMotion*>(ctx->axes[axis].motion);
-}
+SimAxisMotion* motion_of(ControlContext* ctx, int axis) { return static_cast<SimAxisMotion*>(ctx->axes[axis].motion); }
 
 int axis_limit(const ControlContext* ctx) { return ctx->axisCount < 4 ? ctx->axisCount : 4; }
 
@@ -46,8 +44,8 @@ double usable_feed(const ControlContext* ctx, double feed) {
 
 }  // namespace
 
-uint8_t sim_plan_move(ControlContext* ctx, SimNodeStorage& plan, const double start[4],
-                      const double end[4], uint8_t mask, bool rapid, double feed) {
+uint8_t sim_plan_move(ControlContext* ctx, SimNodeStorage& plan, const double start[4], const double end[4],
+                      uint8_t mask, bool rapid, double feed) {
     double delta[4] = {0, 0, 0, 0};
     uint8_t moving = 0;
     for (int i = 0; i < axis_limit(ctx); ++i) {
@@ -106,8 +104,7 @@ int sim_update_positions(ControlContext* ctx) {
         const bool arrived = platform::tick_not_before(t, motion->end);
         const uint32_t stepEnd = arrived ? motion->end : t;
         if (arrived) axis.moving = 0;
-        const double distance =
-            static_cast<double>(static_cast<int32_t>(stepEnd - motion->start)) / motion->rate;
+        const double distance = static_cast<double>(static_cast<int32_t>(stepEnd - motion->start)) / motion->rate;
         if (distance != 0) {
             axis.position += distance;
             // The rounding of the duration and of the summed steps can carry

@@ -150,4 +150,4 @@ TEST_F(ArcTest, AProgrammedArcRunsAsChordsToItsEndPoint) {
     EXPECT_NEAR(Position(1), 1.0, 1e-9);
 }
 
-}  // namespace
+}  // namespace arc_test

@@ -175,8 +175,14 @@ TEST_F(ToolChanger, ValidateStationsEmptiesWhatTheLibraryContradicts) {
     };
     const Case cases[] = {
         {"consistent", {1, 2, 0, 4, 0, 0}, 1, 2, 1, {1, 2, 0, 4, 0, 0}, 1, 2},
-        {"not determined stays", {1, 0, 0, 0, 0, 0}, ATC_STATION_UNKNOWN, 0, 1, {1, 0, 0, 0, 0, 0},
-         ATC_STATION_UNKNOWN, 0},
+        {"not determined stays",
+         {1, 0, 0, 0, 0, 0},
+         ATC_STATION_UNKNOWN,
+         0,
+         1,
+         {1, 0, 0, 0, 0, 0},
+         ATC_STATION_UNKNOWN,
+         0},
         {"none stays", {0, 0, 0, 0, 0, 0}, ATC_STATION_NONE, 0, 1, {0, 0, 0, 0, 0, 0}, ATC_STATION_NONE, 0},
         {"wrong station", {2, 0, 0, 0, 0, 0}, 0, 2, 0, {0, 0, 0, 0, 0, 0}, ATC_STATION_UNKNOWN, 0},
         {"undefined tool", {0, 0, 0, 0, 0, 7}, ATC_STATION_NONE, 1, 0, {0, 0, 0, 0, 0, 0}, ATC_STATION_NONE, 1},
@@ -217,8 +223,10 @@ int32_t record_plan(ControlContext*, CATC*, AtcChangeLine* line) {
     return g_record.answer;
 }
 int32_t end_at_once(ExecEngine* engine, CommandBlock* sequence) {
-    if (engine) sequence->sequence.step = -1;
-    else sequence->sequence.state = nullptr;  // the record is not the block's to free
+    if (engine)
+        sequence->sequence.step = -1;
+    else
+        sequence->sequence.state = nullptr;  // the record is not the block's to free
     return 1;
 }
 CommandBlock* record_sequence(CATC*, AtcChangeLine* line) {

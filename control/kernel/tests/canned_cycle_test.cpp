@@ -168,17 +168,23 @@ TEST_F(CycleRunTest, EachKindMovesTheThirdAxisAsWorkedOutByHand) {
         std::vector<std::string> program;
         std::vector<ZMove> moves;
     } cases[] = {
-        {"drill, back to R", {"G81 G99 R0.1 Z-0.5 F10 X2"},
-         {{R, 0.1, 0}, {F, -0.5, 10}, {R, 0.1, 0}}},
-        {"drill, back to the initial level", {"G81 G98 R0.1 Z-0.5 F10 X2"},
-         {{R, 0.1, 0}, {F, -0.5, 10}, {R, 1, 0}}},
-        {"peck", {"G83 G99 R0 Z-1 Q0.4 F10 X2"},
-         {{R, 0, 0}, {F, -0.4, 10}, {R, 0, 0}, {R, -0.3995, 0}, {F, -0.8, 10},
-          {R, 0, 0}, {R, -0.7995, 0}, {F, -1, 10}, {R, 0, 0}}},
-        {"feed out to R, then up", {"G85 G98 R0.1 Z-0.5 F10 X2"},
+        {"drill, back to R", {"G81 G99 R0.1 Z-0.5 F10 X2"}, {{R, 0.1, 0}, {F, -0.5, 10}, {R, 0.1, 0}}},
+        {"drill, back to the initial level", {"G81 G98 R0.1 Z-0.5 F10 X2"}, {{R, 0.1, 0}, {F, -0.5, 10}, {R, 1, 0}}},
+        {"peck",
+         {"G83 G99 R0 Z-1 Q0.4 F10 X2"},
+         {{R, 0, 0},
+          {F, -0.4, 10},
+          {R, 0, 0},
+          {R, -0.3995, 0},
+          {F, -0.8, 10},
+          {R, 0, 0},
+          {R, -0.7995, 0},
+          {F, -1, 10},
+          {R, 0, 0}}},
+        {"feed out to R, then up",
+         {"G85 G98 R0.1 Z-0.5 F10 X2"},
          {{R, 0.1, 0}, {F, -0.5, 10}, {F, 0.1, 10}, {R, 1, 0}}},
-        {"dwell, feed out", {"G89 G99 R0.1 Z-0.5 P0.2 F10 X2"},
-         {{R, 0.1, 0}, {F, -0.5, 10}, {F, 0.1, 10}}},
+        {"dwell, feed out", {"G89 G99 R0.1 Z-0.5 P0.2 F10 X2"}, {{R, 0.1, 0}, {F, -0.5, 10}, {F, 0.1, 10}}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(RunLines({"G80 G0 Z1"}), STOP_NORMAL);  // every case starts at the same height
@@ -200,8 +206,7 @@ TEST_F(CycleRunTest, ADwellWaitsAtTheBottomBeforeTheMoveOut) {
 }
 
 TEST_F(CycleRunTest, BoringStopsTheSpindleAtTheBottomAndRestartsItAfterTheRetract) {
-    ASSERT_EQ(RunLines({"M3 S1000", "G0 Z1", "G86 G99 R0.1 Z-0.5 P0.1 F10 X2"}), STOP_NORMAL)
-        << StopText();
+    ASSERT_EQ(RunLines({"M3 S1000", "G0 Z1", "G86 G99 R0.1 Z-0.5 P0.1 F10 X2"}), STOP_NORMAL) << StopText();
     std::vector<std::string> seen;
     for (const auto& s : started) {
         if (s.type == CMD_SPINDLE) seen.push_back("S" + std::to_string(s.copy.intValue));
@@ -209,8 +214,8 @@ TEST_F(CycleRunTest, BoringStopsTheSpindleAtTheBottomAndRestartsItAfterTheRetrac
         if ((s.type == CMD_RAPID || s.type == CMD_FEED_MOVE) && s.copy.line.end.mask == 0x4)
             seen.push_back((s.type == CMD_RAPID ? "R" : "F") + std::to_string(s.copy.line.end.v[2]));
     }
-    const std::vector<std::string> expected = {"S1", "R1.000000", "R0.100000", "F-0.500000", "S0",
-                                               "dwell", "R0.100000", "S1"};
+    const std::vector<std::string> expected = {"S1", "R1.000000", "R0.100000", "F-0.500000",
+                                               "S0", "dwell",     "R0.100000", "S1"};
     EXPECT_EQ(seen, expected);
 }
 
@@ -266,8 +271,7 @@ TEST_F(CycleRunTest, BoringWithoutADwellPausesForTheOperatorAtTheBottom) {
 }
 
 TEST_F(CycleRunTest, IncrementalRepeatsDrillOneHoleAfterTheOther) {
-    ASSERT_EQ(RunLines({"G0 X0 Y0 Z1", "G91 G81 G99 X1 R-0.9 Z-0.6 L3 F10", "G90 G80"}), STOP_NORMAL)
-        << StopText();
+    ASSERT_EQ(RunLines({"G0 X0 Y0 Z1", "G91 G81 G99 X1 R-0.9 Z-0.6 L3 F10", "G90 G80"}), STOP_NORMAL) << StopText();
     const std::vector<double> xs = HoleXs();
     ASSERT_EQ(xs.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(xs[i], i + 1.0, 1e-12) << "hole " << i;

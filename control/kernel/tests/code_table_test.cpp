@@ -64,8 +64,8 @@ TEST_F(CodeTableTest, CodeFormOfNumbers) {
         double number;
         int32_t code;
     };
-    const Case cases[] = {{54, 54}, {54.1, 5410}, {54.15, 5410}, {-54.1, -54}, {0, 0},
-                          {1.5, 150}, {98, 98}, {1e300, INT32_MAX}, {-1e300, INT32_MIN}};
+    const Case cases[] = {{54, 54},   {54.1, 5410}, {54.15, 5410},      {-54.1, -54},       {0, 0},
+                          {1.5, 150}, {98, 98},     {1e300, INT32_MAX}, {-1e300, INT32_MIN}};
     for (const Case& c : cases) EXPECT_EQ(code_form(c.number), c.code) << c.number;
 }
 

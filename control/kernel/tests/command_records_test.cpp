@@ -155,10 +155,10 @@ TEST_F(CommandPoolTest, EndPointsAndLengths) {
 
     // A quarter arc of radius 1, counter-clockwise from (1,0) to (0,1).
     const double quarter = std::numbers::pi / 2;
-    CommandBlock* relative = block_new_arc(CMD_ARC_CCW, {1, 0, 0, 0}, {{0, 1, 0, 0}, 2, 0x3},
-                                           {{-1, 0, 0, 0}, 1, 0x3}, PLANE_XY, 0, 1, 10);
-    CommandBlock* absolute = block_new_arc(CMD_ARC_CCW, {1, 0, 0, 0}, {{0, 1, 0, 0}, 2, 0x3},
-                                           {{0, 0, 0, 0}, 2, 0x3}, PLANE_XY, 0, 1, 10);
+    CommandBlock* relative =
+        block_new_arc(CMD_ARC_CCW, {1, 0, 0, 0}, {{0, 1, 0, 0}, 2, 0x3}, {{-1, 0, 0, 0}, 1, 0x3}, PLANE_XY, 0, 1, 10);
+    CommandBlock* absolute =
+        block_new_arc(CMD_ARC_CCW, {1, 0, 0, 0}, {{0, 1, 0, 0}, 2, 0x3}, {{0, 0, 0, 0}, 2, 0x3}, PLANE_XY, 0, 1, 10);
     EXPECT_NEAR(block_length(relative), quarter, 1e-12);
     EXPECT_NEAR(block_length(absolute), quarter, 1e-12);
     absolute->type = CMD_ARC_CW;  // the long way round

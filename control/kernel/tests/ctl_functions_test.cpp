@@ -89,7 +89,9 @@ TEST_F(NullSlotTest, EveryOptionalSlotHasItsDocumentedDefault) {
         {"57 run flags change allowed",
          [](auto&, ControlContext* c) { return ctl_set_run_flags(c, RUN_SINGLE_STEP, 1) & RUN_SINGLE_STEP; }},
         {"58 replaced flags allowed",
-         [](auto&, ControlContext* c) { return ctl_replace_run_flags(c, RUN_MDI) == RUN_MDI && c->runFlags == RUN_MDI; }},
+         [](auto&, ControlContext* c) {
+             return ctl_replace_run_flags(c, RUN_MDI) == RUN_MDI && c->runFlags == RUN_MDI;
+         }},
         {"59/60 overrides only stored",
          [](auto&, ControlContext* c) {
              ctl_set_feed_override(c, 0.5);
@@ -124,7 +126,8 @@ TEST_F(NullSlotTest, EveryOptionalSlotHasItsDocumentedDefault) {
          }},
         {"72 the kernel's answer stands",
          [](auto&, ControlContext* c) { return ctl_function_allowed(c, 5) && !ctl_function_allowed(c, 6); }},
-        {"73 the standard spindle dialog", [&](auto&, ControlContext* c) { return ctl_spindle_dialog(c) == 1 && dialogCalls == 1; }},
+        {"73 the standard spindle dialog",
+         [&](auto&, ControlContext* c) { return ctl_spindle_dialog(c) == 1 && dialogCalls == 1; }},
         {"74 jog override only stored",
          [](auto&, ControlContext* c) {
              ctl_set_jog_override(c, 50);
@@ -194,8 +197,7 @@ TEST_F(NullSlotTest, TrippedLimitsBlockMotionTowardThem) {
         {0x1, 0x1, 0x1, 0x0, 0x1},  // negative limit: positive motion allowed
         {0x1, 0x1, 0x1, 0x1, 0x0},  // negative limit: negative motion refused
         {0x2, 0x0, 0x3, 0x0, 0x1},  // positive limit on Y: positive Y refused, X free
-        {0x2, 0x0, 0x3, 0x2, 0x3},
-        {0x0, 0x0, 0x7, 0x5, 0x7},
+        {0x2, 0x0, 0x3, 0x2, 0x3}, {0x0, 0x0, 0x7, 0x5, 0x7},
     };
     for (const auto& c : cases) {
         ctx->limitMask = c.limit;
@@ -214,7 +216,8 @@ TEST_F(NullSlotTest, StopsThatMayBeSurvived) {
         uint8_t after;
     };
     const Case cases[] = {
-        {STOP_POS_LIMIT, 1, 0, 1, STOP_NONE},  {STOP_NEG_LIMIT, 0, 0, 0, STOP_NEG_LIMIT},
+        {STOP_POS_LIMIT, 1, 0, 1, STOP_NONE},
+        {STOP_NEG_LIMIT, 0, 0, 0, STOP_NEG_LIMIT},
         {STOP_SUB_NOT_FOUND, 0, 0, 0, STOP_SUB_DISABLED},
         {STOP_SUB_PARSE_ERROR, 0, RUN_SUBPROGRAMS, 0, STOP_SUB_PARSE_ERROR},
         {STOP_ESTOP, 1, 0, 0, STOP_ESTOP},
@@ -361,7 +364,7 @@ TEST_F(ControllerStateTest, TheToolInTheSpindleIsKeptAcrossStarts) {
     ctx->currentTool = 0;
     control->PersistToolState(false);
     EXPECT_EQ(ctx->currentTool, 4);
-    EXPECT_DOUBLE_EQ(ctx->positionShift[2], 2.0);  // the tool's length on Z
+    EXPECT_DOUBLE_EQ(ctx->positionShift[2], 2.0);       // the tool's length on Z
     app_settings().WriteSettingInt("Current Tool", 7);  // not defined in the library
     control->PersistToolState(false);
     EXPECT_EQ(ctx->currentTool, 0);

@@ -83,7 +83,10 @@ TEST_F(CutterCompTest, CornersAreJoinedByTheirTurn) {
           {3.25, -2, 3, -3}}},
         {"reversal: extended R beyond the corner and joined",
          {"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "X3 Y0", "X1 Y0", "G40 X0 Y0"},
-         {{0, 0, 1, 0.25}, {1, 0.25, 3.25, 0.25}, {3.25, 0.25, 3.25, -0.25}, {3.25, -0.25, 1, -0.25},
+         {{0, 0, 1, 0.25},
+          {1, 0.25, 3.25, 0.25},
+          {3.25, 0.25, 3.25, -0.25},
+          {3.25, -0.25, 1, -0.25},
           {1, -0.25, 0, 0}}},
         {"30 degrees away from the side: extended offset lines meet",
          {"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "X3 Y0", "X" + std::to_string(3 + 2 * kC30) + " Y-1",
@@ -120,8 +123,7 @@ TEST_F(CutterCompTest, MovesWithoutPlaneMotionRunAtTheCornerPoint) {
 }
 
 TEST_F(CutterCompTest, ASlotNarrowerThanTheToolDropsTheOvercuttingMove) {
-    ASSERT_EQ(RunLines({"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "X3 Y0", "X3 Y0.3", "X1 Y0.3", "G40 X0 Y0.3"}),
-              STOP_NORMAL)
+    ASSERT_EQ(RunLines({"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "X3 Y0", "X3 Y0.3", "X1 Y0.3", "G40 X0 Y0.3"}), STOP_NORMAL)
         << StopText();
     for (const Segment& s : Path())
         EXPECT_FALSE(std::fabs(s.x0 - 2.75) < 1e-9 && std::fabs(s.x1 - 2.75) < 1e-9)
@@ -130,8 +132,7 @@ TEST_F(CutterCompTest, ASlotNarrowerThanTheToolDropsTheOvercuttingMove) {
 }
 
 TEST_F(CutterCompTest, AnOvercutWithNothingBeforeItIsReported) {
-    ASSERT_EQ(RunLines({"G0 X0 Y0", "G41 D1 G1 X0.1 Y0 F10", "X0.1 Y1", "G40 X0.1 Y2"}), STOP_NORMAL)
-        << StopText();
+    ASSERT_EQ(RunLines({"G0 X0 Y0", "G41 D1 G1 X0.1 Y0 F10", "X0.1 Y1", "G40 X0.1 Y2"}), STOP_NORMAL) << StopText();
     EXPECT_EQ(Messages(), (std::vector<std::string>{"ERROR! Motion will cause overcutting."}));
 }
 
@@ -157,7 +158,8 @@ TEST_F(CutterCompTest, AnArcKeepsItsCentreAndGrowsByTheRadius) {
     std::vector<Segment> chords;
     for (const auto& st : StartedOf(CMD_FEED_MOVE))
         if (st.copy.line.flags & LINE_CHORD_MARK)
-            chords.push_back({st.copy.line.start[0], st.copy.line.start[1], st.copy.line.end.v[0], st.copy.line.end.v[1]});
+            chords.push_back(
+                {st.copy.line.start[0], st.copy.line.start[1], st.copy.line.end.v[0], st.copy.line.end.v[1]});
     ASSERT_GE(chords.size(), 2u);
     EXPECT_NEAR(chords.front().x0, 1, 1e-9);
     EXPECT_NEAR(chords.front().y0, 0.25, 1e-9);
@@ -177,12 +179,21 @@ TEST_F(CutterCompTest, ArcsJoinLinesSmoothlyAndAroundOutsideCorners) {
         {"tangent line into the outside of an arc",
          {"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "X3 Y0", "G2 X4 Y-1 I0 J-1", "G1 G40 X4 Y-2"},
          {{0, 0, 1, 0.25}, {1, 0.25, 3, 0.25}, {4.25, -1, 4, -2}},
-         {3, 0.25, 4.25, -1}, 3, -1, 1.25},
+         {3, 0.25, 4.25, -1},
+         3,
+         -1,
+         1.25},
         {"outside corner into an arc: cut line, then onto the arc",
          {"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "X3 Y0", "G2 X2 Y-1 I-1 J0", "G1 G40 X1 Y-1"},
-         {{0, 0, 1, 0.25}, {1, 0.25, kCut90, 0.25}, {kCut90, 0.25, 3.25, kCut90 - 3}, {3.25, kCut90 - 3, 3.25, 0},
+         {{0, 0, 1, 0.25},
+          {1, 0.25, kCut90, 0.25},
+          {kCut90, 0.25, 3.25, kCut90 - 3},
+          {3.25, kCut90 - 3, 3.25, 0},
           {2, -1.25, 1, -1}},
-         {3.25, 0, 2, -1.25}, 2, 0, 1.25},
+         {3.25, 0, 2, -1.25},
+         2,
+         0,
+         1.25},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(RunLines({"G40 G0 X0 Y0 Z0"}), STOP_NORMAL);
@@ -239,8 +250,8 @@ protected:
         block_free(start);
         for (int k = 0; k < moves; ++k) {
             AxisPoint end{{double(k + 1), double(k % 2), 0, 0}, POINT_MACHINE, 0x3};
-            ASSERT_EQ(comp_process(nullptr, block_new_feed_move(end, 10, {double(k), double((k + 1) % 2), 0, 0}),
-                                   &out, &hold),
+            ASSERT_EQ(comp_process(nullptr, block_new_feed_move(end, 10, {double(k), double((k + 1) % 2), 0, 0}), &out,
+                                   &hold),
                       0);
         }
     }

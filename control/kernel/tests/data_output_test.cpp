@@ -40,10 +40,8 @@ protected:
 
 TEST_F(DataFilesTest, FieldsAndEscapesExpandAndPercentSignsStay) {
     const std::string file = Path("probe.txt");
-    ASSERT_EQ(RunLines({"G0 X1.5 Y-2 Z0.25",
-                        "M22 (" + file + ") X=@X y=@y Z=@Z pass @c avg @TA tool @TL",
-                        "M22 (" + file + ") 50% load~~next\\tcol\\\\end\\q",
-                        "M22 (" + file + ")"}),
+    ASSERT_EQ(RunLines({"G0 X1.5 Y-2 Z0.25", "M22 (" + file + ") X=@X y=@y Z=@Z pass @c avg @TA tool @TL",
+                        "M22 (" + file + ") 50% load~~next\\tcol\\\\end\\q", "M22 (" + file + ")"}),
               STOP_NORMAL)
         << StopText();
     EXPECT_EQ(data_files_count(ctx), 1) << "open until the end of the run";

@@ -124,8 +124,8 @@ TEST_F(ExecEngineTest, ACallbackReceivesEveryMessageItself) {
     blist_push_back(&engine->parseList, block_new_callback(recording_callback, nullptr));
     EXPECT_EQ(Run(), STOP_NORMAL);
     // The last message is the release of its block, which lets it free its argument.
-    EXPECT_EQ(g_callbackMessages, (std::vector<int32_t>{HM_LOOKAHEAD, HM_QUEUED, HM_SEND, HM_START, HM_POLL,
-                                                         HM_STOP, HM_FREE, HM_DISCARD}));
+    EXPECT_EQ(g_callbackMessages, (std::vector<int32_t>{HM_LOOKAHEAD, HM_QUEUED, HM_SEND, HM_START, HM_POLL, HM_STOP,
+                                                        HM_FREE, HM_DISCARD}));
     g_callbackMessages.clear();
     block_free(block_new_callback(recording_callback, nullptr));
     EXPECT_EQ(g_callbackMessages, (std::vector<int32_t>{HM_DISCARD})) << "freed unexecuted, it is told";

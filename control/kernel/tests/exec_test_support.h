@@ -37,9 +37,7 @@ inline const char* kMill =
     "[OUTPUT0]\nDesc=Spindle\n"
     "[OUTPUT1]\nDesc=Coolant\n";
 
-inline std::filesystem::path shipped_code_table() {
-    return sample_mill_folder() / "Machine.COD";
-}
+inline std::filesystem::path shipped_code_table() { return sample_mill_folder() / "Machine.COD"; }
 
 // What the runner saw: one entry per command started, in order.
 struct Started {
@@ -145,7 +143,7 @@ protected:
     std::vector<std::string> statuses;
     std::vector<std::string> pauses;
     std::vector<Started> started;
-    std::vector<std::string> messages;  // "type:message" from the recorded handlers
+    std::vector<std::string> messages;   // "type:message" from the recorded handlers
     std::vector<uint64_t> messageTimes;  // the clock at each of them
 
 private:
@@ -194,8 +192,8 @@ private:
         QueueNode* node = ctx->pending.first;
         if (!node || ctx->sent.first || ctx->current) return;
         if (!node->result) {
-            const int32_t sentOk = node->handler ? node->handler(ctx, node, HM_SEND)
-                                                 : ctx->ops->ops_send_node(ctx, node);
+            const int32_t sentOk =
+                node->handler ? node->handler(ctx, node, HM_SEND) : ctx->ops->ops_send_node(ctx, node);
             if (!sentOk) {
                 ctx->stopCode = STOP_END;
                 return;
@@ -216,8 +214,10 @@ private:
         }
         if (node->block) started.push_back({node->block->type, *node->block});
         const int32_t ok = node->handler ? node->handler(ctx, node, HM_START) : 1;
-        if (node->result) EndAt(node);
-        else if (!ok && ctx->stopCode == STOP_NONE) ctx->stopCode = STOP_END;
+        if (node->result)
+            EndAt(node);
+        else if (!ok && ctx->stopCode == STOP_NONE)
+            ctx->stopCode = STOP_END;
     }
 
     void EndAt(QueueNode* node) {

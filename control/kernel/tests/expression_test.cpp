@@ -23,27 +23,27 @@ TEST_P(ExpressionTest, EvaluatesAsTheFieldsAndTheParserExpect) {
     EXPECT_NEAR(value, c.value, 1e-12) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExpressionTest,
-    ::testing::Values(
-        Case{"", 0, 0}, Case{"12", 12, 0}, Case{" 12 ", 12, 0}, Case{"+12", 12, 0},
-        Case{"(1+2)*3", 9, 0}, Case{"2^3^2", 64, 0}, Case{"8-2+1", 7, 0}, Case{"10/4", 2.5, 0},
-        Case{"1E3/8", 125, 0}, Case{"SQRT(16)+1", 5, 0}, Case{"2*SIN(RAD(30))", 1, 0},
-        Case{"sin(0)", 0, 0}, Case{"Sin(0)", 0, 0}, Case{"-(1+2)*2", -6, 0}, Case{"2^-1", 0.5, 0},
-        Case{"7%4", 3, 0}, Case{"3**4", 12, 0}, Case{"(2+3", 5, 0}, Case{"DEG(ACOS(0))", 90, 0},
-        Case{"ATAN(1)*4", 3.14159265358979, 0}, Case{"-.5", -0.5, 0}, Case{"2*-3", -6, 0},
-        Case{"(1+2)*(3+4)", 21, 0}, Case{"1.5E-1", 0.15, 0},
-        // errors
-        Case{"3+", 0, 1}, Case{"2*( )", 0, 1}, Case{"SIN", 0, 1}, Case{"   ", 0, 1},
-        Case{"5MM", 0, 2}, Case{"SINX", 0, 2}, Case{"1/0", 0, 3}, Case{"1/(2-2)", 0, 3},
-        Case{"5%0", 0, 3}, Case{"(2))+1", 0, 5}, Case{"(2))+(1", 0, 5}, Case{"SQRT(-1)", 0, 4},
-        Case{"10^400", 0, 4}));
+INSTANTIATE_TEST_SUITE_P(Cases, ExpressionTest,
+                         ::testing::Values(Case{"", 0, 0}, Case{"12", 12, 0}, Case{" 12 ", 12, 0}, Case{"+12", 12, 0},
+                                           Case{"(1+2)*3", 9, 0}, Case{"2^3^2", 64, 0}, Case{"8-2+1", 7, 0},
+                                           Case{"10/4", 2.5, 0}, Case{"1E3/8", 125, 0}, Case{"SQRT(16)+1", 5, 0},
+                                           Case{"2*SIN(RAD(30))", 1, 0}, Case{"sin(0)", 0, 0}, Case{"Sin(0)", 0, 0},
+                                           Case{"-(1+2)*2", -6, 0}, Case{"2^-1", 0.5, 0}, Case{"7%4", 3, 0},
+                                           Case{"3**4", 12, 0}, Case{"(2+3", 5, 0}, Case{"DEG(ACOS(0))", 90, 0},
+                                           Case{"ATAN(1)*4", 3.14159265358979, 0}, Case{"-.5", -0.5, 0},
+                                           Case{"2*-3", -6, 0}, Case{"(1+2)*(3+4)", 21, 0}, Case{"1.5E-1", 0.15, 0},
+                                           // errors
+                                           Case{"3+", 0, 1}, Case{"2*( )", 0, 1}, Case{"SIN", 0, 1}, Case{"   ", 0, 1},
+                                           Case{"5MM", 0, 2}, Case{"SINX", 0, 2}, Case{"1/0", 0, 3},
+                                           Case{"1/(2-2)", 0, 3}, Case{"5%0", 0, 3}, Case{"(2))+1", 0, 5},
+                                           Case{"(2))+(1", 0, 5}, Case{"SQRT(-1)", 0, 4}, Case{"10^400", 0, 4}));
 
 // Every literal reads to the very double the general decimal conversion
 // gives, whether it takes the short path (plain digits) or not.
 TEST(ExpressionNumbersTest, LiteralsReadExactlyAsTheGeneralConversion) {
-    const char* const literals[] = {"0.1", "0.30000000000000004", "123456789012345", "1234567890123456",
-                                    "9.999999999999999", ".5", "7.", "1.5E2", "0.000001234567891", "2.5e-3"};
+    const char* const literals[] = {
+        "0.1",   "0.30000000000000004", "123456789012345", "1234567890123456", "9.999999999999999", ".5", "7.",
+        "1.5E2", "0.000001234567891",   "2.5e-3"};
     for (const char* literal : literals) {
         const std::string text = literal;
         double expected = 0;

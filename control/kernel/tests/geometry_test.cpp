@@ -17,12 +17,8 @@ TEST(GeometryTest, AngleBetweenCoversTheWholeTurn) {
         double angle;
     };
     const Case cases[] = {
-        {{1, 0}, {0, -1}, 3 * kPi / 2},
-        {{1, 0}, {1, 0}, 0.0},
-        {{1, 0}, {-1, 0}, kPi},
-        {{1, 0}, {0, 1}, kPi / 2},
-        {{0, 2}, {-3, 0}, kPi / 2},
-        {{1, 1}, {1, -1}, 3 * kPi / 2},
+        {{1, 0}, {0, -1}, 3 * kPi / 2}, {{1, 0}, {1, 0}, 0.0},      {{1, 0}, {-1, 0}, kPi},
+        {{1, 0}, {0, 1}, kPi / 2},      {{0, 2}, {-3, 0}, kPi / 2}, {{1, 1}, {1, -1}, 3 * kPi / 2},
     };
     for (const Case& c : cases) EXPECT_NEAR(vec2_angle_between(c.a, c.b), c.angle, 1e-12);
 }
@@ -102,4 +98,4 @@ TEST(PtrListTest, InsertRemoveAndCount) {
     EXPECT_EQ(list_live_nodes(), nodes_before);
 }
 
-}  // namespace
+}  // namespace geometry_test

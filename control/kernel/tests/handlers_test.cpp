@@ -249,7 +249,9 @@ struct FakeFiles {
         open = 1;
         return &open;
     }
-    static void Write(ControlContext*, void*, const char* text, int32_t) { log.push_back(std::string("write ") + text); }
+    static void Write(ControlContext*, void*, const char* text, int32_t) {
+        log.push_back(std::string("write ") + text);
+    }
     static void Close(ControlContext*, void*) {
         log.push_back("close");
         open = 0;
@@ -279,8 +281,8 @@ TEST_F(DataOutputTest, NameOptionsAndTextAreReadFromTheCommand) {
     EXPECT_EQ(Output("( Log.txt , A) X=@X"), STOP_NORMAL);
     EXPECT_EQ(Output("(Log.txt)"), STOP_NORMAL);
     EXPECT_EQ(Output("(,C)"), STOP_NORMAL);
-    EXPECT_EQ(FakeFiles::log, (Texts{"open Log.txt append", "write  X=@X", "open Log.txt", "write @X @Y @Z",
-                                     "write ", "close"}));
+    EXPECT_EQ(FakeFiles::log,
+              (Texts{"open Log.txt append", "write  X=@X", "open Log.txt", "write @X @Y @Z", "write ", "close"}));
 }
 
 TEST_F(DataOutputTest, BadCommandsStopTheRunWithTheirCodes) {

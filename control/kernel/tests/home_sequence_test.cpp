@@ -22,8 +22,8 @@ protected:
     // Runs the generator to its end; the commands in the order they execute,
     // written as "type" or "type:text" for messages.
     std::vector<std::string> Generate(uint8_t axes, int32_t kind, const AxisPoint& intermediate = {}) {
-        CommandBlock* reference = block_new_reference_return(kind, intermediate, engine->interp->machinePosition,
-                                                             axes, 0, false);
+        CommandBlock* reference =
+            block_new_reference_return(kind, intermediate, engine->interp->machinePosition, axes, 0, false);
         CommandBlock* sequence = home_seq_transform(engine, reference);
         std::vector<std::string> executed;
         for (int calls = 0; sequence->sequence.step != -1 && calls < 100; ++calls) {
@@ -43,9 +43,12 @@ protected:
 TEST_F(HomeSequenceTest, EachAxisInTheConfiguredOrderGetsAMessageAndAMove) {
     const std::vector<std::string> expected = {
         "55",  // limit override on
-        "44:Setting Z-Axis Reference Position", "3",
-        "44:Setting X-Axis Reference Position", "3",
-        "44:Setting Y-Axis Reference Position", "3",
+        "44:Setting Z-Axis Reference Position",
+        "3",
+        "44:Setting X-Axis Reference Position",
+        "3",
+        "44:Setting Y-Axis Reference Position",
+        "3",
         "44:",  // clears the status
         "42",   // reports the result
         "55",   // limit override off
@@ -58,8 +61,8 @@ TEST_F(HomeSequenceTest, OnlyTheAxesOfTheBlockAreTakenHomeFirstToTheIntermediate
     const AxisPoint via{{5, -4, -1, 0}, POINT_MACHINE, 0x4};
     const std::vector<std::string> expected = {
         "4",  // rapid to the intermediate point
-        "55", "44:Checking Z-Axis Reference Position", "3", "44:Checking X-Axis Reference Position", "3",
-        "44:", "42", "55",
+        "55", "44:Checking Z-Axis Reference Position", "3", "44:Checking X-Axis Reference Position", "3", "44:", "42",
+        "55",
     };
     EXPECT_EQ(Generate(0x5, 0, via), expected);
     EXPECT_DOUBLE_EQ(engine->interp->machinePosition[1], -4);  // Y stays

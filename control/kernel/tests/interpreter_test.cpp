@@ -67,12 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"", "M70", IERR_INVALID_MESSAGE}, ErrorCase{"", "M71", IERR_PLAY_SOUND_FORMAT},
         ErrorCase{"", "M72 R1", IERR_NOT_IN_VERIFY_OR_3_AXIS}, ErrorCase{"", "G30 X0", IERR_REFERENCE_NOT_SET},
         ErrorCase{"", "G53 X0", IERR_REFERENCE_NOT_SET}, ErrorCase{"", "G39 X1", IERR_CORNER_WITHOUT_COMP},
-        ErrorCase{"G41 D1 X1", "G31 X2", IERR_SKIP_IN_COMP}, ErrorCase{"G41 D1 X1", "G45 X2", IERR_OFFSET_ADJUST_IN_COMP},
-        ErrorCase{"G41 D1 X1", "G39", IERR_CORNER_NEEDS_VECTOR}, ErrorCase{"G41 D1 X1", "G18 G42 X3", IERR_PLANE_CHANGE_IN_COMP},
-        ErrorCase{"", "G45 X1", IERR_COMP_NEEDS_D}, ErrorCase{"", "G43 Z1", IERR_NEEDS_H},
-        ErrorCase{"", "G10 P1 R2", IERR_SET_DATA_NEEDS_L}, ErrorCase{"", "G37 X1", IERR_DIGITIZE_NEEDS_Z},
-        ErrorCase{"", "G51 P0.00005", IERR_SCALE_TOO_SMALL}, ErrorCase{"", "G1 X1 L0", IERR_ARC_RESOLUTION},
-        ErrorCase{"", "G81 X1 Y1 Z-1 R0.1", IERR_UNKNOWN_CODE}, ErrorCase{"", "M63 H600", IERR_UNKNOWN_CODE}));
+        ErrorCase{"G41 D1 X1", "G31 X2", IERR_SKIP_IN_COMP},
+        ErrorCase{"G41 D1 X1", "G45 X2", IERR_OFFSET_ADJUST_IN_COMP},
+        ErrorCase{"G41 D1 X1", "G39", IERR_CORNER_NEEDS_VECTOR},
+        ErrorCase{"G41 D1 X1", "G18 G42 X3", IERR_PLANE_CHANGE_IN_COMP}, ErrorCase{"", "G45 X1", IERR_COMP_NEEDS_D},
+        ErrorCase{"", "G43 Z1", IERR_NEEDS_H}, ErrorCase{"", "G10 P1 R2", IERR_SET_DATA_NEEDS_L},
+        ErrorCase{"", "G37 X1", IERR_DIGITIZE_NEEDS_Z}, ErrorCase{"", "G51 P0.00005", IERR_SCALE_TOO_SMALL},
+        ErrorCase{"", "G1 X1 L0", IERR_ARC_RESOLUTION}, ErrorCase{"", "G81 X1 Y1 Z-1 R0.1", IERR_UNKNOWN_CODE},
+        ErrorCase{"", "M63 H600", IERR_UNKNOWN_CODE}));
 
 TEST_F(InterpreterTest, MetricWordsBecomeInches) {
     EXPECT_EQ(run("G21 G0 X25.4 Y50.8"), 0);
@@ -249,10 +251,10 @@ TEST_F(InterpreterTest, ProgramControlAndOutputs) {
         int32_t value;
     };
     const Case cases[] = {
-        {"M0 Q1", CMD_PAUSE, 1},         {"M0", CMD_PAUSE, 0},           {"M30", CMD_END, 0},
-        {"M99", CMD_SUB_RETURN, 0},      {"M99 P10", CMD_GOTO, 10},      {"M8", CMD_OUTPUT_ON, 1},
-        {"M7", CMD_OUTPUT_ON, 2},        {"M62 H5", CMD_OUTPUT_ON, 4},   {"M62", CMD_OUTPUT_ON, 1},
-        {"M63 H3", CMD_OUTPUT_OFF, 2},   {"M4", CMD_SPINDLE, 2},
+        {"M0 Q1", CMD_PAUSE, 1},       {"M0", CMD_PAUSE, 0},         {"M30", CMD_END, 0},
+        {"M99", CMD_SUB_RETURN, 0},    {"M99 P10", CMD_GOTO, 10},    {"M8", CMD_OUTPUT_ON, 1},
+        {"M7", CMD_OUTPUT_ON, 2},      {"M62 H5", CMD_OUTPUT_ON, 4}, {"M62", CMD_OUTPUT_ON, 1},
+        {"M63 H3", CMD_OUTPUT_OFF, 2}, {"M4", CMD_SPINDLE, 2},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(run(c.line), 0) << c.line;
@@ -305,7 +307,8 @@ int32_t record_tool_word(int32_t phase, InterpreterContext*, BlockList*) {
 }
 int32_t record_tool_change(int32_t phase, InterpreterContext* ctx, BlockList* out) {
     g_calls.push_back({9, phase});
-    if (phase == 2) return interp_append(out, block_new_select_tool(static_cast<int32_t>(parse_address(ctx->parse, 'T' - 'A'))));
+    if (phase == 2)
+        return interp_append(out, block_new_select_tool(static_cast<int32_t>(parse_address(ctx->parse, 'T' - 'A'))));
     return phase == 3 ? IERR_HOOK_FINISHED : 0;
 }
 int32_t refuse(int32_t, InterpreterContext*, BlockList*) { return IERR_TOOL_CHANGE_NEEDS_T; }

@@ -15,9 +15,7 @@ protected:
     ParseContext* ctx() { return m.interp->parse; }
     double address(char c) { return parse_address(ctx(), c - 'A'); }
     bool present(char c) { return parse_has_address(ctx(), c - 'A'); }
-    const ErrorRecord* first_error() {
-        return static_cast<const ErrorRecord*>(list_first_data(m.errors));
-    }
+    const ErrorRecord* first_error() { return static_cast<const ErrorRecord*>(list_first_data(m.errors)); }
 
     NcMachine m;
 };
@@ -50,9 +48,9 @@ TEST_F(LineParserTest, ABracketValueIsKeptAsItsNineDigitText) {
         const char* expression;
         const char* text;
     } cases[] = {
-        {"[1/3]", "0.333333333"},     {"[0-2/3]", "-0.666666667"}, {"[123456789*10]", "1.23456789e+09"},
-        {"[1/100000]", "1e-05"},      {"[1/10000]", "0.0001"},     {"[0.1+0.2]", "0.3"},
-        {"[0*-1]", "-0"},             {"[999999999.5]", "1e+09"},  {"[2.5*4]", "10"},
+        {"[1/3]", "0.333333333"}, {"[0-2/3]", "-0.666666667"}, {"[123456789*10]", "1.23456789e+09"},
+        {"[1/100000]", "1e-05"},  {"[1/10000]", "0.0001"},     {"[0.1+0.2]", "0.3"},
+        {"[0*-1]", "-0"},         {"[999999999.5]", "1e+09"},  {"[2.5*4]", "10"},
     };
     for (const auto& c : cases) {
         std::string line = std::string("#100=") + c.expression;
@@ -74,14 +72,11 @@ TEST_F(LineParserTest, IndirectReferencesAndRanges) {
         int column;
     };
     const Case cases[] = {
-        {"X#99", IERR_MACRO_RANGE, 2},     // '9' makes it indirect through variable 9
-        {"G1 X#150", IERR_MACRO_RANGE, 5},
-        {"#532=1", IERR_MACRO_RANGE, 1},
-        {"X#9101", IERR_MACRO_RANGE, 2},   // 101 is unset: it names variable 0
-        {"#100=[1/0]", IERR_INVALID_SYNTAX, 1},
-        {"#100=[2", IERR_INVALID_SYNTAX, 1},
-        {"#100=[V11]", IERR_INVALID_SYNTAX, 1},
-        {"X#", IERR_MACRO_RANGE, 2},
+        {"X#99", IERR_MACRO_RANGE, 2},  // '9' makes it indirect through variable 9
+        {"G1 X#150", IERR_MACRO_RANGE, 5},      {"#532=1", IERR_MACRO_RANGE, 1},
+        {"X#9101", IERR_MACRO_RANGE, 2},  // 101 is unset: it names variable 0
+        {"#100=[1/0]", IERR_INVALID_SYNTAX, 1}, {"#100=[2", IERR_INVALID_SYNTAX, 1},
+        {"#100=[V11]", IERR_INVALID_SYNTAX, 1}, {"X#", IERR_MACRO_RANGE, 2},
     };
     for (const Case& c : cases) {
         error_list_clear(m.errors);
@@ -113,9 +108,15 @@ TEST_F(LineParserTest, WordsNeedNumbersUnlessTheTableExcusesThem) {
         int32_t error;
     };
     const Case cases[] = {
-        {"X", IERR_MISSING_NUMBERS}, {"G1 F", IERR_MISSING_NUMBERS}, {"X-", IERR_MISSING_NUMBERS},
-        {"%", 0},                    {"G7", IERR_UNKNOWN_CODE},      {"E5", IERR_UNKNOWN_ADDRESS},
-        {"G1 X1 Y2", 0},             {"g1 x1", 0},                   {"N10 G0 X1", 0},
+        {"X", IERR_MISSING_NUMBERS},
+        {"G1 F", IERR_MISSING_NUMBERS},
+        {"X-", IERR_MISSING_NUMBERS},
+        {"%", 0},
+        {"G7", IERR_UNKNOWN_CODE},
+        {"E5", IERR_UNKNOWN_ADDRESS},
+        {"G1 X1 Y2", 0},
+        {"g1 x1", 0},
+        {"N10 G0 X1", 0},
     };
     for (const Case& c : cases) {
         std::string text = c.line;
@@ -126,9 +127,23 @@ TEST_F(LineParserTest, WordsNeedNumbersUnlessTheTableExcusesThem) {
 // Every number form an axis word may carry reads to the very double the
 // general decimal conversion gives (the common forms take a shorter path).
 TEST_F(LineParserTest, AxisNumbersReadExactlyAsTheGeneralConversion) {
-    const char* const numbers[] = {"0.1", "-0.5050", "123456789012345", "1234567890123456", "0.000000000000001",
-                                   "9.999999999999999", "12345.678901234567", "-0", ".5", "7.", "+2.25",
-                                   "1.5e2", "2E-3", "1-2", "1.2.3", "0.30000000000000004", "-987654.3210"};
+    const char* const numbers[] = {"0.1",
+                                   "-0.5050",
+                                   "123456789012345",
+                                   "1234567890123456",
+                                   "0.000000000000001",
+                                   "9.999999999999999",
+                                   "12345.678901234567",
+                                   "-0",
+                                   ".5",
+                                   "7.",
+                                   "+2.25",
+                                   "1.5e2",
+                                   "2E-3",
+                                   "1-2",
+                                   "1.2.3",
+                                   "0.30000000000000004",
+                                   "-987654.3210"};
     for (const char* number : numbers) {
         std::string line = std::string("X") + number;
         ASSERT_EQ(parse(line), 0) << number;
@@ -176,7 +191,7 @@ TEST_F(LineParserTest, BlockSkipByPass) {
         bool skipped;
     };
     const Case cases[] = {
-        {"/2 X1", 1, true}, {"/2 X1", 2, false}, {"/2 X1", 3, true},  {"/2 X1", 4, false},
+        {"/2 X1", 1, true},  {"/2 X1", 2, false},  {"/2 X1", 3, true}, {"/2 X1", 4, false},
         {"/-3 X1", 1, true}, {"/-3 X1", 3, false}, {"/ X1", 2, true},  {"/0 X1", 4, true},
     };
     for (const Case& c : cases) {

@@ -18,19 +18,32 @@ TEST_F(MachineConfigTest, AbsentKeysGiveTheDocumentedDefaults) {
         double expected;
     };
     const DoubleCase doubles[] = {
-        {"MinFeed", ctx->minFeed, 0.1},           {"MaxFeed", ctx->maxFeed, 50.0},
-        {"MinDist", ctx->minDist, 0.00025},       {"MaxArcRadiiDif", ctx->maxArcRadiiDiff, 0.002},
-        {"BacklashFeed", ctx->backlashFeed, 10},  {"DPI", ctx->dpi, 50},
-        {"DefaultLFactor", ctx->defaultLFactor, -1}, {"M6RetractDist", ctx->m6RetractDist, 6},
-        {"M6RetractFeed", ctx->m6RetractFeed, 20}, {"RapidFeed", ctx->rapidFeed, 80},
-        {"LinearFeed", ctx->linearFeed, 10},      {"DefaultRunFeed", ctx->defaultRunFeed, 10},
-        {"FeedIn1", ctx->homeFeedIn1, 25},        {"FeedOut1", ctx->homeFeedOut1, 20},
-        {"FeedIn2", ctx->homeFeedIn2, 0.5},       {"FeedOut2", ctx->homeFeedOut2, 20},
-        {"RetractDist1", ctx->homeRetract1, 0.035}, {"Retract2", ctx->homeRetract2, 0.05},
-        {"RefPtTol", ctx->refPointTol, 0.001},    {"MaxSpindleSpeed", ctx->maxSpindleSpeed, 5400},
-        {"MinSpindleSpeed", ctx->minSpindleSpeed, 0}, {"Stroke", ctx->axes[1].stroke, 6.0},
-        {"SoftLimNeg(axis0)", ctx->axes[0].softLimitNeg, 0}, {"SoftLimPos(axis0)", ctx->axes[0].softLimitPos, 6},
-        {"SoftLimNeg(axis1)", ctx->axes[1].softLimitNeg, -6}, {"SoftLimPos(axis1)", ctx->axes[1].softLimitPos, 0},
+        {"MinFeed", ctx->minFeed, 0.1},
+        {"MaxFeed", ctx->maxFeed, 50.0},
+        {"MinDist", ctx->minDist, 0.00025},
+        {"MaxArcRadiiDif", ctx->maxArcRadiiDiff, 0.002},
+        {"BacklashFeed", ctx->backlashFeed, 10},
+        {"DPI", ctx->dpi, 50},
+        {"DefaultLFactor", ctx->defaultLFactor, -1},
+        {"M6RetractDist", ctx->m6RetractDist, 6},
+        {"M6RetractFeed", ctx->m6RetractFeed, 20},
+        {"RapidFeed", ctx->rapidFeed, 80},
+        {"LinearFeed", ctx->linearFeed, 10},
+        {"DefaultRunFeed", ctx->defaultRunFeed, 10},
+        {"FeedIn1", ctx->homeFeedIn1, 25},
+        {"FeedOut1", ctx->homeFeedOut1, 20},
+        {"FeedIn2", ctx->homeFeedIn2, 0.5},
+        {"FeedOut2", ctx->homeFeedOut2, 20},
+        {"RetractDist1", ctx->homeRetract1, 0.035},
+        {"Retract2", ctx->homeRetract2, 0.05},
+        {"RefPtTol", ctx->refPointTol, 0.001},
+        {"MaxSpindleSpeed", ctx->maxSpindleSpeed, 5400},
+        {"MinSpindleSpeed", ctx->minSpindleSpeed, 0},
+        {"Stroke", ctx->axes[1].stroke, 6.0},
+        {"SoftLimNeg(axis0)", ctx->axes[0].softLimitNeg, 0},
+        {"SoftLimPos(axis0)", ctx->axes[0].softLimitPos, 6},
+        {"SoftLimNeg(axis1)", ctx->axes[1].softLimitNeg, -6},
+        {"SoftLimPos(axis1)", ctx->axes[1].softLimitPos, 0},
         {"MaxFeed(axis2)", ctx->axes[2].maxFeed, 50},
     };
     for (const auto& c : doubles) EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.name;
@@ -54,7 +67,7 @@ TEST_F(MachineConfigTest, AbsentKeysGiveTheDocumentedDefaults) {
 }
 
 TEST_F(MachineConfigTest, MoveBufferSizeIsKeptWithinItsRange) {
-    const std::pair<int, int> cases[] = {{100, 256}, {256, 256}, {257, 257}, {512, 512},
+    const std::pair<int, int> cases[] = {{100, 256},     {256, 256},     {257, 257}, {512, 512},
                                          {40000, 32768}, {32768, 32768}, {-5, 256}};
     for (const auto& [given, expected] : cases) EXPECT_EQ(ctl_clamp_move_buffer_size(given), expected);
 }

@@ -18,9 +18,7 @@
 #include "control/kernel/parse/line_parser.h"
 #include "control/kernel/parse/parse_context.h"
 
-inline std::filesystem::path shipped_mill_code_table() {
-    return sample_mill_folder() / "Machine.COD";
-}
+inline std::filesystem::path shipped_mill_code_table() { return sample_mill_folder() / "Machine.COD"; }
 
 // One interpreter over the shipped table, as the engine sets it up for a run.
 class NcMachine {

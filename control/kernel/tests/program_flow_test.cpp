@@ -156,12 +156,12 @@ TEST_P(PrescanTest, TheScanBeforeTheRunStopsAtTheFaultyLine) {
     EXPECT_FALSE(ctx->HasRunFlags(RUN_RUNNING | RUN_STARTING));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, PrescanTest,
-    ::testing::Values(PrescanCase{"G0 X1\r\nM2\r\nO-5\r\nM99\r\n", STOP_SUB_INVALID, 2},
-                      PrescanCase{"M2\r\nO3\r\nM99\r\nO3\r\nM99\r\n", STOP_SUB_DUPLICATE, 3},
-                      PrescanCase{"G0 X1\r\nM99 P55\r\nM2\r\n", STOP_GOTO_NOT_FOUND, 1},
-                      PrescanCase{"M98 P1\r\nM2\r\nO1\r\nN30 G0 X1\r\nM99 P30\r\n", STOP_SUB_RETURN_MAIN, 4}));
+INSTANTIATE_TEST_SUITE_P(Faults, PrescanTest,
+                         ::testing::Values(PrescanCase{"G0 X1\r\nM2\r\nO-5\r\nM99\r\n", STOP_SUB_INVALID, 2},
+                                           PrescanCase{"M2\r\nO3\r\nM99\r\nO3\r\nM99\r\n", STOP_SUB_DUPLICATE, 3},
+                                           PrescanCase{"G0 X1\r\nM99 P55\r\nM2\r\n", STOP_GOTO_NOT_FOUND, 1},
+                                           PrescanCase{"M98 P1\r\nM2\r\nO1\r\nN30 G0 X1\r\nM99 P30\r\n",
+                                                       STOP_SUB_RETURN_MAIN, 4}));
 
 TEST_F(ProgramFlowTest, AReturnInsideACommentIsNotExamined) {
     StartWithSubPrograms();

@@ -159,12 +159,11 @@ TEST_P(FileTextReadTest, StretchesWithoutTheCharactersAreCountedInWholeStretches
         const char* chars;
         int plain;
     } cases[] = {
-        {0, "Oo", 1024},     // the next stretch holds "o100"
-        {1024, "Oo", 0},     // this one does
-        {1024, "O", 3072},   // not in capitals: up to the last whole stretch
-        {2048, "Oo", 2048},  // two whole stretches; the last one is never whole
-        {4096, "Oo", 0},
-        {5, "Oo", 0},        // not at the start of a stretch
+        {0, "Oo", 1024},                   // the next stretch holds "o100"
+        {1024, "Oo", 0},                   // this one does
+        {1024, "O", 3072},                 // not in capitals: up to the last whole stretch
+        {2048, "Oo", 2048},                // two whole stretches; the last one is never whole
+        {4096, "Oo", 0},    {5, "Oo", 0},  // not at the start of a stretch
         {0, "X", 0},
     };
     for (const auto& c : cases)
@@ -213,7 +212,8 @@ TEST_F(FileTextTest, AnOpenedProgramReadsAsItWasWhenTheFileChangesOnDisk) {
     EXPECT_EQ(text->Path(), folder.file("program.nc"));
     Write("O100\nM99\n");
     EXPECT_EQ(program_text_line_count(text), 4);
-    for (const auto& [line, expected] : {std::pair{0, "G0 X1"}, std::pair{1, "G1 X2"}, std::pair{2, "M30"}, std::pair{3, ""}})
+    for (const auto& [line, expected] :
+         {std::pair{0, "G0 X1"}, std::pair{1, "G1 X2"}, std::pair{2, "M30"}, std::pair{3, ""}})
         EXPECT_EQ(read(text, line), expected) << line;
     program_text_free(text);
 }

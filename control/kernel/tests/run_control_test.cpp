@@ -56,7 +56,7 @@ TEST_F(RunControlTest, AnErrorStopsAtItsLineAndColumnAfterTheLinesBeforeIt) {
     EXPECT_EQ(outcome.column, 7);
     EXPECT_FALSE(outcome.text.empty());
     EXPECT_NEAR(At(0), 2.0, 1e-3);  // everything before the error was executed
-    EXPECT_EQ(document.line, 2);     // the document shows where
+    EXPECT_EQ(document.line, 2);    // the document shows where
     EXPECT_EQ(document.column, 6);
 }
 
@@ -194,7 +194,8 @@ TEST_F(RunControlTest, AWaitForAnInputEndsOnStopAndOnTheExitEvent) {
         const char* name;
         std::function<void(ControlContext*)> end;
     } cases[] = {
-        {"Stop", [](ControlContext* c) {
+        {"Stop",
+         [](ControlContext* c) {
              c->stopCode = STOP_OPERATOR;
              ctl_abort(c);
          }},

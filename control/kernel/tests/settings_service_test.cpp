@@ -17,9 +17,8 @@ struct IntCase {
 // Layer B always holds Value=7; the default is 99.
 TEST_F(SettingsServiceTest, IntegerLookupFallsThroughOnMissingEmptyOrNonNumbers) {
     const IntCase cases[] = {
-        {"", 7},            {"Value=0x10\n", 16}, {"Value=010\n", 8}, {"Value=abc\n", 7},
-        {"Value=\n", 7},    {"Value=-3\n", -3},   {"Value=12abc\n", 12},
-        {"Value=-987612345\n", 7},
+        {"", 7},         {"Value=0x10\n", 16}, {"Value=010\n", 8},    {"Value=abc\n", 7},
+        {"Value=\n", 7}, {"Value=-3\n", -3},   {"Value=12abc\n", 12}, {"Value=-987612345\n", 7},
     };
     for (const auto& c : cases) {
         WriteLayers("[Settings]\nValue=7\n", std::string("[Settings]\n") + c.overrides);
@@ -61,8 +60,8 @@ TEST_F(SettingsServiceTest, SectionsAreReadInTheCurrentSectionAndRestored) {
 
 TEST_F(SettingsServiceTest, DoubleWritesDropTrailingZeros) {
     WriteLayers("");
-    const std::pair<double, const char*> cases[] = {
-        {2.5, "2.5"}, {3.0, "3"}, {0.0, "0"}, {-0.125, "-0.125"}, {1.0000004, "1"}, {12.3456789, "12.345679"}};
+    const std::pair<double, const char*> cases[] = {{2.5, "2.5"},       {3.0, "3"},       {0.0, "0"},
+                                                    {-0.125, "-0.125"}, {1.0000004, "1"}, {12.3456789, "12.345679"}};
     for (const auto& [value, text] : cases) {
         app_settings().WriteSettingDouble("D", value);
         EXPECT_EQ(app_settings().GetSettingString("D", ""), text) << value;

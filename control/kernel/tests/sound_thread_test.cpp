@@ -104,7 +104,8 @@ TEST_F(SoundThreadTest, ThreePlaysOfARepeatedSoundCompleteAfterTheThird) {
     ASSERT_TRUE(WaitDone(ticket));
     EXPECT_EQ(sound_thread().PlaysDone(), 3);
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(audio.Calls(), (std::vector<std::string>{"open Bell.wav", "play", "seek", "play", "seek", "play", "close"}));
+    EXPECT_EQ(audio.Calls(),
+              (std::vector<std::string>{"open Bell.wav", "play", "seek", "play", "seek", "play", "close"}));
 }
 
 TEST_F(SoundThreadTest, AnUnwaitedSoundCompletesAtOnceAndPlaysOnUntilStopped) {

@@ -13,9 +13,9 @@ TEST(SupportUtils, NumberChecks) {
         bool digits, unsignedNumber, signedNumber;
     };
     const Case cases[] = {
-        {"", true, true, true},      {"123", true, true, true},  {"1.5", false, true, true},
-        {"1.2.3", false, false, false}, {"+", false, false, true}, {"-3.5", false, false, true},
-        {"3e5", false, false, false}, {"+-1", false, false, false}, {" 1", false, false, false},
+        {"", true, true, true},         {"123", true, true, true},    {"1.5", false, true, true},
+        {"1.2.3", false, false, false}, {"+", false, false, true},    {"-3.5", false, false, true},
+        {"3e5", false, false, false},   {"+-1", false, false, false}, {" 1", false, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_digits(c.text), c.digits) << c.text;
@@ -25,8 +25,8 @@ TEST(SupportUtils, NumberChecks) {
 }
 
 TEST(SupportUtils, FanucProgramNames) {
-    const std::pair<const char*, int> cases[] = {
-        {"O0000", 0}, {"o1234", 1234}, {"O9999", 9999}, {"O12345", 0}, {"O12a4", 0}, {"P1234", 0}, {"O001", 0}};
+    const std::pair<const char*, int> cases[] = {{"O0000", 0}, {"o1234", 1234}, {"O9999", 9999}, {"O12345", 0},
+                                                 {"O12a4", 0}, {"P1234", 0},    {"O001", 0}};
     for (const auto& [text, value] : cases) EXPECT_EQ(parse_fanuc_program_name(text), value) << text;
 }
 
@@ -79,9 +79,18 @@ TEST(ReadableNumber, NoExponentBelowOneBillion) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0"},           {15, "15"},           {1.5, "1.5"},         {0.0001, "0.0001"},
-        {0.00005, "0.00005"}, {-0.0000123, "-0.0000123"}, {123456, "123456"}, {1653824.4, "1653824"},
-        {-2500000, "-2500000"}, {999999999, "999999999"}, {1e9, "1e+09"},   {2.5e12, "2.5e+12"},
+        {0, "0"},
+        {15, "15"},
+        {1.5, "1.5"},
+        {0.0001, "0.0001"},
+        {0.00005, "0.00005"},
+        {-0.0000123, "-0.0000123"},
+        {123456, "123456"},
+        {1653824.4, "1653824"},
+        {-2500000, "-2500000"},
+        {999999999, "999999999"},
+        {1e9, "1e+09"},
+        {2.5e12, "2.5e+12"},
     };
     for (const Case& c : cases) EXPECT_EQ(readable_number(c.value), c.text) << c.value;
 }

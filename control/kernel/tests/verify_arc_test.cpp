@@ -80,8 +80,9 @@ struct ArcProgram {
 void PrintTo(const ArcProgram& program, std::ostream* out) { *out << program.name; }
 
 const ArcProgram kArcPrograms[] = {
-    {"half and full circles", "G90 G20 G17\nG0 X2 Y-3\nG1 Z-0.1 F30\nG2 X4 Y-3 I1 J0\nG3 X2 Y-3 I-1 J0\n"
-                              "G2 X2 Y-3 I1 J0\nM2\n"},
+    {"half and full circles",
+     "G90 G20 G17\nG0 X2 Y-3\nG1 Z-0.1 F30\nG2 X4 Y-3 I1 J0\nG3 X2 Y-3 I-1 J0\n"
+     "G2 X2 Y-3 I1 J0\nM2\n"},
     // The last chord of a quarter barely moves one axis.
     {"quarters ending on tangents", "G90 G20\nG0 X2 Y-3\nG2 X3 Y-2 I1 J0\nG3 X2 Y-1 I-1 J0\nG2 X1.9 Y-1.1 R0.1\nM2\n"},
     // A third axis given with less change than the smallest distance is
@@ -90,14 +91,16 @@ const ArcProgram kArcPrograms[] = {
      "G90 G20\nG0 X2 Y-3 Z-0.1\nG3 X2 Y-3 Z-0.1001 I-1 J0\nG2 X3 Y-3 Z-0.4 I0.5 J0\nG3 X3.5 Y-3 Z-0.39999 R0.25\n"
      "M2\n"},
     {"plane words left out", "G90 G20\nG0 X2 Y-3\nG3 X4 I1 J0\nG2 Y-2 I0.3 J0.5\nM2\n"},
-    {"the other planes", "G90 G20\nG0 X4 Y-3 Z-0.1\nG18 G2 X4.5 Z-0.2 I0.15 K-0.05\nG3 X4.2 Z-0.1 Y-3.2 R0.2\n"
-                         "G19 G2 Y-3.6 Z-0.2 J-0.2 K-0.05\nG3 Y-3.2 Z-0.1 X4.3 R0.25\nM2\n"},
+    {"the other planes",
+     "G90 G20\nG0 X4 Y-3 Z-0.1\nG18 G2 X4.5 Z-0.2 I0.15 K-0.05\nG3 X4.2 Z-0.1 Y-3.2 R0.2\n"
+     "G19 G2 Y-3.6 Z-0.2 J-0.2 K-0.05\nG3 Y-3.2 Z-0.1 X4.3 R0.25\nM2\n"},
     {"chord steps, incremental and metric",
      "G90 G20\nG0 X4 Y-3\nG2 X4.1 Y-3.1 I0.05 J-0.05 L0.0005\nG2 X4.2 Y-3.1 I0.05 J0 L5\n"
      "G91 G2 X0.2 Y0.2 I0.2 J0\nG3 X-0.2 Y-0.2 Z0.00002 I0 J-0.2\nG90 G21 G2 X110 Y-80 I1 J1 F500\n"
      "G3 X110.001 Y-80 Z-2.5 I-0.5 J0\nM2\n"},
-    {"under cutter compensation", "G90 G20\nG0 X0 Y0\nG41 D1 G1 X1 Y0 F10\nG2 X2 Y-1 I0 J-1\nG3 X3 Y-2 R1\n"
-                                  "G1 X4\nG40 X5 Y-3\nM2\n"},
+    {"under cutter compensation",
+     "G90 G20\nG0 X0 Y0\nG41 D1 G1 X1 Y0 F10\nG2 X2 Y-1 I0 J-1\nG3 X3 Y-2 R1\n"
+     "G1 X4\nG40 X5 Y-3\nM2\n"},
     {"in a sub-program called three times",
      "G90 G20\nG0 X1 Y-1\nM98 P100 L3\nM2\nO100\nG91 G2 X0.2 Y0 I0.1 J0\nG3 X0.1 Y0.1 R0.1\nM99\n"},
     {"an error after the arcs", "G90 G20\nG0 X2 Y-3\nG2 X4 Y-3 I1 J0\nG3 X2 Y-3 I-1 J0\nG1 X1 Y1 Q\nM2\n"},
@@ -145,12 +148,11 @@ TEST_P(VerifyArcTest, EveryLineEndsWhereTheChordsWouldHaveLeftIt) {
     EXPECT_TRUE(arcTakenWhole);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arcs, VerifyArcTest, ::testing::ValuesIn(kArcPrograms),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.name))
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Arcs, VerifyArcTest, ::testing::ValuesIn(kArcPrograms), [](const auto& info) {
+    std::string name;
+    for (const char c : std::string(info.param.name))
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return name;
+});
 
 }  // namespace

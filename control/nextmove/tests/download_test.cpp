@@ -27,7 +27,9 @@ TEST(FirmwareDownload, BothFormsReachTheCard) {
         CNextMovePC card(0, 0x320);
         int stages = 0;
         const auto file = bench.firmware(packed ? 1217 : 1208, packed);
-        EXPECT_EQ(card.DownloadFirmware(file, 3, 1, 0, [&](int32_t, float) { ++stages; }, nullptr, 0), kOk);
+        EXPECT_EQ(card.DownloadFirmware(
+                      file, 3, 1, 0, [&](int32_t, float) { ++stages; }, nullptr, 0),
+                  kOk);
         EXPECT_EQ(stages, 3);
         int32_t version = 0;
         EXPECT_EQ(card.GetFirmwareVersion(&version), kOk);
@@ -46,7 +48,11 @@ TEST(FirmwareDownload, BadFilesAreRefused) {
     broken[12 + 16 + 4] = 0xFF;  // packed length beyond the file
     auto unsigned_firmware = coff;
     unsigned_firmware[20 + 28 + 80] ^= 0xFF;  // signature no longer ours
-    struct Case { const char* name; std::vector<uint8_t> bytes; uint16_t status; };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint16_t status;
+    };
     const Case cases[] = {
         {"v3.out", version3, kFileFailed},
         {"broken.out", broken, kBadPackedImage},

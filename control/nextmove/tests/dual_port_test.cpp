@@ -80,7 +80,7 @@ TEST_F(DualPort, CardThatStopsAnsweringIsReported) {
     int32_t value = 0;
     bench_.card().control("freeze-mailbox 1");
     EXPECT_EQ(card_->GetPosition(0, &value), kMailboxNotTaken);  // its axis is never taken
-    EXPECT_EQ(card_->GetFirmwareVersion(&value), kAckPending);  // nothing to take, no answer
+    EXPECT_EQ(card_->GetFirmwareVersion(&value), kAckPending);   // nothing to take, no answer
     bench_.card().control("freeze-heartbeat 1");
     EXPECT_EQ(card_->GetPosition(0, &value), kHeartbeatStopped);
 }
@@ -110,8 +110,9 @@ TEST_F(DualPort, ResidentProgramThroughTheConsole) {
     const std::string program = "REM probe capture\nLOOP\nPAUSE IN.1\nENDL\n";
     EXPECT_EQ(card_->CheckConsoleSupport(), kOk);
     std::vector<int32_t> lines;
-    EXPECT_EQ(card_->DownloadProgram(bench_.write_text("probe.mnt", program), 1,
-                                     [&](int32_t line) { lines.push_back(line); }, nullptr, nullptr, nullptr),
+    EXPECT_EQ(card_->DownloadProgram(
+                  bench_.write_text("probe.mnt", program), 1, [&](int32_t line) { lines.push_back(line); }, nullptr,
+                  nullptr, nullptr),
               kOk);
     EXPECT_EQ(lines, (std::vector<int32_t>{0, 1, 2, 3}));
     // The console keeps its order: the card has the whole text before it
@@ -122,7 +123,9 @@ TEST_F(DualPort, ResidentProgramThroughTheConsole) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(back)), {}), program);
     // A cancelled upload leaves the file that was there as it was.
     const auto kept = bench_.write_text("kept.mnt", "PRINT 2\n");
-    EXPECT_EQ(card_->UploadProgram(kept, 1, nullptr, [] { return 1; }, nullptr), kCancelled);
+    EXPECT_EQ(card_->UploadProgram(
+                  kept, 1, nullptr, [] { return 1; }, nullptr),
+              kCancelled);
     EXPECT_EQ(std::filesystem::file_size(kept), 8u);
     EXPECT_EQ(card_->RunProgram(1000), kOk);
     int16_t running = 0;

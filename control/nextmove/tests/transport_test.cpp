@@ -30,13 +30,24 @@ std::vector<uint32_t> expected_transmit(Layout layout, const KeyArguments& in) {
     const uint32_t l = static_cast<uint32_t>(in.long_value);
     const uint32_t r = float_bits(in.real);
     switch (layout) {
-    case Layout::A: case Layout::B: case Layout::E: case Layout::G: case Layout::J: return {a};
-    case Layout::C: case Layout::T: return {a, r};
-    case Layout::D: case Layout::K: case Layout::P: return {a, w0};
+    case Layout::A:
+    case Layout::B:
+    case Layout::E:
+    case Layout::G:
+    case Layout::J: return {a};
+    case Layout::C:
+    case Layout::T: return {a, r};
+    case Layout::D:
+    case Layout::K:
+    case Layout::P: return {a, w0};
     case Layout::F: return {a, l};
     case Layout::H: return {l};
-    case Layout::I: case Layout::L: case Layout::N: case Layout::Q: return {};
-    case Layout::M: case Layout::V: return {a, w0, w1};
+    case Layout::I:
+    case Layout::L:
+    case Layout::N:
+    case Layout::Q: return {};
+    case Layout::M:
+    case Layout::V: return {a, w0, w1};
     case Layout::O: return {r};
     case Layout::R: return {a, w0, l};
     case Layout::S: return {a, w0, w1, w2};
@@ -51,7 +62,11 @@ std::vector<uint32_t> expected_transmit(Layout layout, const KeyArguments& in) {
 TEST_F(DriverPath, EveryKeyedCommandReachesTheCardAsItsLayoutSays) {
     KeyArguments in;
     in.axis = -3;  // sign-extended on the wire
-    in.words[0] = 5; in.words[1] = -6; in.words[2] = 7; in.words[3] = 8; in.words[4] = 9;
+    in.words[0] = 5;
+    in.words[1] = -6;
+    in.words[2] = 7;
+    in.words[3] = 8;
+    in.words[4] = 9;
     in.long_value = 0x12345678;
     in.real = 2.5f;
     int checked = 0;

@@ -11,10 +11,13 @@ namespace nextmove {
 namespace {
 
 TEST(DspReal, KnownPatterns) {
-    struct Case { float value; uint32_t bits; };
+    struct Case {
+        float value;
+        uint32_t bits;
+    };
     const Case cases[] = {
-        {0.0f, 0x80000000u}, {1.0f, 0x00000000u}, {-1.0f, 0xFF800000u}, {2.0f, 0x01000000u},
-        {-2.0f, 0x00800000u}, {0.5f, 0xFF000000u}, {1.5f, 0x00400000u}, {-1.5f, 0x00C00000u},
+        {0.0f, 0x80000000u},  {1.0f, 0x00000000u}, {-1.0f, 0xFF800000u}, {2.0f, 0x01000000u},
+        {-2.0f, 0x00800000u}, {0.5f, 0xFF000000u}, {1.5f, 0x00400000u},  {-1.5f, 0x00C00000u},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ieee_to_c3x(c.value), c.bits) << c.value;

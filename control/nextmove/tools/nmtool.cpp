@@ -174,10 +174,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool needs_card = tool.args.front() != "make-firmware" || tool.args.size() > 3;
-    if (pci) tool.card = std::make_unique<CNextMovePCI1>(0, number);
-    else tool.card = std::make_unique<CNextMovePC>(0, number);
-    tool.device = pci ? "\\\\.\\NextMovePCI" + std::to_string(number)
-                      : [&] { char t[32]; std::snprintf(t, sizeof(t), "\\\\.\\NextMove%X", number); return std::string(t); }();
+    if (pci)
+        tool.card = std::make_unique<CNextMovePCI1>(0, number);
+    else
+        tool.card = std::make_unique<CNextMovePC>(0, number);
+    tool.device = pci ? "\\\\.\\NextMovePCI" + std::to_string(number) : [&] {
+        char t[32];
+        std::snprintf(t, sizeof(t), "\\\\.\\NextMove%X", number);
+        return std::string(t);
+    }();
     int16_t present = 0;
     tool.card->IsCardPresent(&present);
     if (!present && needs_card) {

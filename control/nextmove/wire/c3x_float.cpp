@@ -11,16 +11,14 @@ namespace {
 constexpr uint32_t kZero = 0x80000000u;
 
 uint32_t pack(int exponent, bool negative, uint32_t fraction) {
-    return (static_cast<uint32_t>(exponent & 0xFF) << 24) | (negative ? 0x00800000u : 0u) |
-           (fraction & 0x7FFFFFu);
+    return (static_cast<uint32_t>(exponent & 0xFF) << 24) | (negative ? 0x00800000u : 0u) | (fraction & 0x7FFFFFu);
 }
 
 }  // namespace
 
 uint32_t ieee_to_c3x(float value) {
     if (std::isnan(value)) return kZero;
-    if (std::isinf(value)) value = value > 0 ? std::numeric_limits<float>::max()
-                                             : std::numeric_limits<float>::lowest();
+    if (std::isinf(value)) value = value > 0 ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
     const int biased = static_cast<int>((bits >> 23) & 0xFF);

@@ -10,8 +10,8 @@ namespace nextmove {
 
 namespace {
 
-void put_section_header(std::vector<uint8_t>& out, const char* name, uint32_t address,
-                        uint32_t size, uint32_t offset, bool loaded) {
+void put_section_header(std::vector<uint8_t>& out, const char* name, uint32_t address, uint32_t size, uint32_t offset,
+                        bool loaded) {
     char padded[8] = {};
     for (int i = 0; i < 8 && name[i]; ++i) padded[i] = name[i];
     out.insert(out.end(), padded, padded + 8);
@@ -31,8 +31,7 @@ CoffError parse_coff(std::span<const uint8_t> bytes, CoffFile& file) {
     const uint16_t optional = platform::load_le16(&bytes[16]);
     file.flags = platform::load_le16(&bytes[18]);
     if (optional > 0) {
-        if (optional < kOptionalHeaderSize || bytes.size() < kFileHeaderSize + optional)
-            return CoffError::header;
+        if (optional < kOptionalHeaderSize || bytes.size() < kFileHeaderSize + optional) return CoffError::header;
         file.entry = platform::load_le32(&bytes[kFileHeaderSize + 16]);
     }
     for (uint16_t i = 0; i < count; ++i) {
@@ -85,8 +84,7 @@ std::vector<uint8_t> make_firmware_coff(uint32_t version, uint32_t entry, uint32
     return out;
 }
 
-std::vector<uint8_t> make_packed_image(std::span<const uint8_t> coff, uint32_t version,
-                                       uint32_t skipped) {
+std::vector<uint8_t> make_packed_image(std::span<const uint8_t> coff, uint32_t version, uint32_t skipped) {
     std::vector<uint8_t> out;
     platform::append_le32(out, 0xA502);
     platform::append_le32(out, version);

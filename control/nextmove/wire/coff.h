@@ -46,7 +46,6 @@ std::optional<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path&
 std::vector<uint8_t> make_firmware_coff(uint32_t version, uint32_t entry, uint32_t filler);
 
 // A packed firmware image (magic 0xA502) around an object file.
-std::vector<uint8_t> make_packed_image(std::span<const uint8_t> coff, uint32_t version = 1,
-                                       uint32_t skipped = 16);
+std::vector<uint8_t> make_packed_image(std::span<const uint8_t> coff, uint32_t version = 1, uint32_t skipped = 16);
 
 }  // namespace nextmove

@@ -44,8 +44,8 @@ std::string device_base_name(std::string_view device_name) {
     }
     std::string name(device_name);
     for (char& c : name) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '_' || c == '-';
+        const bool plain =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!plain) c = '_';
     }
     return name;

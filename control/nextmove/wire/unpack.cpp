@@ -107,8 +107,10 @@ std::vector<uint8_t> pack_block(std::span<const uint8_t> data) {
     platform::append_le32(block, 0);
     platform::append_le32(block, static_cast<uint32_t>(stored ? data.size() : body.size()));
     platform::append_le32(block, static_cast<uint32_t>(data.size()));
-    if (stored) block.insert(block.end(), data.begin(), data.end());
-    else block.insert(block.end(), body.begin(), body.end());
+    if (stored)
+        block.insert(block.end(), data.begin(), data.end());
+    else
+        block.insert(block.end(), body.begin(), body.end());
     return block;
 }
 

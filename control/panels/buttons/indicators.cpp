@@ -35,7 +35,8 @@ int CDXNGauge::FilledWidth(int innerWidth) const {
 
 void CDXNGauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRect inner = ui::draw_3d_frame(painter, rect(), palette().color(QPalette::Dark), palette().color(QPalette::Light));
+    const QRect inner =
+        ui::draw_3d_frame(painter, rect(), palette().color(QPalette::Dark), palette().color(QPalette::Light));
     const int filled = FilledWidth(inner.width());
     painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), bar_);
     const QColor back = background_.isValid() ? background_ : palette().color(QPalette::Button);
@@ -73,7 +74,9 @@ QColor CCustomLabel::TextColour() const {
 
 Qt::Alignment CCustomLabel::TextAlignment() const {
     const unsigned align = style_ & 0x300;
-    const Qt::Alignment horizontal = align == CLS_RIGHT ? Qt::AlignRight : align == CLS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+    const Qt::Alignment horizontal = align == CLS_RIGHT    ? Qt::AlignRight
+                                     : align == CLS_CENTER ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
     return horizontal | Qt::AlignVCenter;
 }
 

@@ -23,7 +23,8 @@ void draw_outline(QPainter& painter, int right, int bottom) {
 // A 3D frame just inside `area`; returns the area inside the frame.
 QRect draw_frame(QPainter& painter, QRect area, bool pressed) {
     const QColor light(Qt::white);
-    const QRect inner = pressed ? ui::draw_3d_frame(painter, area, kShadow, light) : ui::draw_3d_frame(painter, area, light, kShadow);
+    const QRect inner =
+        pressed ? ui::draw_3d_frame(painter, area, kShadow, light) : ui::draw_3d_frame(painter, area, light, kShadow);
     // Pressed, the face moves one pixel down and right.
     return pressed ? inner.adjusted(1, 1, 0, 0) : inner.adjusted(0, 0, -1, -1);
 }
@@ -70,7 +71,8 @@ QImage CJogBtn::Render() const {
         if (area.width() < kImageSize || area.height() < kImageSize) {
             painter.drawImage(area.adjusted(0, 0, -1, -1), image_);
         } else {
-            const QPoint corner(area.left() + (area.width() - kImageSize) / 2, area.top() + (area.height() - kImageSize) / 2);
+            const QPoint corner(area.left() + (area.width() - kImageSize) / 2,
+                                area.top() + (area.height() - kImageSize) / 2);
             painter.drawImage(corner, image_, QRect(0, 0, kImageSize, kImageSize));
         }
     }

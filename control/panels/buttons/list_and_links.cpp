@@ -30,9 +30,10 @@ public:
             painter->setPen(fore);
             const auto headerAlign = list_->headerItem()->textAlignment(index.column());
             const Qt::Alignment horizontal = Qt::Alignment(headerAlign) & Qt::AlignHorizontal_Mask;
-            painter->drawText(option.rect.adjusted(2, 0, -2, 0),
-                              static_cast<int>((horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine),
-                              text);
+            painter->drawText(
+                option.rect.adjusted(2, 0, -2, 0),
+                static_cast<int>((horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine),
+                text);
         }
         painter->restore();
     }
@@ -97,9 +98,7 @@ void CStaticLink::ApplyColour() {
     update();
 }
 
-CToolTipButton::CToolTipButton(const QString& text, QWidget* parent) : QToolButton(parent) {
-    SetToolTipText(text);
-}
+CToolTipButton::CToolTipButton(const QString& text, QWidget* parent) : QToolButton(parent) { SetToolTipText(text); }
 
 void CToolTipButton::SetToolTipText(const QString& text) { setToolTip(text); }
 

@@ -63,8 +63,7 @@ void report_button_pressed(QWidget* button, int pressed) {
 
 void report_button_click(QWidget* button) {
     ui::send_window_message(notify_target(button), ui::WM_COMMAND,
-                            ui::make_wparam(static_cast<unsigned>(ui::control_id(button)), ui::BN_CLICKED), 0,
-                            button);
+                            ui::make_wparam(static_cast<unsigned>(ui::control_id(button)), ui::BN_CLICKED), 0, button);
 }
 
 CMomentaryButton::CMomentaryButton(QWidget* parent)

@@ -18,9 +18,9 @@ public:
     // setPressed(0 or 1) changes the button's state; click reports a click.
     MomentaryTracker(QWidget* button, std::function<void(int)> setPressed, std::function<void()> click);
 
-    void Press();                     // left button down (or a double click)
-    void Move(const QPoint& local);   // pointer move, button coordinates
-    void Release();                   // left button up
+    void Press();                    // left button down (or a double click)
+    void Move(const QPoint& local);  // pointer move, button coordinates
+    void Release();                  // left button up
     // The mouse was taken away (window hidden or disabled, capture lost):
     // the button is released without a click.
     void Abort();

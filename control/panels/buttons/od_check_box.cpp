@@ -51,9 +51,7 @@ const QImage& CODCheckBox::CurrentImage() const {
     return normal_;
 }
 
-QSize CODCheckBox::sizeHint() const {
-    return normal_.isNull() ? QSize(24, 24) : normal_.size();
-}
+QSize CODCheckBox::sizeHint() const { return normal_.isNull() ? QSize(24, 24) : normal_.size(); }
 
 void CODCheckBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);

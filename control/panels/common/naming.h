@@ -16,9 +16,9 @@ void copy_file_name(const char* path, char* out);
 
 // The 3D machine type codes in model-index order. The 3D machine view and
 // the set-up dialogs choose their models by these positions.
-inline constexpr std::array<std::string_view, 12> kMachineModelCodes = {
-    "VDR", "DIDO", "VEMMO", "PELLWICK", "ROUTER", "PELLION",
-    "TRAINER", "TURNMILL", "ORVALO", "SVDR", "OSTREL", "VETTRA"};
+inline constexpr std::array<std::string_view, 12> kMachineModelCodes = {"VDR",    "DIDO",    "VEMMO",   "PELLWICK",
+                                                                        "ROUTER", "PELLION", "TRAINER", "TURNMILL",
+                                                                        "ORVALO", "SVDR",    "OSTREL",  "VETTRA"};
 
 // The index of a 3D machine type code (upper-cased, then compared exactly);
 // -1 when it is none of them.

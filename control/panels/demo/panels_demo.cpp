@@ -69,8 +69,19 @@ void register_pictures() {
     ui::register_bitmap(CRotaryWnd::kDownDown, arrow(22, 180, Qt::red));
 }
 
-enum : int { kPosition = 1169, kSlow = 1168, kMedium = 1171, kFast = 1172, kStepA = 1057, kUnitLabel = 1744, kAxisLabel = 1745,
-             kKnob = 1125, kKnobEdit = 1126, kKnobUp = 1127, kKnobDown = 1128 };
+enum : int {
+    kPosition = 1169,
+    kSlow = 1168,
+    kMedium = 1171,
+    kFast = 1172,
+    kStepA = 1057,
+    kUnitLabel = 1744,
+    kAxisLabel = 1745,
+    kKnob = 1125,
+    kKnobEdit = 1126,
+    kKnobUp = 1127,
+    kKnobDown = 1128
+};
 
 class SampleJogSettings : public CDlgBase {
 public:

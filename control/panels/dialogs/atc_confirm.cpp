@@ -25,6 +25,6 @@ void register_texts() {
 bool confirm_atc_unconfigured(ControlContext* ctx) {
     if (!atc_is_automatic() || !ctx || ctl_atc_config_verified(ctx)) return true;
     register_texts();
-    return shell::message_box_res(IDS_ATC_UNCONFIGURED, shell::MB_YESNO | shell::MB_ICONWARNING | shell::MB_DEFBUTTON2) ==
-           shell::IDYES;
+    return shell::message_box_res(IDS_ATC_UNCONFIGURED,
+                                  shell::MB_YESNO | shell::MB_ICONWARNING | shell::MB_DEFBUTTON2) == shell::IDYES;
 }

@@ -25,9 +25,8 @@ DialogCore::DialogCore(QWidget* window, CSmartEditSite& site, CommandSink sink)
       window_(window),
       site_(site),
       sink_(std::move(sink)),
-      notifier_(new ui::EditNotifier(window, [this](unsigned code, int id) {
-          Report(ui::make_wparam(static_cast<unsigned>(id), code), 0);
-      })) {}
+      notifier_(new ui::EditNotifier(
+          window, [this](unsigned code, int id) { Report(ui::make_wparam(static_cast<unsigned>(id), code), 0); })) {}
 
 void DialogCore::Silence() { sink_ = nullptr; }
 
@@ -44,9 +43,8 @@ void DialogCore::WatchControls() {
             continue;
         }
         button->setProperty(kClickWired, true);
-        connect(button, &QAbstractButton::clicked, this, [this, id] {
-            Report(ui::make_wparam(static_cast<unsigned>(id), ui::BN_CLICKED), 0);
-        });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, id] { Report(ui::make_wparam(static_cast<unsigned>(id), ui::BN_CLICKED), 0); });
     }
 }
 
@@ -58,11 +56,8 @@ bool DialogCore::HandleMessage(QEvent* event) {
         site_.LoadPrecision(static_cast<int>(message->wParam()));
         message->setResult(0);
         return true;
-    case ui::WM_COMMAND:
-        Report(message->wParam(), message->lParam());
-        return true;
-    default:
-        return false;
+    case ui::WM_COMMAND: Report(message->wParam(), message->lParam()); return true;
+    default: return false;
     }
 }
 

@@ -8,8 +8,7 @@
 #include "ui/messages/message_ids.h"
 
 CDlgBase::CDlgBase(int templateId, QWidget* parent, ControlContext* context)
-    : QDialog(parent),
-      templateId_(templateId) {
+    : QDialog(parent), templateId_(templateId) {
     // Made in the body: the core's construction sends this widget a
     // child-added event, which must find core_ still null, not unset.
     core_ = new DialogCore(this, *this, [this](ui::WParam command, ui::LParam param) { OnCommand(command, param); });

@@ -56,7 +56,9 @@ CDlgEnterPassword::CDlgEnterPassword(QWidget* parent) : CDlgBase(kTemplateId, pa
 
 void CDlgEnterPassword::DoDataExchange(DataExchange& dx) { DDX_Text(dx, kPasswordId, password); }
 
-std::vector<int> CDlgEnterPassword::TranslatedControls() const { return {kLabelIds[0], IDOK_CONTROL, IDCANCEL_CONTROL}; }
+std::vector<int> CDlgEnterPassword::TranslatedControls() const {
+    return {kLabelIds[0], IDOK_CONTROL, IDCANCEL_CONTROL};
+}
 
 CDlgSetPassword::CDlgSetPassword(QWidget* parent) : CDlgBase(kTemplateId, parent) {
     setWindowTitle("Set Password");

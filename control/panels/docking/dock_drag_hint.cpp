@@ -15,7 +15,8 @@ DockDragHint::DockDragHint(QWidget* frame, QWidget* bar) : QObject(bar), frame_(
     static std::once_flag once;
     std::call_once(once, [] {
         if (!shell::has_res_string(kHintId))
-            shell::add_res_strings({{kHintId, "Release the Ctrl key to dock the window or press it to prevent docking"}});
+            shell::add_res_strings(
+                {{kHintId, "Release the Ctrl key to dock the window or press it to prevent docking"}});
     });
     bar->installEventFilter(this);
 }
@@ -50,8 +51,7 @@ bool DockDragHint::eventFilter(QObject* watched, QEvent* event) {
             Tell(IdlePrompt());
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

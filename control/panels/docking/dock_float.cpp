@@ -31,23 +31,23 @@ QString hide_text() {
 Qt::DockWidgetArea dock_area_of_bar(int id, bool* known) {
     if (known) *known = true;
     switch (id) {
-        case DOCKBAR_TOP: return Qt::TopDockWidgetArea;
-        case DOCKBAR_LEFT: return Qt::LeftDockWidgetArea;
-        case DOCKBAR_RIGHT: return Qt::RightDockWidgetArea;
-        case DOCKBAR_BOTTOM: return Qt::BottomDockWidgetArea;
-        default:
-            if (known) *known = false;
-            return Qt::RightDockWidgetArea;
+    case DOCKBAR_TOP: return Qt::TopDockWidgetArea;
+    case DOCKBAR_LEFT: return Qt::LeftDockWidgetArea;
+    case DOCKBAR_RIGHT: return Qt::RightDockWidgetArea;
+    case DOCKBAR_BOTTOM: return Qt::BottomDockWidgetArea;
+    default:
+        if (known) *known = false;
+        return Qt::RightDockWidgetArea;
     }
 }
 
 int dock_bar_of_area(Qt::DockWidgetArea area) {
     switch (area) {
-        case Qt::TopDockWidgetArea: return DOCKBAR_TOP;
-        case Qt::LeftDockWidgetArea: return DOCKBAR_LEFT;
-        case Qt::RightDockWidgetArea: return DOCKBAR_RIGHT;
-        case Qt::BottomDockWidgetArea: return DOCKBAR_BOTTOM;
-        default: return 0;
+    case Qt::TopDockWidgetArea: return DOCKBAR_TOP;
+    case Qt::LeftDockWidgetArea: return DOCKBAR_LEFT;
+    case Qt::RightDockWidgetArea: return DOCKBAR_RIGHT;
+    case Qt::BottomDockWidgetArea: return DOCKBAR_BOTTOM;
+    default: return 0;
     }
 }
 
@@ -55,17 +55,17 @@ std::string format_float_window_state(const FloatWindowState& s) {
     std::ostringstream out;
     const QRect& c = s.child;
     const QRect& f = s.floatRect;
-    out << c.left() << ',' << c.top() << ',' << c.right() + 1 << ',' << c.bottom() + 1 << ','
-        << s.dockBar << ',' << f.left() << ',' << f.top() << ',' << f.right() + 1 << ','
-        << f.bottom() + 1 << ',' << s.docked << ',' << s.visible;
+    out << c.left() << ',' << c.top() << ',' << c.right() + 1 << ',' << c.bottom() + 1 << ',' << s.dockBar << ','
+        << f.left() << ',' << f.top() << ',' << f.right() + 1 << ',' << f.bottom() + 1 << ',' << s.docked << ','
+        << s.visible;
     return out.str();
 }
 
 bool parse_float_window_state(const std::string& text, FloatWindowState& out) {
     int v[11];
     int used = 0;
-    if (std::sscanf(text.c_str(), "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d%n", &v[0], &v[1], &v[2], &v[3],
-                    &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &used) != 11)
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d%n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                    &v[7], &v[8], &v[9], &v[10], &used) != 11)
         return false;
     // Rectangles are stored as left, top, right, bottom (right and bottom exclusive).
     out.child = QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1));
@@ -154,8 +154,7 @@ void CDockFloat::Save(const std::string& key, const std::filesystem::path& profi
     s.floatRect = floatRect_;
     s.docked = isFloating() ? 0 : 1;
     s.visible = isFloating() ? (isVisible() ? 1 : 0) : (visible_ ? 1 : 0);
-    platform::write_private_profile_string(kSection, key.c_str(), format_float_window_state(s).c_str(),
-                                           profile);
+    platform::write_private_profile_string(kSection, key.c_str(), format_float_window_state(s).c_str(), profile);
 }
 
 int CDockFloat::Restore(const std::string& key, const std::filesystem::path& profile) {

@@ -32,9 +32,7 @@ void CWndListView::SetRowUnits(const std::vector<std::uint8_t>& units) {
 
 int CWndListView::UnitHeight() const { return totalUnits_ > 0 ? (height() - Gaps()) / totalUnits_ : 0; }
 
-int CWndListView::RowUnits(int row) const {
-    return row < static_cast<int>(units_.size()) ? units_[row] : 1;
-}
+int CWndListView::RowUnits(int row) const { return row < static_cast<int>(units_.size()) ? units_[row] : 1; }
 
 int CWndListView::SnappedHeight(int h) const {
     if (totalUnits_ <= 0) return h;
@@ -50,9 +48,7 @@ QRect CWndListView::GetRowRect(int row) const {
 
 void CWndListView::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
-void CWndListView::DrawRow(QPainter& p, const QRect& rect, int) {
-    p.fillRect(rect, palette().color(QPalette::Button));
-}
+void CWndListView::DrawRow(QPainter& p, const QRect& rect, int) { p.fillRect(rect, palette().color(QPalette::Button)); }
 
 void CWndListView::paintEvent(QPaintEvent* event) {
     QPainter p(this);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kOuterMargin = 2;  // around the row of panes
 constexpr int kPaneGap = 2;
-constexpr int kTextMargin = 3;   // inside a pane's border
+constexpr int kTextMargin = 3;  // inside a pane's border
 
 // Double-click commands by pane index: home the machine, go to line, lock file.
 constexpr unsigned kDoubleClickCommands[8] = {0, 32855, 0, 0, 32832, 32781, 0, 0};
@@ -200,8 +200,7 @@ void CCustomStatBar::PaintPane(QPainter& painter, const Pane& pane, const QRect&
         painter.fillRect(rect, palette().color(QPalette::Button));
         text = EmptyLinePaneText();
     }
-    if (!(pane.style & SBPS_NOBORDERS))
-        qDrawShadePanel(&painter, rect, palette(), !(pane.style & SBPS_POPOUT), 1);
+    if (!(pane.style & SBPS_NOBORDERS)) qDrawShadePanel(&painter, rect, palette(), !(pane.style & SBPS_POPOUT), 1);
     painter.setPen(palette().color(disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText));
     painter.save();
     const QRect textRect = rect.adjusted(kTextMargin, 1, -kTextMargin, -1);

@@ -20,9 +20,7 @@ int DibResource::Free() {
     return 1;
 }
 
-const QList<QRgb>* DibResource::GetPalette() const {
-    return IsLoaded() && image_.depth() <= 8 ? &palette_ : nullptr;
-}
+const QList<QRgb>* DibResource::GetPalette() const { return IsLoaded() && image_.depth() <= 8 ? &palette_ : nullptr; }
 
 int DibResource::BitCount() const { return IsLoaded() ? image_.depth() : -1; }
 

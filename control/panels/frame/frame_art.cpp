@@ -22,17 +22,17 @@ void draw_mill(QPainter& p, const QRectF& box, const QColor& body, const QColor&
     auto at = [&](double x, double y) { return QPointF(box.left() + x * w, box.top() + y * h); };
     p.setPen(QPen(light, std::max(1.0, w / 120.0)));
     p.setBrush(body);
-    p.drawRect(QRectF(at(0.15, 0.88), at(0.85, 1.0)));           // base
-    p.drawRect(QRectF(at(0.60, 0.10), at(0.78, 0.88)));          // column
-    p.drawRect(QRectF(at(0.22, 0.05), at(0.70, 0.26)));          // head
-    p.drawRect(QRectF(at(0.36, 0.26), at(0.46, 0.46)));          // spindle housing
+    p.drawRect(QRectF(at(0.15, 0.88), at(0.85, 1.0)));   // base
+    p.drawRect(QRectF(at(0.60, 0.10), at(0.78, 0.88)));  // column
+    p.drawRect(QRectF(at(0.22, 0.05), at(0.70, 0.26)));  // head
+    p.drawRect(QRectF(at(0.36, 0.26), at(0.46, 0.46)));  // spindle housing
     p.setBrush(kAccent);
-    p.drawRect(QRectF(at(0.395, 0.46), at(0.425, 0.58)));        // tool
+    p.drawRect(QRectF(at(0.395, 0.46), at(0.425, 0.58)));  // tool
     p.setBrush(body);
-    p.drawRect(QRectF(at(0.05, 0.66), at(0.70, 0.74)));          // table
-    p.drawRect(QRectF(at(0.20, 0.74), at(0.58, 0.88)));          // saddle
+    p.drawRect(QRectF(at(0.05, 0.66), at(0.70, 0.74)));  // table
+    p.drawRect(QRectF(at(0.20, 0.74), at(0.58, 0.88)));  // saddle
     p.setBrush(light);
-    p.drawRect(QRectF(at(0.30, 0.60), at(0.52, 0.66)));          // workpiece
+    p.drawRect(QRectF(at(0.30, 0.60), at(0.52, 0.66)));  // workpiece
 }
 
 QFont font_of(int pixelSize, bool bold) {

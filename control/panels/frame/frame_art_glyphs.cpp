@@ -37,19 +37,23 @@ void polygon(QPainter& p, const QColor& fill, std::initializer_list<QPointF> poi
 const std::map<int, Glyph>& standard_glyphs() {
     static const std::map<int, Glyph> glyphs = {
         {0, [](QPainter& p, const QRectF& r) { page(p, r, 0.25, 0.15, 0.75, 0.85); }},  // New
-        {1, [](QPainter& p, const QRectF& r) {  // Open
+        {1,
+         [](QPainter& p, const QRectF& r) {  // Open
              p.setPen(QPen(kInk, 1));
-             polygon(p, kAmber, {at(r, 0.15, 0.3), at(r, 0.4, 0.3), at(r, 0.45, 0.38), at(r, 0.85, 0.38),
-                                 at(r, 0.85, 0.8), at(r, 0.15, 0.8)});
+             polygon(p, kAmber,
+                     {at(r, 0.15, 0.3), at(r, 0.4, 0.3), at(r, 0.45, 0.38), at(r, 0.85, 0.38), at(r, 0.85, 0.8),
+                      at(r, 0.15, 0.8)});
          }},
-        {2, [](QPainter& p, const QRectF& r) {  // Save
+        {2,
+         [](QPainter& p, const QRectF& r) {  // Save
              p.setPen(QPen(kInk, 1));
              p.setBrush(kBlue);
              p.drawRect(box(r, 0.18, 0.18, 0.82, 0.82));
              p.setBrush(kPaper);
              p.drawRect(box(r, 0.3, 0.18, 0.7, 0.42));
          }},
-        {3, [](QPainter& p, const QRectF& r) {  // Cut
+        {3,
+         [](QPainter& p, const QRectF& r) {  // Cut
              p.setPen(QPen(kInk, 1.5));
              p.drawLine(at(r, 0.35, 0.15), at(r, 0.6, 0.6));
              p.drawLine(at(r, 0.65, 0.15), at(r, 0.4, 0.6));
@@ -57,44 +61,52 @@ const std::map<int, Glyph>& standard_glyphs() {
              p.drawEllipse(box(r, 0.22, 0.6, 0.42, 0.82));
              p.drawEllipse(box(r, 0.58, 0.6, 0.78, 0.82));
          }},
-        {4, [](QPainter& p, const QRectF& r) {  // Copy
+        {4,
+         [](QPainter& p, const QRectF& r) {  // Copy
              page(p, r, 0.18, 0.15, 0.58, 0.65);
              page(p, r, 0.42, 0.35, 0.82, 0.85);
          }},
-        {5, [](QPainter& p, const QRectF& r) {  // Paste
+        {5,
+         [](QPainter& p, const QRectF& r) {  // Paste
              p.setPen(QPen(kInk, 1));
              p.setBrush(kAmber);
              p.drawRect(box(r, 0.2, 0.2, 0.65, 0.82));
              page(p, r, 0.45, 0.4, 0.82, 0.88);
          }},
-        {6, [](QPainter& p, const QRectF& r) {  // Print
+        {6,
+         [](QPainter& p, const QRectF& r) {  // Print
              page(p, r, 0.3, 0.12, 0.7, 0.45);
              p.setBrush(QColor(0x9a, 0x9a, 0x9a));
              p.drawRect(box(r, 0.15, 0.45, 0.85, 0.75));
              page(p, r, 0.3, 0.65, 0.7, 0.88);
          }},
-        {11, [](QPainter& p, const QRectF& r) {  // Verify: a tool path with a check mark
+        {11,
+         [](QPainter& p, const QRectF& r) {  // Verify: a tool path with a check mark
              p.setPen(QPen(kBlue, 1.5, Qt::DashLine));
              p.drawLine(at(r, 0.15, 0.8), at(r, 0.45, 0.2));
              p.setPen(QPen(kGreen, 2.5));
              p.drawPolyline(QPolygonF({at(r, 0.4, 0.6), at(r, 0.55, 0.78), at(r, 0.85, 0.3)}));
          }},
-        {12, [](QPainter& p, const QRectF& r) {  // Run
+        {12,
+         [](QPainter& p, const QRectF& r) {  // Run
              p.setPen(QPen(kInk, 1));
              polygon(p, kGreen, {at(r, 0.3, 0.18), at(r, 0.8, 0.5), at(r, 0.3, 0.82)});
          }},
-        {13, [](QPainter& p, const QRectF& r) {  // Pause
+        {13,
+         [](QPainter& p, const QRectF& r) {  // Pause
              p.setPen(QPen(kInk, 1));
              p.setBrush(kAmber);
              p.drawRect(box(r, 0.25, 0.2, 0.42, 0.8));
              p.drawRect(box(r, 0.58, 0.2, 0.75, 0.8));
          }},
-        {14, [](QPainter& p, const QRectF& r) {  // Stop
+        {14,
+         [](QPainter& p, const QRectF& r) {  // Stop
              p.setPen(QPen(kInk, 1));
              p.setBrush(kRed);
              p.drawRect(box(r, 0.22, 0.22, 0.78, 0.78));
          }},
-        {17, [](QPainter& p, const QRectF& r) {  // Home
+        {17,
+         [](QPainter& p, const QRectF& r) {  // Home
              p.setPen(QPen(kInk, 1));
              polygon(p, kBlue, {at(r, 0.5, 0.12), at(r, 0.88, 0.48), at(r, 0.12, 0.48)});
              p.setBrush(kPaper);
@@ -102,7 +114,8 @@ const std::map<int, Glyph>& standard_glyphs() {
              p.setBrush(kAmber);
              p.drawRect(box(r, 0.43, 0.6, 0.57, 0.86));
          }},
-        {32, [](QPainter& p, const QRectF& r) {  // Feedhold: an open hand
+        {32,
+         [](QPainter& p, const QRectF& r) {  // Feedhold: an open hand
              p.setPen(QPen(kInk, 1));
              p.setBrush(kAmber);
              for (int f = 0; f < 4; ++f) p.drawRect(box(r, 0.25 + f * 0.13, 0.15, 0.34 + f * 0.13, 0.5));
@@ -140,7 +153,7 @@ QImage strip(int count, int size, const QColor& background,
 
 QImage draw_standard_toolbar_strip() {
     static const std::map<int, const char*> cubeMarks = {{18, "3D"}, {19, "C"}, {20, "F"}, {21, "D"},
-                                                          {22, "S"},  {23, "K"}, {24, "P"}, {29, "R"}};
+                                                         {22, "S"},  {23, "K"}, {24, "P"}, {29, "R"}};
     return strip(kStandardToolbarImages, kStandardToolbarImageSize, Qt::transparent,
                  [](QPainter& p, int i, const QRectF& r) {
                      const auto& glyphs = standard_glyphs();
@@ -173,8 +186,8 @@ QImage draw_atc_toolbar_strip() {
         case 7:  // Station palette: numbered pockets
             p.setBrush(kPaper);
             for (int k = 0; k < 4; ++k)
-                p.drawRect(box(r, 0.1 + (k % 2) * 0.42, 0.1 + (k / 2) * 0.42, 0.48 + (k % 2) * 0.42,
-                               0.48 + (k / 2) * 0.42));
+                p.drawRect(
+                    box(r, 0.1 + (k % 2) * 0.42, 0.1 + (k / 2) * 0.42, 0.48 + (k % 2) * 0.42, 0.48 + (k / 2) * 0.42));
             break;
         default: break;
         }

@@ -6,15 +6,15 @@ namespace panels {
 
 // Pictures by resource number.
 enum FrameBitmapId : int {
-    IDB_APP_ICON = 128,              // the program's icon (also the start-up error prompt's)
-    IDB_OUTPUT_SYMBOLS = 161,        // first images of the output symbol cache (22 pixels)
-    IDB_INPUT_SYMBOLS = 249,         // first images of the input symbol cache (22 pixels)
-    IDB_BACKGROUND_MOTION = 303,     // frame background of the edition with the 3D machine
-    IDB_BACKGROUND_BASE = 304,       // frame background of the base edition
-    IDB_SPLASH_MOTION = 800,         // start-up picture, 600 x 460
+    IDB_APP_ICON = 128,           // the program's icon (also the start-up error prompt's)
+    IDB_OUTPUT_SYMBOLS = 161,     // first images of the output symbol cache (22 pixels)
+    IDB_INPUT_SYMBOLS = 249,      // first images of the input symbol cache (22 pixels)
+    IDB_BACKGROUND_MOTION = 303,  // frame background of the edition with the 3D machine
+    IDB_BACKGROUND_BASE = 304,    // frame background of the base edition
+    IDB_SPLASH_MOTION = 800,      // start-up picture, 600 x 460
     IDB_SPLASH_BASE = 801,
-    IDB_STANDARD_TOOLBAR = 802,      // Standard toolbar images, 24 pixels wide
-    IDB_ATC_TOOLBAR = 856,           // ATC Control toolbar images, 22 pixels wide
+    IDB_STANDARD_TOOLBAR = 802,  // Standard toolbar images, 24 pixels wide
+    IDB_ATC_TOOLBAR = 856,       // ATC Control toolbar images, 22 pixels wide
 };
 
 // Texts by number.

@@ -12,7 +12,8 @@ void register_frame_strings() {
     static std::once_flag once;
     std::call_once(once, [] {
         shell::add_res_strings({
-            {IDS_PANE_HOMED_TIP, "Indicates whether the machine's reference point (Home) is valid\nMachine Homed State"},
+            {IDS_PANE_HOMED_TIP,
+             "Indicates whether the machine's reference point (Home) is valid\nMachine Homed State"},
             {IDS_PANE_CAPS_TIP, "Indicates the state of the Caps Lock key\nCaps Lock State"},
             {IDS_PANE_NUM_TIP, "Indicates the state of the Num Lock key\nNum Lock State"},
             {IDS_PANE_LINE_TIP,

@@ -81,8 +81,8 @@ std::string get_app_version_string() {
 }
 
 int browse_for_folder(std::string& path, QWidget* owner, const std::string& title) {
-    const QString chosen = QFileDialog::getExistingDirectory(owner, ui::qt_text(title), ui::qt_text(path),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString chosen =
+        QFileDialog::getExistingDirectory(owner, ui::qt_text(title), ui::qt_text(path), QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) return 0;
     path = ui::std_text(chosen);
     if (path.back() != '/') path += '/';

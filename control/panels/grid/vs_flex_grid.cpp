@@ -8,11 +8,11 @@ ColorRef ref_from_color(const QColor& c) { return rgb(c.red(), c.green(), c.blue
 
 Qt::Alignment qt_alignment(long alignment) {
     switch (alignment) {
-        case GRID_ALIGN_LEFT: return Qt::AlignLeft | Qt::AlignVCenter;
-        case GRID_ALIGN_CENTER: return Qt::AlignCenter;
-        case GRID_ALIGN_RIGHT:
-        case GRID_ALIGN_RIGHT_CENTER: return Qt::AlignRight | Qt::AlignVCenter;
-        default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case GRID_ALIGN_LEFT: return Qt::AlignLeft | Qt::AlignVCenter;
+    case GRID_ALIGN_CENTER: return Qt::AlignCenter;
+    case GRID_ALIGN_RIGHT:
+    case GRID_ALIGN_RIGHT_CENTER: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 

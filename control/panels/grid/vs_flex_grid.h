@@ -17,7 +17,12 @@ QColor color_from_ref(ColorRef c);
 ColorRef ref_from_color(const QColor& c);
 
 // Alignment numbers of the callers.
-enum GridAlignment : long { GRID_ALIGN_LEFT = 1, GRID_ALIGN_RIGHT_CENTER = 3, GRID_ALIGN_CENTER = 4, GRID_ALIGN_RIGHT = 7 };
+enum GridAlignment : long {
+    GRID_ALIGN_LEFT = 1,
+    GRID_ALIGN_RIGHT_CENTER = 3,
+    GRID_ALIGN_CENTER = 4,
+    GRID_ALIGN_RIGHT = 7
+};
 
 class CVSFlexGrid : public QTableWidget {
     Q_OBJECT

@@ -24,7 +24,8 @@ HelpBook::HelpBook(const std::string& helpFilePath) : folder_(book_folder(helpFi
 bool HelpBook::Exists() const { return !folder_.empty() && platform::directory_exists(folder_); }
 
 std::string HelpBook::Entry(const char* section, const std::string& key, const char* fallback) const {
-    return platform::get_private_profile_string(section, key, fallback, platform::resolve_path_nocase(folder_ / kBookFile));
+    return platform::get_private_profile_string(section, key, fallback,
+                                                platform::resolve_path_nocase(folder_ / kBookFile));
 }
 
 bool HelpBook::Contains(const fs::path& path) const {

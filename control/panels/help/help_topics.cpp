@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kModelsWithContextHelp = {"PELLION", "SVDR", "Vemmo",
-                                                                    "ORVALO", "Vettra", "Ostrel"};
+constexpr std::array<std::string_view, 6> kModelsWithContextHelp = {"PELLION", "SVDR",   "Vemmo",
+                                                                    "ORVALO",  "Vettra", "Ostrel"};
 // A model whose help file has no context topics.
 constexpr std::string_view kModelWithoutTopics = "PELLWICK";
 

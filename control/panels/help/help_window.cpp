@@ -8,9 +8,7 @@
 
 namespace {
 
-std::filesystem::path local_path(const QUrl& url) {
-    return std::filesystem::path(url.toLocalFile().toStdString());
-}
+std::filesystem::path local_path(const QUrl& url) { return std::filesystem::path(url.toLocalFile().toStdString()); }
 
 }  // namespace
 

@@ -59,8 +59,9 @@ bool CJogMonitor::PushAction(int action, int code) {
     const std::size_t count = (tail_ + size - head_) % size;
     if (count >= static_cast<std::size_t>(kQueueBound)) {
         if (!boundLogged_)
-            platform::log_message(platform::LOG_ERROR, "The jog action queue is full: jog keys are refused "
-                                                       "until the jog panel takes the waiting ones.");
+            platform::log_message(platform::LOG_ERROR,
+                                  "The jog action queue is full: jog keys are refused "
+                                  "until the jog panel takes the waiting ones.");
         boundLogged_ = true;
         return false;
     }

@@ -219,7 +219,8 @@ int CDlgJog::StartJog(int position) {
     if (!jog_stop_or_abort(ctx_, motion_, position) && position >= 0 && position < 32) {
         const uint8_t negative = ctl_live_status(ctx_).quadrantNeg[position];
         const uint8_t axes = ctl_filter_limited_axes(ctx_, ctl_live_status(ctx_).quadrantAxes[position], negative);
-        const std::string refusal = jog_refusal_reason(ctx_, ctl_live_status(ctx_).quadrantAxes[position], axes, negative);
+        const std::string refusal =
+            jog_refusal_reason(ctx_, ctl_live_status(ctx_).quadrantAxes[position], axes, negative);
         // The stop key (no axes) leaves the last reason standing.
         if (ctl_live_status(ctx_).quadrantAxes[position] != 0) {
             refusalLabel_->setText(QString::fromStdString(refusal));
@@ -255,8 +256,10 @@ void CDlgJog::DispatchJogAction() {
     const int action = monitor_->PopAction(&code);
     if (action == 0) return;
     if (action == JOG_PRESS && code > 64) {
-        if (code <= kLastJogCommandId) OnCommand(ui::make_wparam(code, ui::BN_CLICKED), 0);
-        else ui::send_window_message(this, static_cast<unsigned>(code), 0, 0);
+        if (code <= kLastJogCommandId)
+            OnCommand(ui::make_wparam(code, ui::BN_CLICKED), 0);
+        else
+            ui::send_window_message(this, static_cast<unsigned>(code), 0, 0);
         return;
     }
     if (action == JOG_REPEAT) {
@@ -300,8 +303,10 @@ void CDlgJog::OnFunctionKey(int code) {
     case 17: SelectStepMode((step + 1) % 4, false); break;
     case 26: SelectStepMode((step + 3) % 4, false); break;
     default:
-        if (code >= 18 && code <= 20) SelectSpeed(code - 18);
-        else if (code >= 21 && code <= 24) SelectStepMode(code - 21, false);
+        if (code >= 18 && code <= 20)
+            SelectSpeed(code - 18);
+        else if (code >= 21 && code <= 24)
+            SelectStepMode(code - 21, false);
         break;
     }
 }
@@ -372,8 +377,10 @@ void CDlgJog::ShowForStyle() {
     for (CJogBtn* arrow : arrows_) {
         const int id = ui::control_id(arrow);
         const bool fourth = id == kFourthAxisArrows[0] || id == kFourthAxisArrows[1];
-        if (fourth) show_for_fourth_axis(arrow, keypad, ctx_);
-        else arrow->setVisible(keypad);
+        if (fourth)
+            show_for_fourth_axis(arrow, keypad, ctx_);
+        else
+            arrow->setVisible(keypad);
     }
     styleLabel_->setText(keypad ? "Jog" : "Handwheel");
 }
@@ -401,10 +408,10 @@ void CDlgJog::LoadSaveSettings(bool save) {
     // A profile edited by hand may hold anything: out-of-range choices fall
     // back to the defaults.
     const JogSettings defaults;
-    const int mode = settings_.stepMode >= STEP_A && settings_.stepMode <= STEP_CONTINUOUS ? settings_.stepMode
-                                                                                          : defaults.stepMode;
-    const int speed = settings_.speedIndex >= 0 && settings_.speedIndex <= 2 ? settings_.speedIndex
-                                                                             : defaults.speedIndex;
+    const int mode =
+        settings_.stepMode >= STEP_A && settings_.stepMode <= STEP_CONTINUOUS ? settings_.stepMode : defaults.stepMode;
+    const int speed =
+        settings_.speedIndex >= 0 && settings_.speedIndex <= 2 ? settings_.speedIndex : defaults.speedIndex;
     SelectStepMode(mode, true);
     SelectJogStyle(settings_.jogStyle);
     SelectSpeed(speed);
@@ -437,8 +444,10 @@ bool CDlgJog::OnControlCommand(int id, unsigned notification) {
     }
     if (id == IDC_JOG_KEYPAD) {
         if (active_) {
-            if (HasHandWheel()) SelectJogStyle(jogStyle_ == JOG_STYLE_WHEEL ? JOG_STYLE_KEYPAD : JOG_STYLE_WHEEL);
-            else Leave();
+            if (HasHandWheel())
+                SelectJogStyle(jogStyle_ == JOG_STYLE_WHEEL ? JOG_STYLE_KEYPAD : JOG_STYLE_WHEEL);
+            else
+                Leave();
         } else {
             if (!HasHandWheel()) SelectJogStyle(JOG_STYLE_KEYPAD);
             SelectStepMode(stepMode_, true);
@@ -461,9 +470,7 @@ bool CDlgJog::event(QEvent* event) {
             return true;
         case ui::UWM_JOG_LEAVE: Leave(); return true;
         case ui::UWM_JOG_POLL: OnJogPoll(); return true;
-        case ui::UWM_JOG_KEY:
-            OnJogKey(static_cast<int>(m->wParam()), static_cast<int>(m->lParam()));
-            return true;
+        case ui::UWM_JOG_KEY: OnJogKey(static_cast<int>(m->wParam()), static_cast<int>(m->lParam())); return true;
         case ui::UWM_LOAD_SAVE_SETTINGS:
             LoadSaveSettings(m->wParam() != 0);
             if (m->wParam() == 0) CScenicDialog::event(event);  // the fields reread their decimals
@@ -511,7 +518,8 @@ int CDlgJog::GetToolTipText(QWidget* control, std::string& text) {
         int axis = 0;
         while (axis < 4 && !(axes & (1u << axis))) ++axis;
         if (axis == 4) return CScenicDialog::GetToolTipText(control, text);
-        const char letter = ctl_live_status(ctx_).axisLetters[axis] ? ctl_live_status(ctx_).axisLetters[axis] : "XYZA"[axis];
+        const char letter =
+            ctl_live_status(ctx_).axisLetters[axis] ? ctl_live_status(ctx_).axisLetters[axis] : "XYZA"[axis];
         const bool negative = (ctl_live_status(ctx_).quadrantNeg[position] & (1u << axis)) != 0;
         char buffer[128];
         std::snprintf(buffer, sizeof buffer, "Jogs the %c-axis in the %s direction\nJog %c%c", letter,

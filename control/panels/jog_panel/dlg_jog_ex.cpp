@@ -29,8 +29,7 @@ std::string text_of(const QWidget* owner, int id) {
 
 }  // namespace
 
-CDlgJogEx::CDlgJogEx(ControlContext* ctx, const std::filesystem::path& profile, QWidget* parent,
-                     CJogMonitor* monitor)
+CDlgJogEx::CDlgJogEx(ControlContext* ctx, const std::filesystem::path& profile, QWidget* parent, CJogMonitor* monitor)
     : CDlgJog(ctx, profile, parent, monitor, 154) {
     // The picture is drawn for a 1:1 screen only.
     const QScreen* screen = QGuiApplication::primaryScreen();

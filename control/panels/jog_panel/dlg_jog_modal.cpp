@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kSpeedBitmaps[3][3] = {{199, 200, 201}, {202, 203, 204}, {205, 206, 207}};
 constexpr uint8_t MOTION_STOPPED_BIT = 0x1;
-constexpr uint8_t kDiagonal = 0x3;  // X and Y together
+constexpr uint8_t kDiagonal = 0x3;           // X and Y together
 constexpr double kPositionTolerance = 10.0;  // times the machine's MinDist
 
 CDlgJogModalBase* g_current = nullptr;
@@ -37,9 +37,9 @@ struct ArrowSpec {
     int row, column;
 };
 constexpr ArrowSpec kArrows[] = {
-    {IDC_MODAL_Y_PLUS, 291, 7, 0, 1},  {IDC_MODAL_Z_PLUS, 293, 10, 0, 3}, {IDC_MODAL_X_MINUS, 289, 3, 1, 0},
-    {IDC_MODAL_X_PLUS, 290, 5, 1, 2},  {IDC_MODAL_Y_MINUS, 292, 1, 2, 1}, {IDC_MODAL_Z_MINUS, 294, 9, 2, 3},
-    {IDC_MODAL_A_PLUS, 296, 2, 0, 4},  {IDC_MODAL_A_MINUS, 295, 8, 2, 4},
+    {IDC_MODAL_Y_PLUS, 291, 7, 0, 1}, {IDC_MODAL_Z_PLUS, 293, 10, 0, 3}, {IDC_MODAL_X_MINUS, 289, 3, 1, 0},
+    {IDC_MODAL_X_PLUS, 290, 5, 1, 2}, {IDC_MODAL_Y_MINUS, 292, 1, 2, 1}, {IDC_MODAL_Z_MINUS, 294, 9, 2, 3},
+    {IDC_MODAL_A_PLUS, 296, 2, 0, 4}, {IDC_MODAL_A_MINUS, 295, 8, 2, 4},
 };
 
 bool is_fourth_axis_arrow(int id) { return id == IDC_MODAL_A_PLUS || id == IDC_MODAL_A_MINUS; }
@@ -145,8 +145,10 @@ void CDlgJogModalBase::OnJogPoll() {
 }
 
 void CDlgJogModalBase::OnJogKey(int position, int state) {
-    if (state == 0) StartJog(position);
-    else if (state == 1) StartJog(kJogStopPosition);
+    if (state == 0)
+        StartJog(position);
+    else if (state == 1)
+        StartJog(kJogStopPosition);
 }
 
 bool CDlgJogModalBase::OnControlCommand(int id, unsigned notification) {
@@ -166,9 +168,7 @@ bool CDlgJogModalBase::event(QEvent* event) {
             StartJog(m->lParam() ? arrow->text().toInt() : kJogStopPosition);
             return true;
         }
-        case ui::UWM_JOG_KEY:
-            OnJogKey(static_cast<int>(m->wParam()), static_cast<int>(m->lParam()));
-            return true;
+        case ui::UWM_JOG_KEY: OnJogKey(static_cast<int>(m->wParam()), static_cast<int>(m->lParam())); return true;
         case ui::UWM_JOG_POLL: OnJogPoll(); return true;
         default: break;
         }
@@ -242,8 +242,10 @@ void CDlgJogModal::CheckPosition() {
         std::lock_guard lock(ctl_position_lock());
         for (int i = 0; i < ctl_live_status(ctx).axisCount && i < 4; ++i) {
             const double position = ctl_status(ctx).axes[i].position;
-            if (position > resume[i] + limit) mask |= static_cast<uint16_t>(0x100u << i);
-            else if (position < resume[i] - limit) mask |= static_cast<uint16_t>(1u << i);
+            if (position > resume[i] + limit)
+                mask |= static_cast<uint16_t>(0x100u << i);
+            else if (position < resume[i] - limit)
+                mask |= static_cast<uint16_t>(1u << i);
         }
     }
     outMask_ = mask;
@@ -265,7 +267,8 @@ uint8_t CDlgJogModal::FilterJog(uint8_t axes, int& continuous, int position) {
     for (int i = 0; i < 4; ++i) {
         if (!(axes & (1u << i))) continue;
         if (first < 0) first = i;
-        const uint16_t needed = (negative & (1u << i)) ? static_cast<uint16_t>(0x100u << i) : static_cast<uint16_t>(1u << i);
+        const uint16_t needed =
+            (negative & (1u << i)) ? static_cast<uint16_t>(0x100u << i) : static_cast<uint16_t>(1u << i);
         if (!(outMask_ & needed)) continue;
         // A step that ends exactly at the resume position.
         continuous = 0;
@@ -301,7 +304,7 @@ void CDlgJogModal::Blink() {
         const int axis = (a.id == IDC_MODAL_X_PLUS || a.id == IDC_MODAL_X_MINUS)   ? 0
                          : (a.id == IDC_MODAL_Y_PLUS || a.id == IDC_MODAL_Y_MINUS) ? 1
                          : (a.id == IDC_MODAL_Z_PLUS || a.id == IDC_MODAL_Z_MINUS) ? 2
-                                                                                    : 3;
+                                                                                   : 3;
         const bool negative = a.id == IDC_MODAL_X_MINUS || a.id == IDC_MODAL_Y_MINUS || a.id == IDC_MODAL_Z_MINUS ||
                               a.id == IDC_MODAL_A_MINUS;
         const uint16_t bit = negative ? static_cast<uint16_t>(0x100u << axis) : static_cast<uint16_t>(1u << axis);

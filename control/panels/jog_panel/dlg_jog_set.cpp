@@ -25,7 +25,9 @@ constexpr int kGroupLabels[] = {1174, 1176};
 constexpr int kCopyOffset = 5000;
 constexpr int kHelpTopic = 10;
 
-bool is_speed(int id) { return std::find(std::begin(kSpeedFields), std::end(kSpeedFields), id) != std::end(kSpeedFields); }
+bool is_speed(int id) {
+    return std::find(std::begin(kSpeedFields), std::end(kSpeedFields), id) != std::end(kSpeedFields);
+}
 bool is_step(int id) { return std::find(std::begin(kStepFields), std::end(kStepFields), id) != std::end(kStepFields); }
 
 template <class T>
@@ -159,11 +161,11 @@ int run_jog_settings_dialog(CDlgJog* panel, const std::function<int(CDlgJogSet&)
     ControlContext* ctx = panel->Ctx();
     std::unique_ptr<CDlgJogSet> dialog;
     if (ctl_live_status(ctx).axisCount > 3)
-        dialog = std::make_unique<CDlgJogSet4Ax>(ctx, panel->Speeds(), panel->Steps(), panel->MaxJogDist(),
-                                                 panel->window());
+        dialog =
+            std::make_unique<CDlgJogSet4Ax>(ctx, panel->Speeds(), panel->Steps(), panel->MaxJogDist(), panel->window());
     else
-        dialog = std::make_unique<CDlgJogSet>(ctx, panel->Speeds(), panel->Steps(), panel->MaxJogDist(),
-                                              panel->window());
+        dialog =
+            std::make_unique<CDlgJogSet>(ctx, panel->Speeds(), panel->Steps(), panel->MaxJogDist(), panel->window());
     const int result = runModal ? runModal(*dialog) : dialog->exec();
     if (result != QDialog::Accepted) return 0;
     JogSettings values;

@@ -39,8 +39,10 @@ void JogKeyHook::Remove() {
 
 void JogKeyHook::Track(int key, bool keypad, bool down) {
     if (!is_keyboard_jog_key(key, keypad ? Qt::KeypadModifier : Qt::NoModifier)) return;
-    if (down) held_.insert({key, keypad});
-    else held_.erase({key, keypad});
+    if (down)
+        held_.insert({key, keypad});
+    else
+        held_.erase({key, keypad});
 }
 
 bool JogKeyHook::eventFilter(QObject* watched, QEvent* event) {
@@ -57,9 +59,8 @@ bool JogKeyHook::eventFilter(QObject* watched, QEvent* event) {
     if (!repeat) Track(key->key(), key->modifiers().testFlag(Qt::KeypadModifier), down);
     if (!target_ || key->modifiers().testFlag(Qt::ControlModifier) || (wantsKeys_ && !wantsKeys_()))
         return QObject::eventFilter(watched, event);
-    const bool consumed = table_ == JogHookTable::Panel
-                              ? HandlePanelKey(key->key(), key->modifiers(), down, repeat)
-                              : HandleModalKey(key->key(), key->modifiers(), down, repeat);
+    const bool consumed = table_ == JogHookTable::Panel ? HandlePanelKey(key->key(), key->modifiers(), down, repeat)
+                                                        : HandleModalKey(key->key(), key->modifiers(), down, repeat);
     return consumed || QObject::eventFilter(watched, event);
 }
 
@@ -77,8 +78,10 @@ bool JogKeyHook::HandlePanelKey(int key, Qt::KeyboardModifiers modifiers, bool d
         }
         return true;
     case JogKeyKind::Position:
-        if (down) ui::post_window_message(target_, ui::UWM_JOG_KEY, m.value, repeat ? kRepeated : kPressed);
-        else if (!repeat) ui::post_window_message(target_, ui::UWM_JOG_KEY, m.value, kReleased);
+        if (down)
+            ui::post_window_message(target_, ui::UWM_JOG_KEY, m.value, repeat ? kRepeated : kPressed);
+        else if (!repeat)
+            ui::post_window_message(target_, ui::UWM_JOG_KEY, m.value, kReleased);
         return true;
     case JogKeyKind::Function:
         if (!down) return false;

@@ -43,7 +43,8 @@ bool all_at_soft_limit(const ControlContext* ctx, uint8_t axes, uint8_t negative
         if (i >= kLimitedAxes) return false;
         const AxisStatus& axis = status.axes[i];
         const bool down = (negative & (1u << i)) != 0;
-        const bool stuck = down ? axis.position <= axis.softLimitNeg + kAtLimit : axis.position >= axis.softLimitPos - kAtLimit;
+        const bool stuck =
+            down ? axis.position <= axis.softLimitNeg + kAtLimit : axis.position >= axis.softLimitPos - kAtLimit;
         if (!stuck) return false;
     }
     return true;

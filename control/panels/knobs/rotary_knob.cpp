@@ -95,8 +95,7 @@ int RotaryKnob::SetValue(int requested) {
 
 void RotaryKnob::Notify(unsigned message, int value) {
     const ui::LParam param = ui::make_lparam(0, static_cast<unsigned>(value));
-    ui::send_window_message(notify_target(this), message, static_cast<ui::WParam>(ui::control_id(this)), param,
-                            this);
+    ui::send_window_message(notify_target(this), message, static_cast<ui::WParam>(ui::control_id(this)), param, this);
 }
 
 void RotaryKnob::BeginDrag(QPoint point) {

@@ -152,16 +152,15 @@ int CRotaryWnd::Enable(bool enable) {
     } else {
         Picture(kKnobDisabled, kUpNormalOff, kUpDownOff, kDownNormalOff, kDownDownOff);
     }
-    for (QWidget* control : {static_cast<QWidget*>(knob_), static_cast<QWidget*>(first_), static_cast<QWidget*>(second_)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(knob_), static_cast<QWidget*>(first_), static_cast<QWidget*>(second_)}) {
         if (control != nullptr) control->setEnabled(enable);
     }
     if (knob_ != nullptr) knob_->update();
     return 0;
 }
 
-int CRotaryWnd::AddToValue(int step) {
-    return SetValue(static_cast<std::uint16_t>(Value() + step));
-}
+int CRotaryWnd::AddToValue(int step) { return SetValue(static_cast<std::uint16_t>(Value() + step)); }
 
 int CRotaryWnd::SetValue(int value) { return knob_ != nullptr ? knob_->SetValue(value) : 0; }
 

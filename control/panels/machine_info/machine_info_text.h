@@ -15,7 +15,14 @@ inline constexpr unsigned IDS_MACHINE_INFO = 3200;         // "Machine Info"
 inline constexpr const char* kInvalidLabels = "Invalid MachineInfo Desc Rsrc";
 
 enum InfoCell : int {
-    CELL_TOOL = 0, CELL_DIAMETER, CELL_FEED, CELL_SPINDLE, CELL_PASS, CELL_COORD, CELL_BLOCK, CELL_PARTS,
+    CELL_TOOL = 0,
+    CELL_DIAMETER,
+    CELL_FEED,
+    CELL_SPINDLE,
+    CELL_PASS,
+    CELL_COORD,
+    CELL_BLOCK,
+    CELL_PARTS,
 };
 
 void register_machine_info_strings();

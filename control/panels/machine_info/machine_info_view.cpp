@@ -107,7 +107,9 @@ void CMachineInfoView::OnToolChanged(int tool) {
     if (ctx) PostCell(CELL_DIAMETER, diameter_text(ctl_tool_diameter(ctx, tool), ctl_live_status(ctx).metric != 0));
 }
 
-void CMachineInfoView::OnPassChanged(int pass, int inSubprogram, int) { PostCell(CELL_PASS, pass_text(pass, inSubprogram != 0)); }
+void CMachineInfoView::OnPassChanged(int pass, int inSubprogram, int) {
+    PostCell(CELL_PASS, pass_text(pass, inSubprogram != 0));
+}
 
 void CMachineInfoView::OnBlockChanged(int line, int lineCount) {
     PostCell(CELL_BLOCK, block_text(line, lineCount));
@@ -119,7 +121,9 @@ void CMachineInfoView::OnBlockChanged(int line, int lineCount) {
 }
 
 void CMachineInfoView::OnPartsChanged(int parts) { PostCell(CELL_PARTS, parts_text(parts)); }
-void CMachineInfoView::OnFeedChanged(double feed, int rapid) { PostCell(CELL_FEED, feed_text(feed, rapid, rapidText_)); }
+void CMachineInfoView::OnFeedChanged(double feed, int rapid) {
+    PostCell(CELL_FEED, feed_text(feed, rapid, rapidText_));
+}
 void CMachineInfoView::OnSpindleChanged(double speed) { PostCell(CELL_SPINDLE, spindle_text(speed)); }
 void CMachineInfoView::OnCoordSysChanged(int system) { PostCell(CELL_COORD, coord_text(system, workText_)); }
 
@@ -185,7 +189,8 @@ void CMachineInfoView::DrawCells(QPainter& p, const QRect& rect, int firstCell) 
         const QRect column(rect.left() + c * quarter, rect.top(), quarter, rect.height());
         const QRect label(column.left() + 1, column.top(), quarter / 2 - 2, column.height());
         const QRect value(column.left() + quarter / 2, column.top(), quarter / 2 - 1, column.height());
-        for (const auto& [box, text] : {std::pair{label, labels_[firstCell + c]}, std::pair{value, cells_[firstCell + c]}}) {
+        for (const auto& [box, text] :
+             {std::pair{label, labels_[firstCell + c]}, std::pair{value, cells_[firstCell + c]}}) {
             p.fillRect(box, kLabelBack);
             ui::draw_3d_frame(p, box, palette().color(QPalette::Light), palette().color(QPalette::Dark));
             p.setPen(palette().color(QPalette::ButtonText));

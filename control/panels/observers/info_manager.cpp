@@ -56,9 +56,8 @@ int CInfoManager::RemoveDisplay(CInfoDisplay* display) {
     // A walk on this thread is the caller itself (removal from inside a
     // notification) and rechecks the list before every call.
     const auto self = std::this_thread::get_id();
-    walkEnded_.wait(guard, [&] {
-        return std::all_of(walkers_.begin(), walkers_.end(), [&](auto id) { return id == self; });
-    });
+    walkEnded_.wait(guard,
+                    [&] { return std::all_of(walkers_.begin(), walkers_.end(), [&](auto id) { return id == self; }); });
     return 1;
 }
 

@@ -55,16 +55,15 @@ bool take(T& last, T now) {
 
 }  // namespace
 
-double limit_to_maximum(double value, double maximum) {
-    return value < maximum ? value : maximum;
-}
+double limit_to_maximum(double value, double maximum) { return value < maximum ? value : maximum; }
 
 InfoChanges compare_info_values(ControlContext* ctx, InfoSnapshot& last) {
     InfoChanges c;
     const ProgramText* program = ctl_program(ctx);
     const int lineCount = program ? program->lineCount.load() : 0;
     c.tool = take(last.tool, ctl_live_status(ctx).currentTool);
-    const bool passChanged = last.pass != ctl_live_status(ctx).pass || last.inSubprogram != ctl_live_status(ctx).inSubprogram;
+    const bool passChanged =
+        last.pass != ctl_live_status(ctx).pass || last.inSubprogram != ctl_live_status(ctx).inSubprogram;
     last.pass = ctl_live_status(ctx).pass;
     last.inSubprogram = ctl_live_status(ctx).inSubprogram;
     c.pass = passChanged;

@@ -21,8 +21,8 @@ struct InfoSnapshot {
 
 // What changed, and the values to report (in the display unit).
 struct InfoChanges {
-    bool tool = false, pass = false, line = false, lineCount = false, parts = false,
-         coordSystem = false, feed = false, spindle = false;
+    bool tool = false, pass = false, line = false, lineCount = false, parts = false, coordSystem = false, feed = false,
+         spindle = false;
     InfoSnapshot values;
     double reportedFeed = 0;
     double reportedSpindle = 0;

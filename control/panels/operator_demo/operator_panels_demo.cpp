@@ -34,7 +34,8 @@ const char* kMachine =
     "[Axis3]\nID=A\nStroke=7.2\nSoftLimNeg=-3.6\nSoftLimPos=3.6\n"
     "[OUTPUT0]\nDesc=Spindle\n";
 
-const double kCorners[][4] = {{3.25, 1.5, -0.5, 0.9}, {-2.125, 4.0, -1.25, 1.8}, {-1.0, -3.5, -0.25, 2.7}, {0, 0, 0, 0}};
+const double kCorners[][4] = {
+    {3.25, 1.5, -0.5, 0.9}, {-2.125, 4.0, -1.25, 1.8}, {-1.0, -3.5, -0.25, 2.7}, {0, 0, 0, 0}};
 
 std::filesystem::path write_machine() {
     std::string pattern = (std::filesystem::temp_directory_path() / "operator-demo-XXXXXX").string();
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* editor = new QPlainTextEdit("G0 X3.25 Y1.5 Z-0.5 A90\nG1 X-2.125 Y4 Z-1.25 A180 F30\nG1 X-1 Y-3.5 Z-0.25 A270\nG0 X0 Y0 Z0 A0\nM30\n");
+    auto* editor = new QPlainTextEdit(
+        "G0 X3.25 Y1.5 Z-0.5 A90\nG1 X-2.125 Y4 Z-1.25 A180 F30\nG1 X-1 Y-3.5 Z-0.25 A270\nG0 X0 Y0 Z0 A0\nM30\n");
     column->addWidget(editor, 1);
     CInfoManager observers;
     auto* strip = new CDlgMachineStatus;
@@ -109,8 +111,8 @@ int main(int argc, char** argv) {
         ctx->line = corner;
         ctx->linearFeed = 30;
         const Point4 start{ctx->axes[0].position, ctx->axes[1].position, ctx->axes[2].position, ctx->axes[3].position};
-        const AxisPoint end{{kCorners[corner][0], kCorners[corner][1], kCorners[corner][2], kCorners[corner][3]},
-                            POINT_MACHINE, 0xF};
+        const AxisPoint end{
+            {kCorners[corner][0], kCorners[corner][1], kCorners[corner][2], kCorners[corner][3]}, POINT_MACHINE, 0xF};
         queue_target_clear();
         ctx->current = nullptr;
         block_free(node.block);

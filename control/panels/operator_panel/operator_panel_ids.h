@@ -53,17 +53,17 @@ struct ButtonPictures {
 };
 
 inline constexpr ButtonPictures kButtons[] = {
-    {IDC_OPT_SKIP, 242, 243, 244}, {IDC_OPT_STOP, 239, 240, 241},     {IDC_SING_STEP, 245, 246, 247},
+    {IDC_OPT_SKIP, 242, 243, 244}, {IDC_OPT_STOP, 239, 240, 241},    {IDC_SING_STEP, 245, 246, 247},
     {IDC_ESTOP, 237, 238, 0},      {IDC_CYCLE_START, 231, 232, 233}, {IDC_FEED_HOLD, 234, 235, 236},
 };
 inline constexpr ButtonPictures kButtonsEx[] = {
-    {IDC_CYCLE_START, 832, 833, 834}, {IDC_PAUSE, 835, 836, 837},     {IDC_FEED_HOLD, 838, 839, 840},
+    {IDC_CYCLE_START, 832, 833, 834}, {IDC_PAUSE, 835, 836, 837},    {IDC_FEED_HOLD, 838, 839, 840},
     {IDC_ESTOP, 841, 842, 0},         {IDC_OPT_STOP, 843, 844, 845}, {IDC_OPT_SKIP, 846, 847, 848},
     {IDC_SING_STEP, 849, 850, 851},
 };
 
 enum PanelString : unsigned {
-    IDS_OPERATOR_PANEL = 2173,      // "Operator Panel" (the bar's caption)
+    IDS_OPERATOR_PANEL = 2173,       // "Operator Panel" (the bar's caption)
     IDS_OPERATOR_PANEL_TIP = 32864,  // the panel's own prompt and tip
 };
 

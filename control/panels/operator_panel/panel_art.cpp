@@ -18,9 +18,12 @@ struct ButtonLook {
     QColor colour;
 };
 const ButtonLook kLooks[] = {
-    {IDC_CYCLE_START, "Cycle Start", QColor(0, 150, 0)}, {IDC_FEED_HOLD, "Feed Hold", QColor(220, 150, 0)},
-    {IDC_ESTOP, "STOP", QColor(200, 0, 0)},              {IDC_PAUSE, "Pause", QColor(220, 150, 0)},
-    {IDC_OPT_SKIP, "Opt Skip", QColor(40, 90, 170)},     {IDC_OPT_STOP, "Opt Stop", QColor(40, 90, 170)},
+    {IDC_CYCLE_START, "Cycle Start", QColor(0, 150, 0)},
+    {IDC_FEED_HOLD, "Feed Hold", QColor(220, 150, 0)},
+    {IDC_ESTOP, "STOP", QColor(200, 0, 0)},
+    {IDC_PAUSE, "Pause", QColor(220, 150, 0)},
+    {IDC_OPT_SKIP, "Opt Skip", QColor(40, 90, 170)},
+    {IDC_OPT_STOP, "Opt Stop", QColor(40, 90, 170)},
     {IDC_SING_STEP, "Single Step", QColor(40, 90, 170)},
 };
 
@@ -41,7 +44,8 @@ QImage draw_panel_button(int controlId, ButtonFace face) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF body = QRectF(image.rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    QColor fill = face == ButtonFace::Lit ? look.colour.lighter(170) : look.colour.darker(face == ButtonFace::Down ? 160 : 110);
+    QColor fill =
+        face == ButtonFace::Lit ? look.colour.lighter(170) : look.colour.darker(face == ButtonFace::Down ? 160 : 110);
     p.setPen(QPen(face == ButtonFace::Down ? Qt::black : QColor(220, 220, 220), 1.5));
     p.setBrush(fill);
     p.drawRoundedRect(body, 5, 5);
@@ -80,7 +84,8 @@ void register_panel_bitmaps() {
         auto provide = [](int id, auto draw) {
             if (id != 0 && ui::load_bitmap(id).isNull()) ui::register_bitmap(id, draw());
         };
-        for (const auto& table : {std::span<const ButtonPictures>(kButtons), std::span<const ButtonPictures>(kButtonsEx)}) {
+        for (const auto& table :
+             {std::span<const ButtonPictures>(kButtons), std::span<const ButtonPictures>(kButtonsEx)}) {
             for (const ButtonPictures& b : table) {
                 provide(b.normal, [&] { return draw_panel_button(b.id, ButtonFace::Normal); });
                 provide(b.down, [&] { return draw_panel_button(b.id, ButtonFace::Down); });

@@ -57,10 +57,10 @@ void add_knob(QWidget* panel, const KnobPlace& k, int shift) {
 // "0" at the low end of the spindle knob would claim a range the knob does
 // not have: its low end is 50.
 const ScaleLabel kScaleLabels[8] = {
-    {IDC_FEED_PERCENT, "%", {122, 120, 16, 16}},      {IDC_SPINDLE_PERCENT, "%", {272, 120, 16, 16}},
-    {IDC_FEED_MIDDLE, "100", {28, 105, 24, 12}},      {IDC_SPINDLE_MIDDLE, "100", {178, 105, 24, 12}},
-    {IDC_FEED_LOW, "0", {6, 168, 24, 12}},            {IDC_FEED_HIGH, "200", {50, 168, 24, 12}},
-    {IDC_SPINDLE_LOW, "50", {156, 168, 24, 12}},      {IDC_SPINDLE_HIGH, "150", {200, 168, 24, 12}},
+    {IDC_FEED_PERCENT, "%", {122, 120, 16, 16}}, {IDC_SPINDLE_PERCENT, "%", {272, 120, 16, 16}},
+    {IDC_FEED_MIDDLE, "100", {28, 105, 24, 12}}, {IDC_SPINDLE_MIDDLE, "100", {178, 105, 24, 12}},
+    {IDC_FEED_LOW, "0", {6, 168, 24, 12}},       {IDC_FEED_HIGH, "200", {50, 168, 24, 12}},
+    {IDC_SPINDLE_LOW, "50", {156, 168, 24, 12}}, {IDC_SPINDLE_HIGH, "150", {200, 168, 24, 12}},
 };
 
 QSize button_size(int controlId) { return controlId == IDC_ESTOP ? kWideButtonSize : kButtonSize; }

@@ -15,8 +15,8 @@ struct Item {
     const char* text;
 };
 constexpr Item kItems[] = {
-    {CMD_RUN, "&Run"}, {CMD_VERIFY, "&Verify"}, {0, ""}, {CMD_PAUSE, "&Pause"}, {CMD_FEEDHOLD, "&Feedhold"},
-    {CMD_STOP, "&Stop"},
+    {CMD_RUN, "&Run"},     {CMD_VERIFY, "&Verify"},     {0, ""},
+    {CMD_PAUSE, "&Pause"}, {CMD_FEEDHOLD, "&Feedhold"}, {CMD_STOP, "&Stop"},
 };
 
 // The menu as the language service sees it (one level, items by command).

@@ -109,7 +109,8 @@ PositionsBlock CWndPosAll::PositionsTextBlock() const {
 int CWndPosAll::OnPositionsText(QObject* emulationScreen) {
     if (!emulationScreen) return 0;
     const PositionsBlock block = PositionsTextBlock();
-    ui::send_window_message(emulationScreen, ui::UWM_POSITIONS_TEXT, 0, reinterpret_cast<ui::LParam>(block.data()), this);
+    ui::send_window_message(emulationScreen, ui::UWM_POSITIONS_TEXT, 0, reinterpret_cast<ui::LParam>(block.data()),
+                            this);
     return 0;
 }
 

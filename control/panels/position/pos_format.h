@@ -20,7 +20,7 @@ int clamp_pos_text_width(int width);
 
 struct AxisTextStyle {
     char letter = 'X';
-    int axis = 0;          // 3 is the rotary axis
+    int axis = 0;  // 3 is the rotary axis
     int decimals = 4;
     double factor = 1.0;   // internal unit -> display unit
     std::string suffix;    // "in" / "mm" for linear axes, "deg" for the rotary one

@@ -15,7 +15,7 @@ class PositionServer;
 inline constexpr int kPosAxes = 4;
 inline constexpr int kPosColumns = 4;
 inline constexpr int kPosSlot = 16;
-inline constexpr int kGridCellChars = 12;  // a table cell shows this much of its text
+inline constexpr int kGridCellChars = 12;                                    // a table cell shows this much of its text
 using PositionsBlock = std::array<char, kPosAxes * kPosColumns * kPosSlot>;  // 256 bytes
 
 // What the update thread hands to the windows.

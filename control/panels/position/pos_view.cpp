@@ -60,8 +60,8 @@ int CWndPosView::StartUpdateThread(const ThreadParts& parts) {
     const auto& f = format;
     char letters[5] = {f.letters[0], f.letters[1], f.letters[2], f.letters[3], 0};
     // The server takes the client; it refuses (and deletes it) only on failure.
-    if (!server->AddClient(client, f.axisCount, letters, f.inchDecimals.data(),
-                                         f.mmDecimals.data(), f.inchFactors.data(), f.mmFactors.data()))
+    if (!server->AddClient(client, f.axisCount, letters, f.inchDecimals.data(), f.mmDecimals.data(),
+                           f.inchFactors.data(), f.mmFactors.data()))
         return 0;
     client_ = client;
     client_->SetWindows(this, parts.table);

@@ -30,8 +30,8 @@ void translate_unit_suffixes(PosDisplayFormat& format) {
 
 CPosViewClient::CPosViewClient(const PosDisplayFormat& format) : texts_(format) {}
 
-int CPosViewClient::OnAttach(int axisCount, const char* axisLetters, const void* p1, const void* p2,
-                             const void* p3, const void* p4) {
+int CPosViewClient::OnAttach(int axisCount, const char* axisLetters, const void* p1, const void* p2, const void* p3,
+                             const void* p4) {
     translate_unit_suffixes(texts_.Format());
     return CPosClient::OnAttach(axisCount, axisLetters, p1, p2, p3, p4);
 }
@@ -69,12 +69,13 @@ void CPosViewClient::HandOver(uint8_t mask) {
         std::lock_guard guard(windowsLock_);
         if (readout_) {
             CWndPosView* view = readout_;
-            QMetaObject::invokeMethod(view, [view, readout] { view->ApplyReadout(readout); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                view, [view, readout] { view->ApplyReadout(readout); }, Qt::QueuedConnection);
         }
         if (table_) {
             CWndPosAll* grid = table_;
-            QMetaObject::invokeMethod(grid, [grid, table] { grid->ApplyRows(table); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                grid, [grid, table] { grid->ApplyRows(table); }, Qt::QueuedConnection);
         }
         emulation = emulation_;
     }

@@ -29,9 +29,9 @@ uint32_t idle_refresh_period(ControlContext* ctx);
 class PositionUpdateThread {
 public:
     struct Hooks {
-        CPosClient* readout = nullptr;            // called directly every cycle
+        CPosClient* readout = nullptr;  // called directly every cycle
         CInfoManager* observers = nullptr;
-        std::function<void()> idleRefresh;        // must only queue work for the UI thread
+        std::function<void()> idleRefresh;  // must only queue work for the UI thread
     };
 
     PositionUpdateThread() = default;

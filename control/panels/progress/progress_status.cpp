@@ -32,8 +32,8 @@ void centre_on(QWidget* dialog, QWidget* owner) {
 
 CDlgStatus* create_dialog(const ProgressStatus& status) {
     QWidget* owner = owner_window();
-    auto* dialog = new (std::nothrow) CDlgStatus(ui::qt_text(status.message ? status.message : ""),
-                                                 status.cancelAllowed != 0, owner);
+    auto* dialog = new (std::nothrow)
+        CDlgStatus(ui::qt_text(status.message ? status.message : ""), status.cancelAllowed != 0, owner);
     if (!dialog) return nullptr;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     centre_on(dialog, owner);

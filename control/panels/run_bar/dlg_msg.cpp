@@ -41,8 +41,11 @@ const char* text_of(intptr_t lParam) { return lParam ? reinterpret_cast<const ch
 bool app_paused() { return g_appPaused.load(); }
 
 CDlgMsg::CDlgMsg(ControlContext* ctx, QWidget* parent)
-    : CBarDialog(kTemplateId, parent), ctx_(ctx), message_(new CBtnMessage(this)),
-      continue_(new QPushButton(tr("Continue"), this)), stop_(new QPushButton(tr("Stop"), this)),
+    : CBarDialog(kTemplateId, parent),
+      ctx_(ctx),
+      message_(new CBtnMessage(this)),
+      continue_(new QPushButton(tr("Continue"), this)),
+      stop_(new QPushButton(tr("Stop"), this)),
       continueKey_(new QShortcut(QKeySequence(Qt::Key_F5), this)) {
     // The hint says "Press F5 to Continue": that holds wherever the focus is
     // in the main window, not only on the bar. Off between pauses, so F5
@@ -124,17 +127,17 @@ void CDlgMsg::BuildIdentificationLine() {
 
 intptr_t CDlgMsg::HandleRunMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
-        case UWM_RUN_STATUS: ShowStatus(wParam, lParam); return 0;
-        case UWM_RUN_PAUSE: EnterPause(text_of(lParam), true, false); return 0;
-        case UWM_RUN_FINISHED:
-            if (emulation_screen().IsOpen()) emulation_screen().RunFinished();
-            run_finished(reinterpret_cast<ControlContext*>(lParam));
-            return 0;
-        case UWM_RUN_QUERY: return RUN_QUERY_ANSWER;
-        case UWM_RUN_CHAIN:
-            chain_handle_request(reinterpret_cast<ChainHandOver*>(lParam), ctl_live_status(ctx_).HasRunFlags(RUN_RUNNING));
-            return 0;
-        default: return 0;
+    case UWM_RUN_STATUS: ShowStatus(wParam, lParam); return 0;
+    case UWM_RUN_PAUSE: EnterPause(text_of(lParam), true, false); return 0;
+    case UWM_RUN_FINISHED:
+        if (emulation_screen().IsOpen()) emulation_screen().RunFinished();
+        run_finished(reinterpret_cast<ControlContext*>(lParam));
+        return 0;
+    case UWM_RUN_QUERY: return RUN_QUERY_ANSWER;
+    case UWM_RUN_CHAIN:
+        chain_handle_request(reinterpret_cast<ChainHandOver*>(lParam), ctl_live_status(ctx_).HasRunFlags(RUN_RUNNING));
+        return 0;
+    default: return 0;
     }
 }
 
@@ -201,21 +204,25 @@ void CDlgMsg::EnterPause(const std::string& text, bool useStoredText, bool start
     continueKey_->setEnabled(true);
     // Posted: the jog panel opens once the pause stands.
     if (((ctl_live_status(ctx_).state & STATE_RUN_400) || PausedByJoggingPause()) && activateJog)
-        QMetaObject::invokeMethod(this, [this] { if (activateJog) activateJog(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (activateJog) activateJog();
+            },
+            Qt::QueuedConnection);
     RefreshPause();
 }
 
 // A pause command with its flag set: the program itself lets the operator
 // jog and takes the position it finds afterwards.
-bool CDlgMsg::PausedByJoggingPause() const {
-    return ctl_paused_by_jogging_pause(ctx_);
-}
+bool CDlgMsg::PausedByJoggingPause() const { return ctl_paused_by_jogging_pause(ctx_); }
 
 void CDlgMsg::SaveResumePosition() {
     double target[4] = {};
     if (!ctl_get_target_position(ctx_, target)) {
         ctl_update_positions(ctx_);
-        for (int i = 0; i < 4; ++i) target[i] = i < ctl_live_status(ctx_).axisCount ? ctl_status(ctx_).axes[i].position : 0.0;
+        for (int i = 0; i < 4; ++i)
+            target[i] = i < ctl_live_status(ctx_).axisCount ? ctl_status(ctx_).axes[i].position : 0.0;
     }
     for (int i = 0; i < 4; ++i) resume_[i] = target[i];
 }
@@ -242,8 +249,10 @@ void CDlgMsg::RefreshPause() {
         continue_->setVisible(blocking == 0);
         if (blocking == 0) {
             if (stop_->hasFocus()) continue_->setFocus();
-            if (storedText_.empty()) message_->ShowDefault(true);
-            else message_->SetMessage(QString::fromStdString(storedText_), storedColour_);
+            if (storedText_.empty())
+                message_->ShowDefault(true);
+            else
+                message_->SetMessage(QString::fromStdString(storedText_), storedColour_);
         } else {
             const std::string text = pause_block_text(blocking);
             if (!text.empty()) message_->SetMessage(QString::fromStdString(text), 3);
@@ -282,7 +291,8 @@ bool CDlgMsg::WithinResumeTolerance() {
     if (!returnRequired_ || ctl_live_status(ctx_).HasRunFlags(RUN_HOLD_BUTTON)) return true;
     ctl_update_positions(ctx_);
     double now[4] = {};
-    for (int i = 0; i < 4; ++i) now[i] = i < ctl_live_status(ctx_).axisCount ? ctl_status(ctx_).axes[i].position : resume_[i];
+    for (int i = 0; i < 4; ++i)
+        now[i] = i < ctl_live_status(ctx_).axisCount ? ctl_status(ctx_).axes[i].position : resume_[i];
     return ctl_positions_within(ctx_, now, resume_.data(), resumeTolerance_) != 0;
 }
 
@@ -292,7 +302,8 @@ bool CDlgMsg::WithinResumeTolerance() {
 bool CDlgMsg::ReturnToResumePosition() {
     ctl_update_positions(ctx_);
     double now[4] = {};
-    for (int i = 0; i < 4; ++i) now[i] = i < ctl_live_status(ctx_).axisCount ? ctl_status(ctx_).axes[i].position : resume_[i];
+    for (int i = 0; i < 4; ++i)
+        now[i] = i < ctl_live_status(ctx_).axisCount ? ctl_status(ctx_).axes[i].position : resume_[i];
     if (ctl_positions_within(ctx_, now, resume_.data(), 2 * ctl_live_status(ctx_).minDist)) return true;
     const bool overrides = ctl_live_status(ctx_).HasRunFlags(RUN_OVERRIDES_ENABLED);
     if (overrides) ctl_set_run_flags(ctx_, RUN_OVERRIDES_ENABLED, 0);
@@ -322,8 +333,8 @@ void CDlgMsg::EndPause(bool resume) {
     const auto jogEnded = [this] { return !ctl_live_status(ctx_).HasRunFlags(RUN_JOG_MODE); };
     if (!WaitPumping(jogEnded)) resume = false;
     const bool verify = ctl_live_status(ctx_).HasRunFlags(RUN_VERIFY);
-    const bool jogged = ctl_live_status(ctx_).HasCapability(CAP_JOG_IN_PAUSE) && !verify && !(ctl_live_status(ctx_).state & STATE_RUN_400) &&
-                        !PausedByJoggingPause();
+    const bool jogged = ctl_live_status(ctx_).HasCapability(CAP_JOG_IN_PAUSE) && !verify &&
+                        !(ctl_live_status(ctx_).state & STATE_RUN_400) && !PausedByJoggingPause();
     if (resume && jogged) {
         if (!WithinResumeTolerance()) {
             if (!resumeDialog || !resumeDialog(resume_)) return StayPaused();
@@ -354,7 +365,8 @@ void CDlgMsg::FinishPause(bool resume) {
     bool resumed = false;
     if (resume) {
         ctl_set_stop_code(ctx_, STOP_NONE);
-        if (startCheck_ && !ctl_live_status(ctx_).HasRunFlags(RUN_VERIFY)) CRunThread::Instance().RestartAtMachineOnResume();
+        if (startCheck_ && !ctl_live_status(ctx_).HasRunFlags(RUN_VERIFY))
+            CRunThread::Instance().RestartAtMachineOnResume();
         resumed = ctl_set_outputs(ctx_, pausedOutputs_) && ctl_resume(ctx_);
     }
     if (!resumed) {

@@ -31,7 +31,7 @@ std::string machine_kind(const MachineIdentity& machine) {
 }
 
 std::string identification_line(const std::string& kind, const MachineIdentity& machine,
-                                 const std::string& productLine) {
+                                const std::string& productLine) {
     std::string line = "[" + kind + "] " + machine.displayName + ": " + machine.serial;
     if (!productLine.empty()) line += "  " + productLine;
     return line;

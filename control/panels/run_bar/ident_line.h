@@ -19,7 +19,7 @@ struct MachineIdentity {
 std::string machine_kind(const MachineIdentity& machine);
 // `kind` is the (translated) kind.
 std::string identification_line(const std::string& kind, const MachineIdentity& machine,
-                                 const std::string& productLine);
+                                const std::string& productLine);
 
 // The identity of the machine the context runs: its description is found in
 // the configuration folder of the settings. The drive type word is the

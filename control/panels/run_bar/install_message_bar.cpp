@@ -16,8 +16,7 @@ MessageBarParts install_message_bar(QMainWindow* frame, ControlContext* ctx, con
     strip->setFloatable(false);
     parts.bar = new CDlgMsg(ctx, strip);
     parts.bar->CreateBar();
-    if (!dataFolder.empty())
-        parts.bar->soundPath = dataFolder + (dataFolder.back() == '/' ? "" : "/") + "Pause.wav";
+    if (!dataFolder.empty()) parts.bar->soundPath = dataFolder + (dataFolder.back() == '/' ? "" : "/") + "Pause.wav";
     // Through the machine's audio output, without waiting; a missing file
     // or no audio device plays nothing (the silent output logs it).
     parts.bar->playSound = [](const std::string& path) {

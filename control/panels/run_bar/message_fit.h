@@ -11,8 +11,8 @@
 
 struct FittedMessage {
     QFont font;
-    QString text;  // as drawn
-    int flags = 0; // for QPainter::drawText
+    QString text;   // as drawn
+    int flags = 0;  // for QPainter::drawText
     bool shortened = false;
 };
 

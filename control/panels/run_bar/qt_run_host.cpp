@@ -120,14 +120,14 @@ intptr_t QtRunHost::Handle(uint32_t message, uintptr_t wParam, intptr_t lParam) 
     // No bar (yet, or any more): the end of a run must still be completed
     // and a chain record consumed; the rest has nobody to show it.
     switch (message) {
-        case UWM_RUN_FINISHED: run_finished(reinterpret_cast<ControlContext*>(lParam)); return 0;
-        case UWM_RUN_QUERY: return 0;  // only the bar proves to be the bar
-        case UWM_RUN_CHAIN: {
-            const ControlContext* running = CRunThread::Instance().Context();
-            chain_handle_request(reinterpret_cast<ChainHandOver*>(lParam), running && running->HasRunFlags(RUN_RUNNING));
-            return 0;
-        }
-        default: return 0;
+    case UWM_RUN_FINISHED: run_finished(reinterpret_cast<ControlContext*>(lParam)); return 0;
+    case UWM_RUN_QUERY: return 0;  // only the bar proves to be the bar
+    case UWM_RUN_CHAIN: {
+        const ControlContext* running = CRunThread::Instance().Context();
+        chain_handle_request(reinterpret_cast<ChainHandOver*>(lParam), running && running->HasRunFlags(RUN_RUNNING));
+        return 0;
+    }
+    default: return 0;
     }
 }
 
@@ -199,7 +199,8 @@ void QtRunHost::StopSound() { sound_stop(false); }
 // Called on the run thread: the desktop's beep is made on the
 // user-interface thread.
 void QtRunHost::Beep() {
-    QMetaObject::invokeMethod(this, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
 void QtRunHost::ProgressBegin(const std::string& text, bool showNow) { progress_->Begin(text, showNow); }

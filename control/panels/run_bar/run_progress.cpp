@@ -19,7 +19,8 @@ void RunProgress::Begin(const std::string& text, bool showNow) {
         BeginHere(text, showNow);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, text, showNow] { BeginHere(text, showNow); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text, showNow] { BeginHere(text, showNow); }, Qt::QueuedConnection);
 }
 
 // From another thread the report is queued: the user-interface thread's
@@ -29,7 +30,8 @@ void RunProgress::Update(int percent) {
         UpdateHere(percent, true);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, percent] { UpdateHere(percent, false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, percent] { UpdateHere(percent, false); }, Qt::QueuedConnection);
 }
 
 void RunProgress::End() {
@@ -37,7 +39,8 @@ void RunProgress::End() {
         EndHere();
         return;
     }
-    QMetaObject::invokeMethod(this, [this] { EndHere(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { EndHere(); }, Qt::QueuedConnection);
 }
 
 void RunProgress::BeginHere(const std::string& text, bool showNow) {

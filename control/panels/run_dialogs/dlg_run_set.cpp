@@ -26,8 +26,8 @@ constexpr std::array<RunSetBox, CDlgRunSet::kBoxCount> kBoxes = {{
 
 // The order in which OK writes the flags back.
 constexpr std::array<uint32_t, CDlgRunSet::kBoxCount> kApplyOrder = {
-    RUN_SUBPROGRAMS, RUN_SINGLE_STEP, RUN_OPTIONAL_SKIP, RUN_OPTIONAL_STOP, RUN_VERIFY_WHILE_RUNNING,
-    RUN_ARC_CENTERS_ABSOLUTE, RUN_WARNINGS_AS_ERRORS, RUN_RESTORE_UNITS,
+    RUN_SUBPROGRAMS,          RUN_SINGLE_STEP,          RUN_OPTIONAL_SKIP,      RUN_OPTIONAL_STOP,
+    RUN_VERIFY_WHILE_RUNNING, RUN_ARC_CENTERS_ABSOLUTE, RUN_WARNINGS_AS_ERRORS, RUN_RESTORE_UNITS,
 };
 
 QPushButton* add_button(QWidget* dialog, QHBoxLayout* row, const char* text, int id) {

@@ -130,7 +130,8 @@ void CDlgRunStart::FillProgramList() {
     int selected = 0;
     for (size_t i = 0; i < documents_.size(); ++i) {
         list_->addItem(ui::qt_text(documents_[i].name), static_cast<qulonglong>(i));
-        if (documents_[i].document == document_ && selected == 0 && document_ != nullptr) selected = static_cast<int>(i);
+        if (documents_[i].document == document_ && selected == 0 && document_ != nullptr)
+            selected = static_cast<int>(i);
     }
     if (list_->count() > 0) list_->setCurrentIndex(selected);
 }

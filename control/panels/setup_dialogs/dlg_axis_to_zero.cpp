@@ -108,10 +108,11 @@ CDlgSetAxisToZero::CDlgSetAxisToZero(QWidget* parent, ControlContext* context)
     grid->addWidget(setup_ui::label(touchGroup, ".0u", kZUnit), 3, 2);
     if (auto* r = ui::find_control_as<QLineEdit>(this, kRadiusField)) r->setReadOnly(true);
 
-    auto* explanation = setup_ui::label(this,
-                                        "Before defining the zero position of the selected axis, ensure that the tool "
-                                        "is touching the stock. This stock side should be parallel to the selected axis.",
-                                        kZeroExplanation);
+    auto* explanation =
+        setup_ui::label(this,
+                        "Before defining the zero position of the selected axis, ensure that the tool "
+                        "is touching the stock. This stock side should be parallel to the selected axis.",
+                        kZeroExplanation);
     explanation->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -205,15 +206,16 @@ void CDlgSetAxisToZero::accept() {
 }
 
 std::vector<int> CDlgSetAxisToZero::TranslatedControls() const {
-    return {kAxisX, kAxisY, kAxisZ, kAxisGroup, kTouchGroup, kUseRadius, kOtherValue, kZLabel, kZeroExplanation,
-            IDOK_CONTROL, IDCANCEL_CONTROL};
+    return {kAxisX,      kAxisY,  kAxisZ,           kAxisGroup,   kTouchGroup,     kUseRadius,
+            kOtherValue, kZLabel, kZeroExplanation, IDOK_CONTROL, IDCANCEL_CONTROL};
 }
 
 int axis_to_zero_command(QWidget* parent, ControlContext* ctx) {
     if (ctx == nullptr || !confirm_atc_unconfigured(ctx)) return 0;
     ctl_update_positions(ctx);
     double values[4] = {};
-    for (int i = 0; i < std::min<int>(ctl_live_status(ctx).axisCount, 4); ++i) values[i] = ctl_status(ctx).axes[i].position - ctl_status(ctx).positionShift[i];
+    for (int i = 0; i < std::min<int>(ctl_live_status(ctx).axisCount, 4); ++i)
+        values[i] = ctl_status(ctx).axes[i].position - ctl_status(ctx).positionShift[i];
     CDlgSetAxisToZero dialog(parent, ctx);
     dialog.radius = ctl_tool_diameter(ctx, ctl_live_status(ctx).currentTool) / 2;
     if (dialog.exec() != QDialog::Accepted || dialog.axis < 0 || dialog.axis > 2) return 0;

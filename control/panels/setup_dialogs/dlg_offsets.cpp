@@ -79,11 +79,13 @@ CDlgOffsets::CDlgOffsets(QWidget* parent, ControlContext* context) : CDlgBase(kT
     auto* note = new QGroupBox("Note:", this);
     ui::set_control_id(note, kNoteGroup);
     auto* noteLayout = new QVBoxLayout(note);
-    for (auto [id, text] : {std::pair{kNote1, "These offsets are not converted from inch to metric.  Use different "
-                                              "offsets for inch and metric applications.  Exception: Offsets used with "
-                                              "G43/G44"},
-                            std::pair{kNote2, "If entering offsets for G43/G44, select the appropriate unit "
-                                              "(otherwise, select INCH)"}}) {
+    for (auto [id, text] : {std::pair{kNote1,
+                                      "These offsets are not converted from inch to metric.  Use different "
+                                      "offsets for inch and metric applications.  Exception: Offsets used with "
+                                      "G43/G44"},
+                            std::pair{kNote2,
+                                      "If entering offsets for G43/G44, select the appropriate unit "
+                                      "(otherwise, select INCH)"}}) {
         auto* l = setup_ui::label(note, text, id);
         l->setWordWrap(true);
         noteLayout->addWidget(l);
@@ -168,8 +170,10 @@ void CDlgOffsets::FocusValue() {
 
 void CDlgOffsets::TakeCurrentZ() {
     ControlContext* ctx = Context();
-    if (!ctx || !confirm_atc_unconfigured(ctx) || !ctl_update_positions(ctx) || ctl_live_status(ctx).axisCount < 3) return;
-    value_ = offset_from_current_z(ctl_status(ctx).axes[2].position, ctl_status(ctx).positionShift[2], ctl_live_status(ctx).metric != 0, MmSelected());
+    if (!ctx || !confirm_atc_unconfigured(ctx) || !ctl_update_positions(ctx) || ctl_live_status(ctx).axisCount < 3)
+        return;
+    value_ = offset_from_current_z(ctl_status(ctx).axes[2].position, ctl_status(ctx).positionShift[2],
+                                   ctl_live_status(ctx).metric != 0, MmSelected());
     UpdateData(false);
     FocusValue();
 }
@@ -201,8 +205,8 @@ void CDlgOffsets::accept() {
 }
 
 std::vector<int> CDlgOffsets::TranslatedControls() const {
-    return {kOffsetsListLabel, kNoteGroup, kValueLabel, kCurrentZ, kNote1, kNote2, kUnitsLabel, kInch, kMm,
-            IDOK_CONTROL, IDCANCEL_CONTROL};
+    return {kOffsetsListLabel, kNoteGroup, kValueLabel, kCurrentZ,    kNote1,          kNote2,
+            kUnitsLabel,       kInch,      kMm,         IDOK_CONTROL, IDCANCEL_CONTROL};
 }
 
 int CDlgOffsets::RunModal(ControlContext* ctx) {

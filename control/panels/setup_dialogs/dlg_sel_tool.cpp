@@ -33,16 +33,15 @@
 namespace {
 
 constexpr int kGroup = 1717, kToolLabel = 1718, kSelToolExplanation = 1719, kCurrentLabel = 1720;
-constexpr const char* kToolWords[] = {
-    "Undefined Tool", "External Tool", "Description", "Station", "Radius", "Diameter", "Height", "Width",
-    "Angle", "Left", "Right", "End Zazi", "Ball Zazi", "Bull Zazi", "Drill", "Tapered End Zazi", "Teeth",
-    "Corner Radius", "Outer Diameter"};
+constexpr const char* kToolWords[] = {"Undefined Tool", "External Tool", "Description",   "Station",
+                                      "Radius",         "Diameter",      "Height",        "Width",
+                                      "Angle",          "Left",          "Right",         "End Zazi",
+                                      "Ball Zazi",      "Bull Zazi",     "Drill",         "Tapered End Zazi",
+                                      "Teeth",          "Corner Radius", "Outer Diameter"};
 
 double tool_width(const CTool& tool) { return tool.Type == TOOL_TAPERED_END_MILL ? tool.Extra2 : tool.Diam; }
 
-QString tool_item(int number, const CTool& tool) {
-    return QString::asprintf("(T%02d) %s", number, tool.Desc.c_str());
-}
+QString tool_item(int number, const CTool& tool) { return QString::asprintf("(T%02d) %s", number, tool.Desc.c_str()); }
 
 }  // namespace
 

@@ -169,7 +169,8 @@ bool apply_position(ControlContext* ctx, const double values[4]) {
 
 int CDlgSetPosition::RunModal(ControlContext* ctx) {
     ctl_update_positions(ctx);
-    for (int i = 0; i < AxisCount(); ++i) values[i] = ctl_status(ctx).axes[i].position - ctl_status(ctx).positionShift[i];
+    for (int i = 0; i < AxisCount(); ++i)
+        values[i] = ctl_status(ctx).axes[i].position - ctl_status(ctx).positionShift[i];
     setup_strings::register_setup_strings();
     caption = shell::res_string_raw(setup_strings::IDS_SET_POSITION);
     if (exec() == QDialog::Accepted) apply_position(ctx, values.data());
@@ -228,7 +229,8 @@ int CDlgSetBacklash::RunModal(ControlContext* ctx) {
     if (shell::show_message("Are you sure you want to update backlash distances?", shell::MB_YESNO) != shell::IDYES)
         return 0;
     bool changed = false;
-    for (int i = 0; i < AxisCount(); ++i) changed |= std::fabs(values[i] - ctl_status(ctx).backlash[i]) > geo_tolerance();
+    for (int i = 0; i < AxisCount(); ++i)
+        changed |= std::fabs(values[i] - ctl_status(ctx).backlash[i]) > geo_tolerance();
     if (changed) ctl_set_homed(ctx, 0);
     ctl_set_backlash(ctx, values.data(), feed);
     return 1;

@@ -30,7 +30,7 @@ protected:
     std::vector<int> AxisLabelIds() const;
     int AxisCount() const;
 
-    QGridLayout* rows_ = nullptr;    // the axis rows, then the derived dialog's own
+    QGridLayout* rows_ = nullptr;     // the axis rows, then the derived dialog's own
     QHBoxLayout* buttons_ = nullptr;  // the dialog's buttons
 };
 

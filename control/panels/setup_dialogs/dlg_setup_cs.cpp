@@ -65,10 +65,10 @@ CDlgSetupCS::CDlgSetupCS(ControlContext* context, QWidget* parent) : CDlgBase(kT
         fields->addWidget(setup_ui::edit(offsets, kFieldX + i), i, 1);
     }
     auto* actions = new QVBoxLayout;
-    for (auto [id, text] : {std::pair{kCurrentPos, "Cu&rrent Pos"}, std::pair{kZero, "Z&ero"},
-                            std::pair{kMakeActive, "&Make Active"}, std::pair{kCopy, "&Copy Offsets"},
-                            std::pair{kPaste, "&Paste Offsets"}, std::pair{kApply, "App&ly"},
-                            std::pair{kGotoOffset, "&Goto Offset"}})
+    for (auto [id, text] :
+         {std::pair{kCurrentPos, "Cu&rrent Pos"}, std::pair{kZero, "Z&ero"}, std::pair{kMakeActive, "&Make Active"},
+          std::pair{kCopy, "&Copy Offsets"}, std::pair{kPaste, "&Paste Offsets"}, std::pair{kApply, "App&ly"},
+          std::pair{kGotoOffset, "&Goto Offset"}})
         actions->addWidget(setup_ui::button(this, text, id));
     setup_ui::show_control(this, kGotoOffset, false);  // hidden, as the dialog has always had it
 
@@ -262,8 +262,22 @@ bool CDlgSetupCS::OnControlCommand(int id, unsigned notification) {
 }
 
 std::vector<int> CDlgSetupCS::TranslatedControls() const {
-    return {kSystemsListLabel, kOffsetsGroup, kPreviewGroup, kMakeActive, kCopy, kPaste, 1758, 1759, 1760, 1362,
-            kCurrentPos, kZero, kApply, kGotoOffset, IDOK_CONTROL, IDCANCEL_CONTROL};
+    return {kSystemsListLabel,
+            kOffsetsGroup,
+            kPreviewGroup,
+            kMakeActive,
+            kCopy,
+            kPaste,
+            1758,
+            1759,
+            1760,
+            1362,
+            kCurrentPos,
+            kZero,
+            kApply,
+            kGotoOffset,
+            IDOK_CONTROL,
+            IDCANCEL_CONTROL};
 }
 
 int coord_systems_command(QWidget* parent, ControlContext* ctx, CControl* control) {

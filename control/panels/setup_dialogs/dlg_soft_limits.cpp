@@ -39,7 +39,8 @@ CDlgSoftLimits::CDlgSoftLimits(QWidget* parent, ControlContext* context) : CDlgB
         grid->addWidget(setup_ui::edit(this, kPositiveFields[i]), i + 1, 2);
         grid->addWidget(setup_ui::label(this, kLimitUnitTexts[i], kLimitUnitIds[i]), i + 1, 3);
     }
-    auto* note = setup_ui::label(this, "NOTE: Soft Limits will not be in effect until the machine has been Homed.", kNote);
+    auto* note =
+        setup_ui::label(this, "NOTE: Soft Limits will not be in effect until the machine has been Homed.", kNote);
     note->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -69,7 +70,8 @@ double CDlgSoftLimits::GetMaxValue(int id) {
     const int axis = neg >= 0 ? neg : pos;
     if (axis < 0 || axis >= Axes()) return CDlgBase::GetMaxValue(id);
     const AxisStatus a = ctl_status(Context()).axes[axis];
-    if (neg >= 0) return soft_limit_negative_range(a.stroke, a.homeNegative != 0, FieldValue(kPositiveFields[axis])).high;
+    if (neg >= 0)
+        return soft_limit_negative_range(a.stroke, a.homeNegative != 0, FieldValue(kPositiveFields[axis])).high;
     return soft_limit_positive_range(a.stroke, a.homeNegative != 0, FieldValue(kNegativeFields[axis])).high;
 }
 
@@ -78,7 +80,8 @@ double CDlgSoftLimits::GetMinValue(int id) {
     const int axis = neg >= 0 ? neg : pos;
     if (axis < 0 || axis >= Axes()) return CDlgBase::GetMinValue(id);
     const AxisStatus a = ctl_status(Context()).axes[axis];
-    if (neg >= 0) return soft_limit_negative_range(a.stroke, a.homeNegative != 0, FieldValue(kPositiveFields[axis])).low;
+    if (neg >= 0)
+        return soft_limit_negative_range(a.stroke, a.homeNegative != 0, FieldValue(kPositiveFields[axis])).low;
     return soft_limit_positive_range(a.stroke, a.homeNegative != 0, FieldValue(kNegativeFields[axis])).low;
 }
 

@@ -99,7 +99,8 @@ void CDlgSpindle::OnInitDialog() {
     }
     RefreshOverride();
     const SpindleFaultReset& fault = spindle_fault_reset();
-    setup_ui::show_control(this, kResetFault, ctl_live_status(ctx).kind == KIND_NEXTMOVE && fault.canReset && fault.canReset(ctx));
+    setup_ui::show_control(this, kResetFault,
+                           ctl_live_status(ctx).kind == KIND_NEXTMOVE && fault.canReset && fault.canReset(ctx));
     if (!(ctl_live_status(ctx).state & kNoOverrideFlag)) {
         timer_ = new QTimer(this);
         connect(timer_, &QTimer::timeout, this, [this] { RefreshOverride(); });
@@ -113,7 +114,8 @@ void CDlgSpindle::DoDataExchange(DataExchange& dx) {
     DDX_Check(dx, kReverse, reverse);
     if (dx.saving) return;
     const ControlContext* ctx = Context();
-    const int minimum = static_cast<int>(ctl_live_status(ctx).minSpindleSpeed), maximum = static_cast<int>(ctl_live_status(ctx).maxSpindleSpeed);
+    const int minimum = static_cast<int>(ctl_live_status(ctx).minSpindleSpeed),
+              maximum = static_cast<int>(ctl_live_status(ctx).maxSpindleSpeed);
     if (auto* l = ui::find_control_as<QLabel>(this, kMaxLabel)) l->setNum(maximum);
     if (auto* l = ui::find_control_as<QLabel>(this, kMinLabel)) l->setNum(minimum);
     const QSignalBlocker quiet(scroll_);
@@ -129,12 +131,14 @@ void CDlgSpindle::RefreshOverride() {
     for (int id : {kSpeedEdit, kScroll, kMinLabel, kMaxLabel}) setup_ui::show_control(this, id, !stopped);
     setup_ui::show_control(this, kNotice, stopped);
     setup_ui::enable_control(this, kResetOverride,
-                             !(ctl_live_status(ctx).state & kNoOverrideFlag) && std::fabs(ctl_live_status(ctx).spindleOverride - 1.0) > tolerance);
+                             !(ctl_live_status(ctx).state & kNoOverrideFlag) &&
+                                 std::fabs(ctl_live_status(ctx).spindleOverride - 1.0) > tolerance);
 }
 
 void CDlgSpindle::SendSpeed(int rpm) {
     ControlContext* ctx = Context();
-    speed = std::clamp(rpm, static_cast<int>(ctl_live_status(ctx).minSpindleSpeed), static_cast<int>(ctl_live_status(ctx).maxSpindleSpeed));
+    speed = std::clamp(rpm, static_cast<int>(ctl_live_status(ctx).minSpindleSpeed),
+                       static_cast<int>(ctl_live_status(ctx).maxSpindleSpeed));
     ctl_set_spindle_speed(ctx, speed);
     {
         const QSignalBlocker quiet(scroll_);

@@ -23,9 +23,9 @@ class CDlgSpindle : public CDlgBase {
     Q_OBJECT
 public:
     static constexpr int kStandardTemplate = 180;
-    static constexpr int kSpeedEdit = 1134, kScroll = 1177, kMinLabel = 1180, kMaxLabel = 1181,
-                         kResetOverride = 1182, kOn = 1178, kOff = 1179, kDisable = 1142, kReverse = 1143,
-                         kResetFault = 1347, kNotice = 1184, kDone = 1219;
+    static constexpr int kSpeedEdit = 1134, kScroll = 1177, kMinLabel = 1180, kMaxLabel = 1181, kResetOverride = 1182,
+                         kOn = 1178, kOff = 1179, kDisable = 1142, kReverse = 1143, kResetFault = 1347, kNotice = 1184,
+                         kDone = 1219;
     static constexpr int kHelpIndex = 14;
     static constexpr int kRefreshMs = 1000;
     static constexpr unsigned kNoOverrideFlag = 0x100;  // of ExtraFlags: no timer, no override reset

@@ -32,7 +32,8 @@ int moving_axes(const ControlContext* ctx, const double target[4]) {
 
 LimitBox soft_limit_box(const ControlContext* ctx) {
     LimitBox box{};
-    for (int i = 0; i < std::min(axis_count(ctx), 4); ++i) box[i] = {ctl_status(ctx).axes[i].softLimitNeg, ctl_status(ctx).axes[i].softLimitPos};
+    for (int i = 0; i < std::min(axis_count(ctx), 4); ++i)
+        box[i] = {ctl_status(ctx).axes[i].softLimitNeg, ctl_status(ctx).axes[i].softLimitPos};
     return box;
 }
 
@@ -45,8 +46,10 @@ std::string goto_line(const ControlContext* ctx, const double target[4], double 
     for (int i = 0; i < axis_count(ctx); ++i) {
         const double value = target[i] - ctl_status(ctx).positionShift[i];
         const bool rotary = i == 3;
-        line += ctl_live_status(ctx).axisLetters[i] ? ctl_live_status(ctx).axisLetters[i] : ctl_status(ctx).axes[i].letter;
-        line += format_trimmed(rotary ? value * ctl_live_status(ctx).dpi : value * unit, rotary ? precision.angle : precision.value);
+        line +=
+            ctl_live_status(ctx).axisLetters[i] ? ctl_live_status(ctx).axisLetters[i] : ctl_status(ctx).axes[i].letter;
+        line += format_trimmed(rotary ? value * ctl_live_status(ctx).dpi : value * unit,
+                               rotary ? precision.angle : precision.value);
     }
     return line;
 }

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-}
+namespace {}
 
 std::string format_trimmed(double value, int decimals) {
     decimals = std::clamp(decimals, 0, 12);

@@ -4,11 +4,11 @@
 namespace setup_strings {
 
 enum : unsigned {
-    IDS_USER_CS = 2001,            // "%s - User CS %d"
-    IDS_WORK_CS = 2002,            // "Work CS"
-    IDS_SET_POSITION = 2004,       // "Set Position"
-    IDS_BACKLASH_REHOME = 2107,    // "If you change backlash distances, ..."
-    IDS_INSERT_TOOL_LINE = 2124,   // "M06 T%d"
+    IDS_USER_CS = 2001,           // "%s - User CS %d"
+    IDS_WORK_CS = 2002,           // "Work CS"
+    IDS_SET_POSITION = 2004,      // "Set Position"
+    IDS_BACKLASH_REHOME = 2107,   // "If you change backlash distances, ..."
+    IDS_INSERT_TOOL_LINE = 2124,  // "M06 T%d"
     IDS_SOFT_LIMITS_OUTSIDE = 2144,
     IDS_USE_CONFIGURE_ATC = 2224,
 };

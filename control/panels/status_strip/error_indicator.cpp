@@ -29,9 +29,9 @@ void CErrorIndicator::ShowFlags(uint32_t flags, uint32_t now) {
 
 void CErrorIndicator::ApplyLook() {
     switch (blink_.Look()) {
-        case IndicatorLook::Default: SetColors(QColor(), QColor()); break;
-        case IndicatorLook::RedOnWhite: SetColors(Qt::white, Qt::red); break;
-        case IndicatorLook::WhiteOnRed: SetColors(Qt::red, Qt::white); break;
+    case IndicatorLook::Default: SetColors(QColor(), QColor()); break;
+    case IndicatorLook::RedOnWhite: SetColors(Qt::white, Qt::red); break;
+    case IndicatorLook::WhiteOnRed: SetColors(Qt::red, Qt::white); break;
     }
     update();
 }

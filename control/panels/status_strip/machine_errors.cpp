@@ -16,10 +16,14 @@ struct FlagText {
 
 // The order in which the error window lists them.
 constexpr FlagText kFlagTexts[] = {
-    {ERR_DISCONNECTED, IDS_ERR_DISCONNECTED}, {ERR_KEYLOCK, IDS_ERR_KEYLOCK},
-    {ERR_ENCODER, IDS_ERR_ENCODER},           {ERR_SHUTDOWN, IDS_ERR_SHUTDOWN},
-    {ERR_ESTOP, IDS_ERR_ESTOP},               {ERR_DOOR, IDS_ERR_DOOR},
-    {ERR_AIR, IDS_ERR_AIR},                   {ERR_SPINDLE_HOT, IDS_ERR_SPINDLE_HOT},
+    {ERR_DISCONNECTED, IDS_ERR_DISCONNECTED},
+    {ERR_KEYLOCK, IDS_ERR_KEYLOCK},
+    {ERR_ENCODER, IDS_ERR_ENCODER},
+    {ERR_SHUTDOWN, IDS_ERR_SHUTDOWN},
+    {ERR_ESTOP, IDS_ERR_ESTOP},
+    {ERR_DOOR, IDS_ERR_DOOR},
+    {ERR_AIR, IDS_ERR_AIR},
+    {ERR_SPINDLE_HOT, IDS_ERR_SPINDLE_HOT},
     {ERR_SPINDLE_FAULT, IDS_ERR_SPINDLE_FAULT},
 };
 
@@ -42,8 +46,7 @@ void register_machine_status_strings() {
             {IDS_ERR_SHUTDOWN, "Shutdown:  Machine Shutting Down. Turn Machine's switch ON to restore power"},
             {IDS_ERR_DISCONNECTED,
              "Machine is Disconnected. Please check connection and power and restart the software"},
-            {IDS_ERR_ENCODER,
-             "Encoder:  Encoder Error Detected. Refer to User's Guide or contact Technical Support"},
+            {IDS_ERR_ENCODER, "Encoder:  Encoder Error Detected. Refer to User's Guide or contact Technical Support"},
             {IDS_ERR_KEYLOCK, "Keylock:  Machine Keylock Activated. Unlock machine to operate it"},
             {IDS_ERR_AIR, "Air: Air Pressure is low. Air Devices may not function properly"},
             {IDS_ERR_SPINDLE_HOT,

@@ -25,10 +25,16 @@ TEST(FieldText, FixedPointWithoutTrailingZeros) {
         const char* shown;
     };
     const Case cases[] = {
-        {12.5, 4, "12.5"},     {3.0, 4, "3"},        {0.0, 4, "0"},          {100.0, 0, "100"},
-        {100.0, 4, "100"},     {25.4, 3, "25.4"},    {-0.00001, 4, "0"},     {-1.23456, 2, "-1.23"},
+        {12.5, 4, "12.5"},
+        {3.0, 4, "3"},
+        {0.0, 4, "0"},
+        {100.0, 0, "100"},
+        {100.0, 4, "100"},
+        {25.4, 3, "25.4"},
+        {-0.00001, 4, "0"},
+        {-1.23456, 2, "-1.23"},
         {1.0 / 3, 12, "0.333333333"},  // at most nine decimals
-        {2.6, -3, "3"},  // no negative decimals
+        {2.6, -3, "3"},                // no negative decimals
         {1000000.0, 4, "1000000"},
     };
     for (const Case& c : cases) EXPECT_EQ(format_field_value(c.value, c.decimals), c.shown) << c.value;
@@ -40,9 +46,11 @@ TEST(FieldText, LeadingNumberAsAtofReadsIt) {
         double value;
     };
     const Case cases[] = {
-        {"12", 12},     {"12abc", 12}, {"  -3.5e2x", -350}, {".5", 0.5}, {"+7", 7},  {"abc", 0},
-        {"-", 0},       {"", 0},       {"nan", 0},          {"inf", 0},  {"-2e7", -2e7},
-        {"1e999", std::numeric_limits<double>::max()},      {"1e-999", 0},
+        {"12", 12},    {"12abc", 12},  {"  -3.5e2x", -350},
+        {".5", 0.5},   {"+7", 7},      {"abc", 0},
+        {"-", 0},      {"", 0},        {"nan", 0},
+        {"inf", 0},    {"-2e7", -2e7}, {"1e999", std::numeric_limits<double>::max()},
+        {"1e-999", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(read_leading_number(c.text), c.value) << c.text;
 }
@@ -153,7 +161,7 @@ TEST_F(SiteTest, MalformedExpressionReportsKeepsValueAndText) {
         const char* message;
     };
     const Case cases[] = {
-        {"3+", "Missing Numbers"}, {"5MM", "Invalid Character"}, {"1/0", "Divide By Zero"},
+        {"3+", "Missing Numbers"},          {"5MM", "Invalid Character"}, {"1/0", "Divide By Zero"},
         {"(2))+1", "Too Many Parentheses"}, {"SIN", "Missing Numbers"},
     };
     for (const Case& c : cases) {
@@ -227,10 +235,10 @@ TEST_F(SiteTest, AxisLabelTemplatesFollowTheMachine) {
         const char* shown;  // nullptr: hidden
     };
     const Case cases[] = {
-        {".0l", false, false, "&X:"},  {".1u", false, false, "in"},     {".3f", false, false, nullptr},
-        {".1u", true, false, "mm"},    {".1u", false, true, "in/min"},  {".2f", true, false, "mm/min"},
-        {".0d", false, false, "deg"},  {".2.Depth", false, false, "Depth"},
-        {".4l", false, false, ".4l"},  {".0x", false, false, ".0x"},    {"Feed", false, false, "Feed"},
+        {".0l", false, false, "&X:"}, {".1u", false, false, "in"},         {".3f", false, false, nullptr},
+        {".1u", true, false, "mm"},   {".1u", false, true, "in/min"},      {".2f", true, false, "mm/min"},
+        {".0d", false, false, "deg"}, {".2.Depth", false, false, "Depth"}, {".4l", false, false, ".4l"},
+        {".0x", false, false, ".0x"}, {"Feed", false, false, "Feed"},
     };
     for (const Case& c : cases) {
         QLabel label(c.written, &window);

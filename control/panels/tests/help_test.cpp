@@ -19,7 +19,7 @@ TEST(HelpTopics, ModelsMapTopicNumbersToTheirHelpIds) {
         int id;
     };
     const Case cases[] = {
-        {"ORVALO", 17, 9001}, {"orvalo", 1, 1001}, {"Vemmo", 16, 1016}, {"SVDR", 18, 2001},
+        {"ORVALO", 17, 9001}, {"orvalo", 1, 1001},  {"Vemmo", 16, 1016}, {"SVDR", 18, 2001},
         {"Ostrel", 19, 2002}, {"VETTRA", 10, 1010}, {"PELLION", 20, 0},  {"ORVALO", 0, 0},
         {"PELLWICK", 5, 0},   {"PELLWICK", 17, 0},  {"DIDO", 5, -1},     {"", 1, -1},
     };

@@ -68,15 +68,10 @@ TEST(RotaryGeometry, DragStepsAreBounded) {
         RotaryStep step;
     };
     const EndlessCase endless[] = {
-        {36, 1, {1, +1}},    // past the bottom clockwise: 36 and 1 are the same place
-        {1, 36, {36, -1}},
-        {1, 30, {35, -1}},   // the shorter way round, backward from the minimum
-        {10, 11, {11, +1}},
-        {10, 10, {10, 0}},
-        {10, 20, {11, +1}},
-        {10, 30, {9, -1}},
-        {36, 20, {35, -1}},
-        {35, 5, {36, +1}},   // forward, the shorter way round
+        {36, 1, {1, +1}},                       // past the bottom clockwise: 36 and 1 are the same place
+        {1, 36, {36, -1}},  {1, 30, {35, -1}},  // the shorter way round, backward from the minimum
+        {10, 11, {11, +1}}, {10, 10, {10, 0}},  {10, 20, {11, +1}},
+        {10, 30, {9, -1}},  {36, 20, {35, -1}}, {35, 5, {36, +1}},  // forward, the shorter way round
     };
     for (const EndlessCase& c : endless) {
         const RotaryStep step = rotary_endless_step(1, 36, c.value, c.pointed);
@@ -262,8 +257,8 @@ TEST_F(SpindleKnobTest, ButtonsStepAtOnceAndRepeatWhileHeld) {
     EXPECT_TRUE(up->Repeating());
     up->RepeatTick();
     EXPECT_EQ(knob->Value(), 110);
-    QMouseEvent releaseEvent(QEvent::MouseButtonRelease, QPointF(2, 2), up->mapToGlobal(QPointF(2, 2)),
-                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent releaseEvent(QEvent::MouseButtonRelease, QPointF(2, 2), up->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                             Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(up, &releaseEvent);
     EXPECT_FALSE(up->Repeating());
     knob->SetValue(52);

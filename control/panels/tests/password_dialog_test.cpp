@@ -38,7 +38,8 @@ TEST(PasswordDialogs, TheSetAndEnterDialogsChangeAndCheckTheHashedPassword) {
     const std::string ini = folder.folder() + "Model.ini";
     QtPasswordDialogs dialogs;
 
-    answer_next_dialog({{CDlgSetPassword::kCurrentId, ""}, {CDlgSetPassword::kNewId, "Mill42"},
+    answer_next_dialog({{CDlgSetPassword::kCurrentId, ""},
+                        {CDlgSetPassword::kNewId, "Mill42"},
                         {CDlgSetPassword::kVerifyId, "Mill42"}},
                        IDOK_CONTROL);
     EXPECT_EQ(shell::change_admin_password(dialogs, ini), 1);

@@ -17,7 +17,8 @@ namespace {
 QString caption(unsigned id) {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const shell::ResString& text : {shell::ResString{IDS_INPUTS, "Inputs"}, shell::ResString{IDS_OUTPUTS, "Outputs"}})
+        for (const shell::ResString& text :
+             {shell::ResString{IDS_INPUTS, "Inputs"}, shell::ResString{IDS_OUTPUTS, "Outputs"}})
             if (!shell::has_res_string(text.id)) shell::add_res_strings({text});
     });
     std::string text = shell::load_res_string(id);
@@ -66,8 +67,7 @@ bool CWndInputs::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) return true;
         break;
-    default:
-        break;
+    default: break;
     }
     return CWndIoBar::eventFilter(watched, event);
 }

@@ -42,6 +42,7 @@ class CWndInputs : public CWndIoBar {
     Q_OBJECT
 public:
     explicit CWndInputs(QWidget* parent = nullptr) : CWndIoBar(true, parent) {}
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

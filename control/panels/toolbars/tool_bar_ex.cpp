@@ -95,8 +95,8 @@ void CMyToolBar::OnDocked(bool floating) {
 bool CMyToolBar::event(QEvent* event) {
     if (auto* message = ui::WindowMessage::from(event); message && message->message() == ui::UWM_PLACE_BAR) {
         const auto point = message->lParam();
-        message->setResult(RedockAtRowEnd(QPoint(static_cast<int16_t>(ui::low_word(point)),
-                                                 static_cast<int16_t>(ui::high_word(point)))));
+        message->setResult(RedockAtRowEnd(
+            QPoint(static_cast<int16_t>(ui::low_word(point)), static_cast<int16_t>(ui::high_word(point)))));
         return true;
     }
     return CToolBarEx::event(event);

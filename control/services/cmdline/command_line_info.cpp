@@ -23,8 +23,7 @@ std::string trim(const std::string& text, bool trailing = true) {
 // The value of a valued switch: the word from its third character on.
 std::string switch_value(const std::string& word) { return word.size() > 2 ? word.substr(2) : ""; }
 
-void parse_workspace(CMyCommandLineInfo& info, const std::string& param,
-                     const std::string& documents_folder) {
+void parse_workspace(CMyCommandLineInfo& info, const std::string& param, const std::string& documents_folder) {
     if (param.size() < 6) return;
     info.Load = 1;
     // A file name keeps its case: this file system tells names apart by case.
@@ -36,8 +35,7 @@ void parse_workspace(CMyCommandLineInfo& info, const std::string& param,
         return;
     }
     if (!platform::find_path_nocase(name) && !documents_folder.empty()) {
-        const auto in_documents =
-            platform::find_path_nocase(std::filesystem::path(documents_folder) / name);
+        const auto in_documents = platform::find_path_nocase(std::filesystem::path(documents_folder) / name);
         if (in_documents) info.WorkspaceName = in_documents->string();
     }
 }
@@ -48,8 +46,8 @@ bool is_switch_word(const std::string& word) {
     if (word.size() < 2) return false;
     if (word[0] == '-') return true;
     if (word[0] != '/') return false;
-    const std::string head = word.substr(1, word.find(':') == std::string::npos ? std::string::npos
-                                                                                : word.find(':') - 1);
+    const std::string head =
+        word.substr(1, word.find(':') == std::string::npos ? std::string::npos : word.find(':') - 1);
     return head.find('/') == std::string::npos;
 }
 
@@ -75,13 +73,11 @@ void CMyCommandLineInfo::ParseParam(const std::string& param, bool is_switch, bo
     if (!is_switch && FileName.empty()) FileName = param;
 }
 
-CMyCommandLineInfo parse_command_line(const std::vector<std::string>& words,
-                                      const std::string& documents_folder) {
+CMyCommandLineInfo parse_command_line(const std::vector<std::string>& words, const std::string& documents_folder) {
     CMyCommandLineInfo info;
     for (size_t i = 0; i < words.size(); ++i) {
         const bool is_switch = is_switch_word(words[i]);
-        info.ParseParam(is_switch ? words[i].substr(1) : words[i], is_switch, i + 1 == words.size(),
-                        documents_folder);
+        info.ParseParam(is_switch ? words[i].substr(1) : words[i], is_switch, i + 1 == words.size(), documents_folder);
     }
     return info;
 }

@@ -30,8 +30,7 @@ struct CMyCommandLineInfo {
     // One command-line word: `param` without its "-" or "/" prefix when it is
     // a switch. `documents_folder` is where a workspace named without folder
     // is also looked for.
-    void ParseParam(const std::string& param, bool is_switch, bool is_last,
-                    const std::string& documents_folder = "");
+    void ParseParam(const std::string& param, bool is_switch, bool is_last, const std::string& documents_folder = "");
     void CopyFrom(const CMyCommandLineInfo& other) { *this = other; }
 };
 
@@ -41,7 +40,6 @@ struct CMyCommandLineInfo {
 bool is_switch_word(const std::string& word);
 
 // Parses every word after the program name.
-CMyCommandLineInfo parse_command_line(const std::vector<std::string>& words,
-                                      const std::string& documents_folder = "");
+CMyCommandLineInfo parse_command_line(const std::vector<std::string>& words, const std::string& documents_folder = "");
 
 }  // namespace shell

@@ -58,8 +58,7 @@ CommandLineAction handle_command_line(CMyCommandLineInfo& info, const CommandLin
     const std::string program = program_file_name(context.program_folder, context.program_name);
     std::string error;
     if (start_restart_launcher(context.program_folder, restart_arguments(program, true), &error) != 0) {
-        std::string format =
-            "Error running Restart Helper App: %s\nYou must manually restart the application.";
+        std::string format = "Error running Restart Helper App: %s\nYou must manually restart the application.";
         translate_app_string(format);
         show_message(format_message(format, {error}), MB_OK | MB_ICONERROR);
     }

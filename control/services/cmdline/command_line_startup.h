@@ -11,8 +11,8 @@
 namespace shell {
 
 enum class CommandLineAction {
-    go_on,       // start-up continues
-    end_instance // a restart was asked for (or could not be started): end now
+    go_on,        // start-up continues
+    end_instance  // a restart was asked for (or could not be started): end now
 };
 
 struct CommandLineContext {

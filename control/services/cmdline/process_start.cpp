@@ -37,8 +37,7 @@ bool ends_with_exe(const std::string& name) {
 }  // namespace
 
 std::string program_file_name(const std::string& folder, const std::string& program_name) {
-    std::string name = ends_with_exe(program_name) ? program_name.substr(0, program_name.size() - 4)
-                                                   : program_name;
+    std::string name = ends_with_exe(program_name) ? program_name.substr(0, program_name.size() - 4) : program_name;
     const auto found = platform::find_path_nocase(fs::path(folder.empty() ? "." : folder) / name);
     return found ? found->filename().string() : name;
 }

@@ -29,7 +29,6 @@ int start_restart_launcher(const std::string& folder, const std::vector<std::str
 // with `folder` as the current directory of the new process. The process id,
 // or 0 after the message "CreateProcess Failed!". `show_command` has no
 // meaning for programs here; it is kept for the callers.
-int launch_process(const std::string& folder, const std::vector<std::string>& argv,
-                   int show_command = 1);
+int launch_process(const std::string& folder, const std::vector<std::string>& argv, int show_command = 1);
 
 }  // namespace shell

@@ -27,8 +27,7 @@ void clear_saved_argv();
 //   name (any case) matches; the rest of the word goes to `value`;
 // - name without `value`: a switch whose text equals the name (any case);
 // - empty name: the first word that is not a switch, copied into `value`.
-bool find_switch(const std::vector<std::string>& words, std::string_view name,
-                 std::string* value = nullptr);
+bool find_switch(const std::vector<std::string>& words, std::string_view name, std::string* value = nullptr);
 
 // find_switch in the saved words with a value buffer (so "-OFFLINEX" also
 // selects "OFFLINE", as the program always looked them up).

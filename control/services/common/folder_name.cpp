@@ -6,8 +6,7 @@
 namespace shell {
 
 std::string folder_name_problem(const std::string& name) {
-    bool bad = name.empty() || name.find_first_of("/\\") != std::string::npos ||
-               name.find("..") != std::string::npos;
+    bool bad = name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos;
     for (unsigned char c : name) bad = bad || c < 0x20 || c == 0x7F;
     if (!bad) return {};
     std::string format =

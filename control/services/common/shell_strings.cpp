@@ -10,8 +10,7 @@ namespace {
 
 constexpr ResString kShellStrings[] = {
     {IDS_WRONG_CURRENT_PASSWORD, "You entered an incorrect 'Current Password'."},
-    {IDS_PASSWORDS_DIFFER,
-     "You must enter the same password in the 'New Password' and the 'Verify Password' boxes."},
+    {IDS_PASSWORDS_DIFFER, "You must enter the same password in the 'New Password' and the 'Verify Password' boxes."},
     {IDS_INCORRECT_PASSWORD, "You entered an Incorrect Password!"},
     {IDS_UNKNOWN, "Unknown"},
     {IDS_SECURITY_SAVE_ERROR, "Error Saving Security Information"},

@@ -51,8 +51,7 @@ bool initialise(const platform::DynamicLibrary& library) {
     try {
         if (auto init_ex = library.find_symbol<InitExtEx>("InitExtEx")) return init_ex(program_module(), 0) == 0;
         if (auto init = library.find_symbol<InitExt>("InitExt")) return init() == 0;
-    } catch (...) {
-    }
+    } catch (...) {}
     return false;
 }
 
@@ -106,8 +105,7 @@ void unload_extensions(ControlContext*) {
     for (auto& library : libraries) {
         try {
             if (auto exit = library.find_symbol<ExitExt>("ExitExt")) exit();
-        } catch (...) {
-        }
+        } catch (...) {}
         platform::log_printf(platform::LOG_VERBOSE, "Extension library unloaded: %s", library.path().string());
         library = platform::DynamicLibrary();
     }

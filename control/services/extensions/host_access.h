@@ -19,7 +19,7 @@ public:
     virtual void set_output(int output, bool on) = 0;  // an output of the device's set
     virtual void set_bank2_output(int output, bool on) = 0;
     virtual bool set_card_output(int output, bool on) = 0;  // the card's digital output
-    virtual int32_t analog_input(int channel) = 0;     // 16 bits
+    virtual int32_t analog_input(int channel) = 0;          // 16 bits
     virtual void set_analog_output(int channel, int32_t value) = 0;
     virtual void* controller_lock() = 0;
     virtual void* io_lock() = 0;

@@ -16,9 +16,8 @@ namespace {
 // output (-entry - 32) of the second bank, -128 none.
 constexpr int kRawOutputCount = 25;
 constexpr int kNoOutput = -128;
-constexpr int kRawOutputMap[kRawOutputCount] = {103, 105, 2,  -3,  101, 1,  3,  -7,  -8,
-                                                -9,  -10, -11, 0,  8,   -128, 96, 97, 98,
-                                                -38, -39, -40, 102, 99, 100, 104};
+constexpr int kRawOutputMap[kRawOutputCount] = {103, 105,  2,  -3, 101, 1,   3,   -7,  -8,  -9, -10, -11, 0,
+                                                8,   -128, 96, 97, 98,  -38, -39, -40, 102, 99, 100, 104};
 
 std::atomic<uint32_t> raw_image{0};
 
@@ -28,7 +27,6 @@ NextMoveHostAccess* nextmove_device() {
     ControlContext* ctx = context();
     return ctx && ctx->kind == KIND_NEXTMOVE ? nextmove_host_access() : nullptr;
 }
-
 
 int set_nextmove_raw_output(NextMoveHostAccess& device, unsigned n, bool on) {
     if (n >= kRawOutputCount || kRawOutputMap[n] == kNoOutput) return 0;
@@ -44,8 +42,10 @@ int set_nextmove_raw_output(NextMoveHostAccess& device, unsigned n, bool on) {
         result = device.set_card_output(-entry, on) ? 1 : 0;
     }
     const uint32_t bit = 1u << n;
-    if (on) raw_image.fetch_or(bit);
-    else raw_image.fetch_and(~bit);
+    if (on)
+        raw_image.fetch_or(bit);
+    else
+        raw_image.fetch_and(~bit);
     return result;
 }
 
@@ -54,15 +54,10 @@ const Point4* block_end(const CommandBlock& block, uint8_t& mask) {
     case CMD_FEED_MOVE:
     case CMD_RAPID:
     case CMD_MACHINE_MOVE:
-    case CMD_AUX_MOVE:
-        mask = block.line.end.mask;
-        return &block.line.end.v;
+    case CMD_AUX_MOVE: mask = block.line.end.mask; return &block.line.end.v;
     case CMD_ARC_CW:
-    case CMD_ARC_CCW:
-        mask = block.arc.end.mask;
-        return &block.arc.end.v;
-    default:
-        return nullptr;
+    case CMD_ARC_CCW: mask = block.arc.end.mask; return &block.arc.end.v;
+    default: return nullptr;
     }
 }
 

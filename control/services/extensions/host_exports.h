@@ -31,7 +31,6 @@ ControlContext* GetControlPointer();
 int SetADC(int channel, int value);
 int SetJogOverride(int percent);
 int GetRunMode();
-
 }
 
 namespace shell {

@@ -22,8 +22,7 @@ std::string documents_from_user_dirs(const std::string& home) {
     for (std::string line; std::getline(in, line);) {
         if (line.rfind(key, 0) != 0) continue;
         std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
         if (!value.empty() && value.front() == '/') return value;
     }

@@ -32,8 +32,7 @@ enum DeployError {
     kDataParentNotCreated = 14,
 };
 
-std::string product_folder(const std::string& system_folder, const std::string& title,
-                           const char* message) {
+std::string product_folder(const std::string& system_folder, const std::string& title, const char* message) {
     if (system_folder.empty()) {
         show_message(message, MB_OK | MB_ICONERROR);
         return {};
@@ -90,8 +89,7 @@ std::string stamp_path(const std::string& folder, const char* file_name) {
 }  // namespace
 
 std::string get_documents_folder(const std::string& title, bool all_users, const SystemFolders& system) {
-    return product_folder(all_users ? system.common_documents : system.documents, title,
-                          "Cannot get Corvane Folder!");
+    return product_folder(all_users ? system.common_documents : system.documents, title, "Cannot get Corvane Folder!");
 }
 
 std::string get_data_folder(const std::string& title, bool all_users, const SystemFolders& system) {
@@ -119,8 +117,7 @@ int write_install_stamp(const std::string& folder, std::time_t time, const char*
     char text[64];
     std::tm local{};
     std::string readable = "Invalid Value!";
-    if (localtime_r(&time, &local) && std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local))
-        readable = text;
+    if (localtime_r(&time, &local) && std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local)) readable = text;
     stamp.WriteString("Time", "sTime", readable);
     platform::set_read_only(path);
     return 1;
@@ -189,8 +186,7 @@ int deploy_user_data(const std::string& title, const std::string& program_folder
 
     if (!write_install_stamp(data, now)) return report(kStampNotWritten);
     if (show_success)
-        show_message("The initialization was finished successfully!",
-                     MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+        show_message("The initialization was finished successfully!", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
     return 1;
 }
 

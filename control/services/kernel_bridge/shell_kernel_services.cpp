@@ -49,7 +49,8 @@ void install_model_settings(KernelServices& services, const std::string& model_i
     };
     services.writeModelSetting = [model_ini](const char* key, const std::string& value) {
         if (!platform::ProfileFile(model_ini).WriteString(kMacroSection, key, value.c_str()))
-            platform::log_message(platform::LOG_ERROR, "Macro variable " + std::string(key) + " could not be saved in " + model_ini);
+            platform::log_message(platform::LOG_ERROR,
+                                  "Macro variable " + std::string(key) + " could not be saved in " + model_ini);
     };
     services.clearModelMacroSection = [model_ini] {
         platform::ProfileFile(model_ini).WriteString(kMacroSection, nullptr, nullptr);

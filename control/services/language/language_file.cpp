@@ -25,15 +25,13 @@ std::string user_copy_of(const LanguageState& s, const std::string& path) {
 
 namespace {
 
-bool exists_nocase(const std::string& path) {
-    return !path.empty() && platform::find_path_nocase(path).has_value();
-}
+bool exists_nocase(const std::string& path) { return !path.empty() && platform::find_path_nocase(path).has_value(); }
 
 }  // namespace
 
 void refresh_active(LanguageState& s) {
-    s.active = s.extension_configured &&
-               (exists_nocase(s.language_path) || exists_nocase(user_copy_of(s, s.language_path)));
+    s.active =
+        s.extension_configured && (exists_nocase(s.language_path) || exists_nocase(user_copy_of(s, s.language_path)));
 }
 
 }  // namespace language_detail
@@ -66,9 +64,7 @@ std::string write_target(const LanguageState& s, const std::string& path) {
     return {};
 }
 
-std::string join_folder_name(const fs::path& folder, const std::string& name) {
-    return (folder / name).string();
-}
+std::string join_folder_name(const fs::path& folder, const std::string& name) { return (folder / name).string(); }
 
 }  // namespace
 
@@ -94,11 +90,13 @@ int init_language(const std::string& base_name, const std::string& error_log_pat
     fs::path folder = base.parent_path().empty() ? exe.parent_path() : base.parent_path();
     std::string name = base.stem().empty() ? exe.stem().string() : base.stem().string();
     std::string extension = base.extension().string();
-    if (extension.size() > 1) extension.erase(0, 1);
-    else extension.clear();
+    if (extension.size() > 1)
+        extension.erase(0, 1);
+    else
+        extension.clear();
     if (extension.empty()) {
-        extension = platform::get_private_profile_string("General", "ApplicationLanguage", "",
-                                                         folder / "Language.INI", 256);
+        extension =
+            platform::get_private_profile_string("General", "ApplicationLanguage", "", folder / "Language.INI", 256);
     }
 
     LanguageState& s = state();
@@ -158,8 +156,7 @@ std::string language_error_log_path() {
     return s.error_log_path;
 }
 
-std::string language_read(const std::string& path, const std::string& section,
-                          const std::string& key) {
+std::string language_read(const std::string& path, const std::string& section, const std::string& key) {
     std::string user_copy;
     {
         LanguageState& s = state();

@@ -35,8 +35,7 @@ std::string complete_language_path(const std::string& path, const std::string& d
 
 // Reading and writing one language file, the user's copy included when the
 // file is the process's language file.
-std::string language_read(const std::string& path, const std::string& section,
-                          const std::string& key);
+std::string language_read(const std::string& path, const std::string& section, const std::string& key);
 // False when the entry could not be stored anywhere.
 bool language_write(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);

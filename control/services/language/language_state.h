@@ -16,9 +16,9 @@ struct LookupFlags {
 
 struct LanguageState {
     std::mutex mutex;
-    std::string language_path;    // program folder's MIVO.<ext>
-    std::string error_log_path;   // as configured (program folder)
-    std::string data_folder;      // user's writable folder, '/'-terminated; empty until known
+    std::string language_path;   // program folder's MIVO.<ext>
+    std::string error_log_path;  // as configured (program folder)
+    std::string data_folder;     // user's writable folder, '/'-terminated; empty until known
     bool extension_configured = false;
     bool active = false;
     std::set<std::string> logs_written;  // error logs created by this run

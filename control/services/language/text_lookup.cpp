@@ -19,9 +19,8 @@ std::mutex lookup_mutex;
 
 enum class LogResult { logged, skipped, open_failed, write_failed, close_failed };
 
-LogResult append_to_error_log(const std::string& log_path, const std::string& language_path,
-                              const std::string& section, const std::string& key,
-                              LookupFlags& flags) {
+LogResult append_to_error_log(const std::string& log_path, const std::string& language_path, const std::string& section,
+                              const std::string& key, LookupFlags& flags) {
     if (log_path.empty()) return LogResult::skipped;  // no writable place known yet
     std::FILE* file = std::fopen(log_path.c_str(), flags.first_missing_pending ? "wb" : "ab");
     if (!file) return LogResult::open_failed;
@@ -34,8 +33,7 @@ LogResult append_to_error_log(const std::string& log_path, const std::string& la
     if (flags.first_missing_pending) {
         flags.first_missing_pending = false;
         const std::tm now = local_time(wall_now());
-        text += "\t*** See file: " + format_mdy(now) + " " + format_hms(now) + " " + language_path +
-                "***\r\n\r\n";
+        text += "\t*** See file: " + format_mdy(now) + " " + format_hms(now) + " " + language_path + "***\r\n\r\n";
     }
     text += std::string(kNotFound) + ". Section: [" + section + "]  Key: " + key + "\r\n";
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -46,8 +44,8 @@ LogResult append_to_error_log(const std::string& log_path, const std::string& la
 
 }  // namespace
 
-int lookup_text(std::string& text, const std::string& section, LookupFlags& flags,
-                const std::string& language_path, const std::string& error_log_path) {
+int lookup_text(std::string& text, const std::string& section, LookupFlags& flags, const std::string& language_path,
+                const std::string& error_log_path) {
     const std::string key = encode_language_key(text);
     const std::string value = language_read(language_path, section, key);
     if (!value.empty()) {
@@ -63,8 +61,7 @@ int lookup_text(std::string& text, const std::string& section, LookupFlags& flag
             const std::string log_path = writable_error_log(error_log_path);
             switch (append_to_error_log(log_path, language_path, section, key, flags)) {
             case LogResult::logged:
-            case LogResult::skipped:
-                break;
+            case LogResult::skipped: break;
             case LogResult::open_failed:
                 flags.error_log_failed = true;
                 message = format_message("Cannot open file: %s", {log_path});

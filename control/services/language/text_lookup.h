@@ -13,7 +13,7 @@ namespace shell::language_detail {
 // not found"), 0 for an empty text or a missing one (which is logged to
 // `error_log_path` and added to the language file with the "(*)" mark).
 // `flags` are the calling function's own; translation must be active.
-int lookup_text(std::string& text, const std::string& section, LookupFlags& flags,
-                const std::string& language_path, const std::string& error_log_path);
+int lookup_text(std::string& text, const std::string& section, LookupFlags& flags, const std::string& language_path,
+                const std::string& error_log_path);
 
 }  // namespace shell::language_detail

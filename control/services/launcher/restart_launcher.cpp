@@ -7,8 +7,7 @@
 
 namespace shell {
 
-bool parse_launch_request(const std::vector<std::string>& words, LaunchRequest& request,
-                          std::string& problem) {
+bool parse_launch_request(const std::vector<std::string>& words, LaunchRequest& request, std::string& problem) {
     if (words.size() != 2) {
         problem = "usage: Tolvane \"<program> [switches]\" <lock name>";
         return false;
@@ -28,8 +27,8 @@ bool parse_launch_request(const std::vector<std::string>& words, LaunchRequest& 
     return true;
 }
 
-int run_launch_request(const LaunchRequest& request, const std::filesystem::path& folder,
-                       uint32_t wait_ms, std::string& problem) {
+int run_launch_request(const LaunchRequest& request, const std::filesystem::path& folder, uint32_t wait_ms,
+                       std::string& problem) {
     // Once the caller has ended the lock is free. Should the caller hang,
     // the program is started all the same after the wait: its own start-up
     // then tells the operator that an instance is still running.

@@ -23,12 +23,11 @@ struct LaunchRequest {
 
 // Reads the launcher's arguments (the words after its own name); false with
 // a reason when they are not usable.
-bool parse_launch_request(const std::vector<std::string>& words, LaunchRequest& request,
-                          std::string& problem);
+bool parse_launch_request(const std::vector<std::string>& words, LaunchRequest& request, std::string& problem);
 
 // Waits (up to `wait_ms`) for the lock, then starts the program from
 // `folder`. Returns the launcher's exit code: 0 started, 1 not started.
-int run_launch_request(const LaunchRequest& request, const std::filesystem::path& folder,
-                       uint32_t wait_ms, std::string& problem);
+int run_launch_request(const LaunchRequest& request, const std::filesystem::path& folder, uint32_t wait_ms,
+                       std::string& problem);
 
 }  // namespace shell

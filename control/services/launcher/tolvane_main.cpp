@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Tolvane: %s\n", problem.c_str());
         return 2;
     }
-    const int code = shell::run_launch_request(request, platform::executable_folder(),
-                                               kWaitForInstanceMs, problem);
+    const int code = shell::run_launch_request(request, platform::executable_folder(), kWaitForInstanceMs, problem);
     if (code != 0) std::fprintf(stderr, "Tolvane: %s\n", problem.c_str());
     return code;
 }

@@ -19,8 +19,7 @@ void DailyLogSink::set_folder(const std::string& folder) {
         file_ = std::make_shared<platform::FileLogSink>([prefix]() -> std::filesystem::path {
             const std::tm today = local_time(wall_now());
             char date[40];
-            std::snprintf(date, sizeof date, "%02d%02d%02d", today.tm_year % 100, today.tm_mon + 1,
-                          today.tm_mday);
+            std::snprintf(date, sizeof date, "%02d%02d%02d", today.tm_year % 100, today.tm_mon + 1, today.tm_mday);
             return prefix + date + ".log";
         });
         held.swap(held_);

@@ -34,8 +34,7 @@ int file_date(const std::string& name) {
 
 bool matches_wildcard(const std::string& name, const std::string& kind) {
     const std::string prefix = "Control." + kind + ".";
-    return name.size() > prefix.size() + 4 &&
-           platform::equals_nocase(name.substr(0, prefix.size()), prefix) &&
+    return name.size() > prefix.size() + 4 && platform::equals_nocase(name.substr(0, prefix.size()), prefix) &&
            platform::equals_nocase(name.substr(name.size() - 4), ".log");
 }
 
@@ -68,12 +67,10 @@ int CCTLLog::Init(const std::string& data_folder) {
     log_sink_->set_folder(data_folder_);
     logger_.write(platform::LOG_VERBOSE, "Initializing Logging Services...");
     const platform::ProfileFile ini(UserIni());
-    logger_.set_level_mask(fault_route_, static_cast<uint32_t>(ini.GetInt(
-                                             kLogSection, "LogToFaultMask",
-                                             static_cast<int>(GetFaultMask()))));
-    logger_.set_level_mask(log_route_, static_cast<uint32_t>(ini.GetInt(
-                                           kLogSection, "LogToLogMask",
-                                           static_cast<int>(GetLogMask()))));
+    logger_.set_level_mask(fault_route_, static_cast<uint32_t>(ini.GetInt(kLogSection, "LogToFaultMask",
+                                                                          static_cast<int>(GetFaultMask()))));
+    logger_.set_level_mask(
+        log_route_, static_cast<uint32_t>(ini.GetInt(kLogSection, "LogToLogMask", static_cast<int>(GetLogMask()))));
     PurgeOldFiles();
     return 1;
 }
@@ -96,8 +93,7 @@ int CCTLLog::Write(const std::string& message, platform::LogLevel level) {
 
 void CCTLLog::PurgeOldFiles() {
     if (data_folder_.empty()) return;
-    const int days = platform::ProfileFile(UserIni()).GetInt(kLogSection, "DeleteOlderThan",
-                                                             kDefaultDeleteOlderThan);
+    const int days = platform::ProfileFile(UserIni()).GetInt(kLogSection, "DeleteOlderThan", kDefaultDeleteOlderThan);
     const int cut_off = date_number(wall_now() - static_cast<std::time_t>(days) * 86400);
     Purge(*fault_sink_, "Fault log", cut_off);
     Purge(*log_sink_, "log", cut_off);
@@ -115,9 +111,8 @@ void CCTLLog::Purge(DailyLogSink& sink, const char* what, int cut_off) {
     for (const auto& path : old_files) {
         std::error_code removed;
         if (std::filesystem::remove(path, removed)) {
-            logger_.write(platform::LOG_VERBOSE,
-                          platform::format_printf<const char*, std::string>(
-                              "Deleted old %s file '%s'", what, path.string()));
+            logger_.write(platform::LOG_VERBOSE, platform::format_printf<const char*, std::string>(
+                                                     "Deleted old %s file '%s'", what, path.string()));
         }
     }
 }
@@ -126,17 +121,11 @@ std::string CCTLLog::GetFaultFileName(bool wildcard) {
     return wildcard ? fault_sink_->wildcard() : fault_sink_->file_name();
 }
 
-std::string CCTLLog::GetLogFileName(bool wildcard) {
-    return wildcard ? log_sink_->wildcard() : log_sink_->file_name();
-}
+std::string CCTLLog::GetLogFileName(bool wildcard) { return wildcard ? log_sink_->wildcard() : log_sink_->file_name(); }
 
-bool CCTLLog::IsFaultLevel(platform::LogLevel level) const {
-    return platform::mask_has_level(GetFaultMask(), level);
-}
+bool CCTLLog::IsFaultLevel(platform::LogLevel level) const { return platform::mask_has_level(GetFaultMask(), level); }
 
-bool CCTLLog::IsLogLevel(platform::LogLevel level) const {
-    return platform::mask_has_level(GetLogMask(), level);
-}
+bool CCTLLog::IsLogLevel(platform::LogLevel level) const { return platform::mask_has_level(GetLogMask(), level); }
 
 bool CCTLLog::IsActive() const { return GetFaultMask() != 0 || GetLogMask() != 0; }
 

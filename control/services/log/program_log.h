@@ -16,9 +16,9 @@ namespace shell {
 
 class CCTLLog {
 public:
-    static constexpr uint32_t kDefaultFaultMask = 0xC0000u;     // levels 18, 19
-    static constexpr uint32_t kDefaultLogMask = 0xFFF3FFFFu;    // all but 18, 19
-    static constexpr int kDefaultDeleteOlderThan = 2;           // days
+    static constexpr uint32_t kDefaultFaultMask = 0xC0000u;   // levels 18, 19
+    static constexpr uint32_t kDefaultLogMask = 0xFFF3FFFFu;  // all but 18, 19
+    static constexpr int kDefaultDeleteOlderThan = 2;         // days
 
     // The program's log, bound to platform::program_log(); made at first use.
     static CCTLLog& GetInstance();

@@ -35,8 +35,10 @@ int controller_type_code(const std::string& text) {
     struct Known {
         const char* name;
         int code;
-    } known[] = {{"Step", kControllerStep}, {"Sieg", kControllerSieg},
-                 {"NextMove", kControllerNextMove}, {"Pravo", kControllerPravo}};
+    } known[] = {{"Step", kControllerStep},
+                 {"Sieg", kControllerSieg},
+                 {"NextMove", kControllerNextMove},
+                 {"Pravo", kControllerPravo}};
     for (const auto& k : known)
         if (platform::equals_nocase(text, k.name)) return k.code;
     return kControllerUnknown;

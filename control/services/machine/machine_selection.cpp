@@ -48,8 +48,7 @@ std::string last_machine_folder(const MachineSelectionInput& input) {
 }
 
 // The configuration a command-line "MACHINE.MCF" names; empty when none.
-std::string folder_from_command_line(const MachineSelectionInput& input,
-                                     std::unique_ptr<MachineConfigInfo>& info) {
+std::string folder_from_command_line(const MachineSelectionInput& input, std::unique_ptr<MachineConfigInfo>& info) {
     if (!names_machine_file(input.command_line_file)) return {};
     const auto file = platform::find_path_nocase(platform::from_windows_path(input.command_line_file));
     if (!file || !platform::regular_file_exists(*file)) {
@@ -67,8 +66,7 @@ std::string folder_from_command_line(const MachineSelectionInput& input,
 
 bool names_machine_file(const std::string& file) {
     const std::string name = upper(platform::from_windows_path(file));
-    for (size_t pos = name.find("MACHINE.MCF"); pos != std::string::npos;
-         pos = name.find("MACHINE.MCF", pos + 1)) {
+    for (size_t pos = name.find("MACHINE.MCF"); pos != std::string::npos; pos = name.find("MACHINE.MCF", pos + 1)) {
         if (pos == 0 || name[pos - 1] == '/') return true;
     }
     return false;

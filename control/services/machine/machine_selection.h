@@ -16,10 +16,10 @@ int LoadMachineConfigInfo(const std::string& folder, std::unique_ptr<MachineConf
 
 struct MachineSelectionInput {
     std::string data_folder;
-    std::string program_folder;      // holds Mivo.INI
-    std::string user_ini;            // user App.ini
-    std::string command_line_file;   // the command line's plain file name
-    bool force_chooser = false;      // both mouse buttons held at start
+    std::string program_folder;     // holds Mivo.INI
+    std::string user_ini;           // user App.ini
+    std::string command_line_file;  // the command line's plain file name
+    bool force_chooser = false;     // both mouse buttons held at start
 };
 
 // 1 when a configuration is active in `info`, 0 when none is installed or

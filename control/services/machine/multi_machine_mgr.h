@@ -11,8 +11,8 @@ namespace shell {
 struct MachineIdent {
     std::string display_name;  // of the model
     std::string serial;
-    std::string list_text;     // "<display name>: <serial>"
-    std::string folder;        // configuration folder, '/'-terminated
+    std::string list_text;  // "<display name>: <serial>"
+    std::string folder;     // configuration folder, '/'-terminated
 };
 
 // The model's name as the operator knows it.
@@ -46,8 +46,8 @@ public:
 
     // Lets the operator choose; see kChoose*. `changed` says whether the
     // choice differs from `current_folder`.
-    int Choose(const std::string& current_folder, bool& changed, bool allow_automatic,
-               bool confirm_restart, MachineChooser& chooser);
+    int Choose(const std::string& current_folder, bool& changed, bool allow_automatic, bool confirm_restart,
+               MachineChooser& chooser);
     void Select(const MachineIdent& ident);
     const std::string& GetSelectedPath() const { return selected_; }
     const std::vector<MachineIdent>& List() const { return list_; }

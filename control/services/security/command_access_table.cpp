@@ -22,9 +22,7 @@ constexpr uint16_t kDefaultCommands[] = {
 constexpr uint16_t kOldRun = 32771, kRun = 32773;
 constexpr uint16_t kOldVerify = 32782, kVerify = 32774;
 
-uint16_t read_u16(std::span<const uint8_t> b, size_t at) {
-    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
+uint16_t read_u16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
 void append_u16(std::vector<uint8_t>& out, unsigned value) {
     out.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -144,10 +142,9 @@ void CommandAccessTable::RenumberOldCommands() {
 
 int CommandAccessTable::Load(const std::string& path) {
     std::string bytes;
-    const int loaded =
-        platform::read_file(path, bytes)
-            ? Deserialize({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})
-            : 0;
+    const int loaded = platform::read_file(path, bytes)
+                           ? Deserialize({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})
+                           : 0;
     changed_ = 0;
     RenumberOldCommands();
     return loaded;
@@ -187,17 +184,13 @@ std::string command_text_part(unsigned id, bool name_part) {
 std::string get_command_name(unsigned id) { return command_text_part(id, true); }
 std::string get_command_description(unsigned id) { return command_text_part(id, false); }
 
-bool command_allowed_rule(const CommandAccessTable& table, unsigned id) {
-    return table.IsAllowed(id) != 0;
-}
+bool command_allowed_rule(const CommandAccessTable& table, unsigned id) { return table.IsAllowed(id) != 0; }
 
-bool command_idle_rule(const CommandAccessTable& table, unsigned id,
-                       const CommandStateInput& state) {
+bool command_idle_rule(const CommandAccessTable& table, unsigned id, const CommandStateInput& state) {
     return !state.program_running && command_allowed_rule(table, id);
 }
 
-bool command_configuration_rule(const CommandAccessTable& table, unsigned id,
-                                const CommandStateInput& state) {
+bool command_configuration_rule(const CommandAccessTable& table, unsigned id, const CommandStateInput& state) {
     return command_idle_rule(table, id, state) && !state.wizard_open;
 }
 

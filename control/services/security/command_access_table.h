@@ -77,7 +77,6 @@ struct CommandStateInput {
 };
 bool command_allowed_rule(const CommandAccessTable& table, unsigned id);
 bool command_idle_rule(const CommandAccessTable& table, unsigned id, const CommandStateInput& state);
-bool command_configuration_rule(const CommandAccessTable& table, unsigned id,
-                                const CommandStateInput& state);
+bool command_configuration_rule(const CommandAccessTable& table, unsigned id, const CommandStateInput& state);
 
 }  // namespace shell

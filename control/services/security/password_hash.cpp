@@ -32,10 +32,14 @@ std::optional<std::vector<uint8_t>> from_hex(const std::string& text) {
         for (size_t k = i; k < i + 2; ++k) {
             const char c = text[k];
             unsigned digit;
-            if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-            else return std::nullopt;
+            if (c >= '0' && c <= '9')
+                digit = static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                digit = static_cast<unsigned>(c - 'A' + 10);
+            else
+                return std::nullopt;
             value = value * 16 + digit;
         }
         out.push_back(static_cast<uint8_t>(value));
@@ -43,13 +47,12 @@ std::optional<std::vector<uint8_t>> from_hex(const std::string& text) {
     return out;
 }
 
-std::optional<std::vector<uint8_t>> derive(const std::string& password,
-                                           const std::vector<uint8_t>& salt, int iterations,
-                                           size_t length) {
+std::optional<std::vector<uint8_t>> derive(const std::string& password, const std::vector<uint8_t>& salt,
+                                           int iterations, size_t length) {
     std::vector<uint8_t> out(length);
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                          static_cast<int>(salt.size()), iterations, EVP_sha256(),
-                          static_cast<int>(length), out.data()) != 1)
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(), static_cast<int>(length),
+                          out.data()) != 1)
         return std::nullopt;
     return out;
 }
@@ -91,22 +94,18 @@ bool same_bytes(const void* a, size_t a_len, const void* b, size_t b_len) {
 
 }  // namespace
 
-bool is_hashed_password(const std::string& stored) {
-    return stored.rfind(kPasswordHashPrefix, 0) == 0;
-}
+bool is_hashed_password(const std::string& stored) { return stored.rfind(kPasswordHashPrefix, 0) == 0; }
 
 std::optional<std::string> hash_password(const std::string& password, int iterations) {
     std::vector<uint8_t> salt(kSaltBytes);
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) return std::nullopt;
     auto hash = derive(password, salt, iterations, kHashBytes);
     if (!hash) return std::nullopt;
-    return std::string(kPasswordHashPrefix) + std::to_string(iterations) + "$" + to_hex(salt) +
-           "$" + to_hex(*hash);
+    return std::string(kPasswordHashPrefix) + std::to_string(iterations) + "$" + to_hex(salt) + "$" + to_hex(*hash);
 }
 
 bool password_matches(const std::string& stored, const std::string& entered) {
-    if (!is_hashed_password(stored))
-        return same_bytes(stored.data(), stored.size(), entered.data(), entered.size());
+    if (!is_hashed_password(stored)) return same_bytes(stored.data(), stored.size(), entered.data(), entered.size());
     auto form = parse_hashed(stored);
     if (!form) return false;  // a damaged entry admits nobody
     auto hash = derive(entered, form->salt, form->iterations, form->hash.size());

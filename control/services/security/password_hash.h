@@ -17,8 +17,7 @@ bool is_hashed_password(const std::string& stored);
 
 // A new stored form of `password` with a fresh random salt; nullopt when the
 // system cannot supply random bytes.
-std::optional<std::string> hash_password(const std::string& password,
-                                         int iterations = kPasswordIterations);
+std::optional<std::string> hash_password(const std::string& password, int iterations = kPasswordIterations);
 
 // Whether `entered` matches the stored form (hashed or clear). Comparison
 // takes the same time whatever the position of the first difference.

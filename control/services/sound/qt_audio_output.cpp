@@ -122,19 +122,16 @@ void QtAudioOutput::Unload() {
 
 void QtAudioOutput::OnStatus(int status) {
     switch (status) {
-        case QMediaPlayer::LoadedMedia:
-        case QMediaPlayer::BufferedMedia:
-            if (loadState_ == LOAD_PENDING) SetLoadState(LOAD_DONE);
-            break;
-        case QMediaPlayer::InvalidMedia:
-            ended_ = true;
-            if (loadState_ == LOAD_PENDING) SetLoadState(LOAD_FAILED);
-            break;
-        case QMediaPlayer::EndOfMedia:
-            ended_ = true;
-            break;
-        default:
-            break;
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+        if (loadState_ == LOAD_PENDING) SetLoadState(LOAD_DONE);
+        break;
+    case QMediaPlayer::InvalidMedia:
+        ended_ = true;
+        if (loadState_ == LOAD_PENDING) SetLoadState(LOAD_FAILED);
+        break;
+    case QMediaPlayer::EndOfMedia: ended_ = true; break;
+    default: break;
     }
 }
 

@@ -22,8 +22,10 @@ void filter(QtMsgType type, const QMessageLogContext& context, const QString& me
             platform::log_message(platform::LOG_VERBOSE, "No sound server answered (" + text + "): sounds are silent");
         return;
     }
-    if (const QtMessageHandler next = g_next.load()) next(type, context, message);
-    else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    if (const QtMessageHandler next = g_next.load())
+        next(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 }  // namespace

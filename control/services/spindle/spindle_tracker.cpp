@@ -45,7 +45,8 @@ std::optional<uint32_t> decode_spindle_minutes(const std::string& bytes) {
     if (bytes.size() < kValueSize) return std::nullopt;
     if (sum_of(bytes, kValueSize) != kCheckSum) return std::nullopt;
     uint32_t minutes = 0;
-    for (size_t i = 0; i < 4; ++i) minutes |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[kCountAt[i]])) << (8 * i);
+    for (size_t i = 0; i < 4; ++i)
+        minutes |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[kCountAt[i]])) << (8 * i);
     return minutes;
 }
 

@@ -12,8 +12,8 @@ namespace {
 using testing::read_text;
 using testing::write_text;
 
-std::string file_image(const std::vector<uint16_t>& ids, const std::vector<uint8_t>& flags,
-                       unsigned modulus, int count = -1) {
+std::string file_image(const std::vector<uint16_t>& ids, const std::vector<uint8_t>& flags, unsigned modulus,
+                       int count = -1) {
     std::string out("DXNSECv3", 8);
     out += '\0';
     out += static_cast<char>(count < 0 ? ids.size() : static_cast<size_t>(count));

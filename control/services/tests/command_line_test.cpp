@@ -40,8 +40,7 @@ TEST(CommandLineParse, Switches) {
         void (*expect)(Info&);
     } cases[] = {
         {{"-M:Orvalo", "-C:SN#0042"}, [](Info& e) { e.Model = "ORVALO", e.Config = "SN 0042"; }},
-        {{"/t", "-e", "-F", "-X:fanuc"},
-         [](Info& e) { e.OnTop = e.Elearning = e.Restarted = 1, e.Emul = "FANUC"; }},
+        {{"/t", "-e", "-F", "-X:fanuc"}, [](Info& e) { e.OnTop = e.Elearning = e.Restarted = 1, e.Emul = "FANUC"; }},
         {{"-M: Tarkelix ", "-C: #1 "}, [](Info& e) { e.Model = "TARKELIX", e.Config = " 1"; }},
         {{"-Lab"}, [](Info&) {}},
         {{"-L:job"}, [](Info&) {}},
@@ -90,8 +89,7 @@ TEST(CommandLineSwitches, LookupInSavedWords) {
     EXPECT_FALSE(find_switch(words, "SIM"));  // without a buffer the name must be whole
     EXPECT_TRUE(find_switch(words, "ds"));
 
-    EXPECT_EQ(split_command_line({"zazi"}, "  -M:A   -C:B "),
-              (std::vector<std::string>{"zazi", "-M:A", "-C:B"}));
+    EXPECT_EQ(split_command_line({"zazi"}, "  -M:A   -C:B "), (std::vector<std::string>{"zazi", "-M:A", "-C:B"}));
     std::vector<std::string> many(40, "-T");
     save_argv(many);
     EXPECT_EQ(get_saved_argv().size(), kMaxSavedWords);
@@ -101,8 +99,7 @@ TEST(CommandLineSwitches, LookupInSavedWords) {
 TEST(FolderNames, UnsafeNamesAreRefused) {
     for (const char* bad : {"", "..", "a/b", "a\\b", "x..y", "tab\there", "\x7f"})
         EXPECT_FALSE(folder_name_problem(bad).empty()) << bad;
-    for (const char* good : {"SN 0042", "ORVALO", "#1", "Mill-3.1"})
-        EXPECT_EQ(folder_name_problem(good), "") << good;
+    for (const char* good : {"SN 0042", "ORVALO", "#1", "Mill-3.1"}) EXPECT_EQ(folder_name_problem(good), "") << good;
 }
 
 class CommandLineStartupTest : public ::testing::Test {
@@ -118,8 +115,7 @@ protected:
         context = {(data / "App.ini").string(), program.folder(), "ZAZI"};
     }
     void install_launcher() {
-        std::filesystem::create_symlink(platform::executable_folder() / "services_launch_probe",
-                                        program / "Tolvane");
+        std::filesystem::create_symlink(platform::executable_folder() / "services_launch_probe", program / "Tolvane");
     }
     std::string setting(const char* section, const char* key) {
         return platform::get_private_profile_string(section, key, "<none>", data / "App.ini");
@@ -149,8 +145,7 @@ TEST_F(CommandLineStartupTest, ModelAndConfigurationAreStoredAndTheProgramRestar
     EXPECT_EQ(setting("ComandLine", "OnTop"), "1");
     EXPECT_EQ(setting("ComandLine", "Load"), "0");
     EXPECT_EQ(setting("ComandLine", "Emul"), "FANUC");
-    EXPECT_EQ(wait_for_file(program / "probe.out", std::chrono::seconds(10)),
-              "zazi /F\nMivoAppMutex\nlock:free\n");
+    EXPECT_EQ(wait_for_file(program / "probe.out", std::chrono::seconds(10)), "zazi /F\nMivoAppMutex\nlock:free\n");
     EXPECT_TRUE(presenter.shown.empty());
 }
 
@@ -206,8 +201,7 @@ TEST(RestartLauncher, StartsTheProgramOnlyOnceTheLockIsFree) {
     // While this instance holds the lock the program must not start.
     EXPECT_EQ(wait_for_file(program / "probe.out", std::chrono::milliseconds(300)), "");
     lock.release();
-    EXPECT_EQ(wait_for_file(program / "probe.out", std::chrono::seconds(10)),
-              "--x\n" + lock_name + "\nlock:free\n");
+    EXPECT_EQ(wait_for_file(program / "probe.out", std::chrono::seconds(10)), "--x\n" + lock_name + "\nlock:free\n");
 }
 
 TEST(ProcessStart, ProgramFileNamesAndFailures) {

@@ -73,13 +73,15 @@ TEST_F(ExtensionHostTest, MissingFileIsSkippedAndTheNextLoads) {
 
 TEST_F(ExtensionHostTest, OnlyLibrariesThatStartAreKept) {
     write_text(config / "ext/libBroken.so", "not a library");
-    list("Ext0=ext/ShellExtFail.dll\r\nExt1=ext/ShellExtThrow.dll\r\nExt2=ext/ShellExtNone.dll\r\n"
-         "Ext3=" + (config / "ext/libShellExtPlain.so").string() + "\r\nExt4=ext/Broken.dll\r\n");
+    list(
+        "Ext0=ext/ShellExtFail.dll\r\nExt1=ext/ShellExtThrow.dll\r\nExt2=ext/ShellExtNone.dll\r\n"
+        "Ext3=" +
+        (config / "ext/libShellExtPlain.so").string() + "\r\nExt4=ext/Broken.dll\r\n");
     EXPECT_EQ(load_extensions(&ctx), 1);
     ASSERT_EQ(loaded_extensions().size(), 1u);
     EXPECT_NE(loaded_extensions()[0].find("libShellExtPlain.so"), std::string::npos);
-    EXPECT_TRUE(ctx.outputs.Test(8));   // the failing one was asked
-    EXPECT_TRUE(ctx.outputs.Test(7));   // InitExt of the plain one
+    EXPECT_TRUE(ctx.outputs.Test(8));       // the failing one was asked
+    EXPECT_TRUE(ctx.outputs.Test(7));       // InitExt of the plain one
     ASSERT_EQ(presenter.shown.size(), 1u);  // the library that cannot load is reported
     EXPECT_NE(presenter.texts()[0].find("libBroken.so"), std::string::npos);
     unload_extensions(&ctx);
@@ -91,8 +93,10 @@ public:
     int32_t digital_input_word() override { return 0x55; }
     bool output_on(int output) override { return outputs.count(output) != 0; }
     void set_output(int output, bool on) override {
-        if (on) outputs.insert(output);
-        else outputs.erase(output);
+        if (on)
+            outputs.insert(output);
+        else
+            outputs.erase(output);
     }
     void set_bank2_output(int output, bool on) override { bank2[output] = on; }
     bool set_card_output(int output, bool on) override {
@@ -159,7 +163,7 @@ TEST_F(ExtensionHostTest, ExportsOnTheNextMoveBackEnd) {
     ctx.kind = KIND_NEXTMOVE;
     EXPECT_EQ(SetRawOutput(14, 1), 0);  // raw output 14 drives nothing
     EXPECT_EQ(raw_output_image(), 0u);
-    EXPECT_EQ(SetRawOutput(3, 1), 1);   // the card's digital output 3
+    EXPECT_EQ(SetRawOutput(3, 1), 1);  // the card's digital output 3
     EXPECT_TRUE(device.card[3]);
     EXPECT_EQ(SetRawOutput(0, 1), 1);   // device output 103
     EXPECT_EQ(SetRawOutput(18, 1), 1);  // second bank, output 6

@@ -120,8 +120,7 @@ TEST_F(LanguageTest, MissingTextIsLoggedAddedAndShownMarkedNextRun) {
               "\t*** See file: " + when + " " + (program / "MIVO.DEU").string() + "***\r\n\r\n" +
                   "String not found. Section: [ApplicationStrings]  Key: Feed Hold\r\n" +
                   "String not found. Section: [ApplicationStrings]  Key: Cycle Start\r\n");
-    EXPECT_EQ(platform::get_private_profile_string("ApplicationStrings", "Feed Hold", "",
-                                                   program / "MIVO.DEU"),
+    EXPECT_EQ(platform::get_private_profile_string("ApplicationStrings", "Feed Hold", "", program / "MIVO.DEU"),
               "Feed Hold(*)");
 
     start();  // the next run
@@ -168,8 +167,7 @@ TEST_F(LanguageTest, UnwritableErrorLogIsReportedOnceAndAdditionsGoOn) {
     EXPECT_EQ(tr("Cycle Start"), "Cycle Start");
     ASSERT_EQ(presenter.texts().size(), 1u);
     EXPECT_EQ(presenter.texts()[0], "Cannot open file: " + (program / "MIVO.ERR.d").string());
-    EXPECT_EQ(platform::get_private_profile_string("ApplicationStrings", "Cycle Start", "",
-                                                   program / "MIVO.DEU"),
+    EXPECT_EQ(platform::get_private_profile_string("ApplicationStrings", "Cycle Start", "", program / "MIVO.DEU"),
               "Cycle Start(*)");
 }
 
@@ -214,9 +212,7 @@ public:
     std::string item_text(int p) const override { return items[static_cast<size_t>(p)].text; }
     TranslatableMenu* submenu(int p) override { return items[static_cast<size_t>(p)].sub.get(); }
     unsigned item_id(int p) const override { return items[static_cast<size_t>(p)].id; }
-    void set_item_text_by_position(int p, const std::string& t) override {
-        items[static_cast<size_t>(p)].text = t;
-    }
+    void set_item_text_by_position(int p, const std::string& t) override { items[static_cast<size_t>(p)].text = t; }
     void set_item_text_by_id(unsigned id, const std::string& t) override {
         for (auto& item : items)
             if (item.id == id && !item.sub) item.text = t;

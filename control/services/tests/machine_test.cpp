@@ -126,7 +126,7 @@ TEST_F(MachineTest, LastMachineFromTheUserOrTheInstallation) {
     chooser.answer = 0;
     EXPECT_EQ(SelectMachineConfiguration(input(), chooser, info), 1);
     EXPECT_EQ(presenter.texts(), (std::vector<std::string>{"Error loading config from path.",
-                                                            "Unable to locate last machine configuration used."}));
+                                                           "Unable to locate last machine configuration used."}));
     EXPECT_EQ(chooser.last_current_name, "<not found>");
 
     chooser.answer = std::nullopt;
@@ -142,7 +142,8 @@ TEST_F(MachineTest, NothingInstalledSelectsNothing) {
 TEST_F(MachineTest, CommandLineMachineFile) {
     for (const char* yes : {"MACHINE.MCF", "/a/b/machine.mcf", "C:\\x\\Machine.mcf.fact"})
         EXPECT_TRUE(names_machine_file(yes)) << yes;
-    for (const char* no : {"OLDMACHINE.MCF", "/a/OldMachine.mcf", "prog.nc"}) EXPECT_FALSE(names_machine_file(no)) << no;
+    for (const char* no : {"OLDMACHINE.MCF", "/a/OldMachine.mcf", "prog.nc"})
+        EXPECT_FALSE(names_machine_file(no)) << no;
 
     add_config("ORVALO", "SN 1", "ORVALO");
     const std::string second = add_config("ORVALO", "SN 2", "ORVALO");

@@ -82,8 +82,7 @@ TEST_F(AdminPasswordTest, EmptyPasswordAcceptsOnlyEmptyEntry) {
 
 TEST_F(AdminPasswordTest, ChangeNeedsTheCurrentPasswordAndTwoEqualEntries) {
     using C = PasswordDialogs::Change;
-    dialogs.changes = {C{"wrong", "new", "new"}, C{"", "new", "New"}, C{"", "new", "new"},
-                       C{"new", "newer", "newer"}};
+    dialogs.changes = {C{"wrong", "new", "new"}, C{"", "new", "New"}, C{"", "new", "new"}, C{"new", "newer", "newer"}};
     EXPECT_EQ(change_admin_password(dialogs, ini()), 0);
     EXPECT_EQ(change_admin_password(dialogs, ini()), 0);
     EXPECT_EQ(presenter.texts(),

@@ -79,8 +79,7 @@ TEST_F(ProgramLogTest, MasksAreReadAtStartAndStoredOnlyWhenChanged) {
     EXPECT_EQ(log.SetLogMask(CCTLLog::kDefaultLogMask), 1);
     EXPECT_TRUE(log.IsLogLevel(LOG_VERBOSE));
     log.Shutdown();
-    EXPECT_EQ(platform::get_private_profile_string("Log", "LogToLogMask", "", data / "App.ini"),
-              "-786433");
+    EXPECT_EQ(platform::get_private_profile_string("Log", "LogToLogMask", "", data / "App.ini"), "-786433");
 }
 
 TEST_F(ProgramLogTest, PurgeKeepsTheConfiguredNumberOfDays) {
@@ -108,7 +107,8 @@ TEST_F(ProgramLogTest, PurgeKeepsTheConfiguredNumberOfDays) {
             EXPECT_EQ(std::filesystem::exists(data / (std::string("Control.Logs.") + date + ".log")), kept) << date;
         }
         EXPECT_TRUE(std::filesystem::exists(data / "Control.Logs.backup.log"));
-        const std::string expected = "Deleted old Fault log file '" + (data / "Control.Faults.240312.log").string() + "'";
+        const std::string expected =
+            "Deleted old Fault log file '" + (data / "Control.Faults.240312.log").string() + "'";
         EXPECT_NE(logs().find(expected), std::string::npos);
         std::filesystem::remove(data / "Control.Logs.240315.log");
     }

@@ -29,5 +29,4 @@ int InitExt() { throw std::runtime_error("extension cannot start"); }
 #else
 int NotAnEntryPoint() { return 0; }
 #endif
-
 }

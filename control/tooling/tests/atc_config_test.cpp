@@ -61,11 +61,12 @@ TEST_P(AtcConfigFaults, TheChangerStaysInactiveWithItsMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AtcConfigFaults,
-    ::testing::Values(BadFile{"NoOpeningBrace", "Settings for Automatic Tool Changer\n", {"ATC Not Enabled"}},
-                      BadFile{"NoClosingBrace",
-                              std::string(atc_test::kTaughtAtcCfg).substr(0, std::string(atc_test::kTaughtAtcCfg).size() - 1),
-                              {"ATC.CFG File is not valid.~Please restore from original.", "ATC Not Enabled"}},
-                      BadFile{"Missing", "", {"Unable to open ATC Setup file!", "ATC Not Enabled"}}),
+    ::testing::Values(
+        BadFile{"NoOpeningBrace", "Settings for Automatic Tool Changer\n", {"ATC Not Enabled"}},
+        BadFile{"NoClosingBrace",
+                std::string(atc_test::kTaughtAtcCfg).substr(0, std::string(atc_test::kTaughtAtcCfg).size() - 1),
+                {"ATC.CFG File is not valid.~Please restore from original.", "ATC Not Enabled"}},
+        BadFile{"Missing", "", {"Unable to open ATC Setup file!", "ATC Not Enabled"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AtcConfig, AStationNotTaughtAsksBeforeARun) {
@@ -76,7 +77,8 @@ TEST_F(AtcConfig, AStationNotTaughtAsksBeforeARun) {
     rack->SetConfigVerified(1);
     EXPECT_EQ(rack->IsStationReady(2), 0);
     EXPECT_EQ(rack->CheckReadyToRun(), 0) << "No refuses the run";
-    EXPECT_EQ(presenter.texts.back(), "One or more tool stations have not been taught.~Do you want to continue anyway?");
+    EXPECT_EQ(presenter.texts.back(),
+              "One or more tool stations have not been taught.~Do you want to continue anyway?");
     presenter.answer = shell::IDYES;
     EXPECT_EQ(rack->CheckReadyToRun(), 1);
 }

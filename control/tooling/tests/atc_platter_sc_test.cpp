@@ -39,13 +39,13 @@ public:
     bool IsOutputOn(int output) const override { return outputs.Test(output); }
     bool IsInputOn(int input) const override {
         switch (input) {
-            case P::IN_HOME: return inPosition && holder == 0;
-            case P::IN_IN_POSITION: return inPosition;
-            case P::IN_IS_IN: return in;
-            case P::IN_IS_OUT: return !in;
-            case P::IN_DRAWBAR_OPEN: return outputs.Test(100);
-            case P::IN_DRAWBAR_CLOSED: return !outputs.Test(100);
-            default: return false;
+        case P::IN_HOME: return inPosition && holder == 0;
+        case P::IN_IN_POSITION: return inPosition;
+        case P::IN_IS_IN: return in;
+        case P::IN_IS_OUT: return !in;
+        case P::IN_DRAWBAR_OPEN: return outputs.Test(100);
+        case P::IN_DRAWBAR_CLOSED: return !outputs.Test(100);
+        default: return false;
         }
     }
     InputHook ReplaceInputHook(InputHook hook) override {

@@ -81,13 +81,13 @@ TEST_F(Platter, AnExtendedPlatterRefusesHomingAndAnOpenDrawbarARun) {
 // Tool 1 goes back to holder 1 (steps 5 to 34); the new tool is then fetched.
 // The first retract to Z 0 starts at Z 0 and moves nothing.
 const Steps kStart = {"axis on", "gate on"};
-const Steps kReturnTool1 = {"home platter", "turn 0",     "spindle stopped", "extend",     "sleep 200",
-                            "turn 0",       "sleep 500",  "turn 0",          "G1 Z-3 F30", "open",
-                            "sleep 100",    "at station 4096", "T0",         "G0 Z-1"};
+const Steps kReturnTool1 = {"home platter", "turn 0", "spindle stopped", "extend", "sleep 200", "turn 0",
+                            "sleep 500",    "turn 0", "G1 Z-3 F30",      "open",   "sleep 100", "at station 4096",
+                            "T0",           "G0 Z-1"};
 Steps fetch(int t) {
     const std::string h = std::to_string(t - 1);
-    return {"turn " + h,  "sleep 500",  "turn " + h, "G1 Z-3 F30", "clamp", "sleep 100", "G0 Z-1",
-            "at station " + h, "T" + std::to_string(t)};
+    return {"turn " + h, "sleep 500", "turn " + h,       "G1 Z-3 F30",           "clamp",
+            "sleep 100", "G0 Z-1",    "at station " + h, "T" + std::to_string(t)};
 }
 const Steps kRetract = {"retract", "sleep 200", "G0 Z0"};
 const Steps kEnd = {"axis off", "gate off"};
@@ -119,7 +119,10 @@ const Route kRoutes[] = {
     {"Normal", 1, "M6T2", join({kStart, kReturnTool1, fetch(2), kRetract, kEnd}), 1, 2},
     {"SameTool", 2, "M6T2", join({kStart, kEnd}), 1, 2},
     {"EmptySpindle", 0, "M6T3",
-     join({kStart, {"home platter", "turn 2", "spindle stopped", "extend", "sleep 200", "open"}, fetch(3), kRetract,
+     join({kStart,
+           {"home platter", "turn 2", "spindle stopped", "extend", "sleep 200", "open"},
+           fetch(3),
+           kRetract,
            kEnd}),
      2, 3},
     {"UnloadOnly", 1, "M6T0", join({kStart, kReturnTool1, {"clamp"}, kRetract, kEnd}), ATC_STATION_NONE, 0},
@@ -135,11 +138,10 @@ TEST_F(Platter, TheLoadedToolStopsAndRestartsSpindleAndCoolantOnly) {
     ASSERT_EQ(RunChange({"M3 S1000", "M8", "M6T2"}), STOP_NORMAL) << StopText();
     const Steps t = Trace();
     const Steps change(std::find(t.begin(), t.end(), "axis on"), t.end());
-    EXPECT_EQ(change, (Steps{"axis on", "gate on", "off 1", "spindle 0", "spindle 1", "on 1", "axis off",
-                             "gate off"}));
+    EXPECT_EQ(change, (Steps{"axis on", "gate on", "off 1", "spindle 0", "spindle 1", "on 1", "axis off", "gate off"}));
 }
 
-}  // namespace
+}  // namespace atc_platter_test
 
 namespace atc_platter_test {
 
@@ -156,4 +158,4 @@ TEST_F(Platter, AnEmptyTargetHolderAsksTheOperatorToPlaceTheTool) {
     EXPECT_EQ(ctx->currentTool, 2);
 }
 
-}  // namespace
+}  // namespace atc_platter_test

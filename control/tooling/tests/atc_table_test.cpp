@@ -67,7 +67,8 @@ TEST_F(Table, AnUntaughtHolderAsksBeforeARunAndAnOpenDrawbarRefusesIt) {
     EXPECT_EQ(table->IsStationReady(3), 0);
     EXPECT_EQ(table->IsStationReady(2), 1);
     EXPECT_EQ(table->CheckReadyToRun(), 0) << "No refuses the run";
-    EXPECT_EQ(presenter.texts.back(), "One or more tool stations have not been taught.~Do you want to continue anyway?");
+    EXPECT_EQ(presenter.texts.back(),
+              "One or more tool stations have not been taught.~Do you want to continue anyway?");
     presenter.answer = shell::IDYES;
     EXPECT_EQ(table->CheckReadyToRun(), 1);
     table->SetDrawbar(1);
@@ -92,12 +93,12 @@ TEST_F(Table, AHolderPlaceThatCannotBeWrittenIsReported) {
 }
 
 // Tool 1 goes back into holder 1 from above (steps 21 to 37).
-const Steps kReturnTool1 = {"G0 X10 Y-1", "G0 Z-2", "spindle stopped", "G1 Z-3 F20",      "air",
-                            "open",       "sleep 50", "at station 4096", "T0",          "G0 Z-2"};
+const Steps kReturnTool1 = {"G0 X10 Y-1", "G0 Z-2",   "spindle stopped", "G1 Z-3 F20", "air",
+                            "open",       "sleep 50", "at station 4096", "T0",         "G0 Z-2"};
 // The new tool taken from holder `h` (0-based) from above (steps 120 to 129).
 Steps fetch(int h, const std::string& x, const std::string& y, const std::string& z) {
-    return {"G0 X" + x + (y.empty() ? "" : " Y" + y), "G1 Z" + z + " F20", "air", "clamp", "sleep 50", "full?",
-            "at station " + std::to_string(h), "T" + std::to_string(h + 1)};
+    return {"G0 X" + x + (y.empty() ? "" : " Y" + y), "G1 Z" + z + " F20",        "air", "clamp", "sleep 50", "full?",
+            "at station " + std::to_string(h),        "T" + std::to_string(h + 1)};
 }
 const Steps kStart = {"overrides 0", "gate on"};
 const Steps kEnd = {"G0 X0 Y0", "overrides 1", "gate off"};
@@ -131,8 +132,10 @@ const Route kRoutes[] = {
     // Holder 3 is 5 away: the spindle rises to Z 0 first, and leaves the
     // side-entry holder by a feed in X to X + DX.
     {"IntoASideHolder", 1, "M6T3",
-     join({kStart, kReturnTool1, {"G0 Z0", "G0 X15 Y-2", "G0 Z-1", "G1 Z-1.9 F20", "air", "clamp", "sleep 50",
-                                  "full?", "at station 2", "T3", "G1 X16.5 F20", "G0 Z0"},
+     join({kStart,
+           kReturnTool1,
+           {"G0 Z0", "G0 X15 Y-2", "G0 Z-1", "G1 Z-1.9 F20", "air", "clamp", "sleep 50", "full?", "at station 2", "T3",
+            "G1 X16.5 F20", "G0 Z0"},
            kEnd}),
      2, 3},
     // Tool 3 goes back sideways at its holder's own height.
@@ -140,11 +143,14 @@ const Route kRoutes[] = {
      join({kStart,
            {"G0 X16.5 Y-2", "G0 Z-2", "spindle stopped", "G1 X15 F20", "air", "open", "sleep 50", "at station 4096",
             "T0", "G0 Z-1", "G0 Z0", "G0 X10 Y-1", "G0 Z-2"},
-           {"G1 Z-2.9 F20", "air", "clamp", "sleep 50", "full?", "at station 0", "T1", "G0 Z0"}, kEnd}),
+           {"G1 Z-2.9 F20", "air", "clamp", "sleep 50", "full?", "at station 0", "T1", "G0 Z0"},
+           kEnd}),
      0, 1},
     {"SameTool", 2, "M6T2", join({kStart, {"overrides 1", "gate off"}}), 1, 2},
     {"UnloadOnly", 1, "M6T0",
-     join({kStart, kReturnTool1, {"G0 Z0", "air", "clamp", "sleep 50", "empty?", "G0 X0 Y0", "overrides 1", "gate off"}}),
+     join({kStart,
+           kReturnTool1,
+           {"G0 Z0", "air", "clamp", "sleep 50", "empty?", "G0 X0 Y0", "overrides 1", "gate off"}}),
      ATC_STATION_NONE, 0},
 };
 
@@ -189,8 +195,12 @@ TEST_F(TableCover, TheCoverOpensBeforeTheFirstHolderAndClosesAfterTheLast) {
     LoadTools(1);
     ASSERT_EQ(RunChange({"M6T2"}), STOP_NORMAL) << StopText();
     const Steps t = Trace();
-    const Steps expected = join({kStart, {"G0 X10 Y-1", "on 112", "cover open?"}, Steps(kReturnTool1.begin() + 1, kReturnTool1.end()),
-                                 fetch(1, "11", "", "-2.9"), {"G0 Z0", "off 112", "cover closed?"}, kEnd});
+    const Steps expected = join({kStart,
+                                 {"G0 X10 Y-1", "on 112", "cover open?"},
+                                 Steps(kReturnTool1.begin() + 1, kReturnTool1.end()),
+                                 fetch(1, "11", "", "-2.9"),
+                                 {"G0 Z0", "off 112", "cover closed?"},
+                                 kEnd});
     EXPECT_EQ(t, expected);
     EXPECT_EQ(link.switched, (Steps{"100 on", "111 on", "111 off", "100 off"})) << "drawbar and air blast on the card";
 }
@@ -211,7 +221,7 @@ TEST_F(TableCover, WithoutTheLinkTheNextMoveKindStaysInactive) {
     EXPECT_EQ(presenter.texts.back(), "ATC Not Enabled");
 }
 
-}  // namespace
+}  // namespace atc_table_test
 
 namespace atc_table_test {
 
@@ -227,4 +237,4 @@ TEST_F(Table, ASpindleStopDelayDwellsAfterTheSpindleStopped) {
     EXPECT_EQ(*(stopped + 1), "dwell 200");
 }
 
-}  // namespace
+}  // namespace atc_table_test

@@ -57,7 +57,8 @@ protected:
     void StartChanger(const std::string& extra = "") {
         StartMill("Capabilities=67\nEnableATC=1\nATCType=4Station\n" + extra);
         rack = dynamic_cast<CAtc4Station*>(ctx->toolChanger);
-        ASSERT_NE(rack, nullptr) << ctx->capabilities << " " << app_settings().GetSettingString("ATCType", "?") << " " << typeid(*ctx->toolChanger).name();
+        ASSERT_NE(rack, nullptr) << ctx->capabilities << " " << app_settings().GetSettingString("ATCType", "?") << " "
+                                 << typeid(*ctx->toolChanger).name();
         ASSERT_TRUE(rack->active);
         ctl_set_run_flags(ctx, RUN_HOMED, 1);
     }

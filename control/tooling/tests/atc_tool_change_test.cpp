@@ -11,21 +11,36 @@ using atc_test::join;
 using atc_test::Steps;
 
 // Putting tool 1 back into station 1 from the spindle (steps 3 to 16).
-const Steps kReturnTool1 = {"G0 X9.5 Y-1", "air",  "up 1",     "G0 Z-3",   "spindle stopped", "G0 X8",
-                            "in position?", "air", "open",     "sleep 10", "air",             "down 1",
-                            "sleep 20",     "at station 4096", "T0"};
+const Steps kReturnTool1 = {
+    "G0 X9.5 Y-1", "air", "up 1",   "G0 Z-3",   "spindle stopped", "G0 X8", "in position?", "air", "open",
+    "sleep 10",    "air", "down 1", "sleep 20", "at station 4096", "T0"};
 // Fetching tool `t` from its station (steps 120 to 151) after the return.
 Steps fetch(int t) {
     const std::string y = std::to_string(-t);
-    return {"G0 Y" + y, "G0 Z-2", "air", "up " + std::to_string(t), "sleep 20", "air", "clamp", "sleep 10", "full?",
-            "at station " + std::to_string(t - 1), "T" + std::to_string(t), "in position?", "G0 Z-3", "G0 X9.5", "air",
-            "down " + std::to_string(t), "sleep 20", "G0 Z0"};
+    return {"G0 Y" + y,
+            "G0 Z-2",
+            "air",
+            "up " + std::to_string(t),
+            "sleep 20",
+            "air",
+            "clamp",
+            "sleep 10",
+            "full?",
+            "at station " + std::to_string(t - 1),
+            "T" + std::to_string(t),
+            "in position?",
+            "G0 Z-3",
+            "G0 X9.5",
+            "air",
+            "down " + std::to_string(t),
+            "sleep 20",
+            "G0 Z0"};
 }
 Steps drop(Steps steps, std::size_t n) { return Steps(steps.begin() + static_cast<long>(n), steps.end()); }
 
 struct Route {
     const char* name;
-    int inSpindle;  // 0: nothing of the changer's
+    int inSpindle;     // 0: nothing of the changer's
     int emptyStation;  // 1-based station emptied first, 0 none
     const char* line;
     Steps trace;
@@ -56,18 +71,42 @@ TEST_P(AtcRoutes, StepsAndStationsFollowTheRoute) {
 const Route kRoutes[] = {
     {"Normal", 1, 0, "M6T2", join({{"gate on"}, kReturnTool1, fetch(2), {"G0 X0 Y0", "gate off"}}), {1, 2, 3, 4}, 1, 2},
     {"SameTool", 2, 0, "M6T2", {"gate on", "gate off"}, {1, 2, 3, 4}, 1, 2},
-    {"ReferenceInsert", 1, 0, "M6T0Q1234", join({{"gate on"}, kReturnTool1, {"G0 Z0", "G0 X0 Y0", "wizard insert", "gate off"}}),
-     {1, 2, 3, 4}, ATC_STATION_NONE, 0},
-    {"ReferenceRemove", 0, 0, "M6T0Q4321", {"gate on", "wizard remove", "clamp", "gate off"}, {1, 2, 3, 4},
-     ATC_STATION_NONE, 0},
-    {"StrayTool", 0, 0, "M6T3",
-     join({{"gate on", "wizard remove"}, {"G0 X8 Y-3", "G0 Z-2"}, drop(fetch(3), 2),
+    {"ReferenceInsert",
+     1,
+     0,
+     "M6T0Q1234",
+     join({{"gate on"}, kReturnTool1, {"G0 Z0", "G0 X0 Y0", "wizard insert", "gate off"}}),
+     {1, 2, 3, 4},
+     ATC_STATION_NONE,
+     0},
+    {"ReferenceRemove",
+     0,
+     0,
+     "M6T0Q4321",
+     {"gate on", "wizard remove", "clamp", "gate off"},
+     {1, 2, 3, 4},
+     ATC_STATION_NONE,
+     0},
+    {"StrayTool",
+     0,
+     0,
+     "M6T3",
+     join({{"gate on", "wizard remove"}, {"G0 X8 Y-3", "G0 Z-2"}, drop(fetch(3), 2), {"G0 X0 Y0", "gate off"}}),
+     {1, 2, 3, 4},
+     2,
+     3},
+    {"PlacePrompt",
+     1,
+     2,
+     "M6T2",
+     join({{"gate on"},
+           kReturnTool1,
+           {"msg Please place tool 2 in station 2", "G0 Z0", "station 2 has T2"},
+           fetch(2),
            {"G0 X0 Y0", "gate off"}}),
-     {1, 2, 3, 4}, 2, 3},
-    {"PlacePrompt", 1, 2, "M6T2",
-     join({{"gate on"}, kReturnTool1, {"msg Please place tool 2 in station 2", "G0 Z0", "station 2 has T2"}, fetch(2),
-           {"G0 X0 Y0", "gate off"}}),
-     {1, 2, 3, 4}, 1, 2},
+     {1, 2, 3, 4},
+     1,
+     2},
 };
 
 INSTANTIATE_TEST_SUITE_P(M6, AtcRoutes, ::testing::ValuesIn(kRoutes),
@@ -93,7 +132,9 @@ TEST_F(AtcToolChange, TheSpindleAndCoolantStopForTheChangeAndComeBack) {
 TEST_F(AtcToolChange, UnloadingChecksTheEmptyColletAndPausesWhenAToolIsSeen) {
     Load(1);
     ASSERT_EQ(Change({"M6T0"}), STOP_NORMAL) << StopText();
-    EXPECT_EQ(Trace(), join({{"gate on"}, kReturnTool1, {"G0 Z0", "air", "clamp", "sleep 10", "empty?", "G0 X0 Y0", "gate off"}}));
+    EXPECT_EQ(
+        Trace(),
+        join({{"gate on"}, kReturnTool1, {"G0 Z0", "air", "clamp", "sleep 10", "empty?", "G0 X0 Y0", "gate off"}}));
     EXPECT_EQ(pauses, (std::vector<std::string>{""}));
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.back(), "Warning: Tool detected - collet should be empty.~Continue only if it is safe.");
@@ -164,7 +205,7 @@ TEST_F(ChangerFixture, VerifyRunsUseTheManualToolChange) {
     EXPECT_EQ(rack->GetStationTool(1), 2) << "the stations stay as they were";
 }
 
-}  // namespace
+}  // namespace atc_tool_change_test
 
 namespace atc_tool_change_test {
 
@@ -177,7 +218,7 @@ TEST_F(AtcToolChange, AnUndeterminedSpindleStationCountsAsNone) {
     EXPECT_EQ(ctx->currentTool, 2);
 }
 
-}  // namespace
+}  // namespace atc_tool_change_test
 
 namespace atc_tool_change_test {
 
@@ -222,4 +263,4 @@ INSTANTIATE_TEST_SUITE_P(M6, AtcToolLength,
                          ::testing::Values(LengthCase{"ShorterTool", -0.25}, LengthCase{"LongerTool", 0.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace atc_tool_change_test

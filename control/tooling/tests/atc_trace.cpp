@@ -45,7 +45,8 @@ std::string callback(const CallbackData& c) {
         return arg ? "axis on" : "axis off";
     }
     if (c.function && c.function == atc_xt_turret_handler())
-        return code == XT_STEP_WAIT ? "wait turret" : "turret " + std::to_string(code) + "(" + std::to_string(arg) + ")";
+        return code == XT_STEP_WAIT ? "wait turret"
+                                    : "turret " + std::to_string(code) + "(" + std::to_string(arg) + ")";
     if (c.function == atc_table_step_wait_cover) return value ? "cover open?" : "cover closed?";
     if (c.function == atc_step_station) {
         if (code == STEP_DRAWBAR) return arg ? "open" : "clamp";
@@ -66,22 +67,22 @@ std::vector<std::string> ChangerFixture::Trace() const {
     for (const auto& s : started) {
         const CommandBlock& b = s.copy;
         switch (s.type) {
-            case CMD_RAPID: out.push_back(rapid(b.line)); break;
-            case CMD_FEED_MOVE: out.push_back("G1" + rapid(b.line).substr(2) + " F" + number(b.line.feed)); break;
-            case CMD_DWELL: out.push_back("dwell " + std::to_string(b.intValue)); break;
-            case CMD_OVERRIDES: out.push_back("overrides " + std::to_string(b.intValue)); break;
-            case CMD_CALLBACK: out.push_back(callback(b.callback)); break;
-            case CMD_SELECT_TOOL: out.push_back("T" + std::to_string(b.intValue)); break;
-            case CMD_MESSAGE: out.push_back(std::string("msg ") + b.message.text); break;
-            case CMD_SPINDLE: out.push_back("spindle " + std::to_string(b.intValue)); break;
-            case CMD_OUTPUT_ON: out.push_back("on " + std::to_string(b.intValue)); break;
-            case CMD_OUTPUT_OFF: out.push_back("off " + std::to_string(b.intValue)); break;
-            case CMD_SPINDLE_ORIENT: out.push_back("orient " + number(b.orient.angle)); break;
-            case CMD_SPINDLE_LOCK: out.push_back("lock " + std::to_string(b.intValue)); break;
-            case CMD_SPINDLE_HOME: out.push_back("home spindle"); break;
-            case CMD_WAIT_SPINDLE: out.push_back("wait spindle " + std::to_string(b.intValue)); break;
-            case CMD_EXACT_STOP: out.push_back("exact " + std::to_string(b.intValue)); break;
-            default: break;
+        case CMD_RAPID: out.push_back(rapid(b.line)); break;
+        case CMD_FEED_MOVE: out.push_back("G1" + rapid(b.line).substr(2) + " F" + number(b.line.feed)); break;
+        case CMD_DWELL: out.push_back("dwell " + std::to_string(b.intValue)); break;
+        case CMD_OVERRIDES: out.push_back("overrides " + std::to_string(b.intValue)); break;
+        case CMD_CALLBACK: out.push_back(callback(b.callback)); break;
+        case CMD_SELECT_TOOL: out.push_back("T" + std::to_string(b.intValue)); break;
+        case CMD_MESSAGE: out.push_back(std::string("msg ") + b.message.text); break;
+        case CMD_SPINDLE: out.push_back("spindle " + std::to_string(b.intValue)); break;
+        case CMD_OUTPUT_ON: out.push_back("on " + std::to_string(b.intValue)); break;
+        case CMD_OUTPUT_OFF: out.push_back("off " + std::to_string(b.intValue)); break;
+        case CMD_SPINDLE_ORIENT: out.push_back("orient " + number(b.orient.angle)); break;
+        case CMD_SPINDLE_LOCK: out.push_back("lock " + std::to_string(b.intValue)); break;
+        case CMD_SPINDLE_HOME: out.push_back("home spindle"); break;
+        case CMD_WAIT_SPINDLE: out.push_back("wait spindle " + std::to_string(b.intValue)); break;
+        case CMD_EXACT_STOP: out.push_back("exact " + std::to_string(b.intValue)); break;
+        default: break;
         }
     }
     return out;

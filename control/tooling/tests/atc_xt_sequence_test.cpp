@@ -11,9 +11,11 @@ namespace {
 using atc_test::Steps;
 
 std::string turret_cfg(int flags, int stations, const std::string& extra = "") {
-    std::string text = "Settings for Automatic Tool Changer\n{\nX:\t\t\t8\nY:\t\t\t-2\nZ:\t\t\t-3\n"
-                       "KP:\t\t\t1\nKI:\t\t\t1\nKD:\t\t\t1\nIL:\t\t\t1\nVEL:\t\t\t1\nACC:\t\t\t1\n"
-                       "OriginOffset:\t\t0\nFlags:\t\t\t" + std::to_string(flags) + "\n";
+    std::string text =
+        "Settings for Automatic Tool Changer\n{\nX:\t\t\t8\nY:\t\t\t-2\nZ:\t\t\t-3\n"
+        "KP:\t\t\t1\nKI:\t\t\t1\nKD:\t\t\t1\nIL:\t\t\t1\nVEL:\t\t\t1\nACC:\t\t\t1\n"
+        "OriginOffset:\t\t0\nFlags:\t\t\t" +
+        std::to_string(flags) + "\n";
     for (int i = 1; i <= stations; ++i) text += "StnOff" + std::to_string(i) + ":\t\t0\n";
     return text + "DZ:\t\t\t\t1.5\n" + extra + "}";
 }
@@ -31,12 +33,13 @@ protected:
 // homing or waits (the NextMove back-end carries them out), so they do not
 // show here. The unload into station 1 (turret steps 0, 3, 8 and 5 with their waits)
 // and the load from station 2 (1, 4, 7 clamp, 5, 6).
-const Steps kUnloadHead = {"gate on", "turret 0(0)", "G0 Z-3", "spindle stopped", "wait turret", "turret 3(0)",
-                           "wait turret", "turret 8(0)", "at station 4096", "T0", "wait turret"};
+const Steps kUnloadHead = {"gate on",         "turret 0(0)", "G0 Z-3",      "spindle stopped",
+                           "wait turret",     "turret 3(0)", "wait turret", "turret 8(0)",
+                           "at station 4096", "T0",          "wait turret"};
 const Steps kUnloadTail = {"turret 5(0)", "wait turret"};
-const Steps kLoad = {"turret 1(1)", "G0 Z-4.5", "wait turret", "turret 4(0)", "wait turret", "turret 7(0)",
-                     "wait turret", "G0 Z-3", "sleep 500", "full?", "at station 1", "T2", "wait turret",
-                     "turret 5(0)", "wait turret", "turret 6(0)", "G0 Z0", "gate off"};
+const Steps kLoad = {"turret 1(1)", "G0 Z-4.5",    "wait turret", "turret 4(0)", "wait turret",  "turret 7(0)",
+                     "wait turret", "G0 Z-3",      "sleep 500",   "full?",       "at station 1", "T2",
+                     "wait turret", "turret 5(0)", "wait turret", "turret 6(0)", "G0 Z0",        "gate off"};
 
 TEST_F(TurretSequence, AChangeUnloadsIntoItsStationAndLoadsTheNewTool) {
     StartXt();
@@ -64,10 +67,10 @@ TEST_F(TurretSequence, AnEmptySpindleIsLoadedWithoutAnUnload) {
     StartXt();
     LoadTools(0);
     ASSERT_EQ(RunChange({"M6 T2"}), STOP_NORMAL);
-    EXPECT_EQ(Trace(), (Steps{"gate on", "turret 1(1)", "spindle stopped", "G0 Z-4.5", "wait turret", "turret 4(0)",
-                              "wait turret", "turret 7(0)", "wait turret", "G0 Z-3", "sleep 500", "full?",
-                              "at station 1", "T2", "wait turret", "turret 5(0)", "wait turret", "turret 6(0)",
-                              "G0 Z0", "gate off"}));
+    EXPECT_EQ(Trace(), (Steps{"gate on",     "turret 1(1)", "spindle stopped", "G0 Z-4.5",    "wait turret",
+                              "turret 4(0)", "wait turret", "turret 7(0)",     "wait turret", "G0 Z-3",
+                              "sleep 500",   "full?",       "at station 1",    "T2",          "wait turret",
+                              "turret 5(0)", "wait turret", "turret 6(0)",     "G0 Z0",       "gate off"}));
 }
 
 TEST(TurretCallStack, AFifthNestedCallIsRefused) {

@@ -20,9 +20,11 @@ namespace {
 using atc_test::KindFixture;
 
 std::string offsets_cfg(const std::string& flags, int stations, const std::string& extra = "") {
-    std::string text = "Settings for Automatic Tool Changer\n{\nX:\t\t\t8\nY:\t\t\t-2\nZ:\t\t\t-3\n"
-                       "KP:\t\t\t300\nKI:\t\t\t2\nKD:\t\t\t1000\nIL:\t\t\t50\nVEL:\t\t\t70000\nACC:\t\t\t9000\n"
-                       "OriginOffset:\t\t12\nFlags:\t\t\t" + flags + "\n";
+    std::string text =
+        "Settings for Automatic Tool Changer\n{\nX:\t\t\t8\nY:\t\t\t-2\nZ:\t\t\t-3\n"
+        "KP:\t\t\t300\nKI:\t\t\t2\nKD:\t\t\t1000\nIL:\t\t\t50\nVEL:\t\t\t70000\nACC:\t\t\t9000\n"
+        "OriginOffset:\t\t12\nFlags:\t\t\t" +
+        flags + "\n";
     for (int i = 1; i <= stations; ++i)
         text += "StnOff" + std::to_string(i) + ":\t\t" + std::to_string(i == 2 ? -3 : 0) + "\n";
     return text + "DZ:\t\t\t\t1.5\n" + extra + "}";
@@ -104,7 +106,8 @@ Steps offsets(int stations, bool wide) {
     Steps out;
     for (int i = 0; i < stations; ++i) {
         const int value = i == 1 ? 253 : 0;
-        out.push_back("38(" + std::to_string(i) + "," + std::to_string(value) + (wide ? (i == 1 ? ",255)" : ",0)") : ")"));
+        out.push_back("38(" + std::to_string(i) + "," + std::to_string(value) +
+                      (wide ? (i == 1 ? ",255)" : ",0)") : ")"));
     }
     return out;
 }
@@ -146,15 +149,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FirmwareCase{"Firmware233SendsGainsOffsetsWindowAndFlags", "20StationTurret", 0x221, 0, true, true,
                      atc_test::join({{"240"}, kGains, offsets(20, true), {"43(0,5,0)", "8(96,64)"}}), ""},
-        FirmwareCase{"Firmware400IsIncompatibleWithTheXT", "20StationTurret", 0x400, 0, true, false,
-                     {"240", "38(0,52,18)", "38(0,0,0)"}, "Error Initializing ATC: (0x03)\n\nIncompatible Firmware Version"},
-        FirmwareCase{"Firmware400ConnectsForThe45KAndKeepsTheBoardsSettings", "12StationTurret", 0x400, 0x40, true, true,
-                     {"240", "38(0,52,18)", "38(0,0,0)", "8(96,64)"}, ""},
+        FirmwareCase{"Firmware400IsIncompatibleWithTheXT",
+                     "20StationTurret",
+                     0x400,
+                     0,
+                     true,
+                     false,
+                     {"240", "38(0,52,18)", "38(0,0,0)"},
+                     "Error Initializing ATC: (0x03)\n\nIncompatible Firmware Version"},
+        FirmwareCase{"Firmware400ConnectsForThe45KAndKeepsTheBoardsSettings",
+                     "12StationTurret",
+                     0x400,
+                     0x40,
+                     true,
+                     true,
+                     {"240", "38(0,52,18)", "38(0,0,0)", "8(96,64)"},
+                     ""},
         FirmwareCase{"Firmware205WarnsThatItHasNoPositionWindow", "20StationTurret", 0x205, 0, true, true,
                      atc_test::join({{"240", "38(0,52,18)", "38(0,0,0)"}, kGains, offsets(20, true), {"8(96,64)"}}),
                      "doesn't support PositionWindow"},
-        FirmwareCase{"OldBoardTakesSingleByteOffsets", "20StationTurret", 0x210, 0x40, false, true,
-                     {"240", "38(0,52)", "38(0,0)", "8(96,64)"}, ""}),
+        FirmwareCase{"OldBoardTakesSingleByteOffsets",
+                     "20StationTurret",
+                     0x210,
+                     0x40,
+                     false,
+                     true,
+                     {"240", "38(0,52)", "38(0,0)", "8(96,64)"},
+                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TurretFixture, AtcCfgIsWrittenBackByteForByte) {
@@ -289,13 +310,13 @@ TEST_P(TurretReady, TheReadyCheckNamesWhatIsWrong) {
 }
 
 constexpr uint32_t kSafe = 0x150000;
-INSTANTIATE_TEST_SUITE_P(
-    States, TurretReady,
-    ::testing::Values(ReadyCase{"SafeAndTaught", kSafe, 1, -3, 1, 1, ""},
-                      ReadyCase{"ForkUp", kSafe & ~(1u << 20), 0, -3, 1, 0, "Platter must be up"},
-                      ReadyCase{"DrawbarOpenAfterARun", kSafe | 8, 1, -3, 1, 0, "SAFE STATE"},
-                      ReadyCase{"NotTaughtAndNotGoingOn", kSafe, 0, 0, 1, 0, "have not been taught"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(States, TurretReady,
+                         ::testing::Values(ReadyCase{"SafeAndTaught", kSafe, 1, -3, 1, 1, ""},
+                                           ReadyCase{"ForkUp", kSafe & ~(1u << 20), 0, -3, 1, 0, "Platter must be up"},
+                                           ReadyCase{"DrawbarOpenAfterARun", kSafe | 8, 1, -3, 1, 0, "SAFE STATE"},
+                                           ReadyCase{"NotTaughtAndNotGoingOn", kSafe, 0, 0, 1, 0,
+                                                     "have not been taught"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -308,11 +329,12 @@ TEST_F(TurretFixture, The45KChangeLiftsToZRemoveAndNeedsNoOrientation) {
     LoadTools(1);
     ASSERT_EQ(RunChange({"M6 T2"}), STOP_NORMAL);
     // The simulation starts no spindle waits; the NextMove back-end does.
-    EXPECT_EQ(Trace(), (Steps{"gate on", "turret 0(0)", "G0 Z2", "wait turret", "turret 3(0)",
-                              "wait turret", "G0 Z-3", "at station 4096", "T0", "turret 1(1)", "wait turret",
-                              "turret 7(1)", "wait turret", "G0 Z0.5", "turret 7(0)", "wait turret",
-                              "at station 1", "T2", "G0 Z2", "wait turret", "turret 5(0)", "wait turret",
-                              "turret 6(0)", "G0 Z0", "wait turret", "gate off"}));
+    EXPECT_EQ(Trace(),
+              (Steps{"gate on",     "turret 0(0)",     "G0 Z2",       "wait turret", "turret 3(0)",  "wait turret",
+                     "G0 Z-3",      "at station 4096", "T0",          "turret 1(1)", "wait turret",  "turret 7(1)",
+                     "wait turret", "G0 Z0.5",         "turret 7(0)", "wait turret", "at station 1", "T2",
+                     "G0 Z2",       "wait turret",     "turret 5(0)", "wait turret", "turret 6(0)",  "G0 Z0",
+                     "wait turret", "gate off"}));
 }
 
 }  // namespace

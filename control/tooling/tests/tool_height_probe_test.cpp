@@ -45,7 +45,7 @@ TEST_F(SensorData, ReadsPositionAndTheThreeStatesOfATool) {
         ToolSensorOffsets offsets;
     };
     const Case cases[] = {
-        {1, true, {TSO_CENTERLINE, 0, 0, 0}},      // no offsets: the centre line
+        {1, true, {TSO_CENTERLINE, 0, 0, 0}},         // no offsets: the centre line
         {2, true, {TSO_ORIENT_SPINDLE, 0, 0, 0.25}},  // a quarter turn kept
         {3, true, {0, 0.2, -0.1, 0}},
         {4, false, {}},  // unreadable
@@ -88,8 +88,8 @@ TEST_F(SensorData, SaveWritesBackWhatItReadAndDropsWhatNoLongerBelongs) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Tool01", "1,0,0,0"},  {"Tool02", "<none>"},  {"Tool03", "1,0,0,0"},
-        {"Tool04", "<none>"},   {"Tool05", "<none>"},  {"Tool06", "<none>"},
+        {"Tool01", "1,0,0,0"}, {"Tool02", "<none>"}, {"Tool03", "1,0,0,0"},
+        {"Tool04", "<none>"},  {"Tool05", "<none>"}, {"Tool06", "<none>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(value(folder, "Tools.INI", c.section, "HeightSensorInfo"), c.expected) << c.section;
@@ -111,4 +111,4 @@ TEST(SensorDataAlone, SmallOffsetsWithoutOrientationAreTheCentreLine) {
     EXPECT_EQ(x, 0);
 }
 
-}  // namespace
+}  // namespace tool_height_probe_test

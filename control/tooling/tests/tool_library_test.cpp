@@ -75,14 +75,10 @@ TEST_F(ToolLibraryFile, SaveWritesWhatTheFileFormatAsks) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Tools", "ToolCount", "100"},
-        {"ToolMaterials", "ToolMaterialCount", "2"},
-        {"Material02", "Category", "0"},
-        {"Tool02", "Diam", "1e-05"},
-        {"Tool01", "Height", "0.123457"},
-        {"Tool01", "Matl", "carbide"},
-        {"Tool00", "Desc", "None/Reference"},
-        {"Tool00", "Height", "0"},
+        {"Tools", "ToolCount", "100"},        {"ToolMaterials", "ToolMaterialCount", "2"},
+        {"Material02", "Category", "0"},      {"Tool02", "Diam", "1e-05"},
+        {"Tool01", "Height", "0.123457"},     {"Tool01", "Matl", "carbide"},
+        {"Tool00", "Desc", "None/Reference"}, {"Tool00", "Height", "0"},
         {"Tool42", "Type", "<none>"},  // an undefined tool has no section
         {"Tool99", "Extra2", "0.5"},
     };
@@ -175,4 +171,4 @@ TEST(ToolDescription, TextsByTypeInInchesOrMillimetres) {
     EXPECT_EQ(text, "Undefined Tool");
 }
 
-}  // namespace
+}  // namespace tool_library_test

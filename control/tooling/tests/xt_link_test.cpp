@@ -111,12 +111,12 @@ TEST_F(XtLinkTest, CommandModeFramesAndQueriesReachTheBoardWithTheirEchoes) {
 
 struct Outcome {
     const char* name;
-    int reject;          // frames the board rejects (-1 all)
-    int corrupt;         // replies sent with a wrong checksum
+    int reject;   // frames the board rejects (-1 all)
+    int corrupt;  // replies sent with a wrong checksum
     bool refusesResync;
-    bool query;          // a query, else a command
+    bool query;  // a query, else a command
     int answer;
-    int resyncs;         // resynchronisations the board answered
+    int resyncs;  // resynchronisations the board answered
 };
 
 class XtLinkOutcomes : public XtLinkTest, public ::testing::WithParamInterface<Outcome> {};
@@ -140,15 +140,14 @@ TEST_P(XtLinkOutcomes, RetriesWithResynchronisationEndAsTheBoardAllows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Board, XtLinkOutcomes,
-    ::testing::Values(Outcome{"RejectsEveryCommand", -1, 0, false, false, XT_COMMAND_FAILED, 3},
-                      Outcome{"RejectsOnceThenAccepts", 1, 0, false, false, XT_OK, 1},
-                      Outcome{"NeverAnswersTheResync", -1, 0, true, false, XT_LINK_LOST, 0},
-                      Outcome{"ReplyChecksumWrongOnce", 0, 1, false, true, XT_OK, 1},
-                      Outcome{"ReplyChecksumAlwaysWrong", 0, 3, false, true, XT_COMMAND_FAILED, 3},
-                      Outcome{"RejectsEveryQuery", -1, 0, false, true, XT_COMMAND_FAILED, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Board, XtLinkOutcomes,
+                         ::testing::Values(Outcome{"RejectsEveryCommand", -1, 0, false, false, XT_COMMAND_FAILED, 3},
+                                           Outcome{"RejectsOnceThenAccepts", 1, 0, false, false, XT_OK, 1},
+                                           Outcome{"NeverAnswersTheResync", -1, 0, true, false, XT_LINK_LOST, 0},
+                                           Outcome{"ReplyChecksumWrongOnce", 0, 1, false, true, XT_OK, 1},
+                                           Outcome{"ReplyChecksumAlwaysWrong", 0, 3, false, true, XT_COMMAND_FAILED, 3},
+                                           Outcome{"RejectsEveryQuery", -1, 0, false, true, XT_COMMAND_FAILED, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XtLinkTest, ABoardThatFallsSilentLosesTheLink) {
     Connect();

@@ -67,7 +67,8 @@ void CATCPopDownButton::OnRefresh(ControlContext* ctx) {
     const int current = atc ? atc->GetCurrentStation() : ATC_STATION_UNKNOWN;
     const int shown = atc && current >= 0 && current < atc->stationCount ? current + 1 : 0;
     if (shown == displayed_.exchange(shown)) return;
-    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 void CATCPopDownButton::OnToolChanged(int) { OnRefresh(ctl_get_context()); }

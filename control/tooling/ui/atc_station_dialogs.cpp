@@ -58,7 +58,10 @@ void fill_station_tools(QComboBox* combo, int station, int selectedTool) {
 // ---- 181 -----------------------------------------------------------------------------
 
 CDlgATCCfg::CDlgATCCfg(std::vector<int> tools, int current, bool noColletSensor, QWidget* parent)
-    : CDlgBase(kTemplateId, parent), stationTools(std::move(tools)), currentStation(current + 1), noSensor_(noColletSensor) {
+    : CDlgBase(kTemplateId, parent),
+      stationTools(std::move(tools)),
+      currentStation(current + 1),
+      noSensor_(noColletSensor) {
     setWindowTitle("Configure ATC");
     list_ = new QListWidget(this);
     ui::set_control_id(list_, 1382);

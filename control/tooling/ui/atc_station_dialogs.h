@@ -38,7 +38,9 @@ public:
 
 protected:
     std::string DialogSection() const override { return "DlgConfigATC"; }
-    std::vector<int> TranslatedControls() const override { return {1384, 1386, 1383, 4000, 1725, 1721, 1722, 1723, 1724, 1, 2}; }
+    std::vector<int> TranslatedControls() const override {
+        return {1384, 1386, 1383, 4000, 1725, 1721, 1722, 1723, 1724, 1, 2};
+    }
 
 private:
     void UpdateEnables();

@@ -25,7 +25,8 @@ QPointer<QWidget> g_main;
 int on_ui_thread(const std::function<int()>& work) {
     if (!qApp || QThread::currentThread() == qApp->thread()) return work();
     int result = 0;
-    QMetaObject::invokeMethod(qApp, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { result = work(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -38,7 +39,8 @@ int configure_stations(ControlContext* ctx) {
     CDlgATCCfg dialog(tools, current >= 0 && current < atc->stationCount ? current : -1,
                       atc->GetColletState() == COLLET_NO_SENSOR, g_main);
     if (dialog.exec() != QDialog::Accepted) return 0;
-    for (int i = 0; i < atc->stationCount; ++i) atc->SetStationTool(i, dialog.stationTools[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < atc->stationCount; ++i)
+        atc->SetStationTool(i, dialog.stationTools[static_cast<std::size_t>(i)]);
     const int chosen = dialog.currentStation;
     if (chosen >= 0 && chosen < atc->stationCount) {
         ctx->currentTool = atc->GetStationTool(chosen);
@@ -73,7 +75,9 @@ void install_atc_operator_ui(QWidget* mainWindow, std::function<void(const std::
     op.waitDialog = [](ControlContext*, const std::string& text, int mode) {
         return on_ui_thread([&] { return CDlgATCWait(text, mode, g_main).exec() == QDialog::Accepted ? 1 : 0; });
     };
-    op.operateChanger = [](ControlContext* ctx) { return on_ui_thread([&] { return run_operate_dialog(ctx, g_main); }); };
+    op.operateChanger = [](ControlContext* ctx) {
+        return on_ui_thread([&] { return run_operate_dialog(ctx, g_main); });
+    };
     op.operateTurret = [](CATC* changer) {
         auto* turret = dynamic_cast<CAtcXT*>(changer);
         if (!turret) return 0;

@@ -48,12 +48,15 @@ void CATCWizStep::Poll() {
     const bool can = ctx_ && CanContinue();
     continue_->setEnabled(can);
     (can ? continue_ : cancel_)->setFocus();
-    if (can && ctl_input_on(ctx_, kCycleStartInput)) QMetaObject::invokeMethod(continue_, "click", Qt::QueuedConnection);
+    if (can && ctl_input_on(ctx_, kCycleStartInput))
+        QMetaObject::invokeMethod(continue_, "click", Qt::QueuedConnection);
 }
 
 void CATCWizStep::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == timer_) Poll();
-    else CDlgBase::timerEvent(event);
+    if (event->timerId() == timer_)
+        Poll();
+    else
+        CDlgBase::timerEvent(event);
 }
 
 void CATCWizStep::showEvent(QShowEvent* event) {
@@ -83,8 +86,8 @@ CATCWizContinue::CATCWizContinue(ControlContext* ctx, bool insert, QWidget* pare
     : CATCWizStep(kTemplateId, ctx, insert, parent) {
     setWindowTitle("Ready to Continue...");
     const std::string format = "Once the Reference Tool has been %s: Close the door, and Release the machine's E-Stop.";
-    text_->setText(QString::fromStdString(
-        shell::format_message(format, {atc_text(insert ? IDS_ATC_INSERTED : IDS_ATC_REMOVED)})));
+    text_->setText(
+        QString::fromStdString(shell::format_message(format, {atc_text(insert ? IDS_ATC_INSERTED : IDS_ATC_REMOVED)})));
 }
 
 bool CATCWizContinue::CanContinue() const {

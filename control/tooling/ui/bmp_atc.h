@@ -9,7 +9,12 @@
 
 constexpr int kAtcImageWidth = 22;
 constexpr int kAtcImageHeight = 26;
-enum AtcImage : int { ATC_IMG_STATION_EMPTY = 0, ATC_IMG_STATION_TOOL = 1, ATC_IMG_SPINDLE_EMPTY = 6, ATC_IMG_SPINDLE_TOOL = 7 };
+enum AtcImage : int {
+    ATC_IMG_STATION_EMPTY = 0,
+    ATC_IMG_STATION_TOOL = 1,
+    ATC_IMG_SPINDLE_EMPTY = 6,
+    ATC_IMG_SPINDLE_TOOL = 7
+};
 
 class CBmpATC {
 public:

@@ -51,8 +51,11 @@ CDlgATC::CDlgATC(ControlContext* ctx, CAtc4Station* changer, QWidget* parent)
     layout->addLayout(stations);
     auto* values = new QGridLayout;
     int row = 0;
-    for (auto [text, id] : {std::pair{"Tool In Spindle:", kToolInSpindle}, {"Tool In Position:", kToolInPosition},
-                            {"Spindle Rotating:", kTurning}, {"Air Pressure OK:", kAir}, {"Hardware Locked:", kLocked}}) {
+    for (auto [text, id] : {std::pair{"Tool In Spindle:", kToolInSpindle},
+                            {"Tool In Position:", kToolInPosition},
+                            {"Spindle Rotating:", kTurning},
+                            {"Air Pressure OK:", kAir},
+                            {"Hardware Locked:", kLocked}}) {
         values->addWidget(new QLabel(text, this), row, 0);
         auto* value = new QLabel(this);
         ui::set_control_id(value, id);
@@ -145,7 +148,8 @@ void CDlgATC::accept() {
     bool unsafe = false;
     for (int s = 0; s < kStations && !unsafe; ++s) unsafe = changer_->IsStationUp(s);
     if (!unsafe) unsafe = changer_->IsDrawbarOpen();
-    if (unsafe && shell::message_box_tr(kLowerStationsQuestion, shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES)
+    if (unsafe &&
+        shell::message_box_tr(kLowerStationsQuestion, shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES)
         return;
     if (!NoColletSensor()) {
         const bool holdsNow = changer_->GetColletState() == COLLET_HOLDING;

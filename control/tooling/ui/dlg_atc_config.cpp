@@ -49,8 +49,8 @@ struct Sensor {
     const char* caption;
     int bit;
 };
-constexpr Sensor kSensors[] = {{1373, "Up", 16},  {1374, "Down", 17}, {1375, "Up", 21},
-                               {1376, "Down", 20}, {1377, "Out", 19}, {1378, "In", 18}};
+constexpr Sensor kSensors[] = {{1373, "Up", 16},   {1374, "Down", 17}, {1375, "Up", 21},
+                               {1376, "Down", 20}, {1377, "Out", 19},  {1378, "In", 18}};
 
 // The push-like command buttons that show an output's state: the second of
 // each pair (platter down, changer out, drawbar unclamped) is down when its
@@ -59,7 +59,8 @@ struct Pair {
     int first, second, bit;
     bool inverted;
 };
-constexpr Pair kPairs[] = {{1357, 1358, 0, false}, {1359, 1360, 1, false}, {1361, 1362, 2, true}, {1363, 1364, 3, false}};
+constexpr Pair kPairs[] = {
+    {1357, 1358, 0, false}, {1359, 1360, 1, false}, {1361, 1362, 2, true}, {1363, 1364, 3, false}};
 
 QPushButton* push(QWidget* parent, const char* text, int id, bool checkable = false) {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
@@ -79,7 +80,8 @@ QCheckBox* sensor(QWidget* parent, const Sensor& s) {
 
 // One group: two command buttons and, for the parts that have them, the two
 // sensors.
-QGroupBox* part(QWidget* parent, const char* title, QPushButton* a, QPushButton* b, const Sensor* s1, const Sensor* s2) {
+QGroupBox* part(QWidget* parent, const char* title, QPushButton* a, QPushButton* b, const Sensor* s1,
+                const Sensor* s2) {
     auto* box = new QGroupBox(QString::fromUtf8(title), parent);
     auto* grid = new QGridLayout(box);
     a->setParent(box);
@@ -122,10 +124,14 @@ CDlgATCConfig::CDlgATCConfig(ControlContext* ctx, CAtcXT* changer, QWidget* pare
     layout->addLayout(stripRow);
 
     auto* parts = new QHBoxLayout;
-    parts->addWidget(part(this, "Platter", push(this, "Up", 1357, true), push(this, "Down", 1358, true), &kSensors[0], &kSensors[1]));
-    parts->addWidget(part(this, "Changer", push(this, "In", 1359, true), push(this, "Out", 1360, true), &kSensors[5], &kSensors[4]));
-    parts->addWidget(part(this, "Fork", push(this, "Up", 1361, true), push(this, "Down", 1362, true), &kSensors[2], &kSensors[3]));
-    parts->addWidget(part(this, "Drawbar", push(this, "Clamp", 1363, true), push(this, "Unclamp", 1364, true), nullptr, nullptr));
+    parts->addWidget(part(this, "Platter", push(this, "Up", 1357, true), push(this, "Down", 1358, true), &kSensors[0],
+                          &kSensors[1]));
+    parts->addWidget(
+        part(this, "Changer", push(this, "In", 1359, true), push(this, "Out", 1360, true), &kSensors[5], &kSensors[4]));
+    parts->addWidget(
+        part(this, "Fork", push(this, "Up", 1361, true), push(this, "Down", 1362, true), &kSensors[2], &kSensors[3]));
+    parts->addWidget(
+        part(this, "Drawbar", push(this, "Clamp", 1363, true), push(this, "Unclamp", 1364, true), nullptr, nullptr));
     layout->addLayout(parts);
 
     auto* state = new QHBoxLayout;
@@ -149,8 +155,11 @@ CDlgATCConfig::CDlgATCConfig(ControlContext* ctx, CAtcXT* changer, QWidget* pare
     layout->addLayout(state);
 
     auto* carousel = new QHBoxLayout;
-    for (auto [text, id] : {std::pair{"Set &Home", 1371}, {"&Go Home", 1372}, {"Set Station Offset Here", 1393},
-                            {"Set Carousel &Offset...", 1392}, {"Set Spi&ndle Offset...", 1394}})
+    for (auto [text, id] : {std::pair{"Set &Home", 1371},
+                            {"&Go Home", 1372},
+                            {"Set Station Offset Here", 1393},
+                            {"Set Carousel &Offset...", 1392},
+                            {"Set Spi&ndle Offset...", 1394}})
         carousel->addWidget(push(this, text, id));
     layout->addLayout(carousel);
 
@@ -314,8 +323,10 @@ void CDlgATCConfig::RunTerminal() {
     }
     changer_->SetConfigVerified(0);
     changer_->SendOption(kOption3, true);
-    if (OnNextMove()) timer_->start(kTickMs);
-    else reject();
+    if (OnNextMove())
+        timer_->start(kTickMs);
+    else
+        reject();
 }
 
 void CDlgATCConfig::accept() {
@@ -342,29 +353,31 @@ void CDlgATCConfig::accept() {
 bool CDlgATCConfig::OnControlCommand(int id, unsigned notification) {
     if (!changer_) return CDlgBase::OnControlCommand(id, notification);
     switch (id) {
-        case kStripId: changer_->SendStationByte(24, strip_->Current()); break;
-        case 1345: StepCarousel(-1); break;
-        case 1346: StepCarousel(1); break;
-        case 1357: Send(12, StatusBit(18)); break;
-        case 1358: Send(13); break;
-        case 1359: Send(14); break;
-        case 1360: Send(15, StatusBit(17)); break;
-        case 1361: Send(17); break;
-        case 1362: Send(16); break;
-        case 1363: changer_->ClampDrawbar(); break;
-        case 1364: changer_->UnclampDrawbar(); break;
-        case 1371: Send(22, StatusBit(20)); break;
-        case 1372: Send(21, StatusBit(20)); break;
-        case 1393: Send(46); break;
-        case 1395: strip_->SetMode(kStationsMode); break;
-        case 1396: strip_->SetMode(kToolsMode); break;
-        case 1397: OrientSpindle(true); break;
-        case 1398: SetOffset(); break;
-        case 1399: OrientSpindle(false); break;
-        case 1400: ResetBoard(); break;
-        case 1380: RunTerminal(); return true;
-        case 1391: case 1392: case 1394: break;
-        default: return CDlgBase::OnControlCommand(id, notification);
+    case kStripId: changer_->SendStationByte(24, strip_->Current()); break;
+    case 1345: StepCarousel(-1); break;
+    case 1346: StepCarousel(1); break;
+    case 1357: Send(12, StatusBit(18)); break;
+    case 1358: Send(13); break;
+    case 1359: Send(14); break;
+    case 1360: Send(15, StatusBit(17)); break;
+    case 1361: Send(17); break;
+    case 1362: Send(16); break;
+    case 1363: changer_->ClampDrawbar(); break;
+    case 1364: changer_->UnclampDrawbar(); break;
+    case 1371: Send(22, StatusBit(20)); break;
+    case 1372: Send(21, StatusBit(20)); break;
+    case 1393: Send(46); break;
+    case 1395: strip_->SetMode(kStationsMode); break;
+    case 1396: strip_->SetMode(kToolsMode); break;
+    case 1397: OrientSpindle(true); break;
+    case 1398: SetOffset(); break;
+    case 1399: OrientSpindle(false); break;
+    case 1400: ResetBoard(); break;
+    case 1380: RunTerminal(); return true;
+    case 1391:
+    case 1392:
+    case 1394: break;
+    default: return CDlgBase::OnControlCommand(id, notification);
     }
     Refresh();
     return true;

@@ -36,8 +36,8 @@ public slots:
 protected:
     std::string DialogSection() const override { return "DlgATCConfig"; }
     std::vector<int> TranslatedControls() const override {
-        return {1345, 1346, 1371, 1372, 1373, 1374, 1375, 1376, 1377, 1378, 1379, 1380, 1381,
-                1391, 1392, 1395, 1396, 1397, 1398, 1399, 1400, 1};
+        return {1345, 1346, 1371, 1372, 1373, 1374, 1375, 1376, 1377, 1378, 1379,
+                1380, 1381, 1391, 1392, 1395, 1396, 1397, 1398, 1399, 1400, 1};
     }
     void OnInitDialog() override;
     bool OnControlCommand(int id, unsigned notification) override;

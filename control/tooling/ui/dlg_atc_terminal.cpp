@@ -23,11 +23,22 @@ bool shift_held() { return QApplication::keyboardModifiers() & Qt::ShiftModifier
 // Page, arrow, insert, delete and help keys (Windows key codes 33 to 47).
 bool is_navigation_key(int key) {
     switch (key) {
-        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home:
-        case Qt::Key_Left: case Qt::Key_Up: case Qt::Key_Right: case Qt::Key_Down:
-        case Qt::Key_Select: case Qt::Key_Print: case Qt::Key_Execute: case Qt::Key_Printer:
-        case Qt::Key_Insert: case Qt::Key_Delete: case Qt::Key_Help: return true;
-        default: return false;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Select:
+    case Qt::Key_Print:
+    case Qt::Key_Execute:
+    case Qt::Key_Printer:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_Help: return true;
+    default: return false;
     }
 }
 

@@ -59,11 +59,11 @@ uint8_t CDlgJogToolProbe::FilterJog(uint8_t axes, int& continuous, int position)
 void CDlgJogToolProbe::ShowCaptured() {
     const double third = teach_ ? captured_[2] : std::fmod(captured_[3] * 360.0, 360.0);
     const bool shown = teach_ || link_.orientation;
-    values_->setText(QString("X: %1   Y: %2%3")
-                         .arg(captured_[0], 0, 'f', 4)
-                         .arg(captured_[1], 0, 'f', 4)
-                         .arg(shown ? QString(teach_ ? "   Z: %1" : "   Angle: %1").arg(third, 0, 'f', teach_ ? 4 : 1)
-                                    : QString()));
+    values_->setText(
+        QString("X: %1   Y: %2%3")
+            .arg(captured_[0], 0, 'f', 4)
+            .arg(captured_[1], 0, 'f', 4)
+            .arg(shown ? QString(teach_ ? "   Z: %1" : "   Angle: %1").arg(third, 0, 'f', teach_ ? 4 : 1) : QString()));
 }
 
 void CDlgJogToolProbe::WatchSensor() {
@@ -71,9 +71,10 @@ void CDlgJogToolProbe::WatchSensor() {
     if (captureFailed_ && !(link_.axesMoving && link_.axesMoving())) {
         captureFailed_ = false;
         warning_ = true;
-        tool_message_text("Warning: Position wasn't properly captured.\n\nPlease retract the Z axis and contact the "
-                          "sensor again.",
-                          shell::MB_OK | shell::MB_ICONWARNING);
+        tool_message_text(
+            "Warning: Position wasn't properly captured.\n\nPlease retract the Z axis and contact the "
+            "sensor again.",
+            shell::MB_OK | shell::MB_ICONWARNING);
         warning_ = false;
     }
     const bool touched = link_.touched && link_.touched();

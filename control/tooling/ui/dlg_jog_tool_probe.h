@@ -30,8 +30,7 @@ class CDlgJogToolProbe : public CDlgJogModalBase {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 5103;
-    static constexpr int kCapturedX = 1579, kCapturedY = 1437, kThird = 1438, kThirdLabel = 1582,
-                         kSensorPicture = 1581;
+    static constexpr int kCapturedX = 1579, kCapturedY = 1437, kThird = 1438, kThirdLabel = 1582, kSensorPicture = 1581;
     static constexpr uint8_t kZAxis = 0x4;
 
     CDlgJogToolProbe(bool teach, const std::string& title, const std::string& prompt,

@@ -70,7 +70,8 @@ void CDlgOperateSCATC::TurnBy(int step) {
 }
 
 void CDlgOperateSCATC::HomePlatter() {
-    const bool doorOpen = (ctx_->interlocks.load() & kDoorInterlock) && !(ctx_->state.load() & STATE_INTERLOCK1_OVERRIDE);
+    const bool doorOpen =
+        (ctx_->interlocks.load() & kDoorInterlock) && !(ctx_->state.load() & STATE_INTERLOCK1_OVERRIDE);
     if (doorOpen) {
         shell::show_message(kernel_services().translate("You cannot home the ATC when the door is open."),
                             shell::MB_OK | shell::MB_ICONWARNING);
@@ -85,8 +86,9 @@ void CDlgOperateSCATC::SetLowerZ() {
         shell::show_message(services.translate("Machine must be homed first"), shell::MB_OK | shell::MB_ICONWARNING);
         return;
     }
-    const int answer = shell::show_message(services.translate("Use the current Z position for the lower toolchange position?"),
-                                           shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2);
+    const int answer =
+        shell::show_message(services.translate("Use the current Z position for the lower toolchange position?"),
+                            shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2);
     if (answer != shell::IDYES) return;
     ctl_update_positions(ctx_);
     platter_->SetLowerZ(ctx_->axes[kZ].position);
@@ -95,15 +97,15 @@ void CDlgOperateSCATC::SetLowerZ() {
 bool CDlgOperateSCATC::OnControlCommand(int id, unsigned notification) {
     if (!platter_) return CDlgBase::OnControlCommand(id, notification);
     switch (id) {
-        case 1372: platter_->SetDrawbar(0); break;
-        case 1373: platter_->SetDrawbar(1); break;
-        case 1370: platter_->SetPlatterIn(true); break;
-        case 1371: platter_->SetPlatterIn(false); break;
-        case 1374: HomePlatter(); break;
-        case 1375: TurnBy(1); break;
-        case 1376: TurnBy(-1); break;
-        case 1609: SetLowerZ(); break;
-        default: return CDlgBase::OnControlCommand(id, notification);
+    case 1372: platter_->SetDrawbar(0); break;
+    case 1373: platter_->SetDrawbar(1); break;
+    case 1370: platter_->SetPlatterIn(true); break;
+    case 1371: platter_->SetPlatterIn(false); break;
+    case 1374: HomePlatter(); break;
+    case 1375: TurnBy(1); break;
+    case 1376: TurnBy(-1); break;
+    case 1609: SetLowerZ(); break;
+    default: return CDlgBase::OnControlCommand(id, notification);
     }
     Refresh();
     return true;

@@ -25,10 +25,10 @@ CDlgOperateXMATC::CDlgOperateXMATC(ControlContext* ctx, CAtcPlatterPV* platter, 
             Group("Platter", {}, {Button("&Retract", 1370), Button("&Extend", 1371)})});
     // The platter turns the short way; "Previous" and "Next" name the holder
     // order, not a direction.
-    AddGroup(Group("Holder", {Indicator("At Home", 1340)},
-                   {Button("&Home", 1368), Button("Go to &Zero", 1374), Button("&Previous", 1375),
-                    Button("&Next", 1376)},
-                   "Encoder position:", Value(1600)));
+    AddGroup(
+        Group("Holder", {Indicator("At Home", 1340)},
+              {Button("&Home", 1368), Button("Go to &Zero", 1374), Button("&Previous", 1375), Button("&Next", 1376)},
+              "Encoder position:", Value(1600)));
     AddBottomRow({Button("&Help", 1280)});
     SetHelpTopic(kHelpTopic);
     if (!Card()) {
@@ -115,15 +115,19 @@ void CDlgOperateXMATC::StepBy(int holders) {
 bool CDlgOperateXMATC::OnControlCommand(int id, unsigned notification) {
     if (!platter_) return CDlgBase::OnControlCommand(id, notification);
     switch (id) {
-        case 1372: platter_->SetDrawbar(0); break;
-        case 1373: platter_->SetDrawbar(1); break;
-        case 1370: platter_->SetPlatterExtended(false); break;
-        case 1371: platter_->SetPlatterExtended(true); break;
-        case 1374: MoveToZero(); break;
-        case 1368: Home(); break;
-        case 1375: if (Card()) StepBy(-1); break;
-        case 1376: if (Card()) StepBy(1); break;
-        default: return CDlgBase::OnControlCommand(id, notification);
+    case 1372: platter_->SetDrawbar(0); break;
+    case 1373: platter_->SetDrawbar(1); break;
+    case 1370: platter_->SetPlatterExtended(false); break;
+    case 1371: platter_->SetPlatterExtended(true); break;
+    case 1374: MoveToZero(); break;
+    case 1368: Home(); break;
+    case 1375:
+        if (Card()) StepBy(-1);
+        break;
+    case 1376:
+        if (Card()) StepBy(1);
+        break;
+    default: return CDlgBase::OnControlCommand(id, notification);
     }
     Refresh();
     return true;

@@ -61,7 +61,10 @@ int CDlgToolHeightProbe::EntryHeightFor(int height) {
 
 CDlgToolHeightProbe::CDlgToolHeightProbe(std::shared_ptr<CToolLibrary> library, std::string libraryPath,
                                          CToolHeightProbe& sensor, ToolProbeHost host, QWidget* parent)
-    : QDialog(parent), library_(std::move(library)), libraryPath_(std::move(libraryPath)), sensor_(sensor),
+    : QDialog(parent),
+      library_(std::move(library)),
+      libraryPath_(std::move(libraryPath)),
+      sensor_(sensor),
       host_(std::move(host)) {
     setWindowTitle("Tool Height Sensor Setup");
     setModal(false);
@@ -151,7 +154,8 @@ void CDlgToolHeightProbe::RefreshToolControls() {
     if (has) {
         ui::find_control_as<QLineEdit>(this, kOffsetX)->setText(QString::number(offsets.OffsetX * unit, 'f', 4));
         ui::find_control_as<QLineEdit>(this, kOffsetY)->setText(QString::number(offsets.OffsetY * unit, 'f', 4));
-        if (orient) ui::find_control_as<QLineEdit>(this, kAngle)->setText(QString::number(offsets.SpindleTurns * 360, 'f', 1));
+        if (orient)
+            ui::find_control_as<QLineEdit>(this, kAngle)->setText(QString::number(offsets.SpindleTurns * 360, 'f', 1));
     }
     for (int id : {1584, 1585, 1586, kOffsetX, kOffsetY}) ui::find_control(this, id)->setVisible(has);
     ui::find_control(this, kAngle)->setVisible(orient);
@@ -260,8 +264,9 @@ void CDlgToolHeightProbe::TeachSensor() {
     sensor_.SetSensorPosition(sensorX_, sensorY_, sensorZ_);
     ui::find_control_as<QLineEdit>(this, kSensorX)->setText(QString::number(sensorX_ * unit, 'f', 4));
     ui::find_control_as<QLineEdit>(this, kSensorY)->setText(QString::number(sensorY_ * unit, 'f', 4));
-    Tell("Repositioning the Tool Height Sensor requires re-calibrating all tools.\nYou should now probe all tools to "
-         "insure proper offsets are assigned.");
+    Tell(
+        "Repositioning the Tool Height Sensor requires re-calibrating all tools.\nYou should now probe all tools to "
+        "insure proper offsets are assigned.");
     changed_ = true;
     for (int id : {kGoto, kOffsets}) Button(id)->setEnabled(true);
 }
@@ -326,7 +331,8 @@ void CDlgToolHeightProbe::ProbeAllTools() {
     } else {
         for (int i = 0; i < library_->ToolCount(); ++i) candidates.push_back(i);
     }
-    const char* what = stations ? "all of the tools specified to be in the ATC" : "all tools defined in your tool library";
+    const char* what =
+        stations ? "all of the tools specified to be in the ATC" : "all tools defined in your tool library";
     const std::string ask = std::string("This will go through ") + what +
                             " and will update\ntheir tool length offsets by probing them against the tool height "
                             "sensor.\n\nTools that have not had their Offset defined will be skipped.\n\nDo you want "

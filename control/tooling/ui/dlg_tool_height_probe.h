@@ -24,10 +24,10 @@ struct ToolProbeHost {
     std::function<bool()> running;
     std::function<bool()> requireHomed;  // shows its own message
     std::function<int()> currentTool;
-    std::function<void(int tool)> startToolChange;           // not awaited
+    std::function<void(int tool)> startToolChange;  // not awaited
     std::function<void(int tool)> toolChangeAndWait;
     std::function<void(const std::vector<std::string>&)> runLinesAndWait;
-    std::function<int()> lastError;                          // stop code of the last run
+    std::function<int()> lastError;  // stop code of the last run
     std::function<bool()> metric;
     // The tools of the automatic changer's stations in station order; none
     // without an automatic changer.
@@ -50,9 +50,9 @@ class CDlgToolHeightProbe : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 5102;
-    static constexpr int kInsert = 1571, kTeach = 1568, kGoto = 1574, kOffsets = 1569, kProbe = 1573,
-                         kProbeAll = 1572, kNotApplicable = 1587, kNoOffsets = 1588, kSensorPicture = 1581,
-                         kSensorX = 1577, kSensorY = 1578, kOffsetX = 1579, kOffsetY = 1437, kAngle = 1438;
+    static constexpr int kInsert = 1571, kTeach = 1568, kGoto = 1574, kOffsets = 1569, kProbe = 1573, kProbeAll = 1572,
+                         kNotApplicable = 1587, kNoOffsets = 1588, kSensorPicture = 1581, kSensorX = 1577,
+                         kSensorY = 1578, kOffsetX = 1579, kOffsetY = 1437, kAngle = 1438;
     static constexpr int kRefreshMs = 100;  // timer 1122
     static constexpr int kOffsetsChoice = 1584, kCenterlineChoice = 1583, kManualChoice = 1585;
 

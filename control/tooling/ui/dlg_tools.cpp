@@ -37,8 +37,9 @@ struct Limits {
 };
 // Lengths in inches, the taper angle in degrees.
 constexpr Limits kLimits[] = {
-    {CDlgTools::kHeight, -8, 8},      {CDlgTools::kDiameter, kMinToolDiameter, 2.5}, {CDlgTools::kOuter, 0, 2.5},
-    {CDlgTools::kCorner, 0, 5},       {CDlgTools::kTaper, 0, 75},                    {CDlgTools::kDiamOffset, -2, 2},
+    {CDlgTools::kHeight, -8, 8}, {CDlgTools::kDiameter, kMinToolDiameter, 2.5},
+    {CDlgTools::kOuter, 0, 2.5}, {CDlgTools::kCorner, 0, 5},
+    {CDlgTools::kTaper, 0, 75},  {CDlgTools::kDiamOffset, -2, 2},
 };
 
 const Limits* limits_of(int id) {
@@ -133,8 +134,9 @@ void CDlgTools::BuildControls() {
 }
 
 std::vector<int> CDlgTools::TranslatedControls() const {
-    return {1679, 1680, 1681, 1322, 1682, 1683, kEditMaterials, kCopy, kPaste, kApply, kDiameterLabel, kOuterLabel,
-            1684, kTaperLabel, 1685, kCurrentZ, kLowerLabel, kCornerLabel, 1, 2};
+    return {1679,  1680,      1681,        1322,           1682,        1683, kEditMaterials,
+            kCopy, kPaste,    kApply,      kDiameterLabel, kOuterLabel, 1684, kTaperLabel,
+            1685,  kCurrentZ, kLowerLabel, kCornerLabel,   1,           2};
 }
 
 double CDlgTools::GetMaxValue(int id) {
@@ -251,7 +253,9 @@ bool CDlgTools::ReadInto(CTool& tool) {
         return true;
     }
     std::string material = ShownMaterial();
-    if (material.empty()) material = !tool.Matl.empty() ? tool.Matl : (material_->count() > 1 ? material_->itemText(1).toStdString() : "");
+    if (material.empty())
+        material =
+            !tool.Matl.empty() ? tool.Matl : (material_->count() > 1 ? material_->itemText(1).toStdString() : "");
     const double extra1 = type == TOOL_BULL_MILL ? corner_ : (type == TOOL_TAPERED_END_MILL ? taper_ : 0.0);
     const double extra2 = type == TOOL_TAPERED_END_MILL ? outer_ : 0.0;
     tool.Set(type, material, desc_, diam_, diamOffset_, height_, station_, teeth_, extra1, extra2);

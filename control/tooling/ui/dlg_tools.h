@@ -21,10 +21,10 @@ class CDlgTools : public CDlgBase {
 public:
     static constexpr int kTemplateId = 170;
     static constexpr int kList = 1146, kDescription = 1138, kType = 1148, kStation = 1358, kStationSpin = 1359,
-                         kTeeth = 1140, kMaterial = 1149, kEditMaterials = 1106, kDiameter = 1135, kDiameterLabel = 1186,
-                         kOuterLabel = 1185, kHeight = 1134, kCurrentZ = 1156, kTaper = 1141, kTaperLabel = 1155,
-                         kDiamOffset = 1142, kCorner = 1136, kCornerLabel = 1154, kOuter = 1143, kLowerLabel = 1153,
-                         kPreview = 1147, kCopy = 1104, kPaste = 1105, kApply = 1107;
+                         kTeeth = 1140, kMaterial = 1149, kEditMaterials = 1106, kDiameter = 1135,
+                         kDiameterLabel = 1186, kOuterLabel = 1185, kHeight = 1134, kCurrentZ = 1156, kTaper = 1141,
+                         kTaperLabel = 1155, kDiamOffset = 1142, kCorner = 1136, kCornerLabel = 1154, kOuter = 1143,
+                         kLowerLabel = 1153, kPreview = 1147, kCopy = 1104, kPaste = 1105, kApply = 1107;
     static constexpr int kEntryHeight = 80;
     static constexpr int kHelpTopic = 6;
 

@@ -16,8 +16,7 @@ QRect rect_of(const PaletteRect& r) { return QRect(r.left, r.top, r.width, r.hei
 
 }  // namespace
 
-CPopupPalette::CPopupPalette(CATCPopDownButton* owner, int stations)
-    : QWidget(nullptr, Qt::Popup), owner_(owner) {
+CPopupPalette::CPopupPalette(CATCPopDownButton* owner, int stations) : QWidget(nullptr, Qt::Popup), owner_(owner) {
     setWindowTitle("ToolPalette");
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
@@ -93,8 +92,10 @@ void CPopupPalette::mousePressEvent(QMouseEvent* event) {
 }
 
 void CPopupPalette::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) CloseWith(-1);
-    else QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        CloseWith(-1);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void CPopupPalette::hideEvent(QHideEvent* event) {
@@ -106,6 +107,8 @@ void CPopupPalette::CloseWith(int station) {
     if (closed_) return;
     closed_ = true;
     close();
-    if (station >= 0) owner_->OnStationChosen(station);
-    else owner_->OnPaletteClosed();
+    if (station >= 0)
+        owner_->OnStationChosen(station);
+    else
+        owner_->OnPaletteClosed();
 }

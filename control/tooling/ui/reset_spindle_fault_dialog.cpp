@@ -64,6 +64,7 @@ bool show_reset_spindle_fault(const SpindleFaultLink& link) {
     };
     if (!qApp || QThread::currentThread() == qApp->thread()) return show();
     bool accepted = false;
-    QMetaObject::invokeMethod(qApp, [&] { accepted = show(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { accepted = show(); }, Qt::BlockingQueuedConnection);
     return accepted;
 }

@@ -28,8 +28,9 @@ void add_texts() {
             {IDS_REMOVING_REFERENCE, "Removing Reference Tool..."},
             {IDS_INSERTING_TOOL, "Inserting Tool %d..."},
             {IDS_KEEP_LIBRARY_CHANGES, "Do you want to keep the tool library changes you made?"},
-            {IDS_CURRENT_TOOL_RESET, "The current tool is no longer defined in the tool library.\nTool 0 is now the "
-                                     "current tool."},
+            {IDS_CURRENT_TOOL_RESET,
+             "The current tool is no longer defined in the tool library.\nTool 0 is now the "
+             "current tool."},
             {IDS_TOOL_CAPTION, "Tool %02d"},
         });
     });

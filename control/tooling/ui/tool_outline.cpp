@@ -56,8 +56,9 @@ void draw_bull(QPainter& p, const Box& b, int r) {
 
 void draw_drill(QPainter& p, const Box& b, double scale, const CTool& tool) {
     const int point = b.bottom - static_cast<int>(scale * tool.Diam / 2);
-    polyline(p, {{b.left, point}, {b.left, b.top}, {b.right, b.top}, {b.right, point}, {b.centre, b.bottom},
-                 {b.left, point}});
+    polyline(
+        p,
+        {{b.left, point}, {b.left, b.top}, {b.right, b.top}, {b.right, point}, {b.centre, b.bottom}, {b.left, point}});
 }
 
 void draw_tapered(QPainter& p, const Box& b, double scale, const CTool& tool) {
@@ -65,8 +66,13 @@ void draw_tapered(QPainter& p, const Box& b, double scale, const CTool& tool) {
     double taper = (tool.Extra2 - tool.Diam) / 2;
     if (std::fabs(taper) > 1e-6) taper = scale * std::tan(tool.Extra1 * kPi / 180.0) * taper;
     const int t = static_cast<int>(taper);
-    polyline(p, {{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom - t}, {b.centre + w, b.bottom},
-                 {b.centre - w, b.bottom}, {b.left, b.bottom - t}, {b.left, b.top}});
+    polyline(p, {{b.left, b.top},
+                 {b.right, b.top},
+                 {b.right, b.bottom - t},
+                 {b.centre + w, b.bottom},
+                 {b.centre - w, b.bottom},
+                 {b.left, b.bottom - t},
+                 {b.left, b.top}});
 }
 
 CTool sample_tool(int type) {
@@ -84,9 +90,7 @@ CTool sample_tool(int type) {
 void DrawOutline(QPainter& painter, const CTool& tool, const QRect& rect, double scale, double extraHeight) {
     const Box b = tool_box(tool, rect, scale, extraHeight);
     switch (tool.Type) {
-    case TOOL_END_MILL:
-        draw_box(painter, b);
-        break;
+    case TOOL_END_MILL: draw_box(painter, b); break;
     case TOOL_BALL_MILL: {
         const int r = static_cast<int>(scale * tool.Diam / 2);
         r < 2 ? draw_box(painter, b) : draw_ball(painter, b, r);
@@ -97,14 +101,9 @@ void DrawOutline(QPainter& painter, const CTool& tool, const QRect& rect, double
         r < 2 ? draw_box(painter, b) : draw_bull(painter, b, r);
         break;
     }
-    case TOOL_DRILL:
-        draw_drill(painter, b, scale, tool);
-        break;
-    case TOOL_TAPERED_END_MILL:
-        draw_tapered(painter, b, scale, tool);
-        break;
-    default:
-        break;  // undefined and unknown types have no picture
+    case TOOL_DRILL: draw_drill(painter, b, scale, tool); break;
+    case TOOL_TAPERED_END_MILL: draw_tapered(painter, b, scale, tool); break;
+    default: break;  // undefined and unknown types have no picture
     }
 }
 

@@ -76,8 +76,8 @@ ToolProbeHost machine_tool_probe_host(QWidget* parent, ControlContext* ctx, cons
     host.sensorTouched = link.touched;
     host.supportsOrientation = [orientation = link.orientation] { return orientation; };
     host.armLatch = link.arm;
-    host.jogToSensor = [parent, ctx, link](const ToolProbeHost::JogRequest& request)
-        -> std::optional<std::array<double, 4>> {
+    host.jogToSensor = [parent, ctx,
+                        link](const ToolProbeHost::JogRequest& request) -> std::optional<std::array<double, 4>> {
         CDlgJogToolProbe dialog(request.teach, request.title, request.prompt, request.start, link, parent, ctx);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.Captured();

@@ -94,8 +94,9 @@ void CWizardTool::Close() {
         library_->SetToolHeight(tool_, savedHeight_);
     }
     if (flags_ & WTF_LIBRARY_CHANGED) {
-        const bool keep = (flags_ & WTF_FINISHED) ||
-                          tool_message(IDS_KEEP_LIBRARY_CHANGES, shell::MB_YESNO | shell::MB_ICONQUESTION) != shell::IDNO;
+        const bool keep =
+            (flags_ & WTF_FINISHED) ||
+            tool_message(IDS_KEEP_LIBRARY_CHANGES, shell::MB_YESNO | shell::MB_ICONQUESTION) != shell::IDNO;
         if (keep) {
             library_->Save(libraryPath_);
         } else {

@@ -29,15 +29,15 @@ enum WizardToolFlags : unsigned {
 
 // What the wizard needs of the machine and the main window.
 struct ToolWizardHost {
-    std::function<bool()> running;                                    // a program (the MDI lines) runs
-    std::function<void(const std::vector<std::string>&)> runLines;    // started, not awaited
+    std::function<bool()> running;                                  // a program (the MDI lines) runs
+    std::function<void(const std::vector<std::string>&)> runLines;  // started, not awaited
     std::function<bool()> changerActive;
-    std::function<bool()> changerReady;                               // the changer's own check, with its messages
+    std::function<bool()> changerReady;  // the changer's own check, with its messages
     std::function<bool()> changerAutomatic;
     std::function<int()> colletState;
     std::function<int()> currentTool;
     std::function<double(int tool)> toolLength;
-    std::function<double()> zReading;                                 // Z machine reading, positions updated first
+    std::function<double()> zReading;  // Z machine reading, positions updated first
     std::function<bool()> zeroPositions;
     std::function<void()> refreshToolOffset;
     std::function<void(const std::string&)> statusText;

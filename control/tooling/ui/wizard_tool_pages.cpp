@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kInsertButton = 1242, kRemoveButton = 1277, kLengthLabel = 1273, kLengthEdit = 1272;
-constexpr int kRunPollMs = 500;   // timer 1329
+constexpr int kRunPollMs = 500;     // timer 1329
 constexpr int kJogActivateMs = 50;  // timer 258
 
 // The page's texts get ids of their own, so the page's language-file
@@ -200,8 +200,8 @@ protected:
 class InsertToolPage : public ToolChangePage {
 public:
     explicit InsertToolPage(CWizardTool* sheet)
-        : ToolChangePage(sheet, "Insert Tool to Set Up", "Insert the tool to set up into the spindle.",
-                         "&Insert Tool", kInsertButton) {}
+        : ToolChangePage(sheet, "Insert Tool to Set Up", "Insert the tool to set up into the spindle.", "&Insert Tool",
+                         kInsertButton) {}
     void Enter() override {
         ToolChangePage::Enter();
         // The Z reading of the next page must not carry the old length.
@@ -332,7 +332,8 @@ public:
         more_ = radio(this, layout, "I want to set &more tool heights", false);
         done_ = radio(this, layout, "I'm &done setting up tools, for now", true);
         layout->addStretch(1);
-        for (QRadioButton* r : {more_, done_}) connect(r, &QRadioButton::toggled, this, [this] { emit completeChanged(); });
+        for (QRadioButton* r : {more_, done_})
+            connect(r, &QRadioButton::toggled, this, [this] { emit completeChanged(); });
     }
     void Enter() override {
         if (!sheet_->page(CWizardTool::PassPageId(CWizardTool::kSelectTool, pass_ + 1)))
@@ -392,5 +393,6 @@ void add_tool_wizard_pass(CWizardTool* sheet, int pass) {
     add_page(sheet, CWizardTool::PassPageId(CWizardTool::kSelectTool, pass), new SelectToolPage(sheet), "DlgWizTool6");
     add_page(sheet, CWizardTool::PassPageId(CWizardTool::kInsertTool, pass), new InsertToolPage(sheet), "DlgWizTool7");
     add_page(sheet, CWizardTool::PassPageId(CWizardTool::kMoveTool, pass), new MoveToolPage(sheet), "DlgWizTool8");
-    add_page(sheet, CWizardTool::PassPageId(CWizardTool::kComplete, pass), new CompletePage(sheet, pass), "DlgWizTool9");
+    add_page(sheet, CWizardTool::PassPageId(CWizardTool::kComplete, pass), new CompletePage(sheet, pass),
+             "DlgWizTool9");
 }

@@ -138,8 +138,7 @@ TEST_F(NcrunTest, LabelsAndReturnsBeyondLongPlainStretchesAreFound) {
         std::string program, out;
         int status;
     } cases[] = {
-        {"G90 G20\nM98 P100\nM98 P200\nM30\n" + plain(3000) + "o100\nG0 X2\nm99\n" + plain(2100) +
-             "O200\nG0 Y3\nM99\n",
+        {"G90 G20\nM98 P100\nM98 P200\nM30\n" + plain(3000) + "o100\nG0 X2\nm99\n" + plain(2100) + "O200\nG0 Y3\nM99\n",
          "3006 2.0000 0.0000 0.0000\n5109 2.0000 3.0000 0.0000\nNormal Program Stop\n", 0},
         {"G90 G20\nG0 X1\nM30\n" + plain(4100) + "M99 P77\n" + plain(10),
          "Error at line 4104, column 5\nGOTO Destination Not Found\n", 1},
@@ -197,7 +196,8 @@ TEST_P(NcrunArgumentsTest, BadArgumentsAndConfigurationsExitWithTwoAndSayWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, NcrunArgumentsTest,
     ::testing::Values(BadCall{"", "no PROGRAM given"}, BadCall{"--fast PROGRAM", "unknown option --fast"},
-                      BadCall{"PROGRAM PROGRAM", "only one PROGRAM"}, BadCall{"PROGRAM --config", "--config needs a folder"},
+                      BadCall{"PROGRAM PROGRAM", "only one PROGRAM"},
+                      BadCall{"PROGRAM --config", "--config needs a folder"},
                       BadCall{"--config TMP/nowhere PROGRAM", "nowhere\" does not exist"},
                       BadCall{"--config TMP PROGRAM", "no machine configuration"},
                       BadCall{"TMP/missing.nc", "cannot open"},

@@ -45,8 +45,7 @@ PREVIEW_EXPORT void PreviewRedraw() {
     try {
         std::lock_guard guard(engine_lock());
         engine().Redraw();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // Ordinal 8: degrees.

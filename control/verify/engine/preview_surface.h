@@ -13,14 +13,14 @@ extern "C" {
 #endif
 
 typedef struct PreviewStock {
-    int columns;              /* cells along X */
-    int rows;                 /* cells along Y */
-    double originX, originY;  /* lower corner of cell (0, 0) */
-    double cell;              /* cell edge, internal unit */
-    double bottom, top;       /* stock box in Z */
-    const float* heights;     /* rows * columns, row after row; top of the material */
-    const uint32_t* colours;  /* rows * columns, 0x00RRGGBB */
-    double firstAngle;        /* view angles as last set */
+    int columns;             /* cells along X */
+    int rows;                /* cells along Y */
+    double originX, originY; /* lower corner of cell (0, 0) */
+    double cell;             /* cell edge, internal unit */
+    double bottom, top;      /* stock box in Z */
+    const float* heights;    /* rows * columns, row after row; top of the material */
+    const uint32_t* colours; /* rows * columns, 0x00RRGGBB */
+    double firstAngle;       /* view angles as last set */
     double secondAngle;
 } PreviewStock;
 

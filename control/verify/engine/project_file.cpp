@@ -38,8 +38,10 @@ bool read_project(const std::string& path, ProjectSettings& settings, std::strin
         char* end = nullptr;
         const double number_value = std::strtod(value.c_str(), &end);
         const bool numeric = !value.empty() && end && *end == '\0' && number_value > 0;
-        if (same_key(key, "CellSize") && numeric) settings.cellMm = number_value;
-        else if (same_key(key, "MaxCells") && numeric) settings.maxCells = static_cast<std::size_t>(number_value);
+        if (same_key(key, "CellSize") && numeric)
+            settings.cellMm = number_value;
+        else if (same_key(key, "MaxCells") && numeric)
+            settings.maxCells = static_cast<std::size_t>(number_value);
         else {
             error = path + " line " + std::to_string(number) + ": " + text;
             return false;

@@ -27,11 +27,16 @@ int main(int argc, char** argv) {
     std::string profile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--profile" && i + 1 < argc) profile = argv[++i];
-        else if (arg == "--out" && i + 1 < argc) job.outputFolder = argv[++i];
-        else if (arg == "--size" && i + 2 < argc) job.width = std::atoi(argv[++i]), job.height = std::atoi(argv[++i]);
-        else if (!arg.empty() && arg[0] != '-' && job.recordPath.empty()) job.recordPath = arg;
-        else return usage();
+        if (arg == "--profile" && i + 1 < argc)
+            profile = argv[++i];
+        else if (arg == "--out" && i + 1 < argc)
+            job.outputFolder = argv[++i];
+        else if (arg == "--size" && i + 2 < argc)
+            job.width = std::atoi(argv[++i]), job.height = std::atoi(argv[++i]);
+        else if (!arg.empty() && arg[0] != '-' && job.recordPath.empty())
+            job.recordPath = arg;
+        else
+            return usage();
     }
     if (job.recordPath.empty() || job.width <= 0 || job.height <= 0) return usage();
     if (job.outputFolder.empty()) job.outputFolder = std::filesystem::absolute(job.recordPath).parent_path().string();

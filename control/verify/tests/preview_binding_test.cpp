@@ -44,9 +44,7 @@ protected:
         fs::remove_all(folder_);
     }
     static PreviewBinding& binding() { return PreviewBinding::Instance(); }
-    std::string Journal() const {
-        return journalLibrary_.symbol<const char* (*)()>("FakePreviewJournal")();
-    }
+    std::string Journal() const { return journalLibrary_.symbol<const char* (*)()>("FakePreviewJournal")(); }
     std::string Folder() const { return folder_.string() + "/"; }
     // A solid player opened on the window with a 4 x 5 stock.
     std::unique_ptr<CSolidPlayer> OpenPlayer(Vec3 stock = {4, 5, 1}) {

@@ -44,7 +44,8 @@ TEST_F(CodecTest, RecordsAreWrittenByteForByte) {
     const double centre[3] = {0.5, -0.25, 0};
     const RecordCase cases[] = {
         {"feed X 1.5", [&](CFileRecorder& r) { return r.RecordFeed(x15, 0x1); }, {0x11, 0x01, 0x60, 0xE3, 0x16, 0x00}},
-        {"rapid truncates toward zero", [&](CFileRecorder& r) { return r.RecordRapid(tiny, 0x1); },
+        {"rapid truncates toward zero",
+         [&](CFileRecorder& r) { return r.RecordRapid(tiny, 0x1); },
          {0x12, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"mask bit 3 alone", [&](CFileRecorder& r) { return r.RecordFeed(none, 0x8); }, {0x01, 0x08}},
         {"mask 0 writes nothing", [&](CFileRecorder& r) { return r.RecordArc(none, none, 0, 0, false); }, {}},
@@ -88,7 +89,7 @@ TEST_F(CodecTest, ReplayRebuildsPositionsFromPartialMasksAndReportsTheEnd) {
     EXPECT_DOUBLE_EQ(player.calls[1].p[1], 5);
     EXPECT_DOUBLE_EQ(player.calls[1].p[2], 3);
     EXPECT_DOUBLE_EQ(player.calls[2].p[2], -1);
-    EXPECT_DOUBLE_EQ(player.calls[2].centre[1], 0.5);   // YZ: Y then Z
+    EXPECT_DOUBLE_EQ(player.calls[2].centre[1], 0.5);  // YZ: Y then Z
     EXPECT_DOUBLE_EQ(player.calls[2].centre[2], 0.25);
     EXPECT_EQ(player.calls[3].tool.shape, 3);
     EXPECT_DOUBLE_EQ(player.calls[3].tool.angle, 30);

@@ -12,10 +12,10 @@ QColor colour_of(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16
 
 QColor pen_colour(const VerifySetupCLine& colours, PenKind pen) {
     switch (pen) {
-        case PEN_TOOL: return colour_of(colours.toolColor);
-        case PEN_FEED: return colour_of(colours.linearColor);
-        case PEN_RAPID: return colour_of(colours.rapidColor);
-        default: return colour_of(colours.stockColor);
+    case PEN_TOOL: return colour_of(colours.toolColor);
+    case PEN_FEED: return colour_of(colours.linearColor);
+    case PEN_RAPID: return colour_of(colours.rapidColor);
+    default: return colour_of(colours.stockColor);
     }
 }
 

@@ -56,8 +56,7 @@ bool ShowVerifySettings(const VerifySettingsRequest& r) {
         session->StopReplay(true);
         session->SaveSettings();
     }
-    CDlgVerSetup sheet(load_groups(r, session),
-                       r.automatic ? CDlgVerSetup::kAutomaticFit : CDlgVerSetup::kInteractive,
+    CDlgVerSetup sheet(load_groups(r, session), r.automatic ? CDlgVerSetup::kAutomaticFit : CDlgVerSetup::kInteractive,
                        last_page(r.automatic), r.lockedStock, r.context, r.parent);
     if (sheet.DoModal() != QDialog::Accepted) {
         if (session) session->ResumeReplay();

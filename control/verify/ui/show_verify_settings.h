@@ -13,11 +13,11 @@ class CVerifyView;
 
 struct VerifySettingsRequest {
     std::string profilePath;
-    CVerifyView* view = nullptr;       // the verification window, if there is one
+    CVerifyView* view = nullptr;  // the verification window, if there is one
     ControlContext* context = nullptr;
     int axisCount = 3;
-    bool automatic = false;            // the emulation: fit the zoom and accept
-    bool lockedStock = false;          // the edition whose stock sizes are not edited
+    bool automatic = false;    // the emulation: fit the zoom and accept
+    bool lockedStock = false;  // the edition whose stock sizes are not edited
     QWidget* parent = nullptr;
 };
 

@@ -59,7 +59,9 @@ QRgb shaded(uint32_t colour, double shade) {
 class Canvas {
 public:
     explicit Canvas(QImage& image)
-        : image_(image), w_(image.width()), h_(image.height()),
+        : image_(image),
+          w_(image.width()),
+          h_(image.height()),
           depth_(static_cast<std::size_t>(w_) * h_, -std::numeric_limits<float>::infinity()) {}
     void Rect(int x0, int y0, int x1, int y1, double d0, double d1, QRgb colour) {
         if (y1 < y0) std::swap(y0, y1), std::swap(d0, d1);
@@ -135,7 +137,8 @@ void render_solid(const SolidPicture& p, QImage& image, QColor background) {
             double sx = 0, sy = 0, d = 0;
             pr.Screen(x, y, z, sx, sy, d);
             const int px = static_cast<int>(sx), py = static_cast<int>(sy);
-            canvas.Rect(px - half, py - half, px + half, py + half, d, d, shaded(colour, 0.3 + 0.7 * std::max(0.0, lambert)));
+            canvas.Rect(px - half, py - half, px + half, py + half, d, d,
+                        shaded(colour, 0.3 + 0.7 * std::max(0.0, lambert)));
             // The step down to the lowest neighbour (or the stock's side).
             const double low = std::min({h(i - 1, j), h(i + 1, j), h(i, j - 1), h(i, j + 1)});
             if (low < z - 1e-9) {

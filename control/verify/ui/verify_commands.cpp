@@ -43,10 +43,24 @@ constexpr shell::ResString kTexts[] = {
 }  // namespace
 
 const std::vector<unsigned>& verify_toolbar_buttons() {
-    static const std::vector<unsigned> buttons = {
-        ID_VERIFY_SOLID,    ID_VERIFY_CENTERLINE, 0, ID_VERIFY_SLOWER,   ID_VERIFY_FASTER,      0,
-        ID_VERIFY_ZOOM_OUT, ID_VERIFY_ZOOM_IN,    0, ID_VERIFY_ROTATE_CW, ID_VERIFY_TILT_UP,    ID_VERIFY_TILT_DOWN,
-        ID_VERIFY_ROTATE_CCW, 0, ID_VERIFY_SETTINGS, ID_VERIFY_REDRAW,   ID_VERIFY_STOP_REDRAW, ID_VERIFY_RESET};
+    static const std::vector<unsigned> buttons = {ID_VERIFY_SOLID,
+                                                  ID_VERIFY_CENTERLINE,
+                                                  0,
+                                                  ID_VERIFY_SLOWER,
+                                                  ID_VERIFY_FASTER,
+                                                  0,
+                                                  ID_VERIFY_ZOOM_OUT,
+                                                  ID_VERIFY_ZOOM_IN,
+                                                  0,
+                                                  ID_VERIFY_ROTATE_CW,
+                                                  ID_VERIFY_TILT_UP,
+                                                  ID_VERIFY_TILT_DOWN,
+                                                  ID_VERIFY_ROTATE_CCW,
+                                                  0,
+                                                  ID_VERIFY_SETTINGS,
+                                                  ID_VERIFY_REDRAW,
+                                                  ID_VERIFY_STOP_REDRAW,
+                                                  ID_VERIFY_RESET};
     return buttons;
 }
 
@@ -85,24 +99,43 @@ std::vector<VerifyCommand> verify_commands(CVerifyFrame* frame) {
         {ID_VERIFY_SOLID, [setType] { setType(PLAYER_SOLID); }, fewAxes, [type] { return type(PLAYER_SOLID); }},
         {ID_VERIFY_CENTERLINE, [setType] { setType(PLAYER_CENTERLINE); }, fewAxes,
          [type] { return type(PLAYER_CENTERLINE); }},
-        {ID_VERIFY_FASTER, [speed] { speed(1); },
-         [session, speedAllowed] { return session() && session()->Settings().speedIndex <= 11 && speedAllowed(); }, {}},
-        {ID_VERIFY_SLOWER, [speed] { speed(-1); },
-         [session, speedAllowed] { return session() && session()->Settings().speedIndex >= 1 && speedAllowed(); }, {}},
+        {ID_VERIFY_FASTER,
+         [speed] { speed(1); },
+         [session, speedAllowed] { return session() && session()->Settings().speedIndex <= 11 && speedAllowed(); },
+         {}},
+        {ID_VERIFY_SLOWER,
+         [speed] { speed(-1); },
+         [session, speedAllowed] { return session() && session()->Settings().speedIndex >= 1 && speedAllowed(); },
+         {}},
         {ID_VERIFY_ZOOM_IN, [zoom] { zoom(kZoomIn); }, centreLine, {}},
         {ID_VERIFY_ZOOM_OUT, [zoom] { zoom(kZoomOut); }, centreLine, {}},
         {ID_VERIFY_TILT_DOWN, [rotate] { rotate(kStepDegrees, 0); }, {}, {}},
         {ID_VERIFY_TILT_UP, [rotate] { rotate(-kStepDegrees, 0); }, {}, {}},
         {ID_VERIFY_ROTATE_CW, [rotate] { rotate(0, kStepDegrees); }, {}, {}},
         {ID_VERIFY_ROTATE_CCW, [rotate] { rotate(0, -kStepDegrees); }, {}, {}},
-        {ID_VERIFY_REDRAW, [session] { if (session()) session()->Redraw(true); },
-         [session, shown] { return shown() && session() && !session()->IsReplaying(); }, {}},
-        {ID_VERIFY_STOP_REDRAW, [session] { if (session()) session()->Redraw(false); },
-         [session] { return session() && session()->IsReplaying(); }, {}},
-        {ID_VERIFY_RESET, [session] { if (session()) session()->ResetStock(); }, {}, {}},
+        {ID_VERIFY_REDRAW,
+         [session] {
+             if (session()) session()->Redraw(true);
+         },
+         [session, shown] { return shown() && session() && !session()->IsReplaying(); },
+         {}},
+        {ID_VERIFY_STOP_REDRAW,
+         [session] {
+             if (session()) session()->Redraw(false);
+         },
+         [session] { return session() && session()->IsReplaying(); },
+         {}},
+        {ID_VERIFY_RESET,
+         [session] {
+             if (session()) session()->ResetStock();
+         },
+         {},
+         {}},
         {ID_VIEW_VERIFY, toggle, fewAxes, shown},
         {ID_HIDE_VERIFY, toggle, fewAxes, {}},
-        {ID_DOCKABLE_VERIFY, [frame] { frame->IsDocked() ? frame->Float(false) : frame->Dock(false); }, {},
+        {ID_DOCKABLE_VERIFY,
+         [frame] { frame->IsDocked() ? frame->Float(false) : frame->Dock(false); },
+         {},
          [frame] { return frame->IsDocked(); }},
     };
 }

@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-
 namespace verify {
 
 class CVerifyFrame;

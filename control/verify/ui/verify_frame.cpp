@@ -26,9 +26,7 @@ QString tip_of(unsigned id) {
 
 }  // namespace
 
-CVerifyViewParent::CVerifyViewParent(QWidget* parent) : QWidget(parent) {
-    resize(kInitialSize, kInitialSize);
-}
+CVerifyViewParent::CVerifyViewParent(QWidget* parent) : QWidget(parent) { resize(kInitialSize, kInitialSize); }
 
 bool CVerifyViewParent::CreateView(ControlContext* ctx, const CVerifyView::Environment& env,
                                    std::function<void(unsigned)> command) {
@@ -45,7 +43,8 @@ bool CVerifyViewParent::CreateView(ControlContext* ctx, const CVerifyView::Envir
             toolBar_->addSeparator();
             continue;
         }
-        QAction* action = toolBar_->addAction(QIcon(QPixmap::fromImage(toolbar_button_image(strip, image++))), tip_of(id));
+        QAction* action =
+            toolBar_->addAction(QIcon(QPixmap::fromImage(toolbar_button_image(strip, image++))), tip_of(id));
         action->setData(id);
         connect(action, &QAction::triggered, this, [command, id] {
             if (command) command(id);
@@ -91,9 +90,17 @@ int CVerifyFrame::ShowBar(bool show) {
 }
 
 void CVerifyFrame::ShowContextMenu(const QPoint& at) {
-    static const unsigned kItems[] = {ID_VERIFY_REDRAW,     ID_VERIFY_STOP_REDRAW, ID_VERIFY_RESET, 0,
-                                      ID_VERIFY_SOLID,      ID_VERIFY_CENTERLINE,  0,               ID_VERIFY_ZOOM_IN,
-                                      ID_VERIFY_ZOOM_OUT,   0,                     ID_VERIFY_SETTINGS};
+    static const unsigned kItems[] = {ID_VERIFY_REDRAW,
+                                      ID_VERIFY_STOP_REDRAW,
+                                      ID_VERIFY_RESET,
+                                      0,
+                                      ID_VERIFY_SOLID,
+                                      ID_VERIFY_CENTERLINE,
+                                      0,
+                                      ID_VERIFY_ZOOM_IN,
+                                      ID_VERIFY_ZOOM_OUT,
+                                      0,
+                                      ID_VERIFY_SETTINGS};
     shell::INIFile ini;
     ini.SetSection("VreifyMenuMill");
     const auto commands = verify_commands(this);

@@ -15,8 +15,10 @@ CVerPreviewButton::CVerPreviewButton(CCenterLinePlayer* player, QWidget* parent)
 
 void CVerPreviewButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (player_->IsOpened()) paint_picture(*player_, painter, rect());
-    else painter.fillRect(rect(), Qt::white);
+    if (player_->IsOpened())
+        paint_picture(*player_, painter, rect());
+    else
+        painter.fillRect(rect(), Qt::white);
 }
 
 void CVerPreviewButton::Press(QMouseEvent* e) {

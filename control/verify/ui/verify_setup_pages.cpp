@@ -42,9 +42,11 @@ QPushButton* push_button(int id, const char* text) { return with_id(new QPushBut
 
 // ---- every page ----------------------------------------------------------------
 
-CPropVerifyBase::CPropVerifyBase(int templateId, QString caption, VerifySetupGroups* groups,
-                                 CCenterLinePlayer* preview, ControlContext* context)
-    : CPropertyPageBase(templateId, 0, nullptr, context), title_(std::move(caption)), groups_(groups),
+CPropVerifyBase::CPropVerifyBase(int templateId, QString caption, VerifySetupGroups* groups, CCenterLinePlayer* preview,
+                                 ControlContext* context)
+    : CPropertyPageBase(templateId, 0, nullptr, context),
+      title_(std::move(caption)),
+      groups_(groups),
       preview_(preview) {
     auto* row = new QHBoxLayout(this);
     controls_ = new QVBoxLayout;
@@ -144,8 +146,8 @@ CPropVerView::CPropVerView(VerifySetupGroups* groups, CCenterLinePlayer* preview
 }
 
 std::vector<int> CPropVerView::TranslatedControls() const {
-    return {kSolid, kCenterline, kTop, kFront, kIsometric, kZoomIn, kZoomOut, kAll, kNote, kPreviewGroup, kGroupA,
-            kGroupB};
+    return {kSolid,   kCenterline, kTop,  kFront,        kIsometric, kZoomIn,
+            kZoomOut, kAll,        kNote, kPreviewGroup, kGroupA,    kGroupB};
 }
 
 void CPropVerView::OnInitDialog() {
@@ -210,9 +212,8 @@ struct StockField {
 };
 // Length, width, height, spacer; origin X, Y, Z; initial tool position X, Y, Z.
 constexpr StockField kStockFields[] = {
-    {1134, "&Length (X):"}, {1135, "&Width (Y):"}, {1136, "&Height (Z):"}, {1140, "&Spacer (Z):"},
-    {1137, "X:"},           {1138, "Y:"},          {1139, "Z:"},           {1141, "X:"},
-    {1142, "Y:"},           {1143, "Z:"}};
+    {1134, "&Length (X):"}, {1135, "&Width (Y):"}, {1136, "&Height (Z):"}, {1140, "&Spacer (Z):"}, {1137, "X:"},
+    {1138, "Y:"},           {1139, "Z:"},          {1141, "X:"},           {1142, "Y:"},           {1143, "Z:"}};
 
 double& stock_value(VerifySettings& s, int id) {
     switch (id) {
@@ -220,7 +221,9 @@ double& stock_value(VerifySettings& s, int id) {
     case 1135: return s.stockSize[1];
     case 1136: return s.stockSize[2];
     case 1140: return s.spacerSize[2];
-    case 1137: case 1138: case 1139: return s.stockOrigin[id - 1137];
+    case 1137:
+    case 1138:
+    case 1139: return s.stockOrigin[id - 1137];
     default: return s.initialToolPos[id - 1141];
     }
 }
@@ -314,9 +317,18 @@ bool CPropVerOptions::OnControlCommand(int id, unsigned notification) {
         Groups().cline.showTool = checked(kShowTool);
         UpdatePreview();
         return true;
-    case kShowRapid: Groups().cline.showRapid = checked(kShowRapid); MarkChanged(); return true;
-    case kSolidRefresh: Groups().solid.autoRefresh = checked(kSolidRefresh); MarkChanged(); return true;
-    case kLineRefresh: Groups().cline.autoRefresh = checked(kLineRefresh); MarkChanged(); return true;
+    case kShowRapid:
+        Groups().cline.showRapid = checked(kShowRapid);
+        MarkChanged();
+        return true;
+    case kSolidRefresh:
+        Groups().solid.autoRefresh = checked(kSolidRefresh);
+        MarkChanged();
+        return true;
+    case kLineRefresh:
+        Groups().cline.autoRefresh = checked(kLineRefresh);
+        MarkChanged();
+        return true;
     default: return false;
     }
 }

@@ -69,8 +69,17 @@ private:
 class CPropVerView : public CPropVerifyBase {
     Q_OBJECT
 public:
-    enum : int { kSolid = 1120, kCenterline = 1121, kTop = 1114, kFront = 1116, kIsometric = 1115,
-                 kZoomIn = 1117, kZoomOut = 1118, kAll = 1119, kNote = 1750 };
+    enum : int {
+        kSolid = 1120,
+        kCenterline = 1121,
+        kTop = 1114,
+        kFront = 1116,
+        kIsometric = 1115,
+        kZoomIn = 1117,
+        kZoomOut = 1118,
+        kAll = 1119,
+        kNote = 1750
+    };
     CPropVerView(VerifySetupGroups* groups, CCenterLinePlayer* preview, ControlContext* context);
     // "All": the stock's projected height fills 90 % of the preview.
     void FitAll();
@@ -88,8 +97,7 @@ private:
 class CPropVerStock : public CPropVerifyBase {
     Q_OBJECT
 public:
-    enum : int { kLength = 1134, kWidth = 1135, kHeight = 1136, kSpacer = 1140, kOriginX = 1137,
-                 kInitialX = 1141 };
+    enum : int { kLength = 1134, kWidth = 1135, kHeight = 1136, kSpacer = 1140, kOriginX = 1137, kInitialX = 1141 };
     static constexpr double kSmallestStock = 0.1;
     static constexpr double kLargestStock = 100;
     // `lockedStock`: the edition whose stock sizes are not edited here.

@@ -30,20 +30,50 @@ void magnifier(QPainter& p, bool plus) {
 
 const std::vector<Glyph>& glyphs() {
     static const std::vector<Glyph> g = {
-        [](QPainter& p) { p.fillRect(QRectF(2, 4, 8, 6), QColor(0, 128, 128)); p.drawRect(QRectF(2, 4, 8, 6)); },
-        [](QPainter& p) { p.drawPolyline(QPolygonF({{1, 10}, {4, 3}, {8, 8}, {11, 2}})); },
-        [](QPainter& p) { p.drawPolygon(QPolygonF({{9, 2}, {3, 6}, {9, 10}})); },  // slower
-        [](QPainter& p) { p.drawPolygon(QPolygonF({{3, 2}, {9, 6}, {3, 10}})); },  // faster
+        [](QPainter& p) {
+            p.fillRect(QRectF(2, 4, 8, 6), QColor(0, 128, 128));
+            p.drawRect(QRectF(2, 4, 8, 6));
+        },
+        [](QPainter& p) {
+            p.drawPolyline(QPolygonF({{1, 10}, {4, 3}, {8, 8}, {11, 2}}));
+        },
+        [](QPainter& p) {
+            p.drawPolygon(QPolygonF({{9, 2}, {3, 6}, {9, 10}}));
+        },  // slower
+        [](QPainter& p) {
+            p.drawPolygon(QPolygonF({{3, 2}, {9, 6}, {3, 10}}));
+        },  // faster
         [](QPainter& p) { magnifier(p, false); },
         [](QPainter& p) { magnifier(p, true); },
-        [](QPainter& p) { p.drawArc(QRectF(2, 2, 8, 8), 90 * 16, -270 * 16); arrow(p, {6, 2}, {9, 3}); },
-        [](QPainter& p) { arrow(p, {6, 10}, {6, 2}); },
-        [](QPainter& p) { arrow(p, {6, 2}, {6, 10}); },
-        [](QPainter& p) { p.drawArc(QRectF(2, 2, 8, 8), 90 * 16, 270 * 16); arrow(p, {6, 2}, {3, 3}); },
-        [](QPainter& p) { p.drawRect(QRectF(2, 2, 8, 8)); p.drawLine(QPointF(4, 5), QPointF(8, 5)); p.drawLine(QPointF(4, 7), QPointF(8, 7)); },
-        [](QPainter& p) { p.drawArc(QRectF(2, 2, 8, 8), 30 * 16, 300 * 16); arrow(p, {9, 4}, {10, 2}); },
+        [](QPainter& p) {
+            p.drawArc(QRectF(2, 2, 8, 8), 90 * 16, -270 * 16);
+            arrow(p, {6, 2}, {9, 3});
+        },
+        [](QPainter& p) {
+            arrow(p, {6, 10}, {6, 2});
+        },
+        [](QPainter& p) {
+            arrow(p, {6, 2}, {6, 10});
+        },
+        [](QPainter& p) {
+            p.drawArc(QRectF(2, 2, 8, 8), 90 * 16, 270 * 16);
+            arrow(p, {6, 2}, {3, 3});
+        },
+        [](QPainter& p) {
+            p.drawRect(QRectF(2, 2, 8, 8));
+            p.drawLine(QPointF(4, 5), QPointF(8, 5));
+            p.drawLine(QPointF(4, 7), QPointF(8, 7));
+        },
+        [](QPainter& p) {
+            p.drawArc(QRectF(2, 2, 8, 8), 30 * 16, 300 * 16);
+            arrow(p, {9, 4}, {10, 2});
+        },
         [](QPainter& p) { p.fillRect(QRectF(3, 3, 6, 6), Qt::darkRed); },
-        [](QPainter& p) { p.drawRect(QRectF(2, 5, 8, 5)); p.drawLine(QPointF(2, 5), QPointF(4, 3)); p.drawLine(QPointF(4, 3), QPointF(11, 3)); },
+        [](QPainter& p) {
+            p.drawRect(QRectF(2, 5, 8, 5));
+            p.drawLine(QPointF(2, 5), QPointF(4, 3));
+            p.drawLine(QPointF(4, 3), QPointF(11, 3));
+        },
     };
     return g;
 }

@@ -54,8 +54,10 @@ CVerifyView::CVerifyView(QWidget* parent) : QWidget(parent) {
     repaintTimer_->setInterval(kRepaintMs);
     connect(repaintTimer_, &QTimer::timeout, this, [this] {
         if (!dirty_.exchange(false)) return;
-        if (canvas_) canvas_->update();
-        else update();
+        if (canvas_)
+            canvas_->update();
+        else
+            update();
     });
     repaintTimer_->start();
 }
@@ -100,8 +102,10 @@ bool CVerifyView::event(QEvent* e) {
             return true;
         }
         if (m->message() == ui::UWM_LOAD_SAVE_SETTINGS && session_) {
-            if (m->wParam() == 1) session_->SaveSettings();
-            else session_->LoadSettings(env_.appStarting);
+            if (m->wParam() == 1)
+                session_->SaveSettings();
+            else
+                session_->LoadSettings(env_.appStarting);
             m->setResult(1);
             return true;
         }

@@ -48,9 +48,9 @@ public:
         bool playerThread = true;
         std::function<bool()> emulationOwnsWindow;  // the emulation's screen exists
         std::function<bool()> runActive;
-        std::function<void()> showSettings;         // double click
+        std::function<void()> showSettings;  // double click
         std::function<void(const QPoint&)> contextMenu;
-        std::function<void()> threadEnded;          // the player thread's end (registry)
+        std::function<void()> threadEnded;  // the player thread's end (registry)
     };
 
     explicit CVerifyView(QWidget* parent = nullptr);

@@ -62,8 +62,7 @@ TEST_F(LoopbackBridgeTest, BlocksAreAcknowledgedOnce) {
     bridge.exchange(status);
     const auto accepted = bridge.model().accepted_blocks();
     ASSERT_EQ(accepted.size(), 3u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(accepted[i][0], 0x40 + i) << "descrambled by the controller";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(accepted[i][0], 0x40 + i) << "descrambled by the controller";
     int32_t pending = -1;
     bridge.read_register(0, 0xFFF5, &pending);
     EXPECT_EQ(pending, 0);
@@ -74,8 +73,7 @@ TEST_F(LoopbackBridgeTest, BlocksAreAcknowledgedOnce) {
 TEST_F(LoopbackBridgeTest, FiveFailedExchangesFlagTheLinkDown) {
     bridge.connect();
     bridge.go_silent(true);
-    for (int i = 0; i < 4; ++i)
-        bridge.exchange(nullptr);
+    for (int i = 0; i < 4; ++i) bridge.exchange(nullptr);
     EXPECT_EQ(connected, 1);
     bridge.exchange(nullptr);
     EXPECT_EQ(connected, 0);

@@ -34,8 +34,7 @@ struct FreeController {
 // Starts a controller on the first free 127.0.A.B with A from `first_a` to
 // `last_a` and B from 1 to 90, trying from a place set by the process id so
 // that programs started together rarely meet. Empty when none is free.
-inline FreeController start_on_free_address(ControllerModel& model, int first_a, int last_a,
-                                            PeerOptions options = {}) {
+inline FreeController start_on_free_address(ControllerModel& model, int first_a, int last_a, PeerOptions options = {}) {
     const int spread = (last_a - first_a + 1) * 90;
     const int seed = static_cast<int>(::getpid() % spread);
     for (int i = 0; i < spread; ++i) {

@@ -28,8 +28,7 @@ std::array<uint8_t, 80> move_block(int32_t sequence, int32_t x, int32_t y, float
 std::vector<uint8_t> packet_of(const std::vector<std::array<uint8_t, 80>>& blocks) {
     std::vector<uint8_t> packet(4 + 18 * 80);
     packet[2] = static_cast<uint8_t>(blocks.size());
-    for (size_t i = 0; i < blocks.size(); ++i)
-        std::memcpy(packet.data() + 4 + 80 * i, blocks[i].data(), 80);
+    for (size_t i = 0; i < blocks.size(); ++i) std::memcpy(packet.data() + 4 + 80 * i, blocks[i].data(), 80);
     return packet;
 }
 
@@ -187,8 +186,7 @@ TEST_F(ControllerModelTest, HomingFollowsTheHomeDirectionModeAndSpeed) {
     const std::vector<uint8_t> poll(4);
     for (const Case& c : cases) {
         ControllerModel model(plain());
-        for (const Register& r : c.settings)
-            model.write_register(r.group, r.number, r.value);
+        for (const Register& r : c.settings) model.write_register(r.group, r.number, r.value);
         model.write_register(1, 0, c.start);  // step X there
         clock.advance(1000);
         ASSERT_EQ(model.positions()[0], c.start) << c.name;
@@ -235,13 +233,13 @@ TEST_F(ControllerModelTest, ArcsFollowTheirCircleInTheirPlane) {
         uint8_t code;   // 2 clockwise, 3 counter-clockwise
         uint8_t plane;  // flags bits 0-1: 0 XY, 1 ZX, 2 YZ
         int p, q, other;
-        double sweep;   // expected, radians
+        double sweep;  // expected, radians
     };
     const double quarter = std::acos(0.0);
     const Case cases[] = {
-        {"G17 G3", 3, 0, 0, 1, 2, quarter},     {"G17 G2", 2, 0, 0, 1, 2, -3 * quarter},
-        {"G18 G3", 3, 1, 2, 0, 1, quarter},     {"G18 G2", 2, 1, 2, 0, 1, -3 * quarter},
-        {"G19 G3", 3, 2, 1, 2, 0, quarter},     {"G19 G2", 2, 2, 1, 2, 0, -3 * quarter},
+        {"G17 G3", 3, 0, 0, 1, 2, quarter}, {"G17 G2", 2, 0, 0, 1, 2, -3 * quarter},
+        {"G18 G3", 3, 1, 2, 0, 1, quarter}, {"G18 G2", 2, 1, 2, 0, 1, -3 * quarter},
+        {"G19 G3", 3, 2, 1, 2, 0, quarter}, {"G19 G2", 2, 2, 1, 2, 0, -3 * quarter},
     };
     const double r = 10000, rate = 10, helix = 3000;
     for (const Case& c : cases) {
@@ -289,7 +287,9 @@ TEST_F(ControllerModelTest, ThePlattersCylindersNeedAirAndItsButtonIsAnInput) {
     model.fit_platter();
     // Every packet carries the outputs the host holds on.
     std::vector<uint8_t> header(4);
-    auto input = [&](int n) { return (model.data_packet(header.data(), header.size())[4 + 24 + n / 8] >> (n % 8)) & 1; };
+    auto input = [&](int n) {
+        return (model.data_packet(header.data(), header.size())[4 + 24 + n / 8] >> (n % 8)) & 1;
+    };
     auto drive = [&](std::initializer_list<int> outputs) {
         std::fill(header.begin(), header.end(), 0);
         for (int n : outputs) header[n < 16 ? n / 8 : 3] |= static_cast<uint8_t>(1u << (n % 8));

@@ -28,8 +28,10 @@ public:
 
     ~RunningCard() {
         card_.reset();
-        if (had_previous_) ::setenv("XDG_RUNTIME_DIR", previous_.c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        if (had_previous_)
+            ::setenv("XDG_RUNTIME_DIR", previous_.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }

@@ -145,9 +145,9 @@ TEST_F(CardOnTheClock, AxisErrorsInTheSystemBlock) {
 }
 
 TEST_F(CardOnTheClock, ResidentProgramLatchesThePosition) {
-    ASSERT_EQ(pci_->DownloadProgram(bench_.write_text("probe.mnt", "LOOP\nENDL\n"), 1, nullptr, nullptr,
-                                    nullptr, nullptr),
-              kOk);
+    ASSERT_EQ(
+        pci_->DownloadProgram(bench_.write_text("probe.mnt", "LOOP\nENDL\n"), 1, nullptr, nullptr, nullptr, nullptr),
+        kOk);
     ASSERT_EQ(pci_->RunProgram(1000), kOk);
     ASSERT_EQ(pci_->SetPosition(2, static_cast<int32_t>(float_bits(-1.25f))), kOk);
     ASSERT_EQ(pci_->SetLatchInput(2, 9), kOk);
@@ -197,9 +197,9 @@ TEST_F(CardOnTheClock, HomeSearchRunsToTheSwitchAtTheHomeSpeed) {
 // The probe input turns on at the surface; an armed latch captures the
 // surface's height exactly and stops the move there.
 TEST_F(CardOnTheClock, ProbeSurfaceTurnsTheInputOnAndFiresTheLatch) {
-    ASSERT_EQ(pci_->DownloadProgram(bench_.write_text("probe.mnt", "LOOP\nENDL\n"), 1, nullptr, nullptr,
-                                    nullptr, nullptr),
-              kOk);
+    ASSERT_EQ(
+        pci_->DownloadProgram(bench_.write_text("probe.mnt", "LOOP\nENDL\n"), 1, nullptr, nullptr, nullptr, nullptr),
+        kOk);
     ASSERT_EQ(pci_->RunProgram(1000), kOk);
     for (int i = 0; i < 2000; ++i) {  // the console takes "RUN" on one of its passes
         int16_t running = 0;

@@ -7,61 +7,61 @@ namespace hwsim::pravo {
 namespace {
 
 class NewCardSimTest : public ::testing::Test {
- protected:
-  platform::ManualClock clock_{1000, false};
-  platform::ScopedClock scoped_{clock_};
-  NewStepCard card_;
+protected:
+    platform::ManualClock clock_{1000, false};
+    platform::ScopedClock scoped_{clock_};
+    NewStepCard card_;
 
-  void latch(std::uint32_t value, int target) {
-    card_.write_register(112, static_cast<std::uint8_t>(value));
-    card_.write_register(113, static_cast<std::uint8_t>(value >> 8));
-    card_.write_register(114, static_cast<std::uint8_t>(value >> 16));
-    card_.write_register(target, 0);
-  }
-  std::uint32_t word(int index) {
-    std::uint32_t w = 0;
-    for (int i = 0; i < 4; ++i) w |= static_cast<std::uint32_t>(card_.read_register(index + i)) << (8 * i);
-    return w;
-  }
+    void latch(std::uint32_t value, int target) {
+        card_.write_register(112, static_cast<std::uint8_t>(value));
+        card_.write_register(113, static_cast<std::uint8_t>(value >> 8));
+        card_.write_register(114, static_cast<std::uint8_t>(value >> 16));
+        card_.write_register(target, 0);
+    }
+    std::uint32_t word(int index) {
+        std::uint32_t w = 0;
+        for (int i = 0; i < 4; ++i) w |= static_cast<std::uint32_t>(card_.read_register(index + i)) << (8 * i);
+        return w;
+    }
 };
 
 TEST_F(NewCardSimTest, RevisionSaysNewCard) {
-  const std::uint32_t revision = word(208);
-  EXPECT_EQ(revision >> 24, 2u);
-  EXPECT_GT(revision, 0x02000000u);
+    const std::uint32_t revision = word(208);
+    EXPECT_EQ(revision >> 24, 2u);
+    EXPECT_GT(revision, 0x02000000u);
 }
 
 TEST_F(NewCardSimTest, ChannelsStepAtTheirRateOnTheDividedClock) {
-  latch(0x492492, 64);  // every channel's clock divided by 4: 2,062,500 ticks per second
-  latch(2062, 16);      // channel 1: one step per ms
-  latch(300, 17);
-  latch(0x10, 18);  // toward smaller positions
-  latch(1031, 32);  // channel 2: two steps per ms
-  latch(1000, 33);
-  card_.write_register(160, 1);
-  clock_.advance(100);
-  EXPECT_EQ(card_.motor_position(1), -100);
-  EXPECT_EQ(word(112 + 4 * 1) & 0xFFFFFF, 200u);  // remaining count
-  EXPECT_EQ(card_.motor_position(2), 200);
-  card_.write_register(160, 0);  // clock off: nothing moves
-  clock_.advance(100);
-  EXPECT_EQ(card_.motor_position(1), -100);
+    latch(0x492492, 64);  // every channel's clock divided by 4: 2,062,500 ticks per second
+    latch(2062, 16);      // channel 1: one step per ms
+    latch(300, 17);
+    latch(0x10, 18);  // toward smaller positions
+    latch(1031, 32);  // channel 2: two steps per ms
+    latch(1000, 33);
+    card_.write_register(160, 1);
+    clock_.advance(100);
+    EXPECT_EQ(card_.motor_position(1), -100);
+    EXPECT_EQ(word(112 + 4 * 1) & 0xFFFFFF, 200u);  // remaining count
+    EXPECT_EQ(card_.motor_position(2), 200);
+    card_.write_register(160, 0);  // clock off: nothing moves
+    clock_.advance(100);
+    EXPECT_EQ(card_.motor_position(1), -100);
 }
 
 TEST_F(NewCardSimTest, InputsSwitchesAndTheEncoderLatch) {
-  card_.add_switch({0, 5, true, 35});  // input 35: bit 3 of register 224
-  card_.set_input(24, true);           // the hardware E-stop input
-  EXPECT_EQ(word(212), 1u << 24);
-  EXPECT_EQ(card_.read_register(224), 0);
-  latch(100, 0);
-  latch(10, 1);
-  card_.write_register(160, 1);
-  clock_.advance(10);
-  EXPECT_EQ(card_.read_register(224), 0x08);
-  card_.set_encoder(-2, true);
-  EXPECT_EQ(word(216), 0x04FFFFFEu);
-  card_.write_register(53, 0);  // re-arm: the index bit clears
-  EXPECT_EQ(word(216), 0x00FFFFFEu);
+    card_.add_switch({0, 5, true, 35});  // input 35: bit 3 of register 224
+    card_.set_input(24, true);           // the hardware E-stop input
+    EXPECT_EQ(word(212), 1u << 24);
+    EXPECT_EQ(card_.read_register(224), 0);
+    latch(100, 0);
+    latch(10, 1);
+    card_.write_register(160, 1);
+    clock_.advance(10);
+    EXPECT_EQ(card_.read_register(224), 0x08);
+    card_.set_encoder(-2, true);
+    EXPECT_EQ(word(216), 0x04FFFFFEu);
+    card_.write_register(53, 0);  // re-arm: the index bit clears
+    EXPECT_EQ(word(216), 0x00FFFFFEu);
 }
 
 // The platter's encoder on channel 3 (40 counts a step, 10000 a turn, the
@@ -70,35 +70,35 @@ TEST_F(NewCardSimTest, InputsSwitchesAndTheEncoderLatch) {
 // home search that watches the latch (the engine's input 63) stops within a
 // turn with the platter's position past its index.
 TEST_F(NewCardSimTest, PlatterEncoderLatchesItsIndexOnChannelThree) {
-  card_.fit_encoder({3, 40, 10000, 10});
-  EXPECT_EQ(word(216), 9600u) << "10 steps before the index";
-  struct Case {
-    std::uint32_t control;  // channel 3's control word (0x800 latch enable, 0x10 down)
-    std::uint32_t steps;
-    std::uint32_t latch;  // word 216 afterwards
-  };
-  const Case cases[] = {
-      {0x000, 5, 9800},                 // short of the index
-      {0x000, 10, 200},                 // past it with the latch disabled: the count restarts only
-      {0x800, 244, 9960},               // up to just before the next index
-      {0x800, 1, 0x04000000u | 0},      // onto it: latched
-      {0x800, 1, 0x04000000u | 40},     // the latch holds while the count goes on
-  };
-  latch(0x492492, 64);
-  card_.write_register(160, 1);
-  for (const Case& c : cases) {
-    latch(c.control, 50);
-    latch(2062, 48);  // one step per ms
-    latch(c.steps, 49);
-    clock_.advance(c.steps + 1);
-    EXPECT_EQ(word(216), c.latch) << c.steps << " steps, control " << c.control;
-  }
-  card_.write_register(53, 0);  // re-armed
-  EXPECT_EQ(word(216), 40u);
-  latch(0x810, 50);  // back down over the index while armed
-  latch(2, 49);
-  clock_.advance(3);
-  EXPECT_EQ(word(216), 0x04000000u | 9960);
+    card_.fit_encoder({3, 40, 10000, 10});
+    EXPECT_EQ(word(216), 9600u) << "10 steps before the index";
+    struct Case {
+        std::uint32_t control;  // channel 3's control word (0x800 latch enable, 0x10 down)
+        std::uint32_t steps;
+        std::uint32_t latch;  // word 216 afterwards
+    };
+    const Case cases[] = {
+        {0x000, 5, 9800},              // short of the index
+        {0x000, 10, 200},              // past it with the latch disabled: the count restarts only
+        {0x800, 244, 9960},            // up to just before the next index
+        {0x800, 1, 0x04000000u | 0},   // onto it: latched
+        {0x800, 1, 0x04000000u | 40},  // the latch holds while the count goes on
+    };
+    latch(0x492492, 64);
+    card_.write_register(160, 1);
+    for (const Case& c : cases) {
+        latch(c.control, 50);
+        latch(2062, 48);  // one step per ms
+        latch(c.steps, 49);
+        clock_.advance(c.steps + 1);
+        EXPECT_EQ(word(216), c.latch) << c.steps << " steps, control " << c.control;
+    }
+    card_.write_register(53, 0);  // re-armed
+    EXPECT_EQ(word(216), 40u);
+    latch(0x810, 50);  // back down over the index while armed
+    latch(2, 49);
+    clock_.advance(3);
+    EXPECT_EQ(word(216), 0x04000000u | 9960);
 }
 
 }  // namespace

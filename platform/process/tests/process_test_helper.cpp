@@ -11,22 +11,22 @@
 #include "platform/process/self.h"
 
 int main(int argc, char** argv) {
-  const std::string_view mode = argc > 1 ? argv[1] : "";
-  if (mode == "echo" && argc > 2) {
-    std::ofstream out(argv[2], std::ios::binary);
-    out << platform::current_process_id() << '\0';
-    for (int i = 3; i < argc; ++i) {
-      out << argv[i] << '\0';
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode == "echo" && argc > 2) {
+        std::ofstream out(argv[2], std::ios::binary);
+        out << platform::current_process_id() << '\0';
+        for (int i = 3; i < argc; ++i) {
+            out << argv[i] << '\0';
+        }
+        return out ? 0 : 2;
     }
-    return out ? 0 : 2;
-  }
-  if (mode == "exit" && argc > 2) {
-    return std::atoi(argv[2]);
-  }
-  if (mode == "block") {
-    for (;;) {
-      ::pause();
+    if (mode == "exit" && argc > 2) {
+        return std::atoi(argv[2]);
     }
-  }
-  return 100;
+    if (mode == "block") {
+        for (;;) {
+            ::pause();
+        }
+    }
+    return 100;
 }

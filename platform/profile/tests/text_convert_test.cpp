@@ -10,76 +10,76 @@ namespace platform {
 namespace {
 
 TEST(TextConvert, ScanLongAsPercentLi) {
-  EXPECT_EQ(scan_long("0x10"), 16);
-  EXPECT_EQ(scan_long("0X1f"), 31);
-  EXPECT_EQ(scan_long("010"), 8);
-  EXPECT_EQ(scan_long("08"), 0);  // octal stops at 8
-  EXPECT_EQ(scan_long("  -0x10"), -16);
-  EXPECT_EQ(scan_long("+12abc"), 12);
-  EXPECT_EQ(scan_long("-987612345"), -987612345);
-  EXPECT_EQ(scan_long(""), std::nullopt);
-  EXPECT_EQ(scan_long("abc"), std::nullopt);
-  EXPECT_EQ(scan_long("-"), std::nullopt);
-  EXPECT_EQ(scan_int64("0x7fffffffffffffff"), 0x7fffffffffffffffLL);
-  EXPECT_EQ(scan_int64("12345678901"), 12345678901LL);
-  EXPECT_EQ(scan_int64("x"), std::nullopt);
+    EXPECT_EQ(scan_long("0x10"), 16);
+    EXPECT_EQ(scan_long("0X1f"), 31);
+    EXPECT_EQ(scan_long("010"), 8);
+    EXPECT_EQ(scan_long("08"), 0);  // octal stops at 8
+    EXPECT_EQ(scan_long("  -0x10"), -16);
+    EXPECT_EQ(scan_long("+12abc"), 12);
+    EXPECT_EQ(scan_long("-987612345"), -987612345);
+    EXPECT_EQ(scan_long(""), std::nullopt);
+    EXPECT_EQ(scan_long("abc"), std::nullopt);
+    EXPECT_EQ(scan_long("-"), std::nullopt);
+    EXPECT_EQ(scan_int64("0x7fffffffffffffff"), 0x7fffffffffffffffLL);
+    EXPECT_EQ(scan_int64("12345678901"), 12345678901LL);
+    EXPECT_EQ(scan_int64("x"), std::nullopt);
 }
 
 TEST(TextConvert, ScanDoubleAsPercentLf) {
-  EXPECT_EQ(scan_double("2.5"), 2.5);
-  EXPECT_EQ(scan_double("  -1e3xyz"), -1000.0);
-  EXPECT_EQ(scan_double(".5"), 0.5);
-  EXPECT_EQ(scan_double("abc"), std::nullopt);
-  EXPECT_EQ(scan_double(""), std::nullopt);
-  EXPECT_EQ(strtod_c("abc"), 0.0);
-  EXPECT_EQ(strtod_c("3.25"), 3.25);
+    EXPECT_EQ(scan_double("2.5"), 2.5);
+    EXPECT_EQ(scan_double("  -1e3xyz"), -1000.0);
+    EXPECT_EQ(scan_double(".5"), 0.5);
+    EXPECT_EQ(scan_double("abc"), std::nullopt);
+    EXPECT_EQ(scan_double(""), std::nullopt);
+    EXPECT_EQ(strtod_c("abc"), 0.0);
+    EXPECT_EQ(strtod_c("3.25"), 3.25);
 }
 
 TEST(TextConvert, ScanDoublesStopsLikeSscanf) {
-  double v[3] = {};
-  EXPECT_EQ(scan_doubles("1, 2,3", ',', v, 3), 3);
-  EXPECT_EQ(v[1], 2.0);
-  EXPECT_EQ(scan_doubles("1 ,2,3", ',', v, 3), 1);  // the ',' must follow the number at once
-  EXPECT_EQ(scan_doubles("1,x,3", ',', v, 3), 1);
-  EXPECT_EQ(scan_doubles("", ',', v, 3), 0);
-  EXPECT_EQ(scan_doubles("4 5", ' ', v, 2), 2);
-  EXPECT_EQ(v[1], 5.0);
+    double v[3] = {};
+    EXPECT_EQ(scan_doubles("1, 2,3", ',', v, 3), 3);
+    EXPECT_EQ(v[1], 2.0);
+    EXPECT_EQ(scan_doubles("1 ,2,3", ',', v, 3), 1);  // the ',' must follow the number at once
+    EXPECT_EQ(scan_doubles("1,x,3", ',', v, 3), 1);
+    EXPECT_EQ(scan_doubles("", ',', v, 3), 0);
+    EXPECT_EQ(scan_doubles("4 5", ' ', v, 2), 2);
+    EXPECT_EQ(v[1], 5.0);
 }
 
 TEST(TextConvert, FormatAsPrintf) {
-  EXPECT_EQ(format_long(-12), "-12");
-  EXPECT_EQ(format_g(2.5), "2.5");
-  EXPECT_EQ(format_g(3.0), "3");
-  EXPECT_EQ(format_g(0.0), "0");
-  EXPECT_EQ(format_g(100000.0), "100000");
-  EXPECT_EQ(format_g(1000000.0), "1e+06");
-  EXPECT_EQ(format_g(0.0001), "0.0001");
-  EXPECT_EQ(format_g(0.00001), "1e-05");
-  EXPECT_EQ(format_g(1.0 / 3.0), "0.333333");
-  EXPECT_EQ(format_fixed(2.5, 6), "2.500000");
-  EXPECT_EQ(format_fixed(-0.1, 3), "-0.100");
-  // Same text as the C library in the "C" locale.
-  char buffer[64];
-  for (double value : {123.456, -9.87654321e-5, 6.02e23, 0.5, 1e15, 123456.5}) {
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    EXPECT_EQ(format_g(value), buffer);
-  }
+    EXPECT_EQ(format_long(-12), "-12");
+    EXPECT_EQ(format_g(2.5), "2.5");
+    EXPECT_EQ(format_g(3.0), "3");
+    EXPECT_EQ(format_g(0.0), "0");
+    EXPECT_EQ(format_g(100000.0), "100000");
+    EXPECT_EQ(format_g(1000000.0), "1e+06");
+    EXPECT_EQ(format_g(0.0001), "0.0001");
+    EXPECT_EQ(format_g(0.00001), "1e-05");
+    EXPECT_EQ(format_g(1.0 / 3.0), "0.333333");
+    EXPECT_EQ(format_fixed(2.5, 6), "2.500000");
+    EXPECT_EQ(format_fixed(-0.1, 3), "-0.100");
+    // Same text as the C library in the "C" locale.
+    char buffer[64];
+    for (double value : {123.456, -9.87654321e-5, 6.02e23, 0.5, 1e15, 123456.5}) {
+        std::snprintf(buffer, sizeof buffer, "%g", value);
+        EXPECT_EQ(format_g(value), buffer);
+    }
 }
 
 TEST(TextConvert, IndependentOfTheProcessLocale) {
-  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
-  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-  bool comma = false;
-  for (const char* name : candidates)
-    if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
-      comma = true;
-      break;
-    }
-  EXPECT_EQ(scan_double("2.5"), 2.5);
-  EXPECT_EQ(format_g(2.5), "2.5");
-  EXPECT_EQ(format_fixed(2.5, 1), "2.5");
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
+    const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    bool comma = false;
+    for (const char* name : candidates)
+        if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
+            comma = true;
+            break;
+        }
+    EXPECT_EQ(scan_double("2.5"), 2.5);
+    EXPECT_EQ(format_g(2.5), "2.5");
+    EXPECT_EQ(format_fixed(2.5, 1), "2.5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
 }
 
 }  // namespace

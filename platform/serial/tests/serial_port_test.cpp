@@ -26,7 +26,9 @@ public:
             ::close(slave);
         }
     }
-    void Send(const std::string& bytes) const { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void Send(const std::string& bytes) const {
+        ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     bool ok = false;
     int master = -1, slave = -1;
     std::string path;
@@ -150,7 +152,8 @@ TEST(ComPorts, PortNamesWithOrWithoutColon) {
         const char* name;
         int number;
     };
-    const Case cases[] = {{"COM3:", 3}, {"com3", 3}, {"COM12", 12}, {"COM:", 0}, {"COM3x", 0}, {"/dev/ttyS2", 0}, {"", 0}};
+    const Case cases[] = {{"COM3:", 3}, {"com3", 3},       {"COM12", 12}, {"COM:", 0},
+                          {"COM3x", 0}, {"/dev/ttyS2", 0}, {"", 0}};
     for (const Case& c : cases) EXPECT_EQ(platform::com_port_number(c.name), c.number) << c.name;
     EXPECT_EQ(platform::com_port_device(3, {}), "/dev/ttyS2");
 }

@@ -48,10 +48,12 @@ TEST(Event, WaitAnyReportsTheLowestSignalledIndexAndTakesOnlyIt) {
 TEST(Event, AnotherThreadWakesAnInfiniteWait) {
     Event go(false), done(true);
     std::atomic<int> woke{0};
-    auto worker = start_thread([&] {
-        if (wait_any({&go, &app_exit_event()}, kInfinite) == 0) woke = 1;
-        done.set();
-    }, ThreadPriority::Highest);
+    auto worker = start_thread(
+        [&] {
+            if (wait_any({&go, &app_exit_event()}, kInfinite) == 0) woke = 1;
+            done.set();
+        },
+        ThreadPriority::Highest);
     go.set();
     EXPECT_TRUE(done.wait(kInfinite));
     worker.join();
@@ -63,10 +65,12 @@ TEST(Event, WaitWithoutAutoAdvanceEndsWhenTheClockIsAdvanced) {
     ScopedClock use(manual);
     Event never;
     std::atomic<bool> timed_out{false}, finished{false};
-    auto waiter = start_thread([&] {
-        timed_out = !never.wait(5000);
-        finished = true;
-    }, ThreadPriority::Normal);
+    auto waiter = start_thread(
+        [&] {
+            timed_out = !never.wait(5000);
+            finished = true;
+        },
+        ThreadPriority::Normal);
     // The waiter may start its wait before or after any one advance, so keep
     // the simulated time moving until it gives up.
     int steps = 0;

@@ -80,8 +80,7 @@ TEST(Clock, AReplacedClockMayBeDestroyedWhileOtherThreadsAskTheTime) {
     // The askers must be asking while clocks come and go, however late a
     // loaded machine starts them.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int round = 0; round < 300 || (calls.load() < 100 && std::chrono::steady_clock::now() < give_up);
-         ++round) {
+    for (int round = 0; round < 300 || (calls.load() < 100 && std::chrono::steady_clock::now() < give_up); ++round) {
         auto manual = std::make_unique<ManualClock>(round);
         {
             ScopedClock use(*manual);
@@ -113,18 +112,16 @@ TEST(Clock, ASleepInAReplacedClockEnds) {
 }
 
 TEST(Clock, TickNotBeforeHandlesWrap) {
-    struct Case { uint32_t a, b; bool expected; };
-    const Case cases[] = {
-        {5, 0xFFFFFFF0u, true},   // a wrapped past b
-        {0xFFFFFFF0u, 5, false},
-        {100, 100, true},
-        {100, 99, true},
-        {99, 100, false},
-        {0x7FFFFFFEu, 0, true},
-        {0x7FFFFFFFu, 0, false},  // half the range away counts as before
+    struct Case {
+        uint32_t a, b;
+        bool expected;
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(tick_not_before(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    const Case cases[] = {
+        {5, 0xFFFFFFF0u, true},  // a wrapped past b
+        {0xFFFFFFF0u, 5, false}, {100, 100, true},        {100, 99, true}, {99, 100, false},
+        {0x7FFFFFFEu, 0, true},  {0x7FFFFFFFu, 0, false},  // half the range away counts as before
+    };
+    for (const auto& c : cases) EXPECT_EQ(tick_not_before(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }
 
 }  // namespace

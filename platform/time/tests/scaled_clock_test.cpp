@@ -11,8 +11,8 @@ TEST(ScaledClock, SpeedFactorsAreNumbersAboveZeroUpToAThousand) {
     const struct {
         const char* text;
         double factor;
-    } cases[] = {{"10", 10}, {"2.5", 2.5}, {"1000", 1000}, {"0.5", 0.5}, {"0", 0},     {"-4", 0},
-                 {"1001", 0}, {"inf", 0},  {"nan", 0},     {"", 0},      {"4x", 0},   {nullptr, 0}};
+    } cases[] = {{"10", 10},  {"2.5", 2.5}, {"1000", 1000}, {"0.5", 0.5}, {"0", 0},  {"-4", 0},
+                 {"1001", 0}, {"inf", 0},   {"nan", 0},     {"", 0},      {"4x", 0}, {nullptr, 0}};
     for (const auto& c : cases) EXPECT_EQ(parse_speed_factor(c.text), c.factor) << (c.text ? c.text : "null");
 }
 

@@ -86,16 +86,16 @@ int32_t sc_door_handler(void* first, void* second, int32_t message) {
     CSiegCtl* d = sc_device(ctx);
     if (!node || !node->block || !d) return 1;
     switch (message) {
-        case HM_QUEUED:
-            node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
-            step_of(node) = 0;
-            return 1;
-        case HM_START: return start(ctx, *d, node);
-        case HM_POLL:
-            if (step_of(node) == 0 || ctx->stopCode != STOP_NONE) return 1;
-            return opening(node) ? poll_open(ctx, *d, node) : poll_close(ctx, *d, node);
-        case HM_STOP: ctx->outputs.Set(kDoor, opening(node)); return 1;
-        default: return 1;
+    case HM_QUEUED:
+        node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
+        step_of(node) = 0;
+        return 1;
+    case HM_START: return start(ctx, *d, node);
+    case HM_POLL:
+        if (step_of(node) == 0 || ctx->stopCode != STOP_NONE) return 1;
+        return opening(node) ? poll_open(ctx, *d, node) : poll_close(ctx, *d, node);
+    case HM_STOP: ctx->outputs.Set(kDoor, opening(node)); return 1;
+    default: return 1;
     }
 }
 

@@ -64,9 +64,9 @@ struct NetworkedCard {
 
 void plane_axes(uint32_t plane, int& a, int& b) {
     switch (plane) {
-        case PLANE_ZX: a = 2, b = 0; break;
-        case PLANE_YZ: a = 1, b = 2; break;
-        default: a = 0, b = 1; break;
+    case PLANE_ZX: a = 2, b = 0; break;
+    case PLANE_YZ: a = 1, b = 2; break;
+    default: a = 0, b = 1; break;
     }
 }
 
@@ -101,8 +101,10 @@ void fill_item(ControlContext* ctx, const CommandBlock* block, SCQueueItem& item
         const double s = start ? (*start)[i] : 0.0;
         item.end[i] = (end && (end->mask & (1u << i))) ? end->v[i] : s;
     }
-    if (item.kind == SC_ITEM_RAPID) item.feed = ctx->rapidFeed;
-    else block_feed(block, item.feed);
+    if (item.kind == SC_ITEM_RAPID)
+        item.feed = ctx->rapidFeed;
+    else
+        block_feed(block, item.feed);
 }
 
 struct OutputRequest {
@@ -127,17 +129,17 @@ int32_t sc_move_handler(void* first, void* second, int32_t message) {
     SCQueueItem* item = item_of(node);
     if (!node || !node->block) return 1;
     switch (message) {
-        case HM_QUEUED:
-            if (item) fill_item(ctx, node->block, *item, node);
-            return 1;
-        case HM_SEND: {
-            CSiegCtl* d = sc_device(ctx);
-            node->flags |= kNodeSent;
-            return d && item && d->EnqueueCommand(item) ? 1 : 0;
-        }
-        case HM_POLL: return common_poll(ctx);
-        case HM_STOP: return common_stop(ctx, node->block);
-        default: return 1;
+    case HM_QUEUED:
+        if (item) fill_item(ctx, node->block, *item, node);
+        return 1;
+    case HM_SEND: {
+        CSiegCtl* d = sc_device(ctx);
+        node->flags |= kNodeSent;
+        return d && item && d->EnqueueCommand(item) ? 1 : 0;
+    }
+    case HM_POLL: return common_poll(ctx);
+    case HM_STOP: return common_stop(ctx, node->block);
+    default: return 1;
     }
 }
 
@@ -148,7 +150,8 @@ int32_t sc_output_handler(void* first, void* second, int32_t message) {
         auto* block = static_cast<CommandBlock*>(second);
         CSiegCtl* d = engine && engine->ctx ? sc_device(engine->ctx) : nullptr;
         const OutputRequest r = output_of(block);
-        const bool missing = d && ((r.output == 101 && !(d->Options() & 0x10)) || (r.output == 3 && !(d->Options() & 0x8)));
+        const bool missing =
+            d && ((r.output == 101 && !(d->Options() & 0x10)) || (r.output == 3 && !(d->Options() & 0x8)));
         if (!missing) return chain(first, second, message);
         handler_drop_block(engine, block);
         return 1;
@@ -160,25 +163,23 @@ int32_t sc_output_handler(void* first, void* second, int32_t message) {
     const OutputRequest r = output_of(node->block);
     const bool program = node->block->type == CMD_OUTPUT_ON || node->block->type == CMD_OUTPUT_OFF;
     switch (message) {
-        case HM_QUEUED:
-            node->flags |= kNodeDrainBoth;
-            if (program && r.output == 101) {
-                node->handler = sc_door_handler;
-                return sc_door_handler(ctx, node, HM_QUEUED);
-            }
-            return 1;
-        case HM_SEND: {
-            CSiegCtl* d = sc_device(ctx);
-            if (!d) return 0;
-            node->flags |= kNodeSent;
-            if (!program) return d->EnableDrives(node->block->type == CMD_AUX_ON) ? 1 : 0;
-            return d->EnqueueOutput(r.output, r.on, true) ? 1 : 0;
+    case HM_QUEUED:
+        node->flags |= kNodeDrainBoth;
+        if (program && r.output == 101) {
+            node->handler = sc_door_handler;
+            return sc_door_handler(ctx, node, HM_QUEUED);
         }
-        case HM_POLL: return program ? common_poll(ctx) : 1;
-        case HM_STOP:
-            ctx->outputs.Set(r.output, r.on);
-            return common_stop(ctx, node->block);
-        default: return 1;
+        return 1;
+    case HM_SEND: {
+        CSiegCtl* d = sc_device(ctx);
+        if (!d) return 0;
+        node->flags |= kNodeSent;
+        if (!program) return d->EnableDrives(node->block->type == CMD_AUX_ON) ? 1 : 0;
+        return d->EnqueueOutput(r.output, r.on, true) ? 1 : 0;
+    }
+    case HM_POLL: return program ? common_poll(ctx) : 1;
+    case HM_STOP: ctx->outputs.Set(r.output, r.on); return common_stop(ctx, node->block);
+    default: return 1;
     }
 }
 
@@ -226,37 +227,38 @@ int32_t sc_wait_spindle_handler(void* first, void* second, int32_t message) {
     // handlerWork: 0/1 the deadline (ms), 2 whether it passed.
     auto deadline = [&] { return (uint64_t{node->handlerWork[1]} << 32) | node->handlerWork[0]; };
     switch (message) {
-        case HM_START: {
-            if (spindle_wait_done(*d, value)) {
-                node->handler = nullptr;
-                return 1;
-            }
-            const uint64_t due = value == 1 && ctx->spindleSpeed.load() > 0 ? platform::now_ms() + kSpindleAtSpeedWaitMs : 0;
-            node->handlerWork[0] = static_cast<uint32_t>(due);
-            node->handlerWork[1] = static_cast<uint32_t>(due >> 32);
-            node->handlerWork[2] = 0;
-            handler_show_status(ctx, translated(value == 1 ? "Waiting for Spindle to be At Speed..."
-                                                           : "Waiting for Spindle to Stop Rotating..."));
-            return 1;
-        }
-        case HM_POLL:
-            if (spindle_wait_done(*d, value)) return 1;
-            if (deadline() != 0 && platform::now_ms() >= deadline()) {
-                node->handlerWork[2] = 1;
-                return 1;
-            }
-            return 0;
-        case HM_STOP:
-            if (node->handlerWork[2]) {
-                handler_show_status(ctx, "");
-                ctl_pause(ctx, translated("Spindle is not turning, please check spindle circuit breaker"));
-            } else {
-                handler_show_status(ctx, "");
-            }
+    case HM_START: {
+        if (spindle_wait_done(*d, value)) {
             node->handler = nullptr;
             return 1;
-        case HM_QUEUED: node->flags |= NODE_DRAIN_AFTER; return 1;
-        default: return 1;
+        }
+        const uint64_t due =
+            value == 1 && ctx->spindleSpeed.load() > 0 ? platform::now_ms() + kSpindleAtSpeedWaitMs : 0;
+        node->handlerWork[0] = static_cast<uint32_t>(due);
+        node->handlerWork[1] = static_cast<uint32_t>(due >> 32);
+        node->handlerWork[2] = 0;
+        handler_show_status(ctx, translated(value == 1 ? "Waiting for Spindle to be At Speed..."
+                                                       : "Waiting for Spindle to Stop Rotating..."));
+        return 1;
+    }
+    case HM_POLL:
+        if (spindle_wait_done(*d, value)) return 1;
+        if (deadline() != 0 && platform::now_ms() >= deadline()) {
+            node->handlerWork[2] = 1;
+            return 1;
+        }
+        return 0;
+    case HM_STOP:
+        if (node->handlerWork[2]) {
+            handler_show_status(ctx, "");
+            ctl_pause(ctx, translated("Spindle is not turning, please check spindle circuit breaker"));
+        } else {
+            handler_show_status(ctx, "");
+        }
+        node->handler = nullptr;
+        return 1;
+    case HM_QUEUED: node->flags |= NODE_DRAIN_AFTER; return 1;
+    default: return 1;
     }
 }
 
@@ -267,7 +269,8 @@ void sc_install_handlers(ControlContext* ctx) {
     delete[] ctx->transforms;
     ctx->transforms = exec.transformTableCopy();
     for (int type : {CMD_FEED_MOVE, CMD_RAPID, CMD_ARC_CW, CMD_ARC_CCW}) ctl_set_handler(ctx, type, sc_move_handler);
-    for (int type : {CMD_OUTPUT_ON, CMD_OUTPUT_OFF, CMD_AUX_ON, CMD_AUX_OFF}) ctl_set_handler(ctx, type, sc_output_handler);
+    for (int type : {CMD_OUTPUT_ON, CMD_OUTPUT_OFF, CMD_AUX_ON, CMD_AUX_OFF})
+        ctl_set_handler(ctx, type, sc_output_handler);
     ctl_set_handler(ctx, CMD_SPINDLE, sc_spindle_handler);
     ctl_set_handler(ctx, CMD_LINE, sc_line_handler);
     ctl_set_handler(ctx, CMD_SPINDLE_SPEED, sc_spindle_speed_handler);
@@ -278,7 +281,8 @@ void sc_install_handlers(ControlContext* ctx) {
     ctl_add_action(ctx, 1, 0, services.fourthAxisWordAction);
     // The changer is made after the handlers; the M6 action of the changers
     // falls back on the manual change when there is none.
-    ctl_add_action(ctx, 1, 9, services.atcToolChangeAction ? services.atcToolChangeAction : services.toolChangeManualAction);
+    ctl_add_action(ctx, 1, 9,
+                   services.atcToolChangeAction ? services.atcToolChangeAction : services.toolChangeManualAction);
 }
 
 }  // namespace networked

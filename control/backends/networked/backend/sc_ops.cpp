@@ -115,8 +115,12 @@ ControllerOps make_table() {
     t.ops_update_positions = sc_ctl_update_positions;
     t.ops_abort = abort_run;
     t.ops_stop_motion = stop_motion;
-    t.ops_enable_drives = [](ControlContext* ctx) { return with_device(ctx, [](CSiegCtl& d) { d.EnableDrives(true); }); };
-    t.ops_disable_drives = [](ControlContext* ctx) { return with_device(ctx, [](CSiegCtl& d) { d.EnableDrives(false); }); };
+    t.ops_enable_drives = [](ControlContext* ctx) {
+        return with_device(ctx, [](CSiegCtl& d) { d.EnableDrives(true); });
+    };
+    t.ops_disable_drives = [](ControlContext* ctx) {
+        return with_device(ctx, [](CSiegCtl& d) { d.EnableDrives(false); });
+    };
     t.ops_end_outputs = hw_ctl_end_outputs;
     t.ops_moving_axes = moving_axes;
     t.ops_jog = [](ControlContext* ctx, uint8_t axes, uint8_t negative) {
@@ -293,7 +297,8 @@ void sc_ctl_setup_handlers(ControlContext* ctx) {
     if (device->Options() & 0x200) ctx->optionFlags |= 0x4u;
 }
 
-
-void sc_register_backend() { ctl_register_backend(CONTROLLER_NETWORKED, BackendEntry{sc_ctl_init, sc_ctl_setup_handlers, nullptr}); }
+void sc_register_backend() {
+    ctl_register_backend(CONTROLLER_NETWORKED, BackendEntry{sc_ctl_init, sc_ctl_setup_handlers, nullptr});
+}
 
 }  // namespace networked

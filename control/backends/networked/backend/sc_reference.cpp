@@ -19,13 +19,13 @@ CommandBlock* home_item(ExecEngine*, HwReferenceState& s) {
 // The controller reports no position to compare on a check: the axis
 // messages carry the report's heading alone, and no report ends it.
 constexpr HwRefPlanStep kSteps[] = {
-    {HwRefStep::Intermediate}, {HwRefStep::OverridesOff}, {HwRefStep::GateClose},
-    {HwRefStep::NextAxis},     {HwRefStep::ToZero},       {HwRefStep::Run, home_item},
-    {HwRefStep::ClearCheckErrors}, {HwRefStep::Barrier},  {HwRefStep::Sync},
-    {HwRefStep::Barrier},      {HwRefStep::Sync},         {HwRefStep::Loop},
-    {HwRefStep::AxesDone},     {HwRefStep::SettingMessage}, {HwRefStep::CheckDelay},
-    {HwRefStep::EndingDone},   {HwRefStep::ClearMessage}, {HwRefStep::SetPosition},
-    {HwRefStep::Finish},       {HwRefStep::OverridesOn},  {HwRefStep::GateOpen},
+    {HwRefStep::Intermediate},     {HwRefStep::OverridesOff},   {HwRefStep::GateClose},
+    {HwRefStep::NextAxis},         {HwRefStep::ToZero},         {HwRefStep::Run, home_item},
+    {HwRefStep::ClearCheckErrors}, {HwRefStep::Barrier},        {HwRefStep::Sync},
+    {HwRefStep::Barrier},          {HwRefStep::Sync},           {HwRefStep::Loop},
+    {HwRefStep::AxesDone},         {HwRefStep::SettingMessage}, {HwRefStep::CheckDelay},
+    {HwRefStep::EndingDone},       {HwRefStep::ClearMessage},   {HwRefStep::SetPosition},
+    {HwRefStep::Finish},           {HwRefStep::OverridesOn},    {HwRefStep::GateOpen},
 };
 
 constexpr HwReferencePlan kPlan{.steps = kSteps,
@@ -54,26 +54,26 @@ int32_t sc_home_item_handler(void* first, void* second, int32_t message) {
     auto* item = static_cast<SCQueueItem*>(node->backendStorage);
     const auto argument = reinterpret_cast<intptr_t>(node->block->callback.argument);
     switch (message) {
-        case HM_QUEUED:
-            if (!item) return 1;
-            *item = SCQueueItem{};
-            item->kind = SC_ITEM_HOME;
-            if (HwBackendRecord* record = hw_record(ctx))
-                item->index = static_cast<int32_t>(hw_next_command_number(*record, node));
-            item->homeAxis = static_cast<uint8_t>(argument & 0xFF);
-            item->homeDirection = (argument & 0x100) ? 0 : 1;
-            node->flags |= NODE_DRAIN_BEFORE;
-            return 1;
-        case HM_SEND: {
-            CSiegCtl* d = sc_device(ctx);
-            node->flags |= 0x1;
-            return d && item && d->EnqueueCommand(item) ? 1 : 0;
-        }
-        case HM_POLL: {
-            CSiegCtl* d = sc_device(ctx);
-            return !d || d->TakeCompletion() ? 1 : 0;
-        }
-        default: return 1;
+    case HM_QUEUED:
+        if (!item) return 1;
+        *item = SCQueueItem{};
+        item->kind = SC_ITEM_HOME;
+        if (HwBackendRecord* record = hw_record(ctx))
+            item->index = static_cast<int32_t>(hw_next_command_number(*record, node));
+        item->homeAxis = static_cast<uint8_t>(argument & 0xFF);
+        item->homeDirection = (argument & 0x100) ? 0 : 1;
+        node->flags |= NODE_DRAIN_BEFORE;
+        return 1;
+    case HM_SEND: {
+        CSiegCtl* d = sc_device(ctx);
+        node->flags |= 0x1;
+        return d && item && d->EnqueueCommand(item) ? 1 : 0;
+    }
+    case HM_POLL: {
+        CSiegCtl* d = sc_device(ctx);
+        return !d || d->TakeCompletion() ? 1 : 0;
+    }
+    default: return 1;
     }
 }
 

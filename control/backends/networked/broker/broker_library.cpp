@@ -11,9 +11,26 @@ namespace networked {
 namespace {
 
 enum Export {
-    kInitialize, kReset, kOpen, kLoaded, kClose, kFinalize, kQuery, kExecute, kWriteBoolean, kWriteByte,
-    kWriteString, kWriteInteger, kWriteDouble, kReadBoolean, kReadString, kReadInteger, kReadByte, kReadDouble,
-    kGetDeviceCount, kRefresh
+    kInitialize,
+    kReset,
+    kOpen,
+    kLoaded,
+    kClose,
+    kFinalize,
+    kQuery,
+    kExecute,
+    kWriteBoolean,
+    kWriteByte,
+    kWriteString,
+    kWriteInteger,
+    kWriteDouble,
+    kReadBoolean,
+    kReadString,
+    kReadInteger,
+    kReadByte,
+    kReadDouble,
+    kGetDeviceCount,
+    kRefresh
 };
 
 using AddressCall = int32_t (*)(int32_t, int32_t, int32_t, int32_t);
@@ -98,7 +115,8 @@ int32_t BrokerLibrary::Execute(ItemAddress a) {
     return Write([&] { return as<AddressCall>(exports_[kExecute])(a.cls, a.id, a.sub, a.index); });
 }
 int32_t BrokerLibrary::WriteBoolean(ItemAddress a, bool v) {
-    return Write([&] { return as<ValueCall<uint8_t>>(exports_[kWriteBoolean])(a.cls, a.id, a.sub, a.index, v ? 1 : 0); });
+    return Write(
+        [&] { return as<ValueCall<uint8_t>>(exports_[kWriteBoolean])(a.cls, a.id, a.sub, a.index, v ? 1 : 0); });
 }
 int32_t BrokerLibrary::WriteByte(ItemAddress a, uint8_t v) {
     return Write([&] { return as<ValueCall<uint8_t>>(exports_[kWriteByte])(a.cls, a.id, a.sub, a.index, v); });

@@ -22,10 +22,10 @@ inline constexpr int32_t kBindFailed = static_cast<int32_t>(0x80004005u);  // E_
 
 // The exports in the order they are bound.
 inline constexpr const char* kBrokerExports[20] = {
-    "Nolvex_Initialize", "Nolvex_Reset",       "Nolvex_Open",         "Nolvex_Loaded",      "Nolvex_Close",
-    "Nolvex_Finalize",   "Nolvex_Query",       "Nolvex_Execute",      "Nolvex_WriteBoolean", "Nolvex_WriteByte",
-    "Nolvex_WriteString", "Nolvex_WriteInteger", "Nolvex_WriteDouble", "Nolvex_ReadBoolean", "Nolvex_ReadString",
-    "Nolvex_ReadInteger", "Nolvex_ReadByte",    "Nolvex_ReadDouble",   "Nolvex_GetDeviceCount", "Nolvex_Refresh"};
+    "Nolvex_Initialize",  "Nolvex_Reset",        "Nolvex_Open",        "Nolvex_Loaded",         "Nolvex_Close",
+    "Nolvex_Finalize",    "Nolvex_Query",        "Nolvex_Execute",     "Nolvex_WriteBoolean",   "Nolvex_WriteByte",
+    "Nolvex_WriteString", "Nolvex_WriteInteger", "Nolvex_WriteDouble", "Nolvex_ReadBoolean",    "Nolvex_ReadString",
+    "Nolvex_ReadInteger", "Nolvex_ReadByte",     "Nolvex_ReadDouble",  "Nolvex_GetDeviceCount", "Nolvex_Refresh"};
 
 struct ItemAddress {
     int32_t cls = 0, id = 0, sub = 0, index = 0;

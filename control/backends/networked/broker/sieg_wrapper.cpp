@@ -122,8 +122,8 @@ bool SiegWrapper::SetSpindleSpeed(int rpm) {
 }
 
 bool SiegWrapper::SetSpindleSpeedOverride(double factor) {
-    return broker_.IsLoaded() && Done("SetSpindleSpeedOverride",
-                                      broker_.WriteInteger(item(1, 96), static_cast<int32_t>(factor * 100 + 0.5)));
+    return broker_.IsLoaded() &&
+           Done("SetSpindleSpeedOverride", broker_.WriteInteger(item(1, 96), static_cast<int32_t>(factor * 100 + 0.5)));
 }
 
 bool SiegWrapper::EnableHandWheel(bool on, bool metric) {
@@ -164,7 +164,7 @@ bool SiegWrapper::ClearOffsets(double defaultAccel, double maxAccel) {
     static const struct {
         int id;
         const char* name;
-    } kTool[] = {{2, "SetToolLengthGeom"}, {3, "SetToolLengthWear"}, {13, "SetToolLengthGeom2"},
+    } kTool[] = {{2, "SetToolLengthGeom"},   {3, "SetToolLengthWear"}, {13, "SetToolLengthGeom2"},
                  {14, "SetToolLengthWear2"}, {8, "SetToolRadiusGeom"}, {9, "SetToolRadiusWear"}};
     for (int index = 0; index <= 19; ++index) {
         for (const auto& t : kTool) Done(t.name, broker_.WriteDouble(item(6, t.id, 0, index), 0.0));

@@ -220,8 +220,10 @@ bool CSiegCtl::ReadPositions(double positions[4], uint8_t& changed) {
 void CSiegCtl::SetBacklash(double values[4]) {
     if (!wrapper_) return;
     for (int axis = 0; axis < config_.axisCount && axis < 4; ++axis) {
-        if (values[axis] >= -1e-6) wrapper_->SetBacklash(axisMap_[axis], values[axis]);
-        else wrapper_->GetBacklash(axisMap_[axis], values[axis]);
+        if (values[axis] >= -1e-6)
+            wrapper_->SetBacklash(axisMap_[axis], values[axis]);
+        else
+            wrapper_->GetBacklash(axisMap_[axis], values[axis]);
     }
 }
 

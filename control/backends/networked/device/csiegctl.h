@@ -214,7 +214,7 @@ private:
     bool pauseRequested_ = false, stepPausePending_ = false, holdRequested_ = false, resumeRequested_ = false,
          completionWithheld_ = false;
     SCQueueEntry* current_ = nullptr;  // the streamed entry sent last
-    int scanIndex_ = -1;  // offset from the oldest entry; -1 = start from the oldest
+    int scanIndex_ = -1;               // offset from the oldest entry; -1 = start from the oldest
     std::atomic<int32_t> pendingCompletions_{0};
     bool held_ = false;
     BitSet512 previousOutputs_, changedOutputs_, previousInputs_, changedInputs_;
@@ -237,7 +237,7 @@ private:
     double lastRead_[4] = {1e300, 1e300, 1e300, 1e300};
     BitSet512 outputs_, inputs_;
     bool estopWas_ = false;
-    uint64_t loadDeadline_ = 0;  // spindle load on since this deadline's start; 0 = none
+    uint64_t loadDeadline_ = 0;   // spindle load on since this deadline's start; 0 = none
     InputTimerList timedInputs_;  // under the input lock
     ValueMapPoints valueMap_;
 };

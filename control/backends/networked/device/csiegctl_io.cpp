@@ -130,8 +130,7 @@ void CSiegCtl::InputHook() {
     }
     if (changedInputs_.Test(120) || changedInputs_.Test(114))
         inputs_.Set(119, inputs_.Test(120) && (!(options_ & 0x1) || inputs_.Test(114)));
-    if (changedInputs_.Test(33) && inputs_.Test(33) && (mode_ & SC_MODE_STREAMING) && !IsPaused() &&
-        !inputs_.Test(0)) {
+    if (changedInputs_.Test(33) && inputs_.Test(33) && (mode_ & SC_MODE_STREAMING) && !IsPaused() && !inputs_.Test(0)) {
         platform::log_message(platform::LOG_VERBOSE, "CycleStop detected - Feedhold being requested");
         pauseRequested_ = holdRequested_ = true;
     }
@@ -261,12 +260,12 @@ bool CSiegCtl::IsFunctionAllowed(int n, bool on) {
     std::lock_guard input(inputLock_);
     if (on && !inputs_.Test(511)) return false;
     switch (n) {
-        case 0: return !outputs_.Test(100) && !inputs_.Test(125);
-        case 3: return (options_ & 0x8) != 0;
-        case 100: return inputs_.Test(3) && !inputs_.Test(222);
-        case 101: return (options_ & 0x10) != 0;
-        case 102: return on || (!outputs_.Test(0) && !inputs_.Test(222));
-        default: return true;
+    case 0: return !outputs_.Test(100) && !inputs_.Test(125);
+    case 3: return (options_ & 0x8) != 0;
+    case 100: return inputs_.Test(3) && !inputs_.Test(222);
+    case 101: return (options_ & 0x10) != 0;
+    case 102: return on || (!outputs_.Test(0) && !inputs_.Test(222));
+    default: return true;
     }
 }
 
@@ -279,8 +278,7 @@ bool CSiegCtl::SetOutput(int n, bool on) {
         if (ctx_ && ctx_->HasRunFlags(RUN_HOLD_BUTTON)) return true;
         bool spindle = OutputOn(0), reverse = OutputOn(8);
         if (n == 0 && on) {
-            const bool doorOpen = OutputOn(101) || OutputOn(100) ||
-                                  (context_enables(ctx_, 1) && InputOn(1)) ||
+            const bool doorOpen = OutputOn(101) || OutputOn(100) || (context_enables(ctx_, 1) && InputOn(1)) ||
                                   (context_enables(ctx_, 132) && !InputOn(132));
             if (doorOpen) return false;
         }

@@ -151,9 +151,9 @@ void CSiegCtl::GiveUpRefusedHome(SCQueueItem& item, int device) {
     }
     if (now < item.waitDeadline || internalError_) return;
     platform::log_printf(platform::LOG_ERROR, "The controller refuses to home the %c axis", axis_letter(device, 'X'));
-    SetInternalError(SCGCodeError{wrapper_->HomeStatus(), 0,
-                                  std::string("the controller refuses to home the ") + axis_letter(device, 'X') +
-                                      " axis (it may not have it)"});
+    SetInternalError(SCGCodeError{
+        wrapper_->HomeStatus(), 0,
+        std::string("the controller refuses to home the ") + axis_letter(device, 'X') + " axis (it may not have it)"});
 }
 
 void CSiegCtl::CompleteUpTo(int32_t line) {
@@ -247,8 +247,10 @@ bool CSiegCtl::Send(SCQueueEntry& e) {
 
 void CSiegCtl::RetireOldest() {
     SCQueueEntry& e = queue_->At(0);
-    if (scanIndex_ == 0) scanIndex_ = -1;
-    else if (scanIndex_ > 0) --scanIndex_;
+    if (scanIndex_ == 0)
+        scanIndex_ = -1;
+    else if (scanIndex_ > 0)
+        --scanIndex_;
     if (e.type != SC_ENTRY_END) ++pendingCompletions_;
     if (is_streamed(e) && e.sent) ++freeSlots_;
     if (e.type == SC_ENTRY_ITEM && e.item && e.item->kind == SC_ITEM_HOME) homeLatch_ &= ~e.item->latched;
@@ -278,30 +280,30 @@ void CSiegCtl::RunNonMotion() {
         if (e.done) continue;
         if (is_streamed(e)) break;
         switch (e.type) {
-            case SC_ENTRY_LINE:
-                if ((mode_ & SC_MODE_SINGLE_STEP) && (!current_ || current_->done)) {
-                    pauseRequested_ = true;
-                    stepPausePending_ = true;
-                    e.done = 1;
-                    return;
-                }
-                break;
-            case SC_ENTRY_FUNCTION_OUTPUT:
-            case SC_ENTRY_OUTPUT:
-                if (IsFunctionAllowed(e.value, e.second != 0)) SetOutput(e.value, e.second != 0);
-                break;
-            case SC_ENTRY_SPINDLE_SPEED:
-                if (ctx_ && (e.value < config_.spindleMin || e.value > config_.spindleMax) && e.value != 0)
-                    ctx_->stopCode = STOP_BAD_SPINDLE_SPEED;
-                else
-                    SetSpindleSpeed(e.value);
-                break;
-            case SC_ENTRY_DELAY:
-                // Completes by its deadline: the worker never sleeps under its locks.
-                if (e.deadline == 0) e.deadline = platform::now_ms() + static_cast<uint16_t>(e.value);
-                if (platform::now_ms() < e.deadline) return;
-                break;
-            default: break;
+        case SC_ENTRY_LINE:
+            if ((mode_ & SC_MODE_SINGLE_STEP) && (!current_ || current_->done)) {
+                pauseRequested_ = true;
+                stepPausePending_ = true;
+                e.done = 1;
+                return;
+            }
+            break;
+        case SC_ENTRY_FUNCTION_OUTPUT:
+        case SC_ENTRY_OUTPUT:
+            if (IsFunctionAllowed(e.value, e.second != 0)) SetOutput(e.value, e.second != 0);
+            break;
+        case SC_ENTRY_SPINDLE_SPEED:
+            if (ctx_ && (e.value < config_.spindleMin || e.value > config_.spindleMax) && e.value != 0)
+                ctx_->stopCode = STOP_BAD_SPINDLE_SPEED;
+            else
+                SetSpindleSpeed(e.value);
+            break;
+        case SC_ENTRY_DELAY:
+            // Completes by its deadline: the worker never sleeps under its locks.
+            if (e.deadline == 0) e.deadline = platform::now_ms() + static_cast<uint16_t>(e.value);
+            if (platform::now_ms() < e.deadline) return;
+            break;
+        default: break;
         }
         e.done = 1;
     }
@@ -471,8 +473,10 @@ void CSiegCtl::SetModeFlags(uint32_t flags) {
     if ((changed & SC_MODE_NO_OVERRIDES) && !(flags & SC_MODE_NO_OVERRIDES)) SendCombinedOverride();
     if (changed & SC_MODE_SPINDLE_LOCKED) SetSpindleOverride(spindleOverride_);
     if (changed & SC_MODE_STREAMING) {
-        if (flags & SC_MODE_STREAMING) BeginStreaming();
-        else EndStreaming();
+        if (flags & SC_MODE_STREAMING)
+            BeginStreaming();
+        else
+            EndStreaming();
     }
 }
 

@@ -32,26 +32,26 @@ std::string format_item_line(const SCQueueItem& item, const uint8_t axisMap[4], 
     const std::string feed = format_trimmed(item.feed * kMmPerInch, 2);
     std::string line;
     switch (item.kind) {
-        case SC_ITEM_FEED:
-        case SC_ITEM_RAPID:
-            line = item.kind == SC_ITEM_FEED ? "G1F" + feed : "G0";
-            for (int axis = 0; axis < axisCount && axis < 4; ++axis)
-                line += word(axis_letter(axisMap[axis], 'X'), item.end[axis]);
-            return line;
-        case SC_ITEM_ARC:
-            line = "G" + std::to_string(item.planeCode) + "G" + std::to_string(item.clockwise ? 2 : 3);
-            for (int k = 0; k < 2; ++k) {
-                const int device = axisMap[item.planeAxis[k] & 3];
-                line += word(axis_letter(device, 'X'), item.planeEnd[k]);
-                line += word(axis_letter(device, 'I'), item.planeCentre[k]);
-            }
-            return line + "F" + feed;
-        case SC_ITEM_TOOL_CHANGE: {
-            char text[32];
-            std::snprintf(text, sizeof text, "M6T%02d%02d", item.tool + 1, item.tool + 1);
-            return text;
+    case SC_ITEM_FEED:
+    case SC_ITEM_RAPID:
+        line = item.kind == SC_ITEM_FEED ? "G1F" + feed : "G0";
+        for (int axis = 0; axis < axisCount && axis < 4; ++axis)
+            line += word(axis_letter(axisMap[axis], 'X'), item.end[axis]);
+        return line;
+    case SC_ITEM_ARC:
+        line = "G" + std::to_string(item.planeCode) + "G" + std::to_string(item.clockwise ? 2 : 3);
+        for (int k = 0; k < 2; ++k) {
+            const int device = axisMap[item.planeAxis[k] & 3];
+            line += word(axis_letter(device, 'X'), item.planeEnd[k]);
+            line += word(axis_letter(device, 'I'), item.planeCentre[k]);
         }
-        default: return {};
+        return line + "F" + feed;
+    case SC_ITEM_TOOL_CHANGE: {
+        char text[32];
+        std::snprintf(text, sizeof text, "M6T%02d%02d", item.tool + 1, item.tool + 1);
+        return text;
+    }
+    default: return {};
     }
 }
 

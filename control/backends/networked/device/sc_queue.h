@@ -21,7 +21,7 @@ struct SCQueueItem {
     uint8_t kind = 0;
     int32_t index = 0;
     uint32_t flags = 0;
-    double feed = 0;  // inch per minute
+    double feed = 0;     // inch per minute
     double end[4] = {};  // kinds 1 and 2, by logical axis
     // Arcs: the plane's two logical axes, their end values and the centre's
     // offsets from the start along them.
@@ -62,9 +62,7 @@ struct SCQueueEntry {
     uint64_t deadline = 0;        // a delay's end
 };
 
-inline bool is_streamed(const SCQueueEntry& e) {
-    return e.type == SC_ENTRY_ITEM || e.type == SC_ENTRY_SPINDLE_LINE;
-}
+inline bool is_streamed(const SCQueueEntry& e) { return e.type == SC_ENTRY_ITEM || e.type == SC_ENTRY_SPINDLE_LINE; }
 
 // "%.6lf" (or the given precision) without trailing zeros, nor a last point.
 std::string format_trimmed(double value, int decimals = 6);

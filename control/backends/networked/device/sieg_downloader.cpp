@@ -33,9 +33,9 @@ void trim_right(std::string& s) {
 
 std::optional<std::filesystem::path> queue_file_folder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::filesystem::path folder = (runtime && *runtime)
-                                             ? std::filesystem::path(runtime) / "mivo-queue"
-                                             : std::filesystem::path("/tmp") / ("mivo-queue-" + std::to_string(::getuid()));
+    const std::filesystem::path folder =
+        (runtime && *runtime) ? std::filesystem::path(runtime) / "mivo-queue"
+                              : std::filesystem::path("/tmp") / ("mivo-queue-" + std::to_string(::getuid()));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
     if (!owned_privately(folder)) return std::nullopt;
     return folder;

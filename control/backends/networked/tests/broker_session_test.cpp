@@ -26,7 +26,8 @@ namespace {
 
 class LogCapture {
 public:
-    LogCapture() : sink_(std::make_shared<platform::MemoryLogSink>()), route_(platform::program_log().add_sink(sink_)) {}
+    LogCapture()
+        : sink_(std::make_shared<platform::MemoryLogSink>()), route_(platform::program_log().add_sink(sink_)) {}
     ~LogCapture() { platform::program_log().remove_sink(route_); }
     bool Has(const std::string& text) const {
         for (const std::string& t : sink_->texts())

@@ -27,7 +27,8 @@ constexpr int32_t raw_input(int bit) { return bit + 1; }
 class DeviceInputs : public DeviceOnContext {
 protected:
     void BeforeConnect() override {
-        app_settings().SetLayerPaths((folder.path() / "Machine.ini").string(), (folder.path() / "Machine.cfg").string());
+        app_settings().SetLayerPaths((folder.path() / "Machine.ini").string(),
+                                     (folder.path() / "Machine.cfg").string());
         Settings(MachineSettings());
     }
     void TearDown() override {

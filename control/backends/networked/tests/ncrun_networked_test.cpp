@@ -53,8 +53,10 @@ void expect_same_trace(const std::string& controller, const std::string& simulat
         while (fb >> wb) {
             ASSERT_TRUE(fa >> wa) << la << " | " << lb;
             const bool number = wb.find('.') != std::string::npos;
-            if (number) EXPECT_NEAR(std::stod(wa), std::stod(wb), 0.0005) << la << " | " << lb;
-            else EXPECT_EQ(wa, wb) << la << " | " << lb;
+            if (number)
+                EXPECT_NEAR(std::stod(wa), std::stod(wb), 0.0005) << la << " | " << lb;
+            else
+                EXPECT_EQ(wa, wb) << la << " | " << lb;
         }
     }
     EXPECT_FALSE(std::getline(a, la)) << "controller trace goes on: " << la;
@@ -194,7 +196,7 @@ TEST_F(NetworkedMachine, ASpindleOverloadForFiveSecondsStopsTheRun) {
         done = true;
     });
     const bool cutting = platform::testing::eventually([&] { return done || controller.model.positions()[0] > 0; },
-                                                        std::chrono::seconds(60));
+                                                       std::chrono::seconds(60));
     controller.model.set_input(4, true);
     ncrunThread.join();
     ASSERT_TRUE(cutting);
@@ -221,9 +223,8 @@ TEST(NetworkedSimulation, ProgramsRunWithoutANetworkedController) {
                                 "control/backends/networked/tests/programs/home_all.nc",
                                 "control/backends/networked/tests/programs/arcs.nc"}) {
         const std::string path = quoted(kSource + "/" + program);
-        const Result run =
-            ncrun("--config " + quoted(machine.string()) + " --controller --speed " + std::to_string(kSpeed) +
-                  " --trace " + path);
+        const Result run = ncrun("--config " + quoted(machine.string()) + " --controller --speed " +
+                                 std::to_string(kSpeed) + " --trace " + path);
         const Result simulated =
             ncrun("--config " + quoted(kSource + "/data/+SimMill3/#SIM0001") + " --controller --trace " + path);
         EXPECT_EQ(run.status, 0) << program << "\n" << run.out;

@@ -78,12 +78,15 @@ TEST(QueueSettings, OutOfRangeValuesAreMadeUsable) {
 class QueueFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR")) : std::nullopt;
+        saved_ =
+            std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR")) : std::nullopt;
         ::setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
     }
     void TearDown() override {
-        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        if (saved_)
+            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
     }
     static std::string read(const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);

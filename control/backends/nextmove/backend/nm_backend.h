@@ -39,7 +39,7 @@ struct NMBackendRecord : BackendRecord {
 // Settings read at handler set-up, process-wide.
 struct NMBackendSettings {
     double contourThreshold = 20.0 * 0.0174532925199433;  // radians
-    double minExecTime = 4.0 / 60000.0;                     // minutes
+    double minExecTime = 4.0 / 60000.0;                   // minutes
     double retractDist = 0.5;
     double retractFeed = 50.0;
 };
@@ -114,6 +114,5 @@ std::string nm_serial_number();
 // The status poll's fault decision: the StopCode of the first fault bit in
 // the order that matters to the operator (0 when none matches).
 int nm_stop_code_for_faults(uint32_t faults);
-
 
 }  // namespace nextmove

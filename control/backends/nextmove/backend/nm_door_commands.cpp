@@ -124,16 +124,16 @@ int32_t nm_door_output_command(void* first, void* second, int32_t message) {
     CNM* device = nm_device(ctx);
     if (!node || !node->block || !device) return 1;
     switch (message) {
-        case HM_QUEUED:
-            node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
-            step_of(node) = 0;
-            return 1;
-        case HM_START: return start_door(ctx, *device, node);
-        case HM_POLL:
-            if (step_of(node) == 0) return 1;
-            return turning_on(node) ? poll_close(ctx, *device, node) : poll_open(ctx, *device, node);
-        case HM_STOP: ctx->outputs.Set(kDoorActuator, turning_on(node)); return 1;
-        default: return 1;
+    case HM_QUEUED:
+        node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
+        step_of(node) = 0;
+        return 1;
+    case HM_START: return start_door(ctx, *device, node);
+    case HM_POLL:
+        if (step_of(node) == 0) return 1;
+        return turning_on(node) ? poll_close(ctx, *device, node) : poll_open(ctx, *device, node);
+    case HM_STOP: ctx->outputs.Set(kDoorActuator, turning_on(node)); return 1;
+    default: return 1;
     }
 }
 
@@ -145,24 +145,25 @@ int32_t nm_aux3_output_command(void* first, void* second, int32_t message) {
     if (!node || !node->block || !device) return 1;
     const bool on = turning_on(node);
     switch (message) {
-        case HM_QUEUED:
-            node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
-            step_of(node) = 0;
-            return 1;
-        case HM_START:
-            arm(node);
-            if (!on && !device->IsStatusBitSet(kAirPressure)) show(ctx, kWaitAir);
-            step_of(node) = 1;
-            return 1;
-        case HM_POLL:
-            if (step_of(node) != 1) return 1;
-            if (!on && !device->IsStatusBitSet(kAirPressure)) return timed_out(ctx, node, "waiting for air pressure") ? 1 : 0;
-            device->SetOutput(kAuxAir, on);
-            show(ctx, nullptr);
-            step_of(node) = 2;
-            return 1;
-        case HM_STOP: ctx->outputs.Set(kAuxAir, on); return 1;
-        default: return 1;
+    case HM_QUEUED:
+        node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
+        step_of(node) = 0;
+        return 1;
+    case HM_START:
+        arm(node);
+        if (!on && !device->IsStatusBitSet(kAirPressure)) show(ctx, kWaitAir);
+        step_of(node) = 1;
+        return 1;
+    case HM_POLL:
+        if (step_of(node) != 1) return 1;
+        if (!on && !device->IsStatusBitSet(kAirPressure))
+            return timed_out(ctx, node, "waiting for air pressure") ? 1 : 0;
+        device->SetOutput(kAuxAir, on);
+        show(ctx, nullptr);
+        step_of(node) = 2;
+        return 1;
+    case HM_STOP: ctx->outputs.Set(kAuxAir, on); return 1;
+    default: return 1;
     }
 }
 

@@ -67,21 +67,21 @@ int32_t nm_queued_handler(void* first, void* second, int32_t message, const NmQu
     QueueNode* node = node_of(second);
     if (!node || !node->block) return 1;
     switch (message) {
-        case HM_POLL: return nm_poll_step(ctx);
-        case HM_QUEUED:
-            if (!shape.queued) break;
-            shape.queued(ctx, *node);
-            return 1;
-        case HM_STOP:
-            if (shape.stop) shape.stop(ctx, *node);
-            return nm_stop_step(ctx, node->block);
-        case HM_SEND: {
-            CNM* device = nm_device(ctx);
-            if (!device || !shape.send) return 0;
-            node->flags |= kNodeSent;
-            return shape.send(ctx, *device, *node) ? 1 : 0;
-        }
-        default: break;
+    case HM_POLL: return nm_poll_step(ctx);
+    case HM_QUEUED:
+        if (!shape.queued) break;
+        shape.queued(ctx, *node);
+        return 1;
+    case HM_STOP:
+        if (shape.stop) shape.stop(ctx, *node);
+        return nm_stop_step(ctx, node->block);
+    case HM_SEND: {
+        CNM* device = nm_device(ctx);
+        if (!device || !shape.send) return 0;
+        node->flags |= kNodeSent;
+        return shape.send(ctx, *device, *node) ? 1 : 0;
+    }
+    default: break;
     }
     return shape.other ? shape.other(first, second, message) : 1;
 }
@@ -113,24 +113,26 @@ int32_t nm_handle_motion(void* first, void* second, int32_t message) {
             if (refuse_beyond_encoder(static_cast<ExecEngine*>(first), static_cast<CommandBlock*>(second))) return 1;
             return nm_chain(first, second, message);
         },
-        .queued = [](ControlContext* ctx, QueueNode& node) {
-            NMBackendRecord* record = nm_record(ctx);
-            NMMotionMessage* m = nm_message_of(&node);
-            if (!record || !m) return;
-            nm_build_motion(ctx, *record, node.block, *m, &node);
-            const bool plain = !ctx->HasRunFlags(RUN_RUNNING) ||
-                               (ctx->HasRunFlags(RUN_PAUSED) && !ctx->HasRunFlags(RUN_HOLD_BUTTON));
-            if (plain) {
-                m->flags &= ~NMM_FLAG_BLEND;
-                record->previousKnown = 0;
-            } else {
-                nm_contour_test(ctx, *record, node.block, *m);
-            }
-        },
-        .send = [](ControlContext*, CNM& device, QueueNode& node) {
-            const NMMotionMessage* m = nm_message_of(&node);
-            return m && device.QueueMotion(*m);
-        },
+        .queued =
+            [](ControlContext* ctx, QueueNode& node) {
+                NMBackendRecord* record = nm_record(ctx);
+                NMMotionMessage* m = nm_message_of(&node);
+                if (!record || !m) return;
+                nm_build_motion(ctx, *record, node.block, *m, &node);
+                const bool plain = !ctx->HasRunFlags(RUN_RUNNING) ||
+                                   (ctx->HasRunFlags(RUN_PAUSED) && !ctx->HasRunFlags(RUN_HOLD_BUTTON));
+                if (plain) {
+                    m->flags &= ~NMM_FLAG_BLEND;
+                    record->previousKnown = 0;
+                } else {
+                    nm_contour_test(ctx, *record, node.block, *m);
+                }
+            },
+        .send =
+            [](ControlContext*, CNM& device, QueueNode& node) {
+                const NMMotionMessage* m = nm_message_of(&node);
+                return m && device.QueueMotion(*m);
+            },
     };
     return nm_queued_handler(first, second, message, shape);
 }
@@ -164,24 +166,27 @@ int32_t nm_handle_output(void* first, void* second, int32_t message) {
             handler_drop_block(engine, block);
             return 1;
         },
-        .queued = [](ControlContext* ctx, QueueNode& node) {
-            // The door actuator and the air output wait on the machine in
-            // nodes of their own.
-            const bool program = node.block->type == CMD_OUTPUT_ON || node.block->type == CMD_OUTPUT_OFF;
-            const int output = output_of(node.block).output;
-            if (!program || (output != 101 && output != 3)) return;
-            node.handler = output == 101 ? nm_door_output_command : nm_aux3_output_command;
-            node.handler(ctx, &node, HM_QUEUED);
-        },
-        .stop = [](ControlContext* ctx, QueueNode& node) {
-            const OutputRequest r = output_of(node.block);
-            ctx->outputs.Set(r.output, r.on);
-        },
-        .send = [](ControlContext*, CNM& device, QueueNode& node) {
-            const OutputRequest r = output_of(node.block);
-            const bool withCompletion = node.block->type == CMD_OUTPUT_ON || node.block->type == CMD_OUTPUT_OFF;
-            return device.QueueOutput(r.output, r.on, withCompletion);
-        },
+        .queued =
+            [](ControlContext* ctx, QueueNode& node) {
+                // The door actuator and the air output wait on the machine in
+                // nodes of their own.
+                const bool program = node.block->type == CMD_OUTPUT_ON || node.block->type == CMD_OUTPUT_OFF;
+                const int output = output_of(node.block).output;
+                if (!program || (output != 101 && output != 3)) return;
+                node.handler = output == 101 ? nm_door_output_command : nm_aux3_output_command;
+                node.handler(ctx, &node, HM_QUEUED);
+            },
+        .stop =
+            [](ControlContext* ctx, QueueNode& node) {
+                const OutputRequest r = output_of(node.block);
+                ctx->outputs.Set(r.output, r.on);
+            },
+        .send =
+            [](ControlContext*, CNM& device, QueueNode& node) {
+                const OutputRequest r = output_of(node.block);
+                const bool withCompletion = node.block->type == CMD_OUTPUT_ON || node.block->type == CMD_OUTPUT_OFF;
+                return device.QueueOutput(r.output, r.on, withCompletion);
+            },
     };
     return nm_queued_handler(first, second, message, shape);
 }
@@ -195,37 +200,36 @@ int32_t nm_handle_spindle(void* first, void* second, int32_t message) {
     if (!node || !node->block || !device) return 1;
     const int value = node->block->intValue;
     switch (message) {
-        case HM_START: {
-            if ((value == 1 || value == 2) && device->IsOutputOn(8) != (value == 2)) {
-                if (!device->SetOutput(8, value == 2)) return 0;
-            }
-            const bool queued = device->QueueOutput(0, value != 0, false);
-            if (value == 0) ctl_note_spindle_stop(ctx);
-            return queued ? 1 : 0;
+    case HM_START: {
+        if ((value == 1 || value == 2) && device->IsOutputOn(8) != (value == 2)) {
+            if (!device->SetOutput(8, value == 2)) return 0;
         }
-        case HM_POLL: return nm_poll_step(ctx);
-        case HM_STOP:
-            ctx->outputs.Set(0, value != 0);
-            if (value != 0) ctx->outputs.Set(8, value == 2);
-            return nm_stop_step(ctx, node->block);
-        case HM_QUEUED: node->flags |= kNodeDrainBoth; return 1;
-        case HM_SEND:
-            if (value != 0 && (device->IsStatusBitSet(1) || device->IsOutputOn(101))) {
-                ctx->stopCode = STOP_DOOR_OPEN;
-                return 1;
-            }
-            node->flags |= kNodeSent;
+        const bool queued = device->QueueOutput(0, value != 0, false);
+        if (value == 0) ctl_note_spindle_stop(ctx);
+        return queued ? 1 : 0;
+    }
+    case HM_POLL: return nm_poll_step(ctx);
+    case HM_STOP:
+        ctx->outputs.Set(0, value != 0);
+        if (value != 0) ctx->outputs.Set(8, value == 2);
+        return nm_stop_step(ctx, node->block);
+    case HM_QUEUED: node->flags |= kNodeDrainBoth; return 1;
+    case HM_SEND:
+        if (value != 0 && (device->IsStatusBitSet(1) || device->IsOutputOn(101))) {
+            ctx->stopCode = STOP_DOOR_OPEN;
             return 1;
-        default: return 1;
+        }
+        node->flags |= kNodeSent;
+        return 1;
+    default: return 1;
     }
 }
 
 int32_t nm_handle_line(void* first, void* second, int32_t message) {
     static const NmQueuedShape shape = {
         .stop = [](ControlContext* ctx, QueueNode& node) { nm_chain(ctx, &node, HM_STOP); },
-        .send = [](ControlContext*, CNM& device, QueueNode& node) {
-            return device.QueueLineMark(node.block->lineText.data[0]);
-        },
+        .send = [](ControlContext*, CNM& device,
+                   QueueNode& node) { return device.QueueLineMark(node.block->lineText.data[0]); },
         .other = nm_chain,
     };
     return nm_queued_handler(first, second, message, shape);
@@ -234,9 +238,8 @@ int32_t nm_handle_line(void* first, void* second, int32_t message) {
 int32_t nm_handle_spindle_speed(void* first, void* second, int32_t message) {
     static const NmQueuedShape shape = {
         .stop = [](ControlContext* ctx, QueueNode& node) { ctx->spindleSpeed = node.block->realValue; },
-        .send = [](ControlContext*, CNM& device, QueueNode& node) {
-            return device.QueueSpindleSpeed(static_cast<int>(node.block->realValue));
-        },
+        .send = [](ControlContext*, CNM& device,
+                   QueueNode& node) { return device.QueueSpindleSpeed(static_cast<int>(node.block->realValue)); },
     };
     return nm_queued_handler(first, second, message, shape);
 }
@@ -276,18 +279,20 @@ int32_t nm_handle_wait_spindle(void* first, void* second, int32_t message) {
     if (!node || !node->block) return 1;
     const int value = node->block->intValue;
     switch (message) {
-        case HM_START:
-            if (spindle_wait_done(ctx, value)) node->handler = nullptr;
-            else handler_show_status(ctx, translated(value == 1 ? "Waiting for Spindle to be At Speed..."
-                                                                 : "Waiting for Spindle to Stop Rotating..."));
-            return 1;
-        case HM_POLL: return spindle_wait_done(ctx, value) ? 1 : 0;
-        case HM_STOP:
-            handler_show_status(ctx, "");
+    case HM_START:
+        if (spindle_wait_done(ctx, value))
             node->handler = nullptr;
-            return 1;
-        case HM_QUEUED: node->flags |= NODE_DRAIN_AFTER; return 1;
-        default: return 1;
+        else
+            handler_show_status(ctx, translated(value == 1 ? "Waiting for Spindle to be At Speed..."
+                                                           : "Waiting for Spindle to Stop Rotating..."));
+        return 1;
+    case HM_POLL: return spindle_wait_done(ctx, value) ? 1 : 0;
+    case HM_STOP:
+        handler_show_status(ctx, "");
+        node->handler = nullptr;
+        return 1;
+    case HM_QUEUED: node->flags |= NODE_DRAIN_AFTER; return 1;
+    default: return 1;
     }
 }
 

@@ -55,12 +55,11 @@ int32_t nm_next_message_id(NMBackendRecord& record, QueueNode* node);
 
 // Fills the message of a move or arc block (kind, identifier, targets or
 // centre and sweep, feed limited by the minimum execution time).
-void nm_build_motion(ControlContext* ctx, NMBackendRecord& record, const CommandBlock* block,
-                     NMMotionMessage& message, QueueNode* node);
+void nm_build_motion(ControlContext* ctx, NMBackendRecord& record, const CommandBlock* block, NMMotionMessage& message,
+                     QueueNode* node);
 // Decides the blend bit of the message from the direction of the move
 // before (and remembers this move's end direction).
-void nm_contour_test(ControlContext* ctx, NMBackendRecord& record, const CommandBlock* block,
-                     NMMotionMessage& message);
+void nm_contour_test(ControlContext* ctx, NMBackendRecord& record, const CommandBlock* block, NMMotionMessage& message);
 // The feed after the minimum execution time: no line runs faster than
 // MinExecTime (feed moves 1.5 times that).
 double nm_limit_feed(double length, double feed, bool feed_move, double min_exec_minutes);

@@ -14,8 +14,10 @@ constexpr uint32_t kSpindleHomed = 0x40000;
 void note_spindle_homed(ControlContext* ctx) {
     CNM* device = nm_device(ctx);
     CSpindle* spindle = device ? device->Spindle() : nullptr;
-    if (spindle && spindle->IsHomed()) ctx->spindleFlags |= kSpindleHomed;
-    else ctx->spindleFlags &= ~kSpindleHomed;
+    if (spindle && spindle->IsHomed())
+        ctx->spindleFlags |= kSpindleHomed;
+    else
+        ctx->spindleFlags &= ~kSpindleHomed;
 }
 
 using Fill = void (*)(NMBackendRecord& record, const CommandBlock& block, NMMotionMessage& m, QueueNode* node);
@@ -25,17 +27,19 @@ using Fill = void (*)(NMBackendRecord& record, const CommandBlock& block, NMMoti
 template <Fill fill>
 int32_t motion_like(void* first, void* second, int32_t message) {
     static const NmQueuedShape shape = {
-        .queued = [](ControlContext* ctx, QueueNode& node) {
-            NMBackendRecord* record = nm_record(ctx);
-            NMMotionMessage* m = nm_message_of(&node);
-            if (!record || !m) return;
-            fill(*record, *node.block, *m, &node);
-            record->previousKnown = 0;
-        },
-        .send = [](ControlContext*, CNM& device, QueueNode& node) {
-            const NMMotionMessage* m = nm_message_of(&node);
-            return m && device.QueueMotion(*m);
-        },
+        .queued =
+            [](ControlContext* ctx, QueueNode& node) {
+                NMBackendRecord* record = nm_record(ctx);
+                NMMotionMessage* m = nm_message_of(&node);
+                if (!record || !m) return;
+                fill(*record, *node.block, *m, &node);
+                record->previousKnown = 0;
+            },
+        .send =
+            [](ControlContext*, CNM& device, QueueNode& node) {
+                const NMMotionMessage* m = nm_message_of(&node);
+                return m && device.QueueMotion(*m);
+            },
     };
     return nm_queued_handler(first, second, message, shape);
 }
@@ -82,8 +86,10 @@ int32_t nm_handle_sync_move(void* first, void* second, int32_t message) {
 
 int32_t nm_handle_spindle_mode(void* first, void* second, int32_t message) {
     static const NmQueuedShape shape = {
-        .stop = [](ControlContext* ctx, QueueNode& node) { ctx->spindleMode = static_cast<uint32_t>(node.block->intValue); },
-        .send = [](ControlContext*, CNM& device, QueueNode& node) { return device.QueueSpindleMode(node.block->intValue == 1); },
+        .stop = [](ControlContext* ctx,
+                   QueueNode& node) { ctx->spindleMode = static_cast<uint32_t>(node.block->intValue); },
+        .send = [](ControlContext*, CNM& device,
+                   QueueNode& node) { return device.QueueSpindleMode(node.block->intValue == 1); },
     };
     const int32_t result = nm_queued_handler(first, second, message, shape);
     if (message == HM_STOP) note_spindle_homed(static_cast<ControlContext*>(first));
@@ -92,10 +98,11 @@ int32_t nm_handle_spindle_mode(void* first, void* second, int32_t message) {
 
 int32_t nm_handle_spindle_sync(void* first, void* second, int32_t message) {
     static const NmQueuedShape shape = {
-        .send = [](ControlContext*, CNM& device, QueueNode& node) {
-            const SpindleAxisModeData& d = node.block->spindleAxisMode;
-            return device.QueueSpindleSync(d.value != 0, d.flag, device.SpindleCardAxis(), d.parameter);
-        },
+        .send =
+            [](ControlContext*, CNM& device, QueueNode& node) {
+                const SpindleAxisModeData& d = node.block->spindleAxisMode;
+                return device.QueueSpindleSync(d.value != 0, d.flag, device.SpindleCardAxis(), d.parameter);
+            },
     };
     return nm_queued_handler(first, second, message, shape);
 }

@@ -28,13 +28,15 @@ void ask_rotary(ControlContext* ctx, CNM& device, bool& exited) {
     const bool rotary = device.IsStatusBitSet(35);
     const char* text = nullptr;
     if (ctx->axisCount > 3 && !rotary)
-        text = "Warning: Rotary axis not detected.\n\nIf you're no longer using the Rotary Axis, you should disable "
-               "it in TARKSetup.\nWould you like to exit so you can enable the Rotary Axis?\n\nIf you answer YES, the "
-               "software will exit and you will have to run this program again after running TARKSetup.";
+        text =
+            "Warning: Rotary axis not detected.\n\nIf you're no longer using the Rotary Axis, you should disable "
+            "it in TARKSetup.\nWould you like to exit so you can enable the Rotary Axis?\n\nIf you answer YES, the "
+            "software will exit and you will have to run this program again after running TARKSetup.";
     if (ctx->axisCount <= 3 && rotary)
-        text = "A Rotary axis has been detected.\nTo use it, you must enable it with TARKSetup.\nWould you like to "
-               "exit so you can enable the Rotary Axis?\n\nIf you answer YES, the software will exit and you will "
-               "have to run this program again after running TARKSetup.";
+        text =
+            "A Rotary axis has been detected.\nTo use it, you must enable it with TARKSetup.\nWould you like to "
+            "exit so you can enable the Rotary Axis?\n\nIf you answer YES, the software will exit and you will "
+            "have to run this program again after running TARKSetup.";
     if (!text) return;
     if (shell::show_message(tr(text), shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES) {
         kernel_services().postMainWindow(kCommandMessage, kExitCommand, 0);
@@ -47,8 +49,10 @@ void power_changed_call(uintptr_t on) { nm_power_changed(static_cast<int>(on)); 
 }  // namespace
 
 void nm_notify_power(ControlContext* ctx, int on) {
-    if (on) ctx->state |= kPowerStateBit;
-    else ctx->state &= ~kPowerStateBit;
+    if (on)
+        ctx->state |= kPowerStateBit;
+    else
+        ctx->state &= ~kPowerStateBit;
     g_powerContext = ctx;
     kernel_services().postMainWindow(kCallInUiThread, static_cast<uintptr_t>(on),
                                      reinterpret_cast<intptr_t>(&power_changed_call));
@@ -59,8 +63,9 @@ void nm_power_changed(int on) {
     if (!ctx) return;
     if (!on) {
         ctl_set_homed(ctx, 0);
-        shell::show_message(tr("Machine is off, or is disconnected.\nThe machine must be on and connected properly "
-                               "for it to be operated."));
+        shell::show_message(
+            tr("Machine is off, or is disconnected.\nThe machine must be on and connected properly "
+               "for it to be operated."));
         return;
     }
     CNM* device = nm_device(ctx);

@@ -173,50 +173,51 @@ CommandBlock* act(ExecEngine* e, MeasureState& s, int32_t& step) {
     ControlContext* ctx = e->ctx;
     const bool wasOn = s.spindleDirection != 0;
     switch (step) {
-        case 0: return block_new_exact_stop(1);
-        case 1:
-            if (orients(ctx) && s.orientOnly) {
-                s.spindleStop = true;
-                step = 10;
-                return nullptr;
-            }
-            s.spindleStop = orients(ctx) && (s.offsets.Flags & TSO_ORIENT_SPINDLE);
-            s.ret = s.current;
-            return wasOn && s.spindleStop ? block_new_spindle(0) : nullptr;
-        case 5: return rapid_to(e, s, s.current, 1u << kZ);
-        case 6:
-            if (ctx->estimating || ctl_tool_change_gate_is_set(ctx)) return nullptr;
-            s.gateClosed = true;
-            return block_new_callback(ctl_tool_change_gate, nullptr);
-        case 10: return rapid_to(e, s, over_sensor(s), 0x3);
-        case 12: return s.spindleStop ? block_new_wait_spindle(0) : nullptr;
-        case 13: return s.spindleStop ? block_new_spindle_lock(1) : nullptr;
-        case 14:
-            if (!s.spindleStop) return nullptr;
-            if (s.orientOnly) step = 30;
-            if (e->interp->spindleHomed || s.orientOnly)
-                return s.orientOnly ? nullptr : block_new_spindle_orient(0.0, s.spindleFeed, s.current);
-            e->interp->spindleHomed = true;
-            e->interp->spindleAngle = 0.0;
-            return block_new_int(CMD_SPINDLE_HOME, 0);
-        case 15:
-            return s.spindleStop ? block_new_spindle_orient(s.offsets.SpindleTurns * 360.0, s.spindleFeed, s.current)
-                                 : nullptr;
-        case 20: {
-            s.owners.fetch_add(1);
-            CommandBlock* move = block_new_callback(nm_handle_measure_move, &s);
-            if (!move) s.owners.fetch_sub(1);
-            return move;
+    case 0: return block_new_exact_stop(1);
+    case 1:
+        if (orients(ctx) && s.orientOnly) {
+            s.spindleStop = true;
+            step = 10;
+            return nullptr;
         }
-        case 25:
-            // Up from wherever the plunge ended (made before it ran).
-            s.current[kZ] = kPlungeTarget;
-            return rapid_to(e, s, s.ret, 1u << kZ);
-        case 31: return s.spindleStop ? block_new_spindle_lock(0) : nullptr;
-        case 33: return wasOn && !s.orientOnly && s.spindleStop ? block_new_spindle(s.spindleDirection) : nullptr;
-        case 35: return s.gateClosed ? block_new_callback(ctl_tool_change_gate, reinterpret_cast<void*>(intptr_t{1})) : nullptr;
-        case 40: return block_new_exact_stop(0);
-        default: return nullptr;
+        s.spindleStop = orients(ctx) && (s.offsets.Flags & TSO_ORIENT_SPINDLE);
+        s.ret = s.current;
+        return wasOn && s.spindleStop ? block_new_spindle(0) : nullptr;
+    case 5: return rapid_to(e, s, s.current, 1u << kZ);
+    case 6:
+        if (ctx->estimating || ctl_tool_change_gate_is_set(ctx)) return nullptr;
+        s.gateClosed = true;
+        return block_new_callback(ctl_tool_change_gate, nullptr);
+    case 10: return rapid_to(e, s, over_sensor(s), 0x3);
+    case 12: return s.spindleStop ? block_new_wait_spindle(0) : nullptr;
+    case 13: return s.spindleStop ? block_new_spindle_lock(1) : nullptr;
+    case 14:
+        if (!s.spindleStop) return nullptr;
+        if (s.orientOnly) step = 30;
+        if (e->interp->spindleHomed || s.orientOnly)
+            return s.orientOnly ? nullptr : block_new_spindle_orient(0.0, s.spindleFeed, s.current);
+        e->interp->spindleHomed = true;
+        e->interp->spindleAngle = 0.0;
+        return block_new_int(CMD_SPINDLE_HOME, 0);
+    case 15:
+        return s.spindleStop ? block_new_spindle_orient(s.offsets.SpindleTurns * 360.0, s.spindleFeed, s.current)
+                             : nullptr;
+    case 20: {
+        s.owners.fetch_add(1);
+        CommandBlock* move = block_new_callback(nm_handle_measure_move, &s);
+        if (!move) s.owners.fetch_sub(1);
+        return move;
+    }
+    case 25:
+        // Up from wherever the plunge ended (made before it ran).
+        s.current[kZ] = kPlungeTarget;
+        return rapid_to(e, s, s.ret, 1u << kZ);
+    case 31: return s.spindleStop ? block_new_spindle_lock(0) : nullptr;
+    case 33: return wasOn && !s.orientOnly && s.spindleStop ? block_new_spindle(s.spindleDirection) : nullptr;
+    case 35:
+        return s.gateClosed ? block_new_callback(ctl_tool_change_gate, reinterpret_cast<void*>(intptr_t{1})) : nullptr;
+    case 40: return block_new_exact_stop(0);
+    default: return nullptr;
     }
 }
 
@@ -257,8 +258,10 @@ int32_t poll_measure(ControlContext* ctx, CNM& device, QueueNode* node, MeasureS
             return 0;
         }
     }
-    if (!captured) ctx->stopCode = STOP_PROBE_NO_CAPTURE;
-    else take_measurement(ctx, device, s);
+    if (!captured)
+        ctx->stopCode = STOP_PROBE_NO_CAPTURE;
+    else
+        take_measurement(ctx, device, s);
     return 1;
 }
 
@@ -267,9 +270,9 @@ int32_t poll_measure(ControlContext* ctx, CNM& device, QueueNode* node, MeasureS
 int32_t nm_measure_tool_action(int32_t phase, InterpreterContext* in, BlockList* out) {
     if (!in || !in->parse) return IERR_HOOK_FINISHED;
     switch (phase) {
-        case 0: return parse(in, out);
-        case 2: return execute(in, out);
-        default: return 0;
+    case 0: return parse(in, out);
+    case 2: return execute(in, out);
+    default: return 0;
     }
 }
 
@@ -298,40 +301,40 @@ int32_t nm_handle_measure_move(void* first, void* second, int32_t message) {
     auto* s = node && node->block ? static_cast<MeasureState*>(node->block->callback.argument) : nullptr;
     if (!device || !s) return 1;
     switch (message) {
-        case HM_START: handler_show_status(ctx, translated("Measuring Tool Height using Sensor")); return 1;
-        case HM_POLL: return poll_measure(ctx, *device, node, *s);
-        case HM_QUEUED: {
-            node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
-            ctl_set_run_flags(ctx, RUN_STARTING, 1);
-            NMBackendRecord* record = nm_record(ctx);
-            NMMotionMessage* m = nm_message_of(node);
-            if (!record || !m) return 1;
-            m->Begin(NMM_PROBE, nm_next_message_id(*record, node));
-            m->rate = static_cast<float>(s->plungeFeed);
-            // The plunge keeps X over the sensor.
-            m->field[0].f = static_cast<float>(s->current[0]);
-            m->field[1].f = static_cast<float>(kPlungeTarget);
-            s->retries = 0;
-            record->previousKnown = 0;
-            nm_capture_wait();
+    case HM_START: handler_show_status(ctx, translated("Measuring Tool Height using Sensor")); return 1;
+    case HM_POLL: return poll_measure(ctx, *device, node, *s);
+    case HM_QUEUED: {
+        node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
+        ctl_set_run_flags(ctx, RUN_STARTING, 1);
+        NMBackendRecord* record = nm_record(ctx);
+        NMMotionMessage* m = nm_message_of(node);
+        if (!record || !m) return 1;
+        m->Begin(NMM_PROBE, nm_next_message_id(*record, node));
+        m->rate = static_cast<float>(s->plungeFeed);
+        // The plunge keeps X over the sensor.
+        m->field[0].f = static_cast<float>(s->current[0]);
+        m->field[1].f = static_cast<float>(kPlungeTarget);
+        s->retries = 0;
+        record->previousKnown = 0;
+        nm_capture_wait();
+        return 1;
+    }
+    case HM_SEND: {
+        if (device->IsStatusBitSet(kProbeInput)) {
+            ctx->stopCode = STOP_PROBE_EARLY;
             return 1;
         }
-        case HM_SEND: {
-            if (device->IsStatusBitSet(kProbeInput)) {
-                ctx->stopCode = STOP_PROBE_EARLY;
-                return 1;
-            }
-            node->flags |= 0x1;
-            device->ClearPendingCompletions();  // drained: none of them is the plunge's
-            const NMMotionMessage* m = nm_message_of(node);
-            return m && device->QueueMotion(*m) ? 1 : 0;
-        }
-        case HM_STOP:
-            ctl_update_positions(ctx);
-            if (ctx->axes && ctx->axisCount > kZ) s->current[kZ] = ctx->axes[kZ].position;
-            ctl_set_run_flags(ctx, RUN_STARTING, 0);
-            return nm_stop_step(ctx, node->block);
-        default: return 1;
+        node->flags |= 0x1;
+        device->ClearPendingCompletions();  // drained: none of them is the plunge's
+        const NMMotionMessage* m = nm_message_of(node);
+        return m && device->QueueMotion(*m) ? 1 : 0;
+    }
+    case HM_STOP:
+        ctl_update_positions(ctx);
+        if (ctx->axes && ctx->axisCount > kZ) s->current[kZ] = ctx->axes[kZ].position;
+        ctl_set_run_flags(ctx, RUN_STARTING, 0);
+        return nm_stop_step(ctx, node->block);
+    default: return 1;
     }
 }
 

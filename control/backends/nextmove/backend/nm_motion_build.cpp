@@ -18,9 +18,9 @@ constexpr uint16_t kLastIdentifier = 32000;
 
 void plane_axes(uint32_t plane, int& a, int& b) {
     switch (plane) {
-        case PLANE_ZX: a = 2, b = 0; break;
-        case PLANE_YZ: a = 1, b = 2; break;
-        default: a = 0, b = 1; break;
+    case PLANE_ZX: a = 2, b = 0; break;
+    case PLANE_YZ: a = 1, b = 2; break;
+    default: a = 0, b = 1; break;
     }
 }
 
@@ -49,8 +49,8 @@ double nm_limit_feed(double length, double feed, bool feed_move, double min_exec
     return v < feed ? v : feed;
 }
 
-void nm_build_motion(ControlContext* ctx, NMBackendRecord& record, const CommandBlock* block,
-                     NMMotionMessage& m, QueueNode* node) {
+void nm_build_motion(ControlContext* ctx, NMBackendRecord& record, const CommandBlock* block, NMMotionMessage& m,
+                     QueueNode* node) {
     const bool arc = block->type == CMD_ARC_CW || block->type == CMD_ARC_CCW;
     const bool rapid = block->type == CMD_RAPID;
     m.Begin(arc ? NMM_ARC : (rapid ? NMM_RAPID : NMM_FEED), nm_next_message_id(record, node));

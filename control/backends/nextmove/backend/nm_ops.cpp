@@ -53,8 +53,12 @@ int with_device(ControlContext* ctx, F f) {
     return 1;
 }
 
-int abort_controlled(ControlContext* ctx) { return with_device(ctx, [](CNM& d) { d.Stop(false); }); }
-int stop_motion(ControlContext* ctx) { return with_device(ctx, [](CNM& d) { d.StopMotion(); }); }
+int abort_controlled(ControlContext* ctx) {
+    return with_device(ctx, [](CNM& d) { d.Stop(false); });
+}
+int stop_motion(ControlContext* ctx) {
+    return with_device(ctx, [](CNM& d) { d.StopMotion(); });
+}
 
 uint8_t moving_axes(ControlContext* ctx, uint8_t mask) {
     CNM* device = nm_device(ctx);
@@ -87,7 +91,9 @@ double read_axis_value(ControlContext* ctx, int index) {
     return device->ReadAxisValue(index, false);
 }
 
-int on_homed(ControlContext* ctx, int on) { return with_device(ctx, [&](CNM& d) { d.SetHomed(on != 0); }); }
+int on_homed(ControlContext* ctx, int on) {
+    return with_device(ctx, [&](CNM& d) { d.SetHomed(on != 0); });
+}
 int is_homed(ControlContext* ctx) {
     CNM* device = nm_device(ctx);
     return device && device->IsHomed() ? 1 : 0;
@@ -110,8 +116,10 @@ int set_spindle_mode(ControlContext* ctx, uint32_t mode) {
     if (!spindle) return 0;
     const int result = spindle->SetPositionMode(mode == 1);
     if (!result) return 0;
-    if (spindle->IsHomed()) ctx->spindleFlags |= 0x40000u;
-    else ctx->spindleFlags &= ~0x40000u;
+    if (spindle->IsHomed())
+        ctx->spindleFlags |= 0x40000u;
+    else
+        ctx->spindleFlags &= ~0x40000u;
     return result;
 }
 
@@ -206,8 +214,7 @@ int nm_ctl_init(ControlContext* ctx) {
 void nm_ctl_setup_handlers(ControlContext* ctx) {
     CNM* device = nm_device(ctx);
     if (!device) return;
-    if (app_settings().GetSettingInt("EnableSoftwareOverrides", 0) == 0)
-        ctx->state |= STATE_SOFT_OVERRIDES_OFF;
+    if (app_settings().GetSettingInt("EnableSoftwareOverrides", 0) == 0) ctx->state |= STATE_SOFT_OVERRIDES_OFF;
     load_nm_config(ctx, *device);
     if (!device->Initialize(false)) return;
     nm_read_settings(ctx->maxFeed);

@@ -54,7 +54,9 @@ int nm_ctl_move_to(ControlContext* ctx, const double target[4], double feed) {
     });
 }
 
-int nm_ctl_jog(ControlContext* ctx, uint8_t axes, uint8_t negative) { return hw_ctl_jog(ctx, axes, negative, nm_ctl_move_to); }
+int nm_ctl_jog(ControlContext* ctx, uint8_t axes, uint8_t negative) {
+    return hw_ctl_jog(ctx, axes, negative, nm_ctl_move_to);
+}
 
 int nm_ctl_orient_spindle(ControlContext* ctx, double angle, double speed) {
     CNM* device = nm_device(ctx);

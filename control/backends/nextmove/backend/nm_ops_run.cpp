@@ -127,7 +127,8 @@ int nm_ctl_resume_pause(ControlContext* ctx) {
         ctx->capabilities |= 0x200u;
     }
     if (!wait_for([&] { return !held(*device) && device->PauseStatus() != 2; }, kHoldWaitMs)) {
-        platform::log_message(platform::LOG_WARNING, "nm_ctl_resume_pause() - timed out waiting for control to resume!");
+        platform::log_message(platform::LOG_WARNING,
+                              "nm_ctl_resume_pause() - timed out waiting for control to resume!");
         ctx->stopCode = STOP_BACKEND_FAULT;
     }
     if (record->savedCounter) {
@@ -160,8 +161,8 @@ int nm_ctl_on_run_flags_replaced(ControlContext* ctx, uint32_t flags) {
 }
 
 std::unique_ptr<CATC> nm_make_changer(const std::string& type) {
-    static const char* const kOtherKinds[] = {"4StationLPT", "TableMount", "20StationTurret",
-                                              "12StationTurret", "XTSim", "ManualDrawbar"};
+    static const char* const kOtherKinds[] = {"4StationLPT",     "TableMount", "20StationTurret",
+                                              "12StationTurret", "XTSim",      "ManualDrawbar"};
     for (const char* name : kOtherKinds) {
         if (platform::equals_nocase(type, name)) return atc_create_by_type(name);
     }

@@ -154,8 +154,8 @@ int nm_ctl_handle_fault(ControlContext* ctx) {
     nm_ctl_enable_drives(ctx);
     device->ProbeMove(nm_settings().retractDist, nm_settings().retractFeed);
     // The whole time is kept: a 32-bit cut would wrap in 2038.
-    const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     app_settings().WriteSettingString("OLR", std::to_string(seconds).c_str());
     return 0;
 }

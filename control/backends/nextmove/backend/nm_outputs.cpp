@@ -59,7 +59,8 @@ int nm_wait_spindle_at_speed(ControlContext* ctx) {
     if (!device) return 0;
     if (!device->IsOutputOn(0) || device->IsOutputOn(106)) return 1;
     ctx->stopCode = STOP_NONE;
-    nm_wait_with_progress(ctx, "Waiting for Spindle to be At Speed...", true, [&] { return device->IsStatusBitSet(121); });
+    nm_wait_with_progress(ctx, "Waiting for Spindle to be At Speed...", true,
+                          [&] { return device->IsStatusBitSet(121); });
     return device->IsStatusBitSet(121) ? 1 : 0;
 }
 
@@ -67,7 +68,8 @@ int nm_wait_spindle_stopped(ControlContext* ctx) {
     CNM* device = nm_device(ctx);
     if (!device) return 0;
     ctx->stopCode = STOP_NONE;
-    nm_wait_with_progress(ctx, "Waiting for Spindle to Stop Rotating...", true, [&] { return !device->IsStatusBitSet(222); });
+    nm_wait_with_progress(ctx, "Waiting for Spindle to Stop Rotating...", true,
+                          [&] { return !device->IsStatusBitSet(222); });
     return device->IsStatusBitSet(222) ? 0 : 1;
 }
 
@@ -116,27 +118,27 @@ int nm_ctl_set_output(ControlContext* ctx, int n, int on) {
     bool restart = false;
     bool ok = true;
     switch (n) {
-        case 0:
-            if (!switch_spindle(ctx, *device, on != 0)) return 0;
-            return nm_ctl_read_outputs(ctx);
-        case 8:
-            if (ctl_spindle_enabled(ctx) && device->IsOutputOn(8) != (on != 0) && device->IsOutputOn(0)) {
-                if (!ctl_set_output(ctx, 0, 0)) return 0;
-                restart = true;
-            }
-            break;
-        case 3: return nm_aux_output_3(ctx, on);
-        case 101: return nm_door_output(ctx, on);
-        case 102:
-            if (!on) {
-                if (device->IsOutputOn(0)) return 1;
-                device->UnlockDoor();
-            }
-            break;
-        case 104:
-            if (!on) ctx->motionFlags &= static_cast<uint8_t>(~2u);
-            break;
-        default: break;
+    case 0:
+        if (!switch_spindle(ctx, *device, on != 0)) return 0;
+        return nm_ctl_read_outputs(ctx);
+    case 8:
+        if (ctl_spindle_enabled(ctx) && device->IsOutputOn(8) != (on != 0) && device->IsOutputOn(0)) {
+            if (!ctl_set_output(ctx, 0, 0)) return 0;
+            restart = true;
+        }
+        break;
+    case 3: return nm_aux_output_3(ctx, on);
+    case 101: return nm_door_output(ctx, on);
+    case 102:
+        if (!on) {
+            if (device->IsOutputOn(0)) return 1;
+            device->UnlockDoor();
+        }
+        break;
+    case 104:
+        if (!on) ctx->motionFlags &= static_cast<uint8_t>(~2u);
+        break;
+    default: break;
     }
     ok = device->SetOutput(n, on != 0);
     if (restart) {

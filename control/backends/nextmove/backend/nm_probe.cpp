@@ -45,7 +45,8 @@ int32_t look_ahead(ExecEngine* e, CommandBlock* b) {
         CommandBlock* next = b->next;
         blist_remove(list, b);
         block_free(b);
-        CommandBlock* error = block_new_error(nullptr, 1, translated("Probe Option not installed.\n\nThe Digitize command requires a Probe").c_str());
+        CommandBlock* error = block_new_error(
+            nullptr, 1, translated("Probe Option not installed.\n\nThe Digitize command requires a Probe").c_str());
         if (error) blist_insert_before(list, next, error);
         return 1;
     }
@@ -80,8 +81,10 @@ int32_t missed_capture(ControlContext* ctx, CNM& device, QueueNode* node, double
         if (m) device.QueueMotion(*m);
         return 0;
     }
-    if (ctx->state & kStateDigitizeWarnOnly) handler_show_status(ctx, translated("Warning: Position not captured for this Digitize command"));
-    else ctx->stopCode = STOP_PROBE_NO_CAPTURE;
+    if (ctx->state & kStateDigitizeWarnOnly)
+        handler_show_status(ctx, translated("Warning: Position not captured for this Digitize command"));
+    else
+        ctx->stopCode = STOP_PROBE_NO_CAPTURE;
     return 1;
 }
 
@@ -170,14 +173,12 @@ int32_t nm_handle_probe_move(void* first, void* second, int32_t message) {
     if (!node || !node->block || !device) return 1;
     const Variant v = variant_of(node->block);
     switch (message) {
-        case HM_START: handler_show_status(ctx, translated("Digitizing Next Point...")); return 1;
-        case HM_POLL: return poll(ctx, *device, node, v);
-        case HM_QUEUED: prepare(ctx, node, v); return 1;
-        case HM_SEND: return send(ctx, *device, node, v);
-        case HM_STOP:
-            stop(ctx, v);
-            return nm_stop_step(ctx, node->block);
-        default: return 1;
+    case HM_START: handler_show_status(ctx, translated("Digitizing Next Point...")); return 1;
+    case HM_POLL: return poll(ctx, *device, node, v);
+    case HM_QUEUED: prepare(ctx, node, v); return 1;
+    case HM_SEND: return send(ctx, *device, node, v);
+    case HM_STOP: stop(ctx, v); return nm_stop_step(ctx, node->block);
+    default: return 1;
     }
 }
 

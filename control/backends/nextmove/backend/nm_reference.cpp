@@ -43,14 +43,30 @@ CommandBlock* measure_deviation(ExecEngine* e, HwReferenceState& s) {
 
 // The deviations are shown once, after the check's delay.
 constexpr HwRefPlanStep kSteps[] = {
-    {HwRefStep::Run, turret_start}, {HwRefStep::Intermediate},  {HwRefStep::OverridesOff},
-    {HwRefStep::GateClose},         {HwRefStep::NextAxis},      {HwRefStep::ToZero},
-    {HwRefStep::Run, home_search},  {HwRefStep::ClearCheckErrors}, {HwRefStep::Barrier},
-    {HwRefStep::Sync},              {HwRefStep::Barrier},       {HwRefStep::Sync},
-    {HwRefStep::Run, measure_deviation}, {HwRefStep::Loop},     {HwRefStep::AxesDone},
-    {HwRefStep::SettingMessage},    {HwRefStep::CheckDelay},    {HwRefStep::CheckReport},
-    {HwRefStep::EndingDone},        {HwRefStep::ClearMessage},  {HwRefStep::SetPosition},
-    {HwRefStep::Finish},            {HwRefStep::OverridesOn},   {HwRefStep::GateOpen},
+    {HwRefStep::Run, turret_start},
+    {HwRefStep::Intermediate},
+    {HwRefStep::OverridesOff},
+    {HwRefStep::GateClose},
+    {HwRefStep::NextAxis},
+    {HwRefStep::ToZero},
+    {HwRefStep::Run, home_search},
+    {HwRefStep::ClearCheckErrors},
+    {HwRefStep::Barrier},
+    {HwRefStep::Sync},
+    {HwRefStep::Barrier},
+    {HwRefStep::Sync},
+    {HwRefStep::Run, measure_deviation},
+    {HwRefStep::Loop},
+    {HwRefStep::AxesDone},
+    {HwRefStep::SettingMessage},
+    {HwRefStep::CheckDelay},
+    {HwRefStep::CheckReport},
+    {HwRefStep::EndingDone},
+    {HwRefStep::ClearMessage},
+    {HwRefStep::SetPosition},
+    {HwRefStep::Finish},
+    {HwRefStep::OverridesOn},
+    {HwRefStep::GateOpen},
     {HwRefStep::Run, turret_end},
 };
 
@@ -82,40 +98,41 @@ int32_t nm_handle_home_move(void* first, void* second, int32_t message) {
     const auto argument = reinterpret_cast<intptr_t>(node->block->callback.argument);
     const int axis = static_cast<int>(argument & 0xFF);
     switch (message) {
-        case HM_QUEUED: {
-            NMBackendRecord* record = nm_record(ctx);
-            NMMotionMessage* m = nm_message_of(node);
-            if (!record || !m) return 1;
-            m->Begin(NMM_HOMING, nm_next_message_id(*record, node));
-            m->flags &= ~NMM_FLAG_BLEND;
-            m->field[0].b[0] = static_cast<uint8_t>(axis);
-            m->field[1].i = (argument & 0x100) ? 1 : 0;
-            m->field[3].f = static_cast<float>(ctx->homeFeedIn1);
-            m->field[4].f = static_cast<float>(ctx->homeFeedOut1);
-            record->previousKnown = 0;
-            node->flags |= NODE_DRAIN_BEFORE;
-            return 1;
+    case HM_QUEUED: {
+        NMBackendRecord* record = nm_record(ctx);
+        NMMotionMessage* m = nm_message_of(node);
+        if (!record || !m) return 1;
+        m->Begin(NMM_HOMING, nm_next_message_id(*record, node));
+        m->flags &= ~NMM_FLAG_BLEND;
+        m->field[0].b[0] = static_cast<uint8_t>(axis);
+        m->field[1].i = (argument & 0x100) ? 1 : 0;
+        m->field[3].f = static_cast<float>(ctx->homeFeedIn1);
+        m->field[4].f = static_cast<float>(ctx->homeFeedOut1);
+        record->previousKnown = 0;
+        node->flags |= NODE_DRAIN_BEFORE;
+        return 1;
+    }
+    case HM_SEND: {
+        CNM* device = nm_device(ctx);
+        const NMMotionMessage* m = nm_message_of(node);
+        if (!device || !m) return 0;
+        node->flags |= 0x1;
+        // Drained: a completion still counted is not this search's.
+        device->ClearPendingCompletions();
+        return device->QueueMotion(*m) ? 1 : 0;
+    }
+    case HM_POLL: {
+        const int32_t done = nm_poll_step(ctx);
+        // The card stops on the switch; setting the reference makes
+        // that point the axis' reference position.
+        if (done && (argument & 0x200)) {
+            if (CNM* device = nm_device(ctx))
+                device->SetAxisPosition(axis, ctx->refPointPos[static_cast<std::size_t>(axis)]);
         }
-        case HM_SEND: {
-            CNM* device = nm_device(ctx);
-            const NMMotionMessage* m = nm_message_of(node);
-            if (!device || !m) return 0;
-            node->flags |= 0x1;
-            // Drained: a completion still counted is not this search's.
-            device->ClearPendingCompletions();
-            return device->QueueMotion(*m) ? 1 : 0;
-        }
-        case HM_POLL: {
-            const int32_t done = nm_poll_step(ctx);
-            // The card stops on the switch; setting the reference makes
-            // that point the axis' reference position.
-            if (done && (argument & 0x200)) {
-                if (CNM* device = nm_device(ctx)) device->SetAxisPosition(axis, ctx->refPointPos[static_cast<std::size_t>(axis)]);
-            }
-            return done;
-        }
-        case HM_STOP: return nm_stop_step(ctx, node->block);
-        default: return 1;
+        return done;
+    }
+    case HM_STOP: return nm_stop_step(ctx, node->block);
+    default: return 1;
     }
 }
 

@@ -118,27 +118,27 @@ int32_t NmRigidTapper::TapStep(CommandBlock* cycle, ExecEngine* engine) {
     TapState& s = state_;
     return hw_emit_next_step(engine, step, kLastStep, [&](int32_t& at) -> CommandBlock* {
         switch (at) {
-            case 0: return start_hole(engine, s, at);
-            case 1: return rapid_z(engine, in->cycle.rLevel);
-            case 2:
-                if (s.wasLocked) {
-                    at = 4;
-                    return nullptr;
-                }
-                return block_new_wait_spindle(0);
-            // The spindle is off and stopped by now: the lock is its switch to
-            // position mode. (The kernel's lock sequence would append its
-            // steps behind this cycle's later ones.)
-            case 3: return block_new_spindle_mode(1);
-            case 5: return orient_or_home(engine, *spindle);
-            case 10: return block_new_spindle_axis_mode(1, kTapSyncAxis, s.pitch);
-            case 12: return peck(engine, s);
-            case 14: return retract(engine, s, at);
-            case 16: return block_new_spindle_axis_mode(0, kTapSyncAxis, 0.0);
-            case 18: return s.wasLocked ? nullptr : block_new_spindle_lock(0);
-            case 20: return cycle->cycle.returnInitial ? rapid_z(engine, in->cycle.initialLevel) : nullptr;
-            case 22: return s.direction != 0 ? block_new_spindle(s.direction) : nullptr;
-            default: return nullptr;
+        case 0: return start_hole(engine, s, at);
+        case 1: return rapid_z(engine, in->cycle.rLevel);
+        case 2:
+            if (s.wasLocked) {
+                at = 4;
+                return nullptr;
+            }
+            return block_new_wait_spindle(0);
+        // The spindle is off and stopped by now: the lock is its switch to
+        // position mode. (The kernel's lock sequence would append its
+        // steps behind this cycle's later ones.)
+        case 3: return block_new_spindle_mode(1);
+        case 5: return orient_or_home(engine, *spindle);
+        case 10: return block_new_spindle_axis_mode(1, kTapSyncAxis, s.pitch);
+        case 12: return peck(engine, s);
+        case 14: return retract(engine, s, at);
+        case 16: return block_new_spindle_axis_mode(0, kTapSyncAxis, 0.0);
+        case 18: return s.wasLocked ? nullptr : block_new_spindle_lock(0);
+        case 20: return cycle->cycle.returnInitial ? rapid_z(engine, in->cycle.initialLevel) : nullptr;
+        case 22: return s.direction != 0 ? block_new_spindle(s.direction) : nullptr;
+        default: return nullptr;
         }
     });
 }

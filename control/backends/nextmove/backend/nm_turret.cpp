@@ -25,16 +25,16 @@ CAtcXT* turret_of(ControlContext* ctx) { return ctx ? dynamic_cast<CAtcXT*>(ctx-
 // code (-1 the drawbar refused while the spindle turns).
 int send(CAtcXT* turret, uint32_t code, uint32_t argument) {
     switch (code) {
-        case XT_STEP_TO_STATION: return turret->SendStationByte(25, static_cast<int>(argument + 1));
-        case XT_STEP_GO_TO_STATION: return turret->SendStationByte(26, static_cast<int>(argument + 1));
-        case XT_STEP_TAKE_TOOL: return turret->SendSimple(27);
-        case XT_STEP_PUSH_TOOL: return turret->SendSimple(28);
-        case XT_STEP_CHANGER_IN: return turret->SendSimple(14);
-        case XT_STEP_FORK_DOWN: return turret->SendSimple(29);
-        case XT_STEP_DRAWBAR: return argument ? turret->UnclampDrawbar() : turret->ClampDrawbar();
-        case XT_STEP_PULL_TOOL: return turret->SendSimple(40);
-        case XT_STEP_SET_HOME: return turret->SendSimple(22);
-        default: return 0;
+    case XT_STEP_TO_STATION: return turret->SendStationByte(25, static_cast<int>(argument + 1));
+    case XT_STEP_GO_TO_STATION: return turret->SendStationByte(26, static_cast<int>(argument + 1));
+    case XT_STEP_TAKE_TOOL: return turret->SendSimple(27);
+    case XT_STEP_PUSH_TOOL: return turret->SendSimple(28);
+    case XT_STEP_CHANGER_IN: return turret->SendSimple(14);
+    case XT_STEP_FORK_DOWN: return turret->SendSimple(29);
+    case XT_STEP_DRAWBAR: return argument ? turret->UnclampDrawbar() : turret->ClampDrawbar();
+    case XT_STEP_PULL_TOOL: return turret->SendSimple(40);
+    case XT_STEP_SET_HOME: return turret->SendSimple(22);
+    default: return 0;
     }
 }
 
@@ -49,31 +49,33 @@ int32_t nm_turret_command(void* first, void* second, int32_t message) {
     const uint32_t code = value >> 16, argument = value & 0xffff;
     CAtcXT* turret = turret_of(ctx);
     switch (message) {
-        case HM_START:
-            if (code == XT_STEP_WAIT) handler_show_status(ctx, kernel_services().translate(kWaitingText));
-            return 1;
-        case HM_POLL: {
-            if (code != XT_STEP_WAIT) return 1;
-            CNM* device = nm_device(ctx);
-            if (!device || !device->IsStatusBitSet(kTurretReady)) return 0;
-            if (turret && turret->ExchangePendingFault(0)) ctx->stopCode = STOP_ATC_ERROR;
-            return 1;
-        }
-        case HM_STOP:
-            node->handler = nullptr;
-            if (code == XT_STEP_WAIT) handler_show_status(ctx, "");
-            return 1;
-        case HM_QUEUED:
-            if (code <= XT_STEP_SET_HOME) node->flags |= NODE_DRAIN_BEFORE;
-            return 1;
-        case HM_SEND: {
-            if (code == XT_STEP_WAIT) return 1;
-            const int result = turret ? send(turret, code, argument) : 0;
-            if (result != 0) ctx->stopCode = STOP_ATC_ERROR;
-            else if (turret) turret->ExchangePendingFault(0);
-            return 1;
-        }
-        default: return 1;
+    case HM_START:
+        if (code == XT_STEP_WAIT) handler_show_status(ctx, kernel_services().translate(kWaitingText));
+        return 1;
+    case HM_POLL: {
+        if (code != XT_STEP_WAIT) return 1;
+        CNM* device = nm_device(ctx);
+        if (!device || !device->IsStatusBitSet(kTurretReady)) return 0;
+        if (turret && turret->ExchangePendingFault(0)) ctx->stopCode = STOP_ATC_ERROR;
+        return 1;
+    }
+    case HM_STOP:
+        node->handler = nullptr;
+        if (code == XT_STEP_WAIT) handler_show_status(ctx, "");
+        return 1;
+    case HM_QUEUED:
+        if (code <= XT_STEP_SET_HOME) node->flags |= NODE_DRAIN_BEFORE;
+        return 1;
+    case HM_SEND: {
+        if (code == XT_STEP_WAIT) return 1;
+        const int result = turret ? send(turret, code, argument) : 0;
+        if (result != 0)
+            ctx->stopCode = STOP_ATC_ERROR;
+        else if (turret)
+            turret->ExchangePendingFault(0);
+        return 1;
+    }
+    default: return 1;
     }
 }
 
@@ -87,7 +89,8 @@ void nm_install_turret_commands() {
     nm_set_reference_turret_hook([](ExecEngine* engine, int32_t code, int32_t value) -> CommandBlock* {
         CAtcXT* turret = turret_of(engine ? engine->ctx : nullptr);
         if (!turret || !turret->active) return nullptr;
-        return atc_callback(nm_turret_command, atc_step_value(static_cast<uint32_t>(code), static_cast<uint32_t>(value)));
+        return atc_callback(nm_turret_command,
+                            atc_step_value(static_cast<uint32_t>(code), static_cast<uint32_t>(value)));
     });
 }
 

@@ -34,8 +34,10 @@ void ADCBinary::Update(uint16_t values[kAnalogSlots], BitSet512&, BitSet512& inp
     const uint32_t average = sum_ / samples;
     sum_ = 0;
     count_ = 0;
-    if (average >= onLevel) inputs.Set(mapTo, true);
-    else if (average <= offLevel) inputs.Set(mapTo, false);
+    if (average >= onLevel)
+        inputs.Set(mapTo, true);
+    else if (average <= offLevel)
+        inputs.Set(mapTo, false);
 }
 
 std::unique_ptr<ADCRaw> ADCBinary::Clone() const { return clone_settings(*this); }

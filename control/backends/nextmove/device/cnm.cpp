@@ -101,8 +101,10 @@ void CNM::SetModeFlags(uint32_t flags) {
     }
     mode_ = flags;
     if (changed & NM_MODE_RUN) {
-        if (flags & NM_MODE_RUN) ClearPause();
-        else EndRun();
+        if (flags & NM_MODE_RUN)
+            ClearPause();
+        else
+            EndRun();
     }
 }
 

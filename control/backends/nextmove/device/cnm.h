@@ -151,7 +151,10 @@ public:
     CSpindle* Spindle() const { return spindle_.get(); }
     int SpindleAxis() const { return spindleAxis_; }
     int SpindleCardAxis() const { return spindleCardAxis_; }
-    void SetSpindleAxis(int axis, int card_axis) { spindleAxis_ = axis; spindleCardAxis_ = card_axis; }
+    void SetSpindleAxis(int axis, int card_axis) {
+        spindleAxis_ = axis;
+        spindleCardAxis_ = card_axis;
+    }
     // A spindle in position mode is polled as one more card axis, and the
     // spindle output then stays on when the resettable outputs go off.
     void SetSpindleAxisPolled(bool polled);
@@ -178,7 +181,9 @@ public:
     bool IsHomed() const { return homed_.load() != 0; }
     bool LoadLeadscrewTable(int axis, const LeadscrewTable& table);
     bool FirmwareDownloaded() const { return firmwareDownloaded_ != 0; }
-    void SetCompMode(int axis, int mode) { if (axis >= 0 && axis < kCardAxes) config_.compMode[axis] = mode; }
+    void SetCompMode(int axis, int mode) {
+        if (axis >= 0 && axis < kCardAxes) config_.compMode[axis] = mode;
+    }
     uint32_t CompensatedAxes() const { return compensatedAxes_; }
 
     // ---- host functions and incident file ----
@@ -359,7 +364,10 @@ private:
     int32_t firmwareDownloaded_ = 0;
     uint32_t spindleLoadDeadline_ = 0xFFFFFFFFu;
     uint32_t doorUnlockPending_ = 0;
-    struct Pulse { int bit = 0; uint32_t due = 0; };
+    struct Pulse {
+        int bit = 0;
+        uint32_t due = 0;
+    };
     Pulse pulses_[4];
     uint8_t axisMap_[kCardAxes] = {0, 1, 2, 3, 4, 5, 6, 7};
     Hook preInputHook_, postOutputHook_;

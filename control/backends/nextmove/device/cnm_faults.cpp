@@ -80,7 +80,8 @@ bool CNM::DetectFaults() {
             raise(NM_FAULT_ENCODER, LOG_ERROR, "Encoder Error Detected");
             SetHomed(false);
         }
-        if (power && !s.Test(3) && output_.Test(110)) raise(NM_FAULT_AMP_ENABLE, LOG_ERROR, "Amp Enable Error Detected");
+        if (power && !s.Test(3) && output_.Test(110))
+            raise(NM_FAULT_AMP_ENABLE, LOG_ERROR, "Amp Enable Error Detected");
         if (power && c.Test(4) && !s.Test(4)) {
             if ((options_ & 0x8) && !output_.Test(3)) {
                 raise(NM_FAULT_VISE_AIR, LOG_WARNING, "Insufficient Vise Air Pressure Detected");
@@ -108,7 +109,8 @@ bool CNM::DetectFaults() {
 // card's miscellaneous and per-axis error words.
 bool CNM::CheckSystemBlock() {
     const uint32_t now = platform::tick_count();
-    if (systemChecked_ && now - lastSystemCheck_ < kSystemCheckMs && !(faults_.load() & NM_FAULT_AMP_ENABLE)) return false;
+    if (systemChecked_ && now - lastSystemCheck_ < kSystemCheckMs && !(faults_.load() & NM_FAULT_AMP_ENABLE))
+        return false;
     systemChecked_ = true;
     lastSystemCheck_ = now;
     std::lock_guard card(cardLock_);
@@ -120,8 +122,8 @@ bool CNM::CheckSystemBlock() {
     bool fault = false;
     const uint32_t fresh = words[1] & ~seenMiscErrors_;
     if (fresh) {
-        platform::log_printf(platform::LOG_ERROR, "Misc. Error: 0x%lx (new = 0x%lx)", static_cast<unsigned long>(words[1]),
-                             static_cast<unsigned long>(fresh));
+        platform::log_printf(platform::LOG_ERROR, "Misc. Error: 0x%lx (new = 0x%lx)",
+                             static_cast<unsigned long>(words[1]), static_cast<unsigned long>(fresh));
         seenMiscErrors_ = words[1];
     }
     for (int card = 0; card < kCardAxes; ++card) {
@@ -133,7 +135,8 @@ bool CNM::CheckSystemBlock() {
         }
         if (error & kUnknownAxisErrors) {
             faults_ |= NM_FAULT_AXIS_OTHER;
-            platform::log_printf(platform::LOG_ERROR, "Unknown Axis Error (%ld) on Axis %d ", static_cast<long>(error), axis);
+            platform::log_printf(platform::LOG_ERROR, "Unknown Axis Error (%ld) on Axis %d ", static_cast<long>(error),
+                                 axis);
             fault = true;
         }
     }

@@ -137,7 +137,8 @@ void CNM::SetHomed(bool on) {
 bool CNM::LoadLeadscrewTable(int axis, const LeadscrewTable& table) {
     std::lock_guard card(cardLock_);
     const int c = CardAxis(axis);
-    CheckResultIfError(wrapper_.SetParam317(c, table.Values(false), table.twoDirectional ? table.Values(true) : nullptr));
+    CheckResultIfError(
+        wrapper_.SetParam317(c, table.Values(false), table.twoDirectional ? table.Values(true) : nullptr));
     CheckResultIfError(wrapper_.SetParam312(c, table.spacing));
     CheckResultIfError(wrapper_.SetParam316(c, table.start));
     return true;

@@ -51,8 +51,10 @@ void CNM::ReadCardInputs() {
         if (!config_.canInNodes[node]) continue;
         int32_t inputs = 0;
         const int32_t status = wrapper_.ReadCanInputs(config_.canInNodes[node], &inputs);
-        if (status == 0) canIn_[node] = static_cast<uint32_t>(inputs);
-        else if (status != 22) CheckResult(status);
+        if (status == 0)
+            canIn_[node] = static_cast<uint32_t>(inputs);
+        else if (status != 22)
+            CheckResult(status);
     }
     if (preInputHook_) preInputHook_(*this);
 }

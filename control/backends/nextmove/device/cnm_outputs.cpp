@@ -34,8 +34,10 @@ bool CNM::WriteOutputTarget(int output, bool value) {
     if (entry >= 32 && entry <= 43) {
         const int code = entry - 32;
         const int node = code / 3 + 4;
-        if (code % 3 == 0) CheckResultIfError(wrapper_.SetNodeRelay(node, value ? 1 : 0));
-        else CheckResultIfError(wrapper_.SetNodeRelayMode(node, code % 3, value ? 1 : 0));
+        if (code % 3 == 0)
+            CheckResultIfError(wrapper_.SetNodeRelay(node, value ? 1 : 0));
+        else
+            CheckResultIfError(wrapper_.SetNodeRelayMode(node, code % 3, value ? 1 : 0));
         return true;
     }
     if (is_shared_value_entry(entry)) {
@@ -47,7 +49,8 @@ bool CNM::WriteOutputTarget(int output, bool value) {
         if (!config_.canOutNodes[index]) return false;
         const uint32_t bit = 1u << (entry & 31);
         const uint32_t word = value ? (canOut_[index] | bit) : (canOut_[index] & ~bit);
-        if (CheckResultIfError(wrapper_.WriteCanOutputs(config_.canOutNodes[index], 0, static_cast<int32_t>(word))) != 0) {
+        if (CheckResultIfError(wrapper_.WriteCanOutputs(config_.canOutNodes[index], 0, static_cast<int32_t>(word))) !=
+            0) {
             return false;
         }
         canOut_[index] = word;
@@ -79,8 +82,10 @@ bool CNM::SetOutput(int output, bool on) {
     const bool sent = on != config_.outputInvert.Test(output);
     if (WriteOutputTarget(output, sent)) output_.Set(output, on);
     if (output == 0 && !(spindle_ && spindle_->IsPositionMode())) {
-        if (!on) SetSpindleOutput(SpeedToOutput(0));
-        else SetSpindleOverride(ssoFactor_);
+        if (!on)
+            SetSpindleOutput(SpeedToOutput(0));
+        else
+            SetSpindleOverride(ssoFactor_);
     }
     platform::log_printf(platform::LOG_VERBOSE, "Setting Output %d %s", output, on ? "On" : "Off");
     return true;
@@ -203,7 +208,8 @@ bool CNM::EnableDrives(bool on, bool forced) {
             enablingDrives_ = false;
         }
         bool all = true;
-        for (int i = 0; i < configuredAxes_; ++i) all = CheckResultIfError(wrapper_.EnableAxis(CardAxis(i))) == 0 && all;
+        for (int i = 0; i < configuredAxes_; ++i)
+            all = CheckResultIfError(wrapper_.EnableAxis(CardAxis(i))) == 0 && all;
         if (all && !feedHoldRun) {
             platform::sleep_ms(250);
             for (int i = 0; i < configuredAxes_; ++i) CheckResultIfError(wrapper_.ResetAxis(CardAxis(i)));
@@ -253,7 +259,8 @@ void CNM::SetupCanNodes() {
         auto same = std::find_if(nodes.begin(), nodes.end(), [&](const auto& p) { return p.first == node; });
         if (same != nodes.end()) {
             if (same->second != config_.canOutTypes[i]) {
-                shell::show_message(platform::format_printf(kCanMismatchText, node), shell::MB_OK | shell::MB_ICONERROR);
+                shell::show_message(platform::format_printf(kCanMismatchText, node),
+                                    shell::MB_OK | shell::MB_ICONERROR);
             }
             continue;
         }

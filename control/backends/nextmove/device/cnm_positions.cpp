@@ -11,7 +11,7 @@ namespace nextmove {
 namespace {
 constexpr double kEpsilon = 1e-9;
 constexpr uint32_t kProbeWaitMs = 1000;
-}
+}  // namespace
 
 void CNM::SetPositions(const double values[4]) {
     std::lock_guard card(cardLock_);

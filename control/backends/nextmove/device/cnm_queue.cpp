@@ -137,8 +137,10 @@ void CNM::ServiceResume() {
             SetFeedHold(false);
             if (snglStepPauseReq_) pauseRequested_ = 1;
         }
-        if (queuesSwapped_) RestoreQueues();
-        else if (pauseStatus_ == 3 || pauseStatus_ == 1) pauseStatus_ = 0;
+        if (queuesSwapped_)
+            RestoreQueues();
+        else if (pauseStatus_ == 3 || pauseStatus_ == 1)
+            pauseStatus_ = 0;
         resumeFromPOrF_ = 0;
     }
 }

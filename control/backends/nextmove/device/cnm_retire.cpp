@@ -35,20 +35,20 @@ void CNM::RetireEntry(const NMQueueEntry& entry) {
     ++bufferSpace_;
     const NMMotionMessage& m = entry.message;
     switch (m.kind) {
-        case NMM_HOMING:
-            if (m.field[2].i) HoldAxisForHoming(m.field[0].b[0], m.field[1].i ? 2 : 1, false);
-            break;
-        case NMM_PROBE:
-        case NMM_DIGITIZE: {
-            std::lock_guard card(cardLock_);
-            const int probeAxis = CardAxis(2);
-            CheckResultIfError(wrapper_.SetLatchInput(probeAxis, errorInput_));
-            CheckResultIfError(wrapper_.SetLatchMode(probeAxis, 0));
-            if (m.kind == NMM_DIGITIZE) CheckResultIfError(wrapper_.SetActiveInputLevels(config_.activeInLevel));
-            break;
-        }
-        case NMM_SPINDLE_HOME: FinishSpindleHome(m); break;
-        default: break;
+    case NMM_HOMING:
+        if (m.field[2].i) HoldAxisForHoming(m.field[0].b[0], m.field[1].i ? 2 : 1, false);
+        break;
+    case NMM_PROBE:
+    case NMM_DIGITIZE: {
+        std::lock_guard card(cardLock_);
+        const int probeAxis = CardAxis(2);
+        CheckResultIfError(wrapper_.SetLatchInput(probeAxis, errorInput_));
+        CheckResultIfError(wrapper_.SetLatchMode(probeAxis, 0));
+        if (m.kind == NMM_DIGITIZE) CheckResultIfError(wrapper_.SetActiveInputLevels(config_.activeInLevel));
+        break;
+    }
+    case NMM_SPINDLE_HOME: FinishSpindleHome(m); break;
+    default: break;
     }
 }
 
@@ -93,40 +93,40 @@ void CNM::ProcessEntries() {
 // False while the action is not finished (a dwell whose time runs).
 bool CNM::ProcessAction(NMQueueEntry& e) {
     switch (e.type) {
-        case NMQ_OUTPUT:
-        case NMQ_OUTPUT_PLAIN:
-            if (CanSetOutput(e.payload, e.value != 0)) SetOutput(e.payload, e.value != 0);
-            return true;
-        case NMQ_SPINDLE_SPEED: SetSpindleSpeed(static_cast<uint32_t>(e.payload)); return true;
-        case NMQ_SPINDLE_MODE:
-            if (spindle_) spindle_->SetPositionMode(e.payload);
-            return true;
-        case NMQ_SPINDLE_SYNC: {
-            std::lock_guard card(cardLock_);
-            const int axis = (e.value >> 8) & 0xFF;
-            double speed = 0.0;
-            if (spindle_ && spindle_->IsPositionMode()) {
-                if (e.payload & 0xFF) {
-                    CheckResultIfError(wrapper_.SetParam261(axis, 0));
-                    CheckResultIfError(wrapper_.SetParam257(axis, e.value & 0xFF));
-                    CheckResultIfError(wrapper_.SetParam157(axis, -e.value2));
-                    speed = 50.0;
-                } else {
-                    CheckResultIfError(wrapper_.CancelAxis(axis));
-                    CheckResultIfError(wrapper_.SetParam157(axis, 0.0));
-                    speed = config_.maxFeed[0] / 60.0;
-                }
-                CheckResultIfError(wrapper_.SetSpeed(CardAxis(0), speed));
+    case NMQ_OUTPUT:
+    case NMQ_OUTPUT_PLAIN:
+        if (CanSetOutput(e.payload, e.value != 0)) SetOutput(e.payload, e.value != 0);
+        return true;
+    case NMQ_SPINDLE_SPEED: SetSpindleSpeed(static_cast<uint32_t>(e.payload)); return true;
+    case NMQ_SPINDLE_MODE:
+        if (spindle_) spindle_->SetPositionMode(e.payload);
+        return true;
+    case NMQ_SPINDLE_SYNC: {
+        std::lock_guard card(cardLock_);
+        const int axis = (e.value >> 8) & 0xFF;
+        double speed = 0.0;
+        if (spindle_ && spindle_->IsPositionMode()) {
+            if (e.payload & 0xFF) {
+                CheckResultIfError(wrapper_.SetParam261(axis, 0));
+                CheckResultIfError(wrapper_.SetParam257(axis, e.value & 0xFF));
+                CheckResultIfError(wrapper_.SetParam157(axis, -e.value2));
+                speed = 50.0;
+            } else {
+                CheckResultIfError(wrapper_.CancelAxis(axis));
+                CheckResultIfError(wrapper_.SetParam157(axis, 0.0));
+                speed = config_.maxFeed[0] / 60.0;
             }
-            return true;
+            CheckResultIfError(wrapper_.SetSpeed(CardAxis(0), speed));
         }
-        case NMQ_DWELL: {
-            // The dwell ends across cycles, so faults are still polled.
-            const uint64_t now = platform::now_ms();
-            if (e.due == 0) e.due = now + static_cast<uint32_t>(e.payload & 0xFFFF);
-            return now >= e.due;
-        }
-        default: return true;
+        return true;
+    }
+    case NMQ_DWELL: {
+        // The dwell ends across cycles, so faults are still polled.
+        const uint64_t now = platform::now_ms();
+        if (e.due == 0) e.due = now + static_cast<uint32_t>(e.payload & 0xFFFF);
+        return now >= e.due;
+    }
+    default: return true;
     }
 }
 

@@ -73,15 +73,15 @@ bool CNM::SendMotion(NMQueueEntry& entry, bool blend) {
     SetupMove(a0, m, blend);
     bool ok = true;
     switch (m.kind) {
-        case NMM_FEED:
-        case NMM_RAPID: ok = SendLinear(m); break;
-        case NMM_ARC: ok = SendArc(m, a0); break;
-        case NMM_HOMING: ok = SendHoming(m); break;
-        case NMM_PROBE:
-        case NMM_DIGITIZE: ok = SendProbe(m, a0); break;
-        case NMM_SPINDLE_HOME: ok = SendSpindleHome(m); break;
-        case NMM_SPINDLE_ANGLE: ok = SendSpindleAngle(m, a0); break;
-        default: break;
+    case NMM_FEED:
+    case NMM_RAPID: ok = SendLinear(m); break;
+    case NMM_ARC: ok = SendArc(m, a0); break;
+    case NMM_HOMING: ok = SendHoming(m); break;
+    case NMM_PROBE:
+    case NMM_DIGITIZE: ok = SendProbe(m, a0); break;
+    case NMM_SPINDLE_HOME: ok = SendSpindleHome(m); break;
+    case NMM_SPINDLE_ANGLE: ok = SendSpindleAngle(m, a0); break;
+    default: break;
     }
     if (!ok) return false;
     entry.sent = 1;

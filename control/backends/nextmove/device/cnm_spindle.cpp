@@ -28,9 +28,9 @@ void CNM::LoadSpeedMap() {
         ++read;
     }
     if (read == 0) {
-        const std::pair<uint32_t, uint32_t> middle(static_cast<uint32_t>(c.maxSpindleSpeed) / 2,
-                                                   (static_cast<uint32_t>(c.minSpindleOutput) +
-                                                    static_cast<uint32_t>(c.maxSpindleOutput)) / 2);
+        const std::pair<uint32_t, uint32_t> middle(
+            static_cast<uint32_t>(c.maxSpindleSpeed) / 2,
+            (static_cast<uint32_t>(c.minSpindleOutput) + static_cast<uint32_t>(c.maxSpindleOutput)) / 2);
         speedMap_.insert(speedMap_.begin() + 1, middle);
     }
     speedLow_ = speedMap_.front().first;

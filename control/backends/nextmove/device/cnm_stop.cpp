@@ -14,7 +14,7 @@ namespace nextmove {
 namespace {
 constexpr uint32_t kStopWaitMs = 5000;
 constexpr double kVelocityEpsilon = 1e-6;
-}
+}  // namespace
 
 // True when the axis came to rest before the deadline.
 bool CNM::WaitAxisStopped(int card_axis, uint64_t deadline) {
@@ -81,7 +81,8 @@ void CNM::StopMotion() {
         CheckResultIfError(wrapper_.SetFeedOverride(a0, 0.0));
         if (!WaitAxisStopped(CardAxis(i), platform::now_ms() + kStopWaitMs)) {
             CheckResultIfError(wrapper_.CancelAll());
-            const char letter = context_ && i < context_->axisCount ? context_->axes[i].letter : static_cast<char>('X' + i);
+            const char letter =
+                context_ && i < context_->axisCount ? context_->axes[i].letter : static_cast<char>('X' + i);
             platform::log_printf(platform::LOG_WARNING, "%c Axis velocity failed to reach ZERO!", letter);
         }
         CheckResultIfError(wrapper_.CancelAxis(CardAxis(i)));

@@ -57,7 +57,8 @@ void CNM::DumpDebugDetail() {
     out.put("CurBlock:           %ld", static_cast<long>(ctx ? ctx->line.load() : 0));
     out.put("CurMovesBuffered:   %ld", static_cast<long>(ctx ? ctx->movesSent : 0));
     out.put("CurMovesQueued:     %ld", static_cast<long>(ctx ? ctx->nodesSent : 0));
-    out.put("CurMoveType:        %ld", static_cast<long>(ctx && ctx->current && ctx->current->block ? ctx->current->block->type : 0));
+    out.put("CurMoveType:        %ld",
+            static_cast<long>(ctx && ctx->current && ctx->current->block ? ctx->current->block->type : 0));
     {
         std::lock_guard card(cardLock_);
         out.put("QueuesSwapped:      %ld", static_cast<long>(queuesSwapped_));
@@ -89,7 +90,8 @@ void CNM::DumpDebugDetail() {
             double position = 0.0;
             if (wrapper_.GetAxisError(c, &value) == 0) out.put("Axis%d Err:          %ld", i, static_cast<long>(value));
             if (wrapper_.GetAxisMode(c, &value) == 0) out.put("Axis%d Mode:         %ld", i, static_cast<long>(value));
-            if (wrapper_.GetAxisStatus(c, &value) == 0) out.put("Axis%d Status:       %ld", i, static_cast<long>(value));
+            if (wrapper_.GetAxisStatus(c, &value) == 0)
+                out.put("Axis%d Status:       %ld", i, static_cast<long>(value));
             if (wrapper_.GetPosition(c, &position) == 0) out.put("Axis%d Pos:          %.8lf", i, position);
         }
     }
@@ -106,8 +108,8 @@ void CNM::DumpDebugDetail() {
             out.put("  Profile Type:     %ld", static_cast<long>(m.kind));
             out.put("  Buffer ID:        %ld", static_cast<long>(m.id));
             if (m.Linear()) {
-                out.put("  Dest Pos:     %.8f, %.8f, %.8f, %.8f", double(m.field[0].f), double(m.field[1].f), double(m.field[2].f),
-                        double(m.field[3].f));
+                out.put("  Dest Pos:     %.8f, %.8f, %.8f, %.8f", double(m.field[0].f), double(m.field[1].f),
+                        double(m.field[2].f), double(m.field[3].f));
             }
         } else if (e.type == NMQ_LINE_MARK) {
             out.put("  Block #:          %ld", static_cast<long>(e.payload));

@@ -52,9 +52,7 @@ bool LeadscrewTable::SetValue(int32_t index, bool reverse_set, double value) {
     return true;
 }
 
-const float* LeadscrewTable::Values(bool reverse_set) const {
-    return reverse_set ? reverse.get() : forward.get();
-}
+const float* LeadscrewTable::Values(bool reverse_set) const { return reverse_set ? reverse.get() : forward.get(); }
 
 int nm_read_leadscrew_file(const std::string& path, LeadscrewTable& table) {
     std::ifstream in(path);
@@ -68,7 +66,8 @@ int nm_read_leadscrew_file(const std::string& path, LeadscrewTable& table) {
     int units = 0, count = 0, twoWay = 0;
     double start = 0.0, spacing = 0.0;
     long options = 0;
-    const int fields = std::sscanf(header.c_str(), "%d%lf%d%lf%d%li", &units, &start, &count, &spacing, &twoWay, &options);
+    const int fields =
+        std::sscanf(header.c_str(), "%d%lf%d%lf%d%li", &units, &start, &count, &spacing, &twoWay, &options);
     if (fields < 4) return LEC_BAD_HEADER;
     if (count == 0) return LEC_NO_POINTS;
     if (count < 0 || std::fabs(spacing) <= geo_tolerance()) return LEC_BAD_DATA;

@@ -30,7 +30,9 @@ void read_bytes(const char* key, uint8_t* out, int count) {
 
 void read_channel_keys(ADCRaw& channel, int section) {
     SettingsService& s = app_settings();
-    const auto u16 = [&](const char* key, int fallback) { return static_cast<uint16_t>(s.GetSettingInt(key, fallback)); };
+    const auto u16 = [&](const char* key, int fallback) {
+        return static_cast<uint16_t>(s.GetSettingInt(key, fallback));
+    };
     if (auto* f = dynamic_cast<ADCFiltered*>(&channel)) {
         f->minimum = u16("FMin", 0);
         f->span = static_cast<uint16_t>(s.GetSettingInt("FMax", 2047) - f->minimum);
@@ -132,10 +134,15 @@ void load_nm_config(ControlContext* context, CNM& device) {
     nm_read_axis_values("SPU", axes, record.spu);
     const double xala = s.GetSettingDouble("XALA", 0.0);
     if (xala != 0.0) record.spu[0] = static_cast<float>(record.spu[0] + (xala / 1000.0) * record.spu[0] / 12.0);
-    const std::pair<const char*, AxisRow*> rows[] = {
-        {"KP", &record.kp},       {"KI", &record.ki},       {"KD", &record.kd},
-        {"IntRange", &record.intRange}, {"Accel", &record.accel}, {"Decel", &record.decel},
-        {"FollowErr", &record.followErr}, {"KV", &record.kv}, {"KVFF", &record.kvff}};
+    const std::pair<const char*, AxisRow*> rows[] = {{"KP", &record.kp},
+                                                     {"KI", &record.ki},
+                                                     {"KD", &record.kd},
+                                                     {"IntRange", &record.intRange},
+                                                     {"Accel", &record.accel},
+                                                     {"Decel", &record.decel},
+                                                     {"FollowErr", &record.followErr},
+                                                     {"KV", &record.kv},
+                                                     {"KVFF", &record.kvff}};
     for (const auto& [key, row] : rows) nm_read_axis_values(key, axes, *row);
     record.moveBufferSize = s.GetSettingInt("MoveBufferSize", 64);
     record.activeInLevel = static_cast<int32_t>(s.GetSettingLong("ActiveInLevel", 0x7BBD80));

@@ -19,9 +19,9 @@ enum NMMotionKind : uint8_t {
 };
 
 enum : uint32_t {
-    NMM_FLAG_EXACT = 0x1,    // the card stops at the end of this move
-    NMM_FLAG_BLEND = 0x2,    // blend into this move from the one before
-    NMM_FLAG_OWN_GO = 0x4,   // the device started it with its own Go
+    NMM_FLAG_EXACT = 0x1,   // the card stops at the end of this move
+    NMM_FLAG_BLEND = 0x2,   // blend into this move from the one before
+    NMM_FLAG_OWN_GO = 0x4,  // the device started it with its own Go
 };
 
 // One of the five kind-specific words.

@@ -57,7 +57,8 @@ std::unique_ptr<CSpindle> nm_create_spindle(CNM& device) {
     case 3: return std::make_unique<CXT45KSpindle>(true);
     case 4: return std::make_unique<CNMSpindle>(false);
     default:
-        shell::show_message(platform::format_printf(kUnknownSpindleText, technology), shell::MB_OK | shell::MB_ICONWARNING);
+        shell::show_message(platform::format_printf(kUnknownSpindleText, technology),
+                            shell::MB_OK | shell::MB_ICONWARNING);
         return std::make_unique<CNMSpindle>(false);
     }
 }

@@ -31,8 +31,10 @@ int CXT45KSpindle::SetSpeed(int value, int forward) {
         const int wanted = forward ? kRunForward : kRunReverse;
         if (!d.IsOutputOn(wanted)) d.SetOutput(wanted, true);
     }
-    if (closedLoop_) d.CheckResultIfError(d.Wrapper().SetParam322(kClosedLoopSpindleAxis, forward ? -value : value));
-    else d.CheckResultIfError(d.Wrapper().SetDacOutput(kOpenLoopChannel, value));
+    if (closedLoop_)
+        d.CheckResultIfError(d.Wrapper().SetParam322(kClosedLoopSpindleAxis, forward ? -value : value));
+    else
+        d.CheckResultIfError(d.Wrapper().SetDacOutput(kOpenLoopChannel, value));
     return 1;
 }
 

@@ -81,8 +81,10 @@ std::atomic<uint32_t> g_answer{ANSWER_NONE};
 // The prompt of a program's spindle start, on the user-interface thread.
 void prompt_step(uintptr_t) {
     CXT45KSpindle* s = CXT45KSpindle::Current();
-    if (!s || !g_ctx || !s->PromptWarmup(g_ctx)) g_answer.store(ANSWER_REFUSED);
-    else g_answer.store((s->options & CXT45KSpindle::OPT_PAUSE_AFTER) ? ANSWER_PAUSE : ANSWER_GO);
+    if (!s || !g_ctx || !s->PromptWarmup(g_ctx))
+        g_answer.store(ANSWER_REFUSED);
+    else
+        g_answer.store((s->options & CXT45KSpindle::OPT_PAUSE_AFTER) ? ANSWER_PAUSE : ANSWER_GO);
 }
 
 int32_t warmup_check(void* first, void* second, int32_t message) {
@@ -92,28 +94,28 @@ int32_t warmup_check(void* first, void* second, int32_t message) {
     CXT45KSpindle* s = CXT45KSpindle::Current();
     if (!ctx || !node || !s || !s->owner) return 1;
     switch (message) {
-        case HM_START:
-            if (handled(*s->owner)) {
-                node->handler = nullptr;
-                return 1;
-            }
-            g_answer.store(ANSWER_NONE);
-            g_ctx = ctx;
-            kernel_services().postMainWindow(kCallInUiThread, 0, reinterpret_cast<intptr_t>(&prompt_step));
+    case HM_START:
+        if (handled(*s->owner)) {
+            node->handler = nullptr;
             return 1;
-        case HM_POLL:
-            switch (g_answer.load()) {
-                case ANSWER_NONE: return 0;
-                case ANSWER_REFUSED:
-                    ctx->stopCode = STOP_OPERATOR;
-                    node->handler = nullptr;
-                    return 1;
-                case ANSWER_GO: node->handler = nullptr; return 1;
-                default: return 1;
-            }
-        case HM_STOP: ctl_pause(ctx, kPauseText); return 1;
-        case HM_QUEUED: node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER; return 1;
+        }
+        g_answer.store(ANSWER_NONE);
+        g_ctx = ctx;
+        kernel_services().postMainWindow(kCallInUiThread, 0, reinterpret_cast<intptr_t>(&prompt_step));
+        return 1;
+    case HM_POLL:
+        switch (g_answer.load()) {
+        case ANSWER_NONE: return 0;
+        case ANSWER_REFUSED:
+            ctx->stopCode = STOP_OPERATOR;
+            node->handler = nullptr;
+            return 1;
+        case ANSWER_GO: node->handler = nullptr; return 1;
         default: return 1;
+        }
+    case HM_STOP: ctl_pause(ctx, kPauseText); return 1;
+    case HM_QUEUED: node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER; return 1;
+    default: return 1;
     }
 }
 

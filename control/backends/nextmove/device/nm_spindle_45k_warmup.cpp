@@ -99,7 +99,8 @@ void CXT45KSpindle::EvaluateWarmup() {
         log("45K: Setting Spindle Warmed to FALSE!");
     }
     if (change.save)
-        kernel_services().postMainWindow(kWarmupCallInUiThread, 0, reinterpret_cast<intptr_t>(&xt45k_save_warmup_state));
+        kernel_services().postMainWindow(kWarmupCallInUiThread, 0,
+                                         reinterpret_cast<intptr_t>(&xt45k_save_warmup_state));
 }
 
 }  // namespace nextmove

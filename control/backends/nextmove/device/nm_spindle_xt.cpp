@@ -43,7 +43,8 @@ int CXTSpindle::Initialize(const NMConfig& config) {
         const double axisSpu = read_double("AxisSPU", 0.0);
         const double scale = axis >= 0 && axis < kCardAxes ? config.spu[axis] : 0.0f;
         indexOffset_ = axisSpu != 0.0 && scale != 0.0 ? axisSpu / scale : 1.0;
-        idleTimeForStopped_ = static_cast<uint32_t>(std::max(0, app_settings().GetSettingInt("IdleTimeForStopped", 100)));
+        idleTimeForStopped_ =
+            static_cast<uint32_t>(std::max(0, app_settings().GetSettingInt("IdleTimeForStopped", 100)));
     }
     {
         std::lock_guard card(owner->CardLock());
@@ -79,8 +80,10 @@ int CXTSpindle::SetPositionMode(int on) {
     if (positionMode_.load() == wanted) return 1;
     std::lock_guard card(owner->CardLock());
     positionMode_ = wanted;
-    if (wanted) EnterPositionMode(owner->Config());
-    else LeavePositionMode();
+    if (wanted)
+        EnterPositionMode(owner->Config());
+    else
+        LeavePositionMode();
     return 1;
 }
 
@@ -124,7 +127,8 @@ void CXTSpindle::LeavePositionMode() {
         double velocity = 0.0;
         if (d.CheckResultIfError(w.GetVelocity(a, &velocity)) == 0 && std::fabs(velocity) <= 1e-6) break;
         if (platform::now_ms() >= deadline) {
-            platform::log_message(platform::LOG_WARNING, "Spindle velocity failed to reach ZERO leaving position mode!");
+            platform::log_message(platform::LOG_WARNING,
+                                  "Spindle velocity failed to reach ZERO leaving position mode!");
             break;
         }
         platform::sleep_ms(1);
@@ -138,8 +142,10 @@ void CXTSpindle::LeavePositionMode() {
 }
 
 void CXTSpindle::SetFlag0(bool on) {
-    if (on) flags_ |= FLAG_ADD_INDEX_OFFSET;
-    else flags_ &= ~FLAG_ADD_INDEX_OFFSET;
+    if (on)
+        flags_ |= FLAG_ADD_INDEX_OFFSET;
+    else
+        flags_ &= ~FLAG_ADD_INDEX_OFFSET;
 }
 
 int CXTSpindle::ReadPosition(double* revolutions) {
@@ -211,16 +217,16 @@ int32_t xt_home_spindle_steps(ExecEngine* engine, CommandBlock* sequence) {
     if (!engine || !sequence) return 1;  // freeing: no state
     int32_t& step = sequence->sequence.step;
     switch (step) {
-        case 0:
-            exec_add_command(engine, block_new_int(CMD_SPINDLE_HOME, kFirstSegmentWord));
-            step = 1;
-            break;
-        case 1: step = 2; break;
-        case 2:
-            exec_add_command(engine, block_new_int(CMD_SPINDLE_HOME, static_cast<int32_t>(kFinalSegment)));
-            step = -1;
-            break;
-        default: break;
+    case 0:
+        exec_add_command(engine, block_new_int(CMD_SPINDLE_HOME, kFirstSegmentWord));
+        step = 1;
+        break;
+    case 1: step = 2; break;
+    case 2:
+        exec_add_command(engine, block_new_int(CMD_SPINDLE_HOME, static_cast<int32_t>(kFinalSegment)));
+        step = -1;
+        break;
+    default: break;
     }
     return 1;
 }

@@ -22,7 +22,7 @@ struct WarmupAccount {
     // Standing time since the last save before this run, which the first
     // evaluation counts as standing (never as warming).
     uint64_t standingMs = 0;
-    uint64_t nextSave = 0;   // tick after which a periodic save is due
+    uint64_t nextSave = 0;  // tick after which a periodic save is due
     bool warmed = false;
 
     struct Change {

@@ -25,7 +25,10 @@ TEST(AnalogBinary, KeepsItsStateBetweenTheLevels) {
     binary.mapTo = 3;
     ASSERT_TRUE(binary.Reset());
     Bench bench;
-    struct Step { uint16_t reading; bool expected; };
+    struct Step {
+        uint16_t reading;
+        bool expected;
+    };
     for (const Step& step : {Step{1020, false}, Step{1048, true}, Step{1020, true}, Step{1000, false}}) {
         bench.feed(binary, step.reading, 3);
         EXPECT_EQ(bench.inputs.Test(3), step.expected) << step.reading;
@@ -84,10 +87,25 @@ TEST(AnalogSteadyState, BecomesSteadyOnlyAgainstAnAverageTenWindowsOld) {
 }
 
 TEST(AnalogChannels, UnusableSettingsAreRefused) {
-    struct Case { const char* what; std::unique_ptr<ADCRaw> channel; };
-    auto filtered = [](auto change) { auto c = std::make_unique<ADCFiltered>(); change(*c); return c; };
-    auto binary = [](auto change) { auto c = std::make_unique<ADCBinary>(); change(*c); return c; };
-    auto steady = [](auto change) { auto c = std::make_unique<ADCSteadyState>(); change(*c); return c; };
+    struct Case {
+        const char* what;
+        std::unique_ptr<ADCRaw> channel;
+    };
+    auto filtered = [](auto change) {
+        auto c = std::make_unique<ADCFiltered>();
+        change(*c);
+        return c;
+    };
+    auto binary = [](auto change) {
+        auto c = std::make_unique<ADCBinary>();
+        change(*c);
+        return c;
+    };
+    auto steady = [](auto change) {
+        auto c = std::make_unique<ADCSteadyState>();
+        change(*c);
+        return c;
+    };
     std::vector<Case> cases;
     cases.push_back({"filtered without steps", filtered([](ADCFiltered& c) { c.steps = 0; })});
     cases.push_back({"filtered wide deadband", filtered([](ADCFiltered& c) { c.deadband = 49; })});

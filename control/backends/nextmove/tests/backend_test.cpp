@@ -22,7 +22,10 @@ namespace nextmove::testing {
 namespace {
 
 TEST(NmFaults, FirstBitInTheOperatorsOrderDecides) {
-    struct Case { uint32_t faults; int stopCode; };
+    struct Case {
+        uint32_t faults;
+        int stopCode;
+    };
     const Case cases[] = {
         {NM_FAULT_ESTOP | NM_FAULT_LIMIT, STOP_ESTOP},  // the E-stop trips the limit: 3, not 7
         {NM_FAULT_LIMIT | NM_FAULT_LIMIT_HIGH, STOP_NEG_LIMIT},
@@ -85,9 +88,9 @@ protected:
 };
 
 TEST_F(Contour, CollinearBlendsCornersAndReversalsDoNot) {
-    EXPECT_FALSE(blends({0, 0, 0, 0}, {1, 0, 0, 0}));  // nothing before
-    EXPECT_TRUE(blends({1, 0, 0, 0}, {2, 0, 0, 0}));   // straight on
-    EXPECT_TRUE(blends({2, 0, 0, 0}, {3, 0.2, 0, 0})); // about 11 degrees
+    EXPECT_FALSE(blends({0, 0, 0, 0}, {1, 0, 0, 0}));      // nothing before
+    EXPECT_TRUE(blends({1, 0, 0, 0}, {2, 0, 0, 0}));       // straight on
+    EXPECT_TRUE(blends({2, 0, 0, 0}, {3, 0.2, 0, 0}));     // about 11 degrees
     EXPECT_FALSE(blends({3, 0.2, 0, 0}, {3, 1.2, 0, 0}));  // a corner
     EXPECT_FALSE(blends({3, 1.2, 0, 0}, {3, 0.5, 0, 0}));  // turning back
     EXPECT_TRUE(blends({3, 0.5, 0, 0}, {3, 0.1, 0, 0}));
@@ -169,7 +172,8 @@ TEST_F(CardInContext, SkipMoveMeetingItsInputFinishesWithItsOwnCompletion) {
     AxisPoint end{};
     end.v = {5, 0, 0, 0};
     end.mask = 0x7;
-    CommandBlock* skip = transform_skip_move(nullptr, block_new_skip_move(end, Point4{0, 0, 0, 0}, 1.0, 40, 1, false, 0));
+    CommandBlock* skip =
+        transform_skip_move(nullptr, block_new_skip_move(end, Point4{0, 0, 0, 0}, 1.0, 40, 1, false, 0));
     ASSERT_NE(skip, nullptr);
     ASSERT_NE(skip->skip.feedMove, nullptr);
     QueueNode node;
@@ -233,7 +237,12 @@ TEST_F(CardInContext, RunBeginningDuringAPollCycleKeepsNoCompletionFromBefore) {
 using Settings = DeviceTest;
 
 TEST_F(Settings, RetractDistanceAndFeedAreBounded) {
-    struct Case { const char* text; double maxFeed; double dist; double feed; };
+    struct Case {
+        const char* text;
+        double maxFeed;
+        double dist;
+        double feed;
+    };
     const Case cases[] = {
         {"OverloadRetractDist=20\nOverloadRetractFeed=1\n", 50, 12, 5},
         {"OverloadRetractDist=0\nOverloadRetractFeed=80\n", 50, 0.001, 50},

@@ -15,12 +15,15 @@ namespace {
 using Config = DeviceTest;
 
 TEST(IoMapLines, StartIndexSkippedWordAndBases) {
-    struct Case { const char* line; int index; int32_t expected; };
+    struct Case {
+        const char* line;
+        int index;
+        int32_t expected;
+    };
     const Case cases[] = {
-        {"0 0 1 2 3", 0, 1}, {"0 0 1 2 3", 2, 3}, {"0 0 1 2 3", 3, -5},
-        {"510 0 7 8 9", 510, 7}, {"510 0 7 8 9", 511, 8},
-        {"5 99 0x10 010", 5, 16}, {"5 99 0x10 010", 6, 8},
-        {"20 0 4 x 6", 20, 4}, {"20 0 4 x 6", 21, -5},
+        {"0 0 1 2 3", 0, 1},     {"0 0 1 2 3", 2, 3},     {"0 0 1 2 3", 3, -5},
+        {"510 0 7 8 9", 510, 7}, {"510 0 7 8 9", 511, 8}, {"5 99 0x10 010", 5, 16},
+        {"5 99 0x10 010", 6, 8}, {"20 0 4 x 6", 20, 4},   {"20 0 4 x 6", 21, -5},
     };
     for (const Case& c : cases) {
         int32_t entries[kIoMapEntries];
@@ -32,8 +35,9 @@ TEST(IoMapLines, StartIndexSkippedWordAndBases) {
 
 TEST_F(Config, KeysAndTheirDefaults) {
     card_loaded_before();
-    settings("[Settings]\nNumAxes=4\n[NMConfig]\nSPU=2000 2000 4000\nXALA=6\nServoUpdateTime=400\n"
-             "CANInMap=3 0 0 0\nADCModes=0 2 0 0 0 0 0 4\n[Spindle]\nSpindleStopDelay=2000\n");
+    settings(
+        "[Settings]\nNumAxes=4\n[NMConfig]\nSPU=2000 2000 4000\nXALA=6\nServoUpdateTime=400\n"
+        "CANInMap=3 0 0 0\nADCModes=0 2 0 0 0 0 0 4\n[Spindle]\nSpindleStopDelay=2000\n");
     CNM& device = make_device();
     ASSERT_TRUE(device.Initialize(true));
     NMConfig before;
@@ -77,9 +81,10 @@ TEST_F(Config, DescribedInputAndOutputSectionsTakeTheMapEntriesInTurn) {
     card_loaded_before();
     ctx_.inputMap = {{10, 0}, {11, 0}, {12, 0}};
     ctx_.outputMap = {{20, 0, 0}, {21, 0, 0}};
-    settings("[Settings]\nNumInputs=10\n[INPUT0]\nDesc=Door\nInvert=1\n[INPUT3]\nDesc=\nInvert=1\n"
-             "[INPUT4]\nDesc=Air\nIgnore=1\nInvert=1\n[INPUT49]\nDesc=Probe\nInvert=1\n"
-             "[OUTPUT0]\nDesc=Spindle\nReset=1\n[OUTPUT1]\nDesc=Coolant\nInvert=1\nReset=1\n");
+    settings(
+        "[Settings]\nNumInputs=10\n[INPUT0]\nDesc=Door\nInvert=1\n[INPUT3]\nDesc=\nInvert=1\n"
+        "[INPUT4]\nDesc=Air\nIgnore=1\nInvert=1\n[INPUT49]\nDesc=Probe\nInvert=1\n"
+        "[OUTPUT0]\nDesc=Spindle\nReset=1\n[OUTPUT1]\nDesc=Coolant\nInvert=1\nReset=1\n");
     CNM& device = make_device();
     ASSERT_TRUE(device.Initialize(true));
     load_nm_config(&ctx_, device);
@@ -95,8 +100,9 @@ TEST_F(Config, DescribedInputAndOutputSectionsTakeTheMapEntriesInTurn) {
 
 TEST_F(Config, AnalogSectionsKeepOnlyUsableChannels) {
     card_loaded_before();
-    settings("[ADCMap0]\nType=3\nMapTo=3\n[ADCMap1]\nType=2\nSamples=0\n[ADCMap2]\nType=1\nMapTo=12\n"
-             "[ADCMap3]\nType=4\nSCount=20\n[ADCMap4]\nType=9\n[ADCMap7]\nType=1\nMapTo=2\n");
+    settings(
+        "[ADCMap0]\nType=3\nMapTo=3\n[ADCMap1]\nType=2\nSamples=0\n[ADCMap2]\nType=1\nMapTo=12\n"
+        "[ADCMap3]\nType=4\nSCount=20\n[ADCMap4]\nType=9\n[ADCMap7]\nType=1\nMapTo=2\n");
     CNM& device = make_device();
     ASSERT_TRUE(device.Initialize(true));
     load_nm_config(&ctx_, device);
@@ -109,7 +115,10 @@ TEST_F(Config, AnalogSectionsKeepOnlyUsableChannels) {
 }
 
 TEST(AxisMapRepair, OutOfRangeAndDuplicateEntries) {
-    struct Case { std::array<int, 8> given; std::array<int, 8> expected; };
+    struct Case {
+        std::array<int, 8> given;
+        std::array<int, 8> expected;
+    };
     const Case cases[] = {
         {{0, 0, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}},
         {{9, 0, 1, 2, 3, 4, 5, 6}, {0, 7, 1, 2, 3, 4, 5, 6}},
@@ -138,14 +147,15 @@ TEST_F(Config, MappedAxisBeyondFourNeedsTheDaughterCard) {
 
 TEST_F(Config, ConfiguringWritesTheRecordToTheCardInOrder) {
     card_loaded_before();
-    settings("[Settings]\nNumAxes=3\n[NMConfig]\nAxisMap=1 0 2 3 4 5 6 7\nKP=1.5 2 0\nSPU=2000 -1000 4000\n"
-             "InMap0=96 0 1 2 3\nInMap1=104 0 4 5 6\nInMap2=116 0 9\nOutMap0=103 0 16\n");
+    settings(
+        "[Settings]\nNumAxes=3\n[NMConfig]\nAxisMap=1 0 2 3 4 5 6 7\nKP=1.5 2 0\nSPU=2000 -1000 4000\n"
+        "InMap0=96 0 1 2 3\nInMap1=104 0 4 5 6\nInMap2=116 0 9\nOutMap0=103 0 16\n");
     ASSERT_TRUE(open_and_configure());
     nmcard::NextMoveCard& card = card_.card();
     EXPECT_EQ(card.setting(76, 1), 1u);  // logical axis 0 on card axis 1: servo
     EXPECT_EQ(card.setting(76, 0), 1u);
-    EXPECT_EQ(card.setting(76, 2), 2u);  // KP 0: stepper
-    EXPECT_EQ(card.setting(76, 3), 0u);  // not configured: off
+    EXPECT_EQ(card.setting(76, 2), 2u);                              // KP 0: stepper
+    EXPECT_EQ(card.setting(76, 3), 0u);                              // not configured: off
     EXPECT_EQ(nextmove::bits_float(card.setting(117, 0)), 1000.0f);  // negative SPU made positive
     EXPECT_EQ(device_->Config().invert[0], 1.0f);
     EXPECT_EQ(card.setting(248, 1), 3u);  // positive limit of axis 0 = input 4
@@ -163,7 +173,11 @@ TEST_F(Config, ConfiguringWritesTheRecordToTheCardInOrder) {
 }
 
 TEST_F(Config, SpindleTechnologyChoosesTheKind) {
-    struct Case { const char* technology; bool closed; bool warned; };
+    struct Case {
+        const char* technology;
+        bool closed;
+        bool warned;
+    };
     for (const Case& c : {Case{"0", true, false}, Case{"4", false, false}, Case{"7", false, true}}) {
         settings(std::string("[Spindle]\nTechnology=") + c.technology + "\n");
         presenter_.shown.clear();
@@ -173,7 +187,8 @@ TEST_F(Config, SpindleTechnologyChoosesTheKind) {
         EXPECT_EQ(spindle->owner, device_.get());
         EXPECT_EQ(presenter_.texts().size(), c.warned ? 1u : 0u);
     }
-    EXPECT_EQ(presenter_.texts().front(), "Warning: Unknown Spindle Technology specified: 7.\n\nCreating Open-loop Spindle");
+    EXPECT_EQ(presenter_.texts().front(),
+              "Warning: Unknown Spindle Technology specified: 7.\n\nCreating Open-loop Spindle");
 }
 
 TEST_F(Config, HostAccessReachesTheDevice) {
@@ -197,7 +212,8 @@ TEST_F(Config, PollingThreadEndsWithinACycleOfTheExitEvent) {
     while (device_->PollCycles() < 3) std::this_thread::yield();
     const uint64_t atExit = device_->PollCycles();
     platform::app_exit_event().set();
-    for (int i = 0; i < 2000 && device_->PollThreadRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && device_->PollThreadRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool ended = !device_->PollThreadRunning();
     const uint64_t after = device_->PollCycles();
     platform::app_exit_event().reset();

@@ -36,7 +36,13 @@ TEST_F(Firmware, ForceResetAndTheThreeKeysDownloadAgain) {
 }
 
 TEST_F(Firmware, VersionsAcceptedAskedAndRefused) {
-    struct Case { uint32_t version; const char* list; int answer; bool opens; bool asked; };
+    struct Case {
+        uint32_t version;
+        const char* list;
+        int answer;
+        bool opens;
+        bool asked;
+    };
     const Case cases[] = {
         {1221, "", shell::IDNO, true, false},
         {1230, "(1230)", shell::IDNO, true, false},
@@ -53,7 +59,8 @@ TEST_F(Firmware, VersionsAcceptedAskedAndRefused) {
         EXPECT_EQ(device.Initialize(true), c.opens) << c.version << c.list;
         ASSERT_EQ(presenter_.shown.size(), c.asked ? 1u : 0u) << c.version << c.list;
         if (c.asked) {
-            EXPECT_NE(presenter_.shown[0].text.find("Required Version = 1208, Actual Version = 1230"), std::string::npos);
+            EXPECT_NE(presenter_.shown[0].text.find("Required Version = 1208, Actual Version = 1230"),
+                      std::string::npos);
             EXPECT_TRUE(presenter_.shown[0].type & shell::MB_DEFBUTTON2);
         }
     }
@@ -62,8 +69,9 @@ TEST_F(Firmware, VersionsAcceptedAskedAndRefused) {
 TEST_F(Firmware, MissingFileStopsTheOpening) {
     settings("[Settings]\nApplication=/nowhere/NMPCI.OUT\n");
     EXPECT_FALSE(make_device().Initialize(true));
-    EXPECT_EQ(presenter_.texts(),
-              std::vector<std::string>{"Critical Error: Unable to access Control's Firmware file: '/nowhere/NMPCI.OUT'"});
+    EXPECT_EQ(
+        presenter_.texts(),
+        std::vector<std::string>{"Critical Error: Unable to access Control's Firmware file: '/nowhere/NMPCI.OUT'"});
 }
 
 TEST_F(Firmware, ResidentProgramLoadsAfterADownloadOrWhenNoneRuns) {
@@ -87,7 +95,9 @@ TEST_F(Firmware, UnreadableResidentProgramOnlyWarns) {
     settings("[Settings]\nSupportApp=/nowhere/Resident.mnt\n");
     EXPECT_TRUE(open_and_configure());
     ASSERT_EQ(presenter_.texts().size(), 1u);
-    EXPECT_EQ(presenter_.texts()[0].rfind("ERROR!  Unable to read support application:\n    -> '/nowhere/Resident.mnt'", 0), 0u);
+    EXPECT_EQ(
+        presenter_.texts()[0].rfind("ERROR!  Unable to read support application:\n    -> '/nowhere/Resident.mnt'", 0),
+        0u);
 }
 
 TEST_F(Firmware, HomedMarkerSurvivesARestartOfTheProgram) {

@@ -32,7 +32,8 @@ protected:
         folder_ = card_.folder() / "machine";
         std::filesystem::create_directories(folder_);
         MachineFolders folders;
-        folders.programFolder = folders.dataFolder = folders.modelFolder = folders.configFolder = folder_.string() + "/";
+        folders.programFolder = folders.dataFolder = folders.modelFolder = folders.configFolder =
+            folder_.string() + "/";
         app_settings().SetFolders(folders);
         app_settings().SetLayerPaths((folder_ / "Machine.ini").string(), (folder_ / "Machine.cfg").string());
         route_ = platform::program_log().add_sink(log_);
@@ -96,8 +97,10 @@ protected:
     // The card publishes its output word a moment after a change.
     void wait_for_published_outputs() {
         const std::string dump = card_.card().control("dump");
-        const uint32_t expected = static_cast<uint32_t>(std::stoul(dump.substr(dump.find("outputs 0x") + 10), nullptr, 16));
-        ASSERT_TRUE(platform::testing::eventually([&] { return (card_.card().memory().value(282) & 0xFFF) == expected; }));
+        const uint32_t expected =
+            static_cast<uint32_t>(std::stoul(dump.substr(dump.find("outputs 0x") + 10), nullptr, 16));
+        ASSERT_TRUE(
+            platform::testing::eventually([&] { return (card_.card().memory().value(282) & 0xFFF) == expected; }));
     }
     std::string control(const std::string& command) {
         const std::string reply = card_.card().control(command);

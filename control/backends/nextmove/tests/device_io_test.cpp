@@ -52,7 +52,10 @@ TEST_F(DeviceIo, InputMapEncodings) {
     control("can-input 7 32");
     keyboard_set_key_down(0x41, true);
     poll(2);
-    struct Case { int bit; bool on; };
+    struct Case {
+        int bit;
+        bool on;
+    };
     for (const Case& k : {Case{10, true}, Case{11, true}, Case{12, false}, Case{13, false}, Case{14, true},
                           Case{15, true}, Case{5, true}, Case{2, false}, Case{300, true}, Case{301, false},
                           Case{302, true}, Case{303, false}, Case{304, false}, Case{16, false}}) {
@@ -82,14 +85,14 @@ TEST_F(DeviceIo, ExpressionCanSwitchAnOutputToFollowAnInput) {
 
 TEST_F(DeviceIo, OutputsReachTheirTargetsAndReadBack) {
     NMConfig c;
-    c.outMap[1] = 2;            // digital output 1
-    c.outMap[2] = 0;            // image only
-    c.outMap[3] = 0x100 + 50;   // shared value 50
-    c.outMap[4] = 0x80 + 3;     // CAN output node 0, bit 3
+    c.outMap[1] = 2;           // digital output 1
+    c.outMap[2] = 0;           // image only
+    c.outMap[3] = 0x100 + 50;  // shared value 50
+    c.outMap[4] = 0x80 + 3;    // CAN output node 0, bit 3
     c.canOutNodes[0] = 6;
     c.canOutTypes[0] = 2;
     c.outputInvert.Set(5, true);
-    c.outMap[5] = 3;            // digital output 2, inverted
+    c.outMap[5] = 3;  // digital output 2, inverted
     use(c);
     device_->SetOutput(1, true);
     device_->SetOutput(2, true);
@@ -116,8 +119,8 @@ TEST_F(DeviceIo, InterlockNeedsPowerAndTheOutputsConditions) {
     poll();
     ASSERT_TRUE(device_->IsStatusBitSet(511));  // no limit switch open: power
     EXPECT_TRUE(device_->CanSetOutput(0, true));
-    EXPECT_FALSE(device_->CanSetOutput(3, true));   // vise needs options 0x8
-    EXPECT_FALSE(device_->CanSetOutput(101, true)); // door opener needs options 0x10
+    EXPECT_FALSE(device_->CanSetOutput(3, true));    // vise needs options 0x8
+    EXPECT_FALSE(device_->CanSetOutput(101, true));  // door opener needs options 0x10
     EXPECT_TRUE(device_->CanSetOutput(102, true));
     device_->SetOutput(0, false);
     EXPECT_TRUE(device_->CanSetOutput(102, false));
@@ -287,14 +290,33 @@ TEST_F(DeviceIo, IncidentFileLineByLine) {
     std::ifstream in(folder_ / "DebugDetail.txt");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    const std::vector<std::string> starts = {
-        "+++++++++++++++++++++++++++++++++++++++++", "Incident @ ", "CurBlock:           0",
-        "CurMovesBuffered:   0", "CurMovesQueued:     0", "CurMoveType:        0", "QueuesSwapped:      0",
-        "PauseStatus:        0", "PauseRequested:     0", "SnglStepPauseReq:   0", "FeedHoldRequested:  0",
-        "ResumeFromPOrF:     0", "PausedWithCommand:  0", "LastSent MoveID:    -1", "Completed:          0",
-        "InFeedHold:         0", "BufferSpace:        0", "FROFactor:          1", "JogFactor:          1",
-        "GoPending:          0", "CompTables:         0", "MoveBufferID(0):    ", "MoveBufferID(1):    ",
-        "MoveBufferID(2):    ", "MoveBufferID(3):    ", "InputState:         0x00000000", "Axis0 Err:          0"};
+    const std::vector<std::string> starts = {"+++++++++++++++++++++++++++++++++++++++++",
+                                             "Incident @ ",
+                                             "CurBlock:           0",
+                                             "CurMovesBuffered:   0",
+                                             "CurMovesQueued:     0",
+                                             "CurMoveType:        0",
+                                             "QueuesSwapped:      0",
+                                             "PauseStatus:        0",
+                                             "PauseRequested:     0",
+                                             "SnglStepPauseReq:   0",
+                                             "FeedHoldRequested:  0",
+                                             "ResumeFromPOrF:     0",
+                                             "PausedWithCommand:  0",
+                                             "LastSent MoveID:    -1",
+                                             "Completed:          0",
+                                             "InFeedHold:         0",
+                                             "BufferSpace:        0",
+                                             "FROFactor:          1",
+                                             "JogFactor:          1",
+                                             "GoPending:          0",
+                                             "CompTables:         0",
+                                             "MoveBufferID(0):    ",
+                                             "MoveBufferID(1):    ",
+                                             "MoveBufferID(2):    ",
+                                             "MoveBufferID(3):    ",
+                                             "InputState:         0x00000000",
+                                             "Axis0 Err:          0"};
     ASSERT_GE(lines.size(), starts.size());
     for (size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
     EXPECT_EQ(lines.back(), "RT Queue Depth:     0");

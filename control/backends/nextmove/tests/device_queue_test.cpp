@@ -55,7 +55,7 @@ TEST_F(Queue, MovesAndArcsReachTheCardWithInvertedAxesTurned) {
     EXPECT_NEAR(position[2], 0.0, 1e-3);
     double card = 0.0;
     ASSERT_EQ(d.Wrapper().GetPosition(1, &card), 0);
-    EXPECT_NEAR(card, -2.0, 1e-3);  // the card's own sign
+    EXPECT_NEAR(card, -2.0, 1e-3);     // the card's own sign
     EXPECT_EQ(d.CompletedCount(), 2);  // one completion per retired entry
     EXPECT_TRUE(d.ConsumeCompletion());
     EXPECT_TRUE(d.ConsumeCompletion());
@@ -63,12 +63,16 @@ TEST_F(Queue, MovesAndArcsReachTheCardWithInvertedAxesTurned) {
 }
 
 TEST_F(Queue, HomingModeFollowsDirectionInversionAndOptions) {
-    struct Case { const char* options; int axis; int negative; int mode; };
+    struct Case {
+        const char* options;
+        int axis;
+        int negative;
+        int mode;
+    };
     const Case cases[] = {
-        {"Options=64\n", 0, 1, 0},  // toward the switch, home-input mode off
-        {"Options=64\n", 0, 0, 2},
-        {"Options=64\n", 1, 1, 2},  // Y is inverted: the direction turns
-        {"Options=0\n", 0, 1, 4},   // no home switch mapped: + 3, + 1
+        {"Options=64\n", 0, 1, 0},                             // toward the switch, home-input mode off
+        {"Options=64\n", 0, 0, 2}, {"Options=64\n", 1, 1, 2},  // Y is inverted: the direction turns
+        {"Options=0\n", 0, 1, 4},                              // no home switch mapped: + 3, + 1
         {"Options=0\n", 1, 1, 6},
     };
     for (const Case& c : cases) {
@@ -91,7 +95,7 @@ TEST_F(Queue, FullQueueRefusesUntilAnEntryRetires) {
     CNM& d = configured();
     for (int i = 0; i < 511; ++i) ASSERT_TRUE(d.QueueLineMark(i)) << i;
     EXPECT_FALSE(d.QueueLineMark(511));  // one slot always stays free
-    d.PollCycle();                        // the marks pass and retire
+    d.PollCycle();                       // the marks pass and retire
     EXPECT_TRUE(d.QueueLineMark(511));
     EXPECT_EQ(d.CompletedCount(), 511);
 }
@@ -107,7 +111,7 @@ TEST_F(Queue, SingleBlockPausesAtTheNextLineMark) {
     d.PollCycle();  // nothing in the card: paused at the boundary
     EXPECT_EQ(d.PauseStatus(), 3);
     EXPECT_EQ(d.CompletedCount(), 1);  // the held completion lets mark 5's node finish
-    EXPECT_EQ(d.QueueCount(), 1);  // mark 6 waits for the resume
+    EXPECT_EQ(d.QueueCount(), 1);      // mark 6 waits for the resume
     EXPECT_TRUE(d.IsHeld());
 }
 

@@ -68,7 +68,8 @@ TEST_F(DoorOperator, OpeningWaitsForTheLockToReleaseAndForAirThenSwitchesTheActu
     EXPECT_TRUE(CardOutput(kDoorOutput));
     EXPECT_FALSE(CardOutput(kLockOutput));
     EXPECT_TRUE(ctl_output_is_on(ctx_, 101));
-    EXPECT_EQ(Waits(), (std::vector<std::string>{"Waiting for Door to Unlock...", "Waiting for Sufficient Air Pressure..."}));
+    EXPECT_EQ(Waits(),
+              (std::vector<std::string>{"Waiting for Door to Unlock...", "Waiting for Sufficient Air Pressure..."}));
 }
 
 TEST_F(DoorOperator, OpeningIsRefusedWhileTheSpindleIsOnOrWhenTheAirWaitIsCancelled) {

@@ -8,18 +8,20 @@ namespace {
 
 TEST_F(NmRun, ManualToolChangeStopsCoolantAndSpindleAroundTheOperatorsPause) {
     Start();
-    struct Seen { bool spindle, coolant; double z; };
+    struct Seen {
+        bool spindle, coolant;
+        double z;
+    };
     std::vector<Seen> atPauses;
     onPause = [&] { atPauses.push_back({CardOutput(kSpindleOutput), CardOutput(kCoolantOutput), Position(2)}); };
-    const RunOutcome outcome = Run(
-        "G90 G20\nG28 X0 Y0 Z0\nG0 X1 Y-1 Z-0.5\nM8\nM3 S1000\nT2 M6\nM0\nG1 X2 F30\nM2\n");
+    const RunOutcome outcome = Run("G90 G20\nG28 X0 Y0 Z0\nG0 X1 Y-1 Z-0.5\nM8\nM3 S1000\nT2 M6\nM0\nG1 X2 F30\nM2\n");
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     EXPECT_TRUE(SawStatus("Insert Tool 2 now"));
     ASSERT_EQ(atPauses.size(), 2u);
     EXPECT_FALSE(atPauses[0].spindle);  // off before the operator's message
     EXPECT_FALSE(atPauses[0].coolant);
     EXPECT_NEAR(atPauses[0].z, 0.0, 1e-3);  // lifted to machine zero
-    EXPECT_TRUE(atPauses[1].spindle);  // back on once the operator went on
+    EXPECT_TRUE(atPauses[1].spindle);       // back on once the operator went on
     EXPECT_TRUE(atPauses[1].coolant);
     EXPECT_EQ(ctx_->currentTool.load(), 2);
     EXPECT_NEAR(Position(0), 2.0, 1e-3);
@@ -47,7 +49,9 @@ TEST_F(NmRun, DoorCommandsWaitOnTheDoorAndAirInputs) {
         if (text == "Waiting for Sufficient Air Pressure...") Input(kAirInput, true);
         if (text == "Waiting for Door to Lock.  Make sure it is closed.") Input(kLockedInput, true);
     };
-    struct Seen { bool open, locked; };
+    struct Seen {
+        bool open, locked;
+    };
     std::vector<Seen> atPauses;
     onPause = [&] { atPauses.push_back({CardOutput(kDoorOutput), CardOutput(kLockOutput)}); };
     const RunOutcome outcome = Run("M63 H102\nM0\nM62 H102\nM0\nM2\n");

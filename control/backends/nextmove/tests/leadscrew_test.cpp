@@ -21,12 +21,15 @@ TEST_F(Leadscrew, MillimetreFileReadsAsInches) {
 }
 
 TEST_F(Leadscrew, ResultCodes) {
-    struct Case { const char* text; int code; };
+    struct Case {
+        const char* text;
+        int code;
+    };
     const Case cases[] = {
-        {"1 0 3 1\n0\n1.6\n3.2\n", LEC_BAD_DATA},        // a step of 1.6 spacings
-        {"1 0 3 1 0 1\n0\n1.6\n3.2\n", LEC_OK},          // option bit 0: no spacing check
-        {"1 0 2 -1\n0\n-1\n", LEC_OK},                   // a table running the negative way
-        {"1 0 2 1 1\n0\n1\n", LEC_SHORT},                // two-directional, forward values only
+        {"1 0 3 1\n0\n1.6\n3.2\n", LEC_BAD_DATA},  // a step of 1.6 spacings
+        {"1 0 3 1 0 1\n0\n1.6\n3.2\n", LEC_OK},    // option bit 0: no spacing check
+        {"1 0 2 -1\n0\n-1\n", LEC_OK},             // a table running the negative way
+        {"1 0 2 1 1\n0\n1\n", LEC_SHORT},          // two-directional, forward values only
         {"1 0 3 1\n0\n1\n", LEC_SHORT},
         {"1 0 3\n", LEC_BAD_HEADER},
         {"", LEC_BAD_HEADER},

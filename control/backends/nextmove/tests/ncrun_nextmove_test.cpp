@@ -43,8 +43,10 @@ void expect_same_trace(const std::string& card, const std::string& simulated) {
         while (fb >> wb) {
             ASSERT_TRUE(fa >> wa) << la << " | " << lb;
             const bool number = wb.find('.') != std::string::npos;
-            if (number) EXPECT_NEAR(std::stod(wa), std::stod(wb), 0.0005) << la << " | " << lb;
-            else EXPECT_EQ(wa, wb) << la << " | " << lb;
+            if (number)
+                EXPECT_NEAR(std::stod(wa), std::stod(wb), 0.0005) << la << " | " << lb;
+            else
+                EXPECT_EQ(wa, wb) << la << " | " << lb;
         }
     }
     EXPECT_FALSE(std::getline(a, la)) << "card trace goes on: " << la;

@@ -61,7 +61,8 @@ protected:
         Start(kDoorMachine);
         CNM* device = nm_device(ctx_);
         ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(platform::testing::eventually([&] { return device->IsStatusBitSet(511) && device->IsStatusBitSet(34); }));
+        ASSERT_TRUE(
+            platform::testing::eventually([&] { return device->IsStatusBitSet(511) && device->IsStatusBitSet(34); }));
     }
 
     std::string Card(const std::string& command) { return card_.card().control(command); }
@@ -72,7 +73,9 @@ protected:
         Card("input " + std::to_string(bit) + (on ? " 1" : " 0"));
         CNM* device = ctx_ ? nm_device(ctx_) : nullptr;
         if (!device) return;
-        ASSERT_TRUE(platform::testing::eventually([&] { return ((device->RawInputs() >> bit) & 1u) == (on ? 1u : 0u); })) << bit;
+        ASSERT_TRUE(platform::testing::eventually([&] {
+            return ((device->RawInputs() >> bit) & 1u) == (on ? 1u : 0u);
+        })) << bit;
         const uint64_t cycle = device->PollCycles();
         ASSERT_TRUE(platform::testing::eventually([&] { return device->PollCycles() > cycle + 1; }));
     }

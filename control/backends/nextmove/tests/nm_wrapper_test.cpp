@@ -36,7 +36,10 @@ TEST_F(Forwarders, OneLibraryObjectPerProcess) {
 }
 
 TEST_F(Forwarders, DacCountsBecomePercent) {
-    struct Case { int32_t count; float percent; };
+    struct Case {
+        int32_t count;
+        float percent;
+    };
     for (const Case& c : {Case{2047, 100.0f}, Case{-2048, -100.0f}, Case{0, 0.0f}}) {
         EXPECT_EQ(wrapper_.SetDacOutput(1, c.count), 0);
         EXPECT_EQ(bench_.card().dac_percent(1), c.percent) << c.count;
@@ -109,9 +112,13 @@ TEST_F(Forwarders, SharedValuesAndSystemBlock) {
 
 TEST(FirmwareList, RequiredBuiltInAndConfiguredVersions) {
     EXPECT_EQ(CNMWrapper::RequiredFirmwareVersion(), 1208);
-    struct Case { int32_t version; const char* list; bool compatible; };
+    struct Case {
+        int32_t version;
+        const char* list;
+        bool compatible;
+    };
     const Case cases[] = {
-        {1208, "", true}, {1224, "", true}, {1216, "", true}, {1209, "(1209)", true},
+        {1208, "", true},  {1224, "", true},       {1216, "", true},        {1209, "(1209)", true},
         {1209, "", false}, {120, "(1209)", false}, {1220, "(1216)", false},
     };
     for (const Case& c : cases) {

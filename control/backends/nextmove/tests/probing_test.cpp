@@ -50,11 +50,11 @@ TEST_P(ProbeFailures, StopTheRun) {
     EXPECT_EQ(relative_moves(card_.card()), GetParam().retries);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProbeFailures,
-    ::testing::Values(FailedProbe{"TouchingBeforeTheMove", "probe-surface 2 0.5 14", STOP_PROBE_EARLY, 0},
-                      FailedProbe{"NoCapture", "capture-fault 1", STOP_PROBE_NO_CAPTURE, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ProbeFailures,
+                         ::testing::Values(FailedProbe{"TouchingBeforeTheMove", "probe-surface 2 0.5 14",
+                                                       STOP_PROBE_EARLY, 0},
+                                           FailedProbe{"NoCapture", "capture-fault 1", STOP_PROBE_NO_CAPTURE, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NmRun, WithoutTheProbeOptionTheDigitizeMoveIsAnError) {
     Start("[Settings]\nOptions=0\n");
@@ -143,13 +143,12 @@ TEST_P(MeasuringOnOrientingSpindles, OrientBeforeTheTouch) {
     EXPECT_EQ(spindleAtPause[1], c.spindleAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MeasuringOnOrientingSpindles,
-    ::testing::Values(OrientingCase{"TurretSpindle", "1", "", true, true},
-                      OrientingCase{"TurretSpindleOrientOnly", "1", "P99", false, true},
-                      OrientingCase{"PlainSpindleMeasuresWithoutTurning", "4", "", true, true},
-                      OrientingCase{"PlainSpindleIgnoresOrientOnly", "4", "P99", false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MeasuringOnOrientingSpindles,
+                         ::testing::Values(OrientingCase{"TurretSpindle", "1", "", true, true},
+                                           OrientingCase{"TurretSpindleOrientOnly", "1", "P99", false, true},
+                                           OrientingCase{"PlainSpindleMeasuresWithoutTurning", "4", "", true, true},
+                                           OrientingCase{"PlainSpindleIgnoresOrientOnly", "4", "P99", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NmRun, MeasuringWithoutSensorDataIsRefused) {
     Start();

@@ -20,7 +20,11 @@ protected:
 };
 
 TEST_F(SpindleKinds, TechnologyNamesTheKind) {
-    struct Case { int technology; const char* kind; bool closed; };
+    struct Case {
+        int technology;
+        const char* kind;
+        bool closed;
+    };
     const Case cases[] = {{0, "NM", true}, {1, "XT", false}, {2, "45K", false}, {3, "45K", true}, {4, "NM", false}};
     for (const Case& c : cases) {
         settings("[Spindle]\nTechnology=" + std::to_string(c.technology) + "\n");
@@ -52,7 +56,7 @@ TEST_F(SpindleKinds, TurretSpindleSwitchesToPositionModeOnceAndBack) {
     EXPECT_EQ(s.IsPositionMode(), 1);
     EXPECT_TRUE(d.IsOutputOn(106));
     EXPECT_FALSE(d.Config().resetOutputs.Test(0));  // the spindle output survives an output reset
-    EXPECT_EQ(s.SetSpeed(100, 1), 0);                // no speed in position mode
+    EXPECT_EQ(s.SetSpeed(100, 1), 0);               // no speed in position mode
     const uint64_t before = card_.card().requests();
     EXPECT_EQ(s.SetPositionMode(1), 1);
     EXPECT_EQ(card_.card().requests(), before);  // already there: nothing sent
@@ -110,7 +114,8 @@ TEST_F(SpindleKinds, TurretSpindleAngleAndHolderLockAngles) {
     ASSERT_EQ(xt.GetAngle(&angle, 1), 1);
     EXPECT_DOUBLE_EQ(angle, (0.0 + 0.5 - 0.25) * 360.0);
     const double expected[] = {36.0, 72.0, 108.0, 180.0, 0.0};
-    for (int holder = 0; holder < 5; ++holder) EXPECT_NEAR(xt.HolderLockAngle(holder), expected[holder], 1e-9) << holder;
+    for (int holder = 0; holder < 5; ++holder)
+        EXPECT_NEAR(xt.HolderLockAngle(holder), expected[holder], 1e-9) << holder;
 }
 
 TEST_F(SpindleKinds, HomingInSegmentsConvertsOnlyBlocksWithoutTheFinalBit) {
@@ -130,7 +135,12 @@ TEST_F(SpindleKinds, HighSpeedSpindleSwitchesItsDirectionOutputs) {
     CNM& d = configured(2);
     CSpindle& s = *d.Spindle();
     d.OutputImage().Set(0, true);  // spindle on
-    struct Step { int value; int forward; bool run_forward; bool run_reverse; };
+    struct Step {
+        int value;
+        int forward;
+        bool run_forward;
+        bool run_reverse;
+    };
     const Step steps[] = {
         {9000, 1, true, false},  // forward
         {9000, 0, false, true},  // reverse: forward output off first

@@ -65,7 +65,7 @@ TEST(WarmupAccount, StandingAfterAFullWarmUp) {
         uint64_t tick;
     };
     const Case cases[] = {{7200, false, 50000000}, {3540, true, 50000000}, {3601, false, 50000000},
-                          {-60, true, 50000000},   {7200, false, 60000},    {3601, false, 60000},
+                          {-60, true, 50000000},   {7200, false, 60000},   {3601, false, 60000},
                           {3540, true, 60000},     {7200, false, 0}};
     for (const Case& c : cases) {
         WarmupAccount a;
@@ -79,14 +79,17 @@ TEST(WarmupAccount, StandingAfterAFullWarmUp) {
 }
 
 TEST(WarmupAccount, RemainingTimeAndSaveTimeTexts) {
-    const std::pair<int64_t, const char*> texts[] = {
-        {65 * kSecond, "1 minute and 5 seconds"}, {120 * kSecond, "2 minutes"}, {1999, "1 second"},
-        {0, "0 seconds"}, {-5000, "0 seconds"}, {125 * kSecond, "2 minutes and 5 seconds"}};
+    const std::pair<int64_t, const char*> texts[] = {{65 * kSecond, "1 minute and 5 seconds"},
+                                                     {120 * kSecond, "2 minutes"},
+                                                     {1999, "1 second"},
+                                                     {0, "0 seconds"},
+                                                     {-5000, "0 seconds"},
+                                                     {125 * kSecond, "2 minutes and 5 seconds"}};
     for (const auto& [ms, text] : texts) EXPECT_EQ(warmup_remaining_text(ms), text) << ms;
     const std::pair<const char*, int64_t> times[] = {
         {"1800000000", 1800000000},
-        {"5000000000", 5000000000},         // past 2106: needs all 64 bits
-        {"-2000000000", 2294967296},        // written by the 32-bit field after 2038
+        {"5000000000", 5000000000},   // past 2106: needs all 64 bits
+        {"-2000000000", 2294967296},  // written by the 32-bit field after 2038
         {"junk", 0}};
     for (const auto& [text, seconds] : times) EXPECT_EQ(warmup_parse_time(text), seconds) << text;
     EXPECT_EQ(warmup_parse_time(warmup_time_text(5000000000)), 5000000000);
@@ -116,7 +119,8 @@ protected:
         EXPECT_TRUE(open_and_configure());
         auto* s = dynamic_cast<CXT45KSpindle*>(device_->Spindle());
         EXPECT_NE(s, nullptr);
-        if (platform::ManualClock* manual = dynamic_cast<platform::ManualClock*>(&platform::clock())) manual->set_auto_advance(false);
+        if (platform::ManualClock* manual = dynamic_cast<platform::ManualClock*>(&platform::clock()))
+            manual->set_auto_advance(false);
         return *s;
     }
 

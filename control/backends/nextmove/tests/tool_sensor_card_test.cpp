@@ -86,7 +86,8 @@ TEST_F(NmRun, ProbeAllMeasuresEveryToolWithSensorData) {
     }
     done = true;
     operator_.join();
-    EXPECT_TRUE(answers.Saw("Updated Tool Offsets for tools: 1, 2, 3")) << (answers.texts.empty() ? "" : answers.texts.back());
+    EXPECT_TRUE(answers.Saw("Updated Tool Offsets for tools: 1, 2, 3"))
+        << (answers.texts.empty() ? "" : answers.texts.back());
     for (int tool : {1, 2, 3}) EXPECT_NEAR(app_tool_library()->GetTool(tool).Height, -0.5, 1e-3) << tool;
     CToolLibrary saved;
     saved.Load(app_tool_library_path());

@@ -14,9 +14,10 @@ namespace nextmove::testing {
 namespace {
 
 std::string turret_cfg() {
-    std::string text = "Settings for Automatic Tool Changer\n{\nX:\t\t\t0\nY:\t\t\t0\nZ:\t\t\t-1\n"
-                       "KP:\t\t\t1\nKI:\t\t\t1\nKD:\t\t\t1\nIL:\t\t\t1\nVEL:\t\t\t1\nACC:\t\t\t1\n"
-                       "OriginOffset:\t\t0\nFlags:\t\t\t16384\n";
+    std::string text =
+        "Settings for Automatic Tool Changer\n{\nX:\t\t\t0\nY:\t\t\t0\nZ:\t\t\t-1\n"
+        "KP:\t\t\t1\nKI:\t\t\t1\nKD:\t\t\t1\nIL:\t\t\t1\nVEL:\t\t\t1\nACC:\t\t\t1\n"
+        "OriginOffset:\t\t0\nFlags:\t\t\t16384\n";
     for (int i = 1; i <= 20; ++i) text += "StnOff" + std::to_string(i) + ":\t\t0\n";
     return text + "DZ:\t\t\t\t0.5\n}";
 }
@@ -30,9 +31,10 @@ protected:
         const auto folder = card_.folder() / "machine";
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "Turret.CFG") << turret_cfg();
-        Start("[Settings]\nCapabilities=67\nEnableATC=1\nATCType=20StationTurret\nATCConfigFile=Turret.CFG\n"
-              "[Spindle]\nTechnology=1\n[XTSettings]\nATCPort=3\n[SerialPorts]\nCOM3=" +
-              board.DevicePath() + "\n");
+        Start(
+            "[Settings]\nCapabilities=67\nEnableATC=1\nATCType=20StationTurret\nATCConfigFile=Turret.CFG\n"
+            "[Spindle]\nTechnology=1\n[XTSettings]\nATCPort=3\n[SerialPorts]\nCOM3=" +
+            board.DevicePath() + "\n");
         turret = dynamic_cast<CAtcXT*>(ctx_->toolChanger);
         ASSERT_NE(turret, nullptr);
         ASSERT_TRUE(turret->active);
@@ -112,10 +114,10 @@ TEST(NcrunTurret, TheSampleTurretMillChangesToolsThroughNcrun) {
     fs::copy(fs::path(SOURCE_DIR) / "data/+NMMill3/#NM0002", folder, fs::copy_options::recursive);
     std::ofstream(folder / "Machine.ini") << "[SerialPorts]\nCOM3=" << board.DevicePath() << "\n";
     const auto program = card.write_text("m6.nc", "G90 G20\nT1 M6\nT2 M6\nM2\n");
-    const auto run = platform::test::run_command("timeout 120 " + platform::test::shell_quoted(NCRUN_PATH) +
-                                                 " --config " + platform::test::shell_quoted(folder.string()) +
-                                                 " --controller " + platform::test::shell_quoted(program.string()) +
-                                                 " 2>&1");
+    const auto run =
+        platform::test::run_command("timeout 120 " + platform::test::shell_quoted(NCRUN_PATH) + " --config " +
+                                    platform::test::shell_quoted(folder.string()) + " --controller " +
+                                    platform::test::shell_quoted(program.string()) + " 2>&1");
     const std::string& out = run.output;
     EXPECT_EQ(run.status, 0) << out;
     EXPECT_NE(out.find("Normal Program Stop"), std::string::npos) << out;

@@ -67,15 +67,20 @@ int main(int argc, char** argv) {
     int cycles = 10;
     bool detail = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--config") && i + 1 < argc) folder = argv[++i];
-        else if (!std::strcmp(argv[i], "--cycles") && i + 1 < argc) cycles = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--dump-detail")) detail = true;
-        else return usage();
+        if (!std::strcmp(argv[i], "--config") && i + 1 < argc)
+            folder = argv[++i];
+        else if (!std::strcmp(argv[i], "--cycles") && i + 1 < argc)
+            cycles = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--dump-detail"))
+            detail = true;
+        else
+            return usage();
     }
     if (folder.empty()) return usage();
-    platform::program_log().add_sink(std::make_shared<StderrSink>(), platform::log_level_bit(platform::LOG_VERBOSE) |
-                                                                       platform::log_level_bit(platform::LOG_WARNING) |
-                                                                       platform::log_level_bit(platform::LOG_ERROR));
+    platform::program_log().add_sink(std::make_shared<StderrSink>(),
+                                     platform::log_level_bit(platform::LOG_VERBOSE) |
+                                         platform::log_level_bit(platform::LOG_WARNING) |
+                                         platform::log_level_bit(platform::LOG_ERROR));
     point_settings_at(folder);
     ControlContext ctx;
     fill_context(ctx);

@@ -53,4 +53,3 @@ std::optional<ToolSensorLink> card_sensor_link(ControlContext* ctx) {
     };
     return link;
 }
-

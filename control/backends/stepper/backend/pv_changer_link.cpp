@@ -66,29 +66,29 @@ int32_t pv_platter_callback(void* first, void* second, int32_t message) {
     auto* node = static_cast<QueueNode*>(second);
     if (!ctx || !node || !node->block) return 1;
     switch (message) {
-        case HM_POLL: return pv_poll_done(ctx);
-        case HM_STOP: return pv_stop_check(ctx, node->block);
-        case HM_QUEUED: {
-            PVQueueItem* item = pv_item_of(node);
-            HwBackendRecord* record = pv_record(ctx);
-            if (!item || !record) return 1;
-            const auto value = static_cast<int>(reinterpret_cast<intptr_t>(node->block->callback.argument));
-            const int stations = ctx->toolChanger ? ctx->toolChanger->stationCount : 12;
-            *item = PVQueueItem{};
-            item->kind = PV_ITEM_ATC;
-            item->flags = kPvItemNoOverride;
-            item->command = hw_next_command_number(*record, node);
-            item->end[0] = value < 0 ? -1.0 : static_cast<double>(value) / (stations > 0 ? stations : 12);
-            return 1;
-        }
-        case HM_SEND: {
-            CPV* d = pv_device(ctx);
-            PVQueueItem* item = pv_item_of(node);
-            if (!d || !item) return 0;
-            node->flags |= 0x1;
-            return d->EnqueueCommand(*item) ? 1 : 0;
-        }
-        default: return 1;
+    case HM_POLL: return pv_poll_done(ctx);
+    case HM_STOP: return pv_stop_check(ctx, node->block);
+    case HM_QUEUED: {
+        PVQueueItem* item = pv_item_of(node);
+        HwBackendRecord* record = pv_record(ctx);
+        if (!item || !record) return 1;
+        const auto value = static_cast<int>(reinterpret_cast<intptr_t>(node->block->callback.argument));
+        const int stations = ctx->toolChanger ? ctx->toolChanger->stationCount : 12;
+        *item = PVQueueItem{};
+        item->kind = PV_ITEM_ATC;
+        item->flags = kPvItemNoOverride;
+        item->command = hw_next_command_number(*record, node);
+        item->end[0] = value < 0 ? -1.0 : static_cast<double>(value) / (stations > 0 ? stations : 12);
+        return 1;
+    }
+    case HM_SEND: {
+        CPV* d = pv_device(ctx);
+        PVQueueItem* item = pv_item_of(node);
+        if (!d || !item) return 0;
+        node->flags |= 0x1;
+        return d->EnqueueCommand(*item) ? 1 : 0;
+    }
+    default: return 1;
     }
 }
 

@@ -81,28 +81,28 @@ int32_t pv_move_handler(void* first, void* second, int32_t message) {
     QueueNode* node = node_of(second);
     if (!node || !node->block || message == HM_FREE) return 1;
     switch (message) {
-        case HM_POLL: return pv_poll_done(ctx);
-        case HM_STOP: return pv_stop_check(ctx, node->block);
-        case HM_QUEUED: {
-            PVQueueItem* item = pv_item_of(node);
-            HwBackendRecord* record = pv_record(ctx);
-            CPV* d = pv_device(ctx);
-            if (!item || !record || !d) return 1;
-            const bool feed = node->block->type == CMD_FEED_MOVE;
-            *item = PVQueueItem{};
-            item->kind = feed ? PV_ITEM_FEED : PV_ITEM_RAPID;
-            item->command = hw_next_command_number(*record, node);
-            if (!feed) {
-                item->flags = kPvItemNoOverride;
-                if (ctx->HasRunFlags(kRunRapidOverride)) item->flags &= ~kPvItemNoOverride;
-            }
-            const AxisPoint* end = block_end_point(node->block);
-            for (int i = 0; i < d->AxisCount() && end; ++i) item->end[i] = end->v[static_cast<std::size_t>(i)];
-            item->feed = feed ? node->block->line.feed : ctx->rapidFeed;
-            return 1;
+    case HM_POLL: return pv_poll_done(ctx);
+    case HM_STOP: return pv_stop_check(ctx, node->block);
+    case HM_QUEUED: {
+        PVQueueItem* item = pv_item_of(node);
+        HwBackendRecord* record = pv_record(ctx);
+        CPV* d = pv_device(ctx);
+        if (!item || !record || !d) return 1;
+        const bool feed = node->block->type == CMD_FEED_MOVE;
+        *item = PVQueueItem{};
+        item->kind = feed ? PV_ITEM_FEED : PV_ITEM_RAPID;
+        item->command = hw_next_command_number(*record, node);
+        if (!feed) {
+            item->flags = kPvItemNoOverride;
+            if (ctx->HasRunFlags(kRunRapidOverride)) item->flags &= ~kPvItemNoOverride;
         }
-        case HM_SEND: return send_guarded(ctx, [&] { return enqueue(ctx, node); });
-        default: return 1;
+        const AxisPoint* end = block_end_point(node->block);
+        for (int i = 0; i < d->AxisCount() && end; ++i) item->end[i] = end->v[static_cast<std::size_t>(i)];
+        item->feed = feed ? node->block->line.feed : ctx->rapidFeed;
+        return 1;
+    }
+    case HM_SEND: return send_guarded(ctx, [&] { return enqueue(ctx, node); });
+    default: return 1;
     }
 }
 
@@ -157,19 +157,17 @@ int32_t pv_output_handler(void* first, void* second, int32_t message) {
     const OutputRequest r = output_of(node->block);
     const bool drives = node->block->type == CMD_AUX_ON || node->block->type == CMD_AUX_OFF;
     switch (message) {
-        case HM_POLL: return pv_poll_done(ctx);
-        case HM_STOP:
-            ctx->outputs.Set(r.output, r.on);
-            return pv_stop_check(ctx, node->block);
-        case HM_QUEUED: node->flags |= kNodeDrainBoth; return 1;
-        case HM_SEND:
-            node->flags |= kNodeSent;
-            if (drives) {
-                node->handler = nullptr;
-                return send_guarded(ctx, [&] { return d->EnableDrives(r.on) != 0; });
-            }
-            return d->EnqueueOutput(r.output, r.on) ? 1 : 0;
-        default: return 1;
+    case HM_POLL: return pv_poll_done(ctx);
+    case HM_STOP: ctx->outputs.Set(r.output, r.on); return pv_stop_check(ctx, node->block);
+    case HM_QUEUED: node->flags |= kNodeDrainBoth; return 1;
+    case HM_SEND:
+        node->flags |= kNodeSent;
+        if (drives) {
+            node->handler = nullptr;
+            return send_guarded(ctx, [&] { return d->EnableDrives(r.on) != 0; });
+        }
+        return d->EnqueueOutput(r.output, r.on) ? 1 : 0;
+    default: return 1;
     }
 }
 
@@ -213,35 +211,36 @@ int32_t pv_wait_spindle_handler(void* first, void* second, int32_t message) {
     // The deadline rides in the node's storage item (unused by this command).
     PVQueueItem* item = pv_item_of(node);
     switch (message) {
-        case HM_START:
-            if (reached()) {
-                node->handler = nullptr;
-                return 1;
-            }
-            if (item) item->end[0] = atSpeed && ctx->spindleSpeed.load() > 0
-                                         ? static_cast<double>(platform::now_ms() + kSpindleWaitMs)
-                                         : 0.0;
-            handler_show_status(ctx, translated(atSpeed ? "Waiting for Spindle to be At Speed..."
-                                                        : "Waiting for Spindle to Stop Rotating..."));
-            return 1;
-        case HM_POLL:
-            if (reached()) return 1;
-            if (item && item->end[0] > 0 && static_cast<double>(platform::now_ms()) >= item->end[0]) {
-                item->end[0] = -1;
-                return 1;
-            }
-            return 0;
-        case HM_STOP:
+    case HM_START:
+        if (reached()) {
             node->handler = nullptr;
-            if (item && item->end[0] < 0) {
-                ctx->stopCode = STOP_SPINDLE_FAULT;
-                ctl_abort(ctx);
-            } else {
-                handler_show_status(ctx, "");
-            }
             return 1;
-        case HM_QUEUED: node->flags |= NODE_DRAIN_AFTER; return 1;
-        default: return 1;
+        }
+        if (item)
+            item->end[0] = atSpeed && ctx->spindleSpeed.load() > 0
+                               ? static_cast<double>(platform::now_ms() + kSpindleWaitMs)
+                               : 0.0;
+        handler_show_status(ctx, translated(atSpeed ? "Waiting for Spindle to be At Speed..."
+                                                    : "Waiting for Spindle to Stop Rotating..."));
+        return 1;
+    case HM_POLL:
+        if (reached()) return 1;
+        if (item && item->end[0] > 0 && static_cast<double>(platform::now_ms()) >= item->end[0]) {
+            item->end[0] = -1;
+            return 1;
+        }
+        return 0;
+    case HM_STOP:
+        node->handler = nullptr;
+        if (item && item->end[0] < 0) {
+            ctx->stopCode = STOP_SPINDLE_FAULT;
+            ctl_abort(ctx);
+        } else {
+            handler_show_status(ctx, "");
+        }
+        return 1;
+    case HM_QUEUED: node->flags |= NODE_DRAIN_AFTER; return 1;
+    default: return 1;
     }
 }
 

@@ -41,13 +41,27 @@ CommandBlock* zero_or_measure(ExecEngine* e, HwReferenceState& s) {
 // check's delay, the gate opened before the limits are watched again. A
 // negative order entry ends the axes without the last message and delay.
 constexpr HwRefPlanStep kSteps[] = {
-    {HwRefStep::GateClose},       {HwRefStep::OverridesOff},     {HwRefStep::Intermediate},
-    {HwRefStep::Run, limits_overridden}, {HwRefStep::NextAxis},  {HwRefStep::ToZero},
-    {HwRefStep::ClearCheckErrors}, {HwRefStep::Run, home_axis},  {HwRefStep::Barrier},
-    {HwRefStep::Run, zero_or_measure}, {HwRefStep::Loop},        {HwRefStep::AxesDone},
-    {HwRefStep::SettingMessage},  {HwRefStep::CheckReport},      {HwRefStep::CheckDelay},
-    {HwRefStep::EndingDone},      {HwRefStep::ClearMessage},     {HwRefStep::SetPosition},
-    {HwRefStep::Finish},          {HwRefStep::OverridesOn},      {HwRefStep::GateOpen},
+    {HwRefStep::GateClose},
+    {HwRefStep::OverridesOff},
+    {HwRefStep::Intermediate},
+    {HwRefStep::Run, limits_overridden},
+    {HwRefStep::NextAxis},
+    {HwRefStep::ToZero},
+    {HwRefStep::ClearCheckErrors},
+    {HwRefStep::Run, home_axis},
+    {HwRefStep::Barrier},
+    {HwRefStep::Run, zero_or_measure},
+    {HwRefStep::Loop},
+    {HwRefStep::AxesDone},
+    {HwRefStep::SettingMessage},
+    {HwRefStep::CheckReport},
+    {HwRefStep::CheckDelay},
+    {HwRefStep::EndingDone},
+    {HwRefStep::ClearMessage},
+    {HwRefStep::SetPosition},
+    {HwRefStep::Finish},
+    {HwRefStep::OverridesOn},
+    {HwRefStep::GateOpen},
     {HwRefStep::Run, limits_watched},
 };
 
@@ -79,32 +93,32 @@ int32_t pv_home_axis_handler(void* first, void* second, int32_t message) {
     auto* node = static_cast<QueueNode*>(second);
     if (!ctx || !node || !node->block) return 1;
     switch (message) {
-        case HM_POLL: return pv_poll_done(ctx);
-        case HM_STOP:
-            pv_stop_check(ctx, node->block);
-            ctl_sync_interp_position(ctx);
-            return 1;
-        case HM_QUEUED: {
-            PVQueueItem* item = pv_item_of(node);
-            HwBackendRecord* record = pv_record(ctx);
-            if (!item || !record) return 1;
-            *item = PVQueueItem{};
-            item->kind = PV_ITEM_HOME;
-            item->flags = kPvItemNoOverride;
-            item->command = record->commandCounter++;
-            item->axis = static_cast<uint8_t>(home_axis_of(node));
-            item->homeNegative = (reinterpret_cast<intptr_t>(node->block->callback.argument) & 0x100) ? 1 : 0;
-            node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
-            return 1;
-        }
-        case HM_SEND: {
-            CPV* d = pv_device(ctx);
-            PVQueueItem* item = pv_item_of(node);
-            if (!d || !item) return 0;
-            node->flags |= 0x1;
-            return d->EnqueueCommand(*item) ? 1 : 0;
-        }
-        default: return 1;
+    case HM_POLL: return pv_poll_done(ctx);
+    case HM_STOP:
+        pv_stop_check(ctx, node->block);
+        ctl_sync_interp_position(ctx);
+        return 1;
+    case HM_QUEUED: {
+        PVQueueItem* item = pv_item_of(node);
+        HwBackendRecord* record = pv_record(ctx);
+        if (!item || !record) return 1;
+        *item = PVQueueItem{};
+        item->kind = PV_ITEM_HOME;
+        item->flags = kPvItemNoOverride;
+        item->command = record->commandCounter++;
+        item->axis = static_cast<uint8_t>(home_axis_of(node));
+        item->homeNegative = (reinterpret_cast<intptr_t>(node->block->callback.argument) & 0x100) ? 1 : 0;
+        node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
+        return 1;
+    }
+    case HM_SEND: {
+        CPV* d = pv_device(ctx);
+        PVQueueItem* item = pv_item_of(node);
+        if (!d || !item) return 0;
+        node->flags |= 0x1;
+        return d->EnqueueCommand(*item) ? 1 : 0;
+    }
+    default: return 1;
     }
 }
 
@@ -123,7 +137,8 @@ int32_t pv_home_set_callback(void* first, void* second, int32_t message) {
             d.ResetAxisPositions(1u << d.CardAxis(axis));
             return 1;
         });
-        if (ctx->engine && ctx->engine->interp) ctx->engine->interp->machinePosition[static_cast<std::size_t>(axis)] = 0.0;
+        if (ctx->engine && ctx->engine->interp)
+            ctx->engine->interp->machinePosition[static_cast<std::size_t>(axis)] = 0.0;
         ctl_update_positions(ctx);
     } else if (message == HM_STOP) {
         ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 0);

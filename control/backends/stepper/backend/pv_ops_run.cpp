@@ -175,6 +175,8 @@ int pv_ctl_move_to(ControlContext* ctx, const double target[4], double feed) {
     });
 }
 
-int pv_ctl_jog(ControlContext* ctx, uint8_t axes, uint8_t negative) { return hw_ctl_jog(ctx, axes, negative, pv_ctl_move_to); }
+int pv_ctl_jog(ControlContext* ctx, uint8_t axes, uint8_t negative) {
+    return hw_ctl_jog(ctx, axes, negative, pv_ctl_move_to);
+}
 
 }  // namespace stepper

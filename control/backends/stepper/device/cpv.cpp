@@ -54,9 +54,7 @@ int32_t card_input(int32_t entry) { return entry > 0 ? entry - 1 : entry; }
 }  // namespace
 
 CPV::CPV(ControlContext* ctx)
-    : ctx_(ctx),
-      queue_(std::make_unique<Ring>(kPvQueueSize)),
-      manual_(std::make_unique<Ring>(kPvManualQueueSize)) {}
+    : ctx_(ctx), queue_(std::make_unique<Ring>(kPvQueueSize)), manual_(std::make_unique<Ring>(kPvManualQueueSize)) {}
 
 CPV::~CPV() {
     StopStatusThread();
@@ -153,7 +151,8 @@ void CPV::LoadSpeedMap() {
     SettingSectionScope section(ctx_ && !ctx_->spindleSection.empty() ? ctx_->spindleSection.c_str() : "Spindle");
     // Without a first entry the map bends through the middle of the range.
     if (app_settings().GetSettingString("MapEntry0", "").empty()) {
-        const uint32_t middle = (static_cast<uint32_t>(c.minSpindleValue) + static_cast<uint32_t>(c.maxSpindleValue)) / 2;
+        const uint32_t middle =
+            (static_cast<uint32_t>(c.minSpindleValue) + static_cast<uint32_t>(c.maxSpindleValue)) / 2;
         speedMap_.insert(speedMap_.begin() + 1, {top / 2, middle});
     }
     for (const auto& point : read_map_entries()) {
@@ -238,8 +237,10 @@ void CPV::SetModeFlags(uint32_t flags) {
     }
     mode_ = flags;
     if (changed & PV_MODE_RUN) {
-        if (flags & PV_MODE_RUN) EnterRunMode();
-        else LeaveRunMode();
+        if (flags & PV_MODE_RUN)
+            EnterRunMode();
+        else
+            LeaveRunMode();
     }
 }
 

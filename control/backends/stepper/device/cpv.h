@@ -28,7 +28,13 @@ class IPravo;
 namespace stepper {
 
 // The per-node storage of one card command.
-enum PvItemKind : uint8_t { PV_ITEM_FEED = 1, PV_ITEM_RAPID = 2, PV_ITEM_ATC = 5, PV_ITEM_THREAD = 6, PV_ITEM_HOME = 11 };
+enum PvItemKind : uint8_t {
+    PV_ITEM_FEED = 1,
+    PV_ITEM_RAPID = 2,
+    PV_ITEM_ATC = 5,
+    PV_ITEM_THREAD = 6,
+    PV_ITEM_HOME = 11
+};
 inline constexpr uint32_t kPvItemNoOverride = 0x1;
 
 struct PVQueueItem {
@@ -225,8 +231,8 @@ private:
     std::unique_ptr<Ring> manual_;
     std::atomic<bool> swapped_{false};
     std::atomic<int> state_{PV_FEEDING};
-    std::atomic<bool> pauseRequested_{false}, stepPausePending_{false}, holdRequested_{false},
-        resumeRequested_{false}, completionWithheld_{false};
+    std::atomic<bool> pauseRequested_{false}, stepPausePending_{false}, holdRequested_{false}, resumeRequested_{false},
+        completionWithheld_{false};
     std::vector<std::pair<uint32_t, uint32_t>> speedMap_;
     bool hasCurrent_ = false;
     std::atomic<int> pending_{0};

@@ -123,8 +123,10 @@ bool CPV::CheckFaults() {
             if (on(1)) {
                 platform::log_message(platform::LOG_VERBOSE, "Door Opened");
                 if (!(mode_.load() & PV_MODE_DOOR_REQUESTED)) {
-                    if (outputs_.Test(101)) mode_ |= PV_MODE_DOOR_REQUESTED;
-                    else RaiseFault(PV_FAULT_DOOR);
+                    if (outputs_.Test(101))
+                        mode_ |= PV_MODE_DOOR_REQUESTED;
+                    else
+                        RaiseFault(PV_FAULT_DOOR);
                 }
             } else {
                 platform::log_message(platform::LOG_VERBOSE, "Door Closed");
@@ -187,12 +189,12 @@ bool CPV::IsFunctionAllowed(int n, bool on) const {
     std::lock_guard input(inputLock_);
     if (on && !inputs_.Test(117)) return false;
     switch (n) {
-        case 0: return !outputs_.Test(100) && !inputs_.Test(125);
-        case 3: return (options_ & kOptionVise) != 0;
-        case 100: return inputs_.Test(3) && !inputs_.Test(222);
-        case 101: return (options_ & kOptionDoor) != 0;
-        case 102: return on || (!outputs_.Test(0) && !inputs_.Test(222));
-        default: return true;
+    case 0: return !outputs_.Test(100) && !inputs_.Test(125);
+    case 3: return (options_ & kOptionVise) != 0;
+    case 100: return inputs_.Test(3) && !inputs_.Test(222);
+    case 101: return (options_ & kOptionDoor) != 0;
+    case 102: return on || (!outputs_.Test(0) && !inputs_.Test(222));
+    default: return true;
     }
 }
 
@@ -210,11 +212,12 @@ int CPV::SetOutput(int n, bool on) {
         outputs_.Set(n, on);
     }
     if (n == 0) {
-        if (on) ApplySpindle((mode_.load() & PV_MODE_SPINDLE_100) ? 1.0 : spindleOverride_.load());
-        else SendSpindleValue(static_cast<int>(SpeedToValue(0)));
+        if (on)
+            ApplySpindle((mode_.load() & PV_MODE_SPINDLE_100) ? 1.0 : spindleOverride_.load());
+        else
+            SendSpindleValue(static_cast<int>(SpeedToValue(0)));
     }
-    if (n == 0 || entry != 0)
-        platform::log_printf(platform::LOG_VERBOSE, "Setting Output %d %s", n, on ? "On" : "Off");
+    if (n == 0 || entry != 0) platform::log_printf(platform::LOG_VERBOSE, "Setting Output %d %s", n, on ? "On" : "Off");
     return 1;
 }
 

@@ -196,14 +196,14 @@ void CPV::Send(PvEntry& entry) {
 void CPV::SendItem(const PVQueueItem& item) {
     pravo::IPravo& card = Card();
     switch (item.kind) {
-        case PV_ITEM_ATC:
-            if (item.end[0] >= 0) pv_check(card.bufferATCAbsolute(item.command, item.end[0]), "bufferATCAbsolute");
-            else pv_check(card.bufferATCHome(item.command), "bufferATCHome");
-            return;
-        case PV_ITEM_HOME:
-            pv_check(card.bufferHomeAxis(item.command, CardAxis(item.axis)), "bufferHomeAxis");
-            return;
-        default: break;
+    case PV_ITEM_ATC:
+        if (item.end[0] >= 0)
+            pv_check(card.bufferATCAbsolute(item.command, item.end[0]), "bufferATCAbsolute");
+        else
+            pv_check(card.bufferATCHome(item.command), "bufferATCHome");
+        return;
+    case PV_ITEM_HOME: pv_check(card.bufferHomeAxis(item.command, CardAxis(item.axis)), "bufferHomeAxis"); return;
+    default: break;
     }
     double position[8] = {};
     uint32_t axes = 0;
@@ -230,7 +230,8 @@ void CPV::RetireOldest() {
         ++freeSlots_;
         if (freeSlots_ >= capacity_) hasCurrent_ = false;
         if (e.item.kind == PV_ITEM_HOME && e.item.latched)
-            homingLatches_ &= static_cast<uint16_t>(~(e.item.homeNegative ? (1u << e.item.axis) : (0x100u << e.item.axis)));
+            homingLatches_ &=
+                static_cast<uint16_t>(~(e.item.homeNegative ? (1u << e.item.axis) : (0x100u << e.item.axis)));
     }
     const bool nextDone = queue_->count > 0 && queue_->At(0).done;
     if ((state_ == PV_PAUSING || pauseRequested_) && !hasCurrent_ && !nextDone) {

@@ -89,8 +89,10 @@ void load_pv_config(ControlContext* ctx, CPV& device) {
     read_setting_vec4("AxisBaseFeed", c->baseFeed.data());
     c->microSteps = static_cast<int>(s.GetSettingLong("MicroSteps", 8));
     s.SetSettingSection("Homing");
-    if (static_cast<int16_t>(c->microSteps) < 8) ctx->refPointTol = s.GetSettingDouble("RefPtTolLow", 0.002);
-    else ctx->refPointTol = s.GetSettingDouble("RefPtTol", 0.001);
+    if (static_cast<int16_t>(c->microSteps) < 8)
+        ctx->refPointTol = s.GetSettingDouble("RefPtTolLow", 0.002);
+    else
+        ctx->refPointTol = s.GetSettingDouble("RefPtTol", 0.001);
     s.SetSettingSection("PVConfig");
     c->resonanceAxes = static_cast<int>(s.GetSettingLong("AvoidResAxes", 0));
     read_setting_vec4("MinResFeed", c->minResFeed.data());

@@ -22,9 +22,10 @@ TEST(StepperFaults, FirstFaultInTheOperatorsOrderDecidesTheStopCode) {
         int stopCode;
     };
     const Case cases[] = {
-        {0x400 | 0x1, 41}, {0x1 | 0x80, 3},  {0x80 | 0x2, 2},  {0x2 | 0x4, 7},    {0x4 | 0x8, 6},
-        {0x8 | 0x10, 23},  {0x10 | 0x200, 4}, {0x200, 40},     {0x8000 | 0x40, 54}, {0x40 | 0x800, 55},
-        {0x800 | 0x1000, 43}, {0x1000 | 0x2000, 44}, {0x2000 | 0x4000, 49}, {0x4000, 52}, {0x100, 0}, {0, 0},
+        {0x400 | 0x1, 41},     {0x1 | 0x80, 3},    {0x80 | 0x2, 2},      {0x2 | 0x4, 7},
+        {0x4 | 0x8, 6},        {0x8 | 0x10, 23},   {0x10 | 0x200, 4},    {0x200, 40},
+        {0x8000 | 0x40, 54},   {0x40 | 0x800, 55}, {0x800 | 0x1000, 43}, {0x1000 | 0x2000, 44},
+        {0x2000 | 0x4000, 49}, {0x4000, 52},       {0x100, 0},           {0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(pv_stop_code_for_faults(c.faults), c.stopCode) << std::hex << c.faults;
 }
@@ -32,7 +33,8 @@ TEST(StepperFaults, FirstFaultInTheOperatorsOrderDecidesTheStopCode) {
 TEST(StepperChangers, OnlyTheStepperKindsAreMade) {
     for (const char* name : {"4StationLPT", "xtsim", "TableMount-PV", "ManualDrawbar", "12Tool-PV"})
         EXPECT_TRUE(pv_changer_kind_known(name)) << name;
-    for (const char* name : {"", "TableMount", "20StationTurret", "12Tool"}) EXPECT_FALSE(pv_changer_kind_known(name)) << name;
+    for (const char* name : {"", "TableMount", "20StationTurret", "12Tool"})
+        EXPECT_FALSE(pv_changer_kind_known(name)) << name;
 }
 
 TEST_F(StepperTest, FailingCardCallMakesTheOperationFailInsteadOfThrowing) {

@@ -54,8 +54,9 @@ TEST_F(StepperTest, FunctionSectionsAreReadUpToFiftyEvenWhenFewerAreCounted) {
     ctx_.inputMap[1].mapTo = 33;
     ctx_.outputMap = {OutputMapEntry{}};
     ctx_.outputMap[0].mapTo = 1;
-    settings("[Settings]\nNumInputs=10\n[INPUT0]\nDesc=E-stop\n[INPUT30]\nDesc=Stop\nInvert=1\n"
-             "[OUTPUT45]\nDesc=Coolant\nReset=1\n");
+    settings(
+        "[Settings]\nNumInputs=10\n[INPUT0]\nDesc=E-stop\n[INPUT30]\nDesc=Stop\nInvert=1\n"
+        "[OUTPUT45]\nDesc=Coolant\nReset=1\n");
     CPV& device = make_device();
     load_pv_config(&ctx_, device);
     PVConfig config;
@@ -66,9 +67,10 @@ TEST_F(StepperTest, FunctionSectionsAreReadUpToFiftyEvenWhenFewerAreCounted) {
 }
 
 TEST_F(StepperTest, CardIsSetUpInOrderWithFeedsPerSecondAndLimitInputsFromZero) {
-    settings("[Settings]\nNumAxes=2\nMinDist=0.0001\n[PVConfig]\nSPU=1000 2000\nAxisAccel=10 20\n"
-             "AxisBaseFeed=60 120\nMicroSteps=4\nMotorEnableDelay=300\nInMap0=96 0 5 6\nInMap1=100 0 0 8\n"
-             "InMap2=104 0 11 12\n");
+    settings(
+        "[Settings]\nNumAxes=2\nMinDist=0.0001\n[PVConfig]\nSPU=1000 2000\nAxisAccel=10 20\n"
+        "AxisBaseFeed=60 120\nMicroSteps=4\nMotorEnableDelay=300\nInMap0=96 0 5 6\nInMap1=100 0 0 8\n"
+        "InMap2=104 0 11 12\n");
     ctx_.axes[0].homeNegative = 1;
     ASSERT_TRUE(open_and_configure());
     const Calls expected = {
@@ -93,8 +95,9 @@ TEST_F(StepperTest, CardIsSetUpInOrderWithFeedsPerSecondAndLimitInputsFromZero) 
 }
 
 TEST_F(StepperTest, AxisMapRoutesEveryMoveAndHomeSearchToTheMappedMotor) {
-    settings("[PVConfig]\nAxisMap=1 0 2\nSPU=1000 1000 1000\nAxisAccel=50 50 50\nAxisBaseFeed=60 60 60\n"
-             "InMap0=100 0 3 0 0\n");
+    settings(
+        "[PVConfig]\nAxisMap=1 0 2\nSPU=1000 1000 1000\nAxisAccel=50 50 50\nAxisBaseFeed=60 60 60\n"
+        "InMap0=100 0 3 0 0\n");
     ctx_.axes[0].homeNegative = 1;
     ASSERT_TRUE(open_and_configure());
     // Homing direction and switches follow the logical axis onto its motor.
@@ -169,16 +172,27 @@ TEST_F(StepperTest, InputCodesFormTheImage) {
     };
     // Card input 4 is on, 5 off (inputs the card scan owns); function 40 on, 41 off (set by earlier codes).
     const Case cases[] = {
-        {40, 5, true},   {41, 6, false},  {42, -1, true},  {43, -2, false},
-        {44, (1 << 16) | (41 << 8) | 40, false}, {45, (2 << 16) | (41 << 8) | 40, true},
-        {46, (3 << 16) | (41 << 8) | 40, true},  {47, (4 << 16) | (41 << 8) | 40, true},
-        {48, (5 << 16) | (40 << 8) | 41, false}, {49, (6 << 16) | (41 << 8) | 40, false},
-        {50, (8 << 16) | 40, true},  {51, (9 << 16) | 40, false}, {52, 100, false},
-        {53, (14 << 16) | 65, true}, {54, (14 << 16) | 66, false}, {55, (15 << 16) | 40, false},
+        {40, 5, true},
+        {41, 6, false},
+        {42, -1, true},
+        {43, -2, false},
+        {44, (1 << 16) | (41 << 8) | 40, false},
+        {45, (2 << 16) | (41 << 8) | 40, true},
+        {46, (3 << 16) | (41 << 8) | 40, true},
+        {47, (4 << 16) | (41 << 8) | 40, true},
+        {48, (5 << 16) | (40 << 8) | 41, false},
+        {49, (6 << 16) | (41 << 8) | 40, false},
+        {50, (8 << 16) | 40, true},
+        {51, (9 << 16) | 40, false},
+        {52, 100, false},
+        {53, (14 << 16) | 65, true},
+        {54, (14 << 16) | 66, false},
+        {55, (15 << 16) | 40, false},
     };
     std::string ini = "[PVConfig]\n";
-    for (const Case& c : cases) ini += "InMap" + std::to_string(c.function - 40) + "=" + std::to_string(c.function) +
-                                       " 0 " + std::to_string(c.code) + "\n";
+    for (const Case& c : cases)
+        ini += "InMap" + std::to_string(c.function - 40) + "=" + std::to_string(c.function) + " 0 " +
+               std::to_string(c.code) + "\n";
     settings(ini);
     ASSERT_TRUE(open_and_configure());
     card_->set_input(4, true);

@@ -12,8 +12,8 @@ using namespace backend_tests;
 TEST_F(StepperTest, InputCodeTable) {
     std::string cases = "InMap0=" + std::to_string(kFirstFunction) + " 0";
     for (const InputCodeCase& c : input_code_cases()) cases += " " + std::to_string(c.code);
-    settings("[PVConfig]\n" + cases + "\nInMap1=" + std::to_string(kInOn) + " 0 -1 -2\nInMap2=" +
-             std::to_string(kWideInOff) + " 0 -2 -1\n");
+    settings("[PVConfig]\n" + cases + "\nInMap1=" + std::to_string(kInOn) +
+             " 0 -1 -2\nInMap2=" + std::to_string(kWideInOff) + " 0 -2 -1\n");
     ASSERT_TRUE(open_and_configure());
     device_->SetOutput(kOutOn, true);
     device_->SetOutput(kWideOutOn, true);

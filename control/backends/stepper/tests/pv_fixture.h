@@ -48,8 +48,12 @@ public:
         failing_ = member;
     }
 
-    Result put_ActiveHighInputs(std::uint64_t v) override { return note("ActiveHighInputs " + hex(v), CPravo::put_ActiveHighInputs(v)); }
-    Result put_ActiveHighOutputs(std::uint64_t v) override { return note("ActiveHighOutputs " + hex(v), CPravo::put_ActiveHighOutputs(v)); }
+    Result put_ActiveHighInputs(std::uint64_t v) override {
+        return note("ActiveHighInputs " + hex(v), CPravo::put_ActiveHighInputs(v));
+    }
+    Result put_ActiveHighOutputs(std::uint64_t v) override {
+        return note("ActiveHighOutputs " + hex(v), CPravo::put_ActiveHighOutputs(v));
+    }
     Result put_AxisEnabled(std::uint32_t a, pravo::VARIANT_BOOL on) override {
         return note("AxisEnabled " + std::to_string(a) + " " + std::to_string(on != 0), CPravo::put_AxisEnabled(a, on));
     }
@@ -67,35 +71,51 @@ public:
     }
     Result configureAxisHoming(std::int32_t a, double in1, double in2, double out, double retract,
                                pravo::VARIANT_BOOL negative) override {
-        return note("configureAxisHoming " + std::to_string(a) + " " + num(in1) + " " + num(in2) + " " + num(out) + " " +
-                        num(retract) + " " + std::to_string(negative != 0),
+        return note("configureAxisHoming " + std::to_string(a) + " " + num(in1) + " " + num(in2) + " " + num(out) +
+                        " " + num(retract) + " " + std::to_string(negative != 0),
                     CPravo::configureAxisHoming(a, in1, in2, out, retract, negative));
     }
-    Result put_MicroSteps(std::int32_t v) override { return note("MicroSteps " + std::to_string(v), CPravo::put_MicroSteps(v)); }
-    Result put_AxesHomed(std::uint32_t v) override { return note("AxesHomed " + std::to_string(v), CPravo::put_AxesHomed(v)); }
+    Result put_MicroSteps(std::int32_t v) override {
+        return note("MicroSteps " + std::to_string(v), CPravo::put_MicroSteps(v));
+    }
+    Result put_AxesHomed(std::uint32_t v) override {
+        return note("AxesHomed " + std::to_string(v), CPravo::put_AxesHomed(v));
+    }
     Result setSystemParm4(std::int32_t p, std::uint32_t v) override {
         return note("setSystemParm4 " + std::to_string(p) + " " + std::to_string(v), CPravo::setSystemParm4(p, v));
     }
-    Result put_DriverMode(std::int32_t v) override { return note("DriverMode " + std::to_string(v), CPravo::put_DriverMode(v)); }
+    Result put_DriverMode(std::int32_t v) override {
+        return note("DriverMode " + std::to_string(v), CPravo::put_DriverMode(v));
+    }
     Result put_FeedrateOverride(std::int32_t v) override {
         return note("FeedrateOverride " + std::to_string(v), CPravo::put_FeedrateOverride(v));
     }
-    Result put_Feedhold(pravo::VARIANT_BOOL v) override { return note("Feedhold " + std::to_string(v != 0), CPravo::put_Feedhold(v)); }
-    Result bufferLinearX(std::uint32_t id, std::uint32_t axes, double feed, std::int32_t mode, const double* p) override {
+    Result put_Feedhold(pravo::VARIANT_BOOL v) override {
+        return note("Feedhold " + std::to_string(v != 0), CPravo::put_Feedhold(v));
+    }
+    Result bufferLinearX(std::uint32_t id, std::uint32_t axes, double feed, std::int32_t mode,
+                         const double* p) override {
         return note("bufferLinearX " + std::to_string(id) + " axes " + std::to_string(axes) + " feed " + num(feed) +
                         " mode " + std::to_string(mode) + " at " + num(p[0]) + " " + num(p[1]) + " " + num(p[2]),
                     CPravo::bufferLinearX(id, axes, feed, mode, p));
     }
     Result bufferHomeAxis(std::uint32_t id, std::int32_t axis) override {
-        return note("bufferHomeAxis " + std::to_string(id) + " " + std::to_string(axis), CPravo::bufferHomeAxis(id, axis));
+        return note("bufferHomeAxis " + std::to_string(id) + " " + std::to_string(axis),
+                    CPravo::bufferHomeAxis(id, axis));
     }
     Result setOutput(std::int32_t which, pravo::VARIANT_BOOL on) override {
         return note("setOutput " + std::to_string(which) + " " + std::to_string(on != 0), CPravo::setOutput(which, on));
     }
-    Result stopMotion(std::int32_t how) override { return note("stopMotion " + std::to_string(how), CPravo::stopMotion(how)); }
+    Result stopMotion(std::int32_t how) override {
+        return note("stopMotion " + std::to_string(how), CPravo::stopMotion(how));
+    }
     Result getInputs(std::uint64_t* state) override { return quiet("getInputs", CPravo::getInputs(state)); }
-    Result getAxisPositions(std::uint32_t axes, double* p) override { return quiet("getAxisPositions", CPravo::getAxisPositions(axes, p)); }
-    Result get_LastCompletedID(std::uint32_t* id) override { return quiet("LastCompletedID", CPravo::get_LastCompletedID(id)); }
+    Result getAxisPositions(std::uint32_t axes, double* p) override {
+        return quiet("getAxisPositions", CPravo::getAxisPositions(axes, p));
+    }
+    Result get_LastCompletedID(std::uint32_t* id) override {
+        return quiet("LastCompletedID", CPravo::get_LastCompletedID(id));
+    }
 
 private:
     static std::string num(double v) {
@@ -127,12 +147,13 @@ protected:
     void SetUp() override {
         hwsim::pravo::set_cards({card_});
         set_pravo_factory([this] { return api_; });
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("pv_test_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("pv_test_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
         MachineFolders folders;
-        folders.programFolder = folders.dataFolder = folders.modelFolder = folders.configFolder = folder_.string() + "/";
+        folders.programFolder = folders.dataFolder = folders.modelFolder = folders.configFolder =
+            folder_.string() + "/";
         app_settings().SetFolders(folders);
         app_settings().SetLayerPaths((folder_ / "Machine.ini").string(), (folder_ / "Machine.cfg").string());
         ctx_.axisCount = 3;

@@ -125,16 +125,16 @@ TEST(VirtualScreen, AWindowPastAnEdgeIsMovedBackWithoutResizing) {
         QPoint expected;  // the top-left afterwards
         int moved;
     } cases[] = {
-        {{100, 100, 200, 150}, true, {100, 100}, 0},    // on the screen
-        {{100, 780, 200, 150}, true, {100, 650}, 1},    // top within the margin of the bottom
-        {{100, 779, 200, 150}, true, {100, 779}, 0},    // just above the margin: may hang over
-        {{100, -10, 200, 150}, true, {100, 0}, 1},      // the title may not leave the top
-        {{100, -10, 200, 150}, false, {100, -10}, 0},   // unless allowed, within the margin
+        {{100, 100, 200, 150}, true, {100, 100}, 0},   // on the screen
+        {{100, 780, 200, 150}, true, {100, 650}, 1},   // top within the margin of the bottom
+        {{100, 779, 200, 150}, true, {100, 779}, 0},   // just above the margin: may hang over
+        {{100, -10, 200, 150}, true, {100, 0}, 1},     // the title may not leave the top
+        {{100, -10, 200, 150}, false, {100, -10}, 0},  // unless allowed, within the margin
         {{100, -21, 200, 150}, false, {100, 0}, 1},
-        {{985, 100, 200, 150}, true, {800, 100}, 1},    // left edge past the right minus the margin
-        {{-185, 100, 200, 150}, true, {0, 100}, 1},     // right edge within the margin of the left
+        {{985, 100, 200, 150}, true, {800, 100}, 1},  // left edge past the right minus the margin
+        {{-185, 100, 200, 150}, true, {0, 100}, 1},   // right edge within the margin of the left
         {{-179, 100, 200, 150}, true, {-179, 100}, 0},
-        {{990, 900, 200, 150}, true, {800, 650}, 1},    // both at once
+        {{990, 900, 200, 150}, true, {800, 650}, 1},  // both at once
     };
     for (const Case& c : cases) {
         QRect rect = c.rect;

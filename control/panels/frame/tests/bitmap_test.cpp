@@ -83,8 +83,8 @@ TEST_F(BitmapTest, DrawsOneToOneIntoItsOwnSizeAndStretchesIntoALargerRectangle) 
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
-        image.Draw(painter, QRect(0, 0, 4, 2), QRect(0, 0, 4, 2));   // one to one
-        image.Draw(painter, QRect(8, 0, 8, 4), QRect(0, 0, 4, 2));   // twice the size
+        image.Draw(painter, QRect(0, 0, 4, 2), QRect(0, 0, 4, 2));  // one to one
+        image.Draw(painter, QRect(8, 0, 8, 4), QRect(0, 0, 4, 2));  // twice the size
     }
     EXPECT_EQ(canvas.pixel(1, 0), qRgb(255, 0, 0));
     EXPECT_EQ(canvas.pixel(2, 1), qRgb(0, 0, 255));
@@ -103,8 +103,7 @@ TEST_F(BitmapTest, TheFrameBackgroundSitsLeftOfAndAboveTheCentre) {
 TEST(FramePictures, EveryPictureTheFrameNamesIsThereWithItsSize) {
     ui::unregister_bitmaps();
     panels::register_frame_bitmaps();
-    for (int id : {128, 161, 249, 303, 304, 800, 801, 802, 856})
-        EXPECT_FALSE(ui::load_bitmap(id).isNull()) << id;
+    for (int id : {128, 161, 249, 303, 304, 800, 801, 802, 856}) EXPECT_FALSE(ui::load_bitmap(id).isNull()) << id;
     // Both start-up pictures are 600 x 460 with 24 bits per pixel.
     for (int id : {800, 801}) {
         EXPECT_EQ(ui::load_bitmap(id).size(), QSize(600, 460));

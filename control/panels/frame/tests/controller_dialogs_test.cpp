@@ -34,7 +34,8 @@ TEST(ControllerInitPrompt, EachButtonEndsTheDialogWithItsIdAndEscapeMeansExit) {
     } cases[] = {{CDlgCtlInit::kRetry, 4}, {CDlgCtlInit::kSimulate, 3}, {CDlgCtlInit::kExit, 2}};
     for (const Case& c : cases) {
         CDlgCtlInit dialog;
-        const int result = run_with(dialog, [&](QDialog& d) { ui::find_control_as<QPushButton>(&d, c.button)->click(); });
+        const int result =
+            run_with(dialog, [&](QDialog& d) { ui::find_control_as<QPushButton>(&d, c.button)->click(); });
         EXPECT_EQ(result, c.expected);
     }
     CDlgCtlInit dialog;

@@ -19,8 +19,8 @@ namespace {
 
 using namespace panels;
 
-constexpr std::array<int, 8> kFramePanes = {ID_PANE_MESSAGE,  ID_INDICATOR_HOMED, ID_INDICATOR_CAPS,
-                                            ID_INDICATOR_NUM, ID_INDICATOR_LINE,  ID_INDICATOR_LOCK,
+constexpr std::array<int, 8> kFramePanes = {ID_PANE_MESSAGE,       ID_INDICATOR_HOMED, ID_INDICATOR_CAPS,
+                                            ID_INDICATOR_NUM,      ID_INDICATOR_LINE,  ID_INDICATOR_LOCK,
                                             ID_INDICATOR_MODIFIED, ID_INDICATOR_TIME};
 constexpr std::array<CCustomStatBar::ToolTipPair, 7> kFrameTips = {{{ID_INDICATOR_HOMED, IDS_PANE_HOMED_TIP},
                                                                     {ID_INDICATOR_CAPS, IDS_PANE_CAPS_TIP},
@@ -67,7 +67,7 @@ TEST_F(StatusBarTest, DoubleClicksSendTheirPanesCommandsToTheMainWindow) {
     struct Case {
         int pane;
         std::vector<unsigned> expected;
-    } cases[] = {{ID_INDICATOR_LINE, {32832}},  // go to line
+    } cases[] = {{ID_INDICATOR_LINE, {32832}},   // go to line
                  {ID_INDICATOR_HOMED, {32855}},  // home
                  {ID_INDICATOR_LOCK, {32781}},   // lock file
                  {ID_INDICATOR_TIME, {}},

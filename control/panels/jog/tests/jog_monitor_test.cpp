@@ -133,9 +133,10 @@ TEST(JogKeyTable, KeysGivePositionsCommandsAndMessages) {
         EXPECT_EQ(m.value, c.value) << c.key;
     }
     int jogKeys = 0;
-    for (int key : {Qt::Key_Space, Qt::Key_Home, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Left, Qt::Key_Clear,
-                    Qt::Key_Right, Qt::Key_End, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Plus, Qt::Key_Minus,
-                    Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9})
+    for (int key :
+         {Qt::Key_Space, Qt::Key_Home, Qt::Key_Up,       Qt::Key_PageUp, Qt::Key_Left,  Qt::Key_Clear, Qt::Key_Right,
+          Qt::Key_End,   Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Plus,   Qt::Key_Minus, Qt::Key_1,     Qt::Key_2,
+          Qt::Key_3,     Qt::Key_4,    Qt::Key_5,        Qt::Key_6,      Qt::Key_7,     Qt::Key_8,     Qt::Key_9})
         jogKeys += is_keyboard_jog_key(key, Qt::KeypadModifier) ? 1 : 0;
     EXPECT_EQ(jogKeys, 21);
 }

@@ -35,8 +35,10 @@ protected:
     }
     template <class Dialog = CDlgJogModalBase>
     Dialog* Open() {
-        if constexpr (std::is_same_v<Dialog, CDlgJogModal>) dialog = std::make_unique<CDlgJogModal>(nullptr, ctx, panel.get());
-        else dialog = std::make_unique<CDlgJogModalBase>(288, nullptr, ctx, panel.get());
+        if constexpr (std::is_same_v<Dialog, CDlgJogModal>)
+            dialog = std::make_unique<CDlgJogModal>(nullptr, ctx, panel.get());
+        else
+            dialog = std::make_unique<CDlgJogModalBase>(288, nullptr, ctx, panel.get());
         dialog->show();
         Pump();
         return static_cast<Dialog*>(dialog.get());
@@ -91,11 +93,11 @@ TEST_F(JogModalTest, ReleasingASpeedLetterStopsAndCloseRestoresTheContext) {
     EXPECT_GT(Position(2), 0.05);
     dialog->reject();
     EXPECT_EQ(CDlgJogModalBase::Current(), nullptr);
-    EXPECT_EQ(panel->SpeedIndex(), 2);         // the panel shows the dialog's speed
-    EXPECT_DOUBLE_EQ(ctx->linearFeed, 17);     // the machine has its own back
+    EXPECT_EQ(panel->SpeedIndex(), 2);      // the panel shows the dialog's speed
+    EXPECT_DOUBLE_EQ(ctx->linearFeed, 17);  // the machine has its own back
     EXPECT_DOUBLE_EQ(ctx->jogStep, 0.125);
-    EXPECT_EQ(ctx->continuousJog, 1);          // the panel's continuous mode
-    Key(dialog.get(), Qt::Key_Left, true);     // the hook is gone
+    EXPECT_EQ(ctx->continuousJog, 1);       // the panel's continuous mode
+    Key(dialog.get(), Qt::Key_Left, true);  // the hook is gone
     EXPECT_FALSE(Moving());
 }
 

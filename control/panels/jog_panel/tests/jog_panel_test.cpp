@@ -177,7 +177,7 @@ TEST_F(JogPanelTest, KeysWhileMovingOnlyStopOrAbort) {
 
 TEST_F(JogPanelTest, StepModeRepeatStartsOneMoreStepOnceTheLastEnded) {
     panel->SelectStepMode(STEP_B, false);  // 0.2 in
-    panel->SelectSpeed(2);                  // 120 in/min: 100 ms a step
+    panel->SelectSpeed(2);                 // 120 in/min: 100 ms a step
     Activate();
     Key(panel.get(), Qt::Key_Right, true);
     Key(panel.get(), Qt::Key_Right, true, true);  // too early: the step still runs

@@ -77,7 +77,9 @@ protected:
         queue_target_set(&node);
     }
     CommandBlock* Rapid() { return block_new_rapid(AxisPoint{{1, 0, 0, 0}, POINT_MACHINE, 1}, {0, 0, 0, 0}); }
-    CommandBlock* Feed(double f) { return block_new_feed_move(AxisPoint{{1, 0, 0, 0}, POINT_MACHINE, 1}, f, {0, 0, 0, 0}); }
+    CommandBlock* Feed(double f) {
+        return block_new_feed_move(AxisPoint{{1, 0, 0, 0}, POINT_MACHINE, 1}, f, {0, 0, 0, 0});
+    }
 
     ControlContext ctx;
     ProgramText program;

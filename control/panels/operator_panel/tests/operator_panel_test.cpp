@@ -227,9 +227,9 @@ TEST_F(OperatorPanelTest, KnobsSetTheOverridesWithinTheirRanges) {
         double expected;
     };
     const Case cases[] = {
-        {true, 150, 1.5},  {true, 0, 0.0},     {true, 250, 2.0},  // stops at 200
-        {false, 120, 1.2}, {false, 160, 1.5},  // stops at 150
-        {false, 10, 0.5},                      // and at 50
+        {true, 150, 1.5},  {true, 0, 0.0},    {true, 250, 2.0},  // stops at 200
+        {false, 120, 1.2}, {false, 160, 1.5},                    // stops at 150
+        {false, 10, 0.5},                                        // and at 50
     };
     for (const Case& c : cases) {
         COverrideRotary* knob = c.feed ? static_cast<COverrideRotary*>(Panel()->FeedKnob())
@@ -244,7 +244,7 @@ TEST_F(OperatorPanelTest, KnobsSetTheOverridesWithinTheirRanges) {
 }
 
 TEST_F(OperatorPanelTest, ShowingAnOverrideNeverChangesIt) {
-    ctl_set_feed_override(ctx, 2.5);      // beyond the knob
+    ctl_set_feed_override(ctx, 2.5);       // beyond the knob
     ctl_set_spindle_override(ctx, 0.987);  // not a whole percent
     IdleRefresh();
     EXPECT_EQ(Panel()->FeedKnob()->Value(), 200);
@@ -301,8 +301,10 @@ TEST_F(OperatorPanelTest, ScaleLabelsShowOnlyWithoutTheBackgroundPicture) {
         // Readable on what lies behind it: light on the dark picture, the
         // window's own text colour on the plain face.
         const QColor text = caption->palette().color(QPalette::WindowText);
-        if (c.background) EXPECT_GT(text.lightness(), 200);
-        else EXPECT_EQ(text, Panel()->palette().color(QPalette::WindowText));
+        if (c.background)
+            EXPECT_GT(text.lightness(), 200);
+        else
+            EXPECT_EQ(text, Panel()->palette().color(QPalette::WindowText));
         EXPECT_FALSE(Button(IDC_PAUSE)->isVisible());
         EXPECT_FALSE(Button(IDC_CYCLE_START)->CurrentImage().isNull());
     }

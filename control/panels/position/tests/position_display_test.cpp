@@ -31,9 +31,7 @@ public:
         }
         return QObject::event(e);
     }
-    std::string Slot(int axis, int column) const {
-        return std::string(received.data() + (axis * 4 + column) * 16);
-    }
+    std::string Slot(int axis, int column) const { return std::string(received.data() + (axis * 4 + column) * 16); }
     std::vector<char> received;
     int count = 0;
 };
@@ -48,8 +46,7 @@ protected:
         view->resize(300, 120);
         const PosDisplayFormat format = pos_display_format(ctx, 12);
         client = new CPosViewClient(format);
-        ASSERT_EQ(ctx->positionServer->AddClient(client, format.axisCount, "XYZ", nullptr, nullptr, nullptr,
-                                                 nullptr),
+        ASSERT_EQ(ctx->positionServer->AddClient(client, format.axisCount, "XYZ", nullptr, nullptr, nullptr, nullptr),
                   1);
         client->SetWindows(view.get(), table.get());
         ctx->positionServer->MarkClients(POS_CHANGED_STATE);

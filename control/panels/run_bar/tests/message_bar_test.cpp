@@ -85,7 +85,8 @@ TEST(IdentificationLine, KindByControllerModelAndDrives) {
         {{false, "Pellwick", 7, "", ""}, "Standard Drives"},
     };
     for (const Case& c : cases) EXPECT_EQ(machine_kind(c.machine), c.kind) << c.machine.modelName;
-    EXPECT_EQ(identification_line("On-Line", {false, "ORVALO", 0, "Orvalo 3300", "A17"}, ""), "[On-Line] Orvalo 3300: A17");
+    EXPECT_EQ(identification_line("On-Line", {false, "ORVALO", 0, "Orvalo 3300", "A17"}, ""),
+              "[On-Line] Orvalo 3300: A17");
 }
 
 TEST(PauseRules, StopCodesThatLeaveThePauseStanding) {

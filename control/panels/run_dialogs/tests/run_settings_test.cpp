@@ -28,7 +28,7 @@ struct BoxCase {
     bool tickedWhenSet;
 };
 constexpr BoxCase kBoxes[] = {
-    {1008, 0x2, true},   {1010, 0x8, true},      {1011, 0x10, true},    {1009, 0x400, true},
+    {1008, 0x2, true},         {1010, 0x8, true},      {1011, 0x10, true},    {1009, 0x400, true},
     {1142, 0x20000000, false}, {1143, 0x100000, true}, {1144, 0x80000, true}, {1015, 0x800, true},
 };
 constexpr uint32_t kUnrelated = RUN_HOMED | RUN_SOFT_LIMITS;

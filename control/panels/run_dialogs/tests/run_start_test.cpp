@@ -225,7 +225,12 @@ TEST_F(RunStartTest, UnhomedRunAndCancelStartNothing) {
     StartMill();
     ctl_set_homed(ctx, 0);
     bool dialogShown = false;
-    when_shown<CDlgRunStart>([&](CDlgRunStart& dialog) { dialogShown = true; dialog.reject(); }, 300);
+    when_shown<CDlgRunStart>(
+        [&](CDlgRunStart& dialog) {
+            dialogShown = true;
+            dialog.reject();
+        },
+        300);
     EXPECT_EQ(run_start_command(nullptr, ctx, Request(false)), 0);
     QTest::qWait(400);
     EXPECT_FALSE(dialogShown);
@@ -245,7 +250,12 @@ TEST_F(RunStartTest, QuickRunPreferenceSkipsTheDialog) {
     RunStartRequest request = Request(true);
     request.quickRun = true;
     bool dialogShown = false;
-    when_shown<CDlgRunStart>([&](CDlgRunStart& dialog) { dialogShown = true; dialog.reject(); }, 300);
+    when_shown<CDlgRunStart>(
+        [&](CDlgRunStart& dialog) {
+            dialogShown = true;
+            dialog.reject();
+        },
+        300);
     EXPECT_EQ(run_start_command(nullptr, ctx, request), 1);
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(attached, &second);

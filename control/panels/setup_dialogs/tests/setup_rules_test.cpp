@@ -15,7 +15,7 @@ TEST(SetupRules, NumbersKeepTheirDecimalsWithTrailingZerosTrimmed) {
         int decimals;
         const char* text;
     } cases[] = {
-        {123.4567, 4, "123.4567"}, {254.0000000001, 4, "254"}, {25.4, 4, "25.4"},  {-0.00001, 4, "0"},
+        {123.4567, 4, "123.4567"}, {254.0000000001, 4, "254"}, {25.4, 4, "25.4"},       {-0.00001, 4, "0"},
         {1.23456, 2, "1.23"},      {-2.5, 4, "-2.5"},          {1000000, 4, "1000000"}, {0.5, 0, "0"},
     };
     for (const Case& c : cases) EXPECT_EQ(format_trimmed(c.value, c.decimals), c.text) << c.value;

@@ -52,8 +52,8 @@ QByteArray wave_bytes(int ms) {
     append_le(out, 36 + data.size(), 4);
     out.append("WAVEfmt ");
     append_le(out, 16, 4);
-    append_le(out, 1, 2);         // PCM
-    append_le(out, 1, 2);         // channels
+    append_le(out, 1, 2);  // PCM
+    append_le(out, 1, 2);  // channels
     append_le(out, rate, 4);
     append_le(out, rate * 2, 4);  // bytes a second
     append_le(out, 2, 2);         // block
@@ -94,7 +94,8 @@ protected:
 
     bool Logged(const std::string& part) const {
         const auto texts = log_->texts();
-        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.find(part) != std::string::npos; });
     }
 
     QTemporaryDir dir_;
@@ -263,7 +264,7 @@ TEST_F(AudioTest, SoundThreadPlaysAndStopsThroughThePlayer) {
         const auto end = std::chrono::steady_clock::now() + 100ms;
         pump_until([&] { return std::chrono::steady_clock::now() > end; });
         sounds.Stop(true);  // the loop is not running now
-    }  // joins the sound thread
+    }                       // joins the sound thread
 }
 
 }  // namespace

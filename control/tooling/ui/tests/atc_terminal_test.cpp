@@ -72,14 +72,16 @@ TEST_F(TurretTerminal, TalksToTheBoardsMenuAndLeavesOnlyFromTheManualOperationMe
     auto* edit = dialog.findChild<QPlainTextEdit*>();
     ASSERT_NE(edit, nullptr);
     QTest::keyClick(edit, Qt::Key_S);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Text().contains("Status 00150000"); }, 5000)) << dialog.Text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Text().contains("Status 00150000"); }, 5000))
+        << dialog.Text().toStdString();
 
     QTest::keyClick(edit, Qt::Key_9);  // the servo sub-menu takes no 0xF0
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Text().contains("Servo Parameters"); }, 5000));
     dialog.reject();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(texts.shown.size(), 1u);
-    EXPECT_EQ(texts.shown[0], "Unable to exit Terminal Mode.\n\nMake sure you are at the Manual Operation menu before closing.");
+    EXPECT_EQ(texts.shown[0],
+              "Unable to exit Terminal Mode.\n\nMake sure you are at the Manual Operation menu before closing.");
 
     QTest::keyClick(edit, Qt::Key_X);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Text().count("Manual Operation") >= 2; }, 5000));

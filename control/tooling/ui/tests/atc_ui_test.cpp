@@ -29,7 +29,8 @@ TEST_P(PaletteGrid, HasAtLeastFourColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, PaletteGrid,
-                         ::testing::Values(Grid{4, 4, 1}, Grid{12, 4, 3}, Grid{20, 4, 5}, Grid{40, 6, 7}, Grid{0, 4, 0}));
+                         ::testing::Values(Grid{4, 4, 1}, Grid{12, 4, 3}, Grid{20, 4, 5}, Grid{40, 6, 7},
+                                           Grid{0, 4, 0}));
 
 TEST(PaletteGrid, CellsAndHitsFollowTheGrid) {
     const PaletteLayout l = palette_layout(12, 12);

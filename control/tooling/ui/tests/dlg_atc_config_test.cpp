@@ -117,12 +117,12 @@ TEST_F(TurretControl, PartButtonsSendOnlyWhileTheirInterlockHolds) {
     CDlgATCConfig dialog(&ctx, &turret);
     dialog.show();
     constexpr uint32_t changerIn = 1u << 18, platterDown = 1u << 17, forkDown = 1u << 20;
-    for (const Interlock i : {Interlock{1357, 0, ""}, Interlock{1357, changerIn, "12"}, Interlock{1358, 0, "13"},
-                              Interlock{1359, 0, "14"}, Interlock{1360, 0, ""}, Interlock{1360, platterDown, "15"},
-                              Interlock{1361, 0, "17"}, Interlock{1362, 0, "16"}, Interlock{1363, 0, "18"},
-                              Interlock{1364, 0, "19"}, Interlock{1371, 0, ""}, Interlock{1371, forkDown, "22"},
-                              Interlock{1372, 0, ""}, Interlock{1372, forkDown, "21"}, Interlock{1345, 0, "23 0"},
-                              Interlock{1346, 0, "23 1"}}) {
+    for (const Interlock i :
+         {Interlock{1357, 0, ""}, Interlock{1357, changerIn, "12"}, Interlock{1358, 0, "13"}, Interlock{1359, 0, "14"},
+          Interlock{1360, 0, ""}, Interlock{1360, platterDown, "15"}, Interlock{1361, 0, "17"},
+          Interlock{1362, 0, "16"}, Interlock{1363, 0, "18"}, Interlock{1364, 0, "19"}, Interlock{1371, 0, ""},
+          Interlock{1371, forkDown, "22"}, Interlock{1372, 0, ""}, Interlock{1372, forkDown, "21"},
+          Interlock{1345, 0, "23 0"}, Interlock{1346, 0, "23 1"}}) {
         turret.statusWord = i.status;
         const Sent expected = *i.sent ? Sent{i.sent} : Sent{};
         EXPECT_EQ(Click(dialog, i.button), expected) << "button " << i.button << " status " << i.status;
@@ -184,7 +184,9 @@ ControllerOps spindle_ops() {
     ops.ops_orient_spindle = [](ControlContext*, double angle, double speed) {
         return g_spindle.push_back("orient " + std::to_string(int(angle)) + " at " + std::to_string(int(speed))), 1;
     };
-    ops.ops_set_spindle_mode = [](ControlContext*, uint32_t mode) { return g_spindle.push_back("mode " + std::to_string(mode)), 1; };
+    ops.ops_set_spindle_mode = [](ControlContext*, uint32_t mode) {
+        return g_spindle.push_back("mode " + std::to_string(mode)), 1;
+    };
     ops.ops_read_spindle_angle = [](ControlContext*, double* angle) { return *angle = 370, 1; };
     return ops;
 }

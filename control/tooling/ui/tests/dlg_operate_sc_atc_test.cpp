@@ -128,4 +128,4 @@ TEST_F(OperateNetworkedPlatter, HomingIsRefusedWithTheDoorOpen) {
     EXPECT_FALSE(link.outputs.Test(P::OUT_FORWARD));
 }
 
-}  // namespace
+}  // namespace dlg_operate_sc_atc_test

@@ -109,8 +109,8 @@ TEST_F(OperateStepperPlatter, DrawbarAndPlatterButtonsSwitchTheirOutputs) {
         const auto isOn = [&](int output) {
             return kind == KIND_SIMULATION ? ctx.outputs.Test(output) : link.IsOutputOn(output);
         };
-        for (const Switch s : {Switch{1373, 100, true}, Switch{1372, 100, false}, Switch{1371, 112, true},
-                               Switch{1370, 112, false}}) {
+        for (const Switch s :
+             {Switch{1373, 100, true}, Switch{1372, 100, false}, Switch{1371, 112, true}, Switch{1370, 112, false}}) {
             Click(s.button);
             EXPECT_EQ(isOn(s.output), s.on) << "kind " << int(kind) << ", button " << s.button;
         }
@@ -155,9 +155,9 @@ struct Step {
 // and wrap round the twelve holders.
 TEST_F(OperateStepperPlatter, StepsGoFromTheNearestHolderAndWrap) {
     Open(KIND_STEPPER);
-    for (const Step s : {Step{0.0, 1376, "to 1/12 #41"}, Step{0.0, 1375, "to 11/12 #41"},
-                         Step{11.0 / 12 + 0.01, 1376, "to 0/12 #41"}, Step{0.49, 1375, "to 5/12 #41"},
-                         Step{-1.0 / 12, 1376, "to 0/12 #41"}}) {
+    for (const Step s :
+         {Step{0.0, 1376, "to 1/12 #41"}, Step{0.0, 1375, "to 11/12 #41"}, Step{11.0 / 12 + 0.01, 1376, "to 0/12 #41"},
+          Step{0.49, 1375, "to 5/12 #41"}, Step{-1.0 / 12, 1376, "to 0/12 #41"}}) {
         CardCalls().clear();
         link.command = 40;
         link.api->revolutions = s.revolutions;
@@ -178,4 +178,4 @@ TEST_F(OperateStepperPlatter, AFailingPositionReadIsShownOnceNotEveryTick) {
     EXPECT_EQ(CardCalls(), Calls{"axis on"}) << "nothing buffered after the failed read";
 }
 
-}  // namespace
+}  // namespace dlg_operate_xm_atc_test

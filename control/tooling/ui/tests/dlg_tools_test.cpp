@@ -174,7 +174,8 @@ TEST(DlgTools, TaperedToolsShowTheOuterDiameterFirst) {
     EXPECT_TRUE(t.dialog.Swapped());
     t.dialog.layout()->activate();
     EXPECT_TRUE(ui::find_control(&t.dialog, CDlgTools::kOuter)->isVisible());
-    EXPECT_LT(ui::find_control(&t.dialog, CDlgTools::kOuter)->y(), ui::find_control(&t.dialog, CDlgTools::kDiameter)->y() + 1);
+    EXPECT_LT(ui::find_control(&t.dialog, CDlgTools::kOuter)->y(),
+              ui::find_control(&t.dialog, CDlgTools::kDiameter)->y() + 1);
     t.SetType(TOOL_END_MILL);
     EXPECT_FALSE(t.dialog.Swapped());
     EXPECT_FALSE(ui::find_control(&t.dialog, CDlgTools::kOuter)->isVisible());

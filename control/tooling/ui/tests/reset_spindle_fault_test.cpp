@@ -42,7 +42,10 @@ TEST(ResetSpindleFault, ClosesWithOkOnceTheFaultClears) {
 }
 
 TEST(ResetSpindleFault, ResetButtonClosesOnlyWhenTheResetCleared) {
-    struct Case { bool clears; int result; };
+    struct Case {
+        bool clears;
+        int result;
+    };
     for (const Case c : {Case{true, QDialog::Accepted}, Case{false, QDialog::Rejected}}) {
         FakeDrive drive;
         drive.clearsOnReset = c.clears;

@@ -98,7 +98,7 @@ TEST(ToolHeightProbeWindow, EntriesFillTheListInWholeSixtyPixelSteps) {
 
 TEST(ToolHeightProbeWindow, ShowsWhatTheToolsSensorDataSays) {
     SensorWindow w;
-    EXPECT_EQ(w.window->SelectedTool(), 1);  // the current tool
+    EXPECT_EQ(w.window->SelectedTool(), 1);                       // the current tool
     EXPECT_TRUE(w.Visible(CDlgToolHeightProbe::kNotApplicable));  // centre line: no spindle angle
     EXPECT_FALSE(w.Visible(CDlgToolHeightProbe::kNoOffsets));
     EXPECT_TRUE(w.Button(CDlgToolHeightProbe::kProbe)->isEnabled());
@@ -250,4 +250,4 @@ TEST(JogToolProbe, AMissedLatchWarnsOnceTheAxesStop) {
     EXPECT_EQ(dialog.Captured(), (std::array<double, 4>{1, 2, 3, 0.25}));
 }
 
-}  // namespace
+}  // namespace tool_height_probe_dialog_test

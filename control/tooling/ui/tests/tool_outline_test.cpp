@@ -38,19 +38,24 @@ TEST(ToolOutline, EachTypeDrawsItsShape) {
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        {"end", make_tool(TOOL_END_MILL, 0.5, 1.0),
+        {"end",
+         make_tool(TOOL_END_MILL, 0.5, 1.0),
          {{40, 20, true}, {60, 20, true}, {50, 0, true}, {50, 40, true}, {40, 38, true}, {50, 20, false}}},
         // The ball: straight sides down to 10 pixels above the bottom, then the half circle.
-        {"ball", make_tool(TOOL_BALL_MILL, 0.5, 1.0),
+        {"ball",
+         make_tool(TOOL_BALL_MILL, 0.5, 1.0),
          {{40, 20, true}, {60, 20, true}, {50, 39, true}, {40, 38, false}, {60, 38, false}, {50, 20, false}}},
         // The bull: corners of 4 pixels, a flat bottom between them.
-        {"bull", make_tool(TOOL_BULL_MILL, 0.5, 1.0, "HSS", 0.1),
+        {"bull",
+         make_tool(TOOL_BULL_MILL, 0.5, 1.0, "HSS", 0.1),
          {{40, 20, true}, {50, 40, true}, {46, 40, true}, {40, 39, false}, {60, 39, false}}},
         // The drill: sides to 10 pixels above the bottom, the point in the middle.
-        {"drill", make_tool(TOOL_DRILL, 0.5, 1.0),
+        {"drill",
+         make_tool(TOOL_DRILL, 0.5, 1.0),
          {{40, 25, true}, {50, 40, true}, {45, 35, true}, {40, 38, false}, {60, 38, false}, {50, 30, false}}},
         // Tapered: outer 0.5 at the top, tip 0.25 at the bottom, 45 degrees.
-        {"tapered", make_tool(TOOL_TAPERED_END_MILL, 0.25, 1.0, "HSS", 45, 0.5),
+        {"tapered",
+         make_tool(TOOL_TAPERED_END_MILL, 0.25, 1.0, "HSS", 45, 0.5),
          {{40, 20, true}, {60, 34, true}, {57, 38, true}, {50, 40, true}, {60, 38, false}, {40, 38, false}}},
     };
     for (const Case& c : cases) {

@@ -113,7 +113,7 @@ struct Wizard {
     }
 };
 
-}  // namespace
+}  // namespace wizard_tool_test
 
 #include <QTest>
 
@@ -154,15 +154,15 @@ TEST(WizardTool, FullRunSetsAToolAndFinishSavesWithoutAsking) {
     EXPECT_DOUBLE_EQ(w.wizard->SavedHeight(), 2.0);
     EXPECT_TRUE(w.wizard->TestFlags(WTF_RESTORE_HEIGHT));
     EXPECT_EQ(w.library->GetTool(2).Height, 0.0);  // no old length under the Z reading
-    w.machine.changer = true;  // an automatic changer: Next only with the right tool in
+    w.machine.changer = true;                      // an automatic changer: Next only with the right tool in
     w.machine.currentTool = 1;
     w.RunChange("&Insert Tool");
     EXPECT_FALSE(w.NextEnabled());
     w.machine.currentTool = 2;
     w.RunChange("&Insert Tool");
-    EXPECT_EQ(w.machine.lines, (std::vector<std::string>{kInsertReference, kRemoveReference,
-                                                          "M6T2                    Q1234",
-                                                          "M6T2                    Q1234"}));
+    EXPECT_EQ(w.machine.lines,
+              (std::vector<std::string>{kInsertReference, kRemoveReference, "M6T2                    Q1234",
+                                        "M6T2                    Q1234"}));
     w.Next();
     EXPECT_EQ(w.Page(), CWizardTool::kMoveTool);
     w.machine.z = 0.125;
@@ -296,4 +296,4 @@ TEST(WizardTool, LengthsShowWithoutTrailingZeros) {
         EXPECT_EQ(wizard_length_text(c.inches, c.metric), c.text) << c.inches;
 }
 
-}  // namespace
+}  // namespace wizard_tool_test

@@ -62,10 +62,14 @@ TEST_F(PreviewEngineTest, RefusesWhatItCannotRead) {
     const struct {
         const char* line;
         int result;
-    } cases[] = {{"1 7001 1 2", kBadLine},         {"1 7001 1 x 2", kBadLine}, {"banana", kBadLine},
-                 {"1 9999 0", kUnknownCode},       {"1 7174 0 0 0 1 1 1", kUnknownCode},
+    } cases[] = {{"1 7001 1 2", kBadLine},
+                 {"1 7001 1 x 2", kBadLine},
+                 {"banana", kBadLine},
+                 {"1 9999 0", kUnknownCode},
+                 {"1 7174 0 0 0 1 1 1", kUnknownCode},
                  {"1 20003 X3 1 .5 0 0 0 90 0 1 .5 1 1 0 0 0 0", kBadLine},
-                 {"1 24077 1 2 3", kOk},           {"1 20003 T3 3 .5 .1 0 0 90 0 1 .5 1 1 0 0 0 0", kOk}};
+                 {"1 24077 1 2 3", kOk},
+                 {"1 20003 T3 3 .5 .1 0 0 90 0 1 .5 1 1 0 0 0 0", kOk}};
     for (const auto& c : cases) EXPECT_EQ(engine_.Execute(c.line), c.result) << c.line;
 }
 

@@ -72,8 +72,8 @@ protected:
     // The demonstration program's run (ncrun --record) in the view's recorder.
     void RecordDemonstration() {
         const std::string recording = folder.File("demo.ncp");
-        const auto run = platform::test::run_tool(
-            NCRUN_PATH, "--record " + platform::test::shell_quoted(recording) + " " + platform::test::shell_quoted(DEMO_PROGRAM));
+        const auto run = platform::test::run_tool(NCRUN_PATH, "--record " + platform::test::shell_quoted(recording) +
+                                                                  " " + platform::test::shell_quoted(DEMO_PROGRAM));
         ASSERT_EQ(run.status, 0);
         CFileRecorder source(nullptr, recording, true);
         ASSERT_EQ(source.OpenExisting(), 1);
@@ -138,8 +138,7 @@ TEST_F(VerifyGlTest, TheDemonstrationProgramIsDrawn) {
     Settle();
     const QImage picture = bar->View()->Canvas()->grabFramebuffer();
     EXPECT_GT(count_colour(picture, colour_of(Session().CLine().linearColor)), 200);
-    if (const char* shot = std::getenv("VERIFY_SCREENSHOT"))
-        QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+    if (const char* shot = std::getenv("VERIFY_SCREENSHOT")) QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
 }
 
 // The same program cut by the solid engine: the view shows the stock with
@@ -158,8 +157,8 @@ TEST_F(VerifyGlTest, TheDemonstrationProgramIsCutInTheSolidView) {
     // goes 1 deep into the 1.5 high block.
     const SolidPicture stock = bar->View()->SolidStock();
     ASSERT_GT(stock.columns, 0);
-    const auto deep = std::count_if(stock.heights.begin(), stock.heights.end(),
-                                    [&](float h) { return h < stock.top - 0.9; });
+    const auto deep =
+        std::count_if(stock.heights.begin(), stock.heights.end(), [&](float h) { return h < stock.top - 0.9; });
     EXPECT_GT(deep, 1000);
     // And the view shows it: the stock's grey faces over the background.
     const QImage picture = bar->View()->Canvas()->grabFramebuffer();

@@ -145,7 +145,8 @@ TEST_F(VerifyWindowTest, WithoutOpenGLTheViewPaintsThePictureItself) {
     const QImage picture = bar->View()->grab().toImage();
     int feed = 0;
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) feed += picture.pixelColor(x, y).rgb() == colour_of(s->CLine().linearColor).rgb();
+        for (int x = 0; x < picture.width(); ++x)
+            feed += picture.pixelColor(x, y).rgb() == colour_of(s->CLine().linearColor).rgb();
     EXPECT_GT(feed, 20);
     Run(ID_VIEW_VERIFY);
     EXPECT_FALSE(bar->IsBarVisible());
