@@ -10,6 +10,7 @@
 
 #include "hwsim/nextmove/testing/card_fixture.h"
 #include "platform/testing/run_command.h"
+#include "platform/time/scaled_clock.h"
 
 #if defined(NCRUN_PATH) && defined(SOURCE_DIR)
 
@@ -56,10 +57,16 @@ void expect_same_trace(const std::string& card, const std::string& simulated) {
 class NcrunOnNextMove : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(NcrunOnNextMove, CardReachesTheSimulatedMillsPositions) {
+    // The traces compare positions, not times: the card in this process and
+    // both runs pass ten times faster than real time.
+    platform::ScaledClock faster(10);
+    platform::ScopedClock useFaster(faster);
     nmcard::testing::RunningCard card;
     ASSERT_TRUE(card.started());
-    const Result onCard = ncrun("--config " + kNextMoveMill + " --controller --trace " + program(GetParam()));
-    const Result simulated = ncrun("--config " + kSimulatedMill + " --controller --trace " + program(GetParam()));
+    const Result onCard =
+        ncrun("--config " + kNextMoveMill + " --controller --speed 10 --trace " + program(GetParam()));
+    const Result simulated =
+        ncrun("--config " + kSimulatedMill + " --controller --speed 10 --trace " + program(GetParam()));
     EXPECT_EQ(onCard.status, 0) << onCard.out;
     ASSERT_EQ(simulated.status, 0) << simulated.out;
     EXPECT_NE(onCard.out.find("Normal Program Stop"), std::string::npos) << onCard.out;

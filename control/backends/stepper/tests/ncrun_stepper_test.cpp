@@ -116,9 +116,9 @@ TEST(NcrunOnStepper, PlatterChangesToolsOnTheNewCard) {
     std::filesystem::copy(kSource + "/data/+StepMill3/#STP0002", folder, std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(folder / "home");
     std::ofstream(folder / "m6.nc") << "G90\nM6 T2\nG0 X1 Y-1\nM6 T3\nG0 X2\nM30\n";
-    // Ten times faster than real time: each change takes the platter most of
-    // a minute.
-    const Result r = ncrun("--config " + quoted(folder.string()) + " --controller --speed 10 --trace " +
+    // Twenty times faster than real time: each change takes the platter most
+    // of a minute.
+    const Result r = ncrun("--config " + quoted(folder.string()) + " --controller --speed 20 --trace " +
                                quoted((folder / "m6.nc").string()),
                            "HOME=" + quoted((folder / "home").string()) + " PRAVO_SIM_CARD=new ", 300);
     std::filesystem::remove_all(folder);
