@@ -110,7 +110,7 @@ void CMainFrame::ApplyScreenLayout(int t) {
     const ControlContext* ctx = host_.Context();
     ScreenLayoutInput in;
     in.layout = t;
-    in.axisCount = ctx ? ctx->axisCount : 3;
+    in.axisCount = ctx ? ctx->axisCount.load() : 3;
     in.motionEdition = host_.Edition() != 0;
     const QWidget* area = client_ ? static_cast<QWidget*>(client_) : centralWidget();
     const QRect client = area ? QRect(area->mapToGlobal(QPoint(0, 0)), area->size()) : geometry();

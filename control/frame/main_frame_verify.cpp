@@ -63,7 +63,7 @@ int CMainFrame::CreateVerifyBar() {
         request.profilePath = host_.ProfilePath();
         request.view = GetVerifyView();
         request.context = ctx;
-        request.axisCount = ctx ? ctx->axisCount : 3;
+        request.axisCount = ctx ? ctx->axisCount.load() : 3;
         request.lockedStock = host_.Edition() != 0;
         request.parent = this;
         verify::ShowVerifySettings(request);

@@ -107,7 +107,8 @@ struct ControlContext {
     // ControllerKind, set by the back-end initialiser; a verify run swaps it
     // while the readout thread reads it.
     std::atomic<uint8_t> kind{KIND_NONE};
-    uint8_t axisCount = 0;  // 1..4 ("NumAxes"); kept across ctl_init's reset
+    // A verify run lowers the axis count while the readout thread reads it.
+    std::atomic<uint8_t> axisCount{0};  // 1..4 ("NumAxes"); kept across ctl_init's reset
     std::unique_ptr<AxisState[]> axes;
     char axisLetters[5] = {};
     uint8_t continuousJog = 0;

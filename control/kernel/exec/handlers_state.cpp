@@ -17,7 +17,10 @@ void take_offset(ControlContext* ctx, const Point4& offset, int axes) {
     for (int k = 0; k < axes && k < 4; ++k) ctx->positionShift[k] = offset[k];
 }
 
-int axis_count(const ControlContext* ctx) { return ctx->axisCount < 4 ? ctx->axisCount : 4; }
+int axis_count(const ControlContext* ctx) {
+    const int count = ctx->axisCount;
+    return count < 4 ? count : 4;
+}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 // Controller start-up, shut-down and the persistence of control state.
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
@@ -83,7 +84,7 @@ bool create_engine(ControlContext* ctx) {
     if (!kernel_services().exec.create(ctx)) return false;
     ctx->lengthRegister = -1;
     for (int i = 0; i < ctx->axisCount && i < 4; ++i) ctx->axisLetters[i] = ctx->axes[i].letter;
-    ctx->axisLetters[ctx->axisCount < 4 ? ctx->axisCount : 4] = '\0';
+    ctx->axisLetters[std::min<int>(ctx->axisCount, 4)] = '\0';
     ctl_set_run_flags(ctx, RUN_SINGLE_STEP | RUN_OPTIONAL_SKIP | RUN_OPTIONAL_STOP, 0);
     if (!kernel_services().exec.nodePoolCreate(ctx)) return false;
     ctx->feedOverride = 1.0;

@@ -17,7 +17,10 @@ namespace {
 
 SimAxisMotion* motion_of(ControlContext* ctx, int axis) { return static_cast<SimAxisMotion*>(ctx->axes[axis].motion); }
 
-int axis_limit(const ControlContext* ctx) { return ctx->axisCount < 4 ? ctx->axisCount : 4; }
+int axis_limit(const ControlContext* ctx) {
+    const int count = ctx->axisCount;
+    return count < 4 ? count : 4;
+}
 
 // Milliseconds per length unit at a speed in units per minute. At least 1:
 // a rate of 0 (speeds above 60000 per minute) would move an axis

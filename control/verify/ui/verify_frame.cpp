@@ -68,7 +68,7 @@ CVerifyFrame::CVerifyFrame(QMainWindow* frame) : CDockFloat(frame) {}
 bool CVerifyFrame::Create(ControlContext* ctx, const CVerifyView::Environment& env,
                           std::function<void(unsigned)> command) {
     register_verify_strings();
-    axisCount_ = ctx ? ctx->axisCount : 3;
+    axisCount_ = ctx ? ctx->axisCount.load() : 3;
     this->command = command;
     CVerifyView::Environment withMenu = env;
     withMenu.contextMenu = [this](const QPoint& at) { ShowContextMenu(at); };

@@ -99,7 +99,7 @@ std::string nm_info_text(ControlContext* ctx, CNM& device) {
     std::string text = "Tarkel Control\r\n";
     const std::string atc = tr(atc_is_automatic() ? "Enabled" : "Disabled");
     std::snprintf(buffer, sizeof buffer, "Serial Number: %s\r\nAxes: %d\r\nATC: %s\r\n", nm_serial_number().c_str(),
-                  ctx->axisCount, atc.c_str());
+                  static_cast<int>(ctx->axisCount), atc.c_str());
     text += buffer;
     const uint32_t compensated = device.CompensatedAxes();
     if (compensated) {

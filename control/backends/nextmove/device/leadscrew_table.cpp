@@ -110,7 +110,7 @@ int nm_load_leadscrew_tables(CNM& device, uint32_t& mask) {
     int result = 1;
     const std::string folder = app_settings().Folders().configFolder + "LSAxis";
     ControlContext* context = device.Context();
-    const int axes = context ? context->axisCount : device.ConfiguredAxes();
+    const int axes = context ? context->axisCount.load() : device.ConfiguredAxes();
     for (int i = 0; i < axes && i < kCardAxes; ++i) {
         int mode = 0;
         if (mask & (1u << i)) {

@@ -21,7 +21,7 @@ int CNMSpindle::Initialize(const NMConfig&) {
         return 1;
     }
     const ControlContext* ctx = owner->Context();
-    const int axis = ctx ? ctx->axisCount : owner->ConfiguredAxes();
+    const int axis = ctx ? ctx->axisCount.load() : owner->ConfiguredAxes();
     owner->SetSpindleAxis(axis, owner->CardAxis(axis));
     return 1;
 }
