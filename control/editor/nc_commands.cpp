@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/editor/nc_child_frame.h"
 #include "control/editor/nc_doc.h"
 #include "control/editor/nc_documents.h"
@@ -54,7 +54,7 @@ std::vector<NCCommand> nc_find_print_commands() {
 
 bool idle() {
     ControlContext* ctx = nc_context();
-    return !ctx || !ctx->HasRunFlags(RUN_RUNNING);
+    return !ctx || !ctl_live_status(ctx).HasRunFlags(RUN_RUNNING);
 }
 
 }  // namespace

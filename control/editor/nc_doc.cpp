@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/parse/program_text.h"
 #include "control/kernel/run/run_control.h"
@@ -240,19 +240,22 @@ void CNCDoc::ToggleLock() {
 }
 
 bool CNCDoc::BindToController(ControlContext* ctx) {
-    if (!ctx || !ctx->program) return false;
-    program_text_attach_view(ctx->program, view_);
-    ctx->program->SetPath(path_);
+    ProgramText* program = ctl_program(ctx);
+    if (!program) return false;
+    program_text_attach_view(program, view_);
+    program->SetPath(path_);
     return true;
 }
 
 bool CNCDoc::QuickRun(bool verify) {
     ControlContext* ctx = nc_context();
     if (!BindToController(ctx)) return false;
-    ctx->startLine = 0;
+    ctl_set_start_line(ctx, 0);
     if (verify) ctl_set_run_flags(ctx, RUN_VERIFY, 1);
     run_program(ctx, this);
-    return running_ || ctx->HasRunFlags(RUN_RUNNING) || ctx->stopCode != 0;
+    if (running_) return true;
+    const ControlLiveStatus status = ctl_live_status(ctx);
+    return status.HasRunFlags(RUN_RUNNING) || status.stopCode != 0;
 }
 
 void CNCDoc::RuntimeCommand() {

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
-#include "control/kernel/exec/program_flow.h"
-#include "control/kernel/parse/program_text.h"
 #include "control/kernel/core/stop_codes.h"
+#include "control/kernel/machine/control_status.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/parse/program_text.h"
 #include "control/panels/progress/progress_status.h"
 #include "control/services/common/message_box.h"
 #include "control/editor/nc_dialogs.h"
@@ -29,27 +29,23 @@ constexpr const char* kMissingLabel =
     "Encountered a sub-program return to a non-existent block.\nIf you continue, the return code will not be "
     "modified.\n\nContinue to renumber?";
 
+// Labels are looked up only for a loaded program that may call sub-programs.
+bool uses_labels(const ControlContext* ctx) {
+    return ctx && ctl_program(ctx) && ctl_live_status(ctx).HasRunFlags(RUN_SUBPROGRAMS);
+}
+
 // The labels of the program as the run would find them; false with the
 // stop text shown when the program's sub-programs are broken.
 bool prescan_labels(ControlContext* ctx, CNCDoc& doc) {
-    if (!ctx || !ctx->program || !ctx->HasRunFlags(RUN_SUBPROGRAMS)) return true;
+    if (!uses_labels(ctx)) return true;
     doc.BindToController(ctx);
-    if (subprog_prescan(ctx) == 0) return true;
+    if (ctl_prescan_subprograms(ctx) == 0) return true;
     QApplication::beep();
     nc_status_text(ctl_stop_text(ctx));
     return false;
 }
 
-int32_t label_line(ControlContext* ctx, int32_t label) {
-    if (!ctx || !ctx->program || !ctx->HasRunFlags(RUN_SUBPROGRAMS)) return -1;
-    int32_t line = subprog_lookup(ctx, label, 'N');
-    if (line >= 0) return line;
-    int32_t number = label;
-    const int stop = ctx->stopCode;
-    if (label_find_n(ctx, number)) return number;
-    ctx->stopCode = stop;  // a missing label is a question, not a stop
-    return -1;
-}
+int32_t label_line(ControlContext* ctx, int32_t label) { return uses_labels(ctx) ? ctl_label_line(ctx, label) : -1; }
 
 std::string temp_file_path() {
     std::string folder = nc_doc_environment().dataFolder;
@@ -90,7 +86,7 @@ bool CNCDoc::Renumber(const RenumberSettings& settings) {
     RenumberSource source;
     source.lineCount = snapshot.GetLineCount();
     source.line = [&](int32_t line) { return snapshot.Line(line); };
-    source.commentChars = ctx && ctx->commentChars ? ctx->commentChars : "(;";
+    source.commentChars = ctl_comment_chars(ctx);
     source.labelLine = [ctx](int32_t label) { return label_line(ctx, label); };
     source.continueWithoutLabel = [] {
         return nc_message(kMissingLabel, shell::MB_YESNO | shell::MB_ICONQUESTION) == shell::IDYES;

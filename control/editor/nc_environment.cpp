@@ -1,6 +1,6 @@
 #include "control/editor/nc_environment.h"
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 
 NCDocEnvironment& nc_doc_environment() {
     static NCDocEnvironment environment;

@@ -185,6 +185,18 @@ void ctl_take_program_position(ControlContext* ctx);
 void dry_run_keep_positions(ControlContext* ctx);
 void dry_run_restore_positions(ControlContext* ctx);
 
+// ---- the loaded program's labels and comments, for renumbering ------------------
+// (control/kernel/exec/ctl_program_scan.cpp)
+// Enters every O label and checks every M99 P target: 0 on success, 1 with
+// the stop code, error line and column set.
+int ctl_prescan_subprograms(ControlContext* ctx);
+// The line of N label `label`, from the label table or else found in the
+// main program, or -1; a missing label leaves the stop code as it was.
+int32_t ctl_label_line(ControlContext* ctx, int32_t label);
+// The characters that open a comment in the loaded code tables; "(;" when
+// there are none (or no context).
+std::string ctl_comment_chars(const ControlContext* ctx);
+
 // ---- tables, actions and small services -----------------------------------------
 int ctl_add_action(ControlContext* ctx, int32_t group, int32_t code, ActionFunction function);
 CommandHandler ctl_get_handler(ControlContext* ctx, int type);

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/services/common/string_table.h"
 #include "control/verify/preview_binding.h"
 #include "control/verify/ui/verify_frame.h"
@@ -77,7 +77,9 @@ std::vector<VerifyCommand> verify_commands(CVerifyFrame* frame) {
     auto fewAxes = [frame] { return frame->AxisCount() < 4; };
     auto speedAllowed = [frame] {
         ControlContext* ctx = frame->View() ? frame->View()->Context() : nullptr;
-        return !ctx || !ctx->HasRunFlags(RUN_RUNNING) || ctx->HasRunFlags(RUN_VERIFY);
+        if (!ctx) return true;
+        const ControlLiveStatus status = ctl_live_status(ctx);
+        return !status.HasRunFlags(RUN_RUNNING) || status.HasRunFlags(RUN_VERIFY);
     };
     auto type = [session](int t) { return session() && session()->Settings().playerType == t; };
     auto setType = [session](int t) {

@@ -5,7 +5,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/services/language/ini_file.h"
 #include "control/services/language/translate.h"
 #include "control/verify/ui/verify_commands.h"
@@ -68,7 +68,7 @@ CVerifyFrame::CVerifyFrame(QMainWindow* frame) : CDockFloat(frame) {}
 bool CVerifyFrame::Create(ControlContext* ctx, const CVerifyView::Environment& env,
                           std::function<void(unsigned)> command) {
     register_verify_strings();
-    axisCount_ = ctx ? ctx->axisCount.load() : 3;
+    axisCount_ = ctx ? ctl_live_status(ctx).axisCount : 3;
     this->command = command;
     CVerifyView::Environment withMenu = env;
     withMenu.contextMenu = [this](const QPoint& at) { ShowContextMenu(at); };

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/services/common/message_box.h"
 #include "control/services/language/translate.h"
 #include "control/verify/preview_binding.h"
@@ -78,7 +78,7 @@ bool CVerifyView::Create(ControlContext* ctx, const Environment& environment) {
     options.recordPath = env_.dataFolder + "VERIFY.NCP";
     options.profilePath = env_.profilePath;
     options.playerThread = env_.playerThread;
-    options.axisCount = ctx ? ctx->axisCount.load() : 3;
+    options.axisCount = ctx ? ctl_live_status(ctx).axisCount : 3;
     session_ = std::make_unique<VerifySession>(options);
     session_->postReplayRequest = [this] { ui::post_window_message(this, UWM_VERIFY_REPLAY, 0, 0); };
     session_->isVisible = [this] { return isVisible(); };
