@@ -212,3 +212,16 @@ std::vector<std::string> ctl_reference_point_lines(int set, int quick);
 int ctl_reference_point(ControlContext* ctx, int set, int quick);
 // Runs NC lines as an MDI run with the tool changer in its direct mode.
 int ctl_run_direct_lines(ControlContext* ctx, const std::vector<std::string>& lines);
+
+// ---- what the tool changer's windows and the card windows change -----------
+// The changer ctl_init made (null without a context); it is made before any
+// thread starts, so the position thread may ask for it too.
+CATC* ctl_tool_changer(ControlContext* ctx);
+// While kept, a run's end leaves the spindle in the mode a window put it in.
+void ctl_keep_spindle_mode(ControlContext* ctx, bool keep);
+// The spindle counts as not homed: the next ctl_home_spindle homes it anew.
+void ctl_forget_spindle_home(ControlContext* ctx);
+bool ctl_spindle_homed(const ControlContext* ctx);
+// Input n reads as on until the inputs are read again (a changer without its
+// card reaches its home switch at once).
+void ctl_set_input_on(ControlContext* ctx, int n);

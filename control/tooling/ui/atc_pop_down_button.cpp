@@ -4,11 +4,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/services/language/translate.h"
 #include "control/tooling/app_tool_library.h"
-#include "control/tooling/atc_context.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/bmp_atc.h"
 #include "control/tooling/ui/popup_palette.h"
@@ -25,8 +25,7 @@ std::string tool_description(int tool) {
     const auto library = app_tool_library();
     if (!library) return {};
     std::string text;
-    const ControlContext* ctx = ctl_get_context();
-    library->GetTool(tool).GetShortDescription(text, ctx && ctx->metric);
+    library->GetTool(tool).GetShortDescription(text, ctl_live_status(ctl_get_context()).metric);
     return text;
 }
 
@@ -63,7 +62,7 @@ CPopupPalette* CATCPopDownButton::Palette() const { return palette_.data(); }
 // Called on the position thread: only the number is kept here, the drawing
 // goes to the user-interface thread.
 void CATCPopDownButton::OnRefresh(ControlContext* ctx) {
-    const CATC* atc = ctx ? ctx->toolChanger : nullptr;
+    const CATC* atc = ctl_tool_changer(ctx);
     const int current = atc ? atc->GetCurrentStation() : ATC_STATION_UNKNOWN;
     const int shown = atc && current >= 0 && current < atc->stationCount ? current + 1 : 0;
     if (shown == displayed_.exchange(shown)) return;
@@ -79,7 +78,7 @@ void CATCPopDownButton::SetDisplayedStation(int station) {
 }
 
 int CATCPopDownButton::OnGetStationTool(int stationPlusOne) {
-    CATC* atc = atc_changer_of(ctl_get_context());
+    CATC* atc = ctl_tool_changer(ctl_get_context());
     const int station = stationPlusOne - 1;
     if (!atc || station < 0 || station >= atc->stationCount) return 0;
     return atc->GetStationTool(station);
@@ -106,7 +105,7 @@ void CATCPopDownButton::mousePressEvent(QMouseEvent* event) {
 
 void CATCPopDownButton::ShowPalette() {
     if (palette_) return;
-    CATC* atc = atc_changer_of(ctl_get_context());
+    CATC* atc = ctl_tool_changer(ctl_get_context());
     palette_ = new CPopupPalette(this, atc ? atc->stationCount : 0);
     pressed_ = true;
     update();
@@ -117,7 +116,7 @@ void CATCPopDownButton::OnStationChosen(int station) {
     palette_ = nullptr;
     pressed_ = false;
     update();
-    CATC* atc = atc_changer_of(ctl_get_context());
+    CATC* atc = ctl_tool_changer(ctl_get_context());
     if (atc && station < atc->stationCount && sendCommand_) sendCommand_(ID_ATC_STATION_FIRST + station);
 }
 

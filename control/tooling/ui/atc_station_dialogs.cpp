@@ -11,11 +11,10 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/app_tool_library.h"
-#include "control/tooling/atc_context.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/bmp_atc.h"
@@ -141,7 +140,7 @@ void CDlgATCCfg::DeclareInSpindle() {
 }
 
 void CDlgATCCfg::UpdateEnables() {
-    CATC* atc = atc_changer_of(ctl_get_context());
+    CATC* atc = ctl_tool_changer(ctl_get_context());
     const int collet = atc ? atc->GetColletState() : COLLET_NO_SENSOR;
     noTool_->setEnabled(collet != COLLET_EMPTY);
     inSpindle_->setEnabled(collet != COLLET_EMPTY && combo_->currentIndex() > 0);
@@ -157,7 +156,7 @@ void CDlgATCCfg::Highlight() {
 }
 
 void CDlgATCCfg::accept() {
-    CATC* atc = atc_changer_of(ctl_get_context());
+    CATC* atc = ctl_tool_changer(ctl_get_context());
     if (atc && atc->GetColletState() == COLLET_HOLDING) {
         const int count = static_cast<int>(stationTools.size());
         if (currentStation < 0 || currentStation > count) {
@@ -213,7 +212,7 @@ CDlgATCWait::CDlgATCWait(const std::string& text, int kind, QWidget* parent)
 }
 
 bool CDlgATCWait::Met() const {
-    CATC* atc = atc_changer_of(ctl_get_context());
+    CATC* atc = ctl_tool_changer(ctl_get_context());
     if (!atc) return true;
     if (kind_ == 0) return atc->IsAirPressureOk() != 0;
     if (kind_ == 1) return atc->IsSpindleTurning() == 0;

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QThread>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/kernel_services.h"
@@ -31,7 +31,7 @@ int on_ui_thread(const std::function<int()>& work) {
 }
 
 int configure_stations(ControlContext* ctx) {
-    CATC* atc = ctx ? ctx->toolChanger : nullptr;
+    CATC* atc = ctl_tool_changer(ctx);
     if (!atc) return 0;
     std::vector<int> tools(static_cast<std::size_t>(atc->stationCount));
     for (int i = 0; i < atc->stationCount; ++i) tools[static_cast<std::size_t>(i)] = atc->GetStationTool(i);
@@ -43,10 +43,10 @@ int configure_stations(ControlContext* ctx) {
         atc->SetStationTool(i, dialog.stationTools[static_cast<std::size_t>(i)]);
     const int chosen = dialog.currentStation;
     if (chosen >= 0 && chosen < atc->stationCount) {
-        ctx->currentTool = atc->GetStationTool(chosen);
+        ctl_set_current_tool(ctx, atc->GetStationTool(chosen));
         atc->SetCurrentStation(chosen);
     } else {
-        ctx->currentTool = 0;
+        ctl_set_current_tool(ctx, 0);
         atc->SetCurrentStation(ATC_STATION_NONE);
     }
     kernel_services().postMainWindow(UWM_REFRESH_FRAME, 0, 0);

@@ -6,7 +6,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/stop_codes.h"
@@ -80,7 +80,7 @@ CATCWizAction::CATCWizAction(ControlContext* ctx, bool insert, QWidget* parent)
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, note);
 }
 
-bool CATCWizAction::CanContinue() const { return (ctx_->interlocks & kEstopBit) != 0; }
+bool CATCWizAction::CanContinue() const { return (ctl_live_status(ctx_).interlocks & kEstopBit) != 0; }
 
 CATCWizContinue::CATCWizContinue(ControlContext* ctx, bool insert, QWidget* parent)
     : CATCWizStep(kTemplateId, ctx, insert, parent) {
@@ -91,25 +91,25 @@ CATCWizContinue::CATCWizContinue(ControlContext* ctx, bool insert, QWidget* pare
 }
 
 bool CATCWizContinue::CanContinue() const {
-    const uint32_t status = ctx_->interlocks;
-    if (status & kEstopBit) return false;
-    return !(status & kDoorOpenBit) || (ctx_->state & kDoorOverride);
+    const ControlLiveStatus live = ctl_live_status(ctx_);
+    if (live.interlocks & kEstopBit) return false;
+    return !(live.interlocks & kDoorOpenBit) || (live.state & kDoorOverride);
 }
 
 void CATCWizContinue::accept() {
-    ctx_->stopCode = STOP_NONE;
+    ctl_set_stop_code(ctx_, STOP_NONE);
     ctl_enable_drives(ctx_, 1);
     QDialog::accept();
 }
 
 int run_reference_tool_wizard(ControlContext* ctx, int insert, QWidget* parent) {
-    CATC* changer = ctx ? ctx->toolChanger : nullptr;
+    CATC* changer = ctl_tool_changer(ctx);
     bool done = false;
     CATCWizAction action(ctx, insert != 0, parent);
     if (changer && action.exec() == QDialog::Accepted && changer->SetDrawbar(insert ? 0 : 1)) {
         CATCWizContinue next(ctx, insert != 0, parent);
         done = next.exec() == QDialog::Accepted;
     }
-    if (!done && ctx) ctx->stopCode = STOP_OPERATOR;
+    if (!done && ctx) ctl_set_stop_code(ctx, STOP_OPERATOR);
     return done ? 1 : 0;
 }

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/services/common/message_box.h"
 #include "control/services/language/translate.h"
@@ -156,7 +155,7 @@ void CDlgATC::accept() {
         if (emptyAtOpen_ && holdsNow) changer_->SetConfigVerified(0);
         if (!emptyAtOpen_ && !holdsNow) {
             changer_->SetConfigVerified(0);
-            ctx_->currentTool = 0;
+            ctl_set_current_tool(ctx_, 0);
             ctl_refresh_tool_offset(ctx_);
         }
     }

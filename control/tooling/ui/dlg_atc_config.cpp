@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/panels/progress/progress_status.h"
@@ -184,7 +184,7 @@ CDlgATCConfig::CDlgATCConfig(ControlContext* ctx, CAtcXT* changer, QWidget* pare
     Control(1398)->setEnabled(false);
     timer_ = new QTimer(this);
     QObject::connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
-    ctx_->spindleFlags.fetch_or(SPINDLE_KEEP_MODE);
+    ctl_keep_spindle_mode(ctx_, true);
 }
 
 CDlgATCConfig::~CDlgATCConfig() {
@@ -194,12 +194,12 @@ CDlgATCConfig::~CDlgATCConfig() {
         app_settings().WriteSettingInt("XTCfgBarType", strip_->Mode());
     }
     if (modeSwitched_) ctl_set_spindle_mode(ctx_, 0);
-    ctx_->spindleFlags.fetch_and(~SPINDLE_KEEP_MODE);
+    ctl_keep_spindle_mode(ctx_, false);
 }
 
 QAbstractButton* CDlgATCConfig::Control(int id) const { return ui::find_control_as<QAbstractButton>(this, id); }
 
-bool CDlgATCConfig::OnNextMove() const { return ctx_ && ctx_->kind == KIND_NEXTMOVE; }
+bool CDlgATCConfig::OnNextMove() const { return ctx_ && ctl_live_status(ctx_).kind == KIND_NEXTMOVE; }
 
 bool CDlgATCConfig::StatusBit(int bit) const { return changer_ && (changer_->statusWord.load() >> bit) & 1u; }
 
@@ -287,9 +287,9 @@ void CDlgATCConfig::OrientSpindle(bool home) {
         ctl_set_spindle_mode(ctx_, 1);
         modeSwitched_ = true;
     }
-    if (home) ctx_->spindleFlags.fetch_and(~SPINDLE_HOMED);
+    if (home) ctl_forget_spindle_home(ctx_);
     ctl_home_spindle(ctx_);
-    const bool homed = ctx_->spindleFlags.load() & SPINDLE_HOMED;
+    const bool homed = ctl_spindle_homed(ctx_);
     if (homed) ctl_orient_spindle(ctx_, 0, 100);
     Control(1398)->setEnabled(homed);
     setEnabled(true);
@@ -340,7 +340,7 @@ void CDlgATCConfig::accept() {
     const bool emptyNow = SpindleEmpty();
     if (emptyAtOpen_ != emptyNow) changer_->SetConfigVerified(0);
     if (!emptyAtOpen_ && emptyNow) {
-        ctx_->currentTool = 0;
+        ctl_set_current_tool(ctx_, 0);
         ctl_refresh_tool_offset(ctx_);
     }
     CDlgBase::accept();

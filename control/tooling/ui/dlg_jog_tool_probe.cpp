@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/ui/tool_dialog_texts.h"
 #include "ui/controls/control_id.h"
@@ -52,7 +52,7 @@ bool CDlgJogToolProbe::ContinueEnabled() const {
 uint8_t CDlgJogToolProbe::FilterJog(uint8_t axes, int& continuous, int position) {
     if (!(link_.touched && link_.touched())) return axes;
     // Touching the sensor: only backing off it upwards.
-    const uint8_t negative = Ctx() && position >= 0 && position < 32 ? Ctx()->quadrantNeg[position] : 0;
+    const uint8_t negative = Ctx() && position >= 0 && position < 32 ? ctl_live_status(Ctx()).quadrantNeg[position] : 0;
     return axes == kZAxis && !(negative & kZAxis) ? axes : 0;
 }
 

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/services/common/message_box.h"
@@ -70,8 +70,8 @@ void CDlgOperateSCATC::TurnBy(int step) {
 }
 
 void CDlgOperateSCATC::HomePlatter() {
-    const bool doorOpen =
-        (ctx_->interlocks.load() & kDoorInterlock) && !(ctx_->state.load() & STATE_INTERLOCK1_OVERRIDE);
+    const ControlLiveStatus live = ctl_live_status(ctx_);
+    const bool doorOpen = (live.interlocks & kDoorInterlock) && !(live.state & STATE_INTERLOCK1_OVERRIDE);
     if (doorOpen) {
         shell::show_message(kernel_services().translate("You cannot home the ATC when the door is open."),
                             shell::MB_OK | shell::MB_ICONWARNING);
@@ -82,7 +82,7 @@ void CDlgOperateSCATC::HomePlatter() {
 
 void CDlgOperateSCATC::SetLowerZ() {
     KernelServices& services = kernel_services();
-    if (!ctx_->HasRunFlags(RUN_HOMED)) {
+    if (!ctl_live_status(ctx_).HasRunFlags(RUN_HOMED)) {
         shell::show_message(services.translate("Machine must be homed first"), shell::MB_OK | shell::MB_ICONWARNING);
         return;
     }
@@ -91,7 +91,7 @@ void CDlgOperateSCATC::SetLowerZ() {
                             shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2);
     if (answer != shell::IDYES) return;
     ctl_update_positions(ctx_);
-    platter_->SetLowerZ(ctx_->axes[kZ].position);
+    platter_->SetLowerZ(ctl_status(ctx_).axes[kZ].position);
 }
 
 bool CDlgOperateSCATC::OnControlCommand(int id, unsigned notification) {

@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/make_control.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "PravoAPI/server/pravo_interface.h"
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/atc_platter.h"
 #include "control/tooling/pravo_call.h"
@@ -79,7 +79,7 @@ void CDlgOperateXMATC::Refresh() {
 
 void CDlgOperateXMATC::MoveToZero() {
     if (!Card()) {
-        ctx_->inputs.Set(kHomeSwitch, true);
+        ctl_set_input_on(ctx_, kHomeSwitch);
         return;
     }
     OnCard([this](IPravo& api) {
@@ -89,7 +89,7 @@ void CDlgOperateXMATC::MoveToZero() {
 
 void CDlgOperateXMATC::Home() {
     if (!Card()) {
-        ctx_->inputs.Set(kHomeSwitch, true);
+        ctl_set_input_on(ctx_, kHomeSwitch);
         return;
     }
     OnCard([this](IPravo& api) {

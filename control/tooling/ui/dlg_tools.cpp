@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/panels/dialogs/atc_confirm.h"
@@ -150,8 +150,7 @@ double CDlgTools::GetMinValue(int id) {
 }
 
 int CDlgTools::StationCount() const {
-    const ControlContext* ctx = const_cast<CDlgTools*>(this)->Context();
-    const CATC* atc = ctx ? ctx->toolChanger : nullptr;
+    const CATC* atc = ctl_tool_changer(const_cast<CDlgTools*>(this)->Context());
     return atc && atc->stationCount > 0 ? atc->stationCount : 1;
 }
 
@@ -174,8 +173,7 @@ void CDlgTools::OnInitDialog() {
     AddMissingMaterials();
     station_spin_->setRange(1, StationCount());
     CDlgBase::OnInitDialog();
-    const ControlContext* ctx = Context();
-    const int current = ctx ? ctx->currentTool.load() : 0;
+    const int current = ctl_live_status(Context()).currentTool;
     const int row = std::max(0, list_->RowOfTool(current));
     selecting_ = true;
     list_->setCurrentRow(row);
@@ -368,9 +366,11 @@ void CDlgTools::PasteTool() {
 
 void CDlgTools::TakeCurrentZ() {
     ControlContext* ctx = Context();
-    if (!ctx || !confirm_atc_unconfigured(ctx) || !ctl_update_positions(ctx) || ctx->axisCount < 3) return;
+    if (!ctx || !confirm_atc_unconfigured(ctx) || !ctl_update_positions(ctx)) return;
+    const ControlStatus status = ctl_status(ctx);
+    if (status.axisCount < 3) return;
     UpdateData(true);
-    height_ = ctl_tool_length(ctx, ctx->currentTool.load()) + ctx->axes[2].position - ctx->positionShift[2];
+    height_ = ctl_tool_length(ctx, status.currentTool) + status.axes[2].position - status.positionShift[2];
     UpdateData(false);
     if (auto* edit = ui::find_control_as<QLineEdit>(this, kHeight)) {
         edit->setFocus();

@@ -1,6 +1,6 @@
 #include "control/tooling/ui/operate_dialogs.h"
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/tooling/atc4_station.h"
 #include "control/tooling/atc_platter_sc.h"
 #include "control/tooling/atc_table_kinds.h"
@@ -16,7 +16,7 @@ int accepted(QDialog&& dialog) { return dialog.exec() == QDialog::Accepted ? 1 :
 }  // namespace
 
 int run_operate_dialog(ControlContext* ctx, QWidget* parent) {
-    CATC* changer = ctx ? ctx->toolChanger : nullptr;
+    CATC* changer = ctl_tool_changer(ctx);
     // The networked platter is a kind of the stepper platter: ask for it first.
     if (auto* platter = dynamic_cast<CAtcPlatterSC*>(changer)) return accepted(CDlgOperateSCATC(ctx, platter, parent));
     if (auto* platter = dynamic_cast<CAtcPlatterPV*>(changer)) return accepted(CDlgOperateXMATC(ctx, platter, parent));

@@ -2,7 +2,7 @@
 // the copy back into the program and its file.
 #include <QWidget>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/services/common/message_box.h"
@@ -25,11 +25,11 @@ void after_library_changed(ControlContext* ctx, CToolLibrary& library) {
         shell::show_message(shell::format_message(text, {path}), shell::MB_OK | shell::MB_ICONERROR);
     }
     if (!ctx) return;
-    const int before = ctx->currentTool.load();
-    if (!ctl_tool_valid(ctx, before)) ctx->currentTool.store(0);
-    if (atc_is_active() && ctx->toolChanger) ctx->toolChanger->ValidateStations();
+    const int before = ctl_live_status(ctx).currentTool;
+    if (!ctl_tool_valid(ctx, before)) ctl_set_current_tool(ctx, 0);
+    if (CATC* changer = ctl_tool_changer(ctx); atc_is_active() && changer) changer->ValidateStations();
     ctl_refresh_tool_offset(ctx);
-    if (ctx->currentTool.load() != before)
+    if (ctl_live_status(ctx).currentTool != before)
         tool_message(IDS_CURRENT_TOOL_RESET, shell::MB_OK | shell::MB_ICONINFORMATION);
 }
 

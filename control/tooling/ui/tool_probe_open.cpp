@@ -3,8 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/run/run_control.h"
@@ -42,7 +42,7 @@ ToolSensorLink sensor_link(ControlContext* ctx, const std::function<bool()>& cap
     ToolSensorLink link;
     link.touched = capsLock;
     link.stopMotion = [ctx] { ctl_stop_motion(ctx); };
-    link.axesMoving = [ctx] { return ctx->HasRunFlags(RUN_RUNNING); };
+    link.axesMoving = [ctx] { return ctl_live_status(ctx).HasRunFlags(RUN_RUNNING); };
     link.orientation = false;
     return link;
 }
@@ -51,9 +51,9 @@ ToolSensorLink sensor_link(ControlContext* ctx, const std::function<bool()>& cap
 
 ToolProbeHost machine_tool_probe_host(QWidget* parent, ControlContext* ctx, const ToolSensorLink& link) {
     ToolProbeHost host;
-    host.running = [ctx] { return ctx->HasRunFlags(RUN_RUNNING); };
+    host.running = [ctx] { return ctl_live_status(ctx).HasRunFlags(RUN_RUNNING); };
     host.requireHomed = [ctx] { return ctl_require_homed(ctx) != 0; };
-    host.currentTool = [ctx] { return static_cast<int>(ctx->currentTool.load()); };
+    host.currentTool = [ctx] { return static_cast<int>(ctl_live_status(ctx).currentTool); };
     host.startToolChange = [ctx](int tool) { atc_mdi_tool_change(ctx, tool); };
     host.toolChangeAndWait = [ctx](int tool) {
         atc_mdi_tool_change(ctx, tool);
@@ -64,9 +64,9 @@ ToolProbeHost machine_tool_probe_host(QWidget* parent, ControlContext* ctx, cons
         run_wait_idle(ctx);
     };
     host.lastError = [] { return run_last_error(); };
-    host.metric = [ctx] { return ctx->metric != 0; };
+    host.metric = [ctx] { return ctl_live_status(ctx).metric; };
     host.stationTools = [ctx]() -> std::optional<std::vector<int>> {
-        CATC* atc = ctx->toolChanger;
+        CATC* atc = ctl_tool_changer(ctx);
         if (!atc || !atc_is_automatic()) return std::nullopt;
         std::vector<int> tools;
         for (int s = 0; s < atc->stationCount; ++s)

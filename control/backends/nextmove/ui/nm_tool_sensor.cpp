@@ -6,9 +6,8 @@
 #include "control/backends/nextmove/backend/nm_probe.h"
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_spindle.h"
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
-#include "control/kernel/core/support_utils.h"
 
 namespace {
 
@@ -36,8 +35,7 @@ std::optional<ToolSensorLink> card_sensor_link(ControlContext* ctx) {
             if (device->SpindleCardAxis() >= 0) device->Wrapper().GetPosition(device->SpindleCardAxis(), &values[3]);
         }
         ctl_update_positions(ctx);
-        double machine[4] = {};
-        get_axis_machine_positions(ctx, machine);
+        const AxisVector machine = ctl_status(ctx).Positions();
         values[0] = machine[0];
         values[1] = machine[1];
         return values;

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
-#include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
 #include "control/services/language/translate.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "platform/time/clock.h"
 #include "ui/controls/control_id.h"
@@ -92,8 +92,10 @@ int run_spindle_warmup_window(nextmove::WarmupWindowModel& model) {
     link.spindleOn = [device] { return device->IsOutputOn(0); };
     link.warmed = [device] { return device->IsStatusBitSet(nextmove::CXT45KSpindle::BIT_WARMED); };
     link.runStopped = [device] {
-        const ControlContext* ctx = device->Context();
-        return ctx && ctx->HasRunFlags(RUN_RUNNING) && ctx->stopCode.load() != 0;
+        // Asked on the warm-up's timer while a run may go on: the live
+        // snapshot reads only the record's atomics.
+        const ControlLiveStatus live = ctl_live_status(device->Context());
+        return live.HasRunFlags(RUN_RUNNING) && live.stopCode != 0;
     };
     CDlg45KWarmup dialog(model, link, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted ? 1 : 0;

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
 #include "ui/controls/control_id.h"
 
@@ -97,7 +97,8 @@ int run_spindle_warmup_prompt() {
     CXT45KSpindle* spindle = CXT45KSpindle::Current();
     const ControlContext* ctx = spindle && spindle->owner ? spindle->owner->Context() : nullptr;
     std::function<int()> editOptions;
-    if (ctx && ctx->kind == KIND_NEXTMOVE) editOptions = [spindle] { return spindle->EditWarmupOptions(); };
+    if (ctx && ctl_live_status(ctx).kind == KIND_NEXTMOVE)
+        editOptions = [spindle] { return spindle->EditWarmupOptions(); };
     CDlg45KWarmupPrompt dialog(editOptions, QApplication::activeWindow());
     return dialog.exec();
 }
