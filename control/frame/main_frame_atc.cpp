@@ -13,6 +13,7 @@
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/run/run_control.h"
 #include "control/kernel/core/support_utils.h"
+#include "control/kernel/machine/control_status.h"
 #include "control/panels/common/frame_command_ids.h"
 #include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/frame/app_strings.h"
@@ -228,8 +229,8 @@ void CMainFrame::TeachStation(int station) {
         return;
     }
     if (!ask(numbered(IDS_TEACH_STATION_ASK, station + 1))) return;
-    double position[4] = {};
-    get_axis_machine_positions(ctx, position);
+    // The machine position, read under the position lock.
+    const AxisVector position = ctl_status(ctx).Positions();
     if (atc->SetStationPosition(station, position[0], position[1], position[2]))
         shell::show_message(numbered(IDS_STATION_TAUGHT, station + 1), shell::MB_OK | shell::MB_ICONINFORMATION);
 }

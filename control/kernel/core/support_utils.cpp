@@ -6,8 +6,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "control/kernel/core/control_context.h"
-#include "control/kernel/core/kernel_services.h"
 #include "platform/files/files.h"
 #include "platform/process/self.h"
 
@@ -106,15 +104,6 @@ double read_field_double(std::FILE* file) {
 long read_field_long(std::FILE* file) {
     const auto text = read_field_text(file);
     return text ? std::strtol(text->c_str(), nullptr, 0) : 0;
-}
-
-std::string get_units_suffix(const ControlContext* ctx) {
-    return kernel_services().translate(ctx && ctx->metric ? "mm" : "in");
-}
-
-double* get_axis_machine_positions(const ControlContext* ctx, double* out) {
-    for (int i = 0; i < ctx->axisCount; ++i) out[i] = ctx->axes[i].position;
-    return out;
 }
 
 double counter_to_ms(long long counter) {

@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-struct ControlContext;
-
 // Appends the separator when the path is empty or lacks one at its end.
 // Inside the program the separator is '/', so "" gives "/".
 std::string& add_trailing_backslash(std::string& path);
@@ -55,13 +53,6 @@ std::optional<std::string> read_field_text(std::FILE* file);
 double read_field_double(std::FILE* file);
 // strtol with the base taken from the prefix, 0 when there is none.
 long read_field_long(std::FILE* file);
-
-// "in", or "mm" while the context works in millimetres (translated).
-std::string get_units_suffix(const ControlContext* ctx);
-
-// The machine position of every axis, in axis order, into `out` (room for
-// the context's axis count).
-double* get_axis_machine_positions(const ControlContext* ctx, double* out);
 
 // A steady-clock counter value in milliseconds.
 double counter_to_ms(long long counter);

@@ -83,6 +83,11 @@ std::string format_text(const char* format, auto... values) {
     return buffer;
 }
 
+// "in", or "mm" while the context works in millimetres (translated).
+std::string units_suffix(const ControlContext* ctx) {
+    return kernel_services().translate(ctx && ctx->metric ? "mm" : "in");
+}
+
 // The distance as a person reads it: the translated text's "%g" takes the
 // number's readable form.
 std::string distance_text(ControlContext* ctx, double distance) {
@@ -90,8 +95,7 @@ std::string distance_text(ControlContext* ctx, double distance) {
     const std::size_t number = format.find("%g");
     if (number != std::string::npos) format.replace(number, 2, "%s");
     char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format.c_str(), get_units_suffix(ctx).c_str(),
-                  readable_number(distance).c_str());
+    std::snprintf(buffer, sizeof buffer, format.c_str(), units_suffix(ctx).c_str(), readable_number(distance).c_str());
     return buffer;
 }
 
