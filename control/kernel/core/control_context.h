@@ -182,7 +182,7 @@ struct ControlContext {
     uint32_t nodeResetPending = 0;
     double dpi = 0;  // degrees of the rotary axis per length unit
     double maxArcRadiiDiff = 0;
-    double feedOverride = 0;
+    std::atomic<double> feedOverride{0};  // the knobs set it, the run and readout threads read it
     double m6RetractDist = 0, m6RetractFeed = 0;
     AxisValues backlash{};
     double backlashFeed = 0;
@@ -210,14 +210,14 @@ struct ControlContext {
     std::string spindleSection;            // "SpindleType"
     std::atomic<double> spindleSpeed{0};   // set by the run thread, shown by the readout thread
     double maxSpindleSpeed = 0, minSpindleSpeed = 0;
-    double spindleOverride = 0;
+    std::atomic<double> spindleOverride{0};  // the knobs set it, the run and readout threads read it
     int32_t spindleStartDelay = 0;
     uint32_t spindleReadyTime = 0;  // tick count
     int32_t spinUpTime = 0;
     uint32_t spindleMode = 0;
     std::atomic<uint32_t> spindleFlags{0};
     std::vector<uint16_t> auxResetOutputs;
-    double jogOverride = 0;
+    std::atomic<double> jogOverride{0};  // the knobs set it, the run and readout threads read it
     BitSet512 resetOutputs;
 
     bool HasRunFlags(uint32_t mask) const { return (runFlags.load() & mask) != 0; }

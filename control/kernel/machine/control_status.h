@@ -3,9 +3,10 @@
 //
 // Two snapshots, by the thread that takes them. ControlLiveStatus holds only
 // words that are safe to read while the run thread writes the record:
-// atomics, numbers of the configuration (set before any thread starts) and
-// the override factors; the readout thread and the observers take it on
-// every cycle. ControlStatus adds the axes, positions and offsets, read
+// atomics (the axis count, which a verify run lowers, and the override
+// factors among them) and numbers of the configuration (set before any
+// thread starts); the readout thread and the observers take it on every
+// cycle. ControlStatus adds the axes, positions and offsets, read
 // under the position lock; the user-interface thread takes it.
 
 #include <array>

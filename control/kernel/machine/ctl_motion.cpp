@@ -214,7 +214,7 @@ int ctl_leave_jog_mode(ControlContext* ctx) {
 
 void ctl_set_jog_override(ControlContext* ctx, double percent) {
     ctx->jogOverride = percent / 100.0;
-    call_slot(ctx, &ControllerOps::ops_set_jog_override, 0, ctx->jogOverride);
+    call_slot(ctx, &ControllerOps::ops_set_jog_override, 0, ctx->jogOverride.load());
 }
 
 void ctl_set_feed_override(ControlContext* ctx, double factor) {
