@@ -3,8 +3,7 @@
 
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
-
-inline CATC* atc_changer_of(ControlContext* ctx) { return ctx ? ctx->toolChanger : nullptr; }
+#include "control/kernel/machine/ctl_functions.h"
 
 // The simulated machine has no changer hardware: its drawbar and air are
 // the context's own outputs and always ready.

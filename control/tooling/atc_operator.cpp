@@ -18,7 +18,7 @@ constexpr uint32_t UWM_REFRESH_FRAME = 1235;
 AtcOperator stand_ins() {
     AtcOperator op;
     op.referenceToolWizard = [](ControlContext* ctx, int insert) {
-        CATC* changer = atc_changer_of(ctx);
+        CATC* changer = ctl_tool_changer(ctx);
         if (!changer || !changer->SetDrawbar(insert ? 0 : 1)) {
             if (ctx) ctx->stopCode = STOP_OPERATOR;
             return 0;
@@ -28,7 +28,7 @@ AtcOperator stand_ins() {
     // Nobody to ask: the station table stands as it is; a station at the
     // spindle that is not known counts as none.
     op.configureStations = [](ControlContext* ctx) {
-        CATC* changer = atc_changer_of(ctx);
+        CATC* changer = ctl_tool_changer(ctx);
         if (!changer) return 0;
         const int current = changer->GetCurrentStation();
         if (current < 0 || current >= changer->stationCount) {
@@ -61,7 +61,7 @@ int atc_reference_tool_wizard(ControlContext* ctx, int insert) {
 int atc_configure_stations(ControlContext* ctx) { return atc_operator().configureStations(ctx); }
 
 int atc_select_station_tool(ControlContext* ctx, int station, int tool) {
-    CATC* changer = atc_changer_of(ctx);
+    CATC* changer = ctl_tool_changer(ctx);
     if (!changer || !atc_operator().selectStationTool(ctx, station, tool)) return 0;
     changer->SetStationTool(station, tool);
     return 1;
@@ -74,13 +74,13 @@ int atc_wait_dialog(ControlContext* ctx, const std::string& text, int mode) {
 int atc_operate_changer(ControlContext* ctx) { return atc_operator().operateChanger(ctx); }
 
 int atc_wait_air_pressure(ControlContext* ctx) {
-    CATC* changer = atc_changer_of(ctx);
+    CATC* changer = ctl_tool_changer(ctx);
     if (!changer || changer->IsAirPressureOk()) return 1;
     return atc_wait_dialog(ctx, atc_text(IDS_ATC_WAIT_AIR), 0);
 }
 
 int atc_wait_spindle_stop(ControlContext* ctx) {
-    CATC* changer = atc_changer_of(ctx);
+    CATC* changer = ctl_tool_changer(ctx);
     if (!changer || !changer->IsSpindleTurning()) return 1;
     return atc_wait_dialog(ctx, atc_text(IDS_ATC_WAIT_SPINDLE), 1);
 }
@@ -94,6 +94,6 @@ int atc_mdi_tool_change(ControlContext* ctx, int tool) {
 int atc_mdi_unload_tool(ControlContext* ctx) { return atc_mdi_tool_change(ctx, 0); }
 
 void atc_set_station_tool(ControlContext* ctx, int station, int tool) {
-    if (CATC* changer = atc_changer_of(ctx)) changer->SetStationTool(station, tool);
+    if (CATC* changer = ctl_tool_changer(ctx)) changer->SetStationTool(station, tool);
     kernel_services().postMainWindow(UWM_REFRESH_FRAME, 0, 0);
 }

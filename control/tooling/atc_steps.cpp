@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t kCollectCheckLogBit = 0x2;  // "Flags2" bit 1: a failed collet check is only logged
 constexpr uint32_t kInPositionSettle = 50;     // ms before the tool-in-position sensor is read
 
-CAtc4Station* rack_of(ControlContext* ctx) { return dynamic_cast<CAtc4Station*>(atc_changer_of(ctx)); }
+CAtc4Station* rack_of(ControlContext* ctx) { return dynamic_cast<CAtc4Station*>(ctl_tool_changer(ctx)); }
 
 int32_t done(void* second) { return atc_step_done(second); }
 int32_t common_answer(void* second, int32_t message) { return atc_step_common_answer(second, message); }
@@ -111,7 +111,7 @@ CommandBlock* atc_callback(CommandHandler handler, uint32_t value) {
 int32_t atc_step_wait_spindle(void* first, void* second, int32_t message) {
     if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
     ControlContext* ctx = context_arg(first);
-    CATC* changer = atc_changer_of(ctx);
+    CATC* changer = ctl_tool_changer(ctx);
     switch (message) {
     case HM_START:
         if (!changer || !changer->IsSpindleTurning()) return done(second);
@@ -126,7 +126,7 @@ int32_t atc_step_wait_spindle(void* first, void* second, int32_t message) {
 int32_t atc_step_wait_air(void* first, void* second, int32_t message) {
     if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
     ControlContext* ctx = context_arg(first);
-    CATC* changer = atc_changer_of(ctx);
+    CATC* changer = ctl_tool_changer(ctx);
     switch (message) {
     case HM_START:
         if (!changer || changer->IsAirPressureOk()) return done(second);
@@ -151,7 +151,7 @@ int32_t atc_step_station(void* first, void* second, int32_t message) {
     const uint32_t value = value_of(second);
     const uint32_t code = value >> 16, argument = value & 0xffff;
     if (code == STEP_DRAWBAR) {
-        if (CATC* changer = atc_changer_of(ctx)) changer->SetDrawbar(static_cast<int>(argument));
+        if (CATC* changer = ctl_tool_changer(ctx)) changer->SetDrawbar(static_cast<int>(argument));
     } else if (CAtc4Station* rack = rack_of(ctx)) {
         rack->SetStationUp(static_cast<int>(code), static_cast<int>(argument));
     }
@@ -162,7 +162,7 @@ int32_t atc_step_check(void* first, void* second, int32_t message) {
     if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
     if (message != HM_START) return 1;
     ControlContext* ctx = context_arg(first);
-    CATC* changer = atc_changer_of(ctx);
+    CATC* changer = ctl_tool_changer(ctx);
     const uint32_t value = value_of(second);
     const uint32_t code = value >> 16;
     if (!changer) return done(second);
@@ -181,7 +181,7 @@ int32_t atc_step_check(void* first, void* second, int32_t message) {
 int32_t atc_step_set_station(void* first, void* second, int32_t message) {
     if (const int32_t answer = common_answer(second, message); answer >= 0) return answer;
     if (message != HM_START) return 1;
-    if (CATC* changer = atc_changer_of(context_arg(first)))
+    if (CATC* changer = ctl_tool_changer(context_arg(first)))
         changer->SetCurrentStation(static_cast<int>(value_of(second)));
     return done(second);
 }
