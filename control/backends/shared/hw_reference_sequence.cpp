@@ -50,10 +50,10 @@ CommandBlock* rapid_axis_to_zero(InterpreterContext* in, int axis) {
 }
 
 int index_of(const HwReferencePlan& plan, HwRefStep kind) {
-    for (int i = 0; i < plan.count; ++i) {
+    for (int i = 0; i < static_cast<int>(plan.steps.size()); ++i) {
         if (plan.steps[i].kind == kind) return i;
     }
-    return plan.count;
+    return static_cast<int>(plan.steps.size());
 }
 
 void* as_argument(intptr_t value) { return reinterpret_cast<void*>(value); }
@@ -134,7 +134,7 @@ int32_t hw_reference_step(ExecEngine* engine, CommandBlock* sequence, const HwRe
     }
     auto* s = static_cast<HwReferenceState*>(sequence->sequence.state);
     if (!s) return 1;
-    return hw_emit_next_step(engine, sequence->sequence.step, plan.count - 1,
+    return hw_emit_next_step(engine, sequence->sequence.step, static_cast<int32_t>(plan.steps.size()) - 1,
                              [&](int32_t& at) { return act(engine, *s, plan, at); });
 }
 

@@ -7,6 +7,7 @@
 // steps, so that a back-end keeps only its plan and its handlers.
 
 #include <cstdint>
+#include <span>
 
 #include "control/backends/shared/hw_reference_state.h"
 #include "control/kernel/core/command_records.h"
@@ -43,19 +44,13 @@ struct HwRefPlanStep {
 };
 
 struct HwReferencePlan {
-    const HwRefPlanStep* steps;
-    int count;
+    std::span<const HwRefPlanStep> steps;
     int32_t messageKind;            // display kind of the return's messages
     bool reportInAxisMessages;      // checking: every axis message carries the deviations so far
     bool negativeEntrySkipsEnding;  // a negative order entry goes to EndingDone, else to AxesDone
     int firstAxis;                  // the axis the messages name before the first one (-1: '?')
     CommandHandler finish;          // the Finish step's callback
 };
-
-template <int N>
-constexpr int hw_plan_size(const HwRefPlanStep (&)[N]) {
-    return N;
-}
 
 // The sequence that replaces a CMD_REFERENCE_RETURN block; `generator`
 // calls hw_reference_step with the same plan. Null when out of memory.

@@ -71,7 +71,6 @@ constexpr HwRefPlanStep kSteps[] = {
 };
 
 constexpr HwReferencePlan kPlan{.steps = kSteps,
-                                .count = hw_plan_size(kSteps),
                                 .messageKind = 1,
                                 .reportInAxisMessages = false,
                                 .negativeEntrySkipsEnding = false,

@@ -66,7 +66,6 @@ constexpr HwRefPlanStep kSteps[] = {
 };
 
 constexpr HwReferencePlan kPlan{.steps = kSteps,
-                                .count = hw_plan_size(kSteps),
                                 .messageKind = 4,
                                 .reportInAxisMessages = true,
                                 .negativeEntrySkipsEnding = true,
