@@ -9,6 +9,12 @@ enum ToolTextId : unsigned {
     IDS_TOOL_SHORT_UNDEFINED = 2269,        // 2269..2274 by tool type
 };
 
+// Tool types 0..5 (Undefined to Tapered End Mill).
+constexpr int TOOL_TYPE_COUNT = 6;
+// The English name of a tool type ("End Mill", "Ball Nose Mill", ...), the
+// key the language file translates; empty for an unknown type.
+const char* tool_type_name(int type);
+
 // The string-table text as it is: the descriptions are formats, and only our
 // own texts may decide what they read.
 std::string tool_text(unsigned id);

@@ -27,17 +27,17 @@
 #include "control/services/language/ini_file.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/tool_library.h"
+#include "control/tooling/tool_texts.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"
 
 namespace {
 
 constexpr int kGroup = 1717, kToolLabel = 1718, kSelToolExplanation = 1719, kCurrentLabel = 1720;
-constexpr const char* kToolWords[] = {"Undefined Tool", "External Tool", "Description",   "Station",
-                                      "Radius",         "Diameter",      "Height",        "Width",
-                                      "Angle",          "Left",          "Right",         "End Zazi",
-                                      "Ball Zazi",      "Bull Zazi",     "Drill",         "Tapered End Zazi",
-                                      "Teeth",          "Corner Radius", "Outer Diameter"};
+// The tool type names come from the tool library; these are the other words.
+constexpr const char* kToolWords[] = {"Undefined Tool", "External Tool", "Description",   "Station",       "Radius",
+                                      "Diameter",       "Height",        "Width",         "Angle",         "Left",
+                                      "Right",          "Teeth",         "Corner Radius", "Outer Diameter"};
 
 double tool_width(const CTool& tool) { return tool.Type == TOOL_TAPERED_END_MILL ? tool.Extra2 : tool.Diam; }
 
@@ -57,6 +57,9 @@ std::string translated_tool_description(const CTool& tool, bool metric) {
     tool.GetDescription(text, metric);
     shell::INIFile words;
     words.SetSection("Tools");
+    // Longest first: "Tapered End Mill" holds "End Mill".
+    for (int type = TOOL_TYPE_COUNT - 1; type >= TOOL_END_MILL; --type)
+        words.TranslateSubstring(text, tool_type_name(type));
     for (const char* word : kToolWords) words.TranslateSubstring(text, word);
     return text;
 }

@@ -5,6 +5,7 @@
 
 #include "control/tooling/tests/tool_test_support.h"
 #include "control/tooling/tool_library.h"
+#include "control/tooling/tool_texts.h"
 
 namespace tool_library_test {
 
@@ -152,6 +153,27 @@ TEST(ToolLibraryEmpty, NoFileNoMaterialsAndNoReferenceTool) {
     EXPECT_TRUE(library.IsToolDefined(5));
 }
 
+// Every text of a tool names its kind as a machinist does.
+TEST(ToolDescription, KindsReadAsMachinistsNameThem) {
+    const std::pair<int, const char*> kinds[] = {{TOOL_END_MILL, "End Mill"},
+                                                 {TOOL_BALL_MILL, "Ball Nose Mill"},
+                                                 {TOOL_BULL_MILL, "Bull Nose Mill"},
+                                                 {TOOL_DRILL, "Drill"},
+                                                 {TOOL_TAPERED_END_MILL, "Tapered End Mill"}};
+    for (auto [type, name] : kinds) {
+        EXPECT_STREQ(tool_type_name(type), name);
+        CTool tool;
+        tool.Set(type, "", "", 0.25, 0, 1, 1, 2, 0.05, 0.5);
+        std::string text;
+        tool.GetDescription(text, false);
+        EXPECT_EQ(text.substr(0, text.find('\n')), name);
+        tool.GetShortDescription(text, false);
+        EXPECT_EQ(text, std::string("0.25\" ") + name);
+    }
+    EXPECT_STREQ(tool_type_name(TOOL_UNDEFINED), "Undefined");
+    EXPECT_STREQ(tool_type_name(TOOL_TYPE_COUNT), "");
+}
+
 TEST(ToolDescription, TextsByTypeInInchesOrMillimetres) {
     CTool tool;
     std::string text = "unchanged";
@@ -160,9 +182,9 @@ TEST(ToolDescription, TextsByTypeInInchesOrMillimetres) {
     EXPECT_EQ(text, "unchanged");
     tool.Set(TOOL_BULL_MILL, "", "", 0.5, 0, 1, 3, 4, 0.1, 0);
     tool.GetDescription(text, false);
-    EXPECT_EQ(text, "Bull Zazi\nHeight: 1\nDiameter: 0.5\nCorner Radius: 0.1\nStation: 3\n# Teeth: 4");
+    EXPECT_EQ(text, "Bull Nose Mill\nHeight: 1\nDiameter: 0.5\nCorner Radius: 0.1\nStation: 3\n# Teeth: 4");
     tool.GetShortDescription(text, true);
-    EXPECT_EQ(text, "12.7mm Bull Zazi");
+    EXPECT_EQ(text, "12.7mm Bull Nose Mill");
     tool.Type = TOOL_DRILL;
     tool.GetShortDescription(text, false);
     EXPECT_EQ(text, "0.5\" Drill");

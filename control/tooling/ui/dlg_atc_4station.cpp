@@ -9,11 +9,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/services/common/message_box.h"
 #include "control/services/language/translate.h"
 #include "control/tooling/atc4_station.h"
+#include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc_operator.h"
+#include "control/tooling/tool_library.h"
+#include "control/tooling/tool_texts.h"
 #include "control/tooling/ui/operate_texts.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/make_control.h"
@@ -38,6 +42,19 @@ QGroupBox* pair(QWidget* parent, const QString& title, const char* a, int idA, c
 }
 
 }  // namespace
+
+std::string tool_in_spindle_text(ControlContext* ctx) {
+    const int tool = ctx ? ctl_live_status(ctx).currentTool : 0;
+    if (tool <= 0) return reference_tool_description();
+    std::string text = "T" + std::to_string(tool);
+    const std::shared_ptr<CToolLibrary> library = app_tool_library();
+    if (library && library->IsToolDefined(tool)) {
+        std::string kind;
+        library->GetTool(tool).GetShortDescription(kind, ctl_live_status(ctx).metric);
+        text += "  " + kind;
+    }
+    return text;
+}
 
 CDlgATC::CDlgATC(ControlContext* ctx, CAtc4Station* changer, QWidget* parent)
     : CDlgBase(kTemplateId, parent, ctx), ctx_(ctx), changer_(changer) {
@@ -83,7 +100,6 @@ bool CDlgATC::NoColletSensor() const { return changer_->GetColletState() == COLL
 
 void CDlgATC::OnInitDialog() {
     CDlgBase::OnInitDialog();
-    if (NoColletSensor()) ui::find_control(this, kToolInSpindle)->setEnabled(false);
     emptyAtOpen_ = changer_->GetColletState() != COLLET_HOLDING;
     Refresh();
     timer_->start(kTickMs);
@@ -97,7 +113,13 @@ void CDlgATC::Refresh() {
     show(kAir, changer_->IsAirPressureOk());
     show(kToolInPosition, changer_->IsToolInPosition());
     show(kLocked, changer_->IsLocked());
-    if (!NoColletSensor()) show(kToolInSpindle, changer_->GetColletState() != COLLET_EMPTY);
+    // Without a collet sensor the control's own record says what the spindle holds.
+    if (NoColletSensor()) {
+        if (auto* label = ui::find_control_as<QLabel>(this, kToolInSpindle))
+            label->setText(QString::fromStdString(tool_in_spindle_text(ctx_)));
+    } else {
+        show(kToolInSpindle, changer_->GetColletState() != COLLET_EMPTY);
+    }
     for (int s = 0; s < kStations; ++s) Radio(changer_->IsStationUp(s) ? kRaised[s] : kLowered[s])->setChecked(true);
     Radio(changer_->IsDrawbarOpen() ? kUnclamped : kClamped)->setChecked(true);
 }

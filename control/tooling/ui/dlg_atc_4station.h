@@ -1,13 +1,20 @@
 #pragma once
 // 179 "Operate ATC" of the four-station changers: each station raised or
 // lowered and the drawbar clamped or unclamped by radio buttons, with the
-// changer's sensors shown live (every 200 ms) as "YES" or "NO".
+// changer's sensors shown live (every 200 ms) as "YES" or "NO"; without a
+// collet sensor "Tool In Spindle:" names the tool the control has in it.
+
+#include <string>
 
 #include "control/panels/dialogs/dlg_base.h"
 
 class CAtc4Station;
 class QRadioButton;
 class QTimer;
+
+// What the spindle holds by the control's record: "T3  0.25\" End Mill", or
+// the reference tool's "None/Reference" for tool 0.
+std::string tool_in_spindle_text(ControlContext* ctx);
 
 class CDlgATC : public CDlgBase {
 public:

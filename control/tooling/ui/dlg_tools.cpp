@@ -17,6 +17,8 @@
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
 #include "control/services/common/message_box.h"
+#include "control/services/language/ini_file.h"
+#include "control/tooling/tool_texts.h"
 #include "control/tooling/ui/btn_tool_preview.h"
 #include "control/tooling/ui/dlg_matl_type.h"
 #include "control/tooling/ui/list_tools.h"
@@ -27,7 +29,6 @@
 
 namespace {
 
-constexpr const char* kTypeNames[] = {"Undefined", "End Zazi", "Ball Zazi", "Bull Zazi", "Drill", "Tapered End Zazi"};
 constexpr unsigned kLengthField = SF_EXPRESSION | SF_LENGTH;
 constexpr int kFieldWidth = 170;
 
@@ -164,7 +165,13 @@ void CDlgTools::OnInitDialog() {
     AddField(kTaper, SF_EXPRESSION, taper_);
     AddField(kDiamOffset, kLengthField, diamOffset_);
     selecting_ = true;
-    for (const char* name : kTypeNames) type_->addItem(name);
+    shell::INIFile language;
+    const bool translated = language.SetSection(DialogSection());
+    for (int type = 0; type < TOOL_TYPE_COUNT; ++type) {
+        std::string name = tool_type_name(type);
+        if (translated) language.Translate(name);
+        type_->addItem(QString::fromStdString(name));
+    }
     list_->SetReferenceHeight(library_.GetDrawingHeight());
     list_->FillTools(&library_, 0);
     selecting_ = false;
@@ -223,11 +230,14 @@ void CDlgTools::DoDataExchange(DataExchange& dx) {
     DDX_Field(dx, kDiamOffset, diamOffset_);
     DDX_Field(dx, kHeight, height_);
     DDX_Text(dx, kTeeth, teeth_);
+    // The reference tool sits in no station: its field shows 0 and stays 0.
+    const bool reference = selected_ == 0;
     if (!dx.saving) {
+        station_spin_->setMinimum(reference ? 0 : 1);
         station_spin_->setValue(station_);
         return;
     }
-    station_ = station_spin_->value();
+    station_ = reference ? 0 : station_spin_->value();
     if (dx.failed) return;
     const int type = ShownType();
     if (type == TOOL_BULL_MILL && diam_ * 0.5 <= corner_) {

@@ -15,8 +15,8 @@ class QPainter;
 // truncated to whole pixels.
 void DrawOutline(QPainter& painter, const CTool& tool, const QRect& rect, double scale, double extraHeight);
 
-// The tool-type pictures by bitmap id: 177 Undefined, 172 End Zazi, 173 Ball
-// Zazi, 174 Bull Zazi, 175 Drill, 176 Tapered End Zazi.
+// The tool-type pictures by bitmap id: 177 Undefined, 172 End Mill, 173 Ball
+// Nose Mill, 174 Bull Nose Mill, 175 Drill, 176 Tapered End Mill.
 enum ToolPictureId : int {
     IDB_TOOL_END = 172,
     IDB_TOOL_BALL = 173,

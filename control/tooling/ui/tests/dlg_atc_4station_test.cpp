@@ -7,7 +7,9 @@
 
 #include "control/kernel/core/control_context.h"
 #include "control/services/common/message_box.h"
+#include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc4_station_sim.h"
+#include "control/tooling/tool_library.h"
 #include "control/tooling/ui/dlg_atc_4station.h"
 
 namespace {
@@ -62,6 +64,36 @@ TEST_F(OperateFourStation, ClosingWithAStationRaisedAsksAndYesKeepsTheDialog) {
     presenter.answer = shell::IDNO;
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// A changer whose spindle has no collet sensor (as "ATCSimNoToolInSpindle").
+class NoColletSensor : public CAtc4StationSim {
+public:
+    int GetColletState() override { return COLLET_NO_SENSOR; }
+};
+
+TEST(OperateFourStationWithoutColletSensor, ToolInSpindleNamesTheControlsTool) {
+    Answer presenter;
+    shell::set_message_presenter(&presenter);
+    auto library = std::make_shared<CToolLibrary>();
+    library->Load("/nonexistent/Tools.INI");
+    CTool endMill;
+    endMill.Set(TOOL_END_MILL, "", "", 0.25, 0, 1, 3, 2, 0, 0);
+    library->SetTool(3, endMill);
+    set_app_tool_library(library, "");
+    ControlContext ctx;
+    ctx.kind = KIND_SIMULATION;
+    NoColletSensor changer;
+    ASSERT_TRUE(changer.Attach(&ctx));
+    const std::pair<int, std::string> cases[] = {{3, "T3  0.25\" End Mill"}, {0, "None/Reference"}, {7, "T7"}};
+    for (const auto& [tool, text] : cases) {
+        ctx.currentTool = tool;
+        CDlgATC dialog{&ctx, &changer};
+        dialog.show();
+        EXPECT_EQ(dialog.Value(1199).toStdString(), text) << tool;
+    }
+    set_app_tool_library(nullptr, "");
+    shell::set_message_presenter(nullptr);
 }
 
 }  // namespace

@@ -74,9 +74,37 @@ TEST(DlgTools, EntriesAreClampedToTheirLimits) {
 
 TEST(DlgTools, StationIsLimitedToTheChangersStations) {
     ToolsDialog t;
+    t.Select(1);
     auto* station = ui::find_control_as<QSpinBox>(&t.dialog, CDlgTools::kStation);
     EXPECT_EQ(station->minimum(), 1);
     EXPECT_EQ(station->maximum(), 1);  // no changer: one station
+}
+
+// The reference tool sits in no station: its field shows 0, and neither
+// Apply, moving on nor OK through the command puts it into station 1.
+TEST(DlgTools, TheReferenceToolKeepsStationZero) {
+    ToolsDialog t;
+    ASSERT_EQ(t.dialog.Selected(), 0);
+    auto* station = ui::find_control_as<QSpinBox>(&t.dialog, CDlgTools::kStation);
+    EXPECT_EQ(station->value(), 0);
+    t.Apply();
+    EXPECT_EQ(t.Tool(0).Station, 0);
+    t.Select(1);
+    EXPECT_EQ(station->value(), 1);
+    t.Select(0);
+    EXPECT_EQ(station->value(), 0);
+    t.dialog.accept();
+    EXPECT_EQ(t.Tool(0).Station, 0);
+    EXPECT_EQ(t.Tool(1).Station, 1);
+}
+
+TEST(DlgTools, TypesReadAsMachinistsNameThem) {
+    ToolsDialog t;
+    auto* type = ui::find_control_as<QComboBox>(&t.dialog, CDlgTools::kType);
+    QStringList names;
+    for (int i = 0; i < type->count(); ++i) names << type->itemText(i);
+    EXPECT_EQ(names,
+              (QStringList{"Undefined", "End Mill", "Ball Nose Mill", "Bull Nose Mill", "Drill", "Tapered End Mill"}));
 }
 
 TEST(DlgTools, BullAndTaperedToolsAreChecked) {
@@ -230,6 +258,30 @@ TEST(ToolLibraryCommand, OkSavesTheCopyAndCancelKeepsTheLibrary) {
         EXPECT_TRUE(saved.IsToolDefined(1));
     }
     std::filesystem::remove_all(folder);
+    reset_kernel_services();
+}
+
+// The reference tool selected and OK: the file keeps it out of the stations.
+TEST(ToolLibraryCommand, OkOnTheReferenceToolWritesStationZero) {
+    const platform::test::TempFolder temp;
+    const std::string path = (temp.path() / "Tools.INI").string();
+    auto library = std::make_shared<CToolLibrary>(sample_library());
+    set_app_tool_library(library, path);
+    install_tool_library_access(kernel_services(), library);
+    ControlContext ctx;
+    Answers answers;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CDlgTools*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Selected(), 0);
+        dialog->accept();
+    });
+    EXPECT_EQ(run_tool_library_dialog(nullptr, &ctx), 1);
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t section = text.find("[Tool00]");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_EQ(text.find("Station=0", section), text.find("Station=", section)) << text.substr(section, 200);
     reset_kernel_services();
 }
 
