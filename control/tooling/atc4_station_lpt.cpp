@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "control/kernel/core/settings_service.h"
+#include "control/services/common/message_box.h"
+#include "control/services/common/safe_format.h"
+#include "control/services/language/translate.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/lpt_port.h"
@@ -23,6 +26,24 @@ constexpr int kExitCountdownStart = 5;
 constexpr int kStatusBit[4] = {6, 7, 5, 4};
 
 std::atomic<int> g_exitCountdown{kExitCountdownStart};
+
+// Without its port the box reads as garbage (the inverted line shows a
+// raised station), so the operator is told what is missing instead.
+constexpr const char* kPortMissing =
+    "The tool changer's parallel port %s could not be opened: %s.~"
+    "Load the parallel-port driver (modprobe ppdev) and give this user read and write access to %s "
+    "(usually by membership of its group, lp), or name the port's device in [ParallelPorts] \"Port%s\" "
+    "of the machine settings.";
+
+std::string port_missing_text(int port) {
+    std::string device = lpt_device_path(port);
+    if (device.empty()) device = "(none named)";
+    std::string failure = lpt_open_failure(port);
+    if (failure.empty()) failure = "it is not open";
+    std::string text = kPortMissing;
+    shell::translate_app_string(text);
+    return shell::format_message(text, {device, failure, device, std::to_string(port)});
+}
 
 }  // namespace
 
@@ -146,6 +167,17 @@ int CAtc4StationLPT::SetDrawbar(int open) {
 int CAtc4StationLPT::Initialize() {
     if (active) OpenPort(std::clamp(app_settings().GetSettingInt("ATCPort", 1), 0, LPT_PORTS - 1));
     return CAtc4Station::Initialize();
+}
+
+bool CAtc4StationLPT::RequirePort() {
+    if (port_ >= 0 && lpt_is_open(port_)) return true;
+    shell::show_message(port_missing_text(std::max(port_, 0)), shell::MB_OK | shell::MB_ICONERROR);
+    return false;
+}
+
+int CAtc4StationLPT::CheckReadyToRun() {
+    if (active && !RequirePort()) return 0;
+    return CAtc4Station::CheckReadyToRun();
 }
 
 int CAtc4StationLPT::OnBeginRun(ControlContext* ctx) {

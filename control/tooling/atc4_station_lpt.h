@@ -45,6 +45,10 @@ public:
     int CheckInterface() override;
 
     int Initialize() override;
+    int CheckReadyToRun() override;
+    // False, with a message naming the device and how to get it, while the
+    // port is not open.
+    bool RequirePort();
     int IsAirPressureOk() override { return ReadInput(IN_LOW_AIR) ? 0 : 1; }
     int IsSpindleTurning() override { return ReadInput(IN_SPINDLE_TURNING); }
     int GetColletState() override;

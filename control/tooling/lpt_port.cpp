@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "control/kernel/core/settings_service.h"
@@ -34,20 +36,23 @@ public:
     uint8_t ReadStatus() override { return Read(PPRSTATUS); }
     uint8_t ReadData() override { return Read(PPRDATA); }
     uint8_t ReadControl() override { return Read(PPRCONTROL); }
-
-private:
     uint8_t Read(unsigned long request) {
         unsigned char value = 0;
         return ioctl(fd_, request, &value) == 0 ? value : 0;
     }
+    std::string Failure() const override { return failure_; }
+
+private:
     bool Fail(const char* what) {
-        platform::log_printf<const char*, std::string>(platform::LOG_ERROR, "Unable to %s parallel port %s", what,
-                                                       path_);
+        failure_ = std::strerror(errno);
+        platform::log_printf<const char*, std::string, std::string>(
+            platform::LOG_ERROR, "Unable to %s parallel port %s: %s", what, path_, failure_);
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         return false;
     }
     std::string path_;
+    std::string failure_;
     int fd_ = -1;
 };
 
@@ -60,6 +65,7 @@ struct LptRecord {
 struct LptLayer {
     std::mutex lock;  // the records; each changer serialises its own exchanges
     std::array<LptRecord, LPT_PORTS> ports;
+    std::array<std::string, LPT_PORTS> failures;  // why the last open of each port failed
     LptDeviceFactory factory;
 };
 
@@ -96,11 +102,31 @@ int lpt_open(int port) {
     if (r.device) return 1;
     std::unique_ptr<LptDevice> device =
         layer().factory ? layer().factory(port) : std::make_unique<PpdevDevice>(lpt_device_path(port));
-    if (!device || !device->Open()) return 0;
+    std::string& failure = layer().failures[static_cast<std::size_t>(port)];
+    if (!device) {
+        failure = "no such port";
+        return 0;
+    }
+    if (!device->Open()) {
+        failure = device->Failure();
+        return 0;
+    }
+    failure.clear();
     r.data = device->ReadData();
     r.control = device->ReadControl();
     r.device = std::move(device);
     return 1;
+}
+
+bool lpt_is_open(int port) {
+    std::lock_guard guard(layer().lock);
+    return record(port) != nullptr;
+}
+
+std::string lpt_open_failure(int port) {
+    if (port < 0 || port >= LPT_PORTS) return "no such port";
+    std::lock_guard guard(layer().lock);
+    return layer().failures[static_cast<std::size_t>(port)];
 }
 
 int lpt_close(int port) {

@@ -21,6 +21,8 @@ public:
     virtual uint8_t ReadStatus() = 0;
     virtual uint8_t ReadData() = 0;
     virtual uint8_t ReadControl() = 0;
+    // Why Open failed, in words ("Permission denied").
+    virtual std::string Failure() const { return "the device did not answer"; }
 };
 
 // Makes the device of a port; null when there is none.
@@ -35,6 +37,9 @@ constexpr int LPT_STROBE = 0;  // control bit of the box's strobe
 
 int lpt_open(int port);
 int lpt_close(int port);
+bool lpt_is_open(int port);
+// Why the last lpt_open of the port failed; empty after a success.
+std::string lpt_open_failure(int port);
 void lpt_write_data(int port, uint8_t value);
 void lpt_set_data_bit(int port, int bit, int on);
 void lpt_set_control_bit(int port, int bit, int on);

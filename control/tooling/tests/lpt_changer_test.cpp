@@ -3,6 +3,7 @@
 
 #include "control/tooling/atc4_station_lpt.h"
 #include "control/tooling/lpt_port.h"
+#include "control/tooling/tests/atc_kind_fixture.h"
 #include "control/tooling/tests/atc_test_support.h"
 #include "hwsim/lptbox/lpt_box.h"
 
@@ -96,6 +97,55 @@ TEST_F(LptChanger, AToolNotInPositionStopsTheChange) {
     rack->SetConfigVerified(1);
     box.SetInput(5, true);
     EXPECT_EQ(Change({"M6T2"}), STOP_TOOL_NOT_IN_POSITION);
+}
+
+// A port that cannot be had: the device file is missing or not ours.
+class RefusingPort : public LptDevice {
+public:
+    explicit RefusingPort(std::string why) : why_(std::move(why)) {}
+    bool Open() override { return false; }
+    std::string Failure() const override { return why_; }
+    void WriteData(uint8_t) override {}
+    void WriteControl(uint8_t) override {}
+    uint8_t ReadStatus() override { return 0; }
+    uint8_t ReadData() override { return 0; }
+    uint8_t ReadControl() override { return 0; }
+
+private:
+    std::string why_;
+};
+
+class LptChangerWithoutPort : public atc_test::KindFixture {
+protected:
+    void TearDown() override {
+        KindFixture::TearDown();
+        lpt_set_device_factory(nullptr);
+    }
+    bool Saw(const std::string& part) const {
+        for (const std::string& t : presenter.texts)
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// The run is refused naming the port's device and how to get it, not with
+// the lowered-stations text a port of zeros would give.
+TEST_F(LptChangerWithoutPort, AnInaccessibleDeviceIsNamedWithTheReason) {
+    lpt_set_device_factory([](int) { return std::make_unique<RefusingPort>("Permission denied"); });
+    StartKind("4StationLPT", atc_test::kTaughtAtcCfg);
+    ASSERT_NE(dynamic_cast<CAtc4StationLPT*>(changer), nullptr);
+    EXPECT_EQ(changer->CheckReadyToRun(), 0);
+    EXPECT_TRUE(Saw("parallel port /dev/parport0 could not be opened: Permission denied"));
+    EXPECT_TRUE(Saw("modprobe ppdev"));
+    EXPECT_FALSE(Saw("All Tool Stations must first be lowered"));
+}
+
+TEST_F(LptChangerWithoutPort, AMissingDeviceIsNamed) {
+    lpt_set_device_factory([](int) { return std::unique_ptr<LptDevice>(); });
+    StartKind("4StationLPT", atc_test::kTaughtAtcCfg);
+    EXPECT_EQ(changer->CheckReadyToRun(), 0);
+    EXPECT_TRUE(Saw("parallel port /dev/parport0 could not be opened: no such port"));
+    EXPECT_FALSE(Saw("All Tool Stations must first be lowered"));
 }
 
 }  // namespace
