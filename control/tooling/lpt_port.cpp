@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "control/kernel/core/settings_service.h"
+#include "control/tooling/lpt_simulated_box.h"
 #include "platform/log/logger.h"
 
 namespace {
@@ -100,8 +101,13 @@ int lpt_open(int port) {
     std::lock_guard guard(layer().lock);
     LptRecord& r = layer().ports[static_cast<std::size_t>(port)];
     if (r.device) return 1;
-    std::unique_ptr<LptDevice> device =
-        layer().factory ? layer().factory(port) : std::make_unique<PpdevDevice>(lpt_device_path(port));
+    std::unique_ptr<LptDevice> device;
+    if (layer().factory) {
+        device = layer().factory(port);
+    } else {
+        const std::string path = lpt_device_path(port);
+        device = path == kSimulatedLptDevice ? lpt_simulated_device(port) : std::make_unique<PpdevDevice>(path);
+    }
     std::string& failure = layer().failures[static_cast<std::size_t>(port)];
     if (!device) {
         failure = "no such port";

@@ -3,8 +3,9 @@
 // record per port 0..3 with shadows of the data and control registers. On
 // Linux a port is a ppdev device ("/dev/parportN", claimed for the program);
 // [ParallelPorts] "Port<n>" of the configuration names it (port n is
-// "/dev/parport<n-1>" by default; port 0 has no default). Tests put a
-// simulated box behind the same functions.
+// "/dev/parport<n-1>" by default; port 0 has no default; "simulated" is the
+// box simulated in the program). Tests put a box of their own behind the
+// same functions.
 
 #include <cstdint>
 #include <functional>

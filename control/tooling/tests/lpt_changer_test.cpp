@@ -148,4 +148,28 @@ TEST_F(LptChangerWithoutPort, AMissingDeviceIsNamed) {
     EXPECT_FALSE(Saw("All Tool Stations must first be lowered"));
 }
 
+// "simulated" as the port's device: the box simulated in the program, as the
+// sample machine uses it. It unlocks, moves and keeps its state across a
+// close and reopen of the port.
+TEST_F(LptChangerWithoutPort, TheSimulatedBoxStandsBehindASimulatedPort) {
+    folder.write("ATC.CFG", atc_test::kTaughtAtcCfg);
+    std::string config = exec_test::kMill;
+    config.insert(config.find('\n') + 1, "Capabilities=67\nEnableATC=1\nATCType=4StationLPT\nATCPort=1\n");
+    Start(config + "\n[ParallelPorts]\nPort1=simulated\n");
+    auto* lpt = dynamic_cast<CAtc4StationLPT*>(ctx->toolChanger);
+    ASSERT_NE(lpt, nullptr);
+    ctl_set_run_flags(ctx, RUN_HOMED, 1);
+    ASSERT_TRUE(lpt_is_open(1));
+    EXPECT_EQ(lpt->IsLocked(), 0);
+    EXPECT_EQ(lpt->CheckSafeState(), 0);
+    EXPECT_TRUE(presenter.texts.empty()) << presenter.texts.front();
+    EXPECT_EQ(lpt->SetStationUp(1, 1), 1);
+    EXPECT_EQ(lpt->IsStationUp(1), 1);
+    EXPECT_EQ(lpt->ClosePort(), 1);
+    EXPECT_EQ(lpt->OpenPort(1), 1);
+    EXPECT_EQ(lpt->IsStationUp(1), 1) << "the box kept its station up";
+    EXPECT_EQ(lpt->SetStationUp(1, 0), 1);
+    lpt->ClosePort();
+}
+
 }  // namespace
