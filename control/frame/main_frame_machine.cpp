@@ -16,14 +16,13 @@
 #include "control/frame/main_frame.h"
 #include "control/services/common/message_box.h"
 #include "control/services/language/translate.h"
+#include "control/tooling/ui/tool_probe_open.h"
 
 namespace {
 
 constexpr int kLightOutput = 2;
 constexpr double kFeedStep = 0.05, kFeedMaximum = 2.0;
 // The confirmation preference: set, Zero Position asks nothing.
-// The back-end capability of the NextMove card's tool probe.
-constexpr uint32_t kProbeCapability = 0x100;
 
 }  // namespace
 
@@ -108,11 +107,6 @@ void CMainFrame::AddMachineCommands() {
                           }});
 
     // The probe itself comes with the tool changers; its rule stands here.
-    SetCommand(ID_TOOL_PROBE, {{},
-                               [this] {
-                                   const ControlContext* ctx = host_.Context();
-                                   return ctx && ctx->HasRunFlags(RUN_HOMED) && ctx->kind == KIND_NEXTMOVE &&
-                                          (ctx->capabilities.load() & kProbeCapability) && RuleAllows(ID_TOOL_PROBE);
-                               },
-                               {}});
+    SetCommand(ID_TOOL_PROBE,
+               {{}, [this] { return tool_probe_available(host_.Context()) && RuleAllows(ID_TOOL_PROBE); }, {}});
 }

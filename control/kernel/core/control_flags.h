@@ -29,6 +29,7 @@ enum CapabilityBits : uint32_t {
     CAP_BACKEND_8 = 0x8,  // back-end's own use
     CAP_IMMEDIATE_HOLD = 0x10,
     CAP_ATC = 0x40,
+    CAP_TOOL_SENSOR = 0x100,  // a tool-height sensor: the NextMove device's option 0x100
     CAP_JOG_IN_PAUSE = 0x200,
     CAP_OUTPUTS_IN_PAUSE = 0x400,
 };

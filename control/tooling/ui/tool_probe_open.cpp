@@ -86,6 +86,14 @@ ToolProbeHost machine_tool_probe_host(QWidget* parent, ControlContext* ctx, cons
     return host;
 }
 
+bool tool_probe_available(ControlContext* ctx) {
+    if (!ctx) return false;
+    const ControlLiveStatus status = ctl_live_status(ctx);
+    if (!status.HasRunFlags(RUN_HOMED)) return false;
+    if (status.kind == KIND_SIMULATION) return true;
+    return status.kind == KIND_NEXTMOVE && status.HasCapability(CAP_TOOL_SENSOR);
+}
+
 void set_tool_sensor_link_factory(ToolSensorLinkFactory factory) { factory_slot() = std::move(factory); }
 
 int OpenToolHeightProbe(QWidget* parent, ControlContext* ctx, std::function<bool()> capsLock,

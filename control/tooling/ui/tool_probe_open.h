@@ -20,6 +20,11 @@ struct ToolProbeHost;
 // run control, the changer's stations, the sensor through `link`.
 ToolProbeHost machine_tool_probe_host(QWidget* parent, ControlContext* ctx, const ToolSensorLink& link);
 
+// Whether the sensor window may open: on a homed machine, with a NextMove
+// card that has the tool-height sensor, or on the simulation, whose sensor
+// is the Caps Lock key.
+bool tool_probe_available(ControlContext* ctx);
+
 // Creates and shows the modeless window; `wizardOpen` is set while it is
 // open. 0 when it could not be created.
 int OpenToolHeightProbe(QWidget* parent, ControlContext* ctx, std::function<bool()> capsLock,

@@ -225,6 +225,12 @@ void nm_ctl_setup_handlers(ControlContext* ctx) {
     device->SetBacklash(ctx->backlash.data());
     device->StartPollThread();
     ctx->capabilities |= 0x60Cu;
+    // The sensor window asks the record, not the card: publish the option.
+    constexpr uint32_t kToolSensorOption = 0x100;
+    if (device->Options() & kToolSensorOption)
+        ctx->capabilities |= CAP_TOOL_SENSOR;
+    else
+        ctx->capabilities &= ~uint32_t{CAP_TOOL_SENSOR};
     ctx->keepDrives = 1;
     ctl_set_run_flags(ctx, RUN_HOMED, device->IsHomed() ? 1 : 0);
     if (device->Spindle()) device->Spindle()->InstallHooks();

@@ -41,6 +41,21 @@ public:
     std::vector<std::string> texts;
 };
 
+// The sensor window opens on a homed card whose option word has the sensor.
+TEST_F(NmRun, TheSensorWindowOpensWithTheCardsSensorOption) {
+    Start();  // options 312: the sensor (0x100) among them
+    ctl_set_run_flags(ctx_, RUN_HOMED, 0);
+    EXPECT_FALSE(tool_probe_available(ctx_));
+    ctl_set_run_flags(ctx_, RUN_HOMED, 1);
+    EXPECT_TRUE(tool_probe_available(ctx_));
+}
+
+TEST_F(NmRun, WithoutTheSensorOptionTheWindowStaysShut) {
+    Start("[Settings]\nOptions=32\nCapabilities=259\n");  // a stray capability bit claims nothing
+    ctl_set_run_flags(ctx_, RUN_HOMED, 1);
+    EXPECT_FALSE(tool_probe_available(ctx_));
+}
+
 TEST_F(NmRun, SensorTouchIsInput118AndTheLatchTakesThePosition) {
     Start();
     Run("G90 G20\nG0 X1.5 Y-2 Z-0.25\nM2\n");

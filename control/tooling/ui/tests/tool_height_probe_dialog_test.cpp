@@ -14,6 +14,7 @@
 #include "control/tooling/ui/dlg_jog_tool_probe.h"
 #include "control/tooling/ui/dlg_tool_height_probe.h"
 #include "control/tooling/ui/list_tools.h"
+#include "control/tooling/ui/tool_probe_open.h"
 #include "control/tooling/ui/tests/tool_dialog_test_support.h"
 #include "platform/files/tests/test_folder.h"
 
@@ -87,6 +88,33 @@ struct SensorWindow {
     bool Visible(int id) { return ui::find_control(window, id)->isVisibleTo(window); }
     QPushButton* Button(int id) { return ui::find_control_as<QPushButton>(window, id); }
 };
+
+// The simulated mill reaches the window with Caps Lock as its sensor; a
+// card needs its sensor; every machine must be homed first.
+TEST(ToolHeightProbeWindow, OpensOnAHomedSimulationOrACardWithItsSensor) {
+    struct Case {
+        uint8_t kind;
+        bool homed;
+        uint32_t capabilities;
+        bool available;
+    };
+    const Case cases[] = {
+        {KIND_SIMULATION, true, 0, true},
+        {KIND_SIMULATION, false, 0, false},
+        {KIND_NEXTMOVE, true, CAP_TOOL_SENSOR, true},
+        {KIND_NEXTMOVE, true, 0, false},
+        {KIND_NEXTMOVE, false, CAP_TOOL_SENSOR, false},
+        {KIND_STEPPER, true, CAP_TOOL_SENSOR, false},
+    };
+    for (const Case& c : cases) {
+        ControlContext ctx;
+        ctx.kind = c.kind;
+        ctx.capabilities = c.capabilities;
+        ctx.runFlags = c.homed ? uint32_t{RUN_HOMED} : 0u;
+        EXPECT_EQ(tool_probe_available(&ctx), c.available) << int(c.kind) << " " << c.homed << " " << c.capabilities;
+    }
+    EXPECT_FALSE(tool_probe_available(nullptr));
+}
 
 TEST(ToolHeightProbeWindow, EntriesFillTheListInWholeSixtyPixelSteps) {
     struct Case {
