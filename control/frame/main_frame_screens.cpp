@@ -118,6 +118,8 @@ std::vector<CDockFloat*> CMainFrame::LayoutBars() const {
 
 namespace {
 
+constexpr double kReadoutRowHeight = 26;  // at 96 pixels per inch
+
 int min_height(const QWidget* window) { return window ? window->minimumSizeHint().height() : 0; }
 int min_width(const QWidget* window) { return window ? window->minimumSizeHint().width() : 0; }
 
@@ -146,7 +148,10 @@ void CMainFrame::ApplyScreenLayout(int t) {
     for (const QWidget* column : {static_cast<const QWidget*>(jogBar_), static_cast<const QWidget*>(panelBar_),
                                   static_cast<const QWidget*>(posBar_)})
         in.columnMinimumWidth = std::max(in.columnMinimumWidth, min_width(column));
-    in.readoutHeight = posBar_ ? posBar_->sizeHint().height() : 0;
+    // The readout draws its digits as tall as its rows: rows of a readable
+    // height, one per axis, under its title.
+    if (posBar_)
+        in.readoutHeight = min_height(posBar_) + static_cast<int>(in.axisCount * kReadoutRowHeight * in.scaleY);
     const ScreenLayoutPlan plan = plan_screen_layout(in);
 
     place(panelBar_, plan.panel);

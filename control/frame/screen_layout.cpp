@@ -6,7 +6,9 @@ namespace {
 
 // Sizes at 96 pixels per inch.
 constexpr double kColumnWidth = 304, kPanelHeight = 192, kJogHeight = 168;
-constexpr int kWideClient = 840;  // room for the 3D and the emulation frames side by side
+constexpr int kWideClient = 840;
+constexpr double kMinimumVerifyHeight =
+    120;  // a backplot still worth looking at  // room for the 3D and the emulation frames side by side
 
 struct BarHeights {
     double info, position;
@@ -76,13 +78,28 @@ ScreenLayoutPlan plan_screen_layout(const ScreenLayoutInput& in) {
     plan.info = LayoutRect{in.left, in.bottom - I, width - W, I};
     plan.position = LayoutRect{in.left, in.bottom - E, width - W, Q};
     if (plan.layout != LAYOUT_VERIFY) {
+        // A column too short for readout, jog bar, panel and a usable verify
+        // bar (small displays) hands the panel to the bottom row, beside
+        // the information and position bars.
+        const int minimumVerify = static_cast<int>(kMinimumVerifyHeight * in.scaleY);
+        const bool panelInRow = in.readoutHeight + J + P + minimumVerify > height;
+        int columnBottom = height - J - P;  // where the jog bar starts, from the top
+        int rowWidth = width - W, rowHeight = E;
+        if (panelInRow) {
+            columnBottom = height - J;
+            rowWidth = std::max(0, width - 2 * W);
+            rowHeight = std::max(E, P);
+            plan.panel = LayoutRect{in.right - 2 * W, in.bottom - P, W, P};
+            plan.info = LayoutRect{in.left, in.bottom - I, rowWidth, I};
+            plan.position = LayoutRect{in.left, in.bottom - E, rowWidth, Q};
+        }
         // The readout heads the column; what is left below it is the
         // right-column window's.
-        const int R = std::clamp(in.readoutHeight, 0, std::max(0, height - J - P));
+        const int R = std::clamp(in.readoutHeight, 0, std::max(0, columnBottom));
         if (R > 0) plan.readout = LayoutRect{in.right - W, in.top, W, R};
-        plan.rightColumn = LayoutRect{in.right - W, in.top + R, W, height - J - P - R};
-        plan.jog = LayoutRect{in.right - W, in.bottom - J - P, W, J};
-        plan.programs = LayoutRect{0, 0, width - W, height - E};
+        plan.rightColumn = LayoutRect{in.right - W, in.top + R, W, columnBottom - R};
+        plan.jog = LayoutRect{in.right - W, in.top + columnBottom, W, J};
+        plan.programs = LayoutRect{0, 0, rowWidth, height - rowHeight};
     }
     place_children(in, plan, W, P, J, E);
     return plan;
