@@ -234,14 +234,19 @@ void CWVDR32App::ShowTipOfTheDay(bool atStartup) {
 
 void CWVDR32App::OnSaveConfigCopy() {
     if (!m_pMachineInfo || !m_pMainWnd) return;
+    const std::string currentFolder = fs::path(m_pMachineInfo->GetConfigFolder()).parent_path().filename().string();
+    const std::string current =
+        currentFolder.empty() || currentFolder[0] != '#' ? currentFolder : currentFolder.substr(1);
     CDlgEdit1 prompt(m_pMainWnd.get());
     prompt.section = "DlgSaveCurrentCfg";
     prompt.caption = "Save a Copy of Current Configuration...";
+    // The copy is a machine of its own: it is named by its serial text.
+    prompt.above = "Serial number (name) of the copy of " + current + ":";
+    prompt.below = "The copy is made beside the current configuration; this one stays active.";
     prompt.value = "Untitled";
     if (prompt.exec() != QDialog::Accepted) return;
     const std::string serial = trimmed(prompt.value);
-    const std::string current = fs::path(m_pMachineInfo->GetConfigFolder()).parent_path().filename().string();
-    if (platform::equals_nocase("#" + serial, current)) return;
+    if (platform::equals_nocase("#" + serial, currentFolder)) return;
     // The copy takes the running state as it is now.
     m_pMainWnd->SaveLoadLayout(true);
     if (m_pControl) m_pControl->PersistToolState(true);

@@ -49,6 +49,7 @@ void CWVDR32App::ChangeMode(bool simulate) {
         shell::IDYES)
         return;
     platform::ProfileFile(m_configIni).WriteInt("Settings", "RunOffline", simulate ? 1 : 0);
+    m_bRestartOnline = !simulate;
     // The same edition starts again, in the new mode.
     SwitchProgram(m_strProgramName);
 }

@@ -13,6 +13,7 @@
 #include "control/kernel/machine/sound_thread.h"
 #include "control/panels/dialogs/qt_message_presenter.h"
 #include "control/panels/frame/dlg_ctl_splash.h"
+#include "control/frame/restart_command.h"
 #include "control/frame/app_state.h"
 #include "control/frame/instance_channel.h"
 #include "control/frame/keyboard_hook.h"
@@ -63,12 +64,14 @@ int CWVDR32App::ExitInstance() {
     if (!previous.empty()) fs::current_path(previous, ignored);
     m_plainLibraries.clear();
     m_resourceLibrary = platform::DynamicLibrary();
+    // The restart at the end passes on some of the words.
+    const std::vector<std::string> startWords = shell::get_saved_argv();
     shell::clear_saved_argv();
 
     if (const int running = m_threads.WaitAll(kThreadWaitMs))
         platform::log_printf(platform::LOG_WARNING, "%d worker threads did not end in time.", running);
     shell::CCTLLog::GetInstance().Shutdown();
-    if (m_dwState & APP_START_OTHER_PROGRAM) StartOtherProgram();
+    if (m_dwState & APP_START_OTHER_PROGRAM) StartOtherProgram(startWords);
     FrameworkExit();
     return 0;
 }
@@ -94,10 +97,12 @@ void CWVDR32App::ShutDownController() {
     if (m_pToolLibrary && m_pToolLibrary->IsModified()) m_pToolLibrary->Save(m_strToolLibPath);
 }
 
-void CWVDR32App::StartOtherProgram() {
+void CWVDR32App::StartOtherProgram(const std::vector<std::string>& startWords) {
     const std::string program = shell::program_file_name(m_strProgramFolder, m_strProgramName);
     std::string error;
-    if (shell::start_restart_launcher(m_strProgramFolder, shell::restart_arguments(program, false), &error) == 0)
+    // The new run starts as this one did (offline, no spindle, ...), on what changed.
+    const std::string command = shell::restart_command(program, startWords, !m_bRestartOnline);
+    if (shell::start_restart_launcher(m_strProgramFolder, shell::restart_arguments(command, false), &error) == 0)
         return;
     std::string format = "Error running Restart Helper App: %s\nYou must manually restart the application.";
     shell::translate_app_string(format);

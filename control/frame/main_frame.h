@@ -28,6 +28,8 @@ class CFrameClient;
 class CInfoManager;
 class CJogBarEx;
 class CDlgMsg;
+class CDlgLogo;
+struct LayoutRect;
 class CPanelBarEx;
 class CMachineInfoBar;
 class CPosBar;
@@ -147,6 +149,9 @@ public:
     CWndPos* PositionBar() const { return posBar_; }
     CPosBar* PositionAllBar() const { return posAllBar_; }
     CMachineInfoBar* MachineInfoBar() const { return infoBar_; }
+    CJogBarEx* JogBar() const { return jogBar_; }
+    CPanelBarEx* OperatorPanelBar() const { return panelBar_; }
+    CDlgLogo* LogoWindow() const { return logo_; }
     // The verification bar and its view; null until CreateBars made them
     // (main_frame_verify.cpp).
     verify::CVerifyFrame* VerifyBar() const { return verifyBar_; }
@@ -209,6 +214,11 @@ private:
     // Screen layouts and window arrangement (main_frame_screens.cpp).
     void AddScreenCommands();
     void CloseAllWindows();
+    // The windows the screen layouts place (those that exist).
+    std::vector<CDockFloat*> LayoutBars() const;
+    // The Window menu's list of the open windows, made again each time it opens.
+    void FillWindowList(QMenu* menu);
+    void PlaceLogo(const LayoutRect& rect);
     // The operator windows' hide and dockable commands of the jog bar and
     // operator panel.
     void AddPanelWindowCommands();
@@ -267,6 +277,8 @@ private:
     CJogBarEx* jogBar_ = nullptr;
     CPanelBarEx* panelBar_ = nullptr;
     verify::CVerifyFrame* verifyBar_ = nullptr;
+    // The logo window: hidden unless a layout or its saved place shows it.
+    CDlgLogo* logo_ = nullptr;  // a child of the frame
     // The run message window (owned by its toolbar in this frame).
     CDlgMsg* messageBar_ = nullptr;
     std::unique_ptr<CInfoManager> observers_;

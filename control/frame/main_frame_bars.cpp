@@ -19,6 +19,7 @@
 #include "control/panels/position/pos_view.h"
 #include "control/panels/run_bar/dlg_msg.h"
 #include "control/panels/status_strip/machine_status.h"
+#include "control/verify/ui/verify_frame.h"
 #include "control/frame/app_strings.h"
 #include "control/frame/frame_host.h"
 #include "control/frame/main_frame.h"
@@ -32,6 +33,7 @@ namespace {
 
 // Hide and dockable commands of the jog bar and the operator panel bar.
 constexpr unsigned kHideJog = 32871, kHidePanel = 32869, kDockableJog = 32882, kDockablePanel = 32883;
+constexpr unsigned kDockableVerify = 32884;  // the command is the verify bar's own
 
 // Sizes of the default arrangement, in pixels.
 constexpr int kReadoutColumnWidth = 304;
@@ -97,7 +99,7 @@ int CMainFrame::CreateBars() {
     panelBar_ = install_operator_panel(this, ctx);
     AddOperatorWindowCommands();
     AddPauseCommands();
-    create_logo_window(*this, host_.ProfilePath());
+    logo_ = create_logo_window(*this, host_.ProfilePath());
     return 1;
 }
 
@@ -130,6 +132,8 @@ void CMainFrame::AddOperatorWindowCommands() {
             {[bar] { bar->IsDocked() ? bar->Float(false) : bar->Dock(false); }, {}, [bar] { return bar->IsDocked(); }});
         if (dockable) dockable->addAction(MakeAction(w.dockable, bar->windowTitle()));
     }
+    // The verify bar's commands come with the bar; its menu entry goes with the others.
+    if (dockable && verifyBar_) dockable->addAction(MakeAction(kDockableVerify, verifyBar_->windowTitle()));
     if (dockable) viewMenu_->addMenu(dockable);
     UpdateCommandStates();
 }

@@ -3,6 +3,9 @@
 // Windows.
 
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <algorithm>
 #include <tuple>
 
 #include "control/kernel/core/control_context.h"
@@ -14,6 +17,7 @@
 #include "control/panels/operator_panel/panel_bar.h"
 #include "control/panels/position/pos_all.h"
 #include "control/panels/position/pos_view.h"
+#include "control/panels/small_windows/dlg_logo.h"
 #include "control/frame/frame_host.h"
 #include "control/frame/machine_3d_port.h"
 #include "control/frame/main_frame.h"
@@ -94,15 +98,32 @@ void CMainFrame::HideLayoutWindows() {
         frame3d_->Normalise();
         frame3d_->Hide();
     }
-    // Each keeps whether it is shown; the layout shows those it places.
+    // Every layout window goes; the layout shows again those it places, so
+    // none is left lying over another from the layout before.
+    for (CDockFloat* bar : LayoutBars()) {
+        bar->setAttribute(Qt::WA_ShowWithoutActivating);
+        bar->Float(true);
+    }
+    if (logo_) logo_->hide();
+}
+
+std::vector<CDockFloat*> CMainFrame::LayoutBars() const {
+    std::vector<CDockFloat*> bars;
     for (CDockFloat* bar :
          {static_cast<CDockFloat*>(jogBar_), static_cast<CDockFloat*>(infoBar_), static_cast<CDockFloat*>(posAllBar_),
-          static_cast<CDockFloat*>(panelBar_), static_cast<CDockFloat*>(posBar_)})
-        if (bar) {
-            bar->setAttribute(Qt::WA_ShowWithoutActivating);
-            bar->Float(!bar->IsBarVisible());
-        }
+          static_cast<CDockFloat*>(panelBar_), static_cast<CDockFloat*>(posBar_), VerifyDock()})
+        if (bar) bars.push_back(bar);
+    return bars;
 }
+
+namespace {
+
+constexpr double kReadoutRowHeight = 26;  // at 96 pixels per inch
+
+int min_height(const QWidget* window) { return window ? window->minimumSizeHint().height() : 0; }
+int min_width(const QWidget* window) { return window ? window->minimumSizeHint().width() : 0; }
+
+}  // namespace
 
 void CMainFrame::ApplyScreenLayout(int t) {
     HideLayoutWindows();
@@ -112,6 +133,7 @@ void CMainFrame::ApplyScreenLayout(int t) {
     in.layout = t;
     in.axisCount = ctx ? ctx->axisCount.load() : 3;
     in.motionEdition = host_.Edition() != 0;
+    in.emulationOpen = false;  // the emulation frame has no place in this program yet
     const QWidget* area = client_ ? static_cast<QWidget*>(client_) : centralWidget();
     const QRect client = area ? QRect(area->mapToGlobal(QPoint(0, 0)), area->size()) : geometry();
     in.left = client.left();
@@ -119,19 +141,83 @@ void CMainFrame::ApplyScreenLayout(int t) {
     in.right = client.left() + client.width();
     in.bottom = client.top() + client.height();
     std::tie(in.scaleX, in.scaleY) = get_screen_dpi_scale();
-    if (jogBar_) in.jogMinimumHeight = jogBar_->minimumSizeHint().height();
+    in.jogMinimumHeight = min_height(jogBar_);
+    in.panelMinimumHeight = min_height(panelBar_);
+    in.infoMinimumHeight = min_height(infoBar_);
+    in.positionMinimumHeight = min_height(posAllBar_);
+    for (const QWidget* column : {static_cast<const QWidget*>(jogBar_), static_cast<const QWidget*>(panelBar_),
+                                  static_cast<const QWidget*>(posBar_)})
+        in.columnMinimumWidth = std::max(in.columnMinimumWidth, min_width(column));
+    // The readout draws its digits as tall as its rows: rows of a readable
+    // height, one per axis, under its title.
+    if (posBar_)
+        in.readoutHeight = min_height(posBar_) + static_cast<int>(in.axisCount * kReadoutRowHeight * in.scaleY);
     const ScreenLayoutPlan plan = plan_screen_layout(in);
 
     place(panelBar_, plan.panel);
     place(infoBar_, plan.info);
     place(posAllBar_, plan.position);
     place(jogBar_, plan.jog);
-    // Until the verify bar and the logo window exist, the absolute position
-    // window takes their column; the emulation frame comes with its part.
-    place(posBar_, plan.rightColumn);
+    place(posBar_, plan.readout);
+    if (plan.rightColumn) {
+        if (plan.rightColumnIsLogo)
+            PlaceLogo(*plan.rightColumn);
+        else
+            place(VerifyDock(), plan.rightColumn);
+    }
+    place(VerifyDock(), plan.verifyBar);
     if (frame3d_ && plan.frame3d)
         frame3d_->Place(plan.frame3d->x, plan.frame3d->y, plan.frame3d->width, plan.frame3d->height);
+    // Run And Edit is for the program: its window takes the room the
+    // operator windows leave, so no line of it lies under them.
+    if (plan.layout == LAYOUT_RUN_AND_EDIT && plan.programs && !plan.frame3d && client_)
+        if (QMdiSubWindow* program =
+                client_->activeSubWindow() ? client_->activeSubWindow() : client_->subWindowList().value(0)) {
+            program->showNormal();
+            program->setGeometry(plan.programs->x, plan.programs->y, plan.programs->width, plan.programs->height);
+        }
     screenPos_ = plan.layout;
+}
+
+void CMainFrame::PlaceLogo(const LayoutRect& rect) {
+    if (!logo_) return;
+    logo_->setGeometry(rect.x, rect.y, rect.width, rect.height);
+    logo_->show();
+}
+
+void CMainFrame::FillWindowList(QMenu* menu) {
+    static const char* const kListedWindow = "mivoListedWindow";
+    for (QAction* action : menu->actions())
+        if (action->property(kListedWindow).toBool()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    if (!client_) return;
+    const QList<QMdiSubWindow*> windows = client_->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty()) return;
+    QAction* separator = menu->addSeparator();
+    separator->setProperty(kListedWindow, true);
+    QMdiSubWindow* active = client_->activeSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* window : windows) {
+        QString title = window->windowTitle();
+        title.remove(QStringLiteral("[*]"));
+        if (window->isWindowModified()) title += QStringLiteral("*");
+        ++number;
+        // The first nine are reached by their digit.
+        const QString text = number <= 9 ? QStringLiteral("&%1 %2").arg(number).arg(title)
+                                         : QStringLiteral("%1 %2").arg(number).arg(title);
+        QAction* item = menu->addAction(text);
+        item->setProperty(kListedWindow, true);
+        item->setCheckable(true);
+        item->setChecked(window == active);
+        QPointer<QMdiSubWindow> target(window);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (!target || !client_) return;
+            if (target->isMinimized() || target->isHidden()) target->showNormal();
+            client_->setActiveSubWindow(target);
+        });
+    }
 }
 
 void CMainFrame::CloseAllWindows() {

@@ -123,7 +123,8 @@ constexpr MenuItem kToolItems[] = {
     {32849, "&Configure ATC..."},
     {32943, "&Drawbar"},
 };
-constexpr MenuItem kHelpItems[] = {{57670, "&Help Topics"}, {57666, "Help &Index"}, {0, ""}, {57664, "&About..."}};
+constexpr MenuItem kHelpItems[] = {
+    {57670, "&Help Topics"}, {57666, "Help &Index"}, {104, "&Tip of the Day..."}, {0, ""}, {57664, "&About..."}};
 
 }  // namespace
 
@@ -176,7 +177,9 @@ void CMainFrame::CreateMenus() {
     addMenu("&Machine", kMachineItems);
     addMenu("&Setup", kSetupItems);
     addMenu("&3D", k3DItems);
-    addMenu("&Window", kWindowItems);
+    QMenu* window = addMenu("&Window", kWindowItems);
+    // The open programs follow the layouts, as in every MDI program's Window menu.
+    connect(window, &QMenu::aboutToShow, this, [this, window] { FillWindowList(window); });
     QMenu* tools = addMenu("&Tools", kToolItems);
     tools->addSeparator();
     QMenu* stations = tools->addMenu(menu_text("&Change Tool"));

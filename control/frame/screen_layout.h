@@ -31,10 +31,18 @@ struct ScreenLayoutInput {
     // The frame's client rectangle in screen coordinates (right and bottom exclusive).
     int left = 0, top = 0, right = 0, bottom = 0;
     double scaleX = 1.0, scaleY = 1.0;
-    // The jog bar's own smallest height. The fixed jog height suits compact
-    // controls; where this display draws them taller, the jog bar still shows
-    // all of them and the column above gives way.
+    // The windows' own smallest sizes. The fixed sizes suit compact
+    // controls; where this display draws them taller or wider, each window
+    // still shows all of its controls and the verify bar (or the program
+    // windows' room) gives way.
     int jogMinimumHeight = 0;
+    int panelMinimumHeight = 0;
+    int infoMinimumHeight = 0;
+    int positionMinimumHeight = 0;
+    int columnMinimumWidth = 0;
+    // The absolute position readout's height at the top of the right
+    // column (0: the readout has no place and the column is the verify bar's).
+    int readoutHeight = 0;
 };
 
 struct ScreenLayoutPlan {
@@ -42,10 +50,15 @@ struct ScreenLayoutPlan {
     bool placesWindows = false;  // false for layouts 3 and 4: windows only hidden
     // Docking windows, in screen coordinates.
     std::optional<LayoutRect> panel, info, position, jog, rightColumn;
+    // The absolute position readout above the right-column window (layouts 0, 1, 2).
+    std::optional<LayoutRect> readout;
     bool rightColumnIsLogo = false;       // with more than 3 axes the logo stands in the verify bar's place
     std::optional<LayoutRect> verifyBar;  // layout 5
     // Child frames, in the client's coordinates.
     std::optional<LayoutRect> frame3d, emulation;
+    // The room the operator windows leave for the program windows, in the
+    // client's coordinates.
+    std::optional<LayoutRect> programs;
 };
 
 ScreenLayoutPlan plan_screen_layout(const ScreenLayoutInput& input);

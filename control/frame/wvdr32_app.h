@@ -148,7 +148,8 @@ private:
     // Shut-down phases (see ExitInstance).
     void StoreQuickHome();
     void ShutDownController();
-    void StartOtherProgram();
+    // `startWords`: this start's command-line words (restart_command).
+    void StartOtherProgram(const std::vector<std::string>& startWords);
     void FrameworkExit();
 
     AppEnvironment env_;
@@ -187,6 +188,8 @@ private:
     shell::InstanceLock m_mutex;
     bool m_bFreshlyDeployed = false;
     bool m_bOffline = false;
+    // The next start goes on-line: the offline switch of this start is not passed on.
+    bool m_bRestartOnline = false;
     bool m_bFrameClosed = false;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<ActivationServer> m_activation;

@@ -138,6 +138,7 @@ protected:
         env.qtMessageBoxes = false;
         env.showSplash = false;
         env.showTips = false;
+        env.machineChooser = machineChooser;
         env.automationServer = false;
         env.askControllerInit = [this](QWidget*) {
             ++controllerPrompts;
@@ -188,6 +189,8 @@ protected:
     platform::ManualClock manualClock{1000, true};
     platform::ScopedClock scopedClock{manualClock};
     std::deque<int> controllerAnswers;
+    // The operator's choice in Choose Machine; none: the program's own dialog.
+    shell::MachineChooser* machineChooser = nullptr;
     int controllerPrompts = 0;
 
 private:

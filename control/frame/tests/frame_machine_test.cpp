@@ -233,6 +233,11 @@ TEST_F(FrameMachineTest, ScreenLayoutsPlaceThePanelsForTheDisplayScale) {
     set_screen_dpi_scale_source([] { return std::pair{1.25, 1.25}; });
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
+    // A display big enough at this scale for the whole right column
+    // (smaller ones hand the panel to the bottom row).
+    frame->showNormal();
+    frame->resize(2000, 1250);
+    QCoreApplication::processEvents();
     QWidget* client = frame->centralWidget();
     ASSERT_TRUE(frame->OnCommand(33000));
     EXPECT_EQ(frame->ScreenPos(), LAYOUT_RUN_AND_EDIT);

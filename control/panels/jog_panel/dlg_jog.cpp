@@ -37,6 +37,7 @@ constexpr int kJogBackground = 259;
 constexpr QSize kArrowSize(40, 30);
 // Below every control of the standard and the extended panel.
 constexpr int kRefusalRow = 20;
+constexpr int kRefusalLines = 3;  // the longest reason at the column's width
 constexpr int kMinColumnWidth = 56;
 
 enum JogKeyState : int { KEY_PRESSED = 0, KEY_RELEASED = 1, KEY_REPEATED = 2, KEY_FUNCTION = 3 };
@@ -128,6 +129,12 @@ void CDlgJog::BuildControls() {
     refusalLabel_ = new QLabel(this);
     refusalLabel_->setWordWrap(true);
     refusalLabel_->setStyleSheet("color: rgb(160, 0, 0);");
+    // Its room is kept while no jog is refused: the panel's smallest size
+    // (which the screen layouts give it) then holds the text when it comes.
+    refusalLabel_->setMinimumHeight(kRefusalLines * refusalLabel_->fontMetrics().lineSpacing() + 4);
+    QSizePolicy keepRoom = refusalLabel_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    refusalLabel_->setSizePolicy(keepRoom);
     refusalLabel_->hide();
     layout_->addWidget(refusalLabel_, kRefusalRow, 0, 1, 4);
     // A tall bar keeps its controls together at the top, not spread over it.
