@@ -56,5 +56,31 @@ TEST(TurnkitTool, DrawsEachToolAndEachTypeToPictures) {
         EXPECT_NE(std::find(names.begin(), names.end(), type), names.end()) << type;
 }
 
+// A tool whose outline cannot be built (a triangle with a 90-degree side) is
+// drawn as the label "Error": the text needs an application object, which
+// the tool makes off screen itself, with no display and no platform named.
+TEST(TurnkitTool, DrawsTheErrorLabelOfAToolWithoutOutlineWithoutADisplay) {
+    platform::test::TempFolder folder;
+    const std::string file = (folder / "Tools.INI").string();
+    platform::test::write_bytes(file, "[Tool01]\nType=2\nRadius=0.03\nAngle=90\nExtra1=30\n");
+    const ToolRun drawn = platform::test::run_command("env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
+                                                      (platform::executable_folder() / "turnkit").string() + " draw " +
+                                                      file + " " + (folder / "lib").string() + " 120 2>/dev/null");
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    const QImage picture(QString::fromStdString((folder / "lib/Tool01.png").string()));
+    ASSERT_EQ(picture.width(), 120);
+    int text = 0, outside = 0, red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c == QColor(Qt::white)) continue;
+            ++(y >= 40 && y < 80 && x >= 20 && x < 100 ? text : outside);
+            red += c.red() > 150 && c.green() < 100;
+        }
+    EXPECT_GT(text, 20) << "the label, centred on one line";
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(red, 0) << "no cut arrow";
+}
+
 }  // namespace
 }  // namespace turnkit

@@ -187,6 +187,32 @@ TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
+// The check's and the interpreter's messages are stored as GBK; the run
+// shows them in UTF-8 with their code and line and fails.
+TEST(NolvexctlTest, RunReportsTheChecksAndTheInterpretersErrorsReadably) {
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"refused by the selection check", "G0 X0 Z0\nG1 X10 F0.1 L5\nM30\n",
+         "error 150 line 2: 非子程序调用段非法指定L指令，删除修改。"},
+        {"stopped by the interpreter", "G0 X0 Z0\nG1 X10 F0.1\nG2 W20 R5\nM30\n",
+         "error 1009 line 3: 译码错误09: 圆弧半径值设定不正确或终点偏差超出容许范围。"},
+    };
+    platform::test::TempFolder temp;
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path program = temp / "faulty.nc";
+        std::ofstream(program) << c.program;
+        const auto run = platform::test::run_command("'" + tool + "' run --timeout 30 '" + program.string() + "' 2>&1");
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+        EXPECT_EQ(run.status, 1);
+    }
+}
+
 // The same run over UDP to the networked controller's stand-in (netctl's
 // controller, in this process on a free address), with the bridge's
 // settings in a folder of the test's own.

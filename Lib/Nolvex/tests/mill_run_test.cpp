@@ -67,16 +67,19 @@ protected:
         const std::string env = "MIVO_COMMON_DATA='" + (temp / "common").string() + "' XDG_CONFIG_HOME='" +
                                 (temp / "config").string() + "' ";
         const std::string bin = platform::program_library_folder().string() + "/";
-        return platform::test::run_output(env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " +
-                                          env + "'" + (host() / "nolvexctl").string() +
-                                          "' mill --bridge Pontiro.dll --address 4." + std::to_string(controller.b) +
-                                          " --timeout 30 '" + file.string() + "' 2>&1");
+        const auto result = platform::test::run_command(
+            env + "'" + bin + "pontiroctl' settings 127.0 127.0.0.1 >/dev/null 2>&1; " + env + "'" +
+            (host() / "nolvexctl").string() + "' mill --bridge Pontiro.dll --address 4." +
+            std::to_string(controller.b) + " --timeout 30 '" + file.string() + "' 2>&1");
+        status = result.status;
+        return result.output;
     }
 
     platform::test::TempFolder temp;
     hwsim::IoBoard board;
     hwsim::ControllerModel model;
     hwsim::testing::FreeController controller;
+    int status = -1;  // nolvexctl's exit status of the last run
 };
 
 TEST_F(MillRun, StreamsWithTheImagesToolLengthAndServesTheBoard) {
@@ -98,6 +101,17 @@ TEST_F(MillRun, StreamsWithTheImagesToolLengthAndServesTheBoard) {
         if (delta != 0) z.push_back(delta);
     }
     EXPECT_EQ(z, (std::vector<int32_t>{50000, -50000, 50000, -30000}));
+}
+
+TEST_F(MillRun, AProgramTheSelectionCheckRefusesIsReportedAndNotRun) {
+    // G43 without the axis word right after it: check code 146 on line 2.
+    const std::string output = run("G00 X0 Y0 Z10\nG43 H1\nG00 Z5\nM30\n");
+    EXPECT_NE(output.find("error 146 line 2: G43/G44指令后面缺少紧临的坐标轴指令，编辑修改。"), std::string::npos)
+        << "the check's code, line and message in UTF-8\n"
+        << output;
+    EXPECT_EQ(output.find("run ="), std::string::npos) << output;
+    EXPECT_NE(output.find("Nolvex_Finalize = 0"), std::string::npos) << output;
+    EXPECT_EQ(status, 1);
 }
 
 TEST_F(MillRun, SetUpAndTeardownAsTheControllerRecordsThem) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Lib/Nolvex/tests/turning_fixture.h"
 #include "Lib/Nolvex/turning/block_decoder.h"
@@ -333,6 +335,59 @@ TEST_F(CompensationLookAheadTest, CornerRecordsCarryTheBlocksFeedInMillimetres) 
     EXPECT_EQ(records[3].lineNumber, records[2].lineNumber);
     EXPECT_EQ(records[4].lineNumber, records[2].lineNumber + 1);
     EXPECT_NEAR(records[3].feed, records[2].feed, 1e-12);
+}
+
+// The controller positions the tool's tip: every compensated point is the
+// nose centre moved once by the tip direction, also where a block keeps the
+// point of the block before it.
+TEST_F(CompensationLookAheadTest, EveryCompensatedPointIsShiftedOnceByItsTipDirection) {
+    struct Point {
+        double x, z;
+        bool compensated;
+    };
+    struct Case {
+        const char* name;
+        const char* program;
+        std::vector<Point> moves;  // nose-centre end points, worked out by hand
+    };
+    // G18 G42 with r = 0.5: Z is the abscissa, X the ordinate, and the nose
+    // sits on the right of the travel (X+0.5 along -Z, X-0.5 along +Z). The
+    // start block ends on the offset of the block after it; a corner into
+    // the cancel that turns left ends at T + r x nu.
+    const Case cases[] = {
+        // Z0 stays put: it keeps the point before it (X15.5 Z0); Z-20 turns
+        // left into the cancel: X15.5 Z-20.
+        {"zero-length move",
+         "G18 G0 X15 Z5 T1\nG42 G1 X15 Z0 F0.1\nG1 Z0\nG1 Z-20\nG40 G0 X30 Z5\nM30\n",
+         {{15, 5, false}, {15.5, 0, true}, {15.5, 0, true}, {15.5, -20, true}, {30, 5, false}}},
+        // A straight continuation ends on both offsets at once: T + r x nw.
+        {"collinear moves",
+         "G18 G0 X15 Z5 T1\nG42 G1 X15 Z0 F0.1\nG1 Z-10\nG1 Z-20\nG40 G0 X30 Z5\nM30\n",
+         {{15, 5, false}, {15.5, 0, true}, {15.5, -10, true}, {15.5, -20, true}, {30, 5, false}}},
+        // Z-10 then back to Z-5 (a reversal, below 1 degree): the move ends
+        // at T + r x nu + r x u = X15.5 Z-10.5 and a corner record goes to
+        // T + r x nw - r x w = X14.5 Z-10.5; Z-5 turns left into the cancel
+        // towards X5 Z0: X14.5 Z-5.
+        {"reversing moves",
+         "G18 G0 X15 Z5 T1\nG42 G1 X15 Z0 F0.1\nG1 Z-10\nG1 Z-5\nG40 G0 X5 Z0\nM30\n",
+         {{15, 5, false}, {15.5, 0, true}, {15.5, -10.5, true}, {14.5, -10.5, true}, {14.5, -5, true}, {5, 0, false}}},
+    };
+    // The tip shift (X, Z) per direction, in units of the nose radius.
+    const int shift[10][2] = {{0, 0}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {0, -1}, {-1, 0}, {0, 1}, {1, 0}, {0, 0}};
+    for (int tip = 0; tip <= 9; ++tip) {
+        image->tools[0].tipDirection = static_cast<uint8_t>(tip);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", tip " + std::to_string(tip));
+            const auto moves = ends(c.program);
+            EXPECT_EQ(error(), 0);
+            ASSERT_EQ(moves.size(), c.moves.size());
+            for (size_t k = 0; k < moves.size(); ++k) {
+                const Point& p = c.moves[k];
+                EXPECT_NEAR(moves[k].x, p.x + (p.compensated ? 0.5 * shift[tip][0] : 0), 1e-9) << "move " << k;
+                EXPECT_NEAR(moves[k].y, p.z + (p.compensated ? 0.5 * shift[tip][1] : 0), 1e-9) << "move " << k;
+            }
+        }
+    }
 }
 
 TEST_F(CompensationLookAheadTest, TheLookAheadLeavesTheReaderWhereItWas) {

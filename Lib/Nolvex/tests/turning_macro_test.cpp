@@ -1,5 +1,6 @@
 // Macro expressions, assignments, jumps and loops of the turning dialect.
 #include <cmath>
+#include <vector>
 
 #include "Lib/Nolvex/tests/turning_fixture.h"
 #include "Lib/Nolvex/turning/macro_expressions.h"
@@ -124,6 +125,82 @@ TEST_F(MacroTest, WorkOffsetAssignmentKeepsTheMachineWhereItIs) {
     const auto records = run("G0 X10\n#5221=4\nG1 U0 F1\nM30\n");
     ASSERT_EQ(records.size(), 3u);
     EXPECT_DOUBLE_EQ(records[1].endPosition[0], 10);
+}
+
+// A block the interpreter reads ahead (the compensation look-ahead, a
+// chamfer's or an angle line's next block) runs its assignments once, when
+// its turn comes; the blocks read ahead after it still see the new value.
+TEST_F(MacroTest, AssignmentsInBlocksReadAheadRunOnce) {
+    struct Move {
+        double x, z;
+    };
+    struct Case {
+        const char* name;
+        const char* program;
+        std::vector<Move> moves;  // end points of the moves, worked out by hand
+        double variable;          // #1 afterwards
+        double g54x;              // the G54 X offset afterwards
+    };
+    const Case cases[] = {
+        // G42 with nose radius 0.5, no tip shift; G18 has Z as abscissa and
+        // X as ordinate, the nose on the right of the travel: X+0.5 along -Z,
+        // Z+0.5 along +X. The start block ends on the next block's offset
+        // (X0.5 Z0); Z0 -> Z-10 meets X[#1*4] found ahead (#1 = 1, +X) where
+        // the offsets cross (X0.5 Z-9.5); X4 turns left into the cancel
+        // towards X10 Z5, so it ends at T + r x nu = X4 Z-9.5. Run twice,
+        // #1 = 2 would send it to X8.
+        {"compensation look-ahead",
+         "G18 G0 X20 Z5 T1\nG42 G1 X0 Z0 F0.1\nG1 Z-10\n#1=#1+1\nG1 X[#1*4]\nG40 G0 X10 Z5\nM30\n",
+         {{20, 5}, {0.5, 0}, {0.5, -9.5}, {4, -9.5}, {10, 5}},
+         1,
+         0},
+        // The same program without G42: the programmed points, X4 the same.
+        {"no compensation",
+         "G18 G0 X20 Z5 T1\nG1 X0 Z0 F0.1\nG1 Z-10\n#1=#1+1\nG1 X[#1*4]\nG0 X10 Z5\nM30\n",
+         {{20, 5}, {0, 0}, {0, -10}, {4, -10}, {10, 5}},
+         1,
+         0},
+        // ,C2 at Z-20: the move ends 2 before the corner (Z-18), the chamfer
+        // goes 2 along the next move (+X: X2 Z-20), then X[#1*20] = X20.
+        {"chamfer",
+         "G18 G0 X0 Z0\nG1 Z-20 ,C2 F0.1\n#1=#1+1\nG1 X[#1*20]\nM30\n",
+         {{0, 0}, {0, -18}, {2, -20}, {20, -20}},
+         1,
+         0},
+        // ,A150 from X0 Z0 (X = tan 150 x Z = -0.57735 Z) meets the next
+        // block's ,A180 line through X[#1*5] Z-20, i.e. X = 5: at
+        // Z = 5 / -0.57735 = -8.6603.
+        {"angle lines",
+         "G18 G0 X0 Z0\nG1 ,A150 F0.1\n#1=#1+1\nG1 X[#1*5] Z-20 ,A180\nM30\n",
+         {{0, 0}, {5, -8.660254}, {5, -20}},
+         1,
+         0},
+        // A work-offset variable read ahead moves the coordinate system once:
+        // G54 X becomes 1, and X5 is X6 on the machine (the corners as in the
+        // first case, the cancel's X10 is X11).
+        {"work offset",
+         "G18 G0 X20 Z5 T1\nG42 G1 X0 Z0 F0.1\nG1 Z-10\n#5221=#5221+1\nG1 X5\nG40 G0 X10 Z5\nM30\n",
+         {{20, 5}, {0.5, 0}, {0.5, -9.5}, {6, -9.5}, {11, 5}},
+         0,
+         1},
+    };
+    image->tools[0].radiusGeometry = 0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        variables.clear();
+        image->workOffsets[0][0] = 0;
+        std::vector<Move> moves;
+        for (const InterpreterRecord& r : run(c.program))
+            if (r.moveKind <= 3) moves.push_back({r.endPosition[0], r.endPosition[2]});
+        EXPECT_EQ(error(), 0);
+        ASSERT_EQ(moves.size(), c.moves.size());
+        for (size_t k = 0; k < moves.size(); ++k) {
+            EXPECT_NEAR(moves[k].x, c.moves[k].x, 1e-4) << "move " << k;
+            EXPECT_NEAR(moves[k].z, c.moves[k].z, 1e-4) << "move " << k;
+        }
+        EXPECT_EQ(variables[1], c.variable);
+        EXPECT_EQ(image->workOffsets[0][0], c.g54x);
+    }
 }
 
 TEST_F(MacroTest, ResetClearsOnlyTheLocalVariables) {

@@ -9,6 +9,7 @@
 #include "Lib/Nolvex/model/macro_variables.h"
 #include "Lib/Nolvex/tools/decode_command.h"
 #include "Lib/Nolvex/tools/interpreter_calls.h"
+#include "Lib/Nolvex/tools/terminal_text.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "platform/time/clock.h"
@@ -43,9 +44,11 @@ bool parse_check_options(int argc, char** argv, NCSharedMemory& image, std::stri
     return !program.empty();
 }
 
+}  // namespace
+
 // Runs the check the way the check request does: the macro variables the
 // program writes go to the check buffer while the start tick is set.
-bool check_program(NCSharedMemory& image) {
+bool CheckProgram(NCSharedMemory& image) {
     MacroVariables variables;
     InterpreterCalls calls;
     if (!OpenInterpreter(LibraryOption(), image, variables, true, calls, nullptr)) return false;
@@ -57,8 +60,6 @@ bool check_program(NCSharedMemory& image) {
     return true;
 }
 
-}  // namespace
-
 int run_check(int argc, char** argv) {
     auto image = std::make_unique<NCSharedMemory>();
     image->gCodeSystem = 1;
@@ -66,7 +67,7 @@ int run_check(int argc, char** argv) {
     std::string program;
     if (!parse_check_options(argc, argv, *image, program)) return check_usage();
     store_text(image->channels[0].programPath, program);
-    if (!check_program(*image)) return 1;
+    if (!CheckProgram(*image)) return 1;
     const NCChannelRecord& channel = image->channels[0];
     std::printf("code %d line %d path %s", channel.errorCode, channel.errorLine, channel.errorBlock);
     if (channel.errorMessage[0]) std::printf(" message %s", GbkToUtf8(channel.errorMessage).c_str());

@@ -1,7 +1,5 @@
 #include "Lib/Nolvex/tools/decode_command.h"
 
-#include <iconv.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +9,9 @@
 #include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/model/macro_variables.h"
 #include "Lib/Nolvex/model/work_offset_variables.h"
+#include "Lib/Nolvex/tools/check_command.h"
 #include "Lib/Nolvex/tools/interpreter_calls.h"
+#include "Lib/Nolvex/tools/terminal_text.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 
@@ -137,6 +137,18 @@ void print_full_record(const InterpreterRecord& r, bool last, const OutputBuffer
     print_stream_flags(last, buffer);
 }
 
+// The interpreter reports what it met, which may be the consequence of a
+// fault earlier on (an L word outside a sub-program call makes it open a
+// sub-program file that is not there). The check a run starts with names
+// such faults: its finding up to the interpreter's line is the cause.
+void print_check_cause(NCSharedMemory& image) {
+    NCChannelRecord& channel = image.channels[0];
+    const int32_t errorLine = channel.errorLine;
+    if (!CheckProgram(image) || channel.errorCode == 0 || channel.errorLine > errorLine) return;
+    std::printf("cause: check code %d line %d %s\n", channel.errorCode, channel.errorLine,
+                GbkToUtf8(channel.errorMessage).c_str());
+}
+
 int decode(NCSharedMemory& image) {
     MacroVariables variables;
     OutputBuffer* buffer = nullptr;
@@ -159,24 +171,11 @@ int decode(NCSharedMemory& image) {
         status = 1;
     }
     calls.finish();
+    if (status != 0) print_check_cause(image);
     return status;
 }
 
 }  // namespace
-
-std::string GbkToUtf8(const char* text) {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-    std::string out(std::strlen(text) * 3 + 1, '\0');
-    char* src = const_cast<char*>(text);
-    size_t left = std::strlen(text);
-    char* dst = out.data();
-    size_t room = out.size();
-    iconv(cd, &src, &left, &dst, &room);
-    iconv_close(cd);
-    out.resize(out.size() - room);
-    return out;
-}
 
 void StartInterpreter(NCSharedMemory& image, MacroVariables& variables, OutputBuffer** buffer, bool checking) {
     NCDecoding_Initialization(

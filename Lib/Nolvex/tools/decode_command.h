@@ -23,9 +23,6 @@ bool parse_image_option(int& i, int argc, char** argv, nolvex::NCSharedMemory& i
 // The broker library --library named (empty: the built-in interpreter).
 const std::string& LibraryOption();
 
-// A GBK text of the message tables as UTF-8 for the terminal.
-std::string GbkToUtf8(const char* text);
-
 // argv[0] is "decode"; returns the exit status.
 int run_decode(int argc, char** argv);
 

@@ -11,6 +11,7 @@
 #include "Lib/Nolvex/host/exports_binding.h"
 #include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/tools/session_options.h"
+#include "Lib/Nolvex/tools/terminal_text.h"
 #include "platform/dynlib/dynamic_library.h"
 
 namespace nolvexctl {
@@ -75,6 +76,17 @@ void show_mill(const NolvexExports& e, MillShown& shown) {
 
 void mill_notified(int32_t, int32_t, int32_t, int32_t) {}
 
+// The channel's error (object-model class 7): the selection check's or the
+// run's code, line and message; false when there is none.
+bool print_channel_error(const NolvexExports& e) {
+    const int32_t code = read_item<int32_t>(e, nolvex::NC_CLASS_GCODE_ERROR, 0);
+    if (code == 0) return false;
+    const char* message = read_item<const char*>(e, nolvex::NC_CLASS_GCODE_ERROR, 4);
+    std::printf("error %d line %d: %s\n", code, read_item<int32_t>(e, nolvex::NC_CLASS_GCODE_ERROR, 3),
+                message ? GbkToUtf8(message).c_str() : "");
+    return true;
+}
+
 // The host's run: select (item 1/52), run (1/80), then refresh every 10 ms,
 // which serves the host requests, until the channel stops with none pending.
 int follow(const NolvexExports& e, int timeoutSeconds) {
@@ -109,10 +121,13 @@ int run_mill_program(const NolvexExports& e, const MillOptions& o) {
     const int32_t selected = e.request(nolvex::NC_OP_WRITE, nolvex::NC_CLASS_CHANNEL, 52, 0, 0, &path);
     std::printf("program \"%s\" selected = %d\n", o.program.c_str(), selected);
     int result = 1;
-    if (selected == 0) {
+    if (selected == 0 && print_channel_error(e)) {
+        // The selection check refused the program: nothing runs.
+    } else if (selected == 0) {
         uint8_t none = 0;
         std::printf("run = %d\n", e.request(nolvex::NC_OP_EXECUTE, nolvex::NC_CLASS_CHANNEL, 80, 0, 0, &none));
         result = follow(e, o.timeoutSeconds);
+        if (print_channel_error(e)) result = 1;
         std::printf("%s X%.4f Y%.4f Z%.4f\n", result == 0 ? "ended" : "not ended",
                     read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 1),
                     read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 2),

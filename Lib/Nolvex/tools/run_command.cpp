@@ -15,6 +15,7 @@
 #include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/tools/session_options.h"
+#include "Lib/Nolvex/tools/terminal_text.h"
 
 namespace nolvexctl {
 
@@ -89,7 +90,8 @@ void run_notified(int32_t cls, int32_t id, int32_t, int32_t) {
 }
 
 void print_error(const NCChannelRecord& c) {
-    if (c.errorCode != 0) std::printf("error %d line %d: %s\n", c.errorCode, c.errorLine, c.errorMessage);
+    if (c.errorCode != 0)
+        std::printf("error %d line %d: %s\n", c.errorCode, c.errorLine, GbkToUtf8(c.errorMessage).c_str());
 }
 
 // The host's run: select (item 1/52), run (1/80), then poll every 10 ms;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -165,12 +166,32 @@ void write_records(int slot) {
     }
 }
 
+// The corner works on the nose-centre path; the machine position holds the
+// shifted tip. While nothing else has moved the machine since the last
+// compensated record, the corner starts from that record's nose centre.
+void start_from_nose_centre() {
+    Interpreter& in = interp();
+    const OutputStage& o = in.out;
+    if (o.noseCentreKept && std::equal(in.machinePosition, in.machinePosition + kAxes, o.noseCentreWrittenAs))
+        std::memcpy(in.machinePosition, o.noseCentre, sizeof in.machinePosition);
+}
+
+// `centre`: the nose centre of the last record written, before its shift.
+void keep_nose_centre(const double* centre) {
+    Interpreter& in = interp();
+    OutputStage& o = in.out;
+    std::memcpy(o.noseCentre, centre, sizeof o.noseCentre);
+    std::memcpy(o.noseCentreWrittenAs, in.machinePosition, sizeof o.noseCentreWrittenAs);
+    o.noseCentreKept = true;
+}
+
 }  // namespace
 
 int CompensateBlock(int slot) {
     Interpreter& in = interp();
     const DecodedBlock& d = *in.block;
     const Current cur{d.moveKind, d.plane, d.group[kCompensation], d.noseRadius};
+    start_from_nose_centre();
     const auto saved = TakeSnapshot();
     char savedPath[kTextSize];
     std::memcpy(savedPath, in.channelProgramPath, sizeof savedPath);
@@ -195,8 +216,11 @@ int CompensateBlock(int slot) {
     std::memcpy(in.channelProgramPath, savedPath, sizeof savedPath);
     put_result(kept);
     in.out.compensationStartPending = false;
+    double centre[kAxes];
+    std::memcpy(centre, kept.count > 0 ? kept.points[kept.count - 1] : in.machinePosition, sizeof centre);
     tip_shift(*in.block, in.machinePosition);
     write_records(slot);
+    keep_nose_centre(centre);
     return 0;
 }
 

@@ -135,12 +135,13 @@ void ResetInterpreterState() {
     if (!in.image || !in.modal) return;
     for (int n = 0; n <= 99; ++n)
         if (in.writeMacroVariable) in.writeMacroVariable(n, 0);
+    in.macro.aheadValues.clear();
     in.reader.depth = 0;
     in.reader.callPending = in.reader.returnPending = false;
     in.reader.fileOffset = 0;
     in.previousCycleContext = false;
     in.out.referenceAxesOnly = in.out.compensationActive = in.out.compensationStartPending = false;
-    in.out.compensationCancelPending = false;
+    in.out.compensationCancelPending = in.out.noseCentreKept = false;
     RebuildWorkOffsetRows(0, kOffsetRows - 1);
     in.activeWorkOffset = valid_work_offset(in.channel().modalCodes[kWorkOffset]);
     reset_positions(in);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -63,6 +64,11 @@ struct MacroState {
     int assignedVariable = 0;
     long loopStart[kLoops + 1]{};
     int loopLine[kLoops + 1]{};
+    // What blocks executed or decoded ahead assign: the blocks read ahead
+    // after them see it, the host does not, and the put-back of the state
+    // drops it, so each assignment reaches the host once, when its block
+    // runs for real.
+    std::map<int, double> aheadValues;
 };
 
 struct OutputStage {
@@ -84,6 +90,12 @@ struct OutputStage {
     double nextArcCentreOffset[3]{};
     double compensatedCentreOffset[3]{};
     double cornerPoints[3][kAxes]{};
+    // The nose-centre point of the last compensated record and the machine
+    // position it was written as, tip shift included: the next corner starts
+    // from the nose centre, so that every point is shifted once.
+    bool noseCentreKept = false;
+    double noseCentre[kAxes]{};
+    double noseCentreWrittenAs[kAxes]{};
 };
 
 // Chamfer, fillet and angle requests of a block, and the move the corner

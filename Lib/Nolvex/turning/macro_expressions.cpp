@@ -158,10 +158,27 @@ double sum(const std::vector<Slot>& s) {
 
 }  // namespace
 
+bool ReadingAhead() {
+    const CornerRequests& c = interp().corner;
+    return c.cornerLookAhead || c.lookAheadDecoding;
+}
+
 bool ReadVariable(int n, double& value) {
     const Interpreter& in = interp();
+    if (const auto ahead = in.macro.aheadValues.find(n); ahead != in.macro.aheadValues.end()) {
+        value = ahead->second;
+        return true;
+    }
     value = 0;
     return in.readMacroVariable && in.readMacroVariable(n, value) == 0;
+}
+
+void WriteVariable(int n, double value) {
+    Interpreter& in = interp();
+    if (ReadingAhead())
+        in.macro.aheadValues[n] = value;
+    else if (in.writeMacroVariable)
+        in.writeMacroVariable(n, value);
 }
 
 double ReadNumberOrVariable(std::string_view text, size_t& cursor) {

@@ -16,6 +16,12 @@ double EvaluateMacroExpression(std::string_view text);
 double ReadNumberOrVariable(std::string_view text, size_t& cursor);
 
 // The value of variable n through the host; false when it cannot be read.
+// While a block is read ahead, what the blocks read ahead assigned.
 bool ReadVariable(int n, double& value);
+// Assigns variable n through the host, or, while a block is read ahead,
+// only for the blocks read ahead (they run again for real later).
+void WriteVariable(int n, double value);
+// True while the chamfer, angle or compensation stage reads a block ahead.
+bool ReadingAhead();
 
 }  // namespace nolvex::turning

@@ -110,8 +110,10 @@ void ExecuteMacroAssignment(std::string_view text, size_t& cursor) {
     const bool keep = row >= 0 && row < kOffsetRows && ((n >= 5201 && n <= 5325) || (n >= 7001 && n <= 7945));
     if (keep) std::memcpy(kept, in.workOffsetSums[row], sizeof kept);
     const double value = EvaluateMacroExpression(right);
-    if (in.writeMacroVariable) in.writeMacroVariable(n, value);
-    rebuild_work_offsets(n, keep ? kept : nullptr, row);
+    WriteVariable(n, value);
+    // Read ahead, the offsets stay as they are: the block moves them once,
+    // when it runs.
+    if (!ReadingAhead()) rebuild_work_offsets(n, keep ? kept : nullptr, row);
 }
 
 void ExecuteGoto(std::string_view text, size_t& cursor) {

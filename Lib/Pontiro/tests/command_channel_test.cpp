@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "Lib/Pontiro/tests/link_fixture.h"
@@ -24,32 +25,49 @@ CommandFields fields(const hwsim::ReceivedDatagram& d) {
 
 using CommandChannelTest = LinkTest;
 
+// The ports the address bytes give: command 2490 + 100 a + b, data 5010 - 100 a - b.
+uint16_t expected_command_port(int a, int b) { return static_cast<uint16_t>(2490 + 100 * a + b); }
+uint16_t expected_data_port(int a, int b) { return static_cast<uint16_t>(5010 - 100 * a - b); }
+
 TEST_F(CommandChannelTest, PortsFollowTheAddressBytesAtOpen) {
-    // a 0, b 10 and a 1, b 20 are fixed here: the test cannot choose other ports.
-    // Another test may hold them for a moment: wait a little, boundedly.
-    bool started = false;
-    for (int i = 0; i < 50 && !started; ++i) {
-        started = start_at(0, 10, {});
-        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(started) << "ports 2500/5000 are in use";
-    EXPECT_EQ(bridge->command_local().port, 2500);
-    EXPECT_EQ(bridge->data_local().port, 5000);
-    EXPECT_EQ(bridge->command_peer(), (platform::Ipv4Endpoint{platform::ipv4(127, 0, 0, 10), 2500}));
+    // The address is one the fixture found free on this machine at run time.
+    start();
+    EXPECT_EQ(bridge->command_local().port, expected_command_port(a, b));
+    EXPECT_EQ(bridge->data_local().port, expected_data_port(a, b));
+    EXPECT_EQ(bridge->command_peer(),
+              (platform::Ipv4Endpoint{platform::ipv4(127, 0, a, b), expected_command_port(a, b)}));
     bridge->connect();
     EXPECT_EQ(connected, 1);
 
-    // A new address moves both peers at once; the ports wait for the next open.
-    bridge->write_register(0, BRIDGE_SETTING_IP3, 1);
-    bridge->write_register(0, BRIDGE_SETTING_IP4, 20);
-    EXPECT_EQ(bridge->command_peer(), (platform::Ipv4Endpoint{platform::ipv4(127, 0, 1, 20), 2500}));
-    EXPECT_EQ(bridge->data_peer(), (platform::Ipv4Endpoint{platform::ipv4(127, 0, 1, 20), 5000}));
-    EXPECT_EQ(bridge->command_local().port, 2500);
-    if (bridge->open(&connected) == 0) {
-        EXPECT_EQ(bridge->command_local().port, 2610);
-        EXPECT_EQ(bridge->data_local().port, 4890);
-        EXPECT_EQ(bridge->data_peer().port, 4890);
+    // A new address moves both peers at once; the ports wait for the next
+    // open. Another program may hold the new ports: try a few addresses.
+    std::string held;
+    uint8_t pa = a, pb = b;  // the address of the last open, which the ports follow
+    for (int k = 1; k <= 5; ++k) {
+        const uint8_t na = static_cast<uint8_t>(1 + (a + k) % 3), nb = static_cast<uint8_t>(1 + (b + 17 * k) % 89);
+        bridge->write_register(0, BRIDGE_SETTING_IP3, na);
+        bridge->write_register(0, BRIDGE_SETTING_IP4, nb);
+        EXPECT_EQ(bridge->command_peer(),
+                  (platform::Ipv4Endpoint{platform::ipv4(127, 0, na, nb), expected_command_port(pa, pb)}));
+        EXPECT_EQ(bridge->data_peer(),
+                  (platform::Ipv4Endpoint{platform::ipv4(127, 0, na, nb), expected_data_port(pa, pb)}));
+        if (k == 1) {
+            EXPECT_EQ(bridge->command_local().port, expected_command_port(a, b)) << "before the next open";
+        }
+        bridge->close();
+        pa = na;
+        pb = nb;
+        if (bridge->open(&connected) != 0) {
+            held +=
+                " " + std::to_string(expected_command_port(na, nb)) + "/" + std::to_string(expected_data_port(na, nb));
+            continue;
+        }
+        EXPECT_EQ(bridge->command_local().port, expected_command_port(na, nb));
+        EXPECT_EQ(bridge->data_local().port, expected_data_port(na, nb));
+        EXPECT_EQ(bridge->data_peer().port, expected_data_port(na, nb));
+        return;
     }
+    GTEST_SKIP() << "the ports of every new address tried are held by another program:" << held;
 }
 
 TEST_F(CommandChannelTest, ConnectPingsThenConnectsWithThePingsOperandsAndReadsTheFirmware) {
