@@ -1,5 +1,7 @@
 #include "control/panels/help/context_help.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 
 #include "control/panels/help/help_book.h"
@@ -57,8 +59,15 @@ int HelpService::ShowContextHelp(int topic) {
 
 HelpWindow* HelpService::PlacedWindow() {
     if (!window_) window_ = new HelpWindow(mainWindow_);
-    if (mainWindow_) window_->setGeometry(help_window_geometry(mainWindow_->frameGeometry()));
+    Place();
     return window_;
+}
+
+void HelpService::Place() {
+    if (!mainWindow_ || !window_) return;
+    const QScreen* screen = mainWindow_->screen() ? mainWindow_->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    place_help_window(*window_, help_window_geometry(mainWindow_->frameGeometry(), available));
 }
 
 void HelpService::ShowHelpTopic(int topicId) {
@@ -102,7 +111,10 @@ void HelpService::Present(const HelpBook& book, const std::filesystem::path& pag
     HelpWindow* window = PlacedWindow();
     window->ShowPage(book, page);
     window->show();
+    // Once shown the window manager's frame is known: fit again with it.
+    Place();
     window->raise();
+    window->activateWindow();
 }
 
 int show_context_help(int topic) { return HelpService::Instance().ShowContextHelp(topic); }
