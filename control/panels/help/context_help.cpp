@@ -1,5 +1,6 @@
 #include "control/panels/help/context_help.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdio>
@@ -58,7 +59,11 @@ int HelpService::ShowContextHelp(int topic) {
 }
 
 HelpWindow* HelpService::PlacedWindow() {
-    if (!window_) window_ = new HelpWindow(mainWindow_);
+    // Opened from a modal dialog, the help belongs to that dialog: a window
+    // of the main window would be blocked by it (no Escape, no links).
+    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : mainWindow_.data();
+    if (!window_) window_ = new HelpWindow(owner);
+    if (window_->parentWidget() != owner) window_->setParent(owner, window_->windowFlags());
     Place();
     return window_;
 }

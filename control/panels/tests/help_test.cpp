@@ -1,4 +1,7 @@
+#include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
+#include <QTimer>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -111,6 +114,24 @@ TEST_F(HelpTest, OpensInsideTheScreenAndEscapeClosesIt) {
     help.OnHelpIndex();  // opens again afterwards
     ASSERT_NE(help.Window(), nullptr);
     EXPECT_TRUE(help.Window()->isVisible());
+}
+
+TEST_F(HelpTest, HelpFromAModalDialogIsNotBlockedByIt) {
+    QMainWindow frame;
+    frame.show();
+    help.SetMainWindow(&frame);
+    QDialog dialog(&frame);
+    bool usable = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        open_context_help(17);
+        usable = help.Window() != nullptr && !help.Window()->isHidden() &&
+                 !QApplication::activeModalWidget()->isHidden() && help.Window()->parentWidget() == &dialog;
+        QTest::keyClick(help.Window()->Browser(), Qt::Key_Escape);
+        usable = usable && help.Window()->isHidden();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(usable);
 }
 
 TEST_F(HelpTest, UndefinedTopicIsReportedWithItsNumber) {
