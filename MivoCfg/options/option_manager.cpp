@@ -53,7 +53,8 @@ std::shared_ptr<CTKOptionObj> COptionMgr::make_option(std::string name, std::int
 void COptionMgr::set_folders(std::string_view exe_dir) {
     program_folder_ = platform::add_trailing_separator(platform::from_windows_path(exe_dir));
     configuration_folder_ = folder_of(base_file_);
-    separate_folders_ = !platform::equals_nocase(configuration_folder_, program_folder_);
+    // Two folders whose names differ in case are two folders on Linux.
+    separate_folders_ = !platform::same_file_path(configuration_folder_, program_folder_);
     configuration_options_folder_ = separate_folders_ ? options_folder_in(configuration_folder_) : std::string();
     details_loaded_ = false;
     program_options_folder_ = options_folder_in(program_folder_);

@@ -60,6 +60,16 @@ TEST_F(CfgOptionManager, FindsOptionFilesInSearchOrderWithoutCase) {
     EXPECT_EQ(path, (platform::executable_folder() / "Nowhere.mop").string());
 }
 
+TEST_F(CfgOptionManager, AConfigurationFolderNamedLikeTheProgramFolderInOtherLettersIsSearched) {
+    folder.write("PROG/Machine.mcf", "[Options]\n");
+    folder.write("PROG/Options/Probe.mop", "");
+    std::int32_t loaded = 0;
+    manager->LoadOptions(prog(), folder / "PROG/Machine.mcf", &loaded);
+    std::string path;
+    manager->LocateOptionFile("Probe.mop", &path);
+    EXPECT_EQ(path, folder / "PROG/Options/Probe.mop");
+}
+
 TEST_F(CfgOptionManager, ListsInstalledOptionsFirstAndEachNameOnce) {
     folder.write("prog/Options/Axis3.mop", "[Info]\nPlatform=NM\n");
     folder.write("prog/Options/Probe.mop", "");

@@ -38,6 +38,13 @@ file(COPY ${program_files} DESTINATION "${BIN}")
 # The help: the general page and each model's help book ("+<model>/<book>/").
 if(IS_DIRECTORY "${DATA}/help")
   file(GLOB help_items LIST_DIRECTORIES true "${DATA}/help/*")
+  # A page left from an older book would hide the shared page of its name.
+  foreach(item IN LISTS help_items)
+    get_filename_component(name "${item}" NAME)
+    if(IS_DIRECTORY "${item}")
+      file(REMOVE_RECURSE "${BIN}/${name}")
+    endif()
+  endforeach()
   file(COPY ${help_items} DESTINATION "${BIN}")
 endif()
 

@@ -27,12 +27,6 @@ constexpr const char* kAlreadyOpen =
     "File %s is already open. If you reload the file, you will lose any changes you made to this copy. Do you "
     "want to reload it?";
 
-bool same_file(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec)) return true;
-    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
-}
-
 QWidget* outer_window(QWidget* frame) {
     auto* sub = qobject_cast<QMdiSubWindow*>(frame->parentWidget());
     return sub ? static_cast<QWidget*>(sub) : frame;
@@ -100,7 +94,7 @@ bool NCDocuments::SaveAllModified() {
 
 CNCDoc* NCDocuments::FindByPath(const std::string& path) const {
     for (CMDIOwnerDrawChildWnd* frame : frames_)
-        if (!frame->Document()->PathName().empty() && same_file(frame->Document()->PathName(), path))
+        if (!frame->Document()->PathName().empty() && platform::same_file_path(frame->Document()->PathName(), path))
             return frame->Document();
     return nullptr;
 }

@@ -15,9 +15,11 @@ bool readable_regular_file(const std::string& path) {
 
 const AutomationHost::Program* AutomationService::Find(const std::vector<AutomationHost::Program>& programs,
                                                        const std::string& path) const {
+    // The file system decides which file a path names: on Linux "rec.nc"
+    // and "REC.NC" are two programs.
     if (path.empty()) return nullptr;
     for (const AutomationHost::Program& program : programs)
-        if (!program.path.empty() && platform::equals_nocase(program.path, path)) return &program;
+        if (!program.path.empty() && platform::same_file_path(program.path, path)) return &program;
     return nullptr;
 }
 

@@ -55,7 +55,7 @@ public:
     int ClientCount() const { return static_cast<int>(clients_.size()); }
 
 private:
-    // The open program with this path (compared without case), or none.
+    // The open program with this path (the same file on disk), or none.
     const AutomationHost::Program* Find(const std::vector<AutomationHost::Program>& programs,
                                         const std::string& path) const;
 

@@ -136,6 +136,28 @@ bool equals_nocase(std::string_view a, std::string_view b) noexcept {
     return true;
 }
 
+// ---- comparing paths ---------------------------------------------------------
+
+namespace {
+
+// The absolute, lexically normal form, without a trailing separator.
+fs::path comparable_form(const fs::path& path) {
+    std::error_code ec;
+    fs::path normal = fs::absolute(path, ec).lexically_normal();
+    if (ec) normal = path.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+    return normal;
+}
+
+}  // namespace
+
+bool same_file_path(const fs::path& a, const fs::path& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    return comparable_form(a) == comparable_form(b);
+}
+
 // ---- case-insensitive lookup ------------------------------------------------
 
 std::optional<fs::path> find_path_nocase(const fs::path& path) {

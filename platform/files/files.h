@@ -35,6 +35,14 @@ bool has_trailing_separator(std::string_view path);
 // compare exactly).
 bool equals_nocase(std::string_view a, std::string_view b) noexcept;
 
+// ---- comparing paths ---------------------------------------------------------
+
+// Whether two paths name the same file as the file system sees it: the same
+// file when both exist (links and "." or ".." included), else the same text
+// after lexical normalisation. Case counts exactly as the file system counts
+// it: on Linux "rec.nc" and "REC.NC" are two files. Empty paths name nothing.
+bool same_file_path(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // ---- case-insensitive lookup ------------------------------------------------
 
 // Finds an existing file or folder whose name matches `path` component by

@@ -1,5 +1,5 @@
 // The automation server on a private message bus of its own: clients share
-// the one object, files are found without case, runs keep their programs,
+// the one object, files are found as the file system names them, runs keep their programs,
 // AppState cannot be set, and a hidden program ends with its last client.
 
 #include <gtest/gtest.h>
@@ -106,14 +106,14 @@ protected:
     platform::test::TempFolder folder;
 };
 
-TEST_F(AutomationTest, TwoClientsShareTheObjectAndFilesAreFoundWithoutCase) {
+TEST_F(AutomationTest, TwoClientsShareTheObjectAndFilesAreFoundAsTheFileSystemNamesThem) {
     const fs::path file = folder.path() / "Part.NC";
     std::ofstream(file) << "G0 X1\n";
     host.Add(file.string());
     QDBusConnection one = Client("client1"), two = Client("client2");
-    QString upper = QString::fromStdString(file.string()).toUpper();
-    EXPECT_TRUE(CallBool(one, "LoadFile", {upper}));
-    EXPECT_TRUE(CallBool(two, "isFileLoaded", {QString::fromStdString(file.string()).toLower()}));
+    const QString same = QString::fromStdString((folder.path() / "." / "Part.NC").string());
+    EXPECT_TRUE(CallBool(one, "LoadFile", {same}));
+    EXPECT_TRUE(CallBool(two, "isFileLoaded", {QString::fromStdString(file.string())}));
     EXPECT_TRUE(host.opened.empty()) << "no second window for the same file";
     EXPECT_EQ(server->Service().ClientCount(), 2);
 
@@ -127,14 +127,28 @@ TEST_F(AutomationTest, TwoClientsShareTheObjectAndFilesAreFoundWithoutCase) {
     EXPECT_FALSE(CallBool(one, "isFileLoaded", {QString()}));
 }
 
+TEST_F(AutomationTest, AFileNamedInOtherLettersIsAnotherProgram) {
+    const fs::path upper = folder.path() / "REC.NC", lower = folder.path() / "rec.nc";
+    std::ofstream(upper) << "G0 X1\n";
+    std::ofstream(lower) << "G0 X2\n";
+    host.Add(upper.string());
+    QDBusConnection one = Client("client1");
+    const QString lowerText = QString::fromStdString(lower.string());
+    EXPECT_FALSE(CallBool(one, "isFileLoaded", {lowerText}));
+    EXPECT_FALSE(CallBool(one, "CloseFile", {lowerText}));
+    EXPECT_TRUE(CallBool(one, "LoadFile", {lowerText}));
+    EXPECT_EQ(host.opened, std::vector<std::string>{lower.string()}) << "rec.nc opens beside REC.NC";
+    EXPECT_TRUE(host.closed.empty());
+}
+
 TEST_F(AutomationTest, ProgramsInUseByARunAreNeverClosed) {
     host.Add("/nc/a.nc");
     host.Add("/nc/running.nc", true);
     host.Add("/nc/b.nc");
     QDBusConnection one = Client("client1");
-    EXPECT_FALSE(CallBool(one, "CloseFile", {QString("/NC/RUNNING.NC")}));
+    EXPECT_FALSE(CallBool(one, "CloseFile", {QString("/nc/running.nc")}));
     EXPECT_FALSE(CallBool(one, "CloseFile", {QString("/nc/none.nc")}));
-    EXPECT_TRUE(CallBool(one, "CloseFile", {QString("/nc/A.nc")}));
+    EXPECT_TRUE(CallBool(one, "CloseFile", {QString("/nc/a.nc")}));
     host.Add("/nc/c.nc");
     EXPECT_FALSE(CallBool(one, "CloseAllFiles"));
     EXPECT_EQ(host.closed, (std::vector<std::string>{"/nc/a.nc", "/nc/b.nc", "/nc/c.nc"}));

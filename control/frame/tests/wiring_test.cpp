@@ -215,15 +215,20 @@ TEST_F(WiringTest, F1AndTheHelpButtonsOpenTheSampleMillsHelp) {
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->Browser()->source().toLocalFile().endsWith("contents.htm"));
+    // The shared contents lead to the machine's own page.
+    emit help->Browser()->anchorClicked(QUrl("machine.htm"));
     EXPECT_TRUE(help->Browser()->toPlainText().contains("SimMill3"));
 
-    // The run settings dialog's topic, and a topic no page is written for.
+    // The run settings and verification settings dialogs' topics, and a
+    // topic number no dialog may use.
     open_context_help(4);
     EXPECT_TRUE(help->Browser()->source().toLocalFile().endsWith("run_settings.htm"));
     open_context_help(20);
     EXPECT_EQ(LastMessage(), "Topic ID #20 is not defined!");
+    const size_t messages = presenter.shown.size();
     open_context_help(5);
-    EXPECT_EQ(LastMessage().rfind("Topic ID #1005 is not found in ", 0), 0u) << LastMessage();
+    EXPECT_TRUE(help->Browser()->source().toLocalFile().endsWith("verify_settings.htm"));
+    EXPECT_EQ(presenter.shown.size(), messages) << LastMessage();
     EXPECT_TRUE(frame->OnCommand(kHelpContents));
     app.ExitInstance();
 }

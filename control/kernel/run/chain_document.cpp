@@ -95,7 +95,8 @@ int run_chain_document(const std::string& name) {
     if (!run_active(d)) return 0;
     const std::string running = d.runningPath ? d.runningPath() : std::string();
     // The running program itself restarts from its first line.
-    if (!platform::equals_nocase(path, running)) {
+    // The file system decides: "PART.NC" and "part.NC" are two programs.
+    if (!platform::same_file_path(path, running)) {
         if (!d.openAsRunning || !d.openAsRunning(path) || !run_active(d)) return 0;
     }
     ControlContext* ctx = CRunThread::Instance().Context();

@@ -17,7 +17,8 @@ protected:
         ChainDocuments d;
         d.runningPath = [this] { return running; };
         d.dataFolder = [this] { return folder.path().string(); };
-        d.runActive = [this] { return ctx->HasRunFlags(RUN_RUNNING); };
+        // Bounded, so that a chain that restarts itself for ever still ends.
+        d.runActive = [this] { return ++activeChecks < 200 && ctx->HasRunFlags(RUN_RUNNING); };
         d.openAsRunning = [this](const std::string& path) {
             std::string error;
             if (!program_text_open_file(ctx->program, path, error)) return false;
@@ -37,6 +38,7 @@ protected:
 
     std::string running;
     std::vector<std::string> opened;
+    int activeChecks = 0;
 };
 
 TEST_F(ChainTest, ChainsByNameAndAppendsTheDefaultExtension) {
@@ -61,6 +63,15 @@ TEST_F(ChainTest, HandOverFileNameLosesItsLineEnd) {
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     EXPECT_NEAR(At(0), 4.0, 1e-6);
     EXPECT_FALSE(std::filesystem::exists(handOver));  // consumed
+}
+
+TEST_F(ChainTest, AFileNamedLikeTheRunningOneInOtherLettersIsAnotherProgram) {
+    Write("part.NC", "G0 X3\nM30\n");
+    running = (folder.path() / "PART.NC").string();
+    const RunOutcome outcome = RunProgram("G0 X1\nM20\npart\n");
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    EXPECT_EQ(opened, std::vector<std::string>{(folder.path() / "part.NC").string()});
+    EXPECT_NEAR(At(0), 3.0, 1e-6);
 }
 
 struct FailureCase {

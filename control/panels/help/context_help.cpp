@@ -1,5 +1,8 @@
 #include "control/panels/help/context_help.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 
 #include "control/panels/help/help_book.h"
@@ -56,9 +59,20 @@ int HelpService::ShowContextHelp(int topic) {
 }
 
 HelpWindow* HelpService::PlacedWindow() {
-    if (!window_) window_ = new HelpWindow(mainWindow_);
-    if (mainWindow_) window_->setGeometry(help_window_geometry(mainWindow_->frameGeometry()));
+    // Opened from a modal dialog, the help belongs to that dialog: a window
+    // of the main window would be blocked by it (no Escape, no links).
+    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : mainWindow_.data();
+    if (!window_) window_ = new HelpWindow(owner);
+    if (window_->parentWidget() != owner) window_->setParent(owner, window_->windowFlags());
+    Place();
     return window_;
+}
+
+void HelpService::Place() {
+    if (!mainWindow_ || !window_) return;
+    const QScreen* screen = mainWindow_->screen() ? mainWindow_->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    place_help_window(*window_, help_window_geometry(mainWindow_->frameGeometry(), available));
 }
 
 void HelpService::ShowHelpTopic(int topicId) {
@@ -102,7 +116,10 @@ void HelpService::Present(const HelpBook& book, const std::filesystem::path& pag
     HelpWindow* window = PlacedWindow();
     window->ShowPage(book, page);
     window->show();
+    // Once shown the window manager's frame is known: fit again with it.
+    Place();
     window->raise();
+    window->activateWindow();
 }
 
 int show_context_help(int topic) { return HelpService::Instance().ShowContextHelp(topic); }

@@ -52,6 +52,8 @@ private:
     void Present(const HelpBook& book, const std::filesystem::path& page);
     void OpenGeneralPage();
     HelpWindow* PlacedWindow();
+    // Beside the main window, inside its screen's available area.
+    void Place();
 
     std::string programFolder_;
     std::function<std::optional<HelpMachine>()> machine_;

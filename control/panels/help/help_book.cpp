@@ -17,31 +17,74 @@ fs::path book_folder(const std::string& helpFilePath) {
     return platform::resolve_path_nocase(folder);
 }
 
+std::string book_entry(const fs::path& folder, const char* section, const std::string& key) {
+    if (folder.empty()) return {};
+    return platform::get_private_profile_string(section, key, "", platform::resolve_path_nocase(folder / kBookFile));
+}
+
+// Whether `path` lies inside `root` (after resolving "..", links included).
+bool inside(const fs::path& root, const fs::path& path) {
+    std::error_code ec;
+    const fs::path outer = fs::weakly_canonical(root, ec);
+    if (ec || outer.empty()) return false;
+    const fs::path inner = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    const fs::path relative = inner.lexically_relative(outer);
+    return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+// The base a book names, when it is a folder of the program folder (the
+// folder above "+<model>/") other than the book itself.
+fs::path base_of(const fs::path& folder) {
+    const std::string name = book_entry(folder, "Book", "Base");
+    if (name.empty()) return {};
+    const fs::path base =
+        platform::resolve_path_nocase((folder / platform::from_windows_path(name)).lexically_normal());
+    const fs::path programFolder = folder.parent_path().parent_path();
+    if (!platform::directory_exists(base) || !inside(programFolder, base) || platform::same_file_path(base, folder))
+        return {};
+    return base;
+}
+
+std::optional<fs::path> file_in(const fs::path& folder, const fs::path& relative) {
+    const auto found = platform::find_path_nocase(folder / relative);
+    if (!found || !platform::regular_file_exists(*found) || !inside(folder, *found)) return std::nullopt;
+    return *found;
+}
+
 }  // namespace
 
-HelpBook::HelpBook(const std::string& helpFilePath) : folder_(book_folder(helpFilePath)) {}
+HelpBook::HelpBook(const std::string& helpFilePath) : folder_(book_folder(helpFilePath)) {
+    if (Exists()) base_ = base_of(folder_);
+}
 
 bool HelpBook::Exists() const { return !folder_.empty() && platform::directory_exists(folder_); }
 
 std::string HelpBook::Entry(const char* section, const std::string& key, const char* fallback) const {
-    return platform::get_private_profile_string(section, key, fallback,
-                                                platform::resolve_path_nocase(folder_ / kBookFile));
+    std::string value = book_entry(folder_, section, key);
+    if (value.empty()) value = book_entry(base_, section, key);
+    return value.empty() ? fallback : value;
 }
 
-bool HelpBook::Contains(const fs::path& path) const {
+bool HelpBook::Contains(const fs::path& path) const { return inside(folder_, path); }
+
+std::optional<fs::path> HelpBook::Locate(const fs::path& address) const {
+    if (!Exists() || !Contains(address)) return std::nullopt;
     std::error_code ec;
-    const fs::path root = fs::weakly_canonical(folder_, ec);
-    const fs::path inner = fs::weakly_canonical(path, ec);
-    if (ec || root.empty()) return false;
-    const fs::path relative = inner.lexically_relative(root);
-    return !relative.empty() && relative != "." && *relative.begin() != "..";
+    const fs::path relative = fs::weakly_canonical(address, ec).lexically_relative(fs::weakly_canonical(folder_, ec));
+    if (ec) return std::nullopt;
+    if (auto own = file_in(folder_, relative)) return own;
+    if (base_.empty()) return std::nullopt;
+    return file_in(base_, relative);
 }
 
 std::optional<fs::path> HelpBook::Page(const std::string& name) const {
     if (!Exists() || name.empty()) return std::nullopt;
-    const fs::path page = platform::resolve_path_nocase(folder_ / platform::from_windows_path(name));
-    if (!Contains(page) || !platform::regular_file_exists(page)) return std::nullopt;
-    return page;
+    const fs::path address = (folder_ / platform::from_windows_path(name)).lexically_normal();
+    const auto file = Locate(address);
+    if (!file) return std::nullopt;
+    // The book's own spelling of the name when it has the page itself.
+    return Contains(*file) ? *file : address;
 }
 
 std::optional<fs::path> HelpBook::TopicPage(int topicId) const {

@@ -6,7 +6,12 @@
 // itself when the name is one. The folder holds the pages and "help.ini":
 //     [Pages]  Contents=contents.htm   Index=keywords.htm   (these defaults)
 //     [Topics] 9001=jog_panel.htm      (help topic id = page)
-// Pages are only ever taken from inside that folder.
+//     [Book]   Base=../../MillHelp     (optional: a book shared by models)
+// A book with a base is laid over it: an entry or a page the book lacks is
+// taken from the base under the same name, so models that share their pages
+// keep one copy of them and only their own pages beside. Pages are addressed
+// inside the book's folder and only ever read from that folder or its base;
+// the base must lie in the program folder that holds the "+<model>" folders.
 
 #include <filesystem>
 #include <optional>
@@ -17,20 +22,28 @@ public:
     explicit HelpBook(const std::string& helpFilePath);
 
     const std::filesystem::path& Folder() const { return folder_; }
+    // The shared book this one is laid over; empty when none.
+    const std::filesystem::path& Base() const { return base_; }
     bool Exists() const;
 
-    // The page of a help topic id, the contents and the index; nullopt when
-    // the book, the entry or the page is missing.
+    // The address of the page of a help topic id, of the contents and of the
+    // index (inside Folder()); nullopt when the book, the entry or the page is
+    // missing.
     std::optional<std::filesystem::path> TopicPage(int topicId) const;
     std::optional<std::filesystem::path> ContentsPage() const;
     std::optional<std::filesystem::path> IndexPage() const;
 
     // True when `path` names a file inside the folder (after resolving "..").
     bool Contains(const std::filesystem::path& path) const;
+    // The file that holds the page at `address` (inside the folder): the
+    // book's own file, else the base's file of the same name; nullopt when
+    // neither exists or the address lies outside the book.
+    std::optional<std::filesystem::path> Locate(const std::filesystem::path& address) const;
 
 private:
     std::optional<std::filesystem::path> Page(const std::string& name) const;
     std::string Entry(const char* section, const std::string& key, const char* fallback) const;
 
     std::filesystem::path folder_;
+    std::filesystem::path base_;
 };

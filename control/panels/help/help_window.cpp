@@ -1,7 +1,9 @@
 #include "control/panels/help/help_window.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFile>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "ui/links/outside_link.h"
@@ -20,9 +22,25 @@ HelpLink classify_help_link(const HelpBook& book, const QUrl& current, const QUr
     return {HelpLinkKind::Page, resolved};
 }
 
-QRect help_window_geometry(const QRect& mainWindow) {
+QRect help_window_geometry(const QRect& mainWindow, const QRect& available) {
     constexpr int kShift = 200;
-    return QRect(mainWindow.left() + kShift, mainWindow.top(), mainWindow.width() - kShift, mainWindow.height());
+    QRect beside(mainWindow.left() + kShift, mainWindow.top(), mainWindow.width() - kShift, mainWindow.height());
+    if (!available.isValid()) return beside;
+    // A main window larger than the screen or partly off it (maximized with
+    // its frame outside) must not take the help's title bar off the screen.
+    const int width = std::min(std::max(beside.width(), kHelpWindowMinimumSize.width()), available.width());
+    const int height = std::min(std::max(beside.height(), kHelpWindowMinimumSize.height()), available.height());
+    const int left = std::clamp(beside.left(), available.left(), available.left() + available.width() - width);
+    const int top = std::clamp(beside.top(), available.top(), available.top() + available.height() - height);
+    return QRect(left, top, width, height);
+}
+
+void place_help_window(QWidget& window, const QRect& frame) {
+    // The frame (title bar and borders) belongs to the rectangle: the window
+    // manager adds it around the client area that resize() sets.
+    const QSize margins = window.frameGeometry().size() - window.geometry().size();
+    window.resize(frame.size() - margins);
+    window.move(frame.topLeft());
 }
 
 HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
@@ -44,8 +62,11 @@ void HelpBrowser::Follow(const QUrl& link) {
 
 QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
     const QUrl resolved = source().resolved(name);
-    if (!resolved.isLocalFile() || !book_.Contains(local_path(resolved))) return {};
-    return QTextBrowser::loadResource(type, resolved);
+    if (!resolved.isLocalFile()) return {};
+    // The page's address is in the book; its file may be the shared base's.
+    const auto file = book_.Locate(local_path(resolved));
+    if (!file) return {};
+    return QTextBrowser::loadResource(type, QUrl::fromLocalFile(QString::fromStdString(file->string())));
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new HelpBrowser(this)) {
@@ -54,6 +75,24 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
+    // Escape closes the help wherever the focus is in it, as in a dialog.
+    browser_->installEventFilter(this);
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HelpWindow::ShowPage(const HelpBook& book, const std::filesystem::path& page) {

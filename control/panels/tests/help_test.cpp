@@ -1,4 +1,10 @@
+#include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
+#include <QTimer>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "control/panels/help/context_help.h"
@@ -30,6 +36,26 @@ TEST(HelpWindow, PlacedBesideTheMainWindow) {
     EXPECT_EQ(help_window_geometry(QRect(100, 50, 1000, 700)), QRect(300, 50, 800, 700));
 }
 
+TEST(HelpWindow, FittedIntoTheScreensAvailableArea) {
+    const QRect screen(0, 0, 1600, 1000);
+    struct Case {
+        QRect mainWindow, available, help;
+    };
+    const Case cases[] = {
+        {QRect(100, 50, 1000, 700), screen, QRect(300, 50, 800, 700)},    // fits: the plain rule
+        {QRect(-2, -20, 1602, 1025), screen, QRect(198, 0, 1402, 1000)},  // maximized, frame off the screen
+        {QRect(900, 600, 1000, 700), screen, QRect(800, 300, 800, 700)},  // hanging off the bottom right
+        {QRect(0, 0, 250, 120), screen, QRect(200, 0, 400, 300)},         // tiny main window
+        {QRect(0, 0, 1600, 1000), QRect(0, 30, 1600, 940), QRect(200, 30, 1400, 940)},      // a panel on top
+        {QRect(1700, 0, 1000, 800), QRect(1600, 0, 1280, 1024), QRect(1900, 0, 800, 800)},  // second screen
+    };
+    for (const Case& c : cases) {
+        const QRect help = help_window_geometry(c.mainWindow, c.available);
+        EXPECT_EQ(help, c.help) << c.mainWindow.x() << "," << c.mainWindow.y();
+        EXPECT_TRUE(c.available.contains(help)) << c.mainWindow.x() << "," << c.mainWindow.y();
+    }
+}
+
 // A program folder with the ORVALO machine's help.
 class HelpTest : public ::testing::Test {
 protected:
@@ -39,6 +65,7 @@ protected:
         folder.write("+ORVALO/Orvalo/help.ini", "[Topics]\r\n9001=jog.htm\r\n1005=gone.htm\r\n1006=../../Mivo.htm\r\n");
         folder.write("+ORVALO/Orvalo/jog.htm", "<html><body><a href='contents.htm'>Jog panel</a></body></html>");
         folder.write("+ORVALO/Orvalo/contents.htm", "<html><body>Contents</body></html>");
+        folder.write("+ORVALO/Orvalo/keywords.htm", "<html><body>Index</body></html>");
         help.SetProgramFolder(folder.folder());
         help.SetMachineProvider([this]() -> std::optional<HelpMachine> { return machine; });
     }
@@ -64,8 +91,47 @@ TEST_F(HelpTest, TopicOpensItsPageBesideTheMainWindow) {
     ASSERT_NE(help.Window(), nullptr);
     EXPECT_TRUE(help.Window()->isVisible());
     EXPECT_EQ(shownPage(), "jog.htm");
-    EXPECT_EQ(help.Window()->geometry(), help_window_geometry(frame.frameGeometry()));
+    const QRect available = frame.screen()->availableGeometry();
+    EXPECT_EQ(help.Window()->frameGeometry(), help_window_geometry(frame.frameGeometry(), available));
     EXPECT_TRUE(presenter.shown.empty());
+}
+
+TEST_F(HelpTest, OpensInsideTheScreenAndEscapeClosesIt) {
+    QMainWindow frame;
+    const QRect available = frame.screen()->availableGeometry();
+    // Larger than the screen and above its top, as a maximized frame is.
+    frame.setGeometry(available.adjusted(-2, -20, 2, 25));
+    frame.show();
+    help.SetMainWindow(&frame);
+    help.OnHelp();
+    ASSERT_NE(help.Window(), nullptr);
+    EXPECT_TRUE(available.contains(help.Window()->frameGeometry())) << "title bar on the screen";
+    QPointer<HelpWindow> window = help.Window();
+    QTest::keyClick(window->Browser(), Qt::Key_Escape);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(help.Window(), nullptr);
+    help.OnHelpIndex();  // opens again afterwards
+    ASSERT_NE(help.Window(), nullptr);
+    EXPECT_TRUE(help.Window()->isVisible());
+}
+
+TEST_F(HelpTest, HelpFromAModalDialogIsNotBlockedByIt) {
+    QMainWindow frame;
+    frame.show();
+    help.SetMainWindow(&frame);
+    QDialog dialog(&frame);
+    bool usable = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        open_context_help(17);
+        usable = help.Window() != nullptr && !help.Window()->isHidden() &&
+                 !QApplication::activeModalWidget()->isHidden() && help.Window()->parentWidget() == &dialog;
+        QTest::keyClick(help.Window()->Browser(), Qt::Key_Escape);
+        usable = usable && help.Window()->isHidden();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(usable);
 }
 
 TEST_F(HelpTest, UndefinedTopicIsReportedWithItsNumber) {
@@ -101,6 +167,53 @@ TEST_F(HelpTest, ContentsAndGeneralPage) {
     EXPECT_EQ(show_context_help(4), -1);
     EXPECT_EQ(shownPage(), "Mivo.htm");
     EXPECT_TRUE(presenter.shown.empty());
+}
+
+// Two models share the pages of one book; each keeps its own front page.
+TEST_F(HelpTest, ABookLaidOverASharedBaseShowsTheBasesPagesAsItsOwn) {
+    folder.write("Shared/help.ini", "[Topics]\r\n1001=jog.htm\r\n1002=contents.htm\r\n");
+    folder.write("Shared/jog.htm", "<html><body><a href='contents.htm'>Contents</a><img src='jog.png'></body></html>");
+    folder.write("Shared/jog.png", "png");
+    folder.write("Shared/contents.htm", "<html><head><title>Shared contents</title></head></html>");
+    folder.write("+SVDR/Svdr/help.ini", "[Book]\r\nBase=..\\..\\shared\r\n[Topics]\r\n1001=own.htm\r\n");
+    folder.write("+SVDR/Svdr/contents.htm", "<html><head><title>Svdr machine</title></head></html>");
+    folder.write("+VEMMO/Vemmo/help.ini", "[Book]\r\nBase=../../Shared\r\n");
+    machine = HelpMachine{"VEMMO", "Vemmo.chm"};
+    const HelpBook book(help.GetHelpFilePath());
+    EXPECT_EQ(book.Base(), folder.path() / "Shared");
+    help.ShowHelpTopic(1001);
+    ASSERT_TRUE(presenter.shown.empty());
+    HelpBrowser* browser = help.Window()->Browser();
+    // Addressed in the model's book, read from the shared one.
+    EXPECT_EQ(browser->source().toLocalFile().toStdString(), (book.Folder() / "jog.htm").string());
+    EXPECT_TRUE(browser->toPlainText().contains("Contents"));
+    EXPECT_EQ(browser->loadResource(QTextDocument::ImageResource, QUrl("jog.png")).toByteArray(), "png");
+    emit browser->anchorClicked(QUrl("contents.htm"));
+    EXPECT_EQ(browser->documentTitle(), "Shared contents");
+
+    // The model's own page and entry come first; the base is found without case.
+    machine = HelpMachine{"SVDR", "Svdr.chm"};
+    help.ShowHelpTopic(1002);
+    EXPECT_EQ(help.Window()->Browser()->documentTitle(), "Svdr machine");
+    help.ShowHelpTopic(1001);  // its own entry names a page it lacks
+    EXPECT_EQ(presenter.texts(),
+              std::vector<std::string>{"Topic ID #1001 is not found in " + folder.folder() + "+SVDR/Svdr.chm"});
+}
+
+TEST_F(HelpTest, ABaseOutsideTheProgramFolderIsNotUsed) {
+    panels_testing::TempFolder elsewhere;
+    elsewhere.write("Pages/help.ini", "[Topics]\r\n1001=secret.htm\r\n");
+    elsewhere.write("Pages/secret.htm", "<html><body>secret</body></html>");
+    const std::string outside =
+        std::filesystem::relative(elsewhere.path() / "Pages", folder.path() / "+SVDR/Svdr").string();
+    for (const std::string& base : {outside, std::string("."), std::string("../../+SVDR/Svdr")}) {
+        folder.write("+SVDR/Svdr/help.ini", "[Book]\r\nBase=" + base + "\r\n");
+        platform::profile_cache_clear();
+        EXPECT_TRUE(HelpBook(folder.folder() + "+SVDR/Svdr.chm").Base().empty()) << base;
+    }
+    machine = HelpMachine{"SVDR", "Svdr.chm"};
+    help.ShowHelpTopic(1001);
+    EXPECT_EQ(presenter.shown.size(), 1u);
 }
 
 TEST_F(HelpTest, LinksStayInTheBookOrGoToTheDesktop) {

@@ -32,10 +32,11 @@ int file_date(const std::string& name) {
     return std::stoi(digits);
 }
 
+// Spelled exactly as we write them: on Linux "CONTROL.LOGS.240315.LOG" is
+// another program's file.
 bool matches_wildcard(const std::string& name, const std::string& kind) {
     const std::string prefix = "Control." + kind + ".";
-    return name.size() > prefix.size() + 4 && platform::equals_nocase(name.substr(0, prefix.size()), prefix) &&
-           platform::equals_nocase(name.substr(name.size() - 4), ".log");
+    return name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".log");
 }
 
 }  // namespace

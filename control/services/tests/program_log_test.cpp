@@ -99,6 +99,7 @@ TEST_F(ProgramLogTest, PurgeKeepsTheConfiguredNumberOfDays) {
             write_text(data / (std::string("Control.Logs.") + date + ".log"), "l");
         }
         write_text(data / "Control.Logs.backup.log", "not ours");
+        write_text(data / "CONTROL.LOGS.231231.LOG", "not ours either");
         CCTLLog log(logger);
         log.Init(data.folder());
         for (const char* date : {"231231", "240312", "240313", "240314", "240315"}) {
@@ -107,6 +108,7 @@ TEST_F(ProgramLogTest, PurgeKeepsTheConfiguredNumberOfDays) {
             EXPECT_EQ(std::filesystem::exists(data / (std::string("Control.Logs.") + date + ".log")), kept) << date;
         }
         EXPECT_TRUE(std::filesystem::exists(data / "Control.Logs.backup.log"));
+        EXPECT_TRUE(std::filesystem::exists(data / "CONTROL.LOGS.231231.LOG"));
         const std::string expected =
             "Deleted old Fault log file '" + (data / "Control.Faults.240312.log").string() + "'";
         EXPECT_NE(logs().find(expected), std::string::npos);

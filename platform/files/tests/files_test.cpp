@@ -101,6 +101,33 @@ TEST(NoCaseLookup, ResolveKeepsMissingTail) {
     EXPECT_EQ(resolve_windows_path(dir.path().string() + "\\data\\Machine.Ini"), dir / "Data/machine.ini");
 }
 
+TEST(SameFilePath, CaseCountsAsTheFileSystemCountsIt) {
+    TempFolder dir;
+    write_bytes(dir / "rec.nc", "G0 X1\n");
+    write_bytes(dir / "REC.NC", "G0 X2\n");
+    fs::create_directories(dir / "sub");
+    fs::create_symlink(dir / "rec.nc", dir / "link.nc");
+    const std::string root = dir.path().string();
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {root + "/rec.nc", root + "/rec.nc", true},
+        {root + "/rec.nc", root + "/REC.NC", false},  // two files on disk
+        {root + "/rec.nc", root + "/sub/../rec.nc", true},
+        {root + "/rec.nc", root + "/./rec.nc", true},
+        {root + "/link.nc", root + "/rec.nc", true},
+        {root + "/new.nc", root + "/sub/../new.nc", true},  // neither exists yet
+        {root + "/new.nc", root + "/NEW.NC", false},
+        {root + "/sub/", root + "/sub", true},
+        {root + "/rec.nc", root + "/missing.nc", false},
+        {"", "", false},
+        {root + "/rec.nc", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(same_file_path(c.a, c.b), c.same) << c.a << " | " << c.b;
+}
+
 TEST(Existence, FilesAndFolders) {
     TempFolder dir;
     write_bytes(dir / "f.txt", "x");
