@@ -110,12 +110,43 @@ void pace_after_move(ControlContext* ctx, VerifySession* session, const Point4& 
     if (sleep && session->Pacing()) platform::sleep_ms(speed_delay_ms(session->SpeedIndex()));
 }
 
+// One arc record: the end over `mask`, the centre as offsets from the start.
+void record_arc(VerifySession* session, ControlContext* ctx, const Point4& end, uint8_t mask, const double offsets[3],
+                uint32_t plane, bool ccw) {
+    double values[3];
+    recorded_values(session, ctx, end, mask, values);
+    session->Recorder()->RecordArc(values, offsets, mask, static_cast<int>(plane), ccw);
+    wake_player(session);
+}
+
+// The chords of an arc that the back-end cannot move along: the first one
+// records the whole arc, the others nothing, so the recording holds the
+// programmed path whichever back-end moves the machine. A verify run paces
+// them as the arc they make up (no speed delay).
+int32_t chord_hook(ControlContext* ctx, VerifySession* session, const LineMoveData& chord, int32_t message) {
+    if (message == HM_START) {
+        if (!(chord.flags & LINE_CHORD_FIRST)) return 1;
+        if (ctx->HasRunFlags(RUN_PAUSED) && !ctx->HasRunFlags(RUN_HOLD_BUTTON)) return 1;
+        double offsets[3];
+        for (int i = 0; i < 3; ++i) offsets[i] = chord.arc.centreOffset[i];
+        record_arc(session, ctx, chord.arc.end.v, chord.arc.end.mask & 0xF, offsets, chord.arc.plane,
+                   chord.arc.type == CMD_ARC_CCW);
+    } else if (verify_only(ctx)) {
+        pace_after_move(ctx, session, chord.end.v, chord.end.mask & 0xF, false);
+    }
+    return 1;
+}
+
 int32_t move_hook(void* first, void* second, int32_t message) {
     const int32_t result = call_real(first, second, message);
     VerifySession* session = hooks().session.load();
     if (!result || !session || (message != HM_START && message != HM_STOP)) return result;
     auto* ctx = static_cast<ControlContext*>(first);
     const CommandBlock* block = block_of(second, message);
+    if (block->type == CMD_FEED_MOVE && (block->line.flags & LINE_CHORD_MARK)) {
+        chord_hook(ctx, session, block->line, message);
+        return result;
+    }
     const Point4& target = block->line.end.v;
     const uint8_t mask = block->line.end.mask & 0xF;
     if (message == HM_START) {
@@ -147,11 +178,9 @@ int32_t arc_hook(void* first, void* second, int32_t message) {
     const ArcData& arc = block->arc;
     const uint8_t mask = arc.end.mask & 0xF;
     if (message == HM_START) {
-        double values[3], offsets[3];
-        recorded_values(session, ctx, arc.end.v, mask, values);
+        double offsets[3];
         arc_offsets(arc, offsets);
-        session->Recorder()->RecordArc(values, offsets, mask, static_cast<int>(arc.plane), block->type == CMD_ARC_CCW);
-        wake_player(session);
+        record_arc(session, ctx, arc.end.v, mask, offsets, arc.plane, block->type == CMD_ARC_CCW);
     } else if (verify_only(ctx)) {
         pace_after_move(ctx, session, arc.end.v, mask, false);
     }
@@ -164,7 +193,7 @@ int32_t tool_hook(void* first, void* second, int32_t message) {
     if (!result || !session) return result;
     auto* ctx = static_cast<ControlContext*>(first);
     if (message == HM_START) {
-        session->Recorder()->RecordTool(tool_record_for(ctx, ctx->currentTool.load()));
+        session->Recorder()->RecordToolChange(tool_record_for(ctx, ctx->currentTool.load()));
         wake_player(session);
         return 1;
     }

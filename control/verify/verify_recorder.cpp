@@ -95,6 +95,15 @@ int CVerifyRecorder::RecordTool(const ToolValues& tool) {
     return WriteRecord(REC_TOOL, tool_body(tool));
 }
 
+int CVerifyRecorder::RecordToolChange(const ToolValues& tool) {
+    std::vector<uint8_t> body = tool_body(tool);
+    const uint32_t recording = starts_.load();
+    if (recording == lastToolStart_ && body == lastTool_) return 1;
+    lastToolStart_ = recording;
+    lastTool_ = std::move(body);
+    return RecordTool(tool);
+}
+
 int CVerifyRecorder::DispatchData(int64_t& offset, CVerifyPlayer* player) {
     uint8_t head[kDataHeadBytes];
     if (!ReadAt(offset, head, sizeof head)) return 0;

@@ -3,6 +3,7 @@
 // through the recording hooks) and their single reader (the player thread,
 // through Replay).
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -36,6 +37,10 @@ public:
     int RecordRapid(const double values[3], uint8_t mask) { return RecordMove(REC_RAPID, values, mask); }
     int RecordArc(const double end[3], const double centre[3], uint8_t mask, int plane, bool ccw);
     int RecordTool(const ToolValues& tool);
+    // A tool record unless the last tool record of this recording carries
+    // the same tool: a tool word selects the tool and takes its length, and
+    // both hooks report the one change once.
+    int RecordToolChange(const ToolValues& tool);
 
     // One record read at `offset` (advanced) and handed to `player` (else
     // the attached one); `position` keeps the absolute X, Y, Z between
@@ -46,7 +51,10 @@ public:
     // damaged record in `failedAt`.
     bool ReplayAll(CVerifyPlayer* player, double position[3], int64_t& failedAt);
 
-    virtual int Start() { return OpenPlayer(); }
+    virtual int Start() {
+        starts_.fetch_add(1);
+        return OpenPlayer();
+    }
     virtual int64_t BeginOffset() const = 0;
     virtual int64_t Tell() = 0;
     virtual int Write(const uint8_t* bytes, std::size_t length) = 0;
@@ -65,6 +73,11 @@ private:
     bool recording_;
     double origin_[4] = {0, 0, 0, 0};
     double current_[4] = {0, 0, 0, 0};
+    // Recordings begun; the last tool record and the recording it went into
+    // (the writer's own: only the run thread records tools).
+    std::atomic<uint32_t> starts_{0};
+    uint32_t lastToolStart_ = 0;
+    std::vector<uint8_t> lastTool_;
 };
 
 // Records in a file that exists only while its recorder lives (unless kept).

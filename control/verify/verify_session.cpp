@@ -313,7 +313,7 @@ bool VerifySession::StartRecording(ControlContext* ctx) {
     if (!recorder_->Start())
         platform::log_printf(platform::LOG_ERROR, "Verify: the record file %s cannot be created",
                              options_.recordPath.c_str());
-    recorder_->RecordTool(tool_record_for(ctx, ctx->currentTool.load()));
+    recorder_->RecordToolChange(tool_record_for(ctx, ctx->currentTool.load()));
     StopReplay(true);
     return true;
 }

@@ -114,6 +114,17 @@ using SequenceGenerator = int32_t (*)(ExecEngine* engine, CommandBlock* sequence
 
 // The feed moves that make up a segmented arc carry this mark.
 constexpr uint32_t LINE_CHORD_MARK = 0x1;
+// The first chord of a segmented arc also carries the arc itself (`arc`):
+// the machine moves along the chords, a recording of the path keeps the arc.
+constexpr uint32_t LINE_CHORD_FIRST = 0x2;
+
+// The arc a segmented arc's chords stand for.
+struct ChordArcData {
+    uint32_t type;  // CMD_ARC_CW or CMD_ARC_CCW
+    uint32_t plane;
+    AxisPoint end;        // over the axes the chords move
+    Point4 centreOffset;  // centre minus the arc's start, on the plane's axes
+};
 
 // Feed move, rapid, machine-coordinate move and auxiliary move.
 struct LineMoveData {
@@ -121,7 +132,8 @@ struct LineMoveData {
     Point4 start;
     double feed;  // feed move
     uint32_t flags;
-    double value;  // auxiliary move
+    double value;      // auxiliary move
+    ChordArcData arc;  // with LINE_CHORD_FIRST only
 };
 
 struct SetPositionData {

@@ -47,6 +47,20 @@ bool verify_takes_arc_whole(const ExecEngine* engine, const CommandBlock* arc) {
     return !transform_get(engine->transforms, CMD_FEED_MOVE);
 }
 
+// The first chord carries the arc it starts, over the axes its chords move,
+// so that whoever records the path (the verification) keeps it an arc.
+void hand_on_arc(const ArcSegState& s, LineMoveData& chord) {
+    const ArcData& a = s.arc->arc;
+    chord.flags |= LINE_CHORD_FIRST;
+    chord.arc.type = s.arc->type;
+    chord.arc.plane = a.plane;
+    chord.arc.end = a.end;
+    chord.arc.end.mask = s.chordMask;
+    chord.arc.centreOffset = {};
+    chord.arc.centreOffset[s.first] = s.centre[0] - a.start[s.first];
+    chord.arc.centreOffset[s.second] = s.centre[1] - a.start[s.second];
+}
+
 }  // namespace
 
 bool arc_seg_cuttable(const ArcData& a) {
@@ -151,6 +165,8 @@ int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence) {
     s->previous = end.v;
     if (!chord) return 1;  // no block: this chord is left out
     chord->line.flags |= LINE_CHORD_MARK;
+    if (!s->firstEmitted) hand_on_arc(*s, chord->line);
+    s->firstEmitted = true;
     exec_add_command(engine, chord);
     return 1;
 }

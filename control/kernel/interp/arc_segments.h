@@ -33,6 +33,7 @@ struct ArcSegState {
     double cosine = 1, sine = 0;  // of the step
     double increment[4] = {};     // per chord, helical axes
     Point4 previous{};            // where the next chord starts
+    bool firstEmitted = false;    // the first chord (which carries the arc) is out
 };
 
 // The arc has a sweep and a step to cut it by.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "control/kernel/tests/run_test_support.h"
+#include "control/tooling/app_tool_library.h"
+#include "control/tooling/tool_library.h"
 #include "control/verify/centerline_player.h"
 #include "control/verify/recording_hooks.h"
 #include "control/verify/solid_player.h"
@@ -94,11 +96,13 @@ TEST_F(RecordingHooksTest, AVerifyRunRecordsFromTheInitialToolPositionAndPacesBy
     EXPECT_NEAR(calls[2].p[2], 1.5, 1e-6);  // Z from the initial 0.5
     EXPECT_EQ(calls[3].kind, "feed");
     EXPECT_NEAR(calls[3].p[0], 2, 1e-6);
-    // The simulated mill takes the arc as chords: feed moves ending at the
-    // arc's end point.
-    EXPECT_EQ(calls.back().kind, "feed");
+    // The simulated mill moves along the arc's chords; the recording keeps
+    // the arc.
+    EXPECT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls.back().kind, "arc");
     EXPECT_NEAR(calls.back().p[0], 2, 1e-6);
     EXPECT_NEAR(calls.back().p[1], -1, 1e-6);
+    EXPECT_NEAR(calls.back().centre[1], -1, 1e-6);
     // Three line moves at index 0: two seconds each.
     EXPECT_GE(slow, kLineMoves * 2000u);
     WaitForPlayer();
@@ -166,6 +170,102 @@ TEST_F(RecordingHooksTest, StopRedrawGoesOnWithLaterRecordsOnlyAndResetWaitsWhil
     session->OnShown();
     EXPECT_FALSE(session->ResetPending());
     EXPECT_EQ(session->Recorder()->Tell(), 0);
+}
+
+// Arcs in each plane, a full circle and a helix, as the back-ends run them:
+// the simulated mill and the stepper card move along an arc's chords,
+// NextMove and the networked controller take it whole (a helix is always
+// cut into chords). Either way, and in a verify run as in a real one, each
+// arc is recorded once, as an arc.
+struct ArcRun {
+    const char* name;
+    bool wholeArcs;
+    bool verifyOnly;
+};
+
+void PrintTo(const ArcRun& run, std::ostream* out) { *out << run.name; }
+
+class ArcRecordingTest : public RecordingHooksTest, public ::testing::WithParamInterface<ArcRun> {};
+
+constexpr const char* kArcProgram =
+    "G90 G17 G0 X1 Y1\r\n"
+    "G1 Z-0.1 F20\r\n"
+    "G2 X3 Y1 I1 J0\r\n"
+    "G3 X1 Y1 I-1 J0\r\n"
+    "G18 G2 X2 Z-0.1 I0.5 K0\r\n"
+    "G17 G3 X2 Y2 Z-0.8 I0 J0.5\r\n"
+    "M2\r\n";
+
+TEST_P(ArcRecordingTest, EachArcIsRecordedOnceAsAnArc) {
+    MakeSession(PLAYER_CENTERLINE, 12);
+    if (GetParam().wholeArcs) ctx->capabilities |= CAP_MODE_FLAG;
+    if (!GetParam().verifyOnly) ctl_set_run_flags(ctx, RUN_VERIFY_WHILE_RUNNING, 1);
+    ASSERT_EQ(RunProgram(kArcProgram, GetParam().verifyOnly).stopCode, STOP_NORMAL);
+    const auto calls = Recorded();
+    std::vector<std::string> kinds;
+    for (const auto& call : calls) kinds.push_back(call.kind);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"tool", "rapid", "feed", "arc", "arc", "arc", "arc"}));
+    ASSERT_EQ(calls.size(), 7u);
+    struct Expected {
+        double end[3];
+        double centre[3];
+        int plane;
+        bool ccw;
+    };
+    const Expected arcs[] = {
+        {{3, 1, -0.1}, {1, 0, 0}, 0, false},
+        {{1, 1, -0.1}, {-1, 0, 0}, 0, true},
+        {{2, 1, -0.1}, {0.5, 0, 0}, 1, false},
+        {{2, 2, -0.8}, {0, 0.5, 0}, 0, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const auto& got = calls[3 + i];
+        SCOPED_TRACE(i);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(got.p[k], arcs[i].end[k], 1e-6);
+            EXPECT_NEAR(got.centre[k], arcs[i].centre[k], 1e-6);
+        }
+        EXPECT_EQ(got.plane, arcs[i].plane);
+        EXPECT_EQ(got.ccw, arcs[i].ccw);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, ArcRecordingTest,
+                         ::testing::Values(ArcRun{"ChordsVerify", false, true}, ArcRun{"ChordsRun", false, false},
+                                           ArcRun{"WholeVerify", true, true}, ArcRun{"WholeRun", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The sample mill's tools, as the program's tool library while it lives.
+struct SampleToolLibrary {
+    SampleToolLibrary() : saved(kernel_services().tools) {
+        const std::string path = (sample_mill_folder() / "Tools.INI").string();
+        auto library = std::make_shared<CToolLibrary>();
+        library->Load(path);
+        install_tool_library_access(kernel_services(), library);
+        set_app_tool_library(library, path);
+    }
+    ~SampleToolLibrary() {
+        set_app_tool_library(nullptr, "");
+        kernel_services().tools = saved;
+    }
+    ToolLibraryAccess saved;
+};
+
+// A tool word selects the tool and takes its length from the table: one
+// change, one tool record; a tool already in the spindle records nothing.
+TEST_F(RecordingHooksTest, EachToolChangeIsRecordedOnce) {
+    SampleToolLibrary tools;
+    for (const bool verifyOnly : {true, false}) {
+        SCOPED_TRACE(verifyOnly);
+        MakeSession(PLAYER_CENTERLINE, 12);
+        if (!verifyOnly) ctl_set_run_flags(ctx, RUN_VERIFY_WHILE_RUNNING, 1);
+        const RunOutcome outcome = RunProgram("T2\r\nG1 X1 F20\r\nT2\r\nT3\r\nM2\r\n", verifyOnly);
+        ASSERT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+        std::vector<int> tools;
+        for (const auto& call : Recorded())
+            if (call.kind == "tool") tools.push_back(call.tool.number);
+        EXPECT_EQ(tools, (std::vector<int>{0, 2, 3}));
+    }
 }
 
 TEST_F(RecordingHooksTest, TiltStopsAtTheEndsAndTurningWrapsAround) {
