@@ -42,14 +42,37 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Copies the model's default layout over a profile that has none yet.
+// The model's defaults for every key the profile lacks. A profile without
+// the layout keys is usually new (then the defaults are copied whole), but
+// one left by a crash before the first orderly exit still holds the user's
+// recent files and colours: those are kept, the defaults fill in the rest.
+std::vector<platform::ProfileEdit> missing_defaults(const fs::path& defaults, const std::string& profile) {
+    std::vector<platform::ProfileEdit> edits;
+    for (const auto& section : platform::get_profile_section_names(defaults))
+        for (const auto& key : platform::get_profile_key_names(section, defaults)) {
+            if (platform::get_private_profile_raw(section, key, profile)) continue;
+            if (auto value = platform::get_private_profile_raw(section, key, defaults))
+                edits.push_back({section, key, std::move(*value)});
+        }
+    return edits;
+}
+
+// Lays the model's default layout under a profile that has none yet.
 void apply_machine_defaults(const std::string& profile, const std::string& modelFolder) {
     const platform::ProfileFile app(profile);
     if (app.GetInt("Defaults", "WindowStateVersion", 0) != 0 && app.GetInt("TBMain-Summary", "Bars", 0) != 0) return;
     const auto defaults = platform::find_path_nocase(fs::path(modelFolder) / "MachineDefaults.ini");
-    std::string bytes;
-    if (!defaults || !platform::read_file(*defaults, bytes)) return;
-    if (platform::atomic_write_file(profile, bytes, {.respect_read_only = false})) return;  // an error code: not copied
+    if (!defaults) return;
+    std::error_code ignored;
+    if (!fs::exists(profile, ignored)) {
+        std::string bytes;
+        if (!platform::read_file(*defaults, bytes)) return;
+        if (platform::atomic_write_file(profile, bytes, {.respect_read_only = false}))
+            return;  // an error code: not copied
+    } else if (!platform::write_private_profile_batch(missing_defaults(*defaults, profile), profile)) {
+        platform::log_message(platform::LOG_WARNING, "The machine's defaults could not be added to " + profile + ".");
+        return;
+    }
     platform::clear_read_only(profile);
     platform::profile_cache_clear();
 }
