@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "control/editor/ledit.h"
 #include "control/editor/nc_code_colors.h"
@@ -76,66 +78,83 @@ int replace_all(CLEdit& edit, const FindRequest& request) {
     return count;
 }
 
-NCFindDialog::NCFindDialog(CLEdit* edit, bool replace, QWidget* parent)
-    : QDialog(parent),
-      edit_(edit),
-      what_(new QLineEdit(this)),
-      wholeWord_(new QCheckBox(tr("Match &whole word only"), this)),
-      matchCase_(new QCheckBox(tr("Match &case"), this)),
-      down_(new QRadioButton(tr("&Down"), this)) {
+// The fields in reading order: what to find, what to put in its place, the
+// options, then the buttons on the right; Tab follows the same order. A
+// replacement always runs down the text, so Replace has no direction.
+NCFindDialog::NCFindDialog(CLEdit* edit, bool replace, QWidget* parent) : QDialog(parent), edit_(edit) {
     setWindowTitle(replace ? tr("Replace") : tr("Find"));
     setAttribute(Qt::WA_DeleteOnClose);
     const FindRequest last = remembered_request();
-    what_->setText(ui::qt_text(last.what));
-    what_->selectAll();
-    wholeWord_->setChecked(last.flags & kFindWholeWord);
-    matchCase_->setChecked(last.flags & kFindMatchCase);
-    auto* up = new QRadioButton(tr("&Up"), this);
-    ((last.flags & kFindDown) ? down_ : up)->setChecked(true);
+    std::vector<QWidget*> reading;
 
     auto* fields = new QFormLayout;
+    what_ = new QLineEdit(ui::qt_text(last.what), this);
+    what_->selectAll();
     fields->addRow(tr("Fi&nd what:"), what_);
+    reading.push_back(what_);
     if (replace) {
         with_ = new QLineEdit(ui::qt_text(last.with), this);
         fields->addRow(tr("Re&place with:"), with_);
+        reading.push_back(with_);
     }
-    auto* direction = new QHBoxLayout;
-    direction->addWidget(up);
-    direction->addWidget(down_);
     auto* options = new QVBoxLayout;
     options->addLayout(fields);
+    wholeWord_ = new QCheckBox(tr("Match &whole word only"), this);
+    matchCase_ = new QCheckBox(tr("Match &case"), this);
+    wholeWord_->setChecked(last.flags & kFindWholeWord);
+    matchCase_->setChecked(last.flags & kFindMatchCase);
     options->addWidget(wholeWord_);
     options->addWidget(matchCase_);
-    if (!replace) options->addLayout(direction);
-
-    auto* buttons = new QVBoxLayout;
-    auto* next = new QPushButton(tr("&Find Next"), this);
-    next->setDefault(true);
-    connect(next, &QPushButton::clicked, this, &NCFindDialog::FindNext);
-    buttons->addWidget(next);
-    if (replace) {
-        auto* one = new QPushButton(tr("&Replace"), this);
-        auto* all = new QPushButton(tr("Replace &All"), this);
-        connect(one, &QPushButton::clicked, this, &NCFindDialog::ReplaceNext);
-        connect(all, &QPushButton::clicked, this, &NCFindDialog::ReplaceAll);
-        buttons->addWidget(one);
-        buttons->addWidget(all);
-    }
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    buttons->addWidget(cancel);
-    buttons->addStretch();
+    reading.insert(reading.end(), {wholeWord_, matchCase_});
+    if (!replace) options->addWidget(DirectionBox(last.flags, reading));
+    options->addStretch();
 
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(options);
-    layout->addLayout(buttons);
+    layout->addLayout(options, 1);
+    layout->addLayout(Buttons(replace, reading));
+    for (std::size_t i = 1; i < reading.size(); ++i) setTabOrder(reading[i - 1], reading[i]);
+    what_->setFocus();
 }
+
+QGroupBox* NCFindDialog::DirectionBox(int flags, std::vector<QWidget*>& reading) {
+    auto* box = new QGroupBox(tr("Direction"), this);
+    auto* up = new QRadioButton(tr("&Up"), box);
+    down_ = new QRadioButton(tr("&Down"), box);
+    ((flags & kFindDown) ? down_ : up)->setChecked(true);
+    auto* row = new QHBoxLayout(box);
+    row->addWidget(up);
+    row->addWidget(down_);
+    reading.insert(reading.end(), {up, down_});
+    return box;
+}
+
+QVBoxLayout* NCFindDialog::Buttons(bool replace, std::vector<QWidget*>& reading) {
+    auto* buttons = new QVBoxLayout;
+    auto add = [&](const QString& text, void (NCFindDialog::*act)()) {
+        auto* button = new QPushButton(text, this);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, act);
+        buttons->addWidget(button);
+        reading.push_back(button);
+        return button;
+    };
+    add(tr("&Find Next"), &NCFindDialog::FindNext)->setDefault(true);
+    if (replace) {
+        add(tr("&Replace"), &NCFindDialog::ReplaceNext);
+        add(tr("Replace &All"), &NCFindDialog::ReplaceAll);
+    }
+    add(tr("Cancel"), &NCFindDialog::Cancel);
+    buttons->addStretch();
+    return buttons;
+}
+
+void NCFindDialog::Cancel() { close(); }
 
 FindRequest NCFindDialog::Request() const {
     FindRequest r;
     r.what = what_->text().toStdString();
     r.with = with_ ? with_->text().toStdString() : remembered_request().with;
-    r.flags = (down_->isChecked() || with_ ? kFindDown : 0) | (wholeWord_->isChecked() ? kFindWholeWord : 0) |
+    r.flags = (with_ || down_->isChecked() ? kFindDown : 0) | (wholeWord_->isChecked() ? kFindWholeWord : 0) |
               (matchCase_->isChecked() ? kFindMatchCase : 0);
     return r;
 }

@@ -7,9 +7,12 @@
 #include <QDialog>
 #include <QPointer>
 #include <string>
+#include <vector>
 
 class CLEdit;
 class QCheckBox;
+class QGroupBox;
+class QVBoxLayout;
 class QLineEdit;
 class QRadioButton;
 
@@ -44,16 +47,21 @@ public:
     void ReplaceAll();
 
 private:
+    // The Up / Down pair of the Find dialog and the button column; both add
+    // their controls to `reading`, the Tab order.
+    QGroupBox* DirectionBox(int flags, std::vector<QWidget*>& reading);
+    QVBoxLayout* Buttons(bool replace, std::vector<QWidget*>& reading);
+    void Cancel();
     FindRequest Request() const;
     void Remember(const FindRequest& request) const;
     void NotFound(const FindRequest& request);
 
     QPointer<CLEdit> edit_;
-    QLineEdit* what_;
-    QLineEdit* with_ = nullptr;
-    QCheckBox* wholeWord_;
-    QCheckBox* matchCase_;
-    QRadioButton* down_;
+    QLineEdit* what_ = nullptr;
+    QLineEdit* with_ = nullptr;  // Replace only
+    QCheckBox* wholeWord_ = nullptr;
+    QCheckBox* matchCase_ = nullptr;
+    QRadioButton* down_ = nullptr;  // Find only
 };
 
 // The commands: Find (57636), Repeat (57640: the last search again, or Find

@@ -28,6 +28,7 @@
 #include "control/services/log/program_log.h"
 #include "control/services/machine/machine_selection.h"
 #include "control/services/sound/machine_audio.h"
+#include "ui/controls/label_mnemonics.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile_file.h"
 
@@ -63,6 +64,8 @@ int CWVDR32App::Abandon() {
 
 int CWVDR32App::InitInstance() {
     register_app_strings();
+    // Every window's labels show their "&" marks as mnemonics, not as text.
+    if (QCoreApplication* app = QCoreApplication::instance()) ui::install_label_mnemonics(*app);
     if (env_.qtMessageBoxes) {
         m_presenter = std::make_unique<QtMessagePresenter>();
         shell::set_message_presenter(m_presenter.get());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "control/services/language/line_breaks.h"
 #include "ui/text/qt_strings.h"
 
 namespace {
@@ -49,7 +50,8 @@ int result_of(int button) {
 
 int QtMessagePresenter::show(const std::string& text, unsigned type, unsigned) {
     const ButtonSet set = buttons_of(type);
-    QMessageBox box(icon_of(type), QApplication::applicationDisplayName(), ui::qt_text(text), set.buttons, parent_);
+    const QString shown = ui::qt_text(shell::with_line_breaks(text));
+    QMessageBox box(icon_of(type), QApplication::applicationDisplayName(), shown, set.buttons, parent_);
     box.setDefaultButton((type & shell::MB_DEFBUTTON2) ? set.second : set.first);
     return result_of(box.exec());
 }

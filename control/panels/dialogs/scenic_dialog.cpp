@@ -14,7 +14,10 @@
 
 namespace {
 
+// A control without a tip or prompt has nothing to look up (an empty text
+// is an error box of the language service).
 QString translated(const std::string& text) {
+    if (text.empty()) return {};
     std::string copy = text;
     shell::translate_app_string(copy);
     return ui::qt_text(copy);

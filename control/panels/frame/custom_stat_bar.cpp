@@ -13,6 +13,7 @@
 #include "control/panels/frame/frame_ids.h"
 #include "control/services/common/string_table.h"
 #include "control/services/language/ini_file.h"
+#include "control/services/language/line_breaks.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 #include "ui/text/qt_strings.h"
@@ -75,7 +76,9 @@ QString CCustomStatBar::PaneText(int index) const {
     return index >= 0 && index < PaneCount() ? panes_[static_cast<size_t>(index)].text : QString();
 }
 
-void CCustomStatBar::SetPaneText(int index, const QString& text) {
+void CCustomStatBar::SetPaneText(int index, const QString& written) {
+    // A pane holds one line: its line breaks are painted as blanks.
+    const QString text = ui::qt_text(shell::with_line_breaks(ui::std_text(written)));
     if (index < 0 || index >= PaneCount() || panes_[static_cast<size_t>(index)].text == text) return;
     panes_[static_cast<size_t>(index)].text = text;
     update(PaneRect(index));

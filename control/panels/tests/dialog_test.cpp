@@ -256,7 +256,12 @@ TEST_F(DialogTest, PanelToolTipsSplitPromptAndTip) {
     EXPECT_EQ(shown.tip.size(), 80);
     EXPECT_TRUE(shown.prompt.isEmpty());
 
+    // A control without a tip, and a tip without a prompt, look nothing up.
     EXPECT_TRUE(panel.ToolTipFor(&panel).tip.isEmpty());
+    panel.withPrompt = 1;
+    panel.text = "\nX+";
+    EXPECT_TRUE(panel.ToolTipFor(panel.button).prompt.isEmpty());
+    EXPECT_EQ(presenter.texts(), std::vector<std::string>{});
 }
 
 TEST_F(DialogTest, PanelPromptReachesTheStatusBarAndLeavesIt) {

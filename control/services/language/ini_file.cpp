@@ -158,6 +158,7 @@ int INIFile::TranslateCommandPrompt(unsigned command_id, std::string& out, int w
     const size_t newline = text.find('\n');
     if (text.empty() || newline == std::string::npos) return 0;
     std::string part = which_part == 0 ? text.substr(0, newline) : text.substr(newline + 1);
+    if (part.empty()) return 1;  // a command with a tip and no prompt: nothing to look up
     const int result = Translate(part);
     out = part;
     return result;

@@ -294,6 +294,10 @@ TEST_F(LanguageTest, IniFileValuesAndPrompts) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(prompts.TranslateCommandPrompt(57345, out, 0), 0);
     EXPECT_EQ(out, "Ready");
+    add_res_strings({{40002, "\nTip only"}});  // no prompt: nothing is looked up
+    EXPECT_EQ(prompts.TranslateCommandPrompt(40002, out, 0), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(presenter.texts(), std::vector<std::string>{});
 
     std::string target = "Run now, Run!";
     EXPECT_EQ(prompts.TranslateSubstring(target, "Run"), 1);

@@ -89,6 +89,11 @@ TEST_F(StatusBarTest, ToolTipsComeFromThePanesPairsOrTheirOwnIds) {
     EXPECT_EQ(bar->ToolHitTest(QPoint(-1, -1)), -1);
 }
 
+TEST_F(StatusBarTest, ATildeInAPromptIsALineBreak) {
+    bar->SetPaneText(0, "All Tool Stations must first be lowered~and the Draw Bar must be Clamped.");
+    EXPECT_EQ(bar->PaneText(0), "All Tool Stations must first be lowered\nand the Draw Bar must be Clamped.");
+}
+
 TEST_F(StatusBarTest, AnIdWithoutSizingTextFailsTheSetUp) {
     CCustomStatBar other;
     const std::array<int, 2> panes = {ID_PANE_MESSAGE, 31999};

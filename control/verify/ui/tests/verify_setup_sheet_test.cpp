@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include "control/verify/ui/verify_setup_sheet.h"
 #include "platform/profile/profile_file.h"
 #include "ui/controls/control_id.h"
+#include "ui/controls/label_mnemonics.h"
 #include "ui/messages/message_ids.h"
 
 namespace {
@@ -71,6 +73,23 @@ TEST_F(VerifySetupSheetTest, CaptionPagesAndButtons) {
     EXPECT_EQ(sheet->Page(1)->TemplateId(), 157);
     EXPECT_EQ(sheet->Page(2)->TemplateId(), 158);
     EXPECT_NE(ui::find_control(sheet.get(), 1280), nullptr);
+}
+
+TEST_F(VerifySetupSheetTest, StockLabelsShowNoMarksAndReachTheirOwnFields) {
+    ui::install_label_mnemonics(*qApp);  // as the program does at start-up
+    auto sheet = Sheet(1);
+    QApplication::processEvents();
+    const std::pair<const char*, int> sized[] = {
+        {"Length (X):", 1134}, {"Width (Y):", 1135}, {"Height (Z):", 1136}, {"Spacer (Z):", 1140}};
+    for (auto [painted, field] : sized) {
+        QLabel* found = nullptr;
+        for (QLabel* label : sheet->Page(1)->findChildren<QLabel*>())
+            if (ui::painted_label_text(*label) == painted) found = label;
+        ASSERT_NE(found, nullptr) << painted;
+        EXPECT_EQ(found->buddy(), ui::find_control(sheet.get(), field)) << painted;
+    }
+    for (QLabel* label : sheet->Page(1)->findChildren<QLabel*>())
+        EXPECT_FALSE(ui::has_mnemonic(ui::painted_label_text(*label))) << label->text().toStdString();
 }
 
 TEST_F(VerifySetupSheetTest, AllFitsTheProjectedStockHeightToNinetyPercent) {
