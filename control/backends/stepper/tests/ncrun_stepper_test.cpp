@@ -186,7 +186,9 @@ TEST(NcrunOnStepper, EachSampleRunsItsDemoTwiceToTheSameEnd) {
             ASSERT_FALSE(positions(r->out).empty()) << r->out;
             EXPECT_EQ(positions(r->out).back(), s.end) << r->out;
         }
-        EXPECT_EQ(positions(first.out), positions(second.out));
+        // Positions read while an axis moves depend on when they were read;
+        // where each run ends does not.
+        EXPECT_EQ(positions(first.out).back(), positions(second.out).back());
         const auto stations = [](const std::string& out) { return out.substr(out.rfind("Stations:") + 1); };
         if (first.out.find("Stations:") != std::string::npos) {
             EXPECT_EQ(stations(first.out), stations(second.out));
