@@ -61,6 +61,9 @@ enum STEPPER_PARAMETER : std::int32_t {
     SPARM_MOTOR_ENABLE_DELAY = 51,
     SPARM_LAST_COMPLETED_CMD_ID = 100,
     SPARM_IS_IDLE = 101,
+    // Read only: the axes whose last home search found no switch within
+    // their travel (a bit per axis; cleared when the axis' next search starts).
+    SPARM_HOME_NOT_FOUND = 102,
 };
 enum ASYNC_CMD_TYPE : std::int32_t {
     ASYNC_STOP = 0,
@@ -238,6 +241,7 @@ public:
     bool doBufferHomeAxis(unsigned cmdId, std::int32_t axis);
     void setHomingAxis(std::int32_t axis, bool homing);
     bool doHomeSegment(BUFCMD* cmd, bool ok);
+    std::int64_t searchTravel(std::int32_t axis);
     HRESULT setBacklash(std::uint32_t axes, const CPVFloat* dist, const CPVFloat* feed);
     void configureBacklash(std::uint32_t axes, const std::int32_t* steps, const std::int32_t* feedSteps);
     std::uint32_t backlashPending(std::uint32_t axes, std::uint32_t dirMask);
@@ -316,6 +320,11 @@ protected:
     std::int32_t actualPositions[8] = {}, parsePositions[8] = {};
     CPVFloat homeFeedIn1[8], homeFeedIn2[8], homeFeedOut[8], homeRetractDist[8];
     bool homeNegDir[8] = {};
+    // The axis' stroke in steps (configureAxis' maxDist): a home search runs
+    // no farther than this and its retract, 0 = not configured.
+    std::int32_t travelSteps[8] = {};
+    bool stopInputSeen = false;  // the current profile ended on its stop input
+    std::uint32_t homeNotFoundAxes = 0;
     std::uint32_t axesHomed = 0;
     CStepDevice* device;
     unsigned long selfTestFlags = 0;

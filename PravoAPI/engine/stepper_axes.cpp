@@ -60,6 +60,7 @@ HRESULT CStepper::configureAxis(std::uint32_t axis, CPVFloat axisSpu, CPVFloat a
     accel[axis] = axisAccel;
     baseFeed[axis] = axisBaseFeed;
     maxFeed[axis] = axisMaxFeed;
+    travelSteps[axis] = maxDist > 0 ? maxDist : 0;
     minResFeed[axis] = axisMinResFeed;
     maxResFeed[axis] = axisMaxResFeed;
     return kOk;

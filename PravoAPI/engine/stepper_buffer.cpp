@@ -111,7 +111,9 @@ bool CStepper::DoProfile(Profile* profile) {
     if (const std::int32_t input = profile->StopInput; input != 0) {
         const std::int32_t n = input > 0 ? input : -input;
         const bool active = n < 64 && ((scannedInputs >> n) & 1);
-        skip = skip || (input > 0 ? active : !active);
+        const bool already = input > 0 ? active : !active;
+        if (already) stopInputSeen = true;
+        skip = skip || already;
     }
     if (!skip) effectProfileUpdate(profile);
     return true;

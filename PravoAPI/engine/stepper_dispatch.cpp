@@ -62,6 +62,11 @@ HRESULT CStepper::doGetParm(std::int32_t parm, StepCustomAction* block) {
         value = publishedLastCompletedId;
         break;
     }
+    case SPARM_HOME_NOT_FOUND: {
+        CSLock lock(engineLock);
+        value = homeNotFoundAxes;
+        break;
+    }
     case SPARM_IS_IDLE: block->set_wide(8, 0);
 #if PRAVO_KERNEL_BUILD  // idle: nothing queued at all
         block->bytes[8] = queue.PeekNextCommand() ? 0 : 1;
@@ -83,6 +88,7 @@ HRESULT CStepper::doSetParm(std::int32_t parm, StepCustomAction* block) {
     case SPARM_NUM_INPUTS:
     case SPARM_NUM_DACS:
     case SPARM_NUM_ADCS:
+    case SPARM_HOME_NOT_FOUND:
         CPVTrace::Trace(TRACE_WARNING, "Attempt to Set Read-Only Parm %ld", static_cast<long>(parm));
         return kOk;
 #if !PRAVO_KERNEL_BUILD

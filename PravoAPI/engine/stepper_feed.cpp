@@ -112,6 +112,7 @@ bool CStepper::stopInputHit(Profile* p) {
     const std::int32_t n = p->StopInput > 0 ? p->StopInput : -p->StopInput;
     const bool active = n < 64 && ((scannedInputs >> n) & 1);
     if (active != (p->StopInput > 0)) return false;
+    stopInputSeen = true;
     const std::int32_t still[8] = {};
     UpdateFeedSteps(still, 0, p->Axes);
     InvalidateProfile(true);

@@ -40,6 +40,16 @@ void CStepper::setHomingAxis(std::int32_t axis, bool homing) {
     homingAxes = homing ? (homingAxes | bit) : (homingAxes & ~bit);
 }
 
+// How far a home search may run: the axis' stroke and the retract its home
+// position stands off the switch, so that the switch is found from anywhere
+// in the travel; the card's longest move where no stroke was configured.
+std::int64_t CStepper::searchTravel(std::int32_t a) {
+    if (travelSteps[a] <= 0) return maxMoveSteps;
+    const std::int64_t retract = (homeRetractDist[a] * spu[a]).Abs().toInt32(CPVFloat::RoundNearest);
+    const std::int64_t travel = static_cast<std::int64_t>(travelSteps[a]) + retract;
+    return travel < maxMoveSteps ? travel : maxMoveSteps;
+}
+
 bool CStepper::NextSegment(BUFCMD* cmd, bool ok) {
     return cmd->segmentKind == kHomingSegments ? doHomeSegment(cmd, ok) : true;
 }
@@ -60,16 +70,30 @@ bool CStepper::doHomeSegment(BUFCMD* cmd, bool ok) {
     std::int32_t dir = homeNegDir[a] ? -1 : 1;
     if ((reversedAxes >> a) & 1) dir = -dir;
     const std::int64_t from = parsePositions[a];
-    const std::int64_t travel = maxMoveSteps;
+    const std::int64_t travel = searchTravel(a);
     std::int32_t target[8] = {};
     auto segment = [&](std::int64_t to, CPVFloat feed, std::int32_t stopInput) {
         target[a] = static_cast<std::int32_t>(to);
+        stopInputSeen = false;
         doBufferLinearProfile(cmd->cmdId, bit, target, feed, MOTION_MODE_LINEAR, stopInput, cmd);
         return false;
     };
+    // Segments 0 to 2 end on the switch; one that ran its whole travel
+    // without it means the switch is not there (or stuck): the search ends
+    // where it is rather than driving on past the axis' stroke.
+    if (cmd->segmentCounter >= 1 && cmd->segmentCounter <= 3 && !stopInputSeen) {
+        CPVTrace::Trace(TRACE_WARNING, "Home switch of axis %d not found within %ld steps", static_cast<int>(a),
+                        static_cast<long>(travel));
+        homeNotFoundAxes |= bit;
+        setHomingAxis(a, false);
+        cmd->segmentCounter = 5;
+        cmd->profile.Axes = 0;
+        return false;
+    }
     switch (cmd->segmentCounter++) {
     case 0:
         PV_ASSERT(kModule, cmd->type == BUFCMD_HOME_AXIS);
+        homeNotFoundAxes &= ~bit;
         setHomingAxis(a, true);
         return segment(from + dir * travel, homeFeedIn1[a], homeInput);
     case 1: return segment(from - dir * travel, homeFeedOut[a], -homeInput);

@@ -27,9 +27,8 @@ constexpr hwsim::pravo::NewCardEncoder kPlatterEncoder{3, 40, 10000, 10};
 std::shared_ptr<RegisterWindow> first_card() {
     const char* kind = std::getenv("PRAVO_SIM_CARD");
     if (kind && std::strcmp(kind, "new") == 0) {
-        auto card = std::make_shared<NewStepCard>();
+        auto card = std::static_pointer_cast<NewStepCard>(new_card_with_platter());
         card->add_switch({0, kHomeSwitchAt, true, 3});
-        card->fit_encoder(kPlatterEncoder);
         return card;
     }
     auto card = std::make_shared<OldStepCard>();
@@ -61,6 +60,7 @@ private:
 struct Cards {
     std::mutex mutex;
     std::vector<std::shared_ptr<RegisterWindow>> list{first_card()};
+    bool touched = false;
 };
 
 Cards& cards() {
@@ -83,9 +83,28 @@ std::shared_ptr<RegisterWindow> card(std::size_t n) {
 void set_cards(std::vector<std::shared_ptr<RegisterWindow>> list) {
     std::lock_guard lock(cards().mutex);
     cards().list = std::move(list);
+    cards().touched = true;
 }
 
-void reset_cards() { set_cards({std::make_shared<OldStepCard>()}); }
+void reset_cards() {
+    std::lock_guard lock(cards().mutex);
+    cards().list = {std::make_shared<OldStepCard>()};
+    cards().touched = false;
+}
+
+bool replace_untouched_cards(std::shared_ptr<RegisterWindow> card) {
+    std::lock_guard lock(cards().mutex);
+    if (cards().touched) return false;
+    cards().list = {std::move(card)};
+    cards().touched = true;
+    return true;
+}
+
+std::shared_ptr<RegisterWindow> new_card_with_platter() {
+    auto card = std::make_shared<NewStepCard>();
+    card->fit_encoder(kPlatterEncoder);
+    return card;
+}
 
 std::array<std::shared_ptr<RegisterWindow>, 4> card_ranges(std::size_t n) {
     auto window = card(n);

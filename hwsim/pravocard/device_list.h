@@ -20,6 +20,12 @@ std::shared_ptr<RegisterWindow> card(std::size_t n);
 void set_cards(std::vector<std::shared_ptr<RegisterWindow>> cards);
 // Back to one fresh simulated old card.
 void reset_cards();
+// Puts `card` in place of the list's cards when the list is untouched: as
+// it started, or as reset_cards left it. The list is touched afterwards.
+bool replace_untouched_cards(std::shared_ptr<RegisterWindow> card);
+
+// The platter a new card drives on its tool-changer channel.
+std::shared_ptr<RegisterWindow> new_card_with_platter();
 
 // The memory ranges (base address registers 0 to 3) the n-th card offers
 // its driver: range 2 is the card's register window, the others plain

@@ -1,6 +1,8 @@
 // The reference return on the stepper card: a sequence that, axis by axis
 // in the homing order, shows a message, lets the card run its home search
 // and then either zeroes the axis (set) or measures its deviation (check).
+#include <string>
+
 #include "control/backends/shared/hw_reference_sequence.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/exec/command_handlers.h"
@@ -76,6 +78,31 @@ int home_axis_of(const QueueNode* node) {
     return static_cast<int>(reinterpret_cast<intptr_t>(node->block->callback.argument) & 0xFF);
 }
 
+constexpr int32_t kHomeSwitchNotFound = 13;
+
+// A search that found no switch within the axis' travel stops the run where
+// the axis stands, before anything zeroes it: the home command becomes an
+// error block naming the axis, as a failed reference check does.
+void fail_when_switch_missed(ControlContext* ctx, QueueNode* node) {
+    const int axis = home_axis_of(node);
+    bool missed = false;
+    pv_guard(ctx, "home result", [&](CPV& d) {
+        missed = d.HomeSwitchMissed(axis);
+        return 1;
+    });
+    if (!missed) return;
+    std::string text = hw_translate("Home Switch Not Found within the Travel of the Axis: ");
+    text += hw_axis_letter(ctx, axis);
+    CommandBlock* error = block_new_error(nullptr, kHomeSwitchNotFound, text.c_str());
+    if (!error) {
+        ctx->stopCode = STOP_PARSE_ERROR;
+        return;
+    }
+    block_free(node->block);
+    node->block = error;
+    node->result = STOP_PARSE_ERROR;
+}
+
 }  // namespace
 
 CommandBlock* pv_home_transform(ExecEngine* engine, CommandBlock* block) {
@@ -92,7 +119,11 @@ int32_t pv_home_axis_handler(void* first, void* second, int32_t message) {
     auto* node = static_cast<QueueNode*>(second);
     if (!ctx || !node || !node->block) return 1;
     switch (message) {
-    case HM_POLL: return pv_poll_done(ctx);
+    case HM_POLL: {
+        const int32_t done = pv_poll_done(ctx);
+        if (done) fail_when_switch_missed(ctx, node);
+        return done;
+    }
     case HM_STOP:
         pv_stop_check(ctx, node->block);
         ctl_sync_interp_position(ctx);

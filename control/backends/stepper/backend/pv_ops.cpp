@@ -3,6 +3,7 @@
 
 #include "control/backends/shared/hw_ops.h"
 #include "control/backends/stepper/backend/pv_backend.h"
+#include "control/backends/stepper/device/pv_sim_card.h"
 #include "control/backends/stepper/device/pv_config_loader.h"
 #include "control/kernel/machine/backend_registry.h"
 #include "control/kernel/core/control_context.h"
@@ -195,6 +196,7 @@ int pv_ctl_init(ControlContext* ctx) {
     };
     bool connected = false;
     try {
+        pv_fit_simulated_card();
         connected = device->Initialize(true);
     } catch (const std::exception& e) {
         pv_log_failure("connect", e);

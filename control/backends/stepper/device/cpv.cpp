@@ -11,6 +11,7 @@
 #include "PravoAPI/engine/stepper.h"
 #include "control/backends/shared/value_map.h"
 #include "control/backends/stepper/device/pv_api.h"
+#include "control/backends/stepper/device/pv_config_loader.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/geometry.h"
 #include "control/kernel/core/kernel_services.h"
@@ -33,19 +34,6 @@ constexpr const char* kTooOld =
 void tell(const char* text) {
     KernelServices& k = kernel_services();
     k.messageBox(k.translate(text), false);
-}
-
-// Up to four byte values of a setting ("0 1 2 3 ...").
-void read_axis_map(std::array<uint8_t, 4>& map) {
-    const std::string text = app_settings().GetSettingString("AxisMap", "0 1 2 3 4 5 6 7");
-    const char* cursor = text.c_str();
-    for (auto& slot : map) {
-        char* end = nullptr;
-        const long value = std::strtol(cursor, &end, 10);
-        if (end == cursor) return;
-        slot = static_cast<uint8_t>(value & 7);
-        cursor = end;
-    }
 }
 
 // Positive map entries are 1-based card inputs; 0 means none.
@@ -336,6 +324,13 @@ bool CPV::IsHomed() {
 void CPV::SetHomed(bool on) {
     std::lock_guard device(deviceLock_);
     pv_check(Card().put_AxesHomed(on ? 1u : 0u), "AxesHomed");
+}
+
+bool CPV::HomeSwitchMissed(int axis) {
+    std::lock_guard device(deviceLock_);
+    uint32_t missed = 0;
+    pv_check(Card().getSystemParm4(pravo::SPARM_HOME_NOT_FOUND, &missed), "HomeNotFound");
+    return (missed >> CardAxis(axis)) & 1;
 }
 
 void CPV::ResetAxisPositions(uint32_t mask) {

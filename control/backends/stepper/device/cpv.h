@@ -152,6 +152,9 @@ public:
     void SetHomed(bool on);
     bool IsAtRest();
     void ResetAxisPositions(uint32_t mask);
+    // Whether the card's last home search of logical axis `axis` ended
+    // without finding its switch within the axis' travel.
+    bool HomeSwitchMissed(int axis);
     void SetMovingAxes(uint8_t mask) { movingAxes_ = mask; }
     uint8_t MovingAxes() const { return movingAxes_.load(); }
     int AxisCount() const { return axisCount_; }

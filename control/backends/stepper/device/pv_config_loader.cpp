@@ -22,6 +22,18 @@ void read_setting_vec4(const char* key, double out[4]) {
     }
 }
 
+void read_axis_map(std::array<uint8_t, 4>& map) {
+    const std::string text = app_settings().GetSettingString("AxisMap", "0 1 2 3 4 5 6 7");
+    const char* cursor = text.c_str();
+    for (auto& slot : map) {
+        char* end = nullptr;
+        const long value = std::strtol(cursor, &end, 10);
+        if (end == cursor) return;
+        slot = static_cast<uint8_t>(value & 7);
+        cursor = end;
+    }
+}
+
 unsigned long long read_active_level(const char* key) {
     const unsigned long long value = static_cast<unsigned long long>(app_settings().GetSettingInt64(key, -1));
     return (value >> 32) == 0 ? (value | 0xFFFFFFFF00000000ull) : value;

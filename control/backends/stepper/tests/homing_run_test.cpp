@@ -54,8 +54,9 @@ protected:
     fs::path folder_;
 };
 
-// X's and Z's positive limits are the card's switches.
-const std::string kSwitches = "[PVConfig]\nInMap0=104 0 4 0 6\n";
+// X's and Z's positive limits are the card's switches, and X homes toward
+// them: this card's wiring in place of the sample's.
+const std::string kSwitches = "[PVConfig]\nInMap0=104 0 4 0 6\nInMap1=\nInMap2=\n[Axis0]\nHomeNegDir=0\n";
 
 TEST_F(PvRun, SetHomesZThenXInTheOrderAndCheckFindsBothAtZero) {
     Start(kSwitches + "[Homing]\nOrder=2 0 1 3\nRefptDelay=50\n");
@@ -91,7 +92,7 @@ TEST_F(PvRun, OrderEntryOfMinusOneEndsTheSequence) {
 
 TEST_F(PvRun, CycleStopHoldsTheCardAtOnceAndTheRunGoesOnAfterContinue) {
     // Cycle stop (33) on card input 7.
-    Start("[PVConfig]\nInMap1=33 0 8\n");
+    Start("[PVConfig]\nInMap0=\nInMap1=33 0 8\nInMap2=\n");
     onPause = [this] { card_->set_input(7, false); };
     std::thread press([this] {
         platform::testing::eventually([this] { return ctx_ && ctx_->HasRunFlags(RUN_RUNNING) && Position(0) > 0.2; });

@@ -43,8 +43,9 @@ std::vector<std::string> positions(const std::string& trace) {
     return out;
 }
 
-// A private copy of the sample mill whose X positive limit is the card's
-// switch (input 1, active from 0.25 in): X homes onto it.
+// A private copy of the sample mill. Its simulated card has a limit switch
+// at both ends of every axis' travel; each axis homes onto the one at its
+// home end (X's negative, Y's and Z's positive), 0.25 in from power-up.
 class HomingMill : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,7 +85,6 @@ TEST(NcrunOnStepper, CardReachesTheSimulatedMillsPositions) {
 }
 
 TEST_F(HomingMill, SetThenCheckFindsTheReferenceAgain) {
-    edit("InMap0=100 0 2", "InMap0=104 0 2");
     const Result r = run("G90 G20\nG28 X0 C1\nG30 X0 C1\nG0 Y-1\nM2\n");
     EXPECT_NE(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Reference Point Check Failed"), std::string::npos) << r.out;
@@ -101,11 +101,99 @@ TEST_F(HomingMill, SetThenCheckFindsTheReferenceAgain) {
 }
 
 TEST_F(HomingMill, CheckOutsideTheToleranceStopsTheRun) {
-    edit("InMap0=100 0 2", "InMap0=104 0 2");
     edit("RefPtPos=0 0 0", "RefPtPos=0.01 0 0");
     const Result r = run("G90 G20\nG28 X0 C1\nG30 X0 C1\nG0 Y-1\nM2\n");
     EXPECT_NE(r.out.find("Reference Point Check Failed: X "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
+}
+
+// The home command's G28 homes every axis from wherever the axes stand,
+// and checking afterwards finds each reference again: every axis ends at
+// its home position.
+TEST_F(HomingMill, HomeCommandHomesEveryAxisAndTheCheckFindsThemAll) {
+    const Result r = run("G90 G20\nG0 X3 Y-2 Z-1\nG28\nG30 X0 Y0 Z0 C1\nM2\n");
+    EXPECT_NE(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Reference Point Check Failed"), std::string::npos) << r.out;
+    const auto lines = positions(r.out);
+    ASSERT_GE(lines.size(), 2u) << r.out;
+    int line = 0;
+    double x = 1, y = 1, z = 1;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "%d %lf %lf %lf", &line, &x, &y, &z), 4);
+    EXPECT_LE(std::fabs(x), 0.001) << r.out;
+    EXPECT_LE(std::fabs(y), 0.001) << r.out;
+    EXPECT_LE(std::fabs(z), 0.001) << r.out;
+}
+
+// A switch taken off the card's input map: the search for it runs no
+// farther than the axis' stroke and its retract, and the run stops there
+// naming the axis instead of driving on.
+TEST_F(HomingMill, SearchWithoutItsSwitchStopsWithinTheTravelNamingTheAxis) {
+    struct Case {
+        const char* mapLine;
+        const char* unwired;
+        char letter;
+        int axis;
+        double stroke;
+    };
+    for (const Case& c : {Case{"InMap2=104 0 5 3 4", "InMap2=104 0 5 3 0", 'Z', 2, 5.0},
+                          Case{"InMap0=96 0 2 5 5", "InMap0=96 0 0 5 5", 'X', 0, 10.0}}) {
+        SCOPED_TRACE(c.letter);
+        SetUp();
+        edit(c.mapLine, c.unwired);
+        const Result r = run("G90 G20\nG28\nM2\n");
+        EXPECT_NE(r.out.find(std::string("Home Switch Not Found within the Travel of the Axis: ") + c.letter),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
+        const auto lines = positions(r.out);
+        ASSERT_FALSE(lines.empty()) << r.out;
+        double v[3] = {};
+        int line = 0;
+        ASSERT_EQ(std::sscanf(lines.back().c_str(), "%d %lf %lf %lf", &line, &v[0], &v[1], &v[2]), 4);
+        // Power-up stands 0.25 in inside the travel; the retract is 0.035 in.
+        EXPECT_GT(std::fabs(v[c.axis]), c.stroke - 0.3) << r.out;
+        EXPECT_LE(std::fabs(v[c.axis]), c.stroke + 0.035 + 1e-3) << r.out;
+    }
+}
+
+// Each stepper sample's demo program, run twice in a row as an operator
+// would, ends both times at the same positions with the same tools.
+TEST(NcrunOnStepper, EachSampleRunsItsDemoTwiceToTheSameEnd) {
+    struct Sample {
+        const char* folder;
+        const char* program;
+        const char* end;
+    };
+    for (const Sample& s : {Sample{"#STP0001", "STPDEMO.NC", "12 0.0000 0.0000 0.0000"},
+                            Sample{"#STP0002", "STPATC.NC", "12 0.0000 0.0000 0.0000"},
+                            Sample{"#STP0003", "STPATC.NC", "12 0.0000 0.0000 0.0000"}}) {
+        SCOPED_TRACE(s.folder);
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("pv_demo_" + std::to_string(::getpid()) + "_" + std::string(s.folder + 1));
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(kSource + "/data/+StepMill3/" + s.folder, folder,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(folder / "home");
+        const std::string args = "--config " + quoted(folder.string()) + " --controller --speed 20 --trace " +
+                                 quoted(kSource + "/data/+StepMill3/Samples/" + s.program);
+        const std::string env = "env -u PRAVO_SIM_CARD HOME=" + quoted((folder / "home").string()) + " ";
+        const Result first = ncrun(args, env, 300);
+        const Result second = ncrun(args, env, 300);
+        std::filesystem::remove_all(folder);
+        for (const Result* r : {&first, &second}) {
+            EXPECT_EQ(r->status, 0) << r->out;
+            EXPECT_NE(r->out.find("Normal Program Stop"), std::string::npos) << r->out;
+            ASSERT_FALSE(positions(r->out).empty()) << r->out;
+            EXPECT_EQ(positions(r->out).back(), s.end) << r->out;
+        }
+        // Positions read while an axis moves depend on when they were read;
+        // where each run ends does not.
+        EXPECT_EQ(positions(first.out).back(), positions(second.out).back());
+        const auto stations = [](const std::string& out) { return out.substr(out.rfind("Stations:") + 1); };
+        if (first.out.find("Stations:") != std::string::npos) {
+            EXPECT_EQ(stations(first.out), stations(second.out));
+        }
+    }
 }
 
 // The platter mill on the new card (only it drives the platter): its home
@@ -118,9 +206,10 @@ TEST(NcrunOnStepper, PlatterChangesToolsOnTheNewCard) {
     std::ofstream(folder / "m6.nc") << "G90\nM6 T2\nG0 X1 Y-1\nM6 T3\nG0 X2\nM30\n";
     // Twenty times faster than real time: each change takes the platter most
     // of a minute.
+    // The folder says the card is a new one: nothing in the environment does.
     const Result r = ncrun("--config " + quoted(folder.string()) + " --controller --speed 20 --trace " +
                                quoted((folder / "m6.nc").string()),
-                           "HOME=" + quoted((folder / "home").string()) + " PRAVO_SIM_CARD=new ", 300);
+                           "env -u PRAVO_SIM_CARD HOME=" + quoted((folder / "home").string()) + " ", 300);
     std::filesystem::remove_all(folder);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("spindle: station 3, tool 3"), std::string::npos) << r.out;
