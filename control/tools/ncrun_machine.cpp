@@ -11,12 +11,12 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/run/run_control.h"
 #include "control/kernel/core/settings_service.h"
+#include "control/kernel/core/support_utils.h"
 #include "control/kernel/sim/sim_backend.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_changers.h"
 #include "control/tooling/tool_library.h"
 #include "platform/files/files.h"
-#include "platform/process/self.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ bool NcrunMachine::Prepare(const std::string& folderName, bool controller, std::
     folders.configFolder = folder.string() + "/";
     // Files that come with the programs (the card firmware the build makes)
     // are found beside ncrun, as the control program finds them beside it.
-    folders.programFolder = platform::add_trailing_separator(platform::executable_folder().string());
+    folders.programFolder = get_program_folder();
     app_settings().SetFolders(folders);
     if (!app_settings().FindMachineFile("Machine.COD")) {
         error = "no code table (Machine.COD) in \"" + folder.string() + "\"";

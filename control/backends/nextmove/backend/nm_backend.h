@@ -30,6 +30,10 @@ struct NMBackendRecord : BackendRecord {
     int32_t probeWarned = 0;
     uint8_t followingAxes = 0;
     int32_t exactStopNesting = 0;
+    // The send-ahead window in force when the outermost exact stop began,
+    // which its end puts back (a caller may have narrowed it to one).
+    int32_t savedSendWindow = 0;
+    int32_t savedMovesBuffered = 0;
     // Declared after the device so that it goes first.
     std::unique_ptr<NmChangerLink> changerLink;
 

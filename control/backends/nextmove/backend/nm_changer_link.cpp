@@ -7,6 +7,11 @@
 namespace nextmove {
 
 namespace {
+constexpr int kToolInSpindle = 111;
+// Status word bit 23 of the turret board: its sensor sees no tool in the
+// spindle.
+constexpr uint32_t kBoardSpindleEmpty = 1u << 23;
+
 // The link whose turret handler the device's input handler calls (the
 // handler is a plain function of the device).
 std::atomic<NmChangerLink*> g_turretLink{nullptr};
@@ -28,7 +33,13 @@ void NmChangerLink::WriteTurretStatus(uint32_t word, uint8_t extraLow, bool tool
     std::lock_guard image(device_->InputImageLock());
     for (int i = 0; i < 32; ++i) device_->SetStatusBit(160 + i, (word >> i) & 1u);
     for (int i = 0; i < 8; ++i) device_->SetStatusBit(192 + i, (extraLow >> i) & 1u);
-    if (toolInSpindle) device_->SetStatusBit(111, true);
+    if (toolInSpindle) {
+        device_->SetStatusBit(kToolInSpindle, true);
+    } else if (device_->Config().inMap[kToolInSpindle] == 0) {
+        // No tool-detect switch wired to the card: the board's own spindle
+        // sensor tells the collet checks whether a tool is held.
+        device_->SetStatusBit(kToolInSpindle, (word & kBoardSpindleEmpty) == 0);
+    }
 }
 
 void NmChangerLink::ClearStatusBit(int bit) {

@@ -95,6 +95,13 @@ int32_t nm_poll_step(ControlContext* ctx) {
     return 0;
 }
 
+void nm_update_positions_at_rest(ControlContext* ctx) {
+    CNM* device = nm_device(ctx);
+    if (device && !device->WaitInPosition())
+        handler_show_status(ctx, "Error: The axes did not come to rest; the position was read while moving.");
+    ctl_update_positions(ctx);
+}
+
 int32_t nm_stop_step(ControlContext* ctx, const CommandBlock* block) {
     CNM* device = nm_device(ctx);
     if (!device) return 1;
@@ -254,11 +261,15 @@ int32_t nm_handle_exact_stop(void* first, void* second, int32_t message) {
     if (message == HM_QUEUED) node->flags |= NODE_DRAIN_BEFORE;
     if (message != HM_START) return 1;
     if (node->block->intValue) {
-        if (record->exactStopNesting == 0) ctx->sendWindow = ctx->maxMovesBuffered = 1;
+        if (record->exactStopNesting == 0) {
+            record->savedSendWindow = ctx->sendWindow;
+            record->savedMovesBuffered = ctx->maxMovesBuffered;
+            ctx->sendWindow = ctx->maxMovesBuffered = 1;
+        }
         ++record->exactStopNesting;
     } else if (record->exactStopNesting > 0 && --record->exactStopNesting == 0) {
-        ctx->maxMovesBuffered = 511;
-        ctx->sendWindow = node_pool_size();
+        ctx->maxMovesBuffered = record->savedMovesBuffered > 0 ? record->savedMovesBuffered : 511;
+        ctx->sendWindow = record->savedSendWindow > 0 ? record->savedSendWindow : node_pool_size();
     }
     return 1;
 }

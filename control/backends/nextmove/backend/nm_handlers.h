@@ -31,6 +31,10 @@ int32_t nm_handle_sync_move(void* first, void* second, int32_t message);
 // The HM_POLL and HM_STOP answers every motion-like handler shares.
 int32_t nm_poll_step(ControlContext* ctx);
 int32_t nm_stop_step(ControlContext* ctx, const CommandBlock* block);
+// Reads the positions once the card reports the axes in position (a
+// probe's or a measuring plunge's end), so what is stored is where the
+// machine stands; after the bounded wait it reads anyway and says so.
+void nm_update_positions_at_rest(ControlContext* ctx);
 
 // The shape of the handlers that put one entry per node on the device's
 // queue. HM_LOOKAHEAD and HM_DISCARD go to `early` (else to the kernel's

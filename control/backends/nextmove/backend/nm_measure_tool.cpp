@@ -330,7 +330,7 @@ int32_t nm_handle_measure_move(void* first, void* second, int32_t message) {
         return m && device->QueueMotion(*m) ? 1 : 0;
     }
     case HM_STOP:
-        ctl_update_positions(ctx);
+        nm_update_positions_at_rest(ctx);
         if (ctx->axes && ctx->axisCount > kZ) s->current[kZ] = ctx->axes[kZ].position;
         ctl_set_run_flags(ctx, RUN_STARTING, 0);
         return nm_stop_step(ctx, node->block);

@@ -137,7 +137,7 @@ int32_t send(ControlContext* ctx, CNM& device, QueueNode* node, Variant v) {
 
 void stop(ControlContext* ctx, Variant v) {
     if (v != Variant::capture) return;
-    ctl_update_positions(ctx);
+    nm_update_positions_at_rest(ctx);
     if (ctx->engine && ctx->engine->interp && ctx->axes && ctx->axisCount > kProbeAxis)
         ctx->engine->interp->machinePosition[kProbeAxis] = ctx->axes[kProbeAxis].position;
     ctl_set_run_flags(ctx, RUN_STARTING, 0);

@@ -35,9 +35,13 @@ CommandBlock* home_search(ExecEngine*, HwReferenceState& s) {
 // A check compares the card's position with the reference position.
 CommandBlock* measure_deviation(ExecEngine* e, HwReferenceState& s) {
     if (s.set) return nullptr;
-    double positions[4] = {};
-    if (CNM* device = nm_device(e->ctx)) device->ReadPositions(positions);
-    hw_reference_add_deviation(e->ctx, e, s, positions[s.axis]);
+    double position = 0.0;
+    if (CNM* device = nm_device(e->ctx)) {
+        // The search ends on the switch: the deviation is measured there.
+        device->WaitInPosition();
+        position = device->ReadAxisPosition(s.axis);
+    }
+    hw_reference_add_deviation(e->ctx, e, s, position);
     return nullptr;
 }
 

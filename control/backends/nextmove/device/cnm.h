@@ -77,6 +77,9 @@ inline constexpr int kDprDownloadMarker = 816;
 inline constexpr int kSharedHomed = 98;
 inline constexpr int kSharedResidentVersion = 99;
 
+// How long a final position reading waits for the axes to come to rest.
+inline constexpr uint32_t kInPositionWaitMs = 5000;
+
 class CNM {
 public:
     using Hook = std::function<void(CNM&)>;
@@ -252,6 +255,14 @@ public:
     // True once the card has captured a probe position (shared value 1).
     bool IsProbeTriggered();
     uint8_t ReadPositions(double out[4]);
+    // One axis' card position for a reading of its own (a reference
+    // check): the change tracking of ReadPositions is left alone, so the
+    // next position update still stores what changed.
+    double ReadAxisPosition(int axis);
+    // Waits until the card reports every motion axis in position (idle),
+    // at most `timeout_ms`; false, with an error in the log, when it does
+    // not. Readings of a final position come after it.
+    bool WaitInPosition(uint32_t timeout_ms = kInPositionWaitMs);
     void SetBacklash(const double distances[4]);
     bool ProbeMove(double distance, double feed);
     double ReadAxisValue(int axis, bool clear);

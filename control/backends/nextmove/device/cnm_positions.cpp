@@ -4,6 +4,7 @@
 
 #include "control/backends/nextmove/device/cnm.h"
 
+#include "platform/log/logger.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {
@@ -48,6 +49,40 @@ uint8_t CNM::ReadPositions(double out[4]) {
         if (lastPositions_[i].exchange(out[i]) != out[i]) changed |= static_cast<uint8_t>(1u << i);
     }
     return changed;
+}
+
+double CNM::ReadAxisPosition(int axis) {
+    if (axis < 0 || axis >= motionAxes_ || axis >= 4) return 0.0;
+    std::lock_guard card(cardLock_);
+    const int c = CardAxis(axis);
+    double value = 0.0;
+    if (wrapper_.GetPosition(c, &value) != 0) return lastPositions_[axis].load();
+    return value * CardSign(c);
+}
+
+bool CNM::WaitInPosition(uint32_t timeout_ms) {
+    const uint64_t deadline = platform::now_ms() + timeout_ms;
+    for (;;) {
+        int moving = -1;
+        {
+            // The card lock is left between the checks: the polling thread
+            // keeps feeding and retiring meanwhile.
+            std::lock_guard card(cardLock_);
+            for (int i = 0; i < motionAxes_ && i < 4 && moving < 0; ++i) {
+                int32_t idle = 0;
+                if (wrapper_.GetIdle(CardAxis(i), &idle) != 0) return false;
+                if (!idle) moving = i;
+            }
+        }
+        if (moving < 0) return true;
+        if (platform::now_ms() >= deadline) {
+            platform::log_printf(platform::LOG_ERROR,
+                                 "Axis %d not in position after %u ms: its position is read moving", moving,
+                                 timeout_ms);
+            return false;
+        }
+        platform::sleep_ms(2);
+    }
 }
 
 void CNM::SetBacklash(const double distances[4]) {

@@ -1,13 +1,12 @@
 // The high-speed spindle's warm-up: its settings, the account kept at every
 // status poll and saved on the user-interface thread, and the hooks through
 // which a cold spindle is limited and the operator is asked how to go on.
-#include <ctime>
-
 #include "control/backends/nextmove/device/nm_spindle_xt.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"
+#include "control/services/common/wall_clock.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 
@@ -20,7 +19,10 @@ constexpr int kWarmupSpindleOutput = 0;
 
 CXT45KSpindle* g_spindle = nullptr;
 
-int64_t wall_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+// Calendar seconds: the saved account is dated by them, since the tick
+// counts only from the start of the PC and says nothing of the night the
+// spindle stood. Tests set the calendar through the shell's wall clock.
+int64_t wall_seconds() { return static_cast<int64_t>(shell::wall_now()); }
 
 void log(const std::string& text) { platform::log_printf<const char*>(platform::LOG_DEBUG, "%s\n", text.c_str()); }
 

@@ -2,6 +2,8 @@
 // and air commands driven by the card's inputs, and the reference return
 // with its homing order and check report.
 #include "control/backends/nextmove/tests/nm_run_fixture.h"
+#include "control/backends/nextmove/backend/nm_handlers.h"
+#include "control/kernel/core/block_list.h"
 
 namespace nextmove::testing {
 namespace {
@@ -125,6 +127,42 @@ TEST_F(NmRun, ANegativeEntryEndsTheHomingOrder) {
     EXPECT_TRUE(SawStatus("Setting Z-Axis Reference Position"));
     EXPECT_FALSE(SawStatus("Setting X-Axis Reference Position"));
     EXPECT_TRUE(ctx_->HasRunFlags(RUN_HOMED));
+}
+
+}  // namespace
+}  // namespace nextmove::testing
+
+namespace nextmove::testing {
+namespace {
+
+// A caller that sends one command at a time (ncrun's trace reads each line
+// at rest so) keeps that window once an exact stop pair (a tool change's,
+// a measuring sequence's) has ended.
+TEST_F(NmRun, AnExactStopPutsBackTheSendWindowItFound) {
+    Start();
+    ctx_->sendWindow = ctx_->maxMovesBuffered = 1;
+    CommandBlock* on = block_new_exact_stop(1);
+    CommandBlock* off = block_new_exact_stop(0);
+    ASSERT_TRUE(on && off);
+    QueueNode nodeOn{}, nodeOff{};
+    nodeOn.block = on;
+    nodeOff.block = off;
+    nm_handle_exact_stop(ctx_, &nodeOn, HM_START);
+    nm_handle_exact_stop(ctx_, &nodeOn, HM_START);  // nested
+    nm_handle_exact_stop(ctx_, &nodeOff, HM_START);
+    EXPECT_EQ(ctx_->sendWindow, 1);
+    nm_handle_exact_stop(ctx_, &nodeOff, HM_START);
+    EXPECT_EQ(ctx_->sendWindow, 1) << "as the caller set it";
+    EXPECT_EQ(ctx_->maxMovesBuffered, 1);
+    ctx_->sendWindow = 40;
+    ctx_->maxMovesBuffered = 511;
+    nm_handle_exact_stop(ctx_, &nodeOn, HM_START);
+    EXPECT_EQ(ctx_->sendWindow, 1) << "exact stop: one command at a time";
+    nm_handle_exact_stop(ctx_, &nodeOff, HM_START);
+    EXPECT_EQ(ctx_->sendWindow, 40);
+    EXPECT_EQ(ctx_->maxMovesBuffered, 511);
+    block_free(on);
+    block_free(off);
 }
 
 }  // namespace

@@ -10,12 +10,17 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/nextmove/wire/frame.h"
+#include "control/services/common/wall_clock.h"
 #include "platform/time/clock.h"
 
 namespace nextmove::testing {
 namespace {
 
 constexpr uint32_t kSecond = 1000;
+// The clocks the spindle reads, fixed: a PC booted ten minutes ago, and a
+// calendar date of 2027.
+constexpr uint64_t kBootedTenMinutesAgo = 600000;
+constexpr std::time_t kCalendarNow = 1800000000;
 
 // The account alone, tick by tick.
 TEST(WarmupAccount, SavesEveryMinuteWhileItChangesAndNeverWhenEmpty) {
@@ -143,8 +148,9 @@ protected:
 
 TEST_F(Warmup, ColdSpindleRunsLimitedUntilWarmThenAtFullSpeed) {
     // Set-up waits move the clock; from then on only the test does.
-    static platform::ManualClock clock(platform::now_ms(), true);
+    static platform::ManualClock clock(kBootedTenMinutesAgo, true);
     platform::ScopedClock scoped(clock);
+    shell::ScopedWallClock calendar([] { return kCalendarNow; });
     clock.set_auto_advance(true);
     CXT45KSpindle& s = Spindle("MinWarmingSpeed=3000\nMaxSafeColdSpeed=5000\nRequiredWarmupTime(sec)=600\n");
     ASSERT_TRUE(s.Tracking());
@@ -166,34 +172,56 @@ TEST_F(Warmup, ColdSpindleRunsLimitedUntilWarmThenAtFullSpeed) {
     EXPECT_EQ(LastDriveValue(), 8000) << "warm: the running speed is applied again";
     EXPECT_EQ(saves, 11) << "becoming warm saves at once";
 
-    const int64_t before = std::time(nullptr);
     xt45k_save_warmup_state(0);
     EXPECT_EQ(Saved("AccumulatedWarmingTime"), "600");
     EXPECT_EQ(Saved("WarmedAtLastCheck"), "1");
-    EXPECT_GE(warmup_parse_time(Saved("LastWarmCheckTime")), before);
+    EXPECT_EQ(warmup_parse_time(Saved("LastWarmCheckTime")), kCalendarNow) << "dated by the calendar";
     EXPECT_TRUE(logged("45K: Setting Spindle Warmed to TRUE!"));
 }
 
-TEST_F(Warmup, RestartAfterTwoHoursStandingIsCold) {
-    // Set-up waits move the clock; from then on only the test does.
-    static platform::ManualClock clock(platform::now_ms(), true);
+// The standing time since the save is calendar time, however recently the
+// PC started: the tick the account runs on counts only from the boot.
+TEST_F(Warmup, RestartCountsTheCalendarTimeStoodWhateverTheUptime) {
+    static platform::ManualClock clock(kBootedTenMinutesAgo, true);
     platform::ScopedClock scoped(clock);
-    clock.set_auto_advance(true);
-    const std::string saved = "AccumulatedWarmingTime=600\nWarmedAtLastCheck=1\nLastWarmCheckTime=" +
-                              std::to_string(std::time(nullptr) - 7200) + "\n";
-    CXT45KSpindle& s = Spindle("MinWarmingSpeed=3000\n" + saved);
-    CNM& d = *device_;
-    EXPECT_TRUE(d.IsStatusBitSet(CXT45KSpindle::BIT_WARMED)) << "as saved";
-    s.EvaluateWarmup();
-    EXPECT_FALSE(d.IsStatusBitSet(CXT45KSpindle::BIT_WARMED)) << "7200 s x 1/6 > 600 s";
-    d.OutputImage().Set(0, true);
-    d.SetSpindleSpeed(8000);
-    EXPECT_EQ(LastDriveValue(), 5000);
+    shell::ScopedWallClock calendar([] { return kCalendarNow; });
+    constexpr uint64_t kFiftyDays = 50ull * 24 * 3600 * 1000;
+    struct Case {
+        const char* name;
+        uint64_t uptimeMs;
+        int64_t stoodS;
+        bool warm;
+    };
+    // A full 600 s account lasts 3600 s of standing at the factor 1/6.
+    const Case cases[] = {
+        {"booted 10 minutes ago, stood all night", kBootedTenMinutesAgo, 8 * 3600, false},
+        {"booted 10 minutes ago, stood 2 hours", kBootedTenMinutesAgo, 7200, false},
+        {"booted 10 minutes ago, stood 30 minutes", kBootedTenMinutesAgo, 1800, true},
+        {"up 50 days, stood 2 hours", kFiftyDays, 7200, false},
+        {"up 50 days, stood 59 minutes", kFiftyDays, 3540, true},
+        {"calendar set back an hour", kFiftyDays, -3600, true},
+    };
+    for (const Case& c : cases) {
+        device_.reset();  // the spindle of the last case saves its account on the way out
+        if (clock.now_ms() < c.uptimeMs) clock.advance(c.uptimeMs - clock.now_ms());
+        clock.set_auto_advance(true);
+        CXT45KSpindle& s = Spindle(
+            "MinWarmingSpeed=3000\nAccumulatedWarmingTime=600\nWarmedAtLastCheck=1\n"
+            "LastWarmCheckTime=" +
+            std::to_string(kCalendarNow - c.stoodS) + "\n");
+        CNM& d = *device_;
+        EXPECT_TRUE(d.IsStatusBitSet(CXT45KSpindle::BIT_WARMED)) << c.name << ": as saved";
+        s.EvaluateWarmup();
+        EXPECT_EQ(d.IsStatusBitSet(CXT45KSpindle::BIT_WARMED), c.warm) << c.name;
+        d.OutputImage().Set(0, true);
+        d.SetSpindleSpeed(8000);
+        EXPECT_EQ(LastDriveValue(), c.warm ? 8000 : 5000) << c.name << ": a cold spindle runs limited";
+    }
 }
 
 TEST_F(Warmup, WithoutMinimumWarmingSpeedNothingIsTracked) {
     // Set-up waits move the clock; from then on only the test does.
-    static platform::ManualClock clock(platform::now_ms(), true);
+    static platform::ManualClock clock(kBootedTenMinutesAgo, true);
     platform::ScopedClock scoped(clock);
     clock.set_auto_advance(true);
     CXT45KSpindle& s = Spindle("MaxSafeColdSpeed=5000\n");
@@ -207,7 +235,7 @@ TEST_F(Warmup, WithoutMinimumWarmingSpeedNothingIsTracked) {
 
 TEST_F(Warmup, OperatorAnswers) {
     // Set-up waits move the clock; from then on only the test does.
-    static platform::ManualClock clock(platform::now_ms(), true);
+    static platform::ManualClock clock(kBootedTenMinutesAgo, true);
     platform::ScopedClock scoped(clock);
     clock.set_auto_advance(true);
     static bool warmed = true;
@@ -261,7 +289,7 @@ namespace nextmove::testing {
 namespace {
 
 TEST_F(Warmup, OptionsAndSetupWindowReachTheSpindle) {
-    static platform::ManualClock clock(platform::now_ms(), true);
+    static platform::ManualClock clock(kBootedTenMinutesAgo, true);
     platform::ScopedClock scoped(clock);
     clock.set_auto_advance(true);
     CXT45KSpindle& s = Spindle("MinWarmingSpeed=3000\nWarmupOptions=32\n");

@@ -67,6 +67,16 @@ TEST_F(NmTurret, M6LoadsTheEmptySpindleThenChangesThroughTheBoard) {
     // the same load from station 2.
     EXPECT_EQ(ChangeCommands(), (std::vector<int>{2601, 28, 18, 14, 29, 2501, 27, 40, 14, 2602, 28, 18, 14, 29}));
     EXPECT_TRUE(SawStatus("Waiting for Tool Changer..."));
+    // The sample's card has no tool-detect switch: the board's spindle
+    // sensor answers each load's collet check.
+    EXPECT_FALSE(SawStatus("Tool not detected"));
+    EXPECT_EQ(pauses_, 1) << "only the place prompt paused the run";
+    EXPECT_EQ(turret->GetColletState(), COLLET_HOLDING) << "T2 is held";
+    board.ClearCommands();
+    const RunOutcome unload = Run("G90 G20\nT0 M6\nM2\n");
+    EXPECT_EQ(unload.stopCode, STOP_NORMAL) << int(unload.stopCode) << " " << unload.text;
+    EXPECT_TRUE(platform::testing::eventually([&] { return !nm_device(ctx_)->IsStatusBitSet(111); }))
+        << "T2 put back: the spindle is empty";
 }
 
 TEST_F(NmTurret, HomingSetsTheCarouselsHomeFirstAndWaitsForTheBoardAtTheEnd) {
@@ -124,6 +134,7 @@ TEST(NcrunTurret, TheSampleTurretMillChangesToolsThroughNcrun) {
     int loads = 0;
     for (const auto& c : board.Commands()) loads += c.code == 28;
     EXPECT_EQ(loads, 2) << out;
+    EXPECT_EQ(out.find("Tool not detected"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "control/backends/nextmove/device/nm_config_loader.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/settings_service.h"
+#include "control/kernel/core/support_utils.h"
 #include "platform/log/logger.h"
 #include "platform/log/log_sink.h"
 #include "platform/log/log_level.h"
@@ -38,7 +39,9 @@ void point_settings_at(std::string folder) {
     app_settings().SetLayerPaths(folder + "Machine.ini", folder + "Machine.cfg");
     MachineFolders folders;
     folders.configFolder = folders.modelFolder = folders.dataFolder = folder;
-    folders.programFolder = folder;
+    // Files that come with the programs (the card firmware the build makes)
+    // are found beside them, as the control program and ncrun find them.
+    folders.programFolder = get_program_folder();
     app_settings().SetFolders(folders);
 }
 
