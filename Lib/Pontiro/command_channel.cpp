@@ -11,14 +11,20 @@ namespace {
 constexpr int kReplyWaitMs = 500;
 constexpr int kPingSends = 3;
 
-// Waits up to the reply time for one datagram from `peer` into `buffer`;
-// datagrams from anyone else are dropped as if they had not come. The
-// length, 0 on time-out, negative on a wait or receive error.
-long wait_reply_from(platform::UdpSocket& socket, const platform::Ipv4Endpoint& peer, uint8_t* buffer,
-                     size_t capacity) {
+// Room for any datagram a reply could be confused with, and one byte more,
+// so that one longer than the reply shows as longer rather than cut to size.
+constexpr size_t kReceiveRoom = kDataPacketCapacity + 1;
+
+// Waits up to the reply time for one datagram from `peer` of exactly `size`
+// bytes into `buffer`; datagrams from anyone else are dropped as if they had
+// not come. One from the peer of another length is no reply of this kind (a
+// forged or damaged one): it is dropped and the wait fails, so that the
+// exchange's retry and failure rules take it. The length, 0 on time-out or
+// such a datagram, negative on a wait or receive error.
+long wait_reply_from(platform::UdpSocket& socket, const platform::Ipv4Endpoint& peer, uint8_t* buffer, size_t size) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kReplyWaitMs);
-    uint8_t scratch[kDataPacketCapacity];
+    uint8_t scratch[kReceiveRoom];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         switch (socket.wait_readable(left > 0 ? static_cast<int>(left) : 0)) {
@@ -27,9 +33,10 @@ long wait_reply_from(platform::UdpSocket& socket, const platform::Ipv4Endpoint& 
         case platform::UdpSocket::Wait::Readable: break;
         }
         platform::Ipv4Endpoint from;
-        const long length = socket.receive_from(scratch, capacity, from);
+        const long length = socket.receive_from(scratch, sizeof scratch, from);
         if (length < 0) return -1;
         if (from == peer) {
+            if (static_cast<size_t>(length) != size) return 0;
             std::copy(scratch, scratch + length, buffer);
             return length;
         }

@@ -59,6 +59,25 @@ TEST_F(LibraryFile, ReadingRulesForSizesRadiiAndFlags) {
         auto t = tool(*library, 3);
         EXPECT_EQ(get(*t, c.member), c.expected) << c.section;
     }
+    // A value that is no finite number keeps the member's default; the
+    // tool's other values stand.
+    const Case unusable[] = {
+        {"Type=2\nOffsetX=nan\nOffsetZ=0.5\n", "OffsetX", 0.0},
+        {"Type=2\nOffsetX=nan\nOffsetZ=0.5\n", "OffsetZ", 0.5},
+        {"Type=2\nOffsetZ=-inf\n", "OffsetZ", 0.0},
+        {"Type=2\nAngle=INFINITY\n", "Angle1", 0.0},
+        {"Type=2\nLDepth=1e999\n", "LDepth", 0.0},
+        {"Type=3\nRadius=NaN\n", "Radius", 0.01},
+        {"Type=2\nRadius=inf\n", "Radius", 10.01 * 0.00001},
+    };
+    for (const Case& c : unusable) {
+        auto library = library_from(std::string("[Tool03]\n") + c.section);
+        auto t = tool(*library, 3);
+        EXPECT_EQ(get(*t, c.member), c.expected) << c.section;
+        const std::string text = *get(*t, "DefineAsString").as<std::string>();
+        EXPECT_EQ(text.find("nan"), std::string::npos) << c.section << text;
+        EXPECT_EQ(text.find("inf"), std::string::npos) << c.section << text;
+    }
     // Size reaches the interface through the string form's last field.
     const std::pair<const char*, const char*> sizes[] = {
         {"0", "0.25"}, {"0.005", "0.01"}, {"-1", "0.01"}, {"", "0.25"}, {"0.75", "0.75"}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
 
 #include "platform/files/tests/test_folder.h"
 #include "platform/process/self.h"
@@ -40,6 +41,20 @@ TEST(TurnkitTool, ListsDescribesAndPrintsPoints) {
     EXPECT_EQ(points.output.substr(0, 38), "-0.025981 0.015000\n-0.025981 0.015000\n");
     EXPECT_EQ(run_tool("points " + file + " 3").status, 0);  // an undefined tool: a tiny circle
     EXPECT_EQ(run_tool("bogus").status, 2);
+}
+
+// A library that cannot be read is not listed as if it were a library of
+// undefined tools: the exit status says so.
+TEST(TurnkitTool, ListFailsWhenTheLibraryCannotBeRead) {
+    platform::test::TempFolder folder;
+    std::filesystem::create_directories(folder / "folder.INI");
+    platform::test::write_bytes((folder / "bad.INI").string(),
+                                "[ToolMaterials]\nToolMaterialCount=2\n[Material01]\nName=HSS\n");
+    for (const char* name : {"absent.INI", "folder.INI", "bad.INI"}) {
+        const ToolRun listed = run_tool(std::string("list ") + (folder / name).string());
+        EXPECT_EQ(listed.status, 1) << name;
+        EXPECT_EQ(listed.output, "") << name;
+    }
 }
 
 TEST(TurnkitTool, DrawsEachToolAndEachTypeToPictures) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,17 @@ Dispatch create(const char* prog_id) {
     return object;
 }
 
-Dispatch open_library(const std::string& file) {
-    if (!std::filesystem::exists(file))
-        std::fprintf(stderr, "turnkit: %s does not exist; every tool reads undefined\n", file.c_str());
+// The library of `file`; `read` says whether the file was there to read and
+// read whole (a missing file gives a library of undefined tools).
+Dispatch open_library(const std::string& file, bool* read = nullptr) {
+    std::error_code ec;
+    const bool readable = std::filesystem::is_regular_file(file, ec) && std::ifstream(file).good();
+    if (!readable) std::fprintf(stderr, "turnkit: %s cannot be read; every tool reads undefined\n", file.c_str());
     Dispatch library = create("TurnkitLibrary.TurnkitLibrary");
-    if (call(*library, "ReadLibrary", {file}) != S_OK)
+    const bool whole = call(*library, "ReadLibrary", {file}) == S_OK;
+    if (!whole)
         std::fprintf(stderr, "turnkit: %s: a material could not be read; the tools were not read\n", file.c_str());
+    if (read) *read = readable && whole;
     return library;
 }
 
@@ -88,8 +94,12 @@ std::string indented(std::string text) {
     return text;
 }
 
+// A library that could not be read is not listed: its undefined tools are
+// not the file's.
 int list(const std::string& file) {
-    const Dispatch library = open_library(file);
+    bool read = false;
+    const Dispatch library = open_library(file, &read);
+    if (!read) return 1;
     for (const Dispatch& tool : tools_of(*library)) {
         Variant number;
         get_property(*tool, "ToolNumber", &number);

@@ -1,19 +1,29 @@
 #include "Turnkit/tools/tool_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "control/kernel/core/geometry.h"
+#include "platform/log/logger.h"
 
 namespace turnkit {
 
 namespace {
 
+// A value that is not a finite number (NaN, INF, 1e999) would spread into
+// every outline and offset computed from it: the default stands instead.
 double read_real(const std::string& section, const char* key, double default_value, const std::filesystem::path& file) {
     const std::string text = platform::get_private_profile_string(section, key, "", file);
     if (text.empty()) return default_value;
-    return std::atof(text.c_str());
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(value)) {
+        platform::log_printf(platform::LOG_WARNING, "%s: [%s] %s=%s is not a finite number; %g is used",
+                             file.string().c_str(), section.c_str(), key, text.c_str(), default_value);
+        return default_value;
+    }
+    return value;
 }
 
 int read_int(const std::string& section, const char* key, int default_value, const std::filesystem::path& file) {

@@ -125,20 +125,33 @@ int32_t read_permanent(Broker& b, int n, double& value) {
         value = b.macros.check_value(n);
         return 0;
     }
-    value = read_file_value(b, n);
+    const auto unsaved = b.unsavedMacros.find(n);
+    value = unsaved != b.unsavedMacros.end() ? unsaved->second : read_file_value(b, n);
     b.macros.cache(n, value);
     return 0;
 }
 
-void write_permanent(Broker& b, int n, double value) {
+// Written whole or not at all; without a files folder nothing can be.
+std::error_code save_file(const Broker& b, const std::filesystem::path& name, const std::string& bytes) {
+    if (b.filesFolder.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+    return platform::atomic_write_file(b.filesFolder / name, bytes);
+}
+
+int32_t write_permanent(Broker& b, int n, double value) {
     if (checking(b)) {
         b.macros.cache(n, value);
-        return;
+        return NC_OK;
     }
     std::string bytes(sizeof value, '\0');
     std::memcpy(bytes.data(), &value, sizeof value);
-    if (const std::error_code ec = platform::atomic_write_file(macro_variable_file(b, n), bytes))
-        platform::log_printf(platform::LOG_WARNING, "Macro variable #%d not saved: %s", n, ec.message().c_str());
+    if (const std::error_code ec = save_file(b, std::filesystem::path("MacroVars") / std::to_string(n), bytes)) {
+        platform::log_printf(platform::LOG_WARNING, "Macro variable #%d not saved in %s: %s", n,
+                             b.filesFolder.string().c_str(), ec.message().c_str());
+        b.unsavedMacros[n] = value;
+        return NC_ERR_NOT_SAVED;
+    }
+    b.unsavedMacros.erase(n);
+    return NC_OK;
 }
 
 }  // namespace
@@ -147,19 +160,23 @@ std::filesystem::path macro_variable_file(const Broker& b, int n) {
     return b.filesFolder / "MacroVars" / std::to_string(n);
 }
 
-void SaveWorkOffsets(Broker& b, int row, int axis, double value) {
+int32_t SaveWorkOffsets(Broker& b, int row, int axis, double value) {
     NCSharedMemory& m = *b.image;
     if (!(b.savedOffsetsMask & (1u << 30))) {
         b.savedOffsetsMask |= 1u << 30;
         b.write_register(8, 59, static_cast<int32_t>(b.savedOffsetsMask));
     }
-    if (axis < 0 || axis > 4 || row < 0 || row > kExtendedOffsetRows) return;
+    if (axis < 0 || axis > 4 || row < 0 || row > kExtendedOffsetRows) return NC_OK;
     (row == 0 ? m.workShift : m.extendedWorkOffsets[row - 1])[axis] = value;
     std::string bytes(kWorkOffsetFileSize, '\0');
     std::memcpy(bytes.data(), m.workShift, sizeof m.workShift);
     std::memcpy(bytes.data() + sizeof m.workShift, m.extendedWorkOffsets, sizeof m.extendedWorkOffsets);
-    if (const std::error_code ec = platform::atomic_write_file(b.filesFolder / "G54P", bytes))
-        platform::log_printf(platform::LOG_WARNING, "The work offsets G54P were not saved: %s", ec.message().c_str());
+    if (const std::error_code ec = save_file(b, "G54P", bytes)) {
+        platform::log_printf(platform::LOG_WARNING, "The work offsets G54P were not saved in %s: %s",
+                             b.filesFolder.string().c_str(), ec.message().c_str());
+        return NC_ERR_NOT_SAVED;
+    }
+    return NC_OK;
 }
 
 int32_t ReadMacroVariable(Broker& b, int n, double& value) {
@@ -188,10 +205,7 @@ int32_t ReadMacroVariable(Broker& b, int n, double& value) {
 int32_t WriteMacroVariable(Broker& b, int n, double value) {
     if (!b.image) return 0;
     if (n >= 0 && n < MacroVariables::kValues) return b.macros.write(n, value, checking(b));
-    if (n >= MacroVariables::kValues && n < MacroVariables::kCheckBuffer) {
-        write_permanent(b, n, value);
-        return 0;
-    }
+    if (n >= MacroVariables::kValues && n < MacroVariables::kCheckBuffer) return write_permanent(b, n, value);
     if (checking(b)) return 0;
     ItemVariable item{};
     if (tool_variable(n, item) || offset_variable(n, item)) return request(NC_OP_WRITE, item, value);

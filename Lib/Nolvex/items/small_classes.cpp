@@ -54,7 +54,7 @@ int32_t ServeMacroVariable(Broker& broker, const NCObjectAddress& a, void* data)
         ReadMacroVariable(broker, n, value);
         put(data, value);
     } else if (a.op == NC_OP_WRITE) {
-        WriteMacroVariable(broker, n, take<double>(data));
+        return WriteMacroVariable(broker, n, take<double>(data));
     }
     return NC_OK;
 }

@@ -31,7 +31,7 @@ int32_t extended_offset(Broker& b, const NCObjectAddress& a, void* data) {
         if (a.id == kSixthAxis)
             field = take<double>(data);
         else
-            SaveWorkOffsets(b, a.index, a.id, take<double>(data));
+            return SaveWorkOffsets(b, a.index, a.id, take<double>(data));
         return NC_OK;
     default: return NC_ERR_OPERATION;
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -68,9 +69,12 @@ struct Broker {
     bool startUp = false;
     int axisCount = 0;
     std::filesystem::path hostFolder;   // where the program's files would go
-    std::filesystem::path filesFolder;  // "Files": beside the program, or the user's data folder
-    uint32_t savedOffsetsMask = 0;      // register 8/59
-    uint32_t toolMask = 0;              // register 8/99
+    std::filesystem::path filesFolder;  // "Files" in the user's data folder
+    // Permanent macro variables whose file could not be written: the value
+    // stands for the session and the write reported the failure.
+    std::map<int, double> unsavedMacros;
+    uint32_t savedOffsetsMask = 0;  // register 8/59
+    uint32_t toolMask = 0;          // register 8/99
     std::array<uint32_t, kToolRecords> toolWords{};
     uint32_t axisNameMask = 0;  // register 8/98
     ModeState mode;

@@ -1,7 +1,8 @@
 #pragma once
 // Where the broker keeps its files: the folder "Files" (and "MacroVars" inside
-// it) beside the host program, or in the user's data folder when the
-// program's folder cannot be written.
+// it) in the user's data folder, since the program's folder may be
+// read-only. Files an earlier version left beside the program are taken
+// over once.
 
 #include <filesystem>
 
@@ -10,8 +11,9 @@ namespace nolvex {
 // The host program's folder.
 std::filesystem::path host_program_folder();
 
-// Chooses the "Files" folder for `hostFolder` and creates it with "MacroVars"
-// inside; returns the folder chosen (empty when neither place can be made).
+// Creates the "Files" folder with "MacroVars" inside, copies into it what
+// `hostFolder`/"Files" holds and it does not, and returns it (empty, with a
+// log line, when it cannot be made).
 std::filesystem::path prepare_files_folder(const std::filesystem::path& hostFolder);
 
 }  // namespace nolvex

@@ -45,6 +45,9 @@ enum NCStatus : int32_t {
     NC_ERR_VALUE_1006 = 4097,
     NC_ERR_VALUE_0016 = 4098,
     NC_ERR_PROGRAM_FILE = 4099,
+    // The value was taken but its file could not be written (a permanent
+    // macro variable, the G54P table): it holds until the broker ends.
+    NC_ERR_NOT_SAVED = 4100,
 };
 
 struct NCObjectAddress {

@@ -213,6 +213,64 @@ TEST(NolvexctlTest, RunReportsTheChecksAndTheInterpretersErrorsReadably) {
     }
 }
 
+// A program line over 255 characters, read in two parts, would move to
+// X1.2345 Z-0.0088 and then to Z-2. Every command that reads programs
+// refuses it at its own line, and nothing after it moves.
+TEST(NolvexctlTest, EveryCommandRefusesALineOverTheLimitAtItsLine) {
+    platform::test::TempFolder temp;
+    const std::string words = "G1 X1.2345 Z-0.0088";
+    const std::string program = (temp / "long.nc").string();
+    std::ofstream(program) << "G0 X0 Z0\nG1 X1 F100\n"
+                           << words << std::string(259 - words.size() - 3, ' ') << "Z-2\nG1 X3\nM30\n";
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    // The broker keeps its files in the user's data folder: this test's own.
+    const std::string env = "XDG_DATA_HOME=" + platform::test::shell_quoted((temp / "data").string()) + " ";
+    struct Case {
+        const char* command;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"check", "code 11 line 3 "},
+        {"decode", "error 1002 line 3 "},
+        {"run --timeout 30", "error 11 line 3:"},
+        {"mill --timeout 30", "error 11 line 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto run = platform::test::run_command(env + platform::test::shell_quoted(tool) + " " + c.command + " " +
+                                                     platform::test::shell_quoted(program) + " 2>&1");
+        EXPECT_NE(run.output.find(c.reported), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Z-2"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("X3"), std::string::npos) << run.output;
+        EXPECT_EQ(run.status, 1) << run.output;
+    }
+}
+
+// An endless loop keeps the interpreter in one query for ever: decode
+// refuses it with the run's check and its time limit (270), while a loop
+// that ends is decoded pass by pass.
+TEST(NolvexctlTest, DecodeEndsAnEndlessLoopAtTheRunsTimeLimit) {
+    platform::test::TempFolder temp;
+    const std::string tool = platform::test::shell_quoted((platform::program_library_folder() / "nolvexctl").string());
+    const auto decode = [&](const char* options, const char* text) {
+        const std::string program = (temp / "loop.nc").string();
+        std::ofstream(program) << text;
+        // The shell's bound only keeps a failing test from hanging CI.
+        return platform::test::run_command("timeout 60 " + tool + " decode " + options + " " +
+                                           platform::test::shell_quoted(program) + " 2>&1");
+    };
+    for (const char* options : {"", "--time-limit 200"}) {
+        SCOPED_TRACE(options);
+        const auto endless = decode(options, "G0 X0 Z0\nWHILE [1 EQ 1] DO1\nEND1\nM30\n");
+        EXPECT_EQ(endless.status, 1);
+        EXPECT_NE(endless.output.find("error 270 line 3"), std::string::npos) << endless.output;
+    }
+    const auto ending = decode("", "#1=1\nWHILE [#1 LE 3] DO1\nG1 X#1 F1\n#1=#1+1\nEND1\nM30\n");
+    EXPECT_EQ(ending.status, 0) << ending.output;
+    for (const char* move : {"X 1.0000", "X 2.0000", "X 3.0000"})
+        EXPECT_NE(ending.output.find(move), std::string::npos) << move << "\n" << ending.output;
+}
+
 // The same run over UDP to the networked controller's stand-in (netctl's
 // controller, in this process on a free address), with the bridge's
 // settings in a folder of the test's own.

@@ -2,6 +2,7 @@
 // can be looked at field by field.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "Lib/Nolvex/model/broker_folders.h"
 #include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/tests/loopback_controls.h"
+#include "platform/files/files.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace nolvex {
 namespace {
@@ -176,6 +179,43 @@ TEST_F(OpenSetupTest, ToolsWithoutAWordLoseTheirBit) {
     EXPECT_EQ(loopback.get_register(8, 99), 1);
     EXPECT_EQ(image().tools[0].tipDirection, 7);
     EXPECT_EQ(image().tools[2].tipDirection, 0);
+}
+
+// The broker's files live in the user's data folder, the program's folder
+// being possibly read-only; what an earlier version stored beside the
+// program is taken over once without overwriting newer values.
+TEST(BrokerFolders, FilesLiveInTheUserDataFolderAndTakeOverTheOldOnes) {
+    platform::test::TempFolder temp;
+    const std::filesystem::path host = temp / "program", data = temp / "data";
+    std::filesystem::create_directories(host / "Files" / "MacroVars");
+    std::ofstream(host / "Files" / "G54P") << "old table";
+    std::ofstream(host / "Files" / "MacroVars" / "600") << "old #600";
+    std::ofstream(host / "Files" / "MacroVars" / "601") << "old #601";
+    std::filesystem::create_directories(data / "Mivo" / "Files" / "MacroVars");
+    std::ofstream(data / "Mivo" / "Files" / "MacroVars" / "601") << "new #601";
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string before = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const std::filesystem::path files = prepare_files_folder(host);
+    std::ofstream(temp / "plain") << "a file";
+    ::setenv("XDG_DATA_HOME", (temp / "plain").c_str(), 1);
+    const std::filesystem::path impossible = prepare_files_folder(host);
+    if (saved)
+        ::setenv("XDG_DATA_HOME", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(files, data / "Mivo" / "Files");
+    const auto text = [](const std::filesystem::path& file) {
+        std::string bytes;
+        platform::read_file(file, bytes);
+        return bytes;
+    };
+    EXPECT_EQ(text(files / "G54P"), "old table");
+    EXPECT_EQ(text(files / "MacroVars" / "600"), "old #600");
+    EXPECT_EQ(text(files / "MacroVars" / "601"), "new #601") << "a newer value stays";
+    EXPECT_EQ(text(host / "Files" / "G54P"), "old table") << "the program folder is only read";
+    EXPECT_TRUE(impossible.empty());
 }
 
 TEST_F(OpenSetupTest, ExtendedWorkOffsetsFromTheG54PFileOrItsBitCleared) {

@@ -197,6 +197,29 @@ TEST_F(ToolOffsetItemsTest, ParametersWithOffsetsModeWordAndTexts) {
     EXPECT_EQ(text_of(image().subProgramFolder).size(), 255u);
 }
 
+// A files folder that cannot be written (here one below a regular file,
+// which no permission bits, not even root's, let be made): each write says
+// so, and the values hold for the session rather than reading back as 0.
+TEST_F(ToolOffsetItemsTest, WritesThatCannotBeSavedSayHoldAndSaveOnceTheyCan) {
+    Broker& b = broker();
+    const std::filesystem::path writable = b.filesFolder;
+    std::ofstream(writable / "plain") << "a file";
+    b.filesFolder = writable / "plain" / "Files";
+    EXPECT_EQ(write<double>(NC_CLASS_MACRO_VARIABLE, 1, 6, 0, 2.5), NC_ERR_NOT_SAVED) << "#600";
+    EXPECT_EQ(read<double>(NC_CLASS_MACRO_VARIABLE, 1, 6, 0), 2.5);
+    EXPECT_EQ(write<double>(NC_CLASS_WORK_OFFSET, 2, 2, 1, -1.5), NC_ERR_NOT_SAVED) << "G54.1 P1 Z";
+    EXPECT_EQ(read<double>(NC_CLASS_WORK_OFFSET, 2, 2, 1), -1.5);
+    b.filesFolder.clear();
+    EXPECT_EQ(WriteMacroVariable(b, 601, 1.0), NC_ERR_NOT_SAVED) << "no folder at all";
+
+    b.filesFolder = writable;
+    EXPECT_EQ(write<double>(NC_CLASS_MACRO_VARIABLE, 1, 6, 0, 3.0), NC_OK);
+    EXPECT_EQ(std::filesystem::file_size(writable / "MacroVars" / "600"), 8u);
+    EXPECT_EQ(read<double>(NC_CLASS_MACRO_VARIABLE, 1, 6, 0), 3.0);
+    EXPECT_EQ(write<double>(NC_CLASS_WORK_OFFSET, 2, 2, 1, -1.5), NC_OK);
+    EXPECT_EQ(std::filesystem::file_size(writable / "G54P"), 2352u);
+}
+
 TEST_F(ToolOffsetItemsTest, MacroVariablesReachFilesPlcBytesAndItems) {
     Broker& b = broker();
     const std::filesystem::path file = b.filesFolder / "MacroVars" / "600";

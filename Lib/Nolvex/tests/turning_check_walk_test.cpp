@@ -173,10 +173,21 @@ TEST_F(CheckWalkTest, Utf16FilesAreCheckedLikeSingleByteOnes) {
     EXPECT_EQ(code("M98 P20\nG00 X2\nM30"), 0);
 }
 
-TEST_F(CheckWalkTest, LongLinesCountAsSeveral) {
-    const SyntaxCheckResult r = check("G00 X1" + std::string(252, ' ') + "Z2\nG00 Y1\n");
-    EXPECT_EQ(r.code, 321);
+// A line over 255 characters (line end aside) is refused at its own line,
+// never read as two blocks; 255 characters still pass.
+TEST_F(CheckWalkTest, ALineOverTheLimitGives11AtItsLine) {
+    const auto line_of = [](size_t length) { return "G00 X1" + std::string(length - 8, ' ') + "Z2"; };
+    SyntaxCheckResult r = check("G00 X0\r\n" + line_of(255) + "\r\nM30\r\n");
+    EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.line, 3);
+    r = check("G00 X0\n" + line_of(259) + "\nG00 Y1\nM30\n");
+    EXPECT_EQ(r.code, 11);
+    EXPECT_EQ(r.line, 2);
+    write("O0021.sub", "G00 X1\n" + line_of(256) + "\nM99\n");
+    r = check("M98 P21\nM30\n");
+    EXPECT_EQ(r.code, 11);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_EQ(std::string(r.path), sub("O0021.sub"));
 }
 
 TEST_F(CheckWalkTest, NolvexctlCheckShowsWhereAProgramFails) {

@@ -95,6 +95,48 @@ TEST_F(ProgramReaderTest, EndOfTheMainFileEndsTheProgramAfterItsLastLine) {
     EXPECT_EQ(buffer->streamEnd, 1);
 }
 
+// A line is at most 255 characters besides its line end. A longer one is
+// refused whole at its own line number: run in two parts it would be two
+// moves, the second of them from words the first block had not seen.
+TEST_F(ProgramReaderTest, ALineOverTheLimitStopsAtItsLineAndMovesNothing) {
+    // X1.2345 and, past a cut at 255 characters, Z-2.
+    const auto line_of = [](size_t length) {
+        const std::string words = "G1 X1.2345";
+        return words + std::string(length - words.size() - 3, ' ') + "Z-2";
+    };
+    const std::string longest = line_of(255), over = line_of(259);
+    struct Case {
+        const char* name;
+        std::string program;
+        int32_t error, line;
+    };
+    const Case cases[] = {
+        {"255 characters and CR LF", "G0 X0 Z0 F1\r\n" + longest + "\r\nM30\r\n", 0, 0},
+        {"256 characters", "G0 X0 Z0 F1\n" + line_of(256) + "\nG1 X3\nM30\n", 1002, 2},
+        {"259 characters", "G0 X0 Z0 F1\n" + over + "\nG1 X3\nM30\n", 1002, 2},
+        {"259 characters as the last line", "G0 X0 Z0 F1\n" + over, 1002, 2},
+        {"UTF-16, 259 characters",
+         utf16(u"G0 X0 Z0 F1\r\n" + std::u16string(over.begin(), over.end()) + u"\r\nM30\r\n", false), 1002, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto records = run(c.program);
+        EXPECT_EQ(error(), c.error);
+        EXPECT_EQ(image->channels[0].errorLine, c.line);
+        const bool whole = c.error == 0;
+        // The line moves whole, or neither it nor anything after it does.
+        ASSERT_EQ(records.size(), whole ? 3u : 1u);
+        if (whole) {
+            EXPECT_DOUBLE_EQ(records[1].endPosition[0], 1.2345);
+            EXPECT_DOUBLE_EQ(records[1].endPosition[2], -2);
+        }
+    }
+    write("O0003.sub", "G1 U1 F1\n" + line_of(300) + "\nM99\n");
+    run("G0 X0 Z0\nM98 P3\nM30\n");
+    EXPECT_EQ(error(), 1002) << "a sub-program's line as well";
+    EXPECT_EQ(image->channels[0].errorLine, 2);
+}
+
 TEST_F(ProgramReaderTest, FindsSubProgramFilesWithoutCase) {
     write("o0007.SUB", "G1 W-1 F1\nM99\n");
     const auto records = run("M98 P7\nM30\n");

@@ -13,6 +13,7 @@
 #include "Lib/Nolvex/tools/interpreter_calls.h"
 #include "Lib/Nolvex/tools/terminal_text.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
+#include "Lib/Nolvex/turning/check_state.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 
 namespace nolvexctl {
@@ -23,6 +24,9 @@ using namespace nolvex;
 using namespace nolvex::turning;
 
 constexpr int kMaxQueries = 100000;  // a program that loops for ever still ends
+// The check's macro time limit a run gets from a controller whose register
+// 8/36 holds 0 (the limit is that register + 3000 ms).
+constexpr int32_t kRunCheckTimeLimit = 3000;
 
 // The broker library whose interpreter runs (empty: the built-in turning
 // one), and whether its trace shows the modal codes.
@@ -39,7 +43,7 @@ int decode_usage() {
                  "         [--tolerance MM] [--max-feed MM_PER_MIN] [--spindle RPM] [--work-offset CODE]\n"
                  "         [--messages EXT] [--peck-clearance MM] [--corner-mode N]\n"
                  "         [--tool N:NOSE_RADIUS:TIP] [--library NAME [--modal]] [--incremental-rotation]\n"
-                 "         [--simultaneous-axes N] PROGRAM\n");
+                 "         [--simultaneous-axes N] [--time-limit MS (3000)] PROGRAM\n");
     return 2;
 }
 
@@ -82,6 +86,8 @@ bool parse_decode_options(int argc, char** argv, NCSharedMemory& image, std::str
             image.cornerMode = static_cast<uint8_t>(std::atoi(argv[++i]));
         else if (arg == "--incremental-rotation")
             image.incrementalRotation = 1;
+        else if (arg == "--time-limit" && hasValue)
+            image.macroTimeLimit = std::atoi(argv[++i]);
         else if (arg == "--modal")
             trace.modal = true;
         else if (arg == "--tool" && hasValue) {
@@ -149,7 +155,23 @@ void print_check_cause(NCSharedMemory& image) {
                 GbkToUtf8(channel.errorMessage).c_str());
 }
 
+// A loop that never ends keeps the interpreter inside one query for ever.
+// The run refuses such a program before it starts: its check follows the
+// loops until the macro time limit strikes (270). The decode does the same.
+bool loops_past_the_time_limit(NCSharedMemory& image) {
+    NCChannelRecord& channel = image.channels[0];
+    if (!CheckProgram(image) || channel.errorCode != kCheckTimeLimit) {
+        channel.errorCode = 0;
+        channel.errorLine = 0;
+        channel.errorMessage[0] = 0;
+        return false;
+    }
+    std::printf("error %d line %d %s\n", channel.errorCode, channel.errorLine, GbkToUtf8(channel.errorMessage).c_str());
+    return true;
+}
+
 int decode(NCSharedMemory& image) {
+    if (loops_past_the_time_limit(image)) return 1;
     MacroVariables variables;
     OutputBuffer* buffer = nullptr;
     InterpreterCalls calls;
@@ -229,6 +251,7 @@ int run_decode(int argc, char** argv) {
     image->channels[0].modalCodes[10] = 54;
     image->channels[0].maximumFeed = 100000;
     image->arcTolerance = 0.01;
+    image->macroTimeLimit = kRunCheckTimeLimit;
     store_text(image->firmwareVersion, "30000000");
     std::string program;
     if (!parse_decode_options(argc, argv, *image, program)) return decode_usage();

@@ -5,7 +5,7 @@
 #include "Lib/Nolvex/turning/check_state.h"
 #include "Lib/Nolvex/turning/char_classes.h"
 #include "Lib/Nolvex/turning/program_reader.h"
-#include "Lib/Nolvex/turning/utf16_lines.h"
+#include "Lib/Nolvex/turning/program_lines.h"
 #include "platform/files/files.h"
 
 namespace nolvex::turning {
@@ -29,11 +29,9 @@ void detect_encoding(CheckState& s) {
     }
 }
 
-bool read_raw_line(CheckState& s, char* out) {
+ProgramLine read_raw_line(CheckState& s, char* out) {
     std::fseek(s.file, s.offset, SEEK_SET);
-    out[0] = 0;
-    if (s.encoding == 1 || s.encoding == 2) return ReadUtf16Line(s.file, s.encoding == 2, out);
-    return std::fgets(out, kTextSize, s.file) != nullptr;
+    return ReadProgramLine(s.file, s.encoding, out);
 }
 
 // Removes the leading block-skip mark and cuts the block at a "/" outside
@@ -138,7 +136,8 @@ int ReadCheckLine(char* block) {
     for (;;) {
         if (!s.file) return s.depth > 0 ? kCheckSubUnreadable : kCheckMainUnreadable;
         if (s.offset == 0) detect_encoding(s);
-        if (!read_raw_line(s, block)) {
+        const ProgramLine line = read_raw_line(s, block);
+        if (line == ProgramLine::End) {
             s.endOfFile = true;
             if (s.depth > 0) return kCheckSubWithoutM99;
             std::strcpy(block, "M02");
@@ -147,6 +146,7 @@ int ReadCheckLine(char* block) {
         s.lastPosition = s.offset;
         s.offset = std::ftell(s.file);
         ++s.line;
+        if (line == ProgramLine::TooLong) return kCheckTooLong;
         UpperCaseAscii(block);
         const int code = NormaliseCheckLine(block);
         if (code != 1) return code;

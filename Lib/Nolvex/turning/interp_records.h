@@ -149,6 +149,8 @@ struct OutputResult {
 enum InterpError : int32_t {
     kErrFileOpen = 1,
     kErrIfWithoutGoto = 2,
+    // A program line over 255 characters: row 2 is the fault of the NC file.
+    kErrLineTooLong = 2,
     kErrSubProgramName = 3,
     kErrSubProgramEnd = 4,
     kErrCompensationArc = 7,

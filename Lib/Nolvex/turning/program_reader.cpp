@@ -5,7 +5,7 @@
 
 #include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/interp_state.h"
-#include "Lib/Nolvex/turning/utf16_lines.h"
+#include "Lib/Nolvex/turning/program_lines.h"
 #include "platform/files/files.h"
 
 namespace nolvex::turning {
@@ -46,11 +46,6 @@ void detect_byte_order_mark(std::FILE* file, ReaderState& r) {
         r.encoding = kUtf8;
         r.fileOffset = 3;
     }
-}
-
-bool read_line(std::FILE* file, int encoding, char* out) {
-    if (encoding == kUtf16Le || encoding == kUtf16Be) return ReadUtf16Line(file, encoding == kUtf16Be, out);
-    return std::fgets(out, kTextSize, file) != nullptr;
 }
 
 // Moves to the level below the call; false when that is deeper than allowed.
@@ -95,12 +90,16 @@ int ReadProgramBlock(const char* path) {
     do {
         if (r.depth == 0) in.block->fileOffset = static_cast<int32_t>(r.fileOffset);
         std::fseek(file.get(), r.fileOffset, SEEK_SET);
-        r.blockText[0] = 0;
-        if (!read_line(file.get(), r.encoding, r.blockText)) {
+        const ProgramLine line = ReadProgramLine(file.get(), r.encoding, r.blockText);
+        if (line == ProgramLine::End) {
             if (r.depth > 0) return kErrSubProgramEnd;
             in.modal->mCode[2] = 2;
-            r.blockText[0] = 0;
             break;
+        }
+        if (line == ProgramLine::TooLong) {
+            // The error names the line that is too long.
+            ++in.modal->lineNumber;
+            return kErrLineTooLong;
         }
         r.lastLineOffset = r.fileOffset;
         r.fileOffset = std::ftell(file.get());

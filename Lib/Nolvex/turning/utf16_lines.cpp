@@ -4,8 +4,6 @@
 
 #include <cerrno>
 
-#include "Lib/Nolvex/turning/interp_records.h"
-
 namespace nolvex::turning {
 
 namespace {
@@ -42,7 +40,7 @@ void utf16_to_multibyte(const char* in, size_t inBytes, bool bigEndian, char* ou
 
 }  // namespace
 
-bool ReadUtf16Line(std::FILE* file, bool bigEndian, char* out) {
+bool ReadUtf16Line(std::FILE* file, bool bigEndian, char* out, size_t outSize) {
     char units[511 * 2];
     size_t count = 0;
     unsigned char pair[2];
@@ -54,7 +52,7 @@ bool ReadUtf16Line(std::FILE* file, bool bigEndian, char* out) {
         if (unit == '\n') break;
     }
     if (count == 0) return false;
-    utf16_to_multibyte(units, count * 2, bigEndian, out, kTextSize);
+    utf16_to_multibyte(units, count * 2, bigEndian, out, outSize);
     return true;
 }
 

@@ -150,18 +150,23 @@ TEST_F(DataChannelTest, TheFifthFailureInARowReportsTheLinkDown) {
     EXPECT_EQ(connected, 1);
 }
 
-TEST_F(DataChannelTest, AShortOrForeignReplyKeepsTheRestOfTheStatus) {
+TEST_F(DataChannelTest, AShortOrForeignReplyKeepsTheWholeStatus) {
     start();
     bridge->connect();
     model->set_inputs({9, 9, 9, 9, 9, 9, 9, 9});
     bridge->exchange(status);
     ASSERT_EQ(status[24], 9);
     model->set_inputs({1, 1, 1, 1, 1, 1, 1, 1});
+    // A cut status is no status: none of its bytes is taken, and the
+    // exchange counts as failed.
+    const uint32_t errors = bridge->error_count();
     peer->shorten_replies(Channel::Data, 1, 4 + 26);  // through status byte 25
     bridge->exchange(status);
-    EXPECT_EQ(status[24], 1);
-    EXPECT_EQ(status[25], 1);
+    EXPECT_EQ(status[24], 9);
     EXPECT_EQ(status[26], 9);
+    EXPECT_EQ(bridge->error_count(), errors + 1);
+    bridge->exchange(status);
+    EXPECT_EQ(status[24], 1);
     // A status forged from another address (an E-stop input, say) is not taken.
     peer->forge_replies(Channel::Data, 1);
     bridge->exchange(status);
