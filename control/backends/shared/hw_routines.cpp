@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
@@ -57,4 +58,15 @@ int hw_ctl_begin_drain(ControlContext* ctx) {
 void hw_mark_axes_changed(ControlContext* ctx) {
     const int count = std::min<int>(ctx->axisCount, 4);
     for (int i = 0; i < count; ++i) ctx->axes[i].changed = 1;
+}
+
+void hw_stop_at_error(ControlContext* ctx, QueueNode* node, int32_t code, const char* text) {
+    CommandBlock* error = block_new_error(nullptr, code, text);
+    if (!error) {
+        ctx->stopCode = STOP_PARSE_ERROR;
+        return;
+    }
+    block_free(node->block);
+    node->block = error;
+    node->result = STOP_PARSE_ERROR;
 }

@@ -35,6 +35,11 @@ double hw_ctl_read_axis_value(ControlContext* ctx, int index);
 int hw_ctl_begin_drain(ControlContext* ctx);
 void hw_mark_axes_changed(ControlContext* ctx);
 
+// Turns the queue item into an error block: the run stops at it with the
+// error's code and text, as at an error the interpreter found (or, with no
+// memory for the block, with a parse-error stop).
+void hw_stop_at_error(ControlContext* ctx, QueueNode* node, int32_t code, const char* text);
+
 // The handler of the callback block that ends a reference return; its
 // argument is -1 when the reference is set, 0 when it is checked. Setting
 // marks the machine homed; a check whose failure mask is not empty stops

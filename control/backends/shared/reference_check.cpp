@@ -31,14 +31,7 @@ std::string failure_text(const ControlContext* ctx) {
 // The callback block becomes an error block: the run stops at it with the
 // error's text, as at an error the interpreter found.
 void fail(ControlContext* ctx, QueueNode* node) {
-    CommandBlock* error = block_new_error(nullptr, kReferenceCheckFailed, failure_text(ctx).c_str());
-    if (!error) {
-        ctx->stopCode = STOP_PARSE_ERROR;
-        return;
-    }
-    block_free(node->block);
-    node->block = error;
-    node->result = STOP_PARSE_ERROR;
+    hw_stop_at_error(ctx, node, kReferenceCheckFailed, failure_text(ctx).c_str());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/backends/shared/hw_reference_sequence.h"
+#include "control/backends/shared/hw_routines.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/core/control_context.h"
@@ -93,14 +94,7 @@ void fail_when_switch_missed(ControlContext* ctx, QueueNode* node) {
     if (!missed) return;
     std::string text = hw_translate("Home Switch Not Found within the Travel of the Axis: ");
     text += hw_axis_letter(ctx, axis);
-    CommandBlock* error = block_new_error(nullptr, kHomeSwitchNotFound, text.c_str());
-    if (!error) {
-        ctx->stopCode = STOP_PARSE_ERROR;
-        return;
-    }
-    block_free(node->block);
-    node->block = error;
-    node->result = STOP_PARSE_ERROR;
+    hw_stop_at_error(ctx, node, kHomeSwitchNotFound, text.c_str());
 }
 
 }  // namespace
