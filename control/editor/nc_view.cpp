@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QStatusTipEvent>
 #include <QMenu>
 #include <QPalette>
 #include <QWheelEvent>
@@ -9,6 +11,7 @@
 
 #include "control/kernel/parse/expression.h"
 #include "control/editor/nc_lexer.h"
+#include "control/services/language/translate.h"
 #include "control/editor/nc_text_snapshot.h"
 #include "ui/messages/window_message.h"
 
@@ -138,6 +141,50 @@ void CNCLEditView::wheelEvent(QWheelEvent* event) {
     else if (turn > 0 && first > 1)
         SetFirstVisibleLine(first - 2);  // away: up
     event->accept();
+}
+
+namespace {
+
+constexpr const char* kLockedText =
+    "This program is locked (Read-Only). To edit it, double-click LOCK on the status bar or choose Unlock File "
+    "from the program's menu (right mouse button).";
+
+// Keys that would change the text: characters, line breaks, deletions and
+// the clipboard's cut and paste. Moving the caret and copying stay allowed.
+bool edits_text(const QKeyEvent* event) {
+    for (QKeySequence::StandardKey edit :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo})
+        if (event->matches(edit)) return true;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab: return true;
+    default: break;
+    }
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+}  // namespace
+
+void CNCLEditView::keyPressEvent(QKeyEvent* event) {
+    if (readOnly_ && edits_text(event)) {
+        TellLocked();
+        event->accept();
+        return;
+    }
+    CLEdit::keyPressEvent(event);
+}
+
+void CNCLEditView::TellLocked() {
+    QApplication::beep();
+    std::string text = kLockedText;
+    shell::translate_app_string(text);
+    QStatusTipEvent tip(QString::fromStdString(text));
+    QApplication::sendEvent(window(), &tip);
 }
 
 void CNCLEditView::contextMenuEvent(QContextMenuEvent* event) {

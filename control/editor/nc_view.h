@@ -1,7 +1,8 @@
 #pragma once
 // The NC program editor view: the editor control with colouring by address
 // letter, the read-only lock with its grey background, the program menu,
-// one-line wheel scrolling and the evaluate-selection command.
+// one-line wheel scrolling, the evaluate-selection command, and the word
+// on the status bar when typing meets the lock.
 
 #include "control/editor/ledit.h"
 #include "control/editor/nc_view_base.h"
@@ -54,8 +55,13 @@ protected:
     bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A locked program refuses typing: the operator hears it and reads why
+    // on the status bar, with the way to unlock it.
+    void TellLocked();
+
     NCLexer* lexer_;
     bool readOnly_ = false;
     QColor normalPaper_;

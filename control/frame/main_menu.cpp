@@ -3,6 +3,7 @@
 // through section "MainMenu".
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <span>
@@ -148,15 +149,24 @@ void CMainFrame::CreateMenus() {
         return menu;
     };
     QMenu* file = addMenu("&File", {});
-    for (const auto& [id, text] :
-         {std::pair{ID_FILE_NEW, "&New"}, std::pair{ID_FILE_OPEN, "&Open..."}, std::pair{ID_FILE_CLOSE, "&Close"},
-          std::pair{ID_FILE_SAVE, "&Save"}, std::pair{ID_FILE_SAVE_AS, "Save &As..."}}) {
+    struct FileItem {
+        unsigned id;
+        const char* text;
+        QKeySequence keys;  // the desktop's standard keys, as every program has them
+    };
+    const FileItem fileItems[] = {{ID_FILE_NEW, "&New", QKeySequence::New},
+                                  {ID_FILE_OPEN, "&Open...", QKeySequence::Open},
+                                  {ID_FILE_CLOSE, "&Close", {}},
+                                  {ID_FILE_SAVE, "&Save", QKeySequence::Save},
+                                  {ID_FILE_SAVE_AS, "Save &As...", {}}};
+    for (const FileItem& item : fileItems) {
         // The toolbar made some of these already; the menu shares its action.
-        QAction* action = ActionFor(id);
+        QAction* action = ActionFor(item.id);
         if (!action)
-            action = MakeAction(id, menu_text(text));
+            action = MakeAction(item.id, menu_text(item.text));
         else
-            action->setText(menu_text(text));
+            action->setText(menu_text(item.text));
+        if (!item.keys.isEmpty()) action->setShortcut(item.keys);
         file->addAction(action);
     }
     file->addSeparator();

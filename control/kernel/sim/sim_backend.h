@@ -24,9 +24,20 @@ struct SimNodeStorage {
     uint8_t mask = 0;  // the axes that move
 };
 
+// A move that a feed hold stopped part way: where it was going and how fast,
+// so that resuming finishes it on its path at its own feed.
+struct SimHeldMove {
+    bool active = false;
+    double target[4] = {};
+    uint8_t mask = 0;
+    bool rapid = false;
+    double feed = 0;
+};
+
 struct SimBackendRecord : BackendRecord {
     uint8_t zero = 0;  // the simulation has no device
     SimAxisMotion motion[4];
+    SimHeldMove held;
 };
 
 // Registers the simulation as the back-end of ControllerType 0 (the
@@ -64,6 +75,15 @@ int sim_read_limits(ControlContext* ctx);
 int sim_set_output(ControlContext* ctx, int n, int on);
 int sim_outputs_off(ControlContext* ctx);
 int sim_feed_hold(ControlContext* ctx);
+// Stops the current node's move where it stands and remembers the rest of
+// it; a node without a move is left alone. 1 when a move was held.
+int sim_hold_current_move(ControlContext* ctx);
+// Starts the rest of a held move from wherever the axes now stand (the
+// operator may have jogged and come back) at the move's own feed.
+int sim_resume_held_move(ControlContext* ctx);
+// Forgets a held move (the run ended or was aborted).
+void sim_drop_held_move(ControlContext* ctx);
+bool sim_move_is_held(ControlContext* ctx);
 void sim_set_feed_override(ControlContext* ctx, double factor);
 int sim_set_jog_override(ControlContext* ctx, double factor);
 void sim_show_info(ControlContext* ctx);

@@ -62,7 +62,11 @@ int32_t sim_move_handler(void* first, void* second, int32_t message) {
     switch (message) {
     case HM_QUEUED: return plan_node(static_cast<ControlContext*>(first), node);
     case HM_START: return sim_start_node(static_cast<ControlContext*>(first), node);
-    case HM_POLL: return sim_any_axis_moving(static_cast<ControlContext*>(first)) ? 0 : 1;
+    case HM_POLL: {
+        // A held move is not done, though its axes stand.
+        auto* ctx = static_cast<ControlContext*>(first);
+        return sim_move_is_held(ctx) || sim_any_axis_moving(ctx) ? 0 : 1;
+    }
     default: return 1;
     }
 }

@@ -88,9 +88,7 @@ int sim_feed_hold(ControlContext* ctx) {
     if (!ctx->HasRunFlags(RUN_HOLD_BUTTON)) return kernel_services().queueHold(ctx);
     ctl_set_run_flags(ctx, RUN_HOLD_ACTIVE, 1);
     ctl_set_run_flags(ctx, RUN_FEEDHOLD_REQUEST, 0);
-    const QueueNode* node = ctx->current;
-    if (node && node->block && (node->block->type == CMD_FEED_MOVE || node->block->type == CMD_RAPID))
-        sim_clock_pause(true);
+    sim_hold_current_move(ctx);
     const std::string text = kernel_services().translate(kFeedholdAtLine) + std::to_string(ctx->line + 1);
     kernel_services().pause(ctx, text);
     return 1;

@@ -28,6 +28,7 @@ int answer_zero(ControlContext*) { return 0; }
 void ignore_call(ControlContext*) {}
 
 int abort_sim(ControlContext* ctx) {
+    sim_drop_held_move(ctx);
     sim_stop_motion(ctx);
     return sim_outputs_off(ctx);
 }
@@ -56,7 +57,7 @@ int node_free(ControlContext*, QueueNode* node) {
 
 int start_current(ControlContext* ctx) { return ctx->current ? sim_start_node(ctx, ctx->current) : 0; }
 void prepare_node(ControlContext*, QueueNode*, QueueNode*) {}
-int motion_done(ControlContext* ctx) { return sim_any_axis_moving(ctx) ? 0 : 1; }
+int motion_done(ControlContext* ctx) { return sim_move_is_held(ctx) || sim_any_axis_moving(ctx) ? 0 : 1; }
 int send_node(ControlContext*, QueueNode*) { return 1; }
 
 int storage_alloc(ControlContext*, QueueNode* node) {
@@ -76,7 +77,13 @@ int begin_run(ControlContext* ctx) {
     return 1;
 }
 
-int resume_clock(ControlContext*) {
+int resume_run(ControlContext* ctx) {
+    sim_clock_pause(false);
+    return sim_resume_held_move(ctx);
+}
+
+int end_run(ControlContext* ctx) {
+    sim_drop_held_move(ctx);
     sim_clock_pause(false);
     return 1;
 }
@@ -136,7 +143,7 @@ ControllerOps make_sim_table() {
     t.ops_node_storage_alloc = storage_alloc;
     t.ops_node_storage_free = storage_free;
     t.ops_begin_run = begin_run;
-    t.ops_end_run = resume_clock;
+    t.ops_end_run = end_run;
     t.reserved33 = succeed;
     t.ops_abort_alt = abort_sim;
     t.reserved35 = succeed;
@@ -157,7 +164,7 @@ ControllerOps make_sim_table() {
     t.ops_node_reset = node_reset;
     t.ops_feed_hold = sim_feed_hold;
     t.ops_set_feed_override = sim_set_feed_override;
-    t.ops_resume = resume_clock;
+    t.ops_resume = resume_run;
     t.ops_show_info = sim_show_info;
     t.ops_create_atc = sim_ctl_create_atc;
     t.ops_set_jog_override = sim_set_jog_override;
@@ -214,7 +221,8 @@ void sim_ctl_setup_handlers(ControlContext* ctx) {
     sim_clock_reset();
     sim_clock_advance();
     const uint32_t caps = ctx->capabilities & ~static_cast<uint32_t>(CAP_MODE_FLAG | CAP_BACKEND_8);
-    // The simulated mill freezes its motion at a feed hold (sim_feed_hold):
-    // its hold is immediate, so the Feed Hold commands are offered.
+    // The simulated mill stops its motion at once at a feed hold
+    // (sim_feed_hold): its hold is immediate, so the Feed Hold commands are
+    // offered.
     ctx->capabilities = caps | CAP_JOG_IN_PAUSE | CAP_OUTPUTS_IN_PAUSE | CAP_IMMEDIATE_HOLD;
 }

@@ -130,6 +130,44 @@ TEST_F(SimulationTest, AFeedHoldFreezesTheMoveAndThePausedTimeDoesNotCount) {
     ctx->current = nullptr;
 }
 
+// The operator may jog during a hold and come back, or not: either way the
+// rest of the move runs from where the axes stand to the move's end, at the
+// move's feed (3 inches at F20 take 9 s; 1.5 are left at the hold).
+TEST_F(SimulationTest, AHeldFeedMoveFinishesAtItsEndAtItsFeedAfterAJogAway) {
+    ctx->current = &node;
+    ctl_set_run_flags(ctx, RUN_HOLD_BUTTON, 1);
+    struct Case {
+        const char* name;
+        double jogTo;  // where the axis is jogged during the hold; < 0: no jog
+        uint64_t restMs;
+    } cases[] = {{"not jogged", -1, 4500}, {"jogged back to the hold", 0.5, 4500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx->axes[0].position = 0;
+        Run(Feed({0, 0, 0, 0}, {3, 0, 0, 0}, 0x1, 20));
+        Advance(4500);
+        ASSERT_EQ(ctx->ops->ops_feed_hold(ctx), 1);
+        const double held = ctx->axes[0].position;
+        EXPECT_NEAR(held, 1.5, 1e-3);
+        if (c.jogTo >= 0) {
+            for (double to : {c.jogTo, held}) {
+                const double target[4] = {to, 0, 0, 0};
+                ASSERT_TRUE(ctl_move_to(ctx, target, 30));
+                Advance(10000);
+                EXPECT_DOUBLE_EQ(ctx->axes[0].position, to);
+            }
+        }
+        EXPECT_FALSE(Finished());  // a held move is not done
+        ctx->ops->ops_resume(ctx);
+        Advance(c.restMs - 10);
+        EXPECT_FALSE(Finished());
+        Advance(20);
+        EXPECT_TRUE(Finished());
+        EXPECT_DOUBLE_EQ(ctx->axes[0].position, 3.0);
+    }
+    ctx->current = nullptr;
+}
+
 TEST_F(SimulationTest, StoppingKeepsThePositionReached) {
     Run(Rapid({0, 0, 0, 0}, {2, 0, 0, 0}, 0x1));
     Advance(375);

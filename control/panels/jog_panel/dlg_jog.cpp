@@ -185,8 +185,14 @@ int CDlgJog::Activate(bool request) {
         target = false;
     } else if (request) {
         if (!hasFocus() && !isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+        focusClaimTicks_ = kFocusClaimTicks;
+        target = true;
+    } else if (active_ && !FocusInside() && focusClaimTicks_ > 0) {
+        --focusClaimTicks_;
+        setFocus(Qt::OtherFocusReason);
         target = true;
     } else {
+        if (hasFocus() || isAncestorOf(QApplication::focusWidget())) focusClaimTicks_ = 0;  // the focus arrived
         target = active_ && FocusInside();
     }
     if (target != (active_ != 0)) SetActive(target);
@@ -208,6 +214,7 @@ void CDlgJog::SetActive(bool on) {
     } else {
         StartJog(kJogStopPosition);
         active_ = 0;
+        focusClaimTicks_ = 0;
         monitor_->SetEnabled(ctx_, 0);
         ctl_set_run_flags(ctx_, RUN_JOG_MODE, 0);
         ctl_leave_jog_mode(ctx_);

@@ -155,6 +155,11 @@ private:
 
     JogSettings settings_;
     int active_ = 0;
+    // Timer ticks during which a requested activation takes the focus back
+    // from whoever grabs it: a menu that issued the request hands the focus
+    // back to the window it came from only after it has closed.
+    int focusClaimTicks_ = 0;
+    static constexpr int kFocusClaimTicks = 10;
     QBasicTimer timer_;
     JogMotion motion_;
     int stepMode_ = -1;

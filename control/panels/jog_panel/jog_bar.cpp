@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "control/panels/jog_panel/dlg_jog.h"
 #include "control/panels/jog_panel/dlg_jog_ex.h"
@@ -39,6 +40,16 @@ void CJogBar::ActivateJog() {
     if (!panel_) return;
     ShowBar(true);
     if (!panel_->IsActive()) panel_->Activate(true);
+    // From a menu the request comes while the menu still closes: asked again
+    // once it has gone, the panel takes the focus in the window that is
+    // active by then.
+    QPointer<CDlgJog> panel = panel_;
+    QMetaObject::invokeMethod(
+        panel_,
+        [panel] {
+            if (panel) panel->Activate(true);
+        },
+        Qt::QueuedConnection);
 }
 
 bool CJogBar::event(QEvent* event) {

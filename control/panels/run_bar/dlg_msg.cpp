@@ -217,9 +217,13 @@ void CDlgMsg::EnterPause(const std::string& text, bool useStoredText, bool start
 // jog and takes the position it finds afterwards.
 bool CDlgMsg::PausedByJoggingPause() const { return ctl_paused_by_jogging_pause(ctx_); }
 
+// A pause between moves resumes at the end of the last move. A hold from the
+// hold button stops a move part way: the run resumes where it stopped, not at
+// the end of the move before it, which lies behind the axes on the path.
 void CDlgMsg::SaveResumePosition() {
     double target[4] = {};
-    if (!ctl_get_target_position(ctx_, target)) {
+    const bool heldPartWay = ctl_live_status(ctx_).HasRunFlags(RUN_HOLD_BUTTON);
+    if (heldPartWay || !ctl_get_target_position(ctx_, target)) {
         ctl_update_positions(ctx_);
         for (int i = 0; i < 4; ++i)
             target[i] = i < ctl_live_status(ctx_).axisCount ? ctl_status(ctx_).axes[i].position : 0.0;
