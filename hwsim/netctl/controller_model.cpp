@@ -33,6 +33,16 @@ constexpr uint16_t kSpindleSpeedGroup = 3, kSpindleSpeedNumber = 31, kSpindleOve
 // Block flags (byte 5) and the spindle field.
 constexpr uint8_t kFlagSurfaceSpeed = 0x04, kFlagPerRevolution = 0x08, kFlagSpindleAxis = 0x10;
 constexpr size_t kBlockSpindle = 74;
+// Constant surface speed: the X zero of the work (1/15, position units),
+// the speed limit (3/26, revolutions per minute; kSurfaceSpeedLimit while
+// 0) and the inch flag of the mode word (8/35 bit 3). The speed follows X,
+// so a motion under it advances in slices of this many milliseconds.
+constexpr uint16_t kWorkZeroGroup = 1, kWorkZeroNumber = 15;
+constexpr uint16_t kSpeedLimitNumber = 26;
+constexpr uint16_t kModeWordGroup = 8, kModeWordNumber = 35;
+constexpr int32_t kInchFlag = 0x8;
+constexpr double kSurfaceSpeedSliceMs = 10;
+constexpr double kMmPerInch = 25.4;
 // Status byte 60: axes 1-4 enabled, the spindle turning and its direction.
 constexpr uint8_t kAxesEnabled = 0x0F, kSpindleTurning = 0x40, kSpindleReverse = 0x80;
 
@@ -340,7 +350,10 @@ void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) 
     // Under constant surface speed the field is a surface speed, not a
     // spindle speed; with bit 4 it is the spindle axis's move.
     const int32_t speed = field(b, kBlockSpindle);
-    if (speed > 0 && !(flags & (kFlagSurfaceSpeed | kFlagSpindleAxis))) spindleCommand_ = speed;
+    if (!(flags & kFlagSpindleAxis)) {
+        surfaceSpeedOn_ = (flags & kFlagSurfaceSpeed) != 0;
+        if (speed > 0) (surfaceSpeedOn_ ? surfaceSpeed_ : spindleCommand_) = speed;
+    }
     start_ = position_;
     moving_ = true;
 }
@@ -399,7 +412,23 @@ double ControllerModel::spindle_speed_locked() const {
     if (emergencyStop_ || direction == registers_.end() || direction->second == 0) return 0;
     auto override = registers_.find(register_key(kSpindleSpeedGroup, kSpindleOverrideNumber));
     const double percent = override == registers_.end() ? 100.0 : std::max(override->second, 0);
-    return std::max(spindleCommand_, 0.0) * percent / 100.0;
+    const double commanded = surfaceSpeedOn_ ? surface_spindle_speed_locked() : spindleCommand_;
+    return std::max(commanded, 0.0) * percent / 100.0;
+}
+
+// Revolutions per minute that cut the surface speed (metres per minute) at
+// the tool's radius, X from the work's zero, up to the speed limit.
+double ControllerModel::surface_spindle_speed_locked() const {
+    const auto value = [this](uint16_t group, uint16_t number) {
+        auto found = registers_.find(register_key(group, number));
+        return found == registers_.end() ? 0 : found->second;
+    };
+    const int32_t written = value(kSpindleSpeedGroup, kSpeedLimitNumber);
+    const double limit = written > 0 ? written : kSurfaceSpeedLimit;
+    const double units = (value(kModeWordGroup, kModeWordNumber) & kInchFlag) ? kMmPerInch : 1.0;
+    const double radiusMm = std::fabs(position_[0] + value(kWorkZeroGroup, kWorkZeroNumber)) / 10000.0 * units;
+    const double perRadius = surfaceSpeed_ * 1000.0 / (2 * std::acos(-1.0));
+    return radiusMm * limit <= perRadius ? limit : perRadius / radiusMm;
 }
 
 double ControllerModel::path_rate_locked() const {
@@ -469,7 +498,8 @@ void ControllerModel::advance_locked() {
         // A motion fed per revolution waits while the spindle stands.
         const double rate = path_rate_locked();
         const double remaining = motion_.length - motion_.done;
-        if (remaining <= 0 || (rate > 0 && remaining / rate <= left)) {
+        const double slice = motion_.perRevolution && surfaceSpeedOn_ ? std::min(left, kSurfaceSpeedSliceMs) : left;
+        if (remaining <= 0 || (rate > 0 && remaining / rate <= slice)) {
             if (remaining > 0) left -= remaining / rate;
             // Exactly at the end point, whatever the path.
             for (int axis = 0; axis < 4; ++axis) position_[axis] = start_[axis] + motion_.delta[axis];
@@ -477,9 +507,10 @@ void ControllerModel::advance_locked() {
             continue;
         }
         if (left <= 0 || rate <= 0) return;
-        motion_.done += rate * left;
+        motion_.done += rate * slice;
         place_locked(motion_.length > 0 ? motion_.done / motion_.length : 1);
-        return;
+        left -= slice;
+        if (left <= 0) return;
     }
 }
 

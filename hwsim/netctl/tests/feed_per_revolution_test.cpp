@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct Block {
     uint8_t flags = 0;
     float feed = 0;  // position units per millisecond (per minute or per revolution)
     int32_t spindle = 0;
+    int32_t x = -kLongMove;  // towards the spindle axis
 };
 
 std::vector<uint8_t> data_packet(const std::vector<Block>& blocks, int32_t firstSequence = 1) {
@@ -37,8 +39,8 @@ std::vector<uint8_t> data_packet(const std::vector<Block>& blocks, int32_t first
         pontiro::put32(b, static_cast<uint32_t>(firstSequence + static_cast<int32_t>(i)));
         b[4] = blocks[i].code;
         b[5] = blocks[i].flags;
-        pontiro::put32(b + 8, static_cast<uint32_t>(-kLongMove));  // X towards the spindle axis
-        pontiro::put32(b + 20, static_cast<uint32_t>(kLongMove));
+        pontiro::put32(b + 8, static_cast<uint32_t>(blocks[i].x));
+        pontiro::put32(b + 20, static_cast<uint32_t>(std::abs(blocks[i].x)));
         std::memcpy(b + 36, &blocks[i].feed, 4);
         pontiro::put32(b + 74, static_cast<uint32_t>(blocks[i].spindle));
     }
@@ -151,31 +153,15 @@ TEST_F(FeedPerRevolutionTest, PathRateFollowsTheFeedModeAndTheSpindle) {
     struct Case {
         const char* what;
         Block block;
-        int32_t direction, registerSpeed, override;  // override -1: never written
+        int32_t direction, registerSpeed, override;  // override -1: 100 %
         double rate;                                 // position units per millisecond
     };
     const Case cases[] = {
         {"per minute ignores the spindle", {1, 0, 10.0f, 500}, 0, 0, -1, 10.0},
         {"per revolution at the block's S", {1, kPerRevolution, perRevolution, 600}, 1, 0, -1, perRevolution * 600.0},
-        {"the speed register when the block has no S",
-         {1, kPerRevolution, perRevolution, 0},
-         1,
-         900,
-         -1,
-         perRevolution * 900.0},
-        {"the spindle override scales the feed",
-         {1, kPerRevolution, perRevolution, 600},
-         1,
-         0,
-         50,
-         perRevolution * 300.0},
+        {"no S: the speed register", {1, kPerRevolution, perRevolution, 0}, 1, 900, -1, perRevolution * 900.0},
+        {"the spindle override", {1, kPerRevolution, perRevolution, 600}, 1, 0, 50, perRevolution * 300.0},
         {"a rapid keeps its rate", {0, kPerRevolution, 50.0f, 600}, 0, 0, -1, 50.0},
-        {"a surface speed is not a spindle speed",
-         {1, kPerRevolution | kSurfaceSpeed, perRevolution, 120},
-         1,
-         700,
-         -1,
-         perRevolution * 700.0},
     };
     int32_t sequence = 0;
     for (const Case& c : cases) {
@@ -191,6 +177,44 @@ TEST_F(FeedPerRevolutionTest, PathRateFollowsTheFeedModeAndTheSpindle) {
         EXPECT_NEAR(before - s.x, c.rate * 2000, 2);
         EXPECT_NEAR(s.pathFeed, c.rate, 1e-3);
     }
+}
+
+// G96 with G99: the block's S is a surface speed in metres per minute, so
+// the spindle turns faster as X nears the centre, up to the speed limit,
+// and the feed per revolution follows it.
+TEST_F(FeedPerRevolutionTest, ConstantSurfaceSpeedTurnsFasterTowardsTheCentre) {
+    constexpr double kPi = 3.14159265358979;
+    const int32_t surface = 100;                       // m/min
+    const double atMm = surface * 1000.0 / (2 * kPi);  // rpm x radius in mm
+    const float perRevolution = 0.1f * kPerMinuteToPerMs;
+    const uint8_t cut = kPerRevolution | kSurfaceSpeed;
+    write_register(1, 13, 1);
+    write_register(3, 26, 2000);                         // the speed limit
+    send({{0, kSurfaceSpeed, 50.0f, surface, 500000}});  // rapid out to a radius of 50 mm
+    clock.advance(20000);
+    Status s = poll();
+    ASSERT_EQ(s.x, 500000);
+    EXPECT_NEAR(s.spindle, atMm / 50, 0.05);
+
+    send({{1, cut, perRevolution, surface, -400000}}, 2);  // face in to 10 mm
+    s = poll();
+    EXPECT_NEAR(s.pathFeed, perRevolution * atMm / 50, 1e-3);
+    // dr/dt = -f x rpm = -f x atMm x 10000 / r in position units: r^2 falls linearly.
+    const double k = 2 * perRevolution * atMm * 10000;
+    clock.advance(20000);
+    s = poll();
+    EXPECT_NEAR(s.x, std::sqrt(500000.0 * 500000.0 - k * 20000), 100);
+    EXPECT_NEAR(s.spindle, atMm * 10000 / s.x, 1.0);
+    clock.advance(60000);
+    s = poll();
+    EXPECT_EQ(s.x, 100000);
+    EXPECT_NEAR(s.spindle, atMm / 10, 0.1);
+
+    send({{1, cut, perRevolution, surface, -95000}}, 3);  // on to 0.5 mm
+    clock.advance(60000);
+    s = poll();
+    EXPECT_EQ(s.x, 5000);
+    EXPECT_FLOAT_EQ(s.spindle, 2000.0f) << "held at the limit near the centre";
 }
 
 }  // namespace
