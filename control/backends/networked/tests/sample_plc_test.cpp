@@ -29,6 +29,11 @@ protected:
         EXPECT_EQ(device->Broker().ReadByte({3, 8, 2, index}, &value), 0);
         return value;
     }
+    uint8_t marker_byte(int index) {
+        uint8_t value = 0xEE;
+        EXPECT_EQ(device->Broker().ReadByte({3, 8, 3, index}, &value), 0);
+        return value;
+    }
     void set_command_byte(int index, uint8_t value) {
         ASSERT_EQ(device->Broker().WriteByte({3, 8, 2, index}, value), 0);
     }
@@ -89,7 +94,10 @@ TEST_F(SamplePlc, SpindleFollowsTheMCodeSlotAndStopsForTheDoor) {
     EXPECT_TRUE(eventually([&] { return command_byte(20) == 0 && command_byte(30) == 5; }));
     EXPECT_TRUE(spindle_reaches(0)) << "the door stops the spindle";
     input(kDoorOpenInput, false);
+    // Marker M0.0 is the program's door-open bit: the scans see it closed.
+    ASSERT_TRUE(eventually([&] { return (marker_byte(0) & 0x01) == 0; }));
     EXPECT_EQ(command_byte(30), 5) << "closing the door leaves the spindle stopped";
+    EXPECT_EQ(command_byte(20), 0);
     set_command_byte(30, 3);
     EXPECT_TRUE(eventually([&] { return command_byte(20) == 1; })) << "a new M03 with the door closed turns it";
 }
