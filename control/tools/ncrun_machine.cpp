@@ -80,6 +80,9 @@ bool NcrunMachine::Prepare(const std::string& folderName, bool controller, std::
     if (!build_configuration(folder, error) || !choose_layers(folder, controller, error)) return false;
     MachineFolders folders;
     folders.configFolder = folder.string() + "/";
+    // A machine file the configuration lacks comes from its model's folder
+    // (the configuration folder's parent, "+MODEL"), as in the control program.
+    folders.modelFolder = folder.parent_path().string() + "/";
     // Files that come with the programs (the card firmware the build makes)
     // are found beside ncrun, as the control program finds them beside it.
     folders.programFolder = get_program_folder();

@@ -26,6 +26,25 @@ constexpr double kTenThousandthsPerMinuteToPerMs = 1.0 / 60000.0;
 constexpr uint16_t kStepRegisters = 0, kJogDirectionRegisters = 4, kJogStartRegisters = 8;
 // A jog runs until it is stopped; this is far beyond any axis' travel.
 constexpr double kContinuousJog = 1e9;
+// The spindle: direction 1/13, speed 3/31 (revolutions per minute) and
+// override 3/28 (percent), as the broker's spindle items write them.
+constexpr uint16_t kSpindleDirectionGroup = 1, kSpindleDirectionNumber = 13;
+constexpr uint16_t kSpindleSpeedGroup = 3, kSpindleSpeedNumber = 31, kSpindleOverrideNumber = 28;
+// Block flags (byte 5) and the spindle field.
+constexpr uint8_t kFlagSurfaceSpeed = 0x04, kFlagPerRevolution = 0x08, kFlagSpindleAxis = 0x10;
+constexpr size_t kBlockSpindle = 74;
+// Constant surface speed: the X zero of the work (1/15, position units),
+// the speed limit (3/26, revolutions per minute; kSurfaceSpeedLimit while
+// 0) and the inch flag of the mode word (8/35 bit 3). The speed follows X,
+// so a motion under it advances in slices of this many milliseconds.
+constexpr uint16_t kWorkZeroGroup = 1, kWorkZeroNumber = 15;
+constexpr uint16_t kSpeedLimitNumber = 26;
+constexpr uint16_t kModeWordGroup = 8, kModeWordNumber = 35;
+constexpr int32_t kInchFlag = 0x8;
+constexpr double kSurfaceSpeedSliceMs = 10;
+constexpr double kMmPerInch = 25.4;
+// Status byte 60: axes 1-4 enabled, the spindle turning and its direction.
+constexpr uint8_t kAxesEnabled = 0x0F, kSpindleTurning = 0x40, kSpindleReverse = 0x80;
 
 using pontiro::get16;
 using pontiro::get32;
@@ -71,7 +90,10 @@ int32_t ControllerModel::read_register(uint16_t group, uint16_t number) {
 
 void ControllerModel::write_register(uint16_t group, uint16_t number, int32_t value) {
     std::lock_guard lock(mutex_);
+    // The path has moved at the old spindle speed until now.
+    if (spindle_register(group, number)) advance_locked();
     registers_[register_key(group, number)] = value;
+    if (group == kSpindleSpeedGroup && number == kSpindleSpeedNumber) spindleCommand_ = value;
     // Another firmware, as if the controller had been flashed with it.
     if (group == 0 && number == pontiro::kRegisterFirmware) config_.firmware = static_cast<uint32_t>(value);
     if (group == 0 && number == kRegisterChannelCommand) channel_command_locked(value);
@@ -197,9 +219,11 @@ void ControllerModel::channel_command_locked(int32_t command) {
 
 void ControllerModel::set_emergency_stop(bool on) {
     std::lock_guard lock(mutex_);
+    if (on) advance_locked();
     emergencyStop_ = on;
     if (on) {
-        advance_locked();
+        // The spindle stops and stays stopped once the button is released.
+        registers_[register_key(kSpindleDirectionGroup, kSpindleDirectionNumber)] = 0;
         queue_.clear();
         moving_ = false;
         homingAxis_ = -1;
@@ -317,7 +341,19 @@ void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) 
     const int32_t given = field(b, 20);
     motion_.length = moves_axes(code) && given > 0 ? std::max<double>(given, chord) : chord;
     const float feed = float_field(b, 36);
-    motion_.rate = std::isfinite(feed) && feed > 0 ? feed : kRapidRate;
+    const bool fed = std::isfinite(feed) && feed > 0;
+    motion_.rate = fed ? feed : kRapidRate;
+    // Rapids keep their rate whatever the feed mode; a feed per revolution
+    // is position units per millisecond for each revolution per minute.
+    const uint8_t flags = b[5];
+    motion_.perRevolution = fed && code != 0 && moves_axes(code) && (flags & kFlagPerRevolution) != 0;
+    // Under constant surface speed the field is a surface speed, not a
+    // spindle speed; with bit 4 it is the spindle axis's move.
+    const int32_t speed = field(b, kBlockSpindle);
+    if (!(flags & kFlagSpindleAxis)) {
+        surfaceSpeedOn_ = (flags & kFlagSurfaceSpeed) != 0;
+        if (speed > 0) (surfaceSpeedOn_ ? surfaceSpeed_ : spindleCommand_) = speed;
+    }
     start_ = position_;
     moving_ = true;
 }
@@ -366,11 +402,44 @@ void ControllerModel::place_locked(double fraction) {
     position_[path.q] = path.centre[1] + radius * std::sin(angle);
 }
 
+bool ControllerModel::spindle_register(uint16_t group, uint16_t number) const {
+    return (group == kSpindleDirectionGroup && number == kSpindleDirectionNumber) ||
+           (group == kSpindleSpeedGroup && (number == kSpindleSpeedNumber || number == kSpindleOverrideNumber));
+}
+
+double ControllerModel::spindle_speed_locked() const {
+    auto direction = registers_.find(register_key(kSpindleDirectionGroup, kSpindleDirectionNumber));
+    if (emergencyStop_ || direction == registers_.end() || direction->second == 0) return 0;
+    auto override = registers_.find(register_key(kSpindleSpeedGroup, kSpindleOverrideNumber));
+    const double percent = override == registers_.end() ? 100.0 : std::max(override->second, 0);
+    const double commanded = surfaceSpeedOn_ ? surface_spindle_speed_locked() : spindleCommand_;
+    return std::max(commanded, 0.0) * percent / 100.0;
+}
+
+// Revolutions per minute that cut the surface speed (metres per minute) at
+// the tool's radius, X from the work's zero, up to the speed limit.
+double ControllerModel::surface_spindle_speed_locked() const {
+    const auto value = [this](uint16_t group, uint16_t number) {
+        auto found = registers_.find(register_key(group, number));
+        return found == registers_.end() ? 0 : found->second;
+    };
+    const int32_t written = value(kSpindleSpeedGroup, kSpeedLimitNumber);
+    const double limit = written > 0 ? written : kSurfaceSpeedLimit;
+    const double units = (value(kModeWordGroup, kModeWordNumber) & kInchFlag) ? kMmPerInch : 1.0;
+    const double radiusMm = std::fabs(position_[0] + value(kWorkZeroGroup, kWorkZeroNumber)) / 10000.0 * units;
+    const double perRadius = surfaceSpeed_ * 1000.0 / (2 * std::acos(-1.0));
+    return radiusMm * limit <= perRadius ? limit : perRadius / radiusMm;
+}
+
+double ControllerModel::path_rate_locked() const {
+    return motion_.perRevolution ? motion_.rate * spindle_speed_locked() : motion_.rate;
+}
+
 // Axis velocities in position units per millisecond: along the path.
 std::array<double, 4> ControllerModel::velocity_locked() const {
     std::array<double, 4> velocity{};
     if (!moving_ || motion_.length <= 0) return velocity;
-    const double perFraction = motion_.rate / motion_.length;
+    const double perFraction = path_rate_locked() / motion_.length;
     for (int axis = 0; axis < 4; ++axis) velocity[axis] = motion_.delta[axis] * perFraction;
     if (motion_.arc) {
         const ArcPath& path = motion_.path;
@@ -426,18 +495,22 @@ void ControllerModel::advance_locked() {
                 queue_.pop_front();
             }
         }
-        const double needed = (motion_.length - motion_.done) / motion_.rate;
-        if (needed <= left) {
-            left -= needed;
+        // A motion fed per revolution waits while the spindle stands.
+        const double rate = path_rate_locked();
+        const double remaining = motion_.length - motion_.done;
+        const double slice = motion_.perRevolution && surfaceSpeedOn_ ? std::min(left, kSurfaceSpeedSliceMs) : left;
+        if (remaining <= 0 || (rate > 0 && remaining / rate <= slice)) {
+            if (remaining > 0) left -= remaining / rate;
             // Exactly at the end point, whatever the path.
             for (int axis = 0; axis < 4; ++axis) position_[axis] = start_[axis] + motion_.delta[axis];
             end_motion_locked();
             continue;
         }
-        if (left <= 0) return;
-        motion_.done += motion_.rate * left;
+        if (left <= 0 || rate <= 0) return;
+        motion_.done += rate * slice;
         place_locked(motion_.length > 0 ? motion_.done / motion_.length : 1);
-        return;
+        left -= slice;
+        if (left <= 0) return;
     }
 }
 
@@ -448,7 +521,7 @@ std::array<uint8_t, 132> ControllerModel::reply_locked() {
     uint8_t* status = reply.data() + 4;
     for (int axis = 0; axis < 4; ++axis)
         pontiro::put32(status + 4 * axis, static_cast<uint32_t>(static_cast<int32_t>(std::lround(position_[axis]))));
-    put_float(status + 20, moving_ ? static_cast<float>(motion_.rate) : 0.0f);
+    put_float(status + 20, moving_ ? static_cast<float>(path_rate_locked()) : 0.0f);
     std::copy(inputs_.begin(), inputs_.end(), status + 24);
     pontiro::put32(status + 36, static_cast<uint32_t>(executing_));
     auto mode = registers_.find(register_key(0, 0));
@@ -460,7 +533,13 @@ std::array<uint8_t, 132> ControllerModel::reply_locked() {
     runAcknowledge_ = runAcknowledge_ == 1 ? 2 : 0;
     status[59] = 1;           // byte 57 bit 0 is valid
     status[58] = homedMask_;  // referenced: the homing request bits are stored inverted
-    status[60] = 0x0F;        // axes 1-4 enabled
+    const double spindle = spindle_speed_locked();
+    status[60] = kAxesEnabled;
+    if (spindle > 0) {
+        const auto direction = registers_.find(register_key(kSpindleDirectionGroup, kSpindleDirectionNumber));
+        status[60] |= static_cast<uint8_t>(kSpindleTurning | (direction->second < 0 ? kSpindleReverse : 0));
+    }
+    put_float(status + 80, static_cast<float>(spindle));
     const std::array<double, 4> velocity = velocity_locked();
     for (int axis = 0; axis < 4; ++axis) put_float(status + 64 + 4 * axis, static_cast<float>(velocity[axis]));
     return reply;

@@ -42,6 +42,9 @@ public:
     static constexpr double kHomeOverrun = 2000.0;
     // Backing off to the switch runs at this part of the home speed.
     static constexpr double kBackOffPart = 0.25;
+    // Under constant surface speed the spindle turns at most this fast
+    // (revolutions per minute) while no limit (register 3/26) is written.
+    static constexpr double kSurfaceSpeedLimit = 3000.0;
 
     explicit ControllerModel(ControllerConfig config = {});
 
@@ -61,8 +64,13 @@ public:
     // number 117 + 100 x (axis - 1), else the shared 0/17) bit 0x4: the
     // search runs kHomeOverrun past the switch and backs off to it at
     // kBackOffPart of the speed; without it the search stops at the switch.
-    // An axis already on its switch only backs off. Any other register
-    // holds what was last written (0 at start).
+    // An axis already on its switch only backs off. The spindle: group 1
+    // number 13 its direction (1 forward, -1 reverse, 0 stopped), group 3
+    // number 31 its speed in revolutions per minute (a block's spindle field
+    // sets it too), 3/28 its override in percent (100 until written); under
+    // constant surface speed (a block's flag) the block's surface speed at
+    // the radius X + 1/15 up to 3/26 (mode word 8/35 bit 3: inches). Any
+    // other register holds what was last written (0 at start).
     int32_t read_register(uint16_t group, uint16_t number);
     void write_register(uint16_t group, uint16_t number, int32_t value);
     bool special_command(uint16_t group, uint16_t number, uint32_t value);
@@ -126,6 +134,9 @@ private:
         double rate = 1;
         double done = 0;
         bool arc = false;
+        // The feed is per spindle revolution: the path moves at rate x the
+        // spindle's speed, and waits while the spindle stands.
+        bool perRevolution = false;
         ArcPath path;
     };
 
@@ -145,6 +156,12 @@ private:
     void start_arc_locked(const uint8_t* block);
     void place_locked(double fraction);
     std::array<double, 4> velocity_locked() const;
+    // Position units per millisecond along the path of the motion under way.
+    double path_rate_locked() const;
+    bool spindle_register(uint16_t group, uint16_t number) const;
+    // Revolutions per minute the spindle turns at now; 0 while it stands.
+    double spindle_speed_locked() const;
+    double surface_spindle_speed_locked() const;
 
     std::mutex mutex_;
     ControllerConfig config_;
@@ -173,6 +190,9 @@ private:
     int32_t executing_ = -1;
     uint8_t runAcknowledge_ = 0;  // high nibble of status byte 57
     bool emergencyStop_ = false;
+    double spindleCommand_ = 0;    // revolutions per minute, from 3/31 or a block
+    bool surfaceSpeedOn_ = false;  // the block under way keeps a constant surface speed
+    double surfaceSpeed_ = 0;      // metres per minute, from a block
     uint32_t axisBits_ = 0;
     uint64_t lastTick_ = 0;
     void change_platter(const std::function<void(PlatterRig&)>& change);

@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_F(CommStreamTest, AProgramRunsToItsEndWithHostRequestsInTurn) {
-    start(program("run.nc", "G0 X10 Z5\nG1 X20 Z-10 F200\nM03 M08\nM01\nG1 X5 Z-20\nM30\n"));
+    start(program("run.nc", "G98 G0 X10 Z5\nG1 X20 Z-10 F200\nM03 M08\nM01\nG1 X5 Z-20\nM30\n"));
     ASSERT_TRUE(cycle_until([&] { return state() == 3; }, 50)) << "the run is acknowledged";
 
     // The block with M03 M08 raises one request, then the other.
@@ -110,7 +110,7 @@ TEST_F(CommStreamTest, AProgramRunsToItsEndWithHostRequestsInTurn) {
 }
 
 TEST_F(CommStreamTest, AStopWhileWaitingForTheHostKeepsTheRunToBeReentered) {
-    start(program("stop.nc", "G1 X1 F600\nM08\nG1 X2\nM30\n"));
+    start(program("stop.nc", "G98 G1 X1 F600\nM08\nG1 X2\nM30\n"));
     ASSERT_TRUE(cycle_until([&] { return state() == 5; }));
     EXPECT_EQ(StopProgram(b()), 0);
     EXPECT_EQ(state(), 3);
@@ -121,7 +121,7 @@ TEST_F(CommStreamTest, AStopWhileWaitingForTheHostKeepsTheRunToBeReentered) {
 }
 
 TEST_F(CommStreamTest, ADwellHoldsTheChannelForItsTime) {
-    start(program("dwell.nc", "G1 X1 Z-1 F500\nG4 X1.5\nG1 X2\nM30\n"));
+    start(program("dwell.nc", "G98 G1 X1 Z-1 F500\nG4 X1.5\nG1 X2\nM30\n"));
     ASSERT_TRUE(cycle_until([&] { return state() == 5; }));
     const uint32_t entered = platform::tick_count();
     ASSERT_TRUE(cycle_until([&] { return state() != 5; }, 400));
@@ -133,7 +133,7 @@ TEST_F(CommStreamTest, ADwellHoldsTheChannelForItsTime) {
 }
 
 TEST_F(CommStreamTest, ASearchConsumesTheBlocksBeforeItsTargetUnsent) {
-    const std::string path = program("search.nc", "N10 G1 X1 Z0 F300\nN20 X2\nN100 X3\nN110 X4\nM30\n");
+    const std::string path = program("search.nc", "G98 N10 G1 X1 Z0 F300\nN20 X2\nN100 X3\nN110 X4\nM30\n");
     ASSERT_EQ(SelectProgram(b(), path), 0);
     store_text(channel().searchText, "n100");
     ASSERT_EQ(StartBlockSearch(b()), 0);
@@ -168,7 +168,7 @@ protected:
     size_t before = 0;
     void run_and_interrupt() {
         store_text(b().image->protocolTag, "E");
-        start(program("restart.nc", "G1 X10 F600\nG1 X20\nG1 X30\nM30\n"));
+        start(program("restart.nc", "G98 G1 X10 F600\nG1 X20\nG1 X30\nM30\n"));
         ASSERT_TRUE(cycle_until([&] { return b().image->axes[0].machinePosition > 12; }));
         loopback.set_emergency_stop(true);
         cycle();
@@ -280,7 +280,7 @@ TEST_F(CommStreamTest, ADwellAcrossTheTickCountWrapEndsOnTime) {
 }
 
 TEST_F(CommStreamTest, WaitsForTheControllerEndAfter5000Milliseconds) {
-    const std::string path = program("silent.nc", "G1 X1 F600\nX2\nX3\nM30\n");
+    const std::string path = program("silent.nc", "G98 G1 X1 F600\nX2\nX3\nM30\n");
     start(path);
     ASSERT_TRUE(cycle_until([&] { return status_int(b().link->copy_status(), 36) > 0; }));
     loopback.go_silent(true);
@@ -327,7 +327,7 @@ TEST_F(CommStreamTest, StatusDecodeFillsTheImageAndThePlcInputs) {
     m.channels[0].inclination = 0;
     b().plc->data.forcedInputs[0] = 0x80;
     b().plc->data.forcedInputs[50] = 0x01;
-    start(program("decode.nc", "G1 X3 Z-4 F100\nM30\n"));
+    start(program("decode.nc", "G98 G1 X3 Z-4 F100\nM30\n"));
     ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
     EXPECT_NEAR(m.axes[0].machinePosition, 3, 1e-4) << "θ = 0 keeps X and Z";
     EXPECT_NEAR(m.axes[2].machinePosition, -4, 1e-4);

@@ -6,7 +6,8 @@
 //   nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER
 //   nolvexctl decode [OPTIONS] PROGRAM   (a turning program to output records)
 //   nolvexctl check [OPTIONS] PROGRAM    (the whole-program check before a run)
-//   nolvexctl run [--bridge FILE.dll] [--address A.B] PROGRAM   (selected, run and polled as the host does)
+//   nolvexctl run [--bridge FILE.dll] [--address A.B] [--plc FILE.plc] PROGRAM   (selected, run and polled as
+//     the host does, with the soft PLC running the program file when given)
 //   nolvexctl board PORT [OUTPUTS-HEX [COUNT]]   (exchanges with the milling serial board)
 //   nolvexctl mill [--bridge FILE.dll] [--address A.B] PROGRAM   (a mill program through Nolvex_M's exports)
 //
@@ -44,16 +45,18 @@ struct Operation {
 };
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: nolvexctl [--bridge FILE.dll] [--address A.B] [query|read|write|execute "
-                 "CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]] | poll COUNT ...]\n"
-                 "       nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER\n"
-                 "       nolvexctl decode [OPTIONS] PROGRAM\n"
-                 "       nolvexctl check [OPTIONS] PROGRAM\n"
-                 "       nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--timeout S] PROGRAM\n"
-                 "       nolvexctl board PORT [OUTPUTS-HEX [COUNT]]\n"
-                 "       nolvexctl mill [--library FILE.dll] [--bridge FILE.dll] [--address A.B] "
-                 "[--length T=GEOMETRY ...] [--timeout S] PROGRAM\n");
+    std::fprintf(
+        stderr,
+        "usage: nolvexctl [--bridge FILE.dll] [--address A.B] [query|read|write|execute "
+        "CLASS/ID[/SUB/INDEX][:TYPE[=VALUE]] | poll COUNT ...]\n"
+        "       nolvexctl encode FIRMWARE VALUE | decode FIRMWARE NUMBER\n"
+        "       nolvexctl decode [OPTIONS] PROGRAM\n"
+        "       nolvexctl check [OPTIONS] PROGRAM\n"
+        "       nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--plc FILE.plc] [--timeout S] "
+        "PROGRAM\n"
+        "       nolvexctl board PORT [OUTPUTS-HEX [COUNT]]\n"
+        "       nolvexctl mill [--library FILE.dll] [--bridge FILE.dll] [--address A.B] "
+        "[--length T=GEOMETRY ...] [--timeout S] PROGRAM\n");
     return 2;
 }
 

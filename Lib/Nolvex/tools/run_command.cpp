@@ -25,16 +25,23 @@ using namespace nolvex;
 
 struct RunOptions : SessionOptions {
     double maximumFeed = 10000;
+    std::string plc;  // the soft PLC's program file; none when empty
 };
 
 int run_usage() {
-    std::fprintf(stderr,
-                 "usage: nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--timeout S] PROGRAM\n");
+    std::fprintf(
+        stderr,
+        "usage: nolvexctl run [--bridge FILE.dll] [--address A.B] [--max-feed F] [--plc FILE.plc] [--timeout S] "
+        "PROGRAM\n");
     return 2;
 }
 
 bool parse_run_options(int argc, char** argv, RunOptions& o) {
     return parse_session_options(argc, argv, o, [&o](const std::string& name, const char* value) {
+        if (name == "--plc") {
+            o.plc = value;
+            return true;
+        }
         if (name != "--max-feed") return false;
         o.maximumFeed = std::strtod(value, nullptr);
         return true;
@@ -123,6 +130,18 @@ int follow_run(NCSharedMemory& m, int timeoutSeconds) {
     return 1;
 }
 
+// As the lathe host gives the broker its PLC: the program file (item 0/20),
+// then the PLC switched on (0/19), which the load starts running.
+void load_plc(const std::string& path) {
+    const int32_t loaded = ItemWriteText({NC_CLASS_SYSTEM, 20, 0, 0}, path.c_str());
+    const uint8_t on = 1;
+    const int32_t enabled = ItemWrite({NC_CLASS_SYSTEM, 19, 0, 0}, &on, sizeof on);
+    uint8_t state = 0;
+    ItemRead({NC_CLASS_SYSTEM, 21, 0, 0}, &state, sizeof state);
+    std::printf("PLC \"%s\" loaded = %d, enabled = %d, state %d\n", path.c_str(), loaded, enabled, state);
+    if (state == 0) std::fprintf(stderr, "nolvexctl: the PLC program \"%s\" cannot be loaded\n", path.c_str());
+}
+
 int stream(const RunOptions& o) {
     Broker& b = broker();
     if (Initialize(o.bridge.c_str()) != 0) {
@@ -131,6 +150,7 @@ int stream(const RunOptions& o) {
     }
     std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, Reset(o.address3, o.address4));
     std::printf("Nolvex_Open = %d\n", Open(run_notified));
+    if (!o.plc.empty()) load_plc(o.plc);
     std::printf("Nolvex_Loaded = %d\n", Loaded());
     NCSharedMemory& m = *b.image;
     if (m.channels[0].maximumFeed <= 0) m.channels[0].maximumFeed = o.maximumFeed;

@@ -79,7 +79,7 @@ protected:
         BeforeConnect();
         ASSERT_TRUE(controller.Start());
         device = std::make_unique<CSiegCtl>(&ctx);
-        ASSERT_TRUE(device->ConnectBroker({false, controller.a, controller.b, {}, ""}));
+        ASSERT_TRUE(device->ConnectBroker({false, controller.a, controller.b, {}, PlcPath()}));
         ASSERT_TRUE(wait_for_first_status(*device))
             << "the controller on 127.0." << controller.a << "." << controller.b << " never became ready";
         hw_ctl_alloc_record(&ctx);
@@ -92,6 +92,8 @@ protected:
     }
     // What a test sets up before the device connects (its settings).
     virtual void BeforeConnect() {}
+    // The soft PLC's program the device gives the broker; none when empty.
+    virtual std::string PlcPath() { return ""; }
 
     platform::test::TempFolder folder;
     LoopbackController controller;

@@ -127,6 +127,17 @@ INSTANTIATE_TEST_SUITE_P(Programs, NcrunOnNetworkedMill,
                                            "control/backends/networked/tests/programs/arcs.nc"),
                          program_name);
 
+// The model's soft-PLC program lies beside its machines, not in them: the
+// run finds it there as the control program does and switches the PLC on
+// (item 0/19 writes controller register 8/1).
+TEST_F(NetworkedMachine, TheModelsPlcProgramIsFoundAndSwitchedOn) {
+    UseMachine("#NET0001", kSpeed);
+    ASSERT_FALSE(fs::exists(machine / "Zazi.plc"));
+    const Result run = Run(kSource + "/data/+NetMill3/Samples/DEMO.NC");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(controller.model.read_register(8, 1), 1);
+}
+
 // The mill with the twelve-holder platter: each M6 turns the controller's
 // platter to the old tool's holder and then to the new tool's, and the
 // spindle ends each change above the platter.
