@@ -1,13 +1,12 @@
 (NMDEMO.NC - the NextMove mill's own sequences: reference return, a manual)
-(tool change, tool-height measuring on the sensor, a probe touch and a short)
-(cut. On the simulated card give the probe a surface first:)
+(tool change, tool-height measuring on the sensor and a short cut. On the)
+(simulated card give the sensor a surface first:)
 (nmcard --control "probe-surface 2 -0.5 14")
 G90 G20
 G28 X0 Y0 Z0
 T2 M6
 G131.2
 G0 X1 Y-1
-G37 Z-1 F20
 M3 S1000
 G0 Z-0.2
 G1 Z-0.4 F10

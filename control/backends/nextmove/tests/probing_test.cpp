@@ -20,8 +20,13 @@ long relative_moves(nmcard::NextMoveCard& card) {
 
 double tool_height(int tool) { return app_tool_library()->GetTool(tool).Height; }
 
+// The sample mill has the tool-height sensor only (0x100); these probe moves
+// are made on a machine that also has the touch probe fitted (0x20) on the
+// same input.
+const char* const kTouchProbe = "[Settings]\nOptions=0x120\n";
+
 TEST_F(NmRun, ProbeMoveCapturesAtTheSurfaceAndReturnsUp) {
-    Start();
+    Start(kTouchProbe);
     Card("probe-surface 2 -0.25 " + std::to_string(kProbeInput));
     const RunOutcome outcome = Run("G90 G20\nG28 X0 Y0 Z0\nG0 X1\nG37 Z-1 F20\nM2\n");
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
@@ -42,7 +47,7 @@ class ProbeFailures : public NmRun, public ::testing::WithParamInterface<FailedP
 // Touching at the start stops before anything moves; a touch the card does
 // not capture is retried four times before the run stops.
 TEST_P(ProbeFailures, StopTheRun) {
-    Start();
+    Start(kTouchProbe);
     Card("probe-surface 2 -0.25 " + std::to_string(kProbeInput));
     Card(GetParam().card);
     const RunOutcome outcome = Run("G90 G20\nG28 X0 Y0 Z0\nG37 Z-0.5 F20\nM2\n");

@@ -135,8 +135,10 @@ TEST_F(HomingMill, SearchWithoutItsSwitchStopsWithinTheTravelNamingTheAxis) {
         int axis;
         double stroke;
     };
-    for (const Case& c : {Case{"InMap2=104 0 5 3 4", "InMap2=104 0 5 3 0", 'Z', 2, 5.0},
-                          Case{"InMap0=96 0 2 5 5", "InMap0=96 0 0 5 5", 'X', 0, 10.0}}) {
+    // The built map holds 96-106 in one line: Z's positive limit (106) is
+    // its last entry, X's negative limit (96) its first.
+    for (const Case& c : {Case{"InMap0=96 11 2 5 5 0 2 3 4 0 5 3 4", "InMap0=96 11 2 5 5 0 2 3 4 0 5 3 0", 'Z', 2, 5.0},
+                          Case{"InMap0=96 11 2 5 5", "InMap0=96 11 0 5 5", 'X', 0, 10.0}}) {
         SCOPED_TRACE(c.letter);
         SetUp();
         edit(c.mapLine, c.unwired);
