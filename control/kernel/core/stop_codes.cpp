@@ -44,7 +44,7 @@ const char* const kStopTexts[STOP_CODE_COUNT] = {
     "functioning properly.",                                                             // 29 STOP_PROBE_EARLY
     "M22 Command Format Error",                                                          // 30 STOP_M22_FORMAT
     "Error opening file for M22",                                                        // 31 STOP_M22_OPEN
-    "Error writing file for M22",                                                        // 32 STOP_M22_WRITE
+    "",                                                                                  // 32 STOP_RESERVED_32
     "Tool In Position sensor not activated.",                                            // 33 STOP_TOOL_NOT_IN_POSITION
     "Spindle Sensor indicates it is empty,~but there should be a tool in it.",           // 34 STOP_SPINDLE_EMPTY
     "Spindle Sensor indicates it is not empty,~but it should be.",                       // 35 STOP_SPINDLE_NOT_EMPTY

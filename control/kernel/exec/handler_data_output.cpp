@@ -72,6 +72,7 @@ void* file_for(ControlContext* ctx, const Command& c) {
 
 void execute(ControlContext* ctx, QueueNode* node) {
     const DataOutputData& d = node->block->dataOutput;
+    ctl_set_stop_detail(ctx, STOP_NONE, {});  // a stop of this command names only its own file
     Command c;
     if (!read_command(d.text, c)) {
         node->result = STOP_M22_FORMAT;
@@ -86,11 +87,13 @@ void execute(ControlContext* ctx, QueueNode* node) {
     ctl_update_positions(ctx);
     std::string error;
     if (g_files.write && !g_files.write(ctx, file, c.text.c_str(), d.source, error)) {
-        // The run stops where its output was lost; the file stays listed and
-        // is closed with the others at the end of the run.
+        // The run stops where its output was lost, with the code of the
+        // data-output file's failures (the table has no code of its own for
+        // a write) and a detail naming the file. The file stays listed and is
+        // closed with the others at the end of the run.
         const std::string name = g_files.name ? g_files.name(file) : c.name;
-        ctl_set_stop_detail(ctx, STOP_M22_WRITE, name + " (" + error + ")");
-        node->result = STOP_M22_WRITE;
+        ctl_set_stop_detail(ctx, STOP_M22_OPEN, "writing " + name + " failed (" + error + ")");
+        node->result = STOP_M22_OPEN;
         return;
     }
     if (c.close && g_files.close) g_files.close(ctx, file);

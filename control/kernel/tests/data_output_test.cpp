@@ -78,11 +78,13 @@ TEST_F(DataFilesTest, MetricPositionsAreInMillimetres) {
 TEST_F(DataFilesTest, AWriteToAFullDiskStopsTheRunNamingTheFile) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here to stand for a full disk";
     const std::string kept = Path("kept.txt");
-    EXPECT_EQ(RunLines({"M22 (" + kept + ") before", "M22 (/dev/full) lost", "G0 X2"}), STOP_M22_WRITE);
-    EXPECT_EQ(ctl_stop_text(ctx), "Error writing file for M22: /dev/full (No space left on device)");
+    EXPECT_EQ(RunLines({"M22 (" + kept + ") before", "M22 (/dev/full) lost", "G0 X2"}), STOP_M22_OPEN);
+    EXPECT_EQ(ctl_stop_text(ctx), "Error opening file for M22: writing /dev/full failed (No space left on device)");
     EXPECT_NE(ctx->lastTarget[0], 2.0) << "the run stopped at the failed line";
     data_files_close_all(ctx);
     EXPECT_EQ(Read("kept.txt"), " before\n") << "the other file keeps what reached it";
+    EXPECT_EQ(RunLines({"M22 () nothing open"}), STOP_M22_OPEN);
+    EXPECT_EQ(ctl_stop_text(ctx), "Error opening file for M22") << "the next stop names no file it did not try";
 }
 
 TEST_F(DataFilesTest, FailuresStopTheRunWithTheirCodes) {

@@ -181,7 +181,7 @@ TEST_F(NcrunTest, AnOperatorsPromptIsAnsweredWithAWarning) {
 TEST_F(NcrunTest, OutputToAFullDiskExitsWithOneNamingTheFile) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here to stand for a full disk";
     const NcrunResult m22 = Run(Program("G0 X1\nM22 (/dev/full) @X\nG0 X2\nM2\n"));
-    EXPECT_EQ(m22.out, "Error writing file for M22: /dev/full (No space left on device)\n");
+    EXPECT_EQ(m22.out, "Error opening file for M22: writing /dev/full failed (No space left on device)\n");
     EXPECT_EQ(m22.status, 1);
 
     const std::string program = Program("G0 X1\nG1 X2 F10\nM2\n");
