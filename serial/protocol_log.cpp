@@ -23,11 +23,28 @@ ProtocolLog::~ProtocolLog() { Close(); }
 
 bool ProtocolLog::Open(const std::filesystem::path& file) {
     std::lock_guard guard(lock_);
+    path_ = file;
+    return OpenLocked();
+}
+
+bool ProtocolLog::OpenLocked() {
     if (file_) std::fclose(file_);
-    file_ = std::fopen(file.c_str(), "wb");
+    size_ = 0;
+    linesWritten_ = false;
+    file_ = std::fopen(path_.c_str(), "wb");
     if (!file_) return false;
-    return WriteLocked("*** Log file: " + file.string() + "  created  at " +
+    return WriteLocked("*** Log file: " + path_.string() + "  created  at " +
                        FormatTimeStamp(std::chrono::system_clock::now()) + " ***\r\n");
+}
+
+bool ProtocolLog::RotateLocked() {
+    std::fclose(file_);
+    file_ = nullptr;
+    std::filesystem::path previous = path_;
+    previous += kPreviousLogSuffix;
+    std::error_code error;
+    std::filesystem::rename(path_, previous, error);  // failing that, the log starts over in place
+    return OpenLocked();
 }
 
 void ProtocolLog::Close() {
@@ -50,12 +67,17 @@ void ProtocolLog::WriteLine(const char* prefix, const void* data, std::size_t co
     line.append(static_cast<const char*>(data), count);
     line += "\r\n";
     std::lock_guard guard(lock_);
-    if (file_) WriteLocked(line);
+    // A log of nothing but its header is not moved: the previous one stays.
+    if (file_ && linesWritten_ && size_ + line.size() > rotateBytes_ && !RotateLocked()) return;
+    if (file_ && WriteLocked(line)) linesWritten_ = true;
 }
 
 // A write error closes the log: nothing half-written follows it.
 bool ProtocolLog::WriteLocked(const std::string& bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && std::fflush(file_) == 0) return true;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && std::fflush(file_) == 0) {
+        size_ += bytes.size();
+        return true;
+    }
     std::fclose(file_);
     file_ = nullptr;
     return false;

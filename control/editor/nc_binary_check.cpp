@@ -51,13 +51,17 @@ bool bytes_look_binary(std::string_view bytes) {
     return controls * kControlShare > bytes.size() || nonText * kNonTextShare > bytes.size();
 }
 
-bool confirm_open_if_binary(const std::string& path) {
+bool file_looks_binary(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return true;  // the open itself reports an unreadable file
+    if (!in) return false;  // the open itself reports an unreadable file
     std::string sample(kSampleBytes, '\0');
     in.read(sample.data(), static_cast<std::streamsize>(sample.size()));
     sample.resize(static_cast<std::size_t>(in.gcount()));
-    if (!bytes_look_binary(sample)) return true;
+    return bytes_look_binary(sample);
+}
+
+bool confirm_open_if_binary(const std::string& path) {
+    if (!file_looks_binary(path)) return true;
     return nc_message_with(kLooksBinary, path, shell::MB_YESNO | shell::MB_ICONWARNING | shell::MB_DEFBUTTON2) ==
            shell::IDYES;
 }

@@ -11,6 +11,9 @@
 // of UTF-8 text) are more than a small share of them.
 bool bytes_look_binary(std::string_view bytes);
 
+// Whether the start of the file looks binary (false when it cannot be read).
+bool file_looks_binary(const std::string& path);
+
 // Reads the start of the file and asks the operator whether to open a file
 // that looks binary; true when it is text or the operator said Yes.
 bool confirm_open_if_binary(const std::string& path);

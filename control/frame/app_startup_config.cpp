@@ -15,6 +15,7 @@
 #include "control/editor/nc_documents.h"
 #include "control/services/kernel_bridge/shell_kernel_services.h"
 #include "control/services/language/translate.h"
+#include "control/services/security/admin_password.h"
 #include "platform/files/files.h"
 #include "platform/log/logger.h"
 #include "platform/profile/profile.h"
@@ -90,6 +91,8 @@ bool CWVDR32App::SetUpConfiguration() {
         platform::profile_cache_clear();
     }
     m_modelIni = modelFolder + "Model.ini";
+    // It holds the administrator's password hash: the owner's alone.
+    shell::keep_model_ini_private(m_modelIni);
     shell::install_model_settings(kernel_services(), m_modelIni);
     apply_machine_defaults(m_configIni, modelFolder);
     if (!CreateFanucFolders()) return false;

@@ -60,6 +60,46 @@ bool TarkelWrapperAdaptor::CloseAllFiles() {
     return object_->Service().CloseAllFiles();
 }
 
+TarkelPropertiesAdaptor::TarkelPropertiesAdaptor(CTarkelObj* object, TarkelWrapperAdaptor* wrapper)
+    : QDBusAbstractAdaptor(object), object_(object), wrapper_(wrapper) {}
+
+bool TarkelPropertiesAdaptor::OurInterface(const QString& interfaceName) const {
+    if (interfaceName.isEmpty() || interfaceName == kAutomationInterface) return true;
+    object_->Refuse(QDBusError::UnknownInterface, "Interface " + interfaceName + " was not found in object /");
+    return false;
+}
+
+void TarkelPropertiesAdaptor::RefuseProperty(const QString& name) const {
+    object_->Refuse(QDBusError::UnknownProperty, "Property " + name + " was not found in Tarkel.Wrapper");
+}
+
+QDBusVariant TarkelPropertiesAdaptor::Get(const QString& interfaceName, const QString& name) {
+    if (!OurInterface(interfaceName)) return {};
+    if (name == "AppVisible") return QDBusVariant(wrapper_->AppVisible());
+    if (name == "AppState") return QDBusVariant(wrapper_->AppState());
+    RefuseProperty(name);
+    return {};
+}
+
+QVariantMap TarkelPropertiesAdaptor::GetAll(const QString& interfaceName) {
+    if (!OurInterface(interfaceName)) return {};
+    return {{"AppVisible", wrapper_->AppVisible()}, {"AppState", wrapper_->AppState()}};
+}
+
+void TarkelPropertiesAdaptor::Set(const QString& interfaceName, const QString& name, const QDBusVariant& value) {
+    if (!OurInterface(interfaceName)) return;
+    if (name == "AppState") {
+        object_->Refuse(QDBusError::PropertyReadOnly, "Property Tarkel.Wrapper.AppState is read-only");
+    } else if (name != "AppVisible") {
+        RefuseProperty(name);
+    } else if (value.variant().metaType() != QMetaType::fromType<bool>()) {
+        object_->Refuse(QDBusError::InvalidArgs,
+                        "AppVisible takes a boolean, not " + QString::fromLatin1(value.variant().metaType().name()));
+    } else {
+        wrapper_->SetAppVisible(value.variant().toBool());
+    }
+}
+
 AutomationServer::AutomationServer(AutomationHost& host, QDBusConnection connection)
     : connection_(std::move(connection)), service_(host) {}
 
@@ -75,7 +115,7 @@ bool AutomationServer::Register() {
         return false;
     }
     object_ = std::make_unique<CTarkelObj>(service_, connection_);
-    new TarkelWrapperAdaptor(object_.get());
+    new TarkelPropertiesAdaptor(object_.get(), new TarkelWrapperAdaptor(object_.get()));
     if (!connection_.registerObject(kAutomationPath, object_.get())) {
         platform::log_message(platform::LOG_WARNING, "Automation server: the object could not be registered.");
         return false;

@@ -7,6 +7,8 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusError>
+#include <QDBusVariant>
 #include <QObject>
 #include <memory>
 #include <string>
@@ -29,6 +31,8 @@ public:
     AutomationService& Service() { return service_; }
     // Remembers the caller of the current bus call as a client.
     void NoteCaller();
+    // Answers the current bus call with an error instead of its result.
+    void Refuse(QDBusError::ErrorType type, const QString& text) const { sendErrorReply(type, text); }
 
 private:
     AutomationService& service_;
@@ -72,6 +76,33 @@ public slots:
 
 private:
     CTarkelObj* object_;
+};
+
+// The object's properties interface. The bus library's own converts any
+// value to the property's type, so that Set of AppVisible with "no" would
+// show the window; here a value of another type is refused with InvalidArgs,
+// as is a property the interface does not have. Once an adaptor serves this
+// interface the library leaves all three calls to it.
+class TarkelPropertiesAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.Properties")
+    // The library lists the standard interface itself.
+    Q_CLASSINFO("D-Bus Introspection", "  <!-- org.freedesktop.DBus.Properties: see below -->\n")
+public:
+    TarkelPropertiesAdaptor(CTarkelObj* object, TarkelWrapperAdaptor* wrapper);
+
+public slots:
+    QDBusVariant Get(const QString& interfaceName, const QString& name);
+    QVariantMap GetAll(const QString& interfaceName);
+    void Set(const QString& interfaceName, const QString& name, const QDBusVariant& value);
+
+private:
+    // False (and the call refused) for an interface other than ours.
+    bool OurInterface(const QString& interfaceName) const;
+    void RefuseProperty(const QString& name) const;
+
+    CTarkelObj* object_;
+    TarkelWrapperAdaptor* wrapper_;
 };
 
 class AutomationServer {

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 
+#include "control/editor/nc_binary_check.h"
+#include "control/services/common/message_box.h"
 #include "platform/files/files.h"
+#include "platform/log/logger.h"
 
 namespace fs = std::filesystem;
 
@@ -23,11 +26,49 @@ const AutomationHost::Program* AutomationService::Find(const std::vector<Automat
     return nullptr;
 }
 
+namespace {
+
+// The answer that agrees to nothing: No, Cancel, or OK where that is all.
+int refusing_button(unsigned type) {
+    switch (type & 0xFu) {
+    case shell::MB_YESNO: return shell::IDNO;
+    case shell::MB_OKCANCEL:
+    case shell::MB_YESNOCANCEL:
+    case shell::MB_RETRYCANCEL: return shell::IDCANCEL;
+    default: return shell::IDOK;
+    }
+}
+
+// While an automation call runs nobody may be at the machine to answer: a
+// question of the document opening is logged and refused, never shown.
+class UnattendedMessages : public shell::MessagePresenter {
+public:
+    UnattendedMessages() : previous_(&shell::message_presenter()) { shell::set_message_presenter(this); }
+    ~UnattendedMessages() override { shell::set_message_presenter(previous_); }
+    UnattendedMessages(const UnattendedMessages&) = delete;
+    UnattendedMessages& operator=(const UnattendedMessages&) = delete;
+
+    int show(const std::string& text, unsigned type, unsigned) override {
+        platform::log_message(platform::LOG_WARNING, "Automation: not asked (no operator): " + text);
+        return refusing_button(type);
+    }
+
+private:
+    shell::MessagePresenter* previous_;
+};
+
+}  // namespace
+
 bool AutomationService::LoadFile(const std::string& path) {
     if (Find(host_.Programs(), path)) return true;
     // Anything but a file that can be read is refused before the document
     // opening gets it (it would tell the operator, who may not be there).
     if (!readable_regular_file(path)) return false;
+    if (file_looks_binary(path)) {
+        platform::log_message(platform::LOG_WARNING, "Automation: LoadFile refused " + path + ": not a text file");
+        return false;
+    }
+    UnattendedMessages unattended;
     return host_.OpenProgram(path);
 }
 

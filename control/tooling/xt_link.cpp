@@ -13,7 +13,11 @@ int CAtcXTComm::EnterCommandMode(bool force) {
     WriteByte(kXtEnterCommandMode);
     WriteByte(kXtEnterCommandMode);
     commandMode_ = true;
-    DiscardInput();
+    if (!DiscardInput()) {
+        // No frame can be told apart from a line that never falls silent.
+        commandMode_ = false;
+        return owner_ ? owner_->OnLinkError(XT_LINK_LOST) : XT_LINK_LOST;
+    }
     XtCommand enter;
     enter.code = kXtEnterCommandMode;
     const int result = SendCommand(enter);

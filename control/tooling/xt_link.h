@@ -72,8 +72,9 @@ public:
     std::recursive_mutex& Lock() { return lock_; }
 
 protected:
-    // Drops what the board sent unasked (nothing on the simulated link).
-    virtual void DiscardInput() {}
+    // Drops what the board sent unasked (nothing on the simulated link);
+    // false when the line would not fall silent (a board that babbles).
+    virtual bool DiscardInput() { return true; }
 
     std::recursive_mutex lock_;
     bool commandMode_ = false;

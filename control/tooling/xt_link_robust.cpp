@@ -8,6 +8,7 @@
 #include "control/kernel/core/settings_service.h"
 #include "control/services/common/message_box.h"
 #include "control/services/language/translate.h"
+#include "platform/log/logger.h"
 
 namespace {
 
@@ -68,9 +69,19 @@ int CAtcXTCommRobust::ReadByte(uint8_t& out) {
     return port_.ReadByte(out) == platform::SerialPort::Read::Byte ? 1 : 0;
 }
 
-void CAtcXTCommRobust::DiscardInput() {
+// Bounded by total time, not by the gap between bytes: a board that keeps
+// sending faster than one read time-out would hold every exchange for ever.
+bool CAtcXTCommRobust::DiscardInput() {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kDiscardLimitMs);
     uint8_t stale = 0;
-    while (ReadByte(stale)) {}
+    while (ReadByte(stale)) {
+        if (Clock::now() >= deadline) {
+            platform::log_printf(platform::LOG_ERROR, "ATC: %s keeps sending; the link is taken as lost",
+                                 device_.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CAtcXTCommRobust::WaitByte(uint8_t& out, int ms) {
@@ -95,7 +106,7 @@ bool CAtcXTCommRobust::WaitFor(uint8_t wanted, int ms) {
 
 int CAtcXTCommRobust::WriteByte(uint8_t byte) {
     if (!Usable()) return 0;
-    DiscardInput();
+    if (!DiscardInput()) return 0;
     if (port_.Write(&byte, 1) != 1) return 0;
     if (!commandMode_) return 1;
     uint8_t echo = 0;
@@ -159,6 +170,9 @@ int CAtcXTCommRobust::SendQuery(XtQuery& query) {
 int CAtcXTCommRobust::Resync() {
     std::lock_guard guard(lock_);
     if (!Usable()) return 0;
+    // The board's answer ends where the line falls silent: a line that never
+    // does cannot be resynchronised.
+    if (!DiscardInput()) return 0;
     for (int i = 0; i < kResyncPads; ++i) WriteByte(kResyncPad);
     WriteByte(kResyncEnd);
     const auto deadline = Clock::now() + std::chrono::milliseconds(resyncTimeoutMs);

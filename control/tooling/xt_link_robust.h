@@ -33,9 +33,12 @@ public:
     static constexpr int kReadWaitMs = 50;
     static constexpr int kEchoWaitMs = 1000;
     static constexpr int kAttempts = 3;
+    // The longest a discard reads before it takes the board for babbling:
+    // twice the 1024-byte input queue at 19200 baud drains in about 1 s.
+    static constexpr int kDiscardLimitMs = 1000;
 
 protected:
-    void DiscardInput() override;
+    bool DiscardInput() override;
 
 private:
     bool Usable() const;

@@ -1,6 +1,7 @@
 // ncrun: runs an NC program headless on the simulation back-end, or with
 // --controller on the back-end the machine configuration names.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,15 @@ std::unique_ptr<verify::VerifySession> make_recording(const std::string& path) {
     session->Recorder()->KeepFile();
     if (!session->Recorder()->Start()) return nullptr;
     return session;
+}
+
+// What the recorder holds goes into the file; a recording that lost a
+// write (a full disk) is reported, whatever the run's outcome.
+bool finish_recording(verify::VerifySession& session, const std::string& path) {
+    if (session.Recorder()->Finish()) return true;
+    std::fprintf(stderr, "ncrun: the recording %s could not be written (%s)\n", path.c_str(),
+                 std::strerror(session.Recorder()->WriteError()));
+    return false;
 }
 
 // Runs the document to its end; false when the run could not start.
@@ -174,15 +184,20 @@ int run(const NcrunOptions& options) {
     FileDocument document(options.program);
     bool started = true;
     if (options.controller) ctl_set_homed(ctx, 1);  // taken as homed: the run starts where the machine stands
-    // A verify run records its trace through the verify sink; a run on the
-    // controller traces through the same hooks, put in place here.
+    // A verify run records its trace through the verify sink. A run on the
+    // controller that records goes through the sink too: the hooks go in once
+    // the run has set up its handlers. One that only traces hooks in here.
     const bool traceController = options.controller && options.trace;
-    if (traceController) host.InstallRecordingHooks(ctx);
+    const bool recordController = options.controller && recording;
+    if (recordController)
+        ctl_set_run_flags(ctx, RUN_VERIFY_WHILE_RUNNING, 1);
+    else if (traceController)
+        host.InstallRecordingHooks(ctx);
     // Read back from a card, a line's position is taken at rest: one command
     // at a time goes to the controller.
     if (traceController && controllerType != CONTROLLER_SIMULATION) ctx->sendWindow = ctx->maxMovesBuffered = 1;
     if (options.trace || !options.estimate) started = run_to_end(ctx, document, false, options.controller);
-    if (traceController) host.FinishRecording(ctx);
+    if (traceController && !recordController) host.FinishRecording(ctx);
     if (options.controller) print_tool_changer(ctx);
     const bool traceStoppedNormally = run_last_outcome().stopCode == STOP_NORMAL;
     if (options.estimate && started && (traceStoppedNormally || !options.trace)) {
@@ -190,7 +205,8 @@ int run(const NcrunOptions& options) {
         const std::string estimate = run_last_estimate();
         if (run_last_outcome().stopCode == STOP_NORMAL && !estimate.empty()) std::printf("%s\n", estimate.c_str());
     }
-    const int status = report_stop(host, started);
+    int status = report_stop(host, started);
+    if (recording && !finish_recording(*recording, options.recordFile)) status = kExitStopped;
     recording.reset();
     std::fflush(stdout);
     run_set_host(nullptr);

@@ -74,6 +74,13 @@ int CFileRecorderTS::Write(const uint8_t* bytes, std::size_t length) {
     return 1;
 }
 
+int CFileRecorderTS::Finish() {
+    std::lock_guard buffer(bufferLock_);
+    const bool flushed = !buffer_ || FlushLocked();
+    std::lock_guard file(fileLock_);
+    return CFileRecorder::Finish() && flushed ? 1 : 0;
+}
+
 int CFileRecorderTS::ReadAt(int64_t& offset, uint8_t* buffer, std::size_t length) {
     if (!room_.is_set()) {
         Flush();

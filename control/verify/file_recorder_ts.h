@@ -32,6 +32,9 @@ public:
     int64_t Tell() override;
     int Write(const uint8_t* bytes, std::size_t length) override;
     int ReadAt(int64_t& offset, uint8_t* buffer, std::size_t length) override;
+    // The buffer and the stream into the file; 0 when any write of this
+    // recording failed (see CFileRecorder::Finish).
+    int Finish();
 
     // Whether a reader (the player thread) runs and so will make room.
     void SetReaderActive(bool active) { readerActive_.store(active); }

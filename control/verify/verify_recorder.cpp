@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -176,6 +177,7 @@ int CFileRecorder::Start() {
     cache_.clear();
     cacheStart_ = 0;
     written_ = 0;
+    writeError_ = 0;
     deleteOnDestroy_ = true;
     if (!Recording()) return 1;
     file_ = std::fopen(path_.c_str(), "w+b");
@@ -200,9 +202,18 @@ int64_t CFileRecorder::Tell() { return file_ ? written_ : 0; }
 int CFileRecorder::Write(const uint8_t* bytes, std::size_t length) {
     if (!file_) return 0;
     if (length == 0) return 1;
+    errno = 0;
     const std::size_t put = std::fwrite(bytes, 1, length, file_);
     written_ += static_cast<int64_t>(put);
-    return put == length ? 1 : 0;
+    // The stream writes its buffer when it fills: a full disk shows there.
+    const bool ok = put == length && !std::ferror(file_);
+    if (!ok && writeError_ == 0) writeError_ = errno ? errno : EIO;
+    return ok ? 1 : 0;
+}
+
+int CFileRecorder::Finish() {
+    if (file_ && std::fflush(file_) != 0 && writeError_ == 0) writeError_ = errno ? errno : EIO;
+    return writeError_ == 0 ? 1 : 0;
 }
 
 // Reads come from a read-ahead window of the file: the file only grows

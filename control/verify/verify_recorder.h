@@ -99,6 +99,11 @@ public:
     // Opens a recording made earlier, for reading only; it stays on disk.
     // 0 when it cannot be opened.
     int OpenExisting();
+    // Puts what the stream still holds into the file; 0 when any write of
+    // this recording failed (a full disk): the recording is incomplete.
+    int Finish();
+    // The errno of the first failed write since the start, 0 when none.
+    int WriteError() const { return writeError_; }
 
 private:
     std::string path_;
@@ -109,6 +114,7 @@ private:
     std::vector<uint8_t> cache_;
     int64_t cacheStart_ = 0;
     int64_t written_ = 0;  // the file's length: it only grows between starts
+    int writeError_ = 0;
 };
 
 }  // namespace verify

@@ -329,11 +329,14 @@ std::error_code atomic_write_file(const fs::path& given, std::string_view bytes,
     // The temporary name: hidden, beside the target, within NAME_MAX.
     std::string base = path.filename().string();
     if (base.size() > 200) base.resize(200);
+    // A file kept from others (a password hash) is never readable by them,
+    // not even as the temporary that replaces it.
+    const mode_t createMode = replacing && S_ISREG(old.st_mode) ? (old.st_mode & 0666) : 0666;
     int fd = -1;
     fs::path temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder / ("." + base + ".tmp-" + random_suffix());
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);  // umask applies
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);  // umask applies
         if (fd < 0 && errno != EEXIST) return errno_code(errno);
     }
     if (fd < 0) return errno_code(EEXIST);

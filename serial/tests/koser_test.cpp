@@ -2,6 +2,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 
 #include "serial/protocol_log.h"
@@ -171,6 +172,38 @@ TEST_F(LinkTest, ProtocolLogRecordsSentAndReceivedLines) {
     const std::regex expected("\\*\\*\\* Log file: " + (folders.current / "KOSER.LOG").string() + "  created  at " +
                               stamp + " \\*\\*\\*\r\n" + stamp + "  G1 X2\r\r\n\\.\\.\\." + stamp + "  ok\r\n");
     EXPECT_TRUE(std::regex_match(log, expected)) << log;
+}
+
+// A flooded line fills the log to its limit, then the log moves aside and a
+// new one starts: the newest lines are always there, and at most two logs.
+TEST_F(LinkTest, AFloodedLogRotatesKeepingOnePreviousFile) {
+    constexpr std::uintmax_t kLimit = 2000;
+    const auto file = root / "KOSER.LOG", previous = root / "KOSER.LOG.1";
+    {
+        ProtocolLog log(kLimit);
+        ASSERT_TRUE(log.Open(file));
+        for (int i = 0; i < 200; ++i) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%03d", i);
+            const std::string chunk = std::string(60, 'x') + number;
+            log.Received(chunk.data(), chunk.size());
+        }
+        log.Sent("last", 4);
+    }
+    ASSERT_TRUE(std::filesystem::exists(previous));
+    EXPECT_FALSE(std::filesystem::exists(root / "KOSER.LOG.2"));
+    EXPECT_LE(std::filesystem::file_size(file), kLimit);
+    EXPECT_LE(std::filesystem::file_size(previous), kLimit);
+    const std::string current = read_bytes(file), before = read_bytes(previous);
+    EXPECT_EQ(current.rfind("*** Log file: " + file.string(), 0), 0u) << "a new log begins with its header";
+    EXPECT_NE(current.find("  last\r\n"), std::string::npos);
+    // No line is lost between the two files at the rotation.
+    const std::size_t firstHere = current.find("..."), lastBefore = before.rfind("...");
+    ASSERT_NE(firstHere, std::string::npos);
+    ASSERT_NE(lastBefore, std::string::npos);
+    const int next = std::stoi(current.substr(current.find('x', firstHere) + 60, 3));
+    const int prior = std::stoi(before.substr(before.find('x', lastBefore) + 60, 3));
+    EXPECT_EQ(next, prior + 1);
 }
 
 TEST_F(LinkTest, ALogThatCannotBeCreatedStaysOff) {

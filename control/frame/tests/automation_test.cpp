@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QTest>
 #include <QProcess>
@@ -15,6 +17,7 @@
 #include <functional>
 
 #include "control/frame/automation_server.h"
+#include "control/services/common/message_box.h"
 #include "platform/files/tests/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +30,7 @@ public:
     int state = kAutomationIdle;
     std::vector<std::unique_ptr<Program>> programs;
     std::vector<std::string> opened, closed;
+    std::string question;  // asked before a file is opened; empty: none
     int quits = 0;
 
     void Add(const std::string& path, bool running = false) {
@@ -42,6 +46,8 @@ public:
         return out;
     }
     bool OpenProgram(const std::string& path) override {
+        // As the document opening does for a file it has doubts about.
+        if (!question.empty() && shell::show_message(question, shell::MB_YESNO) != shell::IDYES) return false;
         opened.push_back(path);
         Add(path);
         return true;
@@ -55,6 +61,18 @@ public:
             }
     }
     void Quit() override { ++quits; }
+};
+
+// Stands for the program's dialogs: records what it is shown, answers Yes.
+class AnyDialog : public shell::MessagePresenter {
+public:
+    AnyDialog() { shell::set_message_presenter(this); }
+    ~AnyDialog() override { shell::set_message_presenter(nullptr); }
+    int show(const std::string& text, unsigned, unsigned) override {
+        shown.push_back(text);
+        return shell::IDYES;
+    }
+    std::vector<std::string> shown;
 };
 
 bool wait_until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 3000); }
@@ -127,6 +145,29 @@ TEST_F(AutomationTest, TwoClientsShareTheObjectAndFilesAreFoundAsTheFileSystemNa
     EXPECT_FALSE(CallBool(one, "isFileLoaded", {QString()}));
 }
 
+// Whoever is at the machine must not find a question that an automation
+// call left behind: a binary file is refused, and any question the document
+// opening asks is answered No without a dialog.
+TEST_F(AutomationTest, LoadFileAnswersWithoutEverAskingTheOperator) {
+    AnyDialog dialogs;
+    const fs::path binary = folder.path() / "image.nc";
+    std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    QDBusConnection one = Client("client1");
+    EXPECT_FALSE(CallBool(one, "LoadFile", {QString::fromStdString(binary.string())}));
+    EXPECT_TRUE(host.opened.empty()) << "refused before the document opening";
+
+    const fs::path text = folder.path() / "doubt.nc";
+    std::ofstream(text) << "G0 X1\n";
+    host.question = "Do you want to open it anyway?";  // the default answer would be Yes
+    EXPECT_FALSE(CallBool(one, "LoadFile", {QString::fromStdString(text.string())}));
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{}) << "no dialog during an automation call";
+
+    // Outside the call the program's own presenter answers again.
+    EXPECT_EQ(shell::show_message("after", shell::MB_YESNO), shell::IDYES);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"after"});
+}
+
 TEST_F(AutomationTest, AFileNamedInOtherLettersIsAnotherProgram) {
     const fs::path upper = folder.path() / "REC.NC", lower = folder.path() / "rec.nc";
     std::ofstream(upper) << "G0 X1\n";
@@ -167,6 +208,23 @@ TEST_F(AutomationTest, AppStateIsReadOnlyAndAppVisibleShowsAndHides) {
         one, "Set", {QString(kAutomationInterface), QString("AppState"), QVariant::fromValue(QDBusVariant(0))});
     EXPECT_EQ(set.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(host.state, kAutomationRun);
+
+    // A value of another type is refused, never converted ("no" is true).
+    for (const QVariant& wrong : {QVariant(QString("no")), QVariant(0), QVariant(1.0)}) {
+        QDBusMessage refused =
+            Property(one, "Set",
+                     {QString(kAutomationInterface), QString("AppVisible"), QVariant::fromValue(QDBusVariant(wrong))});
+        EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage) << wrong.typeName();
+        EXPECT_EQ(refused.errorName().toStdString(), "org.freedesktop.DBus.Error.InvalidArgs") << wrong.typeName();
+        EXPECT_TRUE(host.visible) << wrong.typeName();
+    }
+    QDBusMessage all = Property(one, "GetAll", {QString(kAutomationInterface)});
+    ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage) << all.errorMessage().toStdString();
+    const QVariantMap values = qdbus_cast<QVariantMap>(all.arguments().first());
+    EXPECT_EQ(values.value("AppState").toInt(), 4);
+    EXPECT_TRUE(values.value("AppVisible").toBool());
+    EXPECT_EQ(Property(one, "Get", {QString(kAutomationInterface), QString("Nothing")}).type(),
+              QDBusMessage::ErrorMessage);
 
     QDBusMessage hide = Property(
         one, "Set", {QString(kAutomationInterface), QString("AppVisible"), QVariant::fromValue(QDBusVariant(false))});

@@ -1,5 +1,7 @@
 #include "control/kernel/core/stop_codes.h"
 
+#include <mutex>
+
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 
@@ -84,8 +86,33 @@ const char* stop_code_english(int code) {
 
 std::string stop_code_text(int code) { return kernel_services().translate(stop_code_english(code)); }
 
+namespace {
+
+// What a stop names beyond its code (the file a write failed on); set by
+// the run thread, read by whoever shows the stop.
+struct StopDetail {
+    const ControlContext* ctx = nullptr;
+    int code = STOP_NONE;
+    std::string text;
+};
+std::mutex g_detailLock;
+StopDetail g_detail;
+
+std::string detail_for(const ControlContext* ctx, int code) {
+    std::lock_guard guard(g_detailLock);
+    return g_detail.ctx == ctx && g_detail.code == code ? g_detail.text : std::string();
+}
+
+}  // namespace
+
+void ctl_set_stop_detail(const ControlContext* ctx, int code, std::string text) {
+    std::lock_guard guard(g_detailLock);
+    g_detail = {ctx, code, std::move(text)};
+}
+
 std::string ctl_stop_text(ControlContext* ctx) {
     const int code = ctx->stopCode.load();
+    if (const std::string detail = detail_for(ctx, code); !detail.empty()) return stop_code_text(code) + ": " + detail;
     if (code == STOP_BACKEND_FAULT && ctx->ops && ctx->ops->ops_fault_text) {
         std::string text;
         if (ctx->ops->ops_fault_text(ctx, text)) return text;

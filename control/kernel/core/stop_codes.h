@@ -16,8 +16,13 @@ const char* stop_code_english(int code);
 std::string stop_code_text(int code);
 
 // The text shown for the context's current stop code: for a back-end fault
-// the back-end's text when it has one.
+// the back-end's text when it has one; for a code given a detail, the
+// code's text, ": " and the detail.
 std::string ctl_stop_text(ControlContext* ctx);
+
+// What a stop with `code` names beyond its text (the file a write failed
+// on). Set just before the code; kept until the next detail replaces it.
+void ctl_set_stop_detail(const ControlContext* ctx, int code, std::string text);
 
 // Whether the code stops a run for a fault of the program itself (a word
 // the interpreter refuses, a sub-program or label that cannot be used), so

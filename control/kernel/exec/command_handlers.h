@@ -10,6 +10,7 @@
 // (context, node). A handler returns 1 for messages it does not act on.
 
 #include <cstdint>
+#include <string>
 
 #include "control/kernel/core/block_list.h"
 #include "control/kernel/core/command_records.h"
@@ -75,10 +76,14 @@ struct DataOutputFiles {
     void* (*find)(ControlContext* ctx, const char* name) = nullptr;
     // Opens (appending, or anew) and registers the file; null on failure.
     void* (*open)(ControlContext* ctx, const char* name, bool append) = nullptr;
-    // Expands the text's fields and writes it as one line.
-    void (*write)(ControlContext* ctx, void* file, const char* text, int32_t positionSource) = nullptr;
+    // Expands the text's fields and writes it as one line; false (and the
+    // reason in `error`) when the line did not reach the file.
+    bool (*write)(ControlContext* ctx, void* file, const char* text, int32_t positionSource,
+                  std::string& error) = nullptr;
     // Closes and unregisters the file.
     void (*close)(ControlContext* ctx, void* file) = nullptr;
+    // The name the program gave the file, for the operator.
+    std::string (*name)(void* file) = nullptr;
 };
 void handler_set_data_output_files(const DataOutputFiles& files);
 // Puts the data-output files (machine/data_output_files.h) behind the command.

@@ -7,6 +7,7 @@
 
 #include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/core/stop_codes.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/machine/data_output_files.h"
@@ -71,6 +72,7 @@ void* file_for(ControlContext* ctx, const Command& c) {
 
 void execute(ControlContext* ctx, QueueNode* node) {
     const DataOutputData& d = node->block->dataOutput;
+    ctl_set_stop_detail(ctx, STOP_NONE, {});  // a stop of this command names only its own file
     Command c;
     if (!read_command(d.text, c)) {
         node->result = STOP_M22_FORMAT;
@@ -83,7 +85,17 @@ void execute(ControlContext* ctx, QueueNode* node) {
     }
     if (trimmed(c.text).empty() && !c.close) c.text = all_axes(ctx);
     ctl_update_positions(ctx);
-    if (g_files.write) g_files.write(ctx, file, c.text.c_str(), d.source);
+    std::string error;
+    if (g_files.write && !g_files.write(ctx, file, c.text.c_str(), d.source, error)) {
+        // The run stops where its output was lost, with the code of the
+        // data-output file's failures (the table has no code of its own for
+        // a write) and a detail naming the file. The file stays listed and is
+        // closed with the others at the end of the run.
+        const std::string name = g_files.name ? g_files.name(file) : c.name;
+        ctl_set_stop_detail(ctx, STOP_M22_OPEN, "writing " + name + " failed (" + error + ")");
+        node->result = STOP_M22_OPEN;
+        return;
+    }
     if (c.close && g_files.close) g_files.close(ctx, file);
 }
 
@@ -110,9 +122,10 @@ void data_files_install() {
         data_files_add(ctx, entry);
         return entry;
     };
-    files.write = [](ControlContext* ctx, void* file, const char* text, int32_t source) {
-        data_file_write(ctx, static_cast<DataFile*>(file), text, source);
+    files.write = [](ControlContext* ctx, void* file, const char* text, int32_t source, std::string& error) {
+        return data_file_write(ctx, static_cast<DataFile*>(file), text, source, &error);
     };
+    files.name = [](void* file) { return static_cast<DataFile*>(file)->name; };
     files.close = [](ControlContext* ctx, void* file) {
         auto* entry = static_cast<DataFile*>(file);
         data_file_close(ctx, entry);

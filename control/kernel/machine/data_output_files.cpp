@@ -5,7 +5,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/files/files.h"
+#include "platform/log/logger.h"
 
 namespace {
 
@@ -44,13 +48,14 @@ void data_files_add(ControlContext*, DataFile* entry) {
     *link = entry;
 }
 
-void data_file_close(ControlContext*, DataFile* entry) {
-    if (!entry || entry->exempt || !entry->file) return;
+bool data_file_close(ControlContext*, DataFile* entry) {
+    if (!entry || entry->exempt || !entry->file) return true;
     // What a measuring program wrote must survive a power cut after the run.
-    std::fflush(entry->file);
-    ::fsync(::fileno(entry->file));
-    std::fclose(entry->file);
+    bool written = std::fflush(entry->file) == 0;
+    written = ::fsync(::fileno(entry->file)) == 0 || errno == EINVAL || errno == EROFS ? written : false;
+    written = std::fclose(entry->file) == 0 && written;
     entry->file = nullptr;
+    return written;
 }
 
 void data_files_remove(ControlContext*, DataFile* entry) {
@@ -65,7 +70,9 @@ void data_files_remove(ControlContext*, DataFile* entry) {
 void data_files_close_all(ControlContext* ctx) {
     while (DataFile* f = g_first) {
         g_first = f->next;
-        data_file_close(ctx, f);
+        if (!data_file_close(ctx, f))
+            platform::log_printf(platform::LOG_ERROR, "Data output: %s could not be written to the end",
+                                 f->name.c_str());
         delete f;  // an exempt entry's file stays open but is no longer listed
     }
 }
@@ -76,9 +83,15 @@ int data_files_count(ControlContext*) {
     return n;
 }
 
-void data_file_write(ControlContext* ctx, DataFile* entry, const char* text, int32_t positionSource) {
-    if (!entry || !entry->file) return;
+// A measuring program's lines are its result: a line that does not reach
+// the file is reported, never dropped in silence.
+bool data_file_write(ControlContext* ctx, DataFile* entry, const char* text, int32_t positionSource,
+                     std::string* error) {
+    if (!entry || !entry->file) return false;
     const std::string line = data_output_expand(ctx, text, positionSource) + "\n";
-    std::fwrite(line.data(), 1, line.size(), entry->file);  // write errors are not the run's concern
-    std::fflush(entry->file);
+    errno = 0;
+    const bool written = std::fwrite(line.data(), 1, line.size(), entry->file) == line.size() &&
+                         std::fflush(entry->file) == 0 && !std::ferror(entry->file);
+    if (!written && error) *error = std::strerror(errno ? errno : EIO);
+    return written;
 }

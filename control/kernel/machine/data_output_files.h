@@ -26,10 +26,14 @@ DataFile* data_file_find(ControlContext* ctx, const char* name);
 // Opens the file for appending or anew; null when it cannot be opened.
 DataFile* data_file_open(ControlContext* ctx, const char* path, bool append);
 void data_files_add(ControlContext* ctx, DataFile* entry);
-// Expands the fields and escapes of the text and writes it as one line.
-void data_file_write(ControlContext* ctx, DataFile* entry, const char* text, int32_t positionSource);
-// Closes the file unless the entry is exempt.
-void data_file_close(ControlContext* ctx, DataFile* entry);
+// Expands the fields and escapes of the text and writes it as one line,
+// through to the file system; false (with `error`, when given, the reason)
+// when the line could not be written whole (a full disk).
+bool data_file_write(ControlContext* ctx, DataFile* entry, const char* text, int32_t positionSource,
+                     std::string* error = nullptr);
+// Closes the file unless the entry is exempt; false when what it held could
+// not be written.
+bool data_file_close(ControlContext* ctx, DataFile* entry);
 // Unlinks and frees the entry.
 void data_files_remove(ControlContext* ctx, DataFile* entry);
 // The end of a run: every file closed, the list emptied.

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "control/kernel/core/stop_codes.h"
 #include "control/kernel/machine/data_output_files.h"
 #include "control/kernel/exec/motion_queue.h"
 #include "control/kernel/tests/exec_test_support.h"
@@ -70,6 +71,20 @@ TEST_F(DataFilesTest, MetricPositionsAreInMillimetres) {
     const std::string file = Path("mm.txt");
     ASSERT_EQ(RunLines({"G0 X1 Y0.5", "G21", "M22 (" + file + ",C)@X @Y"}), STOP_NORMAL) << StopText();
     EXPECT_EQ(Read("mm.txt"), "25.4 12.7\n");
+}
+
+// A measuring program's output that does not reach the disk stops the run
+// at that line, naming the file; the moves after it never run.
+TEST_F(DataFilesTest, AWriteToAFullDiskStopsTheRunNamingTheFile) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here to stand for a full disk";
+    const std::string kept = Path("kept.txt");
+    EXPECT_EQ(RunLines({"M22 (" + kept + ") before", "M22 (/dev/full) lost", "G0 X2"}), STOP_M22_OPEN);
+    EXPECT_EQ(ctl_stop_text(ctx), "Error opening file for M22: writing /dev/full failed (No space left on device)");
+    EXPECT_NE(ctx->lastTarget[0], 2.0) << "the run stopped at the failed line";
+    data_files_close_all(ctx);
+    EXPECT_EQ(Read("kept.txt"), " before\n") << "the other file keeps what reached it";
+    EXPECT_EQ(RunLines({"M22 () nothing open"}), STOP_M22_OPEN);
+    EXPECT_EQ(ctl_stop_text(ctx), "Error opening file for M22") << "the next stop names no file it did not try";
 }
 
 TEST_F(DataFilesTest, FailuresStopTheRunWithTheirCodes) {

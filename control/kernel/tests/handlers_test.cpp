@@ -249,8 +249,9 @@ struct FakeFiles {
         open = 1;
         return &open;
     }
-    static void Write(ControlContext*, void*, const char* text, int32_t) {
+    static bool Write(ControlContext*, void*, const char* text, int32_t, std::string&) {
         log.push_back(std::string("write ") + text);
+        return true;
     }
     static void Close(ControlContext*, void*) {
         log.push_back("close");

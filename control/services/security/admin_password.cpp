@@ -1,8 +1,17 @@
 #include "control/services/security/admin_password.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "control/services/common/string_table.h"
 #include "control/services/language/translate.h"
 #include "control/services/security/password_hash.h"
+#include "platform/files/files.h"
+#include "platform/log/logger.h"
 #include "platform/profile/profile_file.h"
 
 namespace shell {
@@ -27,7 +36,25 @@ bool check_admin_password(const std::string& model_ini, const std::string& enter
 
 bool store_admin_password(const std::string& model_ini, const std::string& password) {
     const auto hashed = hash_password(password);
-    return hashed && platform::ProfileFile(model_ini).WriteString(kSection, kKey, *hashed);
+    if (!hashed) return false;
+    keep_model_ini_private(model_ini);  // before the hash reaches the file
+    return platform::ProfileFile(model_ini).WriteString(kSection, kKey, *hashed);
+}
+
+bool keep_model_ini_private(const std::string& model_ini) {
+    const std::string path = platform::resolve_path_nocase(model_ini).string();
+    const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (created >= 0) {
+        ::close(created);
+        return true;
+    }
+    struct stat status {};
+    if (errno == EEXIST && ::stat(path.c_str(), &status) == 0) {
+        if ((status.st_mode & 077) == 0 || ::chmod(path.c_str(), status.st_mode & 07700) == 0) return true;
+    }
+    platform::log_printf(platform::LOG_WARNING, "%s could not be made private to its owner: %s", path.c_str(),
+                         std::strerror(errno));
+    return false;
 }
 
 int ask_admin_password(PasswordDialogs& dialogs, const std::string& model_ini) {

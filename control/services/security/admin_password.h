@@ -33,7 +33,14 @@ public:
 bool check_admin_password(const std::string& model_ini, const std::string& entered);
 
 // Stores `password` hashed with a new salt; false when it could not be stored.
+// The file is kept readable by its owner only (keep_model_ini_private).
 bool store_admin_password(const std::string& model_ini, const std::string& password);
+
+// Model.ini holds the password hash: creates it (empty) with mode 0600 when
+// it is missing and takes group and other access from an existing one.
+// Later writes keep the mode of the file they replace. False (logged) when
+// the file could neither be created nor tightened.
+bool keep_model_ini_private(const std::string& model_ini);
 
 // The password dialog; 1 when the right password was entered, else 0 (a
 // wrong one is reported).

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <deque>
 
@@ -96,6 +97,30 @@ TEST_F(AdminPasswordTest, ChangeNeedsTheCurrentPasswordAndTwoEqualEntries) {
     EXPECT_EQ(change_admin_password(dialogs, ini()), 1);
     EXPECT_TRUE(check_admin_password(ini(), "newer"));
     EXPECT_FALSE(check_admin_password(ini(), "new"));
+}
+
+// Model.ini holds the hash: a new one is the owner's alone, and one that
+// others could read is tightened when the hash is written, keeping its lines.
+TEST_F(AdminPasswordTest, TheFileHoldingTheHashIsReadableByItsOwnerOnly) {
+    const mode_t umask = ::umask(022);  // the usual default: new files 0644
+    auto mode = [this] {
+        struct stat status {};
+        ::stat(ini().c_str(), &status);
+        return status.st_mode & 07777;
+    };
+    EXPECT_TRUE(keep_model_ini_private(ini()));
+    EXPECT_EQ(mode(), 0600u) << "created for the owner";
+    EXPECT_TRUE(store_admin_password(ini(), "first"));
+    EXPECT_EQ(mode(), 0600u) << "the write keeps it so";
+
+    write_text(ini(), "[Tips]\r\nStartUp=1\r\n");
+    ::chmod(ini().c_str(), 0644);
+    platform::profile_cache_clear();
+    EXPECT_TRUE(store_admin_password(ini(), "second"));
+    EXPECT_EQ(mode(), 0600u) << "an existing file is tightened";
+    EXPECT_EQ(platform::get_private_profile_string("Tips", "StartUp", "", ini()), "1");
+    EXPECT_TRUE(check_admin_password(ini(), "second"));
+    ::umask(umask);
 }
 
 }  // namespace

@@ -4,7 +4,13 @@
 // after a power loss, the abort hook and the ready check.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -12,6 +18,7 @@
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/tests/atc_kind_fixture.h"
 #include "control/tooling/xt_device.h"
+#include "hwsim/pty/pty_far_end.h"
 #include "hwsim/turret/turret_board.h"
 #include "platform/time/clock.h"
 
@@ -70,10 +77,12 @@ protected:
         KindFixture::TearDown();
         board.Stop();
     }
-    void StartTurret(const std::string& type, const std::string& cfg, const std::string& xtSettings = "") {
+    // The changer on COM3, which is the simulated board unless `device` names another far end.
+    void StartTurret(const std::string& type, const std::string& cfg, const std::string& xtSettings = "",
+                     const std::string& device = "") {
         folder.write("ATC.CFG", cfg);
         StartMill("Capabilities=67\nEnableATC=1\nATCType=" + type + "\n[XTSettings]\nATCPort=3\n" + xtSettings +
-                  "[SerialPorts]\nCOM3=" + board.DevicePath() + "\n[Settings]\n");
+                  "[SerialPorts]\nCOM3=" + (device.empty() ? board.DevicePath() : device) + "\n[Settings]\n");
         turret = dynamic_cast<CAtcXT*>(ctx->toolChanger);
         ASSERT_NE(turret, nullptr);
         changer = turret;
@@ -218,6 +227,50 @@ TEST_F(TurretFixture, The45KKeepsItsZRemoveLine) {
     EXPECT_EQ(high->sequenceGenerator, atc_xt45k_sequence);
     ASSERT_EQ(turret->PersistConfig(1), 1);
     EXPECT_EQ(folder.read("ATC.CFG"), cfg);
+}
+
+// A board gone wrong: 64 bytes of noise every 2 ms, never a pause as long
+// as a read time-out, at the far end of a pseudo-terminal.
+class BabblingBoard {
+public:
+    bool Start() {
+        if (!hwsim::open_pty_far_end(master_, device_, nullptr)) return false;
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);  // a full line never blocks the stop
+        thread_ = std::thread([this] {
+            std::minstd_rand noise(63);
+            uint8_t bytes[64];
+            while (!stop_.load()) {
+                for (uint8_t& b : bytes) b = static_cast<uint8_t>(noise());
+                [[maybe_unused]] const ssize_t put = ::write(master_, bytes, sizeof bytes);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        return true;
+    }
+    ~BabblingBoard() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (master_ >= 0) ::close(master_);
+    }
+    const std::string& DevicePath() const { return device_; }
+
+private:
+    int master_ = -1;
+    std::string device_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(TurretFixture, ABoardThatKeepsSendingEndsTheConnectWithTheLostLink) {
+    BabblingBoard babbler;
+    ASSERT_TRUE(babbler.Start());
+    const auto started = std::chrono::steady_clock::now();
+    StartTurret("20StationTurret", offsets_cfg("16384", 20), "", babbler.DevicePath());
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::seconds(15)) << "each discard is bounded by the link's own limit";
+    EXPECT_FALSE(turret->active);
+    ASSERT_EQ(presenter.texts.empty(), false);
+    EXPECT_NE(presenter.texts[0].find("Communications Irrecoverably Lost"), std::string::npos) << presenter.texts[0];
 }
 
 bool wait_until(const std::function<bool()>& done) {

@@ -176,6 +176,38 @@ TEST_F(NcrunTest, AnOperatorsPromptIsAnsweredWithAWarning) {
     EXPECT_EQ(result.status, 0);
 }
 
+// Output that cannot reach the disk fails the run's exit status and says
+// which file: a data-output line, and the recording of --record.
+TEST_F(NcrunTest, OutputToAFullDiskExitsWithOneNamingTheFile) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here to stand for a full disk";
+    const NcrunResult m22 = Run(Program("G0 X1\nM22 (/dev/full) @X\nG0 X2\nM2\n"));
+    EXPECT_EQ(m22.out, "Error opening file for M22: writing /dev/full failed (No space left on device)\n");
+    EXPECT_EQ(m22.status, 1);
+
+    const std::string program = Program("G0 X1\nG1 X2 F10\nM2\n");
+    for (const char* mode : {"", "--controller "}) {
+        const NcrunResult recorded = Run(std::string(mode) + "--record /dev/full " + program);
+        EXPECT_EQ(recorded.out, "Normal Program Stop\n") << mode;
+        EXPECT_NE(recorded.err.find("ncrun: the recording /dev/full could not be written (No space left on device)"),
+                  std::string::npos)
+            << mode << recorded.err;
+        EXPECT_EQ(recorded.status, 1) << mode;
+    }
+}
+
+// A run on the controller records its moves whether or not it traces them.
+TEST_F(NcrunTest, TheControllerRunRecordsWithoutTheTrace) {
+    const std::string program = Program("G0 X1\nG1 X2 F10\nM2\n");
+    for (const char* mode : {"--controller ", "--controller --trace ", ""}) {
+        const std::string recording = folder.file("run.ncp");
+        fs::remove(recording);
+        const NcrunResult result = Run(std::string(mode) + "--record " + quoted(recording) + " " + program);
+        EXPECT_EQ(result.status, 0) << mode << result.err;
+        // The tool (22 bytes), then a rapid and a feed of X (6 bytes each).
+        EXPECT_EQ(fs::exists(recording) ? fs::file_size(recording) : 0u, 34u) << mode;
+    }
+}
+
 struct BadCall {
     const char* args;
     const char* message;
