@@ -15,6 +15,17 @@
 #include "platform/time/clock.h"
 
 namespace verify {
+namespace {
+
+void place_axes(ControlContext* ctx, const Point4& at) {
+    std::lock_guard guard(ctl_position_lock());
+    for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
+        ctx->axes[i].position = at[i];
+        ctx->axes[i].changed = 1;
+    }
+}
+
+}  // namespace
 
 VerifySession::VerifySession(Options options) : options_(std::move(options)) {
     postReplayRequest = [this] { OnReplayRequest(); };
@@ -302,6 +313,10 @@ bool VerifySession::StartRecording(ControlContext* ctx) {
             ctx->engine->interp->machinePosition = start;
             ctx->engine->interp->blockStart = start;
         }
+        // The verify's tool stands there too: a verify from a line moves
+        // from it to where the program is at that line (the machine's own
+        // position comes back when the verify ends).
+        place_axes(ctx, start);
     } else {
         savedInitialPos_ = settings_.initialToolPos;
         for (int i = 0; i < 3; ++i) {

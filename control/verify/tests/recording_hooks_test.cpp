@@ -114,6 +114,42 @@ TEST_F(RecordingHooksTest, AVerifyRunRecordsFromTheInitialToolPositionAndPacesBy
     EXPECT_LT(manualClock.now_ms() - start, slow - kLineMoves * 2000u + 1000u);
 }
 
+// Lines 1 to 4 leave incremental mode, a feed and a position behind; a
+// verify from line 5 draws nothing of them: one positioning move from the
+// initial tool position to where the program stands at line 5, then line 5
+// itself, read with the modal state the lines before it built.
+TEST_F(RecordingHooksTest, AVerifyFromALineDrawsFromThatLineWithTheModalStateBuilt) {
+    MakeSession(PLAYER_CENTERLINE, 12);
+    session->Settings().initialToolPos = {0, 0, 0.5};
+    const char* program =
+        "G90 G0 X1 Y1\r\n"
+        "G91\r\n"
+        "G0 X1\r\n"
+        "G1 Y1 F20\r\n"
+        "X1\r\n"
+        "Y-1\r\n"
+        "M2\r\n";
+    ctl_set_start_line(ctx, 4);  // line 5, counted from 0
+    const RunOutcome outcome = RunProgram(program, true);
+    ASSERT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    const auto calls = Recorded();
+    std::vector<std::string> kinds;
+    for (const auto& call : calls) kinds.push_back(call.kind);
+    ASSERT_EQ(kinds, (std::vector<std::string>{"tool", "feed", "feed", "feed"}));
+    // Z stays at the initial tool position's height throughout.
+    const double expected[3][2] = {{2, 2}, {3, 2}, {3, 1}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        for (int k = 0; k < 2; ++k) EXPECT_NEAR(calls[1 + i].p[k], expected[i][k], 1e-6);
+        EXPECT_EQ(calls[1 + i].mask & 4, 0);
+    }
+    // The verify leaves the machine where it stood, and the next verify
+    // starts from the top again.
+    EXPECT_NEAR(At(0), 0, 1e-9);
+    EXPECT_EQ(RunProgram(program, true).stopCode, STOP_NORMAL);
+    EXPECT_EQ(Recorded().size(), 1u + 5u);
+}
+
 TEST_F(RecordingHooksTest, ARealRunRecordsDisplayedPositionsAndRestoresTheInitialToolPosition) {
     MakeSession(PLAYER_CENTERLINE, 12);
     session->Settings().initialToolPos = {7, 8, 9};
