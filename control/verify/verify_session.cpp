@@ -257,11 +257,19 @@ void VerifySession::ReplayStep() {
         replay_.reset();
         return;
     }
-    const int64_t begin = replayOffset_;
-    const int result = recorder_->Replay(replayOffset_, replayPos_);
-    if (!result) {
-        replay_.reset();
-        return;
+    // Outside a real run the records go to the player in batches: one wake
+    // and one lock per batch, not per record, so that a long recording is
+    // drawn as fast as the kernel makes it. A batch ends early when a
+    // replay request or a stop arrives.
+    const int batch = pauseMs_.load() ? 1 : kRecordsPerBatch;
+    int64_t begin = replayOffset_;
+    for (int n = 0; n < batch && replay_.is_set(); ++n) {
+        begin = replayOffset_;
+        if (!recorder_->Replay(replayOffset_, replayPos_)) {
+            replay_.reset();
+            return;
+        }
+        if (replayOffset_ == 0) break;
     }
     if (replayOffset_ != 0) return;
     replayOffset_ = begin;

@@ -2,6 +2,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include "control/kernel/tests/run_test_support.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_library.h"
@@ -21,7 +28,9 @@ using verify_test::LoggingPlayer;
 struct VerifyHost : HeadlessRunHost {
     void InstallRecordingHooks(ControlContext* ctx) override {
         if (session) session->InstallRecordingHooks(ctx);
+        if (afterInstall) afterInstall();
     }
+    std::function<void()> afterInstall;
     void FinishRecording(ControlContext* ctx) override {
         if (session) session->RemoveRecordingHooks(ctx);
     }
@@ -165,6 +174,64 @@ TEST_F(RecordingHooksTest, ARealRunRecordsDisplayedPositionsAndRestoresTheInitia
     EXPECT_EQ(session->Settings().initialToolPos, (Vec3{7, 8, 9}));
     EXPECT_EQ(session->PauseMs(), 0u);
     EXPECT_NEAR(At(0), 3, 1e-6);
+}
+
+// A player held off from drawing, for as long as a verify runs.
+class HeldPlayer {
+public:
+    explicit HeldPlayer(VerifySession& session) : thread_([this, &session] { Hold(session); }) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return holding_; });
+    }
+    // True when the hold had to be given up at its bound: the run waited.
+    bool Release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        return gaveUp_;
+    }
+
+private:
+    static constexpr auto kBound = std::chrono::seconds(60);
+    void Hold(VerifySession& session) {
+        std::lock_guard view(session.Lock());
+        std::unique_lock lock(mutex_);
+        holding_ = true;
+        changed_.notify_all();
+        gaveUp_ = !changed_.wait_for(lock, kBound, [this] { return released_; });
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false, released_ = false, gaveUp_ = false;
+    std::thread thread_;
+};
+
+// At the fastest speed a verify runs as fast as the kernel runs it: it goes
+// through while the player cannot draw at all (the old pacing waited for the
+// player after every move), and the player then draws every move.
+TEST_F(RecordingHooksTest, AtTheFastestSpeedTheRunWaitsForNoMoveAndThePictureIsComplete) {
+    MakeSession(PLAYER_CENTERLINE, kFastestSpeed);
+    constexpr int kMoves = 5000;
+    std::string program = "G90 G1 F50\r\n";
+    for (int i = 0; i < kMoves; ++i)
+        program += std::string(i % 2 ? "X0.5" : "X2.5") + " Y" + std::to_string(0.1 + i * 0.0003) + "\r\n";
+    program += "M2\r\n";
+    // Held from the start of the recording on.
+    std::optional<HeldPlayer> held;
+    verifyHost.afterInstall = [&] { held.emplace(*session); };
+    const RunOutcome outcome = RunProgram(program, true);
+    verifyHost.afterInstall = nullptr;
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->Release()) << "the run waited for the player";
+    ASSERT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    for (int i = 0; i < 30000 && session->IsReplaying(); ++i) usleep(1000);
+    ASSERT_FALSE(session->IsReplaying());
+    std::size_t feeds = 0;
+    for (const PixelLine& line : session->CenterLine()->Lines()) feeds += line.pen == PEN_FEED;
+    EXPECT_EQ(feeds, static_cast<std::size_t>(kMoves));
 }
 
 // An engine that cannot open its stock.

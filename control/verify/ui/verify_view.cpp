@@ -152,8 +152,10 @@ void CVerifyView::PaintPicture(QPainter& painter, const QRect& area) {
         painter.drawImage(area.topLeft(), solidImage_);
         return;
     }
-    paint_picture(*player, painter, area);
-    drawnLines_ = player->LineCount();
+    // What is left of a long picture is drawn by the next paints.
+    if (picture_.Update(*player, area.size())) dirty_.store(true);
+    picture_.Paint(painter, area.topLeft());
+    drawnLines_ = picture_.DrawnLines();
 }
 
 }  // namespace verify

@@ -13,6 +13,7 @@
 
 #include "control/verify/centerline_player.h"
 #include "control/verify/verify_session.h"
+#include "control/verify/ui/picture_cache.h"
 #include "control/verify/ui/solid_picture.h"
 
 struct ControlContext;
@@ -107,6 +108,7 @@ private:
     QTimer* repaintTimer_ = nullptr;
 
     std::size_t drawnLines_ = 0;
+    PictureCache picture_;
     SolidSurface solidSurface_;
     QImage solidImage_;
     VerifyGlCanvas* canvas_ = nullptr;
