@@ -26,6 +26,7 @@
 #include "control/verify/centerline_player.h"
 #include "control/verify/ui/picture_cache.h"
 #include "control/verify/ui/picture_render.h"
+#include "control/verify/ui/solid_picture.h"
 #include "control/verify/verify_session.h"
 
 namespace {
@@ -49,6 +50,17 @@ public:
 private:
     std::string path_;
     bool running_ = false;
+};
+
+// The window's size, and the surface the solid engine draws on.
+class BenchWindow : public verify::ImageWindow {
+public:
+    BenchWindow() : ImageWindow(1200, 800) {}
+    void* EngineSurface() override { return surface_.Surface(); }
+    verify::SolidPicture Picture() const { return surface_.Picture(); }
+
+private:
+    verify::SolidSurface surface_;
 };
 
 // The verification window's part in a run.
@@ -75,7 +87,17 @@ fs::path sample_mill() {
     return copy;
 }
 
+// The view's paint of the solid picture: the engine's redraw hands over
+// the stock, which is drawn into the image. Nothing is left for later.
+bool paint_solid(verify::VerifySession& session, const BenchWindow& window, QImage& image) {
+    session.Player()->Refresh();
+    verify::render_solid(window.Picture(), image, QColor(64, 128, 128));
+    return false;
+}
+
+// state.range(0): the player type (centre line or solid).
 void BM_VerifyBigProgramAtFastestSpeed(benchmark::State& state) {
+    const int playerType = static_cast<int>(state.range(0));
     const std::string program = (work_folder() / "surfacing.nc").string();
     if (!fs::exists(program) && !write_surfacing_program(program, kMoves))
         return state.SkipWithError("the program cannot be written");
@@ -92,16 +114,23 @@ void BM_VerifyBigProgramAtFastestSpeed(benchmark::State& state) {
     verify::VerifySession::Options options;
     options.recordPath = (work_folder() / "VERIFY.NCP").string();
     verify::VerifySession session(options);
-    session.Settings().playerType = verify::PLAYER_CENTERLINE;
+    session.Settings().playerType = playerType;
     session.SetSpeedIndex(verify::kFastestSpeed);
-    verify::ImageWindow window(1200, 800);
+    BenchWindow window;
     session.OnSize(window.ClientWidth(), window.ClientHeight());
     if (!session.Create(&window)) return state.SkipWithError("no player");
+    verify::CCenterLinePlayer* centreLine = session.CenterLine();
+    if ((playerType == verify::PLAYER_CENTERLINE) != (centreLine != nullptr))
+        return state.SkipWithError("the player of that type cannot be made");
     WindowHost host;
     host.session = &session;
     run_set_host(&host);
     Document document(program);
 
+    // The stock under the whole surfacing program.
+    session.Settings().stockOrigin = {0, -6, 0};
+    session.Settings().stockSize = {10, 6, 1.5};
+    QImage solidImage(window.ClientWidth(), window.ClientHeight(), QImage::Format_RGB32);
     double longestPaintMs = 0;
     std::size_t lines = 0;
     for (auto _ : state) {
@@ -119,7 +148,10 @@ void BM_VerifyBigProgramAtFastestSpeed(benchmark::State& state) {
             if (Clock::now() < nextPaint) continue;
             nextPaint += kRepaintInterval;
             const auto paintStart = Clock::now();
-            more = picture.Update(*session.CenterLine(), QSize(window.ClientWidth(), window.ClientHeight()));
+            if (centreLine)
+                more = picture.Update(*centreLine, QSize(window.ClientWidth(), window.ClientHeight()));
+            else
+                more = paint_solid(session, window, solidImage);
             longestPaintMs =
                 std::max(longestPaintMs, std::chrono::duration<double, std::milli>(Clock::now() - paintStart).count());
             if (!ctx->HasRunFlags(RUN_RUNNING) && !session.IsReplaying() && !more) break;
@@ -140,7 +172,13 @@ void BM_VerifyBigProgramAtFastestSpeed(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_VerifyBigProgramAtFastestSpeed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_VerifyBigProgramAtFastestSpeed)
+    ->ArgName("player")
+    ->Arg(verify::PLAYER_CENTERLINE)
+    ->Arg(verify::PLAYER_SOLID)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 int main(int argc, char** argv) {
     // The picture is drawn into images: no screen is needed.
