@@ -1,10 +1,11 @@
 // A verify of a big program at the fastest speed, as the verification
 // window runs it: the sample mill on the simulation, the window's session
-// (recorder, centre-line player, player thread, pacing) recording through
-// the hooks, and the user-interface thread's picture brought up to date
-// every 30 ms as the view's repaint timer does. Reports the time from the
-// start of the verify to the finished picture (goal: within 2 s for 500,000
-// moves) and the longest the user-interface thread spent in one paint.
+// (recorder, player, player thread, pacing) recording through the hooks,
+// and the user-interface thread's picture brought up to date every 30 ms
+// as the view's repaint timer does. Reports the time from the start of the
+// verify to the finished picture (goal: within 2 s for 500,000 moves with
+// the centre-line player; the solid player goes at its engine's pace) and
+// the longest the user-interface thread spent in one paint.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
