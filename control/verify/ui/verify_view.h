@@ -5,6 +5,7 @@
 
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <atomic>
 #include <functional>
@@ -109,6 +110,10 @@ private:
 
     std::size_t drawnLines_ = 0;
     PictureCache picture_;
+    static constexpr qint64 kSolidRestFactor = 2;
+    bool SolidPaintResting() const;
+    QElapsedTimer sinceSolidPaint_;
+    qint64 solidPaintMs_ = 0;
     SolidSurface solidSurface_;
     QImage solidImage_;
     VerifyGlCanvas* canvas_ = nullptr;
