@@ -134,13 +134,17 @@ int CCenterLinePlayer::Arc(const double end[3], const double offsets[3], uint8_t
     return Line(end, PEN_FEED);
 }
 
-PictureSnapshot CCenterLinePlayer::Snapshot(uint64_t generation, std::size_t first) const {
+PictureSnapshot CCenterLinePlayer::Snapshot(uint64_t generation, std::size_t first, std::size_t most) const {
     std::lock_guard guard(lock_);
     PictureSnapshot s;
     s.generation = generation_;
     s.total = lines_.size();
     if (generation != generation_) first = 0;
-    if (first < lines_.size()) s.lines.assign(lines_.begin() + static_cast<std::ptrdiff_t>(first), lines_.end());
+    if (first < lines_.size()) {
+        const std::size_t count = std::min(most, lines_.size() - first);
+        const auto from = lines_.begin() + static_cast<std::ptrdiff_t>(first);
+        s.lines.assign(from, from + static_cast<std::ptrdiff_t>(count));
+    }
     s.marker = marker_;
     s.colours = setup_;
     s.valid = IsOpened() && canDraw_;

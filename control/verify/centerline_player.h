@@ -57,8 +57,8 @@ public:
     void SetCLineSetup(const VerifySetupCLine& setup);
     const VerifySetupCLine& CLineSetup() const { return setup_; }
     // Lines from index `first` of the current picture (all when the
-    // generation differs from `generation`).
-    PictureSnapshot Snapshot(uint64_t generation, std::size_t first) const;
+    // generation differs from `generation`), at most `most` of them.
+    PictureSnapshot Snapshot(uint64_t generation, std::size_t first, std::size_t most = SIZE_MAX) const;
     std::vector<PixelLine> Lines() const;
     Marker MarkerNow() const;
     std::size_t LineCount() const;

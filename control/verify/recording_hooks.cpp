@@ -73,14 +73,21 @@ bool wait_ends(const ControlContext* ctx) {
 
 // The player thread draws in real time: these steps wait for it, they are
 // not part of the run's pacing, so they do not go by the program's clock.
+// At the fastest speed the run goes as fast as the kernel runs it: the
+// player catches up in batches, and the recorder's bounded buffer is the
+// only back-pressure, once per buffer rather than once per move.
 void wait_for_player(ControlContext* ctx, VerifySession* session) {
     if (!session->Pacing() || !session->PlayerThreadRunning()) return;
+    if (session->SpeedIndex() >= kFastestSpeed) return;
     while (session->ReplayEvent().is_set() && !wait_ends(ctx))
         std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
 }
 
+// Setting an event wakes every waiter of the process: a set event is left
+// alone (the player clears it only after looking for newer records).
 void wake_player(VerifySession* session) {
-    if (!session->RestartPending()) session->ReplayEvent().set();
+    if (session->RestartPending() || session->ReplayEvent().is_set()) return;
+    session->ReplayEvent().set();
 }
 
 // Machine coordinates less the recording origin (and, in a real run, less
@@ -107,7 +114,8 @@ void pace_after_move(ControlContext* ctx, VerifySession* session, const Point4& 
     if (ctx->estimating) return;
     write_target_to_axes(ctx, target, mask);
     wait_for_player(ctx, session);
-    if (sleep && session->Pacing()) platform::sleep_ms(speed_delay_ms(session->SpeedIndex()));
+    if (sleep && session->Pacing() && session->SpeedIndex() < kFastestSpeed)
+        platform::sleep_ms(speed_delay_ms(session->SpeedIndex()));
 }
 
 // One arc record: the end over `mask`, the centre as offsets from the start.

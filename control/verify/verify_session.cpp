@@ -15,6 +15,17 @@
 #include "platform/time/clock.h"
 
 namespace verify {
+namespace {
+
+void place_axes(ControlContext* ctx, const Point4& at) {
+    std::lock_guard guard(ctl_position_lock());
+    for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
+        ctx->axes[i].position = at[i];
+        ctx->axes[i].changed = 1;
+    }
+}
+
+}  // namespace
 
 VerifySession::VerifySession(Options options) : options_(std::move(options)) {
     postReplayRequest = [this] { OnReplayRequest(); };
@@ -246,11 +257,19 @@ void VerifySession::ReplayStep() {
         replay_.reset();
         return;
     }
-    const int64_t begin = replayOffset_;
-    const int result = recorder_->Replay(replayOffset_, replayPos_);
-    if (!result) {
-        replay_.reset();
-        return;
+    // Outside a real run the records go to the player in batches: one wake
+    // and one lock per batch, not per record, so that a long recording is
+    // drawn as fast as the kernel makes it. A batch ends early when a
+    // replay request or a stop arrives.
+    const int batch = pauseMs_.load() ? 1 : kRecordsPerBatch;
+    int64_t begin = replayOffset_;
+    for (int n = 0; n < batch && replay_.is_set(); ++n) {
+        begin = replayOffset_;
+        if (!recorder_->Replay(replayOffset_, replayPos_)) {
+            replay_.reset();
+            return;
+        }
+        if (replayOffset_ == 0) break;
     }
     if (replayOffset_ != 0) return;
     replayOffset_ = begin;
@@ -302,6 +321,10 @@ bool VerifySession::StartRecording(ControlContext* ctx) {
             ctx->engine->interp->machinePosition = start;
             ctx->engine->interp->blockStart = start;
         }
+        // The verify's tool stands there too: a verify from a line moves
+        // from it to where the program is at that line (the machine's own
+        // position comes back when the verify ends).
+        place_axes(ctx, start);
     } else {
         savedInitialPos_ = settings_.initialToolPos;
         for (int i = 0; i < 3; ++i) {

@@ -31,6 +31,8 @@ class VerifySession {
 public:
     static constexpr int kStepsPerPause = 33;
     static constexpr uint32_t kRunPauseMs = 20;
+    // Records replayed under one hold of the lock outside a real run.
+    static constexpr int kRecordsPerBatch = 512;
 
     struct Options {
         std::string recordPath;    // the data folder's "VERIFY.NCP"

@@ -8,6 +8,7 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/core/kernel_services.h"
 
 namespace {
 
@@ -232,6 +233,11 @@ int dry_begin_run(ControlContext* ctx) {
     ctx->runFlags &= ~static_cast<uint32_t>(RUN_SOFT_LIMITS);
     if (ctx->axisCount > kVerifyAxes) ctx->axisCount = kVerifyAxes;
     g_estimateRun = ctx->estimating != 0;
+    // A verify from a line skips what the machine's back-end would skip
+    // before the start line: its own begin-run, which names those types,
+    // is not called while the verify table is in force.
+    if (g_saved && g_saved->ops && g_saved->ops->backendTypes)
+        kernel_services().exec.setBackendTypes(ctx, g_saved->ops->backendTypes);
     return 1;
 }
 

@@ -45,7 +45,9 @@ int32_t append_positioning(ExecEngine* e, const Point4& actual) {
     const bool rise = dz > kPositionTolerance, fall = dz < -kPositionTolerance;
     const uint8_t others = (rise || fall) ? static_cast<uint8_t>(all & ~(1u << kZAxis)) : all;
     Point4 at = actual;
-    if (!append(e, block_new_fixed_message(false, true, kWrongPosition, 1))) return IERR_NO_MEMORY;
+    // A verify moves no machine: nobody is asked before its positioning.
+    const bool verify = e->ctx->HasRunFlags(RUN_VERIFY);
+    if (!verify && !append(e, block_new_fixed_message(false, true, kWrongPosition, 1))) return IERR_NO_MEMORY;
     if (rise && !append_move(e, at, target, 1u << kZAxis)) return IERR_NO_MEMORY;
     if (!append_move(e, at, target, others)) return IERR_NO_MEMORY;
     if (fall && !append_move(e, at, target, 1u << kZAxis)) return IERR_NO_MEMORY;

@@ -2,6 +2,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include "control/kernel/tests/run_test_support.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_library.h"
@@ -21,7 +28,9 @@ using verify_test::LoggingPlayer;
 struct VerifyHost : HeadlessRunHost {
     void InstallRecordingHooks(ControlContext* ctx) override {
         if (session) session->InstallRecordingHooks(ctx);
+        if (afterInstall) afterInstall();
     }
+    std::function<void()> afterInstall;
     void FinishRecording(ControlContext* ctx) override {
         if (session) session->RemoveRecordingHooks(ctx);
     }
@@ -114,6 +123,42 @@ TEST_F(RecordingHooksTest, AVerifyRunRecordsFromTheInitialToolPositionAndPacesBy
     EXPECT_LT(manualClock.now_ms() - start, slow - kLineMoves * 2000u + 1000u);
 }
 
+// Lines 1 to 4 leave incremental mode, a feed and a position behind; a
+// verify from line 5 draws nothing of them: one positioning move from the
+// initial tool position to where the program stands at line 5, then line 5
+// itself, read with the modal state the lines before it built.
+TEST_F(RecordingHooksTest, AVerifyFromALineDrawsFromThatLineWithTheModalStateBuilt) {
+    MakeSession(PLAYER_CENTERLINE, 12);
+    session->Settings().initialToolPos = {0, 0, 0.5};
+    const char* program =
+        "G90 G0 X1 Y1\r\n"
+        "G91\r\n"
+        "G0 X1\r\n"
+        "G1 Y1 F20\r\n"
+        "X1\r\n"
+        "Y-1\r\n"
+        "M2\r\n";
+    ctl_set_start_line(ctx, 4);  // line 5, counted from 0
+    const RunOutcome outcome = RunProgram(program, true);
+    ASSERT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    const auto calls = Recorded();
+    std::vector<std::string> kinds;
+    for (const auto& call : calls) kinds.push_back(call.kind);
+    ASSERT_EQ(kinds, (std::vector<std::string>{"tool", "feed", "feed", "feed"}));
+    // Z stays at the initial tool position's height throughout.
+    const double expected[3][2] = {{2, 2}, {3, 2}, {3, 1}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        for (int k = 0; k < 2; ++k) EXPECT_NEAR(calls[1 + i].p[k], expected[i][k], 1e-6);
+        EXPECT_EQ(calls[1 + i].mask & 4, 0);
+    }
+    // The verify leaves the machine where it stood, and the next verify
+    // starts from the top again.
+    EXPECT_NEAR(At(0), 0, 1e-9);
+    EXPECT_EQ(RunProgram(program, true).stopCode, STOP_NORMAL);
+    EXPECT_EQ(Recorded().size(), 1u + 5u);
+}
+
 TEST_F(RecordingHooksTest, ARealRunRecordsDisplayedPositionsAndRestoresTheInitialToolPosition) {
     MakeSession(PLAYER_CENTERLINE, 12);
     session->Settings().initialToolPos = {7, 8, 9};
@@ -129,6 +174,64 @@ TEST_F(RecordingHooksTest, ARealRunRecordsDisplayedPositionsAndRestoresTheInitia
     EXPECT_EQ(session->Settings().initialToolPos, (Vec3{7, 8, 9}));
     EXPECT_EQ(session->PauseMs(), 0u);
     EXPECT_NEAR(At(0), 3, 1e-6);
+}
+
+// A player held off from drawing, for as long as a verify runs.
+class HeldPlayer {
+public:
+    explicit HeldPlayer(VerifySession& session) : thread_([this, &session] { Hold(session); }) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return holding_; });
+    }
+    // True when the hold had to be given up at its bound: the run waited.
+    bool Release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        return gaveUp_;
+    }
+
+private:
+    static constexpr auto kBound = std::chrono::seconds(60);
+    void Hold(VerifySession& session) {
+        std::lock_guard view(session.Lock());
+        std::unique_lock lock(mutex_);
+        holding_ = true;
+        changed_.notify_all();
+        gaveUp_ = !changed_.wait_for(lock, kBound, [this] { return released_; });
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false, released_ = false, gaveUp_ = false;
+    std::thread thread_;
+};
+
+// At the fastest speed a verify runs as fast as the kernel runs it: it goes
+// through while the player cannot draw at all (the old pacing waited for the
+// player after every move), and the player then draws every move.
+TEST_F(RecordingHooksTest, AtTheFastestSpeedTheRunWaitsForNoMoveAndThePictureIsComplete) {
+    MakeSession(PLAYER_CENTERLINE, kFastestSpeed);
+    constexpr int kMoves = 5000;
+    std::string program = "G90 G1 F50\r\n";
+    for (int i = 0; i < kMoves; ++i)
+        program += std::string(i % 2 ? "X0.5" : "X2.5") + " Y" + std::to_string(0.1 + i * 0.0003) + "\r\n";
+    program += "M2\r\n";
+    // Held from the start of the recording on.
+    std::optional<HeldPlayer> held;
+    verifyHost.afterInstall = [&] { held.emplace(*session); };
+    const RunOutcome outcome = RunProgram(program, true);
+    verifyHost.afterInstall = nullptr;
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->Release()) << "the run waited for the player";
+    ASSERT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    for (int i = 0; i < 30000 && session->IsReplaying(); ++i) usleep(1000);
+    ASSERT_FALSE(session->IsReplaying());
+    std::size_t feeds = 0;
+    for (const PixelLine& line : session->CenterLine()->Lines()) feeds += line.pen == PEN_FEED;
+    EXPECT_EQ(feeds, static_cast<std::size_t>(kMoves));
 }
 
 // An engine that cannot open its stock.

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSurfaceFormat>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QPainter>
@@ -53,7 +54,8 @@ CVerifyView::CVerifyView(QWidget* parent) : QWidget(parent) {
     repaintTimer_ = new QTimer(this);
     repaintTimer_->setInterval(kRepaintMs);
     connect(repaintTimer_, &QTimer::timeout, this, [this] {
-        if (!dirty_.exchange(false)) return;
+        if (!dirty_.load() || SolidPaintResting()) return;
+        dirty_.store(false);
         if (canvas_)
             canvas_->update();
         else
@@ -93,6 +95,14 @@ bool CVerifyView::Create(ControlContext* ctx, const Environment& environment) {
 }
 
 void CVerifyView::Invalidate(int, int, int, int) { dirty_.store(true); }
+
+// A big stock takes long to draw, and the engine changes it with every
+// move: between two solid pictures the user-interface thread stays free
+// for at least twice as long as the last one took.
+bool CVerifyView::SolidPaintResting() const {
+    if (!session_ || session_->CenterLine() || !sinceSolidPaint_.isValid()) return false;
+    return sinceSolidPaint_.elapsed() < kSolidRestFactor * solidPaintMs_;
+}
 
 bool CVerifyView::event(QEvent* e) {
     if (auto* m = ui::WindowMessage::from(e)) {
@@ -148,12 +158,18 @@ void CVerifyView::PaintPicture(QPainter& painter, const QRect& area) {
     if (!player) {
         if (session_ && session_->Player() && isVisible()) session_->Player()->Refresh();
         if (solidImage_.size() != area.size()) solidImage_ = QImage(area.size(), QImage::Format_RGB32);
+        QElapsedTimer took;
+        took.start();
         render_solid(solidSurface_.Picture(), solidImage_, colour_of(session_ ? session_->CLine().bkColor : 8421440));
+        solidPaintMs_ = took.elapsed();
+        sinceSolidPaint_.start();
         painter.drawImage(area.topLeft(), solidImage_);
         return;
     }
-    paint_picture(*player, painter, area);
-    drawnLines_ = player->LineCount();
+    // What is left of a long picture is drawn by the next paints.
+    if (picture_.Update(*player, area.size())) dirty_.store(true);
+    picture_.Paint(painter, area.topLeft());
+    drawnLines_ = picture_.DrawnLines();
 }
 
 }  // namespace verify

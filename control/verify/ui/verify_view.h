@@ -5,6 +5,7 @@
 
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <atomic>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "control/verify/centerline_player.h"
 #include "control/verify/verify_session.h"
+#include "control/verify/ui/picture_cache.h"
 #include "control/verify/ui/solid_picture.h"
 
 struct ControlContext;
@@ -107,6 +109,11 @@ private:
     QTimer* repaintTimer_ = nullptr;
 
     std::size_t drawnLines_ = 0;
+    PictureCache picture_;
+    static constexpr qint64 kSolidRestFactor = 2;
+    bool SolidPaintResting() const;
+    QElapsedTimer sinceSolidPaint_;
+    qint64 solidPaintMs_ = 0;
     SolidSurface solidSurface_;
     QImage solidImage_;
     VerifyGlCanvas* canvas_ = nullptr;
