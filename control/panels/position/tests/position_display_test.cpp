@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QMainWindow>
+#include <QTimer>
 
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/machine/position_server.h"
@@ -214,6 +215,35 @@ TEST_F(PositionThreadTest, TheThreadRunsCyclesAndStopsWithinItsTime) {
     EXPECT_TRUE(reached);
     EXPECT_NE(bar.View()->RowText(0), "X  0.0000 in") << "the move reached the readout";
     EXPECT_EQ(bar.windowTitle(), "Absolute Position");
+}
+
+// Stopping handles events while it waits; one of them may stop the same
+// thread again (a window closing meanwhile). The outer stop then finds the
+// thread joined and its state gone, and must still return, not crash.
+TEST_F(PositionThreadTest, AStopMadeWhileAnotherStopWaitsEndsBothCleanly) {
+    Start();
+    std::atomic<bool> entered{false}, release{false};
+    PositionUpdateThread thread;
+    PositionUpdateThread::Hooks hooks;
+    hooks.idleRefresh = [&] {
+        entered = true;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(thread.Start(ctx, hooks));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!entered && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(entered);
+    bool inner = false;
+    QTimer::singleShot(0, [&] {
+        release = true;
+        inner = thread.Stop();
+    });
+    EXPECT_TRUE(thread.Stop());
+    EXPECT_TRUE(inner);
+    EXPECT_FALSE(thread.Running());
 }
 
 }  // namespace
