@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "control/backends/machine_cfg_rebuild.h"
@@ -87,33 +88,40 @@ platform::test::ToolRun ncrun(const fs::path& machine, const std::string& progra
 // ncrun builds the missing files itself, from the folder alone, before it
 // starts the machine; the demo then runs to its end on that configuration,
 // twice in a row.
-TEST(SampleMachineCfg, NcrunRebuildsItAndRunsTheDemo) {
-    struct Case {
-        const char* sample;
-        const char* demo;
-        bool card;  // needs the simulated NextMove card
-    };
-    const Case cases[] = {{"+StepMill3/#STP0001", "+StepMill3/Samples/STPDEMO.NC", false},
-                          {"+StepMill3/#STP0002", "+StepMill3/Samples/STPATC.NC", false},
-                          {"+StepMill3/#STP0003", "+StepMill3/Samples/STPATC.NC", false},
-                          {"+NMMill3/#NM0001", "+NMMill3/Samples/DEMO.NC", true},
-                          {"+NMMill3/#NM0003", "+NMMill3/Samples/DEMO.NC", true}};
-    for (const Case& c : cases) {
-        platform::test::TempFolder root;
-        const fs::path copy = unbuilt_copy(root.path(), c.sample);
-        std::optional<nmcard::testing::RunningCard> card;
-        if (c.card) {
-            card.emplace();
-            ASSERT_TRUE(card->started()) << c.sample;
-        }
-        for (int pass = 0; pass < 2; ++pass) {
-            const platform::test::ToolRun run = ncrun(copy, c.demo);
-            EXPECT_EQ(run.status, 0) << c.sample << " pass " << pass << "\n" << run.out;
-            EXPECT_NE(run.out.find("Normal Program Stop"), std::string::npos) << c.sample << "\n" << run.out;
-        }
-        expect_committed_files(copy, c.sample);
+struct DemoCase {
+    const char* sample;
+    const char* demo;
+    bool card;  // needs the simulated NextMove card
+};
+
+std::ostream& operator<<(std::ostream& out, const DemoCase& c) { return out << c.sample; }
+
+// One test per sample, so that ctest runs the samples side by side.
+class SampleDemoAfterRebuild : public ::testing::TestWithParam<DemoCase> {};
+
+TEST_P(SampleDemoAfterRebuild, NcrunRebuildsItAndRunsTheDemo) {
+    const DemoCase& c = GetParam();
+    platform::test::TempFolder root;
+    const fs::path copy = unbuilt_copy(root.path(), c.sample);
+    std::optional<nmcard::testing::RunningCard> card;
+    if (c.card) {
+        card.emplace();
+        ASSERT_TRUE(card->started()) << c.sample;
     }
+    for (int pass = 0; pass < 2; ++pass) {
+        const platform::test::ToolRun run = ncrun(copy, c.demo);
+        EXPECT_EQ(run.status, 0) << c.sample << " pass " << pass << "\n" << run.out;
+        EXPECT_NE(run.out.find("Normal Program Stop"), std::string::npos) << c.sample << "\n" << run.out;
+    }
+    expect_committed_files(copy, c.sample);
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleDemoAfterRebuild,
+                         ::testing::Values(DemoCase{"+StepMill3/#STP0001", "+StepMill3/Samples/STPDEMO.NC", false},
+                                           DemoCase{"+StepMill3/#STP0002", "+StepMill3/Samples/STPATC.NC", false},
+                                           DemoCase{"+StepMill3/#STP0003", "+StepMill3/Samples/STPATC.NC", false},
+                                           DemoCase{"+NMMill3/#NM0001", "+NMMill3/Samples/DEMO.NC", true},
+                                           DemoCase{"+NMMill3/#NM0003", "+NMMill3/Samples/DEMO.NC", true}));
 
 }  // namespace
 
