@@ -27,7 +27,6 @@ constexpr uint16_t kBoardKeepsSettings = 0x40;
 constexpr uint16_t kSpindleStoppedFlag = 0x20;
 constexpr int kOffsetProbe = 0x1234;
 constexpr int kNoWindow = 54321;
-constexpr uint32_t kCallInUiThread = 1272;
 constexpr const char* kWindowWarning =
     "Warning: ATC Firmware doesn't support PositionWindow. Tool Changes may fail. You should update the ATC "
     "Firmware to the latest version";
@@ -226,7 +225,7 @@ void CAtcXT::OnDeviceInputs() {
         if (!power) {
             initialising = true;
         } else {
-            kernel_services().postMainWindow(kCallInUiThread, reinterpret_cast<uintptr_t>(this),
+            kernel_services().postMainWindow(kCallInUiThreadMessage, reinterpret_cast<uintptr_t>(this),
                                              reinterpret_cast<intptr_t>(+[](uintptr_t changer) {
                                                  reinterpret_cast<CAtcXT*>(changer)->Reinitialise();
                                              }));

@@ -94,6 +94,7 @@ bool NcrunMachine::Prepare(const std::string& folderName, bool controller, std::
     exec_install_services();
     run_install_services(kernel_services());
     sim_register_backend();
+    uiThread_.Install(kernel_services());
     // Nobody can set an input of a headless run: a wait on one would never
     // end, so it counts as reached, with a warning, and the trace goes on.
     kernel_services().inputNobodyCanSet = [](ControlContext* ctx, int input, bool on) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "control/kernel/machine/control.h"
+#include "control/tools/headless_ui_thread.h"
 
 class NcrunMachine {
 public:
@@ -29,6 +30,9 @@ public:
     ControlContext* Context() { return control_ ? control_->Context() : nullptr; }
 
 private:
+    // Declared first: it outlives the controller, whose back-end may still
+    // post to it while it closes.
+    HeadlessUiThread uiThread_;
     std::unique_ptr<CControl> control_;
     std::string folder_;
     bool controller_ = false;

@@ -52,6 +52,11 @@ struct ToolLibraryAccess {
     std::function<double(int tool)> diameterOffset;
 };
 
+// The message a back-end posts to the main window to have a call made on
+// the user-interface thread: lParam is a `UiThreadCall`, wParam its argument.
+inline constexpr uint32_t kCallInUiThreadMessage = 1272;
+using UiThreadCall = void (*)(uintptr_t);
+
 struct KernelServices {
     ExecServices exec;
     ToolLibraryAccess tools;

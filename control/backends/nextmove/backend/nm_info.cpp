@@ -15,7 +15,6 @@ namespace nextmove {
 namespace {
 
 constexpr uint32_t kPowerStateBit = 0x1000000u;
-constexpr uint32_t kCallInUiThread = 1272;
 constexpr uint32_t kExitCommand = 57665;
 constexpr uint32_t kCommandMessage = 0x0111;
 
@@ -54,7 +53,7 @@ void nm_notify_power(ControlContext* ctx, int on) {
     else
         ctx->state &= ~kPowerStateBit;
     g_powerContext = ctx;
-    kernel_services().postMainWindow(kCallInUiThread, static_cast<uintptr_t>(on),
+    kernel_services().postMainWindow(kCallInUiThreadMessage, static_cast<uintptr_t>(on),
                                      reinterpret_cast<intptr_t>(&power_changed_call));
 }
 

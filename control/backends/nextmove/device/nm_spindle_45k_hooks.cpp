@@ -18,7 +18,6 @@ namespace nextmove {
 
 namespace {
 
-constexpr uint32_t kCallInUiThread = 1272;
 constexpr uint32_t kWarmupRunFlag = 0x1000;
 constexpr int kForwardOutput = 0, kReverseOutput = 8;
 constexpr const char* kPauseText = "Spindle Warmup Complete";
@@ -101,7 +100,7 @@ int32_t warmup_check(void* first, void* second, int32_t message) {
         }
         g_answer.store(ANSWER_NONE);
         g_ctx = ctx;
-        kernel_services().postMainWindow(kCallInUiThread, 0, reinterpret_cast<intptr_t>(&prompt_step));
+        kernel_services().postMainWindow(kCallInUiThreadMessage, 0, reinterpret_cast<intptr_t>(&prompt_step));
         return 1;
     case HM_POLL:
         switch (g_answer.load()) {

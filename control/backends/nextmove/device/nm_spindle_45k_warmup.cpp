@@ -14,7 +14,6 @@ namespace nextmove {
 
 namespace {
 
-constexpr uint32_t kWarmupCallInUiThread = 1272;
 constexpr int kWarmupSpindleOutput = 0;
 
 CXT45KSpindle* g_spindle = nullptr;
@@ -101,7 +100,7 @@ void CXT45KSpindle::EvaluateWarmup() {
         log("45K: Setting Spindle Warmed to FALSE!");
     }
     if (change.save)
-        kernel_services().postMainWindow(kWarmupCallInUiThread, 0,
+        kernel_services().postMainWindow(kCallInUiThreadMessage, 0,
                                          reinterpret_cast<intptr_t>(&xt45k_save_warmup_state));
 }
 
