@@ -41,6 +41,10 @@ std::string upper(std::string text) {
     return text;
 }
 
+// Sample programs that show something other than cutting: they never reach
+// the stock, so there is nothing of theirs to hold.
+bool cuts_nothing_by_design(const fs::path& program) { return upper(program.filename().string()) == "DOORDEMO.NC"; }
+
 std::vector<Demo> sample_demos() {
     std::vector<Demo> demos;
     for (const auto& model : fs::directory_iterator(MIVO_DATA_DIR)) {
@@ -52,7 +56,8 @@ std::vector<Demo> sample_demos() {
         if (configs.empty() || !fs::is_directory(samples)) continue;
         std::sort(configs.begin(), configs.end());
         for (const auto& file : fs::directory_iterator(samples))
-            if (upper(file.path().extension().string()) == ".NC") demos.push_back({model, configs.front(), file});
+            if (upper(file.path().extension().string()) == ".NC" && !cuts_nothing_by_design(file.path()))
+                demos.push_back({model, configs.front(), file});
     }
     std::sort(demos.begin(), demos.end(), [](const Demo& a, const Demo& b) { return a.program < b.program; });
     return demos;
