@@ -22,6 +22,8 @@ constexpr uint16_t kHomeDirectionRegisters[4] = {14, 15, 16, 19};
 constexpr uint16_t kSharedHomeMode = 17, kHomeModeBase = 117;  // + 100 per axis
 constexpr uint16_t kSpeedGroup = 3, kHomeSpeedBase = 102;      // + 100 per axis
 constexpr int32_t kBackOffMode = 0x4;
+// Group 3: the feed and rapid overrides in percent (100 until written).
+constexpr uint16_t kOverrideGroup = 3, kFeedOverrideRegister = 21, kRapidOverrideRegister = 22;
 constexpr double kTenThousandthsPerMinuteToPerMs = 1.0 / 60000.0;
 constexpr uint16_t kStepRegisters = 0, kJogDirectionRegisters = 4, kJogStartRegisters = 8;
 // A jog runs until it is stopped; this is far beyond any axis' travel.
@@ -317,7 +319,9 @@ void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) 
     const int32_t given = field(b, 20);
     motion_.length = moves_axes(code) && given > 0 ? std::max<double>(given, chord) : chord;
     const float feed = float_field(b, 36);
-    motion_.rate = std::isfinite(feed) && feed > 0 ? feed : kRapidRate;
+    const bool fed = std::isfinite(feed) && feed > 0;
+    motion_.rate = fed ? feed : kRapidRate;
+    motion_.overrideRegister = moves_axes(code) ? (fed ? kFeedOverrideRegister : kRapidOverrideRegister) : 0;
     start_ = position_;
     moving_ = true;
 }
@@ -370,7 +374,7 @@ void ControllerModel::place_locked(double fraction) {
 std::array<double, 4> ControllerModel::velocity_locked() const {
     std::array<double, 4> velocity{};
     if (!moving_ || motion_.length <= 0) return velocity;
-    const double perFraction = motion_.rate / motion_.length;
+    const double perFraction = motion_.rate * override_percent_locked() / 100.0 / motion_.length;
     for (int axis = 0; axis < 4; ++axis) velocity[axis] = motion_.delta[axis] * perFraction;
     if (motion_.arc) {
         const ArcPath& path = motion_.path;
@@ -411,6 +415,12 @@ int ControllerModel::platter_holder() {
     return platter_.holder();
 }
 
+double ControllerModel::override_percent_locked() const {
+    if (motion_.overrideRegister == 0) return 100.0;
+    const auto it = registers_.find(register_key(kOverrideGroup, motion_.overrideRegister));
+    return it == registers_.end() ? 100.0 : std::max(0, it->second);
+}
+
 void ControllerModel::advance_locked() {
     const uint64_t now = platform::now_ms();
     if (platterFitted_) platter_.update(now, outputs_, inputs_);
@@ -426,7 +436,10 @@ void ControllerModel::advance_locked() {
                 queue_.pop_front();
             }
         }
-        const double needed = (motion_.length - motion_.done) / motion_.rate;
+        // The override scales the rate; at 0 (a feed hold) the axes stand.
+        const double rate = motion_.rate * override_percent_locked() / 100.0;
+        if (rate <= 0) return;
+        const double needed = (motion_.length - motion_.done) / rate;
         if (needed <= left) {
             left -= needed;
             // Exactly at the end point, whatever the path.
@@ -435,7 +448,7 @@ void ControllerModel::advance_locked() {
             continue;
         }
         if (left <= 0) return;
-        motion_.done += motion_.rate * left;
+        motion_.done += rate * left;
         place_locked(motion_.length > 0 ? motion_.done / motion_.length : 1);
         return;
     }
@@ -448,7 +461,7 @@ std::array<uint8_t, 132> ControllerModel::reply_locked() {
     uint8_t* status = reply.data() + 4;
     for (int axis = 0; axis < 4; ++axis)
         pontiro::put32(status + 4 * axis, static_cast<uint32_t>(static_cast<int32_t>(std::lround(position_[axis]))));
-    put_float(status + 20, moving_ ? static_cast<float>(motion_.rate) : 0.0f);
+    put_float(status + 20, moving_ ? static_cast<float>(motion_.rate * override_percent_locked() / 100.0) : 0.0f);
     std::copy(inputs_.begin(), inputs_.end(), status + 24);
     pontiro::put32(status + 36, static_cast<uint32_t>(executing_));
     auto mode = registers_.find(register_key(0, 0));
