@@ -22,6 +22,8 @@ constexpr uint16_t kHomeDirectionRegisters[4] = {14, 15, 16, 19};
 constexpr uint16_t kSharedHomeMode = 17, kHomeModeBase = 117;  // + 100 per axis
 constexpr uint16_t kSpeedGroup = 3, kHomeSpeedBase = 102;      // + 100 per axis
 constexpr int32_t kBackOffMode = 0x4;
+// Group 3: the feed and rapid overrides in percent (100 until written).
+constexpr uint16_t kOverrideGroup = 3, kFeedOverrideRegister = 21, kRapidOverrideRegister = 22;
 constexpr double kTenThousandthsPerMinuteToPerMs = 1.0 / 60000.0;
 constexpr uint16_t kStepRegisters = 0, kJogDirectionRegisters = 4, kJogStartRegisters = 8;
 // A jog runs until it is stopped; this is far beyond any axis' travel.
@@ -354,6 +356,7 @@ void ControllerModel::start_motion_locked(const std::array<uint8_t, 80>& block) 
         surfaceSpeedOn_ = (flags & kFlagSurfaceSpeed) != 0;
         if (speed > 0) (surfaceSpeedOn_ ? surfaceSpeed_ : spindleCommand_) = speed;
     }
+    motion_.overrideRegister = moves_axes(code) ? (fed ? kFeedOverrideRegister : kRapidOverrideRegister) : 0;
     start_ = position_;
     moving_ = true;
 }
@@ -432,7 +435,8 @@ double ControllerModel::surface_spindle_speed_locked() const {
 }
 
 double ControllerModel::path_rate_locked() const {
-    return motion_.perRevolution ? motion_.rate * spindle_speed_locked() : motion_.rate;
+    const double rate = motion_.perRevolution ? motion_.rate * spindle_speed_locked() : motion_.rate;
+    return rate * override_percent_locked() / 100.0;
 }
 
 // Axis velocities in position units per millisecond: along the path.
@@ -480,6 +484,12 @@ int ControllerModel::platter_holder() {
     return platter_.holder();
 }
 
+double ControllerModel::override_percent_locked() const {
+    if (motion_.overrideRegister == 0) return 100.0;
+    const auto it = registers_.find(register_key(kOverrideGroup, motion_.overrideRegister));
+    return it == registers_.end() ? 100.0 : std::max(0, it->second);
+}
+
 void ControllerModel::advance_locked() {
     const uint64_t now = platform::now_ms();
     if (platterFitted_) platter_.update(now, outputs_, inputs_);
@@ -495,7 +505,8 @@ void ControllerModel::advance_locked() {
                 queue_.pop_front();
             }
         }
-        // A motion fed per revolution waits while the spindle stands.
+        // A motion fed per revolution waits while the spindle stands; the
+        // override scales the rate, and at 0 (a feed hold) the axes stand.
         const double rate = path_rate_locked();
         const double remaining = motion_.length - motion_.done;
         const double slice = motion_.perRevolution && surfaceSpeedOn_ ? std::min(left, kSurfaceSpeedSliceMs) : left;

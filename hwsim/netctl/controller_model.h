@@ -133,6 +133,9 @@ private:
         double length = 0;
         double rate = 1;
         double done = 0;
+        // The override register that scales the rate (3/21 feed, 3/22 rapid);
+        // 0 for a homing, which runs at its own rate.
+        uint16_t overrideRegister = 0;
         bool arc = false;
         // The feed is per spindle revolution: the path moves at rate x the
         // spindle's speed, and waits while the spindle stands.
@@ -141,6 +144,7 @@ private:
     };
 
     void advance_locked();
+    double override_percent_locked() const;
     std::array<uint8_t, 132> reply_locked();
     bool accept_blocks_locked(const uint8_t* blocks, int count);
     bool firmware_chunk_locked(const uint8_t* packet);

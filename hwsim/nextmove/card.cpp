@@ -34,6 +34,15 @@ int listen_unix(const std::string& path) {
     return fd;
 }
 
+// True when a card already listens on the socket: a second one would take
+// its endpoints over and leave its clients talking to nobody.
+bool card_answers(const std::string& path) {
+    const int fd = nextmove::connect_unix(path);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 // Only a peer of the same user may drive the card.
 bool same_user(int fd) {
     ucred peer{};
@@ -63,6 +72,10 @@ bool NextMoveCard::start() {
     auto image = nextmove::device_image_path(name);
     if (!socket || !control || !image) {
         error_ = "no private runtime folder for the card's endpoints";
+        return false;
+    }
+    if (card_answers(socket->string()) || card_answers(control->string())) {
+        error_ = "a card already runs as " + name + " (" + socket->string() + ")";
         return false;
     }
     socket_path_ = socket->string();

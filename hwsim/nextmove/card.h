@@ -67,6 +67,8 @@ public:
     // bank, channel), and the command codes in the order the card took them.
     uint32_t setting(uint16_t code, int first_argument);
     std::vector<uint16_t> command_codes();
+    // The moves the card has begun, with the speed each was commanded.
+    std::vector<MoveRun> moves_run();
 
     // ---- for the driver server and the image service ----
     uint16_t execute(uint16_t code, const std::vector<uint32_t>& transmit, const std::vector<float>& extra,

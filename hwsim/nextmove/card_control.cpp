@@ -14,7 +14,7 @@ namespace {
 const char* const kHelp =
     "commands: input N 0|1, inputs HEX, adc CH VALUE, can-input NODE VALUE,\n"
     "  axis-error AXIS VALUE, misc-error VALUE, freeze-heartbeat 0|1, freeze-mailbox 0|1,\n"
-    "  busy59 COUNT, busy92 COUNT, event KIND WORD1 WORD2, daughter-card 0|1, last, dump, errors,\n"
+    "  busy59 COUNT, busy92 COUNT, event KIND WORD1 WORD2, daughter-card 0|1, last, dump, errors, moves,\n"
     "  home-switch AXIS POSITION|none, probe-surface AXIS POSITION INPUT|none, capture-fault 0|1\n";
 
 std::string hex(uint32_t value) {
@@ -107,6 +107,12 @@ std::string NextMoveCard::control(const std::string& command) {
         return out.str() + "\n";
     } else if (verb == "dump") {
         return dump();
+    } else if (verb == "moves") {
+        // One line per move begun: its identifier and commanded feed per minute.
+        std::ostringstream out;
+        for (const MoveRun& run : motion_.runs())
+            out << "move " << run.id << " feed " << run.speed * 60.0 << " override " << run.override_percent << "\n";
+        return out.str();
     } else if (verb == "errors") {
         std::string text;
         for (const auto& line : errors_) text += line + "\n";
@@ -136,6 +142,12 @@ uint32_t NextMoveCard::setting(uint16_t code, int first_argument) {
 std::vector<uint16_t> NextMoveCard::command_codes() {
     std::lock_guard guard(mutex_);
     return codes_;
+}
+
+std::vector<MoveRun> NextMoveCard::moves_run() {
+    std::lock_guard guard(mutex_);
+    update_time();
+    return {motion_.runs().begin(), motion_.runs().end()};
 }
 
 float NextMoveCard::dac_percent(int channel) {

@@ -18,7 +18,11 @@ uint16_t CardMotion::queue(Move move) {
     for (int a : move.axes) {
         if (a < 0 || a >= kAxes) return 3;
     }
-    move.id = axis[move.axes.front()].next_id;
+    // Each buffered move keeps the feed set before it: a feed set for a later
+    // move must not change one already waiting or running.
+    const AxisState& lead = axis[move.axes.front()];
+    move.id = lead.next_id;
+    move.feed = lead.feedrate > 0 ? lead.feedrate : lead.speed;
     buffer_.push_back(std::move(move));
     return 0;
 }
@@ -50,13 +54,15 @@ void CardMotion::home_search(int a, double switch_position, double speed) {
 
 double CardMotion::speed_of(const Move& move) const {
     const AxisState& lead = axis[move.axes.front()];
-    if (move.speed > 0) return std::max(1e-6, move.speed * lead.override_percent / 100.0);
-    const double feed = lead.feedrate > 0 ? lead.feedrate : lead.speed;
-    return std::max(1e-6, feed * lead.override_percent / 100.0);
+    const double commanded = move.speed > 0 ? move.speed : move.feed;
+    return std::max(1e-6, commanded * lead.override_percent / 100.0);
 }
 
 void CardMotion::begin(Move& move) {
     move.started = true;
+    runs_.push_back(
+        {move.id, move.axes, move.speed > 0 ? move.speed : move.feed, axis[move.axes.front()].override_percent});
+    if (runs_.size() > 1000) runs_.pop_front();
     move.start.clear();
     for (int a : move.axes) move.start.push_back(axis[a].position);
     if (move.kind == Move::Kind::arc) {

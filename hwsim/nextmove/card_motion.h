@@ -33,9 +33,19 @@ struct Move {
     bool released = false;
     bool started = false;
     std::vector<double> start;
-    double speed = 0.0;  // units per second of its own (a home search); 0: the lead axis' feed
+    double speed = 0.0;  // units per second of its own (a home search); 0: the feed it was queued with
+    double feed = 0.0;   // the lead axis' feed rate when the move entered the buffer
     double length = 0.0;
     double done = 0.0;
+};
+
+// A move as it began to run: the speed it was commanded (units per second,
+// before the override) and the override then.
+struct MoveRun {
+    int id = 0;
+    std::vector<int> axes;
+    double speed = 0.0;
+    double override_percent = 100.0;
 };
 
 class CardMotion {
@@ -64,6 +74,8 @@ public:
     bool idle(int axis) const;
     double velocity(int axis) const;
     size_t buffered() const { return buffer_.size(); }
+    // The moves begun since the card started, oldest first (the last 1000).
+    const std::deque<MoveRun>& runs() const { return runs_; }
 
 private:
     void begin(Move& move);
@@ -79,6 +91,7 @@ private:
 
     Gear gear_[kAxes];
     std::deque<Move> buffer_;
+    std::deque<MoveRun> runs_;
     uint64_t last_ms_ = 0;
     bool clock_started_ = false;
 };

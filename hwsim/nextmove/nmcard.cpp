@@ -6,7 +6,9 @@
 // the user's runtime folder until it is interrupted. With --speed the card's
 // clock runs FACTOR times faster than real time. Each --control command is
 // given to the card's control channel once it runs (for instance
-// "probe-surface 2 -0.5 14" puts a surface under the probe).
+// "probe-surface 2 -0.5 14" puts a surface under the probe). When a card
+// already runs on the device, the commands go to that card and nmcard ends;
+// without commands it refuses to start a second card there.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/nextmove/wire/control_channel.h"
 #include "hwsim/nextmove/card.h"
 #include "platform/time/scaled_clock.h"
 
@@ -24,6 +27,21 @@ namespace {
 std::atomic<bool> g_stop{false};
 
 void on_signal(int) { g_stop = true; }
+
+// Gives the commands to the card already running on the device; the exit
+// status of nmcard.
+int control_running_card(const std::string& device, const std::vector<std::string>& commands) {
+    for (const std::string& command : commands) {
+        const auto reply = nextmove::send_control(device, command);
+        if (!reply) {
+            std::fprintf(stderr, "nmcard: the card %s stopped answering\n", device.c_str());
+            return 1;
+        }
+        std::fputs(reply->c_str(), reply->rfind("error", 0) == 0 ? stderr : stdout);
+        if (reply->rfind("error", 0) == 0) return 2;
+    }
+    return 0;
+}
 
 int usage() {
     std::fprintf(stderr, "usage: nmcard [--pci N | --isa HEX] [--speed FACTOR] [--control COMMAND]...\n");
@@ -62,6 +80,14 @@ int main(int argc, char** argv) {
     platform::ScaledClock clock(speed);
     platform::ScopedClock scoped(clock);
     nmcard::NextMoveCard card(options);
+    if (nextmove::send_control(card.device_name(), "last")) {
+        if (!commands.empty()) return control_running_card(card.device_name(), commands);
+        std::fprintf(stderr,
+                     "nmcard: a card already runs as %s; a second one on the same device is not started "
+                     "(give it commands with --control)\n",
+                     card.device_name().c_str());
+        return 1;
+    }
     if (!card.start()) {
         std::fprintf(stderr, "nmcard: %s\n", card.error().c_str());
         return 1;

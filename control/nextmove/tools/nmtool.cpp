@@ -21,6 +21,7 @@
 
 #include "control/nextmove/nm_win32.h"
 #include "control/nextmove/wire/coff.h"
+#include "control/nextmove/wire/control_channel.h"
 #include "control/nextmove/wire/frame.h"
 #include "control/nextmove/wire/runtime_folder.h"
 #include "platform/time/clock.h"
@@ -93,17 +94,12 @@ int move(Tool& t) {
 }
 
 int control(Tool& t) {
-    const std::string text = t.take();
-    auto path = device_control_path(t.device);
-    const int fd = path ? connect_unix(path->string()) : -1;
-    Bytes reply;
-    const bool ok = fd >= 0 && send_frame(fd, Bytes(text.begin(), text.end())) && receive_frame(fd, reply);
-    if (fd >= 0) ::close(fd);
-    if (!ok) {
+    const auto reply = send_control(t.device, t.take());
+    if (!reply) {
         std::fprintf(stderr, "nmtool: no control channel for %s\n", t.device.c_str());
         return 1;
     }
-    std::fwrite(reply.data(), 1, reply.size(), stdout);
+    std::fwrite(reply->data(), 1, reply->size(), stdout);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 (NMDEMO.NC - the NextMove mill's own sequences: reference return, a manual)
 (tool change, tool-height measuring on the sensor and a short cut. On the)
-(simulated card give the sensor a surface first:)
-(nmcard --control "probe-surface 2 -0.5 14")
+(simulated card give the sensor a surface first, beside the running card:)
+(nmcard --control "probe-surface 2 -0.5 14" sends it to that card)
 G90 G20
 G28 X0 Y0 Z0
 T2 M6

@@ -13,6 +13,7 @@
 #include "control/nextmove/wire/frame.h"
 #include "hwsim/nextmove/testing/card_fixture.h"
 #include "platform/testing/eventually.h"
+#include "platform/testing/run_command.h"
 #include "platform/time/clock.h"
 
 namespace nmcard {
@@ -76,6 +77,33 @@ TEST_F(CardOnTheClock, QueuedMovesRunAfterGoAtTheFeedRate) {
     EXPECT_NEAR(position(0), 0.0, 1e-4);
     EXPECT_EQ(pci_->GetParam275(0, &completion), kOk);
     EXPECT_EQ(completion & 0x8, 0x8);
+}
+
+// Each buffered move keeps the feed set before it was queued, as the card's
+// move buffer does; the feed set for the next move changes neither the one
+// waiting nor the one running, and the card's record shows both.
+TEST_F(CardOnTheClock, EachBufferedMoveRunsAtTheFeedSetBeforeIt) {
+    const int16_t axes[1] = {0};
+    ASSERT_EQ(pci_->SetFeedrate(0, 1.0f), kOk);
+    ASSERT_EQ(pci_->SetMoveBufferID(0, 1), kOk);
+    ASSERT_EQ(pci_->MoveRelative(0, 1.0f), kOk);
+    ASSERT_EQ(pci_->Go(1, axes), kOk);
+    clock_.advance(500);
+    ASSERT_EQ(pci_->SetFeedrate(0, 4.0f), kOk);
+    ASSERT_EQ(pci_->SetMoveBufferID(0, 2), kOk);
+    ASSERT_EQ(pci_->MoveRelative(0, 2.0f), kOk);
+    ASSERT_EQ(pci_->Go(1, axes), kOk);
+    clock_.advance(250);
+    EXPECT_NEAR(position(0), 0.75, 1e-4);  // still at 1 unit per second
+    clock_.advance(750);                   // 0.25 s to the end of the first, then 0.5 s at 4
+    EXPECT_NEAR(position(0), 3.0, 1e-4);
+    const std::vector<MoveRun> runs = bench_.card().moves_run();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].id, 1);
+    EXPECT_DOUBLE_EQ(runs[0].speed, 1.0);
+    EXPECT_EQ(runs[1].id, 2);
+    EXPECT_DOUBLE_EQ(runs[1].speed, 4.0);
+    EXPECT_EQ(bench_.card().control("moves"), "move 1 feed 60 override 100\nmove 2 feed 240 override 100\n");
 }
 
 TEST_F(CardOnTheClock, ArcFollowsItsCircle) {
@@ -263,6 +291,48 @@ TEST(CardEvents, HandlerRunsOnItsOwnThreadBetweenBeginAndEnd) {
     EXPECT_NE(bench.card().control("event 6 1 2"), "ok\n");  // no handler any more
     EXPECT_EQ(calls, 1);
 }
+
+}  // namespace
+}  // namespace nmcard
+
+namespace nmcard {
+namespace {
+
+// A second card on the device of a running one refuses to start and leaves
+// the first card's endpoints alone.
+TEST(CardEndpoints, SecondCardOnTheSameDeviceRefusesToStart) {
+    testing::RunningCard first;
+    ASSERT_TRUE(first.started());
+    NextMoveCard second(CardOptions{true, 0});
+    EXPECT_FALSE(second.start());
+    EXPECT_NE(second.error().find("already runs"), std::string::npos) << second.error();
+    second.stop();
+    nextmove::CNextMovePCI1 pci(0, 0);
+    EXPECT_EQ(pci.DownloadFirmware(first.firmware(1208), 3, 1, 0, nullptr, nullptr, 0), nextmove::kOk);
+}
+
+#ifdef NMCARD_PATH
+// The program: without commands it will not start beside a running card;
+// with --control it gives them to the running card and ends.
+TEST(CardEndpoints, NmcardGivesItsCommandsToTheRunningCard) {
+    testing::RunningCard running;
+    ASSERT_TRUE(running.started());
+    const auto second =
+        platform::test::run_tool(NMCARD_PATH, "", {.seconds = 20, .environment = {}, .keepErrors = true});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("already runs"), std::string::npos) << second.err;
+    const auto control =
+        platform::test::run_tool(NMCARD_PATH, "--control 'probe-surface 2 0.5 14' --control 'input 5 1'",
+                                 {.seconds = 20, .environment = {}, .keepErrors = true});
+    EXPECT_EQ(control.status, 0) << control.err;
+    const std::string dump = running.card().control("dump");
+    EXPECT_NE(dump.find("inputs 0x4020 "), std::string::npos)
+        << dump;  // input 5, and the probe (14) on the surface above it
+    const auto bad = platform::test::run_tool(NMCARD_PATH, "--control 'no-such-command'",
+                                              {.seconds = 20, .environment = {}, .keepErrors = true});
+    EXPECT_EQ(bad.status, 2);
+}
+#endif
 
 }  // namespace
 }  // namespace nmcard

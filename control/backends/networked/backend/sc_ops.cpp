@@ -292,6 +292,9 @@ void sc_ctl_setup_handlers(ControlContext* ctx) {
     if (!device->WaitForReadyInputs(kFirstInputsMs))
         platform::log_message(platform::LOG_WARNING, "The networked controller is not ready");
     ctx->capabilities |= 0x604u;
+    // The controller holds its motion at once (as for its hold input), so
+    // the operator's Feed Hold is offered as well.
+    ctx->capabilities |= CAP_IMMEDIATE_HOLD;
     ctx->keepDrives = 1;
     ctl_set_run_flags(ctx, RUN_HOMED, device->IsHomed() ? 1 : 0);
     if (device->Options() & 0x200) ctx->optionFlags |= 0x4u;

@@ -24,11 +24,22 @@ constexpr uint32_t kRunSpindleOverride = 0x1000;
 std::atomic<int> g_sc_pausing{0};
 
 constexpr HwFaultStop kAlarmOrder[] = {
-    {0x400, STOP_SHUTDOWN_STARTED}, {0x1, STOP_ESTOP},           {0x80, STOP_OPERATOR},
-    {0x2, STOP_NEG_LIMIT},          {0x4, STOP_POS_LIMIT},       {0x8, STOP_SHIELD_OPEN},
-    {0x10, STOP_SOFT_LIMIT},        {0x200, STOP_ENCODER_ERROR}, {0x8000, STOP_SPINDLE_TEMP},
-    {0x40, STOP_SPINDLE_FAULT},     {0x800, STOP_OVERLOAD},      {0x1000, STOP_AMP_FAILURE},
-    {0x2000, STOP_AIR_VISE},        {0x4000, STOP_AIR_CURTAIN},  {0x10000, STOP_BACKEND_FAULT},
+    {SC_ALARM_LINK, STOP_COMM_ERROR},  // what else the controller said is stale
+    {0x400, STOP_SHUTDOWN_STARTED},
+    {0x1, STOP_ESTOP},
+    {0x80, STOP_OPERATOR},
+    {0x2, STOP_NEG_LIMIT},
+    {0x4, STOP_POS_LIMIT},
+    {0x8, STOP_SHIELD_OPEN},
+    {0x10, STOP_SOFT_LIMIT},
+    {0x200, STOP_ENCODER_ERROR},
+    {0x8000, STOP_SPINDLE_TEMP},
+    {0x40, STOP_SPINDLE_FAULT},
+    {0x800, STOP_OVERLOAD},
+    {0x1000, STOP_AMP_FAILURE},
+    {0x2000, STOP_AIR_VISE},
+    {0x4000, STOP_AIR_CURTAIN},
+    {0x10000, STOP_BACKEND_FAULT},
 };
 
 // Holds the device (bounded, StopCode 11 on timeout) and sets the program

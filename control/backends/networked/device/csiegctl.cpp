@@ -191,10 +191,23 @@ void CSiegCtl::SetJogOverride(double f) {
     SendCombinedOverride();
 }
 
+bool CSiegCtl::OverridesApply() const {
+    return !(mode_ & SC_MODE_NO_OVERRIDES) && !(ctx_ && ctx_->HasRunFlags(0x4000000u));
+}
+
 void CSiegCtl::SendCombinedOverride() {
-    if (!wrapper_ || (mode_ & SC_MODE_NO_OVERRIDES) || (ctx_ && ctx_->HasRunFlags(0x4000000u))) return;
+    if (!wrapper_ || !OverridesApply()) return;
     const int percent = static_cast<int>(jogOverride_ * feedOverride_ * 100);
     wrapper_->SetOverrides(percent, ctx_ && ctx_->HasRunFlags(0x200000u));
+}
+
+// The end of a hold gives the controller its override back: the knobs' when
+// they apply, else the full programmed rate (the hold's 0 must not stay).
+void CSiegCtl::RestoreOverride() {
+    if (OverridesApply())
+        SendCombinedOverride();
+    else if (wrapper_)
+        wrapper_->SetOverrides(100, true);
 }
 
 void CSiegCtl::EnableHandWheel(bool on) {

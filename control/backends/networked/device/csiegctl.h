@@ -54,6 +54,7 @@ enum SCAlarm : uint32_t {
     SC_ALARM_VISE_AIR = 0x2000,
     SC_ALARM_SPINDLE_HOT = 0x8000,
     SC_ALARM_INTERNAL = 0x10000,
+    SC_ALARM_LINK = 0x20000,  // the controller stopped answering
 };
 
 // Where the broker is and how to reach the controller.
@@ -183,6 +184,8 @@ private:
     void BeginStreaming();
     void EndStreaming();
     void SendCombinedOverride();
+    void RestoreOverride();
+    bool OverridesApply() const;
     void HandOver();
     void DropQueueFiles();
     void StartQueueFile(int32_t base);

@@ -188,6 +188,11 @@ void CSiegCtl::Alarms() {
         } else {
             platform::log_message(platform::LOG_WARNING, "Machine Power Lost");
             RaiseAlarm(SC_ALARM_POWER_LOST);
+            // The ready byte is the bridge's link flag: it drops when the
+            // controller stopped answering, and nothing it was given can be
+            // followed to its end any more.
+            platform::log_message(platform::LOG_ERROR, "The networked controller stopped answering");
+            RaiseAlarm(SC_ALARM_LINK);
         }
     }
     if (viseAirLost) {

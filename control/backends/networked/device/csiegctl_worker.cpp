@@ -416,7 +416,7 @@ void CSiegCtl::SetHold(bool on) {
     }
     held_ = on;
     if (on && wrapper_) wrapper_->SetOverrides(0, true);
-    if (!on) SendCombinedOverride();
+    if (!on) RestoreOverride();
     if (on) {
         std::lock_guard input(inputLock_);
         inputs_.Set(221, true);

@@ -10,14 +10,17 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "control/backends/networked/tests/broker_fixture.h"
+#include "control/backends/tests/child_process.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/eventually.h"
+#include "platform/time/clock.h"
 #include "platform/time/scaled_clock.h"
 #include "platform/testing/run_command.h"
 
@@ -244,6 +247,54 @@ TEST(NetworkedSimulation, ProgramsRunWithoutANetworkedController) {
     }
     EXPECT_TRUE(fs::is_empty(folder.path() / "run" / "mivo-queue")) << "every queue file is deleted";
 }
+
+#ifdef NETCTL_PATH
+// The controller program dies in the middle of a run (killed, as a crash or
+// a pulled cable would end it): the run ends with the communications error
+// once the bridge gives the link up, not with a normal stop.
+TEST_F(NetworkedMachine, ARunEndsWithTheCommunicationsErrorWhenTheControllerDies) {
+    UseMachine("#NET0001");
+    // The address the test's controller found free is handed to netctl.
+    controller.peer->stop();
+    backends::testing::ChildProcess netctl(
+        NETCTL_PATH,
+        {"--mill", "--address", "127.0." + std::to_string(controller.a) + "." + std::to_string(controller.b)});
+    ASSERT_TRUE(netctl.Started());
+    // Bound once the system lists a socket on its address (binding one to
+    // find out could take the address from netctl while it starts).
+    char address[16];
+    std::snprintf(address, sizeof(address), " %02X%02X007F:", controller.b, controller.a);
+    ASSERT_TRUE(platform::testing::eventually([&] {
+        std::ifstream sockets("/proc/net/udp");
+        for (std::string line; std::getline(sockets, line);)
+            if (line.find(address) != std::string::npos) return true;
+        return false;
+    })) << "netctl never bound its address";
+    const fs::path queueFiles = folder.path() / "run" / "mivo-queue";
+    std::atomic<bool> done{false}, killed{false};
+    std::thread killer([&] {
+        // Once the run streams its first queue file, half a second into it.
+        const bool streaming = platform::testing::eventually(
+            [&] { return done || (fs::exists(queueFiles) && !fs::is_empty(queueFiles)); }, std::chrono::seconds(30));
+        if (streaming && !done) platform::sleep_ms(500);
+        netctl.Kill();
+        killed = true;
+    });
+    const fs::path program = folder.path() / "long.nc";
+    std::ofstream(program) << "G90 G20\nG1 X2 F20\nG1 X0\nG1 X2\nM2\n";
+    // A generous bound: the bridge gives the link up within a few seconds.
+    const Result run = platform::test::run_tool(
+        NCRUN_PATH, "--config " + quoted(machine.string()) + " --controller " + quoted(program.string()),
+        {.seconds = 30, .environment = {}, .keepErrors = false});
+    done = true;
+    killer.join();
+    EXPECT_TRUE(killed);
+    EXPECT_NE(run.status, 124) << "the run ended by itself";
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Communications Error!"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Normal Program Stop"), std::string::npos) << run.out;
+}
+#endif
 
 }  // namespace
 

@@ -225,6 +225,9 @@ void nm_ctl_setup_handlers(ControlContext* ctx) {
     device->SetBacklash(ctx->backlash.data());
     device->StartPollThread();
     ctx->capabilities |= 0x60Cu;
+    // The card holds at once within its deceleration (the hold button's
+    // hold), so the operator's Feed Hold is offered as well.
+    ctx->capabilities |= CAP_IMMEDIATE_HOLD;
     // The sensor window asks the record, not the card: publish the option.
     constexpr uint32_t kToolSensorOption = 0x100;
     if (device->Options() & kToolSensorOption)

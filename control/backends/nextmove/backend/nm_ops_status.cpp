@@ -17,6 +17,7 @@ namespace {
 // The order in which fault bits decide the StopCode: what the operator
 // must see first comes first (an E-stop before the limit it trips).
 constexpr HwFaultStop kFaultOrder[] = {
+    {NM_FAULT_LINK, STOP_COMM_ERROR},  // what else the card said is stale
     {NM_FAULT_SHUTDOWN, STOP_SHUTDOWN_STARTED},
     {NM_FAULT_ESTOP, STOP_ESTOP},
     {NM_FAULT_STATUS31, STOP_OPERATOR},

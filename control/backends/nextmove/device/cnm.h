@@ -67,7 +67,12 @@ enum : uint32_t {
     NM_FAULT_SPINDLE_HOT = 0x8000,
     NM_FAULT_FOLLOWING = 0x10000,  // << logical axis
     NM_FAULT_AXIS_OTHER = 0x1000000,
+    NM_FAULT_LINK = 0x2000000,  // the card stopped answering
 };
+
+// A card that answers none of the poll cycle's questions for this long is
+// taken as gone (the library's own waits on the card end after as long).
+inline constexpr uint32_t kCardSilenceMs = 5000;
 
 // The float written at dual-port 816 after a download of ours, and the one
 // kept in shared value 98 while the machine is homed.
@@ -298,6 +303,9 @@ private:
     bool PushEntry(const NMQueueEntry& entry);
     void ServicePauseRequest();
     void CheckMoveBuffer();
+    // Follows whether the card answers; past kCardSilenceMs of silence it
+    // raises NM_FAULT_LINK once, until the card answers again.
+    void NoteCardAnswer(bool answered);
     void SendPending();
     int FindNextToSend(int& scan);
     bool SendMotion(NMQueueEntry& entry, bool blend);
@@ -326,6 +334,8 @@ private:
     platform::Event stopThread_{true, false};
     std::atomic<bool> threadRunning_{false};
     std::atomic<uint64_t> cycles_{0};
+    uint64_t lastAnswerMs_ = 0;
+    bool linkLost_ = false;
     std::atomic<uint32_t> mode_{0};
     uint32_t options_ = 0;
     std::string detail_;

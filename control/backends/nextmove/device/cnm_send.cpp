@@ -5,6 +5,7 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/settings_service.h"
 #include "platform/log/logger.h"
+#include "platform/time/clock.h"
 
 namespace nextmove {
 
@@ -195,6 +196,21 @@ bool CNM::SendSpindleAngle(const NMMotionMessage& m, int a0) {
     return true;
 }
 
+void CNM::NoteCardAnswer(bool answered) {
+    const uint64_t now = platform::now_ms();
+    if (answered) linkLost_ = false;
+    if (answered || lastAnswerMs_ == 0) {
+        lastAnswerMs_ = now;
+        return;
+    }
+    if (linkLost_ || now - lastAnswerMs_ < kCardSilenceMs) return;
+    // Without the card no move it holds can be followed to its end: the run
+    // must stop rather than wait on it for ever.
+    linkLost_ = true;
+    platform::log_message(platform::LOG_ERROR, "The NextMove card stopped answering");
+    faults_ |= NM_FAULT_LINK;
+}
+
 void CNM::CheckMoveBuffer() {
     std::lock_guard card(cardLock_);
     const int a0 = CardAxis(0);
@@ -203,7 +219,9 @@ void CNM::CheckMoveBuffer() {
         goPending_ = 0;
     }
     int32_t id = 0;
-    if (CheckResultIfError(wrapper_.GetMoveBufferID(a0, &id)) != 0) return;
+    const bool answered = CheckResultIfError(wrapper_.GetMoveBufferID(a0, &id)) == 0;
+    NoteCardAnswer(answered);
+    if (!answered) return;
     if (bufferSpace_ >= moveBufferSize_ || !lastSent_) return;
     int32_t done = -1;
     const NMMotionMessage& last = *lastSent_;

@@ -8,7 +8,16 @@
 #include <sstream>
 #include <string>
 
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "control/backends/tests/child_process.h"
+#include "control/nextmove/wire/control_channel.h"
 #include "hwsim/nextmove/testing/card_fixture.h"
+#include "platform/time/clock.h"
 #include "platform/testing/run_command.h"
 #include "platform/time/scaled_clock.h"
 
@@ -106,6 +115,55 @@ TEST(NcrunRigidTap, ServoSpindleTapsAndThePlainOneRefuses) {
     EXPECT_NE(plain.status, 0);
     EXPECT_NE(plain.out.find("Error: Tapping Cycle Not Supported"), std::string::npos) << plain.out;
 }
+
+#ifdef NMCARD_PATH
+// The card program dies in the middle of a move (killed, as a crash or a
+// pulled cable would end it): the run ends with the communications error
+// soon after the card's silence passes its bound, with or without the
+// trace's one-command-at-a-time sending.
+class NcrunCardDies : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NcrunCardDies, RunEndsWithTheCommunicationsError) {
+    char pattern[] = "/tmp/nmcard-dies-XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(pattern);
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    std::ofstream(folder / "long.nc") << "G90 G20\nG1 X2 F20\nG1 X0\nG1 X2\nM2\n";
+    const std::string device = "\\\\.\\NextMovePCI0";
+    backends::testing::ChildProcess card(NMCARD_PATH, {});
+    ASSERT_TRUE(card.Started());
+    for (int i = 0; i < 500 && !nextmove::send_control(device, "last"); ++i) platform::sleep_ms(10);
+    ASSERT_TRUE(nextmove::send_control(device, "last")) << "the card program answers";
+    // Killed once axis 0 is on its way.
+    std::atomic<bool> killed{false};
+    std::thread killer([&] {
+        for (int i = 0; i < 3000; ++i) {
+            const auto dump = nextmove::send_control(device, "dump");
+            const auto at = dump ? dump->find("axis 0 position ") : std::string::npos;
+            if (at != std::string::npos && std::stod(dump->substr(at + 16)) > 0.1) break;
+            platform::sleep_ms(10);
+        }
+        card.Kill();
+        killed = true;
+    });
+    // A generous bound: the card's silence ends the run after 5 s.
+    const Result run = platform::test::run_tool(
+        NCRUN_PATH,
+        "--config " + kNextMoveMill + " --controller " + GetParam() + " '" + (folder / "long.nc").string() + "'",
+        {.seconds = 30, .environment = {}, .keepErrors = false});
+    killer.join();
+    ::unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    EXPECT_TRUE(killed);
+    EXPECT_NE(run.status, 124) << "the run ended by itself";
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Communications Error!"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Normal Program Stop"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sending, NcrunCardDies, ::testing::Values("", "--trace"),
+                         [](const auto& info) { return info.index == 0 ? "SendAhead" : "Traced"; });
+#endif
 
 }  // namespace
 

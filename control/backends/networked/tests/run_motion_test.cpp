@@ -1,0 +1,75 @@
+// A whole run on the sample networked mill in the test's process (started
+// as ncrun starts it, the controller on loopback): the operator's Feed Hold
+// in the middle of a move, and Continue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "control/backends/networked/backend/sc_backend.h"
+#include "control/backends/networked/tests/broker_fixture.h"
+#include "control/backends/tests/machine_run_fixture.h"
+#include "control/kernel/core/control_flags.h"
+#include "platform/profile/profile.h"
+#include "platform/time/clock.h"
+
+namespace networked {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The controller counts tenths of a micrometre.
+constexpr double kCountsPerInch = 254000.0;
+
+class ScRun : public backends::testing::MachineRun {
+protected:
+    void SetUp() override {
+        testing::use_private_settings(folder.path());
+        ASSERT_TRUE(controller.Start());
+        fs::copy(fs::path(SOURCE_DIR) / "data/+NetMill3", folder.path() / "+NetMill3", fs::copy_options::recursive);
+        const fs::path machine = folder.path() / "+NetMill3" / "#NET0001";
+        platform::write_private_profile_string("SCConfig", "DeviceIP3", std::to_string(controller.a),
+                                               machine / "Machine.ini");
+        platform::write_private_profile_string("SCConfig", "DeviceIP4", std::to_string(controller.b),
+                                               machine / "Machine.ini");
+        sc_register_backend();
+        StartMachine(machine, folder.path());
+    }
+
+    double Inches(int axis) { return controller.model.positions()[axis] / kCountsPerInch; }
+
+    platform::test::TempFolder folder;
+    testing::LoopbackController controller;
+};
+
+TEST_F(ScRun, FeedHoldStopsMidMoveAndContinueEndsTheRun) {
+    ASSERT_NE(ctx_, nullptr);
+    ASSERT_TRUE(ctx_->HasCapability(CAP_IMMEDIATE_HOLD)) << "the Feed Hold command is offered";
+    double heldAt = 0.0, afterWait = 0.0;
+    onPause = [&] {
+        heldAt = Inches(0);
+        platform::sleep_ms(300);
+        afterWait = Inches(0);
+    };
+    std::atomic<bool> finished{false};
+    std::thread hold([&] {
+        const uint64_t deadline = platform::now_ms() + 30000;
+        while (!finished && Inches(0) < 0.2 && platform::now_ms() < deadline) platform::sleep_ms(5);
+        ctl_set_run_flags(ctx_, RUN_FEEDHOLD_REQUEST | RUN_HOLD_BUTTON, 1);
+    });
+    const RunOutcome outcome = Run("G90 G20\nG1 X1 F30\nG1 Y-0.2\nM2\n");
+    finished = true;
+    hold.join();
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    EXPECT_EQ(pauses_, 1);
+    EXPECT_TRUE(SawStatus("Feedhold at Line")) << ::testing::PrintToString(Statuses());
+    EXPECT_GT(heldAt, 0.2);
+    EXPECT_LT(heldAt, 0.9) << "held in the middle of the move";
+    EXPECT_NEAR(afterWait, heldAt, 0.01) << "the axes stay where the hold stopped them";
+    EXPECT_NEAR(Inches(0), 1.0, 1e-3);
+    EXPECT_NEAR(Inches(1), -0.2, 1e-3);
+}
+
+}  // namespace
+}  // namespace networked
