@@ -61,7 +61,9 @@ uint16_t unpack_block(std::span<const uint8_t> block, std::vector<uint8_t>& outp
         return 0;
     }
     output.reserve(size);
-    return expand(data, size, output);
+    const uint16_t status = expand(data, size, output);
+    // A stream that ends before its promised length would load a cut image.
+    return status == 0 && output.size() != size ? kBadImage : status;
 }
 
 std::vector<uint8_t> pack_block(std::span<const uint8_t> data) {

@@ -62,15 +62,19 @@ void PositionUpdateThread::Loop(ControlContext* ctx, Hooks hooks, std::shared_pt
 }
 
 bool PositionUpdateThread::Stop(uint32_t timeoutMs) {
-    if (!shared_) return true;
-    shared_->stop.set();
+    // The wait runs the user-interface events, and one of them may stop the
+    // thread again (a window closed while the program exits) and reset the
+    // shared state: this call keeps its own hold on it.
+    const std::shared_ptr<Shared> shared = shared_;
+    if (!shared) return true;
+    shared->stop.set();
     const uint64_t deadline = platform::now_ms() + timeoutMs;
     QCoreApplication* app = QCoreApplication::instance();
     const bool onUiThread = app && QThread::currentThread() == app->thread();
-    bool finished = !shared_->running;
+    bool finished = !shared->running;
     while (!finished && platform::now_ms() < deadline) {
         if (onUiThread) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        finished = shared_->done.wait(10) || !shared_->running;
+        finished = shared->done.wait(10) || !shared->running;
     }
     if (thread_.joinable()) {
         if (finished) {
@@ -79,7 +83,7 @@ bool PositionUpdateThread::Stop(uint32_t timeoutMs) {
             thread_.detach();  // given up: the thread keeps its shared state alive
         }
     }
-    shared_.reset();
+    if (shared_ == shared) shared_.reset();
     return finished;
 }
 

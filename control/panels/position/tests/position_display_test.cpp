@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <QFontMetricsF>
 #include <QMainWindow>
 
@@ -214,6 +217,30 @@ TEST_F(PositionThreadTest, TheThreadRunsCyclesAndStopsWithinItsTime) {
     EXPECT_TRUE(reached);
     EXPECT_NE(bar.View()->RowText(0), "X  0.0000 in") << "the move reached the readout";
     EXPECT_EQ(bar.windowTitle(), "Absolute Position");
+}
+
+TEST_F(PositionThreadTest, AStopAskedForAgainWhileTheFirstWaitsEndsBoth) {
+    Start();
+    PositionUpdateThread thread;
+    std::atomic<bool> inCycle{false};
+    PositionUpdateThread::Hooks hooks;
+    // Holds the thread inside its first cycle, so that the first stop has to
+    // wait and runs the user-interface events meanwhile.
+    hooks.idleRefresh = [&] {
+        inCycle = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    ASSERT_TRUE(thread.Start(ctx, hooks));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!inCycle && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(inCycle);
+    bool nestedFinished = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { nestedFinished = thread.Stop(5000); }, Qt::QueuedConnection);
+    EXPECT_TRUE(thread.Stop(5000));
+    EXPECT_TRUE(nestedFinished) << "the stop run from inside the first one's wait";
+    EXPECT_FALSE(thread.Running());
 }
 
 }  // namespace
