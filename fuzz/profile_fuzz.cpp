@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fuzz/scratch_file.h"
 #include "platform/profile/profile.h"
@@ -14,13 +15,21 @@
 
 namespace {
 
+// A file just written is parsed again on every read (it is not cached until
+// it settles): a few names of each listing are read back, not all of them.
+constexpr size_t kNamesRead = 8;
+
 // A listing is NUL-separated, as Windows gives it: a name holding a NUL is
 // listed cut there, and is then found only when the file has no NUL.
 void check_reader(const std::string& path, bool hasNul) {
     platform::profile_cache_clear();
-    for (const std::string& section : platform::get_profile_section_names(path)) {
+    const std::vector<std::string> sections = platform::get_profile_section_names(path);
+    for (size_t s = 0; s < sections.size() && s < kNamesRead; ++s) {
+        const std::string& section = sections[s];
         if (!platform::profile_has_section(section, path) && !hasNul) std::abort();
-        for (const std::string& key : platform::get_profile_key_names(section, path)) {
+        const std::vector<std::string> keys = platform::get_profile_key_names(section, path);
+        for (size_t k = 0; k < keys.size() && k < kNamesRead; ++k) {
+            const std::string& key = keys[k];
             platform::get_private_profile_raw(section, key, path);
             platform::get_private_profile_int(section.c_str(), key.c_str(), -7, path);
         }
