@@ -1,9 +1,12 @@
 // A part program (and the sub-programs it calls) through the broker's
 // whole-program checker and then its interpreter, the way a channel streams
 // it. Built twice: with the turning build's routines and with the milling
-// build's. The input is the main program, then NUL-separated sub-programs
-// O0001.sub, O0002.sub and O0003.sub. Every program must end in a code, never in a
-// crash, a hang or a record count outside the output buffer.
+// build's. As before a run, only a program the check passes is run: the
+// interpreter relies on the check for what it does not test itself (an END
+// without its WHILE, for one). The input is the main program, then
+// NUL-separated sub-programs O0001.sub, O0002.sub and O0003.sub. Every
+// program must end in a code, never in a crash, a hang or a record count
+// outside the output buffer.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,11 +46,12 @@ struct Channel {
             [this](int n, double value) { variables[n] = value; });
     }
 
-    void check(const std::string& path) {
+    int check(const std::string& path) {
         char buffer256[kTextSize] = {};
         store_text(buffer256, path);
         SyntaxCheckResult result{};
         CheckProgramSyntax(buffer256, &result);
+        return result.code;
     }
 
     void run(const std::string& path) {
@@ -74,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string main = fuzz::write_scratch("main.nc", fuzz::take_part(rest));
     for (int k = 1; k <= 3; ++k) fuzz::write_scratch("O000" + std::to_string(k) + ".sub", fuzz::take_part(rest));
     channel.variables.clear();
-    channel.check(main);
-    channel.run(main);
+    if (channel.check(main) == 0) channel.run(main);
     return 0;
 }
