@@ -96,22 +96,34 @@ endfunction()
 #   mivo_core_tests  every test program free of Qt (platform, kernel, back-ends,
 #                    configuration objects, broker, bridge, stepping engine ...),
 #                    which the address build runs whole;
-#   mivo_thread_tests the kernel's tests (its run, position and sound threads)
-#                    and the application's tests whose programs run through
-#                    the frame's windows, for the thread build.
+#   mivo_thread_tests the kernel's tests (its run, position and sound threads),
+#                    every test program of windows (each links Qt: its slots
+#                    meet our worker threads) and the checks that the thread
+#                    sanitizer still reports a race (MIVO_THREAD_CHECKS), for
+#                    the thread build. Their CTest labels go to
+#                    mivo_thread_labels.txt, which scripts/sanitize reads.
 function(mivo_group_tests)
   get_property(tests GLOBAL PROPERTY MIVO_TEST_TARGETS)
   add_custom_target(mivo_core_tests)
+  add_custom_target(mivo_thread_tests)
+  set(thread_tests "")
+  if(TARGET kernel_tests)
+    list(APPEND thread_tests kernel_tests)
+  endif()
   foreach(test IN LISTS tests)
     mivo_links_qt(${test} with_qt)
     if(NOT with_qt)
       add_dependencies(mivo_core_tests ${test})
+    elseif(NOT test STREQUAL "frame_run_tests")
+      # frame_run_tests (thread tree only) is a part of frame_tests, which runs whole.
+      list(APPEND thread_tests ${test})
     endif()
   endforeach()
-  add_custom_target(mivo_thread_tests)
-  foreach(test IN ITEMS kernel_tests frame_run_tests)
-    if(TARGET ${test})
-      add_dependencies(mivo_thread_tests ${test})
-    endif()
+  get_property(checks GLOBAL PROPERTY MIVO_THREAD_CHECKS)
+  list(APPEND thread_tests ${checks})
+  foreach(test IN LISTS thread_tests)
+    add_dependencies(mivo_thread_tests ${test})
   endforeach()
+  list(JOIN thread_tests "|" labels)
+  file(WRITE ${CMAKE_BINARY_DIR}/mivo_thread_labels.txt "${labels}\n")
 endfunction()

@@ -161,6 +161,7 @@ class CAtcXT45K : public CAtcXT {
 public:
     static constexpr int kStations = 12;
     CAtcXT45K();
+    ~CAtcXT45K() override { StopWorker(); }
     int Initialize() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
     int GetFeatureMask() override { return -1 & ~1; }
@@ -173,12 +174,21 @@ protected:
     SequenceGenerator Generator() const override;
 };
 
+// Each kind stops the status worker in its own destructor: the worker makes
+// virtual calls, which must not meet a base destructor changing the object's
+// kind under it.
 class CNMXTAtc : public CAtcXT {
+public:
+    ~CNMXTAtc() override { StopWorker(); }
+
 protected:
     std::unique_ptr<CAtcXTComm> MakeLink() override;
 };
 
 class CNMXT45KAtc : public CAtcXT45K {
+public:
+    ~CNMXT45KAtc() override { StopWorker(); }
+
 protected:
     std::unique_ptr<CAtcXTComm> MakeLink() override;
 };
@@ -186,6 +196,7 @@ protected:
 class CAtcXTSim : public CAtcXT {
 public:
     CAtcXTSim() { simulatedWorker_ = true; }
+    ~CAtcXTSim() override { StopWorker(); }
     int OnSpindleEnabled(ControlContext*) override { return 1; }
 
 protected:

@@ -9,6 +9,7 @@
 // One re-entrant lock serialises every exchange: the status worker, the
 // NextMove polling thread and the user-interface thread share the link.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -77,7 +78,8 @@ protected:
     virtual bool DiscardInput() { return true; }
 
     std::recursive_mutex lock_;
-    bool commandMode_ = false;
+    // Read by the status worker without the link lock, to skip a poll.
+    std::atomic<bool> commandMode_{false};
     XtLinkOwner* owner_ = nullptr;
 };
 

@@ -91,6 +91,10 @@ void IoBoard::Serve() {
     }
 }
 
+void IoBoard::TakeBytes(const uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) TakeByte(bytes[i]);
+}
+
 // Collects a request; a frame that is not one is slid a byte to find the next.
 void IoBoard::TakeByte(uint8_t byte) {
     pending_[pendingCount_++] = byte;

@@ -39,6 +39,11 @@ public:
     // Waits (generously) until `count` requests have been answered.
     bool WaitForRequests(int count, int timeoutMs = 10000) const;
 
+    // Takes bytes as if the broker had sent them: the frames without a
+    // line, for fuzzing. Only on a board that is not started (its replies
+    // then go nowhere).
+    void TakeBytes(const uint8_t* bytes, std::size_t count);
+
 private:
     void Serve();
     void TakeByte(uint8_t byte);

@@ -135,6 +135,13 @@ void TurretBoard::SendText(const std::string& text) {
     terminalText_ += text;
 }
 
+void TurretBoard::TakeBytes(const uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Settle();
+        Take(bytes[i]);
+    }
+}
+
 void TurretBoard::Take(uint8_t byte) {
     if (!powered_.load()) return;
     if (restarted_.exchange(false)) ResetParsing();

@@ -86,6 +86,11 @@ public:
     // Waits until `count` commands were carried out.
     bool WaitForCommands(std::size_t count, int timeoutMs = 10000) const;
 
+    // Takes bytes as if the host had sent them, moves settling between
+    // bytes: the protocol without a line, for fuzzing. Only on a board that
+    // is not started (its replies then go nowhere).
+    void TakeBytes(const uint8_t* bytes, std::size_t count);
+
 private:
     using Clock = std::chrono::steady_clock;
     enum class Parse { Idle, Args, Checksum, Confirm, QueryRepeat };

@@ -90,6 +90,9 @@ TEST_F(ContourCaptureTest, CaptureErrorsEndTheRun) {
          "G0 X30 Z2\nG71 U1 R1\nG71 P10 Q20 F0.2\nN10 G0 X10\nG1 Z-10 F0.1\nG2 X30 Z-10 R5\nN20 X30\nM30\n", 9, 0.01},
         {"an R arc without a chord",
          "G0 X30 Z2\nG71 U1 R1\nG71 P10 Q20 F0.2\nN10 G0 X10\nG1 Z-10 F0.1\nG2 X10 Z-10 R5\nN20 X30\nM30\n", 11, 0.01},
+        {"a G70 that is its own P block", "G0 X30 Z2\nN1 G70 P1 Q2\nN2 X30\nM30\n", 2, 0.01},
+        {"a cycle inside the contour", "G0 X30 Z2\nG71 U1 R1\nG71 P10 Q20 F0.2\nN10 G70 P10 Q20\nN20 X30\nM30\n", 2,
+         0.01},
     };
     for (const Case& c : cases) {
         image->arcTolerance = c.tolerance;

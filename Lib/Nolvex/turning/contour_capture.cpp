@@ -152,7 +152,23 @@ int capture_rest(char* path, const std::string& label) {
     return append_node(false);
 }
 
+// Set while a contour is captured. A block of the group that is itself a
+// compound cycle (a G70 numbered as its own P block, a cycle inside another
+// cycle's contour) would start a capture inside the capture, without end: it
+// is refused as a faulty NC file.
+bool capturing = false;
+
+int capture_contour(char* path);
+
 }  // namespace
+
+int CaptureContour(char* path) {
+    if (capturing) return kErrNoProgramBlock;
+    capturing = true;
+    const int status = capture_contour(path);
+    capturing = false;
+    return status;
+}
 
 void FreeContourList() {
     CycleRun& run = interp().run;
@@ -160,7 +176,9 @@ void FreeContourList() {
     run.cursor = -1;
 }
 
-int CaptureContour(char* path) {
+namespace {
+
+int capture_contour(char* path) {
     Interpreter& in = interp();
     ModalState& m = *in.modal;
     ReaderState& r = in.reader;
@@ -197,5 +215,7 @@ int CaptureContour(char* path) {
     in.cycle.compoundP = in.cycle.compoundQ = -1;
     return 0;
 }
+
+}  // namespace
 
 }  // namespace nolvex::turning

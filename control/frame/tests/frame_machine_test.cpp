@@ -51,9 +51,14 @@ public:
     int collet = COLLET_HOLDING;
 };
 
-// Puts the test changer in the context for one test.
+// Puts the test changer in the context for one test. The program sets its
+// changer before the position thread, which reads it, starts: a swap later
+// stops that thread first.
 struct ChangerSwap {
-    ChangerSwap(ControlContext* c, CATC* changer) : ctx(c), saved(c->toolChanger) { ctx->toolChanger = changer; }
+    ChangerSwap(CMainFrame* frame, ControlContext* c, CATC* changer) : ctx(c), saved(c->toolChanger) {
+        frame->StopPositionThread();
+        ctx->toolChanger = changer;
+    }
     ~ChangerSwap() { ctx->toolChanger = saved; }
     ControlContext* ctx;
     CATC* saved;
@@ -164,7 +169,7 @@ TEST_F(FrameMachineTest, TheDrawbarOpensAndClampsAndStationItemsComeOnce) {
     CMainFrame* frame = app.MainFrame();
     ControlContext* ctx = app.Context();
     DrawbarChanger changer;
-    auto swap = std::make_unique<ChangerSwap>(ctx, &changer);
+    auto swap = std::make_unique<ChangerSwap>(frame, ctx, &changer);
     changer.configVerified = 1;
     ctx->currentTool = 5;
 

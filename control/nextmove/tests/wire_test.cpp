@@ -55,6 +55,8 @@ TEST(Unpack, BlocksAndTheirFaults) {
         {"reference into nothing", block(4, 3, {1, 2, 3, 4}), 1138, {}},
         {"data shorter than announced", block(9, 12, {0x00, 0x00, 0x41}), 1138, {}},
         {"output beyond its length", block(5, 3, {0x02, 0x00, 0x41, 0x02, 0x01}), 1138, {}},
+        {"output short of its length", block(3, 8, {0x00, 0x00, 0x41}), 1138, {}},
+        {"a length the data cannot make", block(3, 1u << 30, {0x00, 0x00, 0x41}), 1138, {}},
         {"header cut short", {0, 0, 0, 0, 5}, 1138, {}},
     };
     for (const Case& c : cases) {

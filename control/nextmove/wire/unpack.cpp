@@ -60,8 +60,13 @@ uint16_t unpack_block(std::span<const uint8_t> block, std::vector<uint8_t>& outp
         output.assign(data.begin(), data.end());
         return 0;
     }
+    // Two bytes of data make at most 16 of output: a block promising more
+    // than that is refused before its promised length is reserved.
+    if (size / 8 > packed) return kBadImage;
     output.reserve(size);
-    return expand(data, size, output);
+    const uint16_t status = expand(data, size, output);
+    // A stream that ends before its promised length would load a cut image.
+    return status == 0 && output.size() != size ? kBadImage : status;
 }
 
 std::vector<uint8_t> pack_block(std::span<const uint8_t> data) {

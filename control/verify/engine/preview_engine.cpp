@@ -24,7 +24,9 @@ bool read_numbers(std::istringstream& in, double* values, int& count) {
         if (count == kMaxValues) return false;
         char* end = nullptr;
         values[count] = std::strtod(word.c_str(), &end);
-        if (end == word.c_str() || *end) return false;
+        // Infinities and NaN ("inf", "nan", "2E4003") would make the stock
+        // or a move without size: they are no numbers here.
+        if (end == word.c_str() || *end || !std::isfinite(values[count])) return false;
         ++count;
     }
     return true;

@@ -37,7 +37,8 @@ bool read_project(const std::string& path, ProjectSettings& settings, std::strin
         const std::string value = eq == std::string::npos ? "" : trimmed(text.substr(eq + 1));
         char* end = nullptr;
         const double number_value = std::strtod(value.c_str(), &end);
-        const bool numeric = !value.empty() && end && *end == '\0' && number_value > 0;
+        // Finite and below 2^53: a count converts to an integer exactly.
+        const bool numeric = !value.empty() && end && *end == '\0' && number_value > 0 && number_value < 0x1p53;
         if (same_key(key, "CellSize") && numeric)
             settings.cellMm = number_value;
         else if (same_key(key, "MaxCells") && numeric)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <QFontMetricsF>
 #include <QMainWindow>
 #include <QTimer>

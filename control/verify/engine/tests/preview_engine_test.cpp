@@ -53,6 +53,11 @@ TEST_F(PreviewEngineTest, RefusesWhatItCannotRead) {
     Write("PREVIEW.PRJ", "CellSize=fine\n");
     EXPECT_EQ(Open(), kBadProject);
     EXPECT_NE(engine_.LastError().find("line 1"), std::string::npos);
+    for (const char* count : {"inf", "1e30"}) {
+        Write("PREVIEW.PRJ", std::string("CellSize=1\nMaxCells=") + count + "\n");
+        EXPECT_EQ(Open(), kBadProject) << count;
+        EXPECT_NE(engine_.LastError().find("line 2"), std::string::npos) << count;
+    }
     fs::remove(folder_ / "PREVIEW.PRJ");
     fs::remove(folder_ / "PREVIEW.RVP");
     EXPECT_EQ(Open(), kNoSetup);
@@ -65,6 +70,10 @@ TEST_F(PreviewEngineTest, RefusesWhatItCannotRead) {
     } cases[] = {{"1 7001 1 2", kBadLine},
                  {"1 7001 1 x 2", kBadLine},
                  {"banana", kBadLine},
+                 {"1 24000 0 0 -1 2E4003 3 1", kBadLine},
+                 {"1 7001 nan 0 0", kBadLine},
+                 {"1 7000 inf 0 0", kBadLine},
+                 {"1 7000 1e999 0 0", kBadLine},
                  {"1 9999 0", kUnknownCode},
                  {"1 7174 0 0 0 1 1 1", kUnknownCode},
                  {"1 20003 X3 1 .5 0 0 0 90 0 1 .5 1 1 0 0 0 0", kBadLine},
