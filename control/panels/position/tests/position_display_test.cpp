@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QMainWindow>
 #include <QTimer>
