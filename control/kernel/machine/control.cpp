@@ -57,7 +57,7 @@ void CControl::PublishAll() {
     SetMetricMode(!ctx_->metric, true);
 }
 
-void CControl::AttachProgram(ProgramText* program) { ctx_->program = program; }
+void CControl::AttachProgram(ProgramText* program) { ctl_set_program(ctx_.get(), program); }
 
 namespace {
 

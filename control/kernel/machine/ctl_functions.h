@@ -176,6 +176,10 @@ bool ctl_atc_clearance_ok(ControlContext* ctx);
 
 // ---- the loaded program and the run ---------------------------------------------
 ProgramText* ctl_program(const ControlContext* ctx);
+// Attaches the text the next run executes. The windows' status thread reads
+// the attached text while the operator's thread swaps it (a home command
+// runs its own lines), so both go through an atomic access.
+void ctl_set_program(ControlContext* ctx, ProgramText* program);
 // The run stands at a pause command that lets the operator jog.
 bool ctl_paused_by_jogging_pause(const ControlContext* ctx);
 // After a pause with jogging: the program goes on from where the machine is.

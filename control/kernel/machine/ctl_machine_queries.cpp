@@ -2,13 +2,22 @@
 // not see the record: its collaborators, input words, output states, tool
 // offsets and the tool changer's state.
 
+#include <atomic>
+
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 
 PositionServer* ctl_position_server(ControlContext* ctx) { return ctx ? ctx->positionServer : nullptr; }
 
-ProgramText* ctl_program(const ControlContext* ctx) { return ctx ? ctx->program : nullptr; }
+ProgramText* ctl_program(const ControlContext* ctx) {
+    if (!ctx) return nullptr;
+    return std::atomic_ref(const_cast<ProgramText*&>(ctx->program)).load(std::memory_order_acquire);
+}
+
+void ctl_set_program(ControlContext* ctx, ProgramText* program) {
+    if (ctx) std::atomic_ref(ctx->program).store(program, std::memory_order_release);
+}
 
 uint32_t ctl_input_word(const ControlContext* ctx, int word) { return ctx ? ctx->inputs.Word(word) : 0; }
 

@@ -46,7 +46,7 @@ void fill_text(ProgramText* text, const std::vector<std::string>& lines) {
 }
 
 void restore_text(ControlContext* ctx, TextRunState& saved) {
-    ctx->program = saved.previous;
+    ctl_set_program(ctx, saved.previous);
     if (saved.previous) saved.previous->lineCount = saved.previousLineCount;
     if (saved.created)
         program_text_free(saved.text);
@@ -62,7 +62,7 @@ bool prepare_text_run(ControlContext* ctx, const std::vector<std::string>& lines
     g_saved_text_run = TextRunState{};
     if (!take_text(ctx, g_saved_text_run)) return false;
     fill_text(g_saved_text_run.text, lines);
-    ctx->program = g_saved_text_run.text;
+    ctl_set_program(ctx, g_saved_text_run.text);
     g_saved_text_run.flags = ctx->runFlags;
     return true;
 }

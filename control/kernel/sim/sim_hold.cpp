@@ -13,6 +13,9 @@
 
 namespace {
 
+// The run thread holds and resumes; an abort may come from any thread.
+std::mutex g_heldLock;
+
 SimHeldMove* held_of(ControlContext* ctx) {
     auto* record = dynamic_cast<SimBackendRecord*>(ctx->backend.get());
     return record ? &record->held : nullptr;
@@ -38,15 +41,21 @@ int sim_hold_current_move(ControlContext* ctx) {
     rest.rapid = node->block->type == CMD_RAPID;
     if (!rest.rapid) block_feed(node->block, rest.feed);
     sim_stop_motion(ctx);
+    std::lock_guard lock(g_heldLock);
     *held = rest;
     return 1;
 }
 
 int sim_resume_held_move(ControlContext* ctx) {
     SimHeldMove* held = held_of(ctx);
-    if (!held || !held->active) return 1;
-    const SimHeldMove rest = *held;
-    *held = SimHeldMove{};
+    if (!held) return 1;
+    SimHeldMove rest;
+    {
+        std::lock_guard lock(g_heldLock);
+        if (!held->active) return 1;
+        rest = *held;
+        *held = SimHeldMove{};
+    }
     sim_update_positions(ctx);
     double start[4] = {};
     {
@@ -59,10 +68,15 @@ int sim_resume_held_move(ControlContext* ctx) {
 }
 
 void sim_drop_held_move(ControlContext* ctx) {
-    if (SimHeldMove* held = held_of(ctx)) *held = SimHeldMove{};
+    if (SimHeldMove* held = held_of(ctx)) {
+        std::lock_guard lock(g_heldLock);
+        *held = SimHeldMove{};
+    }
 }
 
 bool sim_move_is_held(ControlContext* ctx) {
     const SimHeldMove* held = held_of(ctx);
-    return held && held->active;
+    if (!held) return false;
+    std::lock_guard lock(g_heldLock);
+    return held->active;
 }

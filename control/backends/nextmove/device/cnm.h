@@ -370,7 +370,8 @@ private:
     std::atomic<int32_t> homed_{0};
     int32_t bufferSpace_ = 0;
     int32_t moveBufferSize_ = 0;
-    double ssoFactor_ = 1.0, froFactor_ = 1.0, jogFactor_ = 1.0;
+    // Set by the run and the poll thread, read by the status poll: atomics.
+    std::atomic<double> ssoFactor_{1.0}, froFactor_{1.0}, jogFactor_{1.0};
     uint32_t driveEnableTime_ = 0;
     // Set while EnableDrives switches a servo spindle's output back on: that
     // switch must not enable the drives again (they would recurse for ever).

@@ -72,8 +72,8 @@ void CNM::DumpDebugDetail() {
         out.put("Completed:          %ld", static_cast<long>(completed_));
         out.put("InFeedHold:         %ld", static_cast<long>(inFeedHold_));
         out.put("BufferSpace:        %ld", static_cast<long>(bufferSpace_));
-        out.put("FROFactor:          %g", froFactor_);
-        out.put("JogFactor:          %g", jogFactor_);
+        out.put("FROFactor:          %g", froFactor_.load());
+        out.put("JogFactor:          %g", jogFactor_.load());
         out.put("GoPending:          %ld", static_cast<long>(goPending_));
         out.put("CompTables:         %ld", static_cast<long>(compTables_));
         for (int c = 0; c < 4; ++c) {
