@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -105,6 +106,29 @@ void BM_KeystrokeInLargeProgram(benchmark::State& state) {
     }
 }
 
+// A key typed on the keyboard, through the editor's own key handling, near
+// the end of the program: the whole text lies before the change.
+void BM_TypedKeyNearTheEnd(benchmark::State& state) {
+    const std::string path = large_program_path(static_cast<int>(state.range(0)));
+    CMDIOwnerDrawChildWnd frame;
+    frame.resize(800, 600);
+    frame.show();
+    frame.Document()->OnOpenDocument(path);
+    frame.Document()->GotoLine(static_cast<int32_t>(state.range(0)) - 20, 0);
+    frame.View()->repaint();
+    settle();
+    for (auto _ : state) {
+        timed(state, "key-end", [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_G, Qt::NoModifier, "G");
+            QApplication::sendEvent(frame.View(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_G, Qt::NoModifier, "G");
+            QApplication::sendEvent(frame.View(), &release);
+            frame.View()->repaint();
+            settle();
+        });
+    }
+}
+
 BENCHMARK(BM_OpenLargeProgram)->Arg(500000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_JumpToEndOfLargeProgram)->Arg(500000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KeystrokeInLargeProgram)
@@ -113,6 +137,7 @@ BENCHMARK(BM_KeystrokeInLargeProgram)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(50);
+BENCHMARK(BM_TypedKeyNearTheEnd)->Arg(500000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // What the operator must never wait for longer than: a keystroke within a
 // frame of a 60 Hz screen, opening within half a second.
@@ -125,6 +150,7 @@ constexpr Goal kGoals[] = {
     {"open", "open a 500,000-line program", 500},
     {"key-top", "keystroke near the top", 16},
     {"key-middle", "keystroke in the middle", 16},
+    {"key-end", "typed key near the end", 16},
 };
 
 void print_goals() {
