@@ -91,6 +91,8 @@ TEST_F(OperatorKeyboardTest, AfterActivateJogFromTheMenuTheArrowKeysJogAndNeverR
         QApplication::setActiveWindow(frame_);
         PumpFor(std::chrono::milliseconds(600));  // longer than any focus claim
         ASSERT_TRUE(panel->IsActive());
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == panel || panel->isAncestorOf(focus)) << "the keyboard stayed elsewhere";
         EXPECT_TRUE(Ctx()->HasRunFlags(RUN_JOG_MODE));
         EXPECT_TRUE(ui::find_control_as<CODCheckBox>(panel, IDC_JOG_KEYPAD)->IsLit());  // KeyPad lit
 
