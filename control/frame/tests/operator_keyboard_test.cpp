@@ -115,10 +115,11 @@ TEST_F(OperatorKeyboardTest, AfterActivateJogFromTheMenuTheArrowKeysJogAndNeverR
         EXPECT_EQ(CaretColumn(doc), 1);
         EXPECT_TRUE(panel->IsActive());
 
-        // Escape hands the keys back to the program.
+        // Escape hands the keyboard back to the main window.
         QTest::keyClick(FocusOrFrame(), Qt::Key_Escape);
         PumpFor(std::chrono::milliseconds(100));
         EXPECT_FALSE(panel->IsActive());
+        EXPECT_EQ(QApplication::activeWindow(), frame_);
     }
     ExitApp();
 }
