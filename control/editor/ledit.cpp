@@ -1,5 +1,7 @@
 #include "control/editor/ledit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <algorithm>
@@ -29,9 +31,30 @@ int eol_mode_of(std::string_view bytes) {
     return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? Base::SC_EOL_CRLF : Base::SC_EOL_CR;
 }
 
+// QScintilla's own accessible object turns the caret and every change into a
+// character offset from the start of the text, counted character by
+// character: in a half-million-line program that is tens of milliseconds per
+// keystroke and per repaint after it. Qt creates that object as soon as the
+// editor is shown, whether or not an assistive tool listens. The editor is
+// therefore described as a plain editable widget (role, name, state, focus),
+// which costs nothing per keystroke.
+QAccessibleInterface* editor_accessible(const QString&, QObject* object) {
+    if (auto* editor = qobject_cast<CLEdit*>(object)) return new QAccessibleWidget(editor, QAccessible::EditableText);
+    return nullptr;
+}
+
+void install_editor_accessible() {
+    static const bool installed = [] {
+        QAccessible::installFactory(editor_accessible);
+        return true;
+    }();
+    (void)installed;
+}
+
 }  // namespace
 
 CLEdit::CLEdit(QWidget* parent) : QsciScintilla(parent) {
+    install_editor_accessible();
     setEolMode(EolWindows);
     setWrapMode(WrapNone);
     setUtf8(true);

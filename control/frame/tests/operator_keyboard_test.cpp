@@ -3,6 +3,8 @@
 
 #include <QFileDialog>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +16,7 @@
 #include "control/panels/frame/frame_client.h"
 #include "control/panels/jog_panel/dlg_jog.h"
 #include "control/panels/jog_panel/jog_bar.h"
+#include "ui/controls/control_id.h"
 
 namespace app_test {
 namespace {
@@ -28,6 +31,25 @@ protected:
     QWidget* FocusOrFrame() const {
         QWidget* focus = QApplication::focusWidget();
         return focus ? focus : frame_;
+    }
+    // Opens the menu on the menu bar and clicks the command in it, as the
+    // operator does: the menu is shown, then closed by the click.
+    void ChooseFromMenu(const char* title, unsigned command) {
+        QMenuBar* bar = frame_->menuBar();
+        QAction* menuAction = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->text() == QString(title)) menuAction = a;
+        ASSERT_NE(menuAction, nullptr) << title;
+        QMenu* menu = menuAction->menu();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+        ASSERT_TRUE(PumpUntil([&] { return menu->isVisible(); }));
+        QAction* item = frame_->ActionFor(command);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(PumpUntil([&] { return !menu->isVisible(); }));
     }
     int CaretColumn(CNCDoc* doc) const {
         int line = 0, column = 0;
@@ -44,36 +66,61 @@ TEST_F(OperatorKeyboardTest, AfterActivateJogFromTheMenuTheArrowKeysJogAndNeverR
     ASSERT_TRUE(quick_home(*frame_));
     DriveTimeFromTheTest();
     const std::string text = doc->View()->text().toStdString();
-    FocusEditor(doc);
-    doc->View()->setCursorPosition(0, 1);
+    CJogBar* bar = frame_->JogBar();
+    CDlgJog* panel = bar->GetPanel();
 
-    // A menu command: once the menu has closed, the focus goes back to the
-    // window that had it, here the program.
-    ASSERT_TRUE(frame_->OnCommand(ID_ACTIVATE_JOG));
-    FocusEditor(doc);
-    PumpFor(std::chrono::milliseconds(300));
-    CDlgJog* panel = frame_->JogBar()->GetPanel();
-    ASSERT_TRUE(panel->IsActive());
-    EXPECT_TRUE(Ctx()->HasRunFlags(RUN_JOG_MODE));
+    struct Case {
+        const char* name;
+        bool floating;  // as the screen layouts place it: a window of its own
+    } cases[] = {{"docked jog bar", false}, {"floating jog bar", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.floating ? bar->Float(false) : bar->Dock(false);
+        FocusEditor(doc);
+        PumpFor(std::chrono::milliseconds(100));
+        ASSERT_EQ(bar->isFloating(), c.floating);
+        ASSERT_FALSE(panel->IsActive());
+        doc->View()->setCursorPosition(0, 1);
+        const double startX = Position(0);
 
-    // X+ held for a while moves the machine; the caret stays.
-    QTest::keyPress(FocusOrFrame(), Qt::Key_Right);
-    ASSERT_TRUE(PumpUntil([&] {
-        ctl_update_positions(Ctx());
-        return Position(0) > 0.01;
-    }));
-    QTest::keyRelease(FocusOrFrame(), Qt::Key_Right);
-    for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus}) {
-        QTest::keyClick(FocusOrFrame(), key, Qt::KeypadModifier);
-        PumpFor(std::chrono::milliseconds(20));
+        // Machine > Activate Jog clicked: the menu closes and gives the focus
+        // back to the program before the command runs; the window system
+        // then makes the main window the active one again, as X11 does once
+        // the menu's window has gone.
+        ChooseFromMenu("&Machine", ID_ACTIVATE_JOG);
+        QApplication::setActiveWindow(frame_);
+        PumpFor(std::chrono::milliseconds(600));  // longer than any focus claim
+        ASSERT_TRUE(panel->IsActive());
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == panel || panel->isAncestorOf(focus)) << "the keyboard stayed elsewhere";
+        EXPECT_TRUE(Ctx()->HasRunFlags(RUN_JOG_MODE));
+        EXPECT_TRUE(ui::find_control_as<CODCheckBox>(panel, IDC_JOG_KEYPAD)->IsLit());  // KeyPad lit
+
+        // X+ held for a while moves the machine; the caret stays.
+        QTest::keyPress(FocusOrFrame(), Qt::Key_Right);
+        ASSERT_TRUE(PumpUntil([&] {
+            ctl_update_positions(Ctx());
+            return Position(0) > startX + 0.01;
+        }));
+        QTest::keyRelease(FocusOrFrame(), Qt::Key_Right);
+        for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus}) {
+            QTest::keyClick(FocusOrFrame(), key, Qt::KeypadModifier);
+            PumpFor(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(PumpUntil([&] {
+            ctl_update_positions(Ctx());
+            return ctl_moving_axes(Ctx(), 0xF) == 0;
+        }));
+        EXPECT_EQ(doc->View()->text().toStdString(), text);
+        EXPECT_EQ(CaretColumn(doc), 1);
+        EXPECT_TRUE(panel->IsActive());
+
+        // Escape hands the keyboard back to the main window.
+        QTest::keyClick(FocusOrFrame(), Qt::Key_Escape);
+        PumpFor(std::chrono::milliseconds(100));
+        EXPECT_FALSE(panel->IsActive());
+        EXPECT_EQ(QApplication::activeWindow(), frame_);
     }
-    ASSERT_TRUE(PumpUntil([&] {
-        ctl_update_positions(Ctx());
-        return ctl_moving_axes(Ctx(), 0xF) == 0;
-    }));
-    EXPECT_EQ(doc->View()->text().toStdString(), text);
-    EXPECT_EQ(CaretColumn(doc), 1);
-    EXPECT_TRUE(panel->IsActive());
     ExitApp();
 }
 

@@ -184,12 +184,12 @@ int CDlgJog::Activate(bool request) {
     if (!JoggingPossible()) {
         target = false;
     } else if (request) {
-        if (!hasFocus() && !isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+        if (!hasFocus() && !isAncestorOf(QApplication::focusWidget())) TakeFocus();
         focusClaimTicks_ = kFocusClaimTicks;
         target = true;
     } else if (active_ && !FocusInside() && focusClaimTicks_ > 0) {
         --focusClaimTicks_;
-        setFocus(Qt::OtherFocusReason);
+        TakeFocus();
         target = true;
     } else {
         if (hasFocus() || isAncestorOf(QApplication::focusWidget())) focusClaimTicks_ = 0;  // the focus arrived
@@ -197,6 +197,16 @@ int CDlgJog::Activate(bool request) {
     }
     if (target != (active_ != 0)) SetActive(target);
     return active_;
+}
+
+void CDlgJog::TakeFocus() {
+    // A floating bar is a window of its own: a widget there gets the keyboard
+    // only while its window is the active one, so the window is asked to
+    // become active, as a click on it would make it. The window system may
+    // answer later; the focus goes to the panel when it does.
+    QWidget* own = window();
+    if (own != QApplication::activeWindow()) own->activateWindow();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void CDlgJog::SetActive(bool on) {

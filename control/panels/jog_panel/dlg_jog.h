@@ -135,6 +135,8 @@ private:
     void AddJogArrow(int id, int position, int row, int column);
     bool JoggingPossible() const;
     bool FocusInside() const;
+    // Gives the keyboard focus to the panel, in whatever window it sits.
+    void TakeFocus();
     void SetActive(bool on);
     void LightStepButtons();
     void LightSpeedButtons();

@@ -28,7 +28,11 @@ int CJogBar::CreateInFrame() {
     panel_ = panel;
     SetCaption("Jog Control");
     panel_->focusMainWindow = [this] {
-        if (Frame()) Frame()->setFocus(Qt::OtherFocusReason);
+        if (!Frame()) return;
+        // From a floating bar the keys go back only once the frame is the
+        // active window again.
+        Frame()->activateWindow();
+        Frame()->setFocus(Qt::OtherFocusReason);
     };
     panel_->commandTarget = Frame();
     panel_->runSettingsDialog = [](CDlgJog& p) { return run_jog_settings_dialog(&p); };
