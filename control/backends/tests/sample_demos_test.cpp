@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,30 +119,37 @@ TEST(SampleDemoTable, EverySampleInDataHasADemo) {
             << demo.sample << " is in the table but not in " << kData;
 }
 
-struct DemoRun {
-    platform::test::ToolRun tool;
-    std::vector<double> position;  // where the last trace line stands; empty: no trace
-    double seconds = 0;
+// One "LINE X Y Z [A]" line of a trace: where the machine stands after a
+// program line.
+struct TracePoint {
+    int line = 0;
+    std::vector<double> position;
 };
 
-// The last "LINE X Y Z [A]" line of a trace.
-std::vector<double> final_position(const std::string& out) {
-    std::vector<double> last;
+struct DemoRun {
+    platform::test::ToolRun tool;
+    std::vector<TracePoint> trace;
+    double seconds = 0;
+    std::vector<double> Final() const { return trace.empty() ? std::vector<double>{} : trace.back().position; }
+};
+
+std::vector<TracePoint> trace_of(const std::string& out) {
+    std::vector<TracePoint> trace;
     std::istringstream lines(out);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string first;
         if (!(words >> first) || first.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::vector<double> position;
+        TracePoint point{std::stoi(first), {}};
         std::string word;
         while (words >> word) {
             if (word.find('.') == std::string::npos) break;
-            position.push_back(std::stod(word));
+            point.position.push_back(std::stod(word));
         }
-        if (position.size() >= 3) last = position;
+        if (point.position.size() >= 3) trace.push_back(point);
     }
-    return last;
+    return trace;
 }
 
 DemoRun ncrun(const fs::path& machine, const fs::path& program, const std::string& mode) {
@@ -152,7 +160,7 @@ DemoRun ncrun(const fs::path& machine, const fs::path& program, const std::strin
                                             " --trace " + platform::test::shell_quoted(program.string()),
                                         {.seconds = 120, .environment = {}, .keepErrors = true});
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.position = final_position(run.tool.out);
+    run.trace = trace_of(run.tool.out);
     return run;
 }
 
@@ -166,12 +174,36 @@ std::string text(const std::vector<double>& position) {
     return out.empty() ? "(no position)" : out;
 }
 
-void expect_same_position(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
-    ASSERT_FALSE(want.empty()) << what;
-    ASSERT_EQ(got.size(), want.size()) << what << ": " << text(got) << " | " << text(want);
-    for (size_t axis = 0; axis < want.size(); ++axis)
-        EXPECT_NEAR(got[axis], want[axis], kTolerance)
-            << what << ", axis " << axis << ": " << text(got) << " | " << text(want);
+bool same_position(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t axis = 0; axis < a.size(); ++axis)
+        if (std::fabs(a[axis] - b[axis]) > kTolerance) return false;
+    return true;
+}
+
+void expect_same_end(const DemoRun& got, const DemoRun& want, const std::string& what) {
+    ASSERT_FALSE(want.trace.empty()) << what << "\n" << want.tool.out;
+    EXPECT_TRUE(same_position(got.Final(), want.Final()))
+        << what << ": ends at " << text(got.Final()) << ", not " << text(want.Final());
+}
+
+// Both end at the same place, and pass the same places line by line on the
+// way there: every demo ends at the part zero, where a machine that moves
+// the wrong distances ends too.
+void expect_same_trace(const DemoRun& got, const DemoRun& want, const std::string& what) {
+    expect_same_end(got, want, what);
+    const size_t common = std::min(got.trace.size(), want.trace.size());
+    for (size_t i = 0; i < common; ++i) {
+        const TracePoint& g = got.trace[i];
+        const TracePoint& w = want.trace[i];
+        if (g.line == w.line && same_position(g.position, w.position)) continue;
+        ADD_FAILURE() << what << ": line " << g.line << " at " << text(g.position) << ", not line " << w.line << " at "
+                      << text(w.position) << "\n"
+                      << got.tool.out << "---\n"
+                      << want.tool.out;
+        return;
+    }
+    EXPECT_EQ(got.trace.size(), want.trace.size()) << what << "\n" << got.tool.out << "---\n" << want.tool.out;
 }
 
 // A copy of a model folder (its machines, samples and shared files) under
@@ -245,17 +277,23 @@ TEST_P(SampleDemo, RunsTwiceToTheEndWhereItsReferenceEnds) {
         const std::string what = sample + " run " + std::to_string(pass);
         EXPECT_EQ(run.tool.status, 0) << what << "\n" << run.tool.out << run.tool.err;
         EXPECT_NE(run.tool.out.find("Normal Program Stop"), std::string::npos) << what << "\n" << run.tool.out;
-        ASSERT_FALSE(run.position.empty()) << what << "\n" << run.tool.out;
+        ASSERT_FALSE(run.trace.empty()) << what << "\n" << run.tool.out;
     }
-    expect_same_position(runs[1].position, runs[0].position, sample + ": second run against the first");
+    // Between the lines of a changer's or a door's sequence the machine
+    // stands where that hardware's own sequence left it (the new tool's
+    // length taken up, the spindle above the changer), which neither a
+    // second run's timing nor the verify run reproduces line by line: those
+    // demos are held to their end only.
+    const auto expect_same = demo->reference == Reference::SimulatedMill ? expect_same_trace : expect_same_end;
+    expect_same(runs[1], runs[0], sample + ": second run against the first");
 
     const DemoRun reference = demo->reference == Reference::SimulatedMill
                                   ? ncrun(copy_model(root.path(), kSimulatedMill), program, " --controller")
                                   : ncrun(machine, program, "");
     ASSERT_EQ(reference.tool.status, 0) << sample << " reference\n" << reference.tool.out << reference.tool.err;
-    expect_same_position(runs[0].position, reference.position, sample + " against its reference");
+    expect_same(runs[0], reference, sample + " against its reference");
 
-    std::cout << sample << " " << demo->program << ": ends at " << text(runs[0].position) << "; runs took "
+    std::cout << sample << " " << demo->program << ": ends at " << text(runs[0].Final()) << "; runs took "
               << runs[0].seconds << " s and " << runs[1].seconds << " s" << std::endl;
 }
 
