@@ -1,7 +1,8 @@
 // Every sample machine in data/ runs its demo program to the end on its
 // simulated hardware, twice in a row on the same start, and both runs end
-// where the same program ends on the simulated mill: a sample whose
-// hardware, options or built files drift from the others shows here.
+// where the same program ends on the simulated mill (or, for hardware the
+// mill lacks, in the sample's own verify run): a sample whose hardware,
+// options or built files drift from the others shows here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
