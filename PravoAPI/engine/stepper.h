@@ -196,6 +196,11 @@ public:
     std::uint32_t GetAxesMoving();
 
     // Buffering and positions.
+    // The step count of position `units` on `axis` (its spu and direction);
+    // false for NaN, an infinity or a count beyond the 32-bit step range.
+    bool unitsToSteps(std::uint32_t axis, CPVFloat units, std::int32_t& steps) const;
+    // 0 when buffered, 1 when the queue is full, kInvalidArg (nothing
+    // buffered) for a target or feed that is no number of steps.
     std::int32_t bufferLinearTo(unsigned cmdId, std::uint32_t axes, const double* positions, double feed,
                                 unsigned long mode);
     bool doBufferLinearProfile(unsigned cmdId, std::uint32_t axes, const std::int32_t* targetSteps, CPVFloat feed,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,31 @@ TEST_F(NewCardEngineTest, RelativeAtcMoveWithAnEncoderTakesTheShorterWay) {
     EXPECT_EQ(b.word(1), 255u);
     ASSERT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, 5, 0.9), kOk);
     EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], -10);  // -0.1 units at 100 steps per unit
+}
+
+TEST_F(NewCardEngineTest, AtcMovesToNoStepCountAreRefused) {
+    enableAll();
+    ASSERT_EQ(command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS2, 4, 400, 63, ATCF_IS_FIXED_AXIS), kOk);
+    ASSERT_EQ(command(pravo03::STEP_CMD_SET_ATC_ENABLED, 0xFFFFFFFF), kOk);
+    ASSERT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, 1, -21000000), kOk);  // parse position -2.1e9 steps
+    const std::int32_t parked = engine_->GetParsePositionSteps(nullptr)[4];
+    const struct {
+        std::uint32_t code;
+        double units;
+    } refused[] = {
+        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, std::nan("")},
+        {pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, -HUGE_VAL},
+        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, 21474836.48},
+        // Each a step count, but the move from -2.1e9 steps to it is not.
+        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, 21000000},
+        {pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, -1000000},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(command(r.code, 2, r.units), kInvalidArg) << r.code << " " << r.units;
+        EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], parked) << r.code << " " << r.units;
+    }
+    EXPECT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, 3, 1000000), kOk);
+    EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], parked + 100000000);
 }
 
 TEST_F(NewCardEngineTest, StatusWalkCoversAGapInTheEnabledAxes) {
