@@ -178,6 +178,10 @@ public:
     virtual void InvalidateProfile(bool ok);
     virtual void processAsyncCmd(ASYNC_CMD_TYPE type, unsigned long value);
     virtual void processCmd(BUFCMD* cmd);
+    // Whether the card can start a move now. A card whose drives need a
+    // timed start sequence runs it over the beats before the move (answering
+    // false meanwhile), so that no beat waits for it.
+    virtual bool ReadyForMotion() { return true; }
 
     void baseInit(unsigned axes, unsigned outputs, unsigned inputs, unsigned adcs, unsigned dacs);
     std::int32_t setDriverMode(DRIVERMODE m);

@@ -193,6 +193,66 @@ TEST_F(NewCardEngineTest, PoweringUpWaitsTheConfiguredDelaysInTenthsOfASecond) {
     EXPECT_TRUE(trace.contains("Power Outputs Already Powered") || platform::now_ms() - before == 500u);
 }
 
+// The first move after power-up: channel 0's drive start pulse (line low
+// 50 ms, high 50 ms, then the enables) runs over the beats before the move,
+// and no beat sleeps for it. The manual clock only moves when a beat sleeps
+// or the test advances it.
+TEST_F(NewCardEngineTest, DriveStartPulseRunsOverBeatsAheadOfTheFirstMove) {
+    engine_->enableAxis(0, true);
+    engine_->configureAxis(0, 100, 500, 5, 0, 0, 100, false, 0, 0);
+    const double target[8] = {1};
+    ASSERT_EQ(engine_->bufferLinearTo(1, 0x01, target, 50, 0), 0);
+    const struct {
+        std::uint64_t at;             // ms after the first beat
+        std::uint32_t lineAndEnable;  // channel 0's bits 6 and 7 after that beat
+        bool moving;
+    } beats[] = {{0, 0x00, false}, {25, 0x00, false}, {50, 0x40, false}, {75, 0x40, false}, {100, 0xC0, true}};
+    const std::uint64_t start = platform::now_ms();
+    for (const auto& beat : beats) {
+        clock_.advance(start + beat.at - platform::now_ms());
+        const std::uint64_t before = platform::now_ms();
+        engine_->Process();
+        EXPECT_EQ(platform::now_ms(), before) << "the beat at " << beat.at << " ms slept";
+        EXPECT_EQ(card_->control_word(0) & 0xC0, beat.lineAndEnable) << "at " << beat.at << " ms";
+        EXPECT_EQ(engine_->GetAxesMoving() != 0, beat.moving) << "at " << beat.at << " ms";
+        EXPECT_EQ(card_->register_value(128) & 0x02, 0x02) << "amplifiers at " << beat.at << " ms";
+    }
+    // The drives run now: the next move starts at its first beat, without a pulse.
+    for (int i = 0; i < 400 && engine_->GetAxesMoving() != 0; ++i) {
+        clock_.advance(25);
+        engine_->Process();
+    }
+    ASSERT_EQ(engine_->lastCompleted(), 1u);
+    card_->clear_write_log();
+    const double back[8] = {0};
+    ASSERT_EQ(engine_->bufferLinearTo(2, 0x01, back, 50, 0), 0);
+    clock_.advance(25);
+    engine_->Process();
+    EXPECT_NE(engine_->GetAxesMoving(), 0u);
+}
+
+// A stop while the pulse runs drops the move; the line does not stay low
+// once the mode changes, and the next move pulses afresh.
+TEST_F(NewCardEngineTest, AnAbandonedDriveStartLeavesTheLineHigh) {
+    engine_->enableAxis(0, true);
+    engine_->configureAxis(0, 100, 500, 5, 0, 0, 100, false, 0, 0);
+    const double target[8] = {1};
+    ASSERT_EQ(engine_->bufferLinearTo(1, 0x01, target, 50, 0), 0);
+    engine_->Process();
+    ASSERT_EQ(card_->control_word(0) & 0x40, 0u);
+    engine_->processAsyncCmd(ASYNC_STOP, 0);
+    engine_->Process();
+    EXPECT_EQ(engine_->lastCompleted(), 1u);  // purged
+    EXPECT_EQ(card_->control_word(0) & 0xC0, 0x00u);
+    engine_->setDriverMode(0);
+    EXPECT_EQ(card_->control_word(0) & 0xC0, 0x40u);
+    ASSERT_EQ(engine_->bufferLinearTo(2, 0x01, target, 50, 0), 0);
+    clock_.advance(200);
+    engine_->Process();
+    EXPECT_EQ(card_->control_word(0) & 0xC0, 0x00u);
+    EXPECT_EQ(engine_->GetAxesMoving(), 0u);
+}
+
 TEST_F(NewCardEngineTest, InputsNeedTwoEqualScansAndTheLatchedEstopIsReset) {
     TraceCapture trace;
     BitMap64 map = 0;
