@@ -123,24 +123,29 @@ TEST_F(NewCardEngineTest, AtcMovesToNoStepCountAreRefused) {
     enableAll();
     ASSERT_EQ(command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS2, 4, 400, 63, ATCF_IS_FIXED_AXIS), kOk);
     ASSERT_EQ(command(pravo03::STEP_CMD_SET_ATC_ENABLED, 0xFFFFFFFF), kOk);
-    ASSERT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, 1, -21000000), kOk);  // parse position -2.1e9 steps
-    const std::int32_t parked = engine_->GetParsePositionSteps(nullptr)[4];
     const struct {
         std::uint32_t code;
         double units;
+        double parkedAt;  // where the axis' parse position stands, in units
     } refused[] = {
-        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, std::nan("")},
-        {pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, -HUGE_VAL},
-        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, 21474836.48},
+        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, std::nan(""), 0},
+        {pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, -HUGE_VAL, 0},
+        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, 21474836.48, 0},
         // Each a step count, but the move from -2.1e9 steps to it is not.
-        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, 21000000},
-        {pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, -1000000},
+        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, 21000000, -21000000},
+        {pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, -1000000, -21000000},
     };
+    std::uint32_t id = 1;
     for (const auto& r : refused) {
-        EXPECT_EQ(command(r.code, 2, r.units), kInvalidArg) << r.code << " " << r.units;
+        if (engine_->GetParsePositionSteps(nullptr)[4] != static_cast<std::int32_t>(r.parkedAt * 100)) {
+            ASSERT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, id++, r.parkedAt), kOk);
+        }
+        const std::int32_t parked = engine_->GetParsePositionSteps(nullptr)[4];
+        EXPECT_EQ(command(r.code, id++, r.units), kInvalidArg) << r.code << " " << r.units;
         EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], parked) << r.code << " " << r.units;
     }
-    EXPECT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, 3, 1000000), kOk);
+    const std::int32_t parked = engine_->GetParsePositionSteps(nullptr)[4];
+    EXPECT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, id, 1000000), kOk);
     EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], parked + 100000000);
 }
 
