@@ -7,7 +7,9 @@
 // beats are stamped on the card itself (every engine step begins with the
 // input scan), and each one's lateness is how much longer than the period it
 // came after the one before. Goals: 99 % of the beats within 2 ms, none later
-// than 10 ms; each card's line ends in MET or NOT MET.
+// than 10 ms; each card's line ends in MET or NOT MET. Beside the engine a
+// bare thread sleeps to the same deadlines, whose figures show how late the
+// machine itself wakes threads at the moment.
 //
 //   step_timing_bench        (takes about a minute)
 //
@@ -15,6 +17,7 @@
 // free core if that helps: taskset -c 3 step_timing_bench.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +30,8 @@
 #include "hwsim/pravocard/device_list.h"
 #include "hwsim/pravocard/new_card.h"
 #include "hwsim/pravocard/old_card.h"
+#include "platform/sync/thread.h"
+#include "platform/time/clock.h"
 
 namespace {
 
@@ -86,15 +91,9 @@ public:
         std::lock_guard lock(mutex_);
         return beats_.size();
     }
-    // How much later than one period after its predecessor each beat came, in ms.
-    std::vector<double> lateness() {
+    std::vector<Clock::time_point> beats() {
         std::lock_guard lock(mutex_);
-        std::vector<double> late;
-        for (std::size_t i = 1; i < beats_.size(); ++i) {
-            const double ms = std::chrono::duration<double, std::milli>(beats_[i] - beats_[i - 1]).count();
-            late.push_back(std::max(0.0, ms - kBeatMs));
-        }
-        return late;
+        return beats_;
     }
 
 private:
@@ -102,6 +101,54 @@ private:
     std::size_t scanOffset_;
     std::mutex mutex_;
     std::vector<Clock::time_point> beats_;
+};
+
+// How much later than one period after its predecessor each beat came, in ms.
+std::vector<double> lateness(const std::vector<Clock::time_point>& beats) {
+    std::vector<double> late;
+    for (std::size_t i = 1; i < beats.size(); ++i) {
+        const double ms = std::chrono::duration<double, std::milli>(beats[i] - beats[i - 1]).count();
+        late.push_back(std::max(0.0, ms - kBeatMs));
+    }
+    return late;
+}
+
+// Prints the beat figures of `late` and whether they meet the goals.
+void reportBeats(const char* name, const std::vector<double>& late) {
+    const Figures f = figures(late);
+    const auto onTime = std::count_if(late.begin(), late.end(), [](double l) { return l <= kOnTimeMs; });
+    const double within = late.empty() ? 0 : 100.0 * static_cast<double>(onTime) / static_cast<double>(late.size());
+    const bool met = late.size() >= kMinBeats && within >= kOnTimeShare && f.max <= kWorstMs;
+    std::printf("%s: %zu beats, %.1f %% within %.0f ms, lateness mean %.3f ms, p99 %.3f ms, worst %.3f ms: %s\n", name,
+                late.size(), within, kOnTimeMs, f.mean, f.p99, f.max, met ? "MET" : "NOT MET");
+}
+
+// A bare thread at the engine thread's priority that sleeps to the same
+// 25 ms deadlines beside it and does nothing else: how late this machine
+// wakes anyone at the moment, the floor under the engine's own figures.
+class ReferenceSleeper {
+public:
+    ReferenceSleeper()
+        : thread_(platform::start_thread(
+              [this] {
+                  std::uint64_t due = platform::now_ms();
+                  while (!stop_.load()) {
+                      due += static_cast<std::uint64_t>(kBeatMs);
+                      platform::sleep_until_ms(due);
+                      beats_.push_back(Clock::now());
+                  }
+              },
+              platform::ThreadPriority::TimeCritical)) {}
+    std::vector<Clock::time_point> stop() {
+        stop_ = true;
+        thread_.join();
+        return beats_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<Clock::time_point> beats_;
+    std::thread thread_;
 };
 
 bool waitFor(CStepper& engine, std::uint32_t id) {
@@ -129,6 +176,7 @@ void run(const char* name, double ticksPerUs, double accel, std::size_t scanRegi
                          CPVFloat(), CPVFloat());
     engine.setDriverMode(3);
     card->record_steps(0, true);
+    ReferenceSleeper reference;
 
     // The card's step stamps are read once, after the run: copying them
     // while it runs would hold the card, and with it the engine's next beat.
@@ -147,6 +195,7 @@ void run(const char* name, double ticksPerUs, double accel, std::size_t scanRegi
     move(2, 4);  // 4 units/s lies below the start/stop feed: no ramp; the first move powers up
     for (bool out = true; stamps->count() <= kMinBeats; out = !out) move(out ? 20 : 2, 60);
     engine.setDriverMode(0);
+    const std::vector<Clock::time_point> referenceBeats = reference.stop();
 
     const std::vector<hwsim::pravo::StepStamp> all = card->steps_of(0);
     std::vector<double> constant, ramped;
@@ -157,13 +206,8 @@ void run(const char* name, double ticksPerUs, double accel, std::size_t scanRegi
         std::printf("%s, %s moves: %zu step intervals, deviation mean %.3f us, p99 %.3f us, max %.3f us\n", name, kind,
                     d->size(), f.mean, f.p99, f.max);
     }
-    const std::vector<double> late = stamps->lateness();
-    const Figures f = figures(late);
-    const auto onTime = std::count_if(late.begin(), late.end(), [](double l) { return l <= kOnTimeMs; });
-    const double within = late.empty() ? 0 : 100.0 * static_cast<double>(onTime) / static_cast<double>(late.size());
-    const bool met = late.size() >= kMinBeats && within >= kOnTimeShare && f.max <= kWorstMs;
-    std::printf("%s: %zu beats, %.1f %% within %.0f ms, lateness mean %.3f ms, p99 %.3f ms, worst %.3f ms: %s\n", name,
-                late.size(), within, kOnTimeMs, f.mean, f.p99, f.max, met ? "MET" : "NOT MET");
+    reportBeats(name, lateness(stamps->beats()));
+    reportBeats("  a bare sleeper beside it (the machine's floor)", lateness(referenceBeats));
 }
 
 }  // namespace
