@@ -62,9 +62,12 @@ public:
 
     int getSign() const;
     bool isZero() const { return value_.v == 0; }
+    // Neither NaN nor an infinity (the exponent is not all ones).
+    bool isFinite() const { return (value_.v & kExponentBits) != kExponentBits; }
     std::int32_t toInt32(RoundType r) const;
 
 private:
+    static constexpr std::uint64_t kExponentBits = 0x7FFull << 52;
     float64 value_{};
 };
 

@@ -4,6 +4,18 @@
 
 namespace pravo {
 
+namespace {
+
+// Sleeps until the tick count reaches `due`: one sleep to that deadline
+// rather than 1 ms naps, each of which overshoots and so makes the beat late.
+void sleepUntilTick(std::uint32_t due) {
+    const std::uint64_t now = platform::now_ms();
+    const std::int32_t ahead = TickCountDiff(due, static_cast<std::uint32_t>(now));
+    if (ahead > 0) platform::sleep_until_ms(now + static_cast<std::uint64_t>(ahead));
+}
+
+}  // namespace
+
 std::int32_t TickCountDiff(std::uint32_t a, std::uint32_t b) {
     if (a >= b) {
         const std::uint32_t d = a - b;
@@ -31,7 +43,7 @@ std::int32_t CPVPaceMaker::waitForBeat() {
     due_ += period_;
     const std::uint32_t now = currentTickCount();
     if (TickCountDiff(now, due_) < 0) {
-        while (TickCountDiff(due_, currentTickCount()) > 0) platform::sleep_ms(1);
+        sleepUntilTick(due_);
     } else {
         due_ = now;  // late: lost time is not caught up
     }

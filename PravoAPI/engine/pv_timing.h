@@ -14,7 +14,8 @@ bool isTickCountExpired(std::uint32_t now, std::uint32_t due);
 std::uint32_t currentTickCount();
 
 // The engine thread's beat: waitForBeat returns one period after the last
-// beat; a late beat is not caught up, so beats never bunch.
+// beat, woken at that deadline rather than polling for it; a late beat is
+// not caught up (the next one falls a period after it), so beats never bunch.
 class CPVPaceMaker {
 public:
     explicit CPVPaceMaker(std::uint32_t period_ms);

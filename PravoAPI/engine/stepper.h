@@ -178,6 +178,10 @@ public:
     virtual void InvalidateProfile(bool ok);
     virtual void processAsyncCmd(ASYNC_CMD_TYPE type, unsigned long value);
     virtual void processCmd(BUFCMD* cmd);
+    // Whether the card can start a move now. A card whose drives need a
+    // timed start sequence runs it over the beats before the move (answering
+    // false meanwhile), so that no beat waits for it.
+    virtual bool ReadyForMotion() { return true; }
 
     void baseInit(unsigned axes, unsigned outputs, unsigned inputs, unsigned adcs, unsigned dacs);
     std::int32_t setDriverMode(DRIVERMODE m);
@@ -196,6 +200,11 @@ public:
     std::uint32_t GetAxesMoving();
 
     // Buffering and positions.
+    // The step count of position `units` on `axis` (its spu and direction);
+    // false for NaN, an infinity or a count beyond the 32-bit step range.
+    bool unitsToSteps(std::uint32_t axis, CPVFloat units, std::int32_t& steps) const;
+    // 0 when buffered, 1 when the queue is full, kInvalidArg (nothing
+    // buffered) for a target or feed that is no number of steps.
     std::int32_t bufferLinearTo(unsigned cmdId, std::uint32_t axes, const double* positions, double feed,
                                 unsigned long mode);
     bool doBufferLinearProfile(unsigned cmdId, std::uint32_t axes, const std::int32_t* targetSteps, CPVFloat feed,

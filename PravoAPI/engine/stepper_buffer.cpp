@@ -5,20 +5,40 @@
 
 namespace pravo {
 
-namespace {}
+namespace {
+
+// The widest step count an axis may be sent to, either way, so that
+// reversing the axis never overflows.
+const CPVFloat kStepLimit(2147483647);
+
+}  // namespace
+
+bool CStepper::unitsToSteps(std::uint32_t axis, CPVFloat units, std::int32_t& steps) const {
+    const CPVFloat raw = units * spu[axis & 7];
+    // A NaN or an infinity would saturate to the end of the step range and
+    // send the axis there; so would a position too far to count.
+    if (!raw.isFinite() || raw.Abs() > kStepLimit) return false;
+    steps = raw.toInt32(CPVFloat::RoundNearest);
+    if ((reversedAxes >> (axis & 7)) & 1) steps = -steps;
+    return true;
+}
 
 std::int32_t CStepper::bufferLinearTo(unsigned cmdId, std::uint32_t axes, const double* positions, double feed,
                                       unsigned long moveMode) {
     axes &= axisMask;
     std::int32_t targetSteps[8] = {};
-    for (std::uint32_t i = 0; i < 8; ++i) {
-        if (!((axes >> i) & 1)) continue;
-        targetSteps[i] = (CPVFloat::fromDouble(positions[i]) * spu[i]).toInt32(CPVFloat::RoundNearest);
-        if ((reversedAxes >> i) & 1) targetSteps[i] = -targetSteps[i];
+    const CPVFloat pathFeed = CPVFloat::fromDouble(feed);
+    bool valid = pathFeed.isFinite();
+    for (std::uint32_t i = 0; i < 8 && valid; ++i) {
+        if ((axes >> i) & 1) valid = unitsToSteps(i, CPVFloat::fromDouble(positions[i]), targetSteps[i]);
+    }
+    if (!valid) {
+        CPVTrace::Trace(TRACE_WARNING, "Move %u refused: a target or the feed is no step count", cmdId);
+        return kInvalidArg;
     }
     CPVTrace::Trace(TRACE_DEBUG, "SIPTo(0)=%ld", static_cast<long>(targetSteps[0]));
     CSLock lock(engineLock);
-    return doBufferLinearProfile(cmdId, axes, targetSteps, CPVFloat::fromDouble(feed), moveMode, 0, nullptr) ? 0 : 1;
+    return doBufferLinearProfile(cmdId, axes, targetSteps, pathFeed, moveMode, 0, nullptr) ? 0 : 1;
 }
 
 bool CStepper::doBufferLinearProfile(unsigned cmdId, std::uint32_t axes, const std::int32_t* targetSteps, CPVFloat feed,

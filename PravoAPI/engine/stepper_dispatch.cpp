@@ -178,8 +178,10 @@ HRESULT CStepper::dispatchCommon(StepCustomAction* b, unsigned long& reply, bool
     case STEP_CMD_BUFFER_LINEAR: {
         double positions[8];
         for (int i = 0; i < 8; ++i) positions[i] = b->real(12 + 8 * i);
-        bufferLinearTo(b->word(1), b->word(2), positions, b->real(76), b->word(21));
-        return kOk;
+        // A full queue is not passed on (the host watches its CmdIDs); a
+        // target that is no step count is refused.
+        const std::int32_t stored = bufferLinearTo(b->word(1), b->word(2), positions, b->real(76), b->word(21));
+        return stored == kInvalidArg ? kInvalidArg : kOk;
     }
     case STEP_CMD_STOP: doStop(b->signed_word(1)); return kOk;
     default: served = false; return kInvalidArg;

@@ -19,6 +19,8 @@ void CStepper::runQueuedCommands() {
             setState(Idle);
             break;
         }
+        // A move waits at the head of the queue while the card readies its drives.
+        if (next->type == BUFCMD_MOVE && next->profile.Axes != 0 && !ReadyForMotion()) break;
         processCmd(next);
     }
 }

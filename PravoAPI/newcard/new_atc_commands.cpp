@@ -143,10 +143,14 @@ void CNewPCIStepper::takeIndexPosition() {
 HRESULT CNewPCIStepper::bufferAtcMove(unsigned cmdId, CPVFloat amount, bool absolute) {
     if (atcAxis < 0 || !((axisMask >> atcAxis) & 1)) return kInvalidArg;
     if (atcFlags & ATCF_HAS_ENCODER) takeIndexPosition();
-    std::int32_t steps = (amount * spu[atcAxis]).toInt32(CPVFloat::RoundNearest);
-    if ((reversedAxes >> atcAxis) & 1) steps = -steps;
-    if (absolute) steps -= parsePositions[atcAxis];
-    return queueAtcMove(cmdId, steps, false);
+    std::int32_t steps = 0;
+    if (!unitsToSteps(static_cast<std::uint32_t>(atcAxis), amount, steps)) return kInvalidArg;
+    // The move, and the target it leads to, must both be step counts.
+    const std::int64_t parse = parsePositions[atcAxis];
+    const std::int64_t move = absolute ? steps - parse : steps;
+    if (move < -INT32_MAX || move > INT32_MAX || move + parse < -INT32_MAX || move + parse > INT32_MAX)
+        return kInvalidArg;
+    return queueAtcMove(cmdId, static_cast<std::int32_t>(move), false);
 }
 
 HRESULT CNewPCIStepper::queueAtcMove(unsigned cmdId, std::int32_t s, bool homeSearch) {

@@ -2,6 +2,7 @@
 // with its E-stop latching.
 
 #include "platform/time/clock.h"
+#include "PravoAPI/engine/pv_timing.h"
 #include "PravoAPI/engine/pv_trace.h"
 #include "PravoAPI/newcard/new_card_registers.h"
 #include "PravoAPI/newcard/new_pci_stepper.h"
@@ -52,13 +53,19 @@ void CNewPCIStepper::SetMotors(bool on) {
     if (on && !(powerShadow & kAmpPower)) setPowerOutputs(kAmpPower, true);
     for (std::uint32_t c = 0; c <= 4; ++c) {
         if (c > 0 && (!((axisMask >> c) & 1) || parked(c))) continue;
-        if (c == 0 && on && !(controlShadows[0] & 0x80)) {
+        // Unless the pulse already ran over the beats before this move.
+        if (c == 0 && on && !(controlShadows[0] & 0x80) && driveStart != DriveStart::Done) {
             setControlBit(0, 0x40, false);
-            platform::sleep_ms(50);
+            platform::sleep_ms(kDriveStartHoldMs);
             setControlBit(0, 0x40, true);
-            platform::sleep_ms(50);
+            platform::sleep_ms(kDriveStartHoldMs);
         }
         setControlBit(c, 0x80, on);
+    }
+    if (on) {
+        driveStart = DriveStart::None;  // a pulse that ran ahead is used up
+    } else {
+        abandonDriveStart();
     }
     if (on && motorEnablePending) {
         motorEnablePending = false;
@@ -72,6 +79,45 @@ void CNewPCIStepper::SetMotors(bool on) {
             waitSteps(delay);
         }
     }
+}
+
+// The drive start pulse of SetMotors(true), run a step per beat ahead of
+// the first move after the drives were off: in one piece it would hold the
+// engine thread for 100 ms and make that beat late. The amplifiers are
+// powered first, as SetMotors(true) does; the move starts once the line has
+// been low and high again for 50 ms each, when the blocking pulse would have
+// ended, and SetMotors(true) then skips its own pulse.
+bool CNewPCIStepper::ReadyForMotion() {
+    if (controlShadows[0] & 0x80) return true;  // the drives run: no pulse is due
+    const std::uint32_t now = currentTickCount();
+    const bool held = TickCountDiff(now, driveStartTick) >= kDriveStartHoldMs;
+    switch (driveStart) {
+    case DriveStart::None:
+        if (!(powerShadow & kAmpPower)) setPowerOutputs(kAmpPower, true);
+        setControlBit(0, 0x40, false);
+        driveStart = DriveStart::LineLow;
+        driveStartTick = now;
+        return false;
+    case DriveStart::LineLow:
+        if (!held) return false;
+        setControlBit(0, 0x40, true);
+        driveStart = DriveStart::LineHigh;
+        driveStartTick = now;
+        return false;
+    case DriveStart::LineHigh:
+        if (!held) return false;
+        driveStart = DriveStart::Done;
+        return true;
+    case DriveStart::Done: break;
+    }
+    return true;
+}
+
+// Switching the drives off or changing the mode ends a pulse under way, with
+// the line high as a whole pulse leaves it.
+void CNewPCIStepper::abandonDriveStart() {
+    if (driveStart == DriveStart::LineLow) setControlBit(0, 0x40, true);
+    driveStart = DriveStart::None;
 }
 
 void CNewPCIStepper::setBank(std::uint32_t reg, std::uint8_t& shadow, std::uint8_t mask, bool on) {

@@ -136,6 +136,7 @@ void CNewPCIStepper::SetSpindleSpeed(std::int32_t value) {
 }
 
 std::int32_t CNewPCIStepper::_doConfigureForMode(DRIVERMODE m) {
+    abandonDriveStart();
     if (m != 3) {
         SetMotors(false);
         SetOutput(4, false);

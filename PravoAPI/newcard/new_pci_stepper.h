@@ -35,6 +35,7 @@ public:
     std::int32_t UpdateFeedSteps(const std::int32_t* feedSteps, std::uint32_t rangeMask, std::uint32_t axes) override;
     bool IsMotionInterrupted(std::uint32_t axes) override;
     void InvalidateProfile(bool ok) override;
+    bool ReadyForMotion() override;
 
     // Register operations.
     void setClock(bool on);
@@ -60,6 +61,7 @@ private:
     std::uint32_t readWord(std::uint32_t index);
     void readCounts(std::uint32_t* words);
     void checkLatchedEstop(std::uint64_t raw, std::uint64_t filtered, std::uint64_t delta, BitMap64 logical);
+    void abandonDriveStart();
 
     // Commands 201 to 211.
     HRESULT assignAtcAxis(std::int32_t axis, CPVFloat encoderSpu, std::int32_t homeInput, std::uint32_t flags);
@@ -84,6 +86,13 @@ private:
     std::uint8_t atcEnabled = 0;
     bool homedFromIndex = false;
     bool motorEnablePending = false;
+    // Channel 0's drive start pulse when it runs over beats ahead of a move:
+    // the line is low, then high again, each for kDriveStartHoldMs from
+    // `driveStartTick`; Done until SetMotors(true) enables the drives.
+    enum class DriveStart { None, LineLow, LineHigh, Done };
+    static constexpr std::int32_t kDriveStartHoldMs = 50;
+    DriveStart driveStart = DriveStart::None;
+    std::uint32_t driveStartTick = 0;
     std::uint16_t microSteps = 8;
 };
 

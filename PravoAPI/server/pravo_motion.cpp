@@ -1,6 +1,7 @@
 // CPravo: buffered motion, backlash, homing and the tool-changer axis.
 
 #include <algorithm>
+#include <cmath>
 
 #include "PravoAPI/server/pravo_object.h"
 #include "PravoAPI/server/pravo_values.h"
@@ -49,6 +50,12 @@ ComResult CPravo::bufferLinear(std::uint32_t CmdID, std::uint32_t Axes, double F
 ComResult CPravo::bufferLinearX(std::uint32_t CmdID, std::uint32_t Axes, double Feedrate, std::int32_t Mode,
                                 const double* Position) {
     if (!device()) return kNotConnected;
+    // NaN and infinities never reach the engine: it would read them as the
+    // ends of the step range. Positions too far to count are the engine's to
+    // refuse, as only it knows the axes' steps per unit.
+    bool finite = std::isfinite(Feedrate);
+    forEachAxis(Axes, [&](std::uint32_t n) { finite = finite && std::isfinite(Position[n]); });
+    if (!finite) return kE_INVALIDARG;
     Block b = block(STEP_CMD_BUFFER_LINEAR, CmdID, Axes);
     forEachAxis(Axes, [&](std::uint32_t n) { b.set_real(12 + 8 * n, Position[n]); });
     b.set_real(76, Feedrate);
@@ -147,10 +154,12 @@ ComResult CPravo::put_ATCEnabled(VARIANT_BOOL newVal) {
 }
 
 ComResult CPravo::bufferATCRelative(std::uint32_t CmdID, double rPos) {
+    if (device() && !std::isfinite(rPos)) return kE_INVALIDARG;
     return sendWordAndReal(STEP_CMD_BUFFER_ATC_RELATIVE, CmdID, rPos);
 }
 
 ComResult CPravo::bufferATCAbsolute(std::uint32_t CmdID, double rPos) {
+    if (device() && !std::isfinite(rPos)) return kE_INVALIDARG;
     return sendWordAndReal(STEP_CMD_BUFFER_ATC_ABSOLUTE, CmdID, rPos);
 }
 

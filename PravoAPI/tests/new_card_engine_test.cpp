@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,36 @@ TEST_F(NewCardEngineTest, RelativeAtcMoveWithAnEncoderTakesTheShorterWay) {
     EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], -10);  // -0.1 units at 100 steps per unit
 }
 
+TEST_F(NewCardEngineTest, AtcMovesToNoStepCountAreRefused) {
+    enableAll();
+    ASSERT_EQ(command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS2, 4, 400, 63, ATCF_IS_FIXED_AXIS), kOk);
+    ASSERT_EQ(command(pravo03::STEP_CMD_SET_ATC_ENABLED, 0xFFFFFFFF), kOk);
+    const struct {
+        std::uint32_t code;
+        double units;
+        double parkedAt;  // where the axis' parse position stands, in units
+    } refused[] = {
+        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, std::nan(""), 0},
+        {pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, -HUGE_VAL, 0},
+        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, 21474836.48, 0},
+        // Each a step count, but the move from -2.1e9 steps to it is not.
+        {pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, 21000000, -21000000},
+        {pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, -1000000, -21000000},
+    };
+    std::uint32_t id = 1;
+    for (const auto& r : refused) {
+        if (engine_->GetParsePositionSteps(nullptr)[4] != static_cast<std::int32_t>(r.parkedAt * 100)) {
+            ASSERT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_ABSOLUTE, id++, r.parkedAt), kOk);
+        }
+        const std::int32_t parked = engine_->GetParsePositionSteps(nullptr)[4];
+        EXPECT_EQ(command(r.code, id++, r.units), kInvalidArg) << r.code << " " << r.units;
+        EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], parked) << r.code << " " << r.units;
+    }
+    const std::int32_t parked = engine_->GetParsePositionSteps(nullptr)[4];
+    EXPECT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_RELATIVE, id, 1000000), kOk);
+    EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], parked + 100000000);
+}
+
 TEST_F(NewCardEngineTest, StatusWalkCoversAGapInTheEnabledAxes) {
     engine_->enableAxis(0, true);
     engine_->enableAxis(2, true);  // two enabled axes, the highest is 2
@@ -165,6 +196,66 @@ TEST_F(NewCardEngineTest, PoweringUpWaitsTheConfiguredDelaysInTenthsOfASecond) {
     EXPECT_EQ(card_->control_word(0) & 0xC0, 0xC0u);
     engine_->SetMotors(true);  // powered already: no new waits
     EXPECT_TRUE(trace.contains("Power Outputs Already Powered") || platform::now_ms() - before == 500u);
+}
+
+// The first move after power-up: channel 0's drive start pulse (line low
+// 50 ms, high 50 ms, then the enables) runs over the beats before the move,
+// and no beat sleeps for it. The manual clock only moves when a beat sleeps
+// or the test advances it.
+TEST_F(NewCardEngineTest, DriveStartPulseRunsOverBeatsAheadOfTheFirstMove) {
+    engine_->enableAxis(0, true);
+    engine_->configureAxis(0, 100, 500, 5, 0, 0, 100, false, 0, 0);
+    const double target[8] = {1};
+    ASSERT_EQ(engine_->bufferLinearTo(1, 0x01, target, 50, 0), 0);
+    const struct {
+        std::uint64_t at;             // ms after the first beat
+        std::uint32_t lineAndEnable;  // channel 0's bits 6 and 7 after that beat
+        bool moving;
+    } beats[] = {{0, 0x00, false}, {25, 0x00, false}, {50, 0x40, false}, {75, 0x40, false}, {100, 0xC0, true}};
+    const std::uint64_t start = platform::now_ms();
+    for (const auto& beat : beats) {
+        clock_.advance(start + beat.at - platform::now_ms());
+        const std::uint64_t before = platform::now_ms();
+        engine_->Process();
+        EXPECT_EQ(platform::now_ms(), before) << "the beat at " << beat.at << " ms slept";
+        EXPECT_EQ(card_->control_word(0) & 0xC0, beat.lineAndEnable) << "at " << beat.at << " ms";
+        EXPECT_EQ(engine_->GetAxesMoving() != 0, beat.moving) << "at " << beat.at << " ms";
+        EXPECT_EQ(card_->register_value(128) & 0x02, 0x02) << "amplifiers at " << beat.at << " ms";
+    }
+    // The drives run now: the next move starts at its first beat, without a pulse.
+    for (int i = 0; i < 400 && engine_->GetAxesMoving() != 0; ++i) {
+        clock_.advance(25);
+        engine_->Process();
+    }
+    ASSERT_EQ(engine_->lastCompleted(), 1u);
+    card_->clear_write_log();
+    const double back[8] = {0};
+    ASSERT_EQ(engine_->bufferLinearTo(2, 0x01, back, 50, 0), 0);
+    clock_.advance(25);
+    engine_->Process();
+    EXPECT_NE(engine_->GetAxesMoving(), 0u);
+}
+
+// A stop while the pulse runs drops the move; the line does not stay low
+// once the mode changes, and the next move pulses afresh.
+TEST_F(NewCardEngineTest, AnAbandonedDriveStartLeavesTheLineHigh) {
+    engine_->enableAxis(0, true);
+    engine_->configureAxis(0, 100, 500, 5, 0, 0, 100, false, 0, 0);
+    const double target[8] = {1};
+    ASSERT_EQ(engine_->bufferLinearTo(1, 0x01, target, 50, 0), 0);
+    engine_->Process();
+    ASSERT_EQ(card_->control_word(0) & 0x40, 0u);
+    engine_->processAsyncCmd(ASYNC_STOP, 0);
+    engine_->Process();
+    EXPECT_EQ(engine_->lastCompleted(), 1u);  // purged
+    EXPECT_EQ(card_->control_word(0) & 0xC0, 0x00u);
+    engine_->setDriverMode(0);
+    EXPECT_EQ(card_->control_word(0) & 0xC0, 0x40u);
+    ASSERT_EQ(engine_->bufferLinearTo(2, 0x01, target, 50, 0), 0);
+    clock_.advance(200);
+    engine_->Process();
+    EXPECT_EQ(card_->control_word(0) & 0xC0, 0x00u);
+    EXPECT_EQ(engine_->GetAxesMoving(), 0u);
 }
 
 TEST_F(NewCardEngineTest, InputsNeedTwoEqualScansAndTheLatchedEstopIsReset) {

@@ -9,11 +9,18 @@
 //       --move it runs axis 0 (100 steps per unit) to UNITS and prints its
 //       Position; with --home it homes axis 0 on switch input INPUT and
 //       prints Homed and the position. Then it disconnects. Exit status 0
-//       when connected and every step succeeded.
+//       when connected and every step succeeded; 2, with the usage, for an
+//       option value that is no number (or a position beyond the card's
+//       32-bit step count).
 //       PRAVO_SIM_CARD=new makes the simulated card a new card.
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -30,16 +37,46 @@ constexpr std::uint32_t kSelfTestPassed = 2;
 constexpr int kSelfTestWaitMs = 5000;
 constexpr int kMotionWaitMs = 30000;
 
+constexpr double kStepsPerUnit = 100;
+constexpr double kStepLimit = 2147483647;  // the card counts steps in 32 bits
+
 int usage() {
     std::fprintf(stderr, "usage: pravoctl [--instance N] [--no-self-test] [--move UNITS] [--home INPUT]\n");
     return 2;
+}
+
+// The whole of `text` as a 32-bit whole number.
+bool parseWhole(const char* text, std::int32_t& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+    value = static_cast<std::int32_t>(parsed);
+    return true;
+}
+
+// The whole of `text` as a position of axis 0 whose steps the card can count.
+bool parseUnits(const char* text, double& units) {
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(parsed)) return false;
+    if (std::fabs(parsed * kStepsPerUnit) > kStepLimit) return false;
+    units = parsed;
+    return true;
+}
+
+int badValue(const char* option, const char* text) {
+    std::fprintf(stderr, "pravoctl: %s needs %s, not \"%s\"\n", option,
+                 std::strcmp(option, "--move") == 0 ? "a position of axis 0 in units" : "a whole number", text);
+    return usage();
 }
 
 // Axis 0 in run mode: 100 steps per unit, acceleration 500, start/stop feed 5, at most 100 units/s.
 void prepareAxis(IPravo& card) {
     card.put_DriverMode(3);
     card.put_AxisEnabled(0, VARIANT_TRUE);
-    card.configureAxis(0, 100, 500, 5, 0, 0, 100, VARIANT_FALSE, 0, 0);
+    card.configureAxis(0, kStepsPerUnit, 500, 5, 0, 0, 100, VARIANT_FALSE, 0, 0);
 }
 
 bool waitForCompletion(IPravo& card, std::uint32_t id) {
@@ -60,7 +97,10 @@ double axisPosition(IPravo& card) {
 
 bool moveAxis(IPravo& card, double units) {
     const double target[8] = {units};
-    card.bufferLinearX(1, 0x01, 50, 0, target);
+    if (const auto hr = card.bufferLinearX(1, 0x01, 50, 0, target); platform::com::failed(hr)) {
+        std::fprintf(stderr, "pravoctl: the card refused the move to %g (0x%08X)\n", units, static_cast<unsigned>(hr));
+        return false;
+    }
     const bool done = waitForCompletion(card, 1);
     std::printf("Position: %.4f\n", axisPosition(card));
     return done;
@@ -95,14 +135,15 @@ int main(int argc, char** argv) {
     double moveTo = 0;
     std::int32_t homeInput = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--instance") == 0 && i + 1 < argc) {
-            instance = std::stoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--move") == 0 && i + 1 < argc) {
+        const char* option = argv[i];
+        if (std::strcmp(option, "--instance") == 0 && i + 1 < argc) {
+            if (!parseWhole(argv[++i], instance)) return badValue(option, argv[i]);
+        } else if (std::strcmp(option, "--move") == 0 && i + 1 < argc) {
             move = true;
-            moveTo = std::stod(argv[++i]);
-        } else if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
+            if (!parseUnits(argv[++i], moveTo)) return badValue(option, argv[i]);
+        } else if (std::strcmp(option, "--home") == 0 && i + 1 < argc) {
             home = true;
-            homeInput = std::stoi(argv[++i]);
+            if (!parseWhole(argv[++i], homeInput)) return badValue(option, argv[i]);
         } else if (std::strcmp(argv[i], "--no-self-test") == 0) {
             selfTest = false;
         } else {

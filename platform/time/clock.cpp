@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <ctime>
 #include <thread>
 
 namespace platform {
@@ -94,6 +98,37 @@ void sleep_ms(uint32_t ms) {
 
 void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake, uint64_t deadline_ms) {
     call_clock([&](Clock& c) { c.wait_until(lock, wake, deadline_ms); });
+}
+
+namespace {
+
+// The deadline of the steady clock as a time of CLOCK_MONOTONIC, found from
+// both clocks' now rather than assuming they share their epoch.
+void sleep_until_steady(uint64_t deadline_ms) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::time_point(milliseconds(deadline_ms));
+    timespec mono{};
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    const auto ahead = duration_cast<nanoseconds>(deadline - steady_clock::now()).count();
+    if (ahead <= 0) return;
+    const long long at_ns = static_cast<long long>(mono.tv_sec) * 1000000000LL + mono.tv_nsec + ahead;
+    timespec at{};
+    at.tv_sec = static_cast<time_t>(at_ns / 1000000000LL);
+    at.tv_nsec = static_cast<long>(at_ns % 1000000000LL);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
+}
+
+}  // namespace
+
+void sleep_until_ms(uint64_t deadline_ms) {
+    call_clock([deadline_ms](Clock& c) {
+        if (&c == &steady_clock_instance) {
+            sleep_until_steady(deadline_ms);
+            return;
+        }
+        for (uint64_t now = c.now_ms(); now < deadline_ms; now = c.now_ms())
+            c.sleep_ms(static_cast<uint32_t>(std::min<uint64_t>(deadline_ms - now, UINT32_MAX)));
+    });
 }
 
 ManualClock::ManualClock(uint64_t start_ms, bool auto_advance) : now_(start_ms), auto_advance_(auto_advance) {}

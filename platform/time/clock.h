@@ -46,6 +46,12 @@ void set_clock(Clock* replacement);
 
 uint64_t now_ms();
 void sleep_ms(uint32_t ms);
+// Sleeps until the installed clock reads `deadline_ms` (returns at once when
+// it already does). On the real clock that is one sleep to an absolute
+// deadline on the system's monotonic clock, so a periodic waker neither
+// drifts with the overshoot of short sleeps nor wakes a timer tick late;
+// another clock is slept through its own sleep_ms.
+void sleep_until_ms(uint64_t deadline_ms);
 // A timed wait's step through the installed clock (see Clock::wait_until).
 void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake, uint64_t deadline_ms);
 

@@ -111,6 +111,22 @@ TEST(Clock, ASleepInAReplacedClockEnds) {
     EXPECT_EQ(manual.now_ms(), 1000u) << "nobody moved the replaced clock's time";
 }
 
+// A sleep to a deadline ends at it on a manual clock and at once for one
+// already passed; on the real clock it never ends before its deadline.
+TEST(Clock, SleepUntilEndsAtItsDeadline) {
+    {
+        ManualClock manual(5000);
+        ScopedClock use(manual);
+        sleep_until_ms(5025);
+        EXPECT_EQ(now_ms(), 5025u);
+        sleep_until_ms(100);
+        EXPECT_EQ(now_ms(), 5025u);
+    }
+    const uint64_t deadline = now_ms() + 30;
+    sleep_until_ms(deadline);
+    EXPECT_GE(now_ms(), deadline);
+}
+
 TEST(Clock, TickNotBeforeHandlesWrap) {
     struct Case {
         uint32_t a, b;
