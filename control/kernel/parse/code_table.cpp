@@ -154,8 +154,10 @@ void read_entry_line(const std::string& line, LetterRecord& letter) {
 }
 
 int32_t slot_start(int32_t code, std::size_t count) {
+    // One division: a negative remainder is brought into range by adding.
     const int32_t n = static_cast<int32_t>(count);
-    return ((code % n) + n) % n;
+    const int32_t r = code % n;
+    return r < 0 ? r + n : r;
 }
 
 void place_entries(LetterRecord& letter) {
@@ -281,7 +283,10 @@ uint8_t take_entry(const CodeEntry& e, int32_t& code, uint32_t& flags, const cha
 }  // namespace
 
 uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags, const char*& text) {
-    const unsigned char c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(letter)));
+    // Letters are ASCII; the table holds nothing from 127 up, which the
+    // locale's upper case of a byte leaves where it is anyway.
+    const auto raw = static_cast<unsigned char>(letter);
+    const unsigned char c = raw >= 'a' && raw <= 'z' ? static_cast<unsigned char>(raw - 'a' + 'A') : raw;
     if (!table || c >= 127 || !table->letters[c]) return ACTION_LETTER_UNDEFINED;
     const LetterRecord& rec = *table->letters[c];
     const bool hasDefault = rec.flags & CODE_NO_NUMBER;
@@ -297,7 +302,7 @@ uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, ui
     std::size_t slot = start;
     do {
         if (rec.buckets[slot]->code == code) return take_entry(*rec.buckets[slot], code, flags, text);
-        slot = (slot + 1) % count;
+        slot = slot + 1 < count ? slot + 1 : 0;
     } while (slot != start);
     if (hasDefault) return take_entry(*rec.buckets[0], code, flags, text);
     return ACTION_CODE_UNDEFINED;
