@@ -13,10 +13,13 @@
 #include "platform/files/files.h"
 
 int32_t code_form(double number) {
-    const double tenths = std::trunc(number * 10.0);
-    // A number beyond any code keeps its sign but cannot match an entry.
-    if (!std::isfinite(tenths) || std::fabs(tenths) > 1e15) return number < 0 ? INT32_MIN : INT32_MAX;
-    const long long value = static_cast<long long>(tenths) * 10;
+    // The tenths are the number times ten truncated: the conversion to an
+    // integer truncates, where std::trunc would be a library call. A number
+    // beyond any code (tenths above 1e15) keeps its sign but cannot match
+    // an entry.
+    const double scaled = number * 10.0;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15 + 1) return number < 0 ? INT32_MIN : INT32_MAX;
+    const long long value = static_cast<long long>(scaled) * 10;
     const long long code = (value % 100 < 10) ? value / 100 : value;
     if (code > INT32_MAX) return INT32_MAX;
     if (code < INT32_MIN) return INT32_MIN;
