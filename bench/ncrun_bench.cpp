@@ -4,7 +4,9 @@
 // with the same file through LinuxCNC's stand-alone interpreter rs274 when it
 // is installed (Debian package linuxcnc-uspace, installed by bench/setup; not
 // a dependency of the project). After the runs a table gives the median wall
-// times, the ratios against rs274 and the goals, and the peak memory.
+// times, the ratios against rs274 and the goals, and the peak memory against
+// its limit. A last pair of rows weighs recording: the same verify run with
+// and without --record, paired run by run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -22,6 +24,9 @@
 namespace {
 
 constexpr long kSetUpLines = 7;  // header and end lines around the moves
+constexpr double kPeakLimitMb = 64.0;
+// A recorded run may take this much longer than the same run unrecorded.
+constexpr double kRecordingGoal = 1.05;
 
 struct Program {
     const char* name;
@@ -33,10 +38,10 @@ struct Program {
 };
 
 constexpr Program kPrograms[] = {
-    {"surfacing", "surfacing", 500000, write_surfacing_program, 3.0},
-    {"lines", "lines", 1000000, write_lines_program, 3.0},
-    {"arcs", "arcs", 200000, write_arcs_program, 2.5},
-    {"macros", "macros", 100000, write_macro_program, 2.0},
+    {"surfacing", "surfacing", 500000, write_surfacing_program, 5.0},
+    {"lines", "lines", 1000000, write_lines_program, 5.0},
+    {"arcs", "arcs", 200000, write_arcs_program, 4.0},
+    {"macros", "macros", 100000, write_macro_program, 4.0},
     // A verify run that draws nothing takes its arcs whole, as the estimate
     // counts them.
     {"arcs-vfy", "arcs", 200000, write_arcs_program, 2.5, true},
@@ -62,6 +67,9 @@ public:
         }
         return entry->second;
     }
+    // Where a run may write a file of its own (a recording); "" when the
+    // folder could not be made.
+    std::string FileFor(const std::string& name) const { return folder_.empty() ? "" : folder_ + "/" + name; }
 
 private:
     std::string folder_;
@@ -127,6 +135,41 @@ void BM_EstimateBesideRs274(benchmark::State& state, const Program& program) {
     state.counters["rs274_peak_MB"] = static_cast<double>(result.rs274.peakKb) / 1024.0;
 }
 
+// The programs whose recording is weighed: a verify run of the plain lines
+// and one of the arcs, each with and without --record.
+constexpr Program kRecorded[] = {
+    {"lines-rec", "lines", 1000000, write_lines_program, kRecordingGoal, true},
+    {"arcs-rec", "arcs", 200000, write_arcs_program, kRecordingGoal, true},
+};
+
+struct RecordingResult {
+    Runs plain, recorded;
+};
+
+std::map<std::string, RecordingResult>& recording_results() {
+    static std::map<std::string, RecordingResult> table;
+    return table;
+}
+
+// The two runs alternate, so that a change in the machine's load falls on
+// both alike.
+void BM_RecordingOverhead(benchmark::State& state, const Program& program) {
+    const std::string& file = programs().Get(program);
+    const std::string record = programs().FileFor(std::string(program.name) + ".rec");
+    if (file.empty() || record.empty()) return state.SkipWithError("the program cannot be written");
+    RecordingResult& result = recording_results()[program.name];
+    for (auto _ : state) {
+        const ChildRun plain = run_child(NCRUN_PATH, {file});
+        const ChildRun recorded = run_child(NCRUN_PATH, {"--record", record, file});
+        if (!plain.started || plain.exitStatus != 0 || !recorded.started || recorded.exitStatus != 0)
+            return state.SkipWithError("ncrun did not end normally");
+        state.SetIterationTime(recorded.seconds);
+        result.plain.Add(plain);
+        result.recorded.Add(recorded);
+    }
+    state.counters["overhead"] = result.recorded.Median() / std::max(result.plain.Median(), 1e-9) - 1.0;
+}
+
 void register_benchmarks() {
     for (const Program& program : kPrograms)
         benchmark::RegisterBenchmark((std::string("BM_EstimateBesideRs274/") + program.name).c_str(),
@@ -134,25 +177,49 @@ void register_benchmarks() {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+    for (const Program& program : kRecorded)
+        benchmark::RegisterBenchmark((std::string("BM_RecordingOverhead/") + program.name).c_str(),
+                                     BM_RecordingOverhead, program)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+}
+
+const char* met(bool yes) { return yes ? "MET" : "NOT MET"; }
+
+void print_recording_summary() {
+    if (recording_results().empty()) return;
+    std::printf("\n%-10s %10s %10s %9s %6s\n", "recording", "plain s", "record s", "overhead", "goal");
+    for (const Program& program : kRecorded) {
+        const auto found = recording_results().find(program.name);
+        if (found == recording_results().end() || found->second.plain.seconds.empty()) continue;
+        const double plain = found->second.plain.Median(), recorded = found->second.recorded.Median();
+        const double ratio = recorded / std::max(plain, 1e-9);
+        std::printf("%-10s %10.3f %10.3f %8.1f%% %5.0f%% %s\n", program.name, plain, recorded, (ratio - 1.0) * 100.0,
+                    (program.goal - 1.0) * 100.0, met(ratio <= program.goal));
+    }
 }
 
 void print_summary() {
+    print_recording_summary();
     if (results().empty()) return;
     const bool paired = !find_on_path("rs274").empty();
-    std::printf("\n%-10s %10s %10s %8s %6s %9s\n", "program", "ncrun s", "rs274 s", "ratio", "goal", "peak MB");
+    std::printf("\n%-10s %10s %10s %8s %6s %9s %s\n", "program", "ncrun s", "rs274 s", "ratio", "goal", "peak MB",
+                "speed, memory");
     for (const Program& program : kPrograms) {
         const auto found = results().find(program.name);
         if (found == results().end() || found->second.ncrun.seconds.empty()) continue;
         const Result& r = found->second;
         const double ours = r.ncrun.Median();
+        const double peakMb = static_cast<double>(r.ncrun.peakKb) / 1024.0;
+        const char* memory = met(peakMb < kPeakLimitMb);
         if (paired && !r.rs274.seconds.empty()) {
             const double ratio = r.rs274.Median() / std::max(ours, 1e-9);
-            std::printf("%-10s %10.3f %10.3f %7.2fx %5.1fx %9.1f %s\n", program.name, ours, r.rs274.Median(), ratio,
-                        program.goal, static_cast<double>(r.ncrun.peakKb) / 1024.0,
-                        ratio >= program.goal ? "met" : "NOT MET");
+            std::printf("%-10s %10.3f %10.3f %7.2fx %5.1fx %9.1f %s, %s\n", program.name, ours, r.rs274.Median(), ratio,
+                        program.goal, peakMb, met(ratio >= program.goal), memory);
         } else {
-            std::printf("%-10s %10.3f %10s %8s %5.1fx %9.1f\n", program.name, ours, "-", "-", program.goal,
-                        static_cast<double>(r.ncrun.peakKb) / 1024.0);
+            std::printf("%-10s %10.3f %10s %8s %5.1fx %9.1f no peer, %s\n", program.name, ours, "-", "-", program.goal,
+                        peakMb, memory);
         }
     }
     if (!paired) std::printf("rs274 is missing: no ratios (bench/setup installs it where apt has linuxcnc-uspace)\n");

@@ -1,8 +1,10 @@
 #include "control/verify/recording_hooks.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -10,6 +12,8 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/arc_segments.h"
+#include "control/kernel/interp/interp_context.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_library.h"
 #include "control/verify/verify_session.h"
@@ -26,6 +30,11 @@ constexpr double kDefaultToolLength = 0.5;
 struct HookState {
     std::atomic<VerifySession*> session{nullptr};
     std::array<CommandHandler, COMMAND_TYPE_COUNT> saved{};
+    // The default handlers of the hooked types, which a verify run calls in
+    // place of the saved ones; taken once when the hooks go in, so that the
+    // several messages of every move need no lookup. Nothing replaces the
+    // defaults of moves, tools or lengths while a program runs.
+    std::array<CommandHandler, COMMAND_TYPE_COUNT> defaults{};
     // The table the hooks went into: a run-time estimate runs on a table of
     // its own, and the saved handlers go back where they came from.
     CommandHandler* table = nullptr;
@@ -59,9 +68,10 @@ int32_t call_real(void* first, void* second, int32_t message) {
     ControlContext* ctx = context_of(first, message);
     if (!block || !ctx) return 1;
     // An estimate's own handlers count the time; a verify run moves nothing.
-    if (verify_only(ctx) && !ctx->estimating) return handler_default(first, second, message);
-    const CommandHandler saved = block->type < COMMAND_TYPE_COUNT ? hooks().saved[block->type] : nullptr;
-    return saved ? saved(first, second, message) : 1;
+    if (block->type >= COMMAND_TYPE_COUNT) return 1;
+    const HookState& h = hooks();
+    const CommandHandler real = verify_only(ctx) && !ctx->estimating ? h.defaults[block->type] : h.saved[block->type];
+    return real ? real(first, second, message) : 1;
 }
 
 double current_tool_length(ControlContext* ctx) { return ctl_tool_length(ctx, ctx->currentTool.load()); }
@@ -177,12 +187,39 @@ void arc_offsets(const ArcData& arc, double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = relative ? arc.centre.v[i] : arc.centre.v[i] - arc.start[i];
 }
 
+// An arc a verify run took whole in place of its chords: its start records
+// the arc its first chord would have carried (nothing when the look-ahead
+// would have dropped that chord), and its end leaves each axis where the last
+// chord that moves it ends, as chord_hook does for the chords.
+void record_whole_arc_as_chords(ControlContext* ctx, VerifySession* session, const CommandBlock* arc, int32_t message) {
+    const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
+    const int trimmedAxes = interp ? std::min(interp->axisCount, 4) : 0;
+    ArcChordWalk walk;
+    const auto part = message == HM_STOP ? ChordWalkPart::LastEnds : ChordWalkPart::FirstChord;
+    if (!arc_seg_walk_chords(arc, trimmedAxes, part, walk)) return;
+    if (message == HM_STOP) {
+        pace_after_move(ctx, session, walk.lastEnd, walk.moved & 0xF, false);
+        return;
+    }
+    if (!walk.firstMoves || (ctx->HasRunFlags(RUN_PAUSED) && !ctx->HasRunFlags(RUN_HOLD_BUTTON))) return;
+    double offsets[3];
+    for (int i = 0; i < 3; ++i) offsets[i] = walk.arc.centreOffset[i];
+    record_arc(session, ctx, walk.arc.end.v, walk.arc.end.mask & 0xF, offsets, walk.arc.plane,
+               walk.arc.type == CMD_ARC_CCW);
+}
+
 int32_t arc_hook(void* first, void* second, int32_t message) {
     const int32_t result = call_real(first, second, message);
     VerifySession* session = hooks().session.load();
     if (!result || !session || (message != HM_START && message != HM_STOP)) return result;
     auto* ctx = static_cast<ControlContext*>(first);
     const CommandBlock* block = block_of(second, message);
+    // An arc still marked for chords has come whole in place of its chords
+    // (an estimate takes them whole on its own terms and records the arc).
+    if (block->arc.pathMode && ctx->recordingTakesArcsWhole && verify_only(ctx) && !ctx->estimating) {
+        record_whole_arc_as_chords(ctx, session, block, message);
+        return result;
+    }
     const ArcData& arc = block->arc;
     const uint8_t mask = arc.end.mask & 0xF;
     if (message == HM_START) {
@@ -227,8 +264,9 @@ CommandHandler in_force(ControlContext* ctx, uint32_t type) {
     return ctx->handlers[type];
 }
 
-void wrap(ControlContext* ctx, uint32_t type, CommandHandler hook) {
+void wrap(ControlContext* ctx, uint32_t type, CommandHandler hook, const CommandHandler* defaults) {
     hooks().saved[type] = in_force(ctx, type);
+    hooks().defaults[type] = defaults ? defaults[type] : nullptr;
     ctl_set_handler(ctx, static_cast<int>(type), hook);
 }
 
@@ -268,25 +306,30 @@ void install_recording_hooks(ControlContext* ctx, VerifySession* session) {
     h.session.store(session);
     h.table = ctx->handlers;
     h.verifyOnly = verify_only(ctx);
-    for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID}) wrap(ctx, type, move_hook);
+    const std::unique_ptr<CommandHandler[]> defaults(handler_table_copy());
+    for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID}) wrap(ctx, type, move_hook, defaults.get());
     for (uint32_t type : {CMD_LENGTH_COMP_PLUS, CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL, CMD_SELECT_TOOL})
-        wrap(ctx, type, tool_hook);
-    for (uint32_t type : {CMD_ARC_CW, CMD_ARC_CCW}) wrap(ctx, type, arc_hook);
+        wrap(ctx, type, tool_hook, defaults.get());
+    for (uint32_t type : {CMD_ARC_CW, CMD_ARC_CCW}) wrap(ctx, type, arc_hook, defaults.get());
     h.auxHooked = !h.verifyOnly && ctx->ops && ctx->ops->ops_read_axis_value;
-    if (h.auxHooked) wrap(ctx, CMD_AUX_MOVE, aux_hook);
+    if (h.auxHooked) wrap(ctx, CMD_AUX_MOVE, aux_hook, defaults.get());
+    // Nothing waits for a player that draws in real time: the chords of an
+    // arc would only be walked to be recorded as the arc.
+    ctx->recordingTakesArcsWhole = session && !session->Pacing() ? 1 : 0;
     h.installed = true;
 }
 
 void remove_recording_hooks(ControlContext* ctx) {
     HookState& h = hooks();
     if (!h.installed) return;
-    (void)ctx;
+    if (ctx) ctx->recordingTakesArcsWhole = 0;
     for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID, CMD_LENGTH_COMP_PLUS, CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL,
                           CMD_SELECT_TOOL, CMD_ARC_CW, CMD_ARC_CCW})
         h.table[type] = h.saved[type];
     if (h.auxHooked) h.table[CMD_AUX_MOVE] = h.saved[CMD_AUX_MOVE];
     h.table = nullptr;
     h.saved.fill(nullptr);
+    h.defaults.fill(nullptr);
     h.auxHooked = false;
     h.installed = false;
 }

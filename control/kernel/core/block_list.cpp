@@ -13,54 +13,10 @@ void blist_clear(BlockList* list) {
     if (list) *list = BlockList{};
 }
 
-void blist_push_front(BlockList* list, CommandBlock* block) {
-    if (!list || !block) return;
-    block->prev = nullptr;
-    block->next = list->first;
-    (list->first ? list->first->prev : list->last) = block;
-    list->first = block;
-    ++list->count;
-}
-
-void blist_push_back(BlockList* list, CommandBlock* block) {
-    if (!list || !block) return;
-    block->next = nullptr;
-    block->prev = list->last;
-    (list->last ? list->last->next : list->first) = block;
-    list->last = block;
-    ++list->count;
-}
-
-namespace {
-
-void unlink(BlockList* list, CommandBlock* block) {
-    (block->prev ? block->prev->next : list->first) = block->next;
-    (block->next ? block->next->prev : list->last) = block->prev;
-    block->next = block->prev = nullptr;
-    --list->count;
-}
-
-}  // namespace
-
 CommandBlock* blist_pop_front(BlockList* list) {
     if (!list || !list->first) return nullptr;
-    unlink(list, list->first);
+    blist_unlink(list, list->first);
     return list->first;
-}
-
-bool blist_contains(const BlockList* list, const CommandBlock* block) {
-    if (!list || !block) return false;
-    // The ends first: a block is mostly taken from the front or the back.
-    if (list->first == block || list->last == block) return true;
-    for (const CommandBlock* b = list->first; b; b = b->next)
-        if (b == block) return true;
-    return false;
-}
-
-bool blist_remove(BlockList* list, CommandBlock* block) {
-    if (!blist_contains(list, block)) return false;
-    unlink(list, block);
-    return true;
 }
 
 void blist_insert_before(BlockList* list, CommandBlock* before, CommandBlock* block) {

@@ -172,6 +172,10 @@ struct ControlContext {
     uint32_t limitOverride = 0;
     int32_t sendWindow = 0;
     uint32_t estimating = 0;
+    // The hooks on the moves only record them (nothing draws or paces while
+    // they do): a verify run takes marked arcs whole, and the hooks record
+    // and place each as its chords would have. Set and cleared with the hooks.
+    uint32_t recordingTakesArcsWhole = 0;
     TransformHandler* transforms = nullptr;  // COMMAND_TYPE_COUNT entries, owned (new[])
     std::atomic<int32_t> lastPartEnd{0};     // with runStartTime: set on the UI thread, read by the readout thread
     std::atomic<int32_t> partsCount{0};      // counted by the run thread, shown by the readout thread

@@ -9,6 +9,7 @@
 #include "control/kernel/exec/command_transforms.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/handler_support.h"
 #include "control/kernel/core/geometry.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/core/interp_errors.h"
@@ -33,6 +34,9 @@ double min_dist() {
 
 uint8_t plane_mask(const ArcData& a) { return static_cast<uint8_t>(plane_axis_mask(static_cast<int>(a.plane))); }
 
+// A verify run whose moves only a recording watches (no drawing paces them)
+// may take its arcs whole too: the recording hooks record the whole arc as
+// its chords would have been recorded.
 // A verify run that draws nothing has moves that do nothing but leave their
 // end as the machine's last target, and the last chord of an arc ends on the
 // arc's end over the chord axes: taken whole with that mask, the arc leaves
@@ -42,6 +46,7 @@ uint8_t plane_mask(const ArcData& a) { return static_cast<uint8_t>(plane_axis_ma
 bool verify_takes_arc_whole(const ExecEngine* engine, const CommandBlock* arc) {
     const ControlContext* ctx = engine->ctx;
     if (!ctx->HasRunFlags(RUN_VERIFY) || ctx->estimating || (engine->flags & ENGINE_SKIPPING)) return false;
+    if (ctx->recordingTakesArcsWhole) return !transform_get(engine->transforms, CMD_FEED_MOVE);
     if (exec_get_handler(engine, CMD_FEED_MOVE) != nop_ok || exec_get_handler(engine, arc->type) != handler_motion)
         return false;
     return !transform_get(engine->transforms, CMD_FEED_MOVE);
@@ -49,16 +54,32 @@ bool verify_takes_arc_whole(const ExecEngine* engine, const CommandBlock* arc) {
 
 // The first chord carries the arc it starts, over the axes its chords move,
 // so that whoever records the path (the verification) keeps it an arc.
-void hand_on_arc(const ArcSegState& s, LineMoveData& chord) {
+ChordArcData first_chord_arc(const ArcSegState& s) {
     const ArcData& a = s.arc->arc;
+    ChordArcData arc{};
+    arc.type = s.arc->type;
+    arc.plane = a.plane;
+    arc.end = a.end;
+    arc.end.mask = s.chordMask;
+    arc.centreOffset = {};
+    arc.centreOffset[s.first] = s.centre[0] - a.start[s.first];
+    arc.centreOffset[s.second] = s.centre[1] - a.start[s.second];
+    return arc;
+}
+
+void hand_on_arc(const ArcSegState& s, LineMoveData& chord) {
     chord.flags |= LINE_CHORD_FIRST;
-    chord.arc.type = s.arc->type;
-    chord.arc.plane = a.plane;
-    chord.arc.end = a.end;
-    chord.arc.end.mask = s.chordMask;
-    chord.arc.centreOffset = {};
-    chord.arc.centreOffset[s.first] = s.centre[0] - a.start[s.first];
-    chord.arc.centreOffset[s.second] = s.centre[1] - a.start[s.second];
+    chord.arc = first_chord_arc(s);
+}
+
+// The axes of the chord that the look-ahead leaves in it.
+uint8_t untrimmed_axes(const AxisPoint& end, const Point4& start, int trimmedAxes) {
+    uint8_t mask = end.mask;
+    for (int k = 0; k < trimmedAxes && k < 4; ++k) {
+        const auto bit = static_cast<uint8_t>(1u << k);
+        if ((mask & bit) && std::fabs(end.v[k] - start[k]) < kStandStillDistance) mask &= static_cast<uint8_t>(~bit);
+    }
+    return mask;
 }
 
 }  // namespace
@@ -125,6 +146,64 @@ void arc_seg_state_free(ArcSegState* state) {
     if (!state) return;
     block_free(state->arc);
     delete state;
+}
+
+namespace {
+
+// Whether the look-ahead surely leaves every axis of the arc's last chord in
+// it, found without walking the chords before it. The end of the chord
+// before the last is worked out in one turn; the chords turned one by one
+// reach a point that differs from it by less than 5e-7 (a million chords of
+// a radius under 1000), so a change beyond twice the trimming distance is
+// kept either way. A helical axis's change is the walk's own number.
+bool last_chord_keeps_its_axes(const ArcSegState& s, int trimmedAxes) {
+    constexpr double kMaxRadius = 1000.0;
+    constexpr double kSureChange = 2.0 * kStandStillDistance;
+    const ArcData& a = s.arc->arc;
+    if (s.remaining < 2 || !(std::hypot(s.radius[0], s.radius[1]) < kMaxRadius)) return false;
+    const double turn = (s.remaining - 1) * std::atan2(s.sine, s.cosine);
+    const double cosine = std::cos(turn), sine = std::sin(turn);
+    const double u = s.centre[0] + (s.radius[0] * cosine - s.radius[1] * sine);
+    const double v = s.centre[1] + (s.radius[0] * sine + s.radius[1] * cosine);
+    if (s.first < trimmedAxes && !(std::fabs(a.end.v[s.first] - u) > kSureChange)) return false;
+    if (s.second < trimmedAxes && !(std::fabs(a.end.v[s.second] - v) > kSureChange)) return false;
+    for (int k = 0; k < trimmedAxes && k < 4; ++k) {
+        if (!(s.helicalAxes & (1u << k))) continue;
+        const double before = a.end.v[k] - 1 * s.increment[k];  // as arc_seg_next_chord, one chord left
+        if (std::fabs(a.end.v[k] - before) < kStandStillDistance) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ChordWalkPart part, ArcChordWalk& walk) {
+    walk = ArcChordWalk{};
+    if (!arc || !arc_seg_cuttable(arc->arc)) return false;
+    ArcSegState s;
+    arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
+    AxisPoint end{};
+    if (part == ChordWalkPart::FirstChord) {
+        walk.arc = first_chord_arc(s);
+        arc_seg_next_chord(&s, end);
+        walk.firstMoves = untrimmed_axes(end, s.previous, trimmedAxes) != 0;
+        return true;
+    }
+    if (last_chord_keeps_its_axes(s, trimmedAxes)) {
+        walk.moved = s.chordMask;
+        for (int k = 0; k < 4; ++k)
+            if (s.chordMask & (1u << k)) walk.lastEnd[k] = arc->arc.end.v[k];
+        return true;
+    }
+    for (bool more = true; more;) {
+        more = arc_seg_next_chord(&s, end);
+        const uint8_t mask = untrimmed_axes(end, s.previous, trimmedAxes);
+        s.previous = end.v;
+        walk.moved |= mask;
+        for (int k = 0; k < 4; ++k)
+            if (mask & (1u << k)) walk.lastEnd[k] = end.v[k];
+    }
+    return true;
 }
 
 CommandBlock* transform_arc(ExecEngine* engine, CommandBlock* arc) {

@@ -135,11 +135,6 @@ int exec_max_subs() { return g_maxSubs; }
 void exec_set_max_sub_depth(int n) { g_maxSubDepth = n < kMinSubTableSize ? kMinSubTableSize : n; }
 int exec_max_sub_depth() { return g_maxSubDepth; }
 
-CommandHandler exec_get_handler(const ExecEngine* engine, uint32_t type) {
-    if (!engine || !engine->handlers || type > CMD_HIGHEST) return nullptr;
-    return engine->handlers[type];
-}
-
 CommandBlock* exec_apply_transform(ExecEngine* engine, CommandBlock* block) {
     if (!block) return nullptr;
     const TransformHandler transform = transform_get(engine->transforms, block->type);

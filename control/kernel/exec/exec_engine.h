@@ -103,7 +103,11 @@ CommandHandler* handler_table_copy();
 // (program flow, chaining, input jumps, sounds).
 void handler_set_default(uint32_t type, CommandHandler handler);
 // The handler in force for a type; null above 73 or without handler.
-CommandHandler exec_get_handler(const ExecEngine* engine, uint32_t type);
+// Inline: asked for every block at every stage.
+inline CommandHandler exec_get_handler(const ExecEngine* engine, uint32_t type) {
+    if (!engine || !engine->handlers || type > CMD_HIGHEST) return nullptr;
+    return engine->handlers[type];
+}
 // The default table's handler for the block's type (the second argument is
 // the block for HM_LOOKAHEAD and HM_DISCARD, else the node); 1 without one.
 int32_t handler_default(void* first, void* second, int32_t message);

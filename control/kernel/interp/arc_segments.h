@@ -74,5 +74,22 @@ uint8_t arc_seg_helical_axes(const ArcData& arc);
 // draws nothing, can take at its start instead of queueing them: only plane and linear axes
 // move, and its chords can be cut.
 bool arc_chords_countable(const ExecEngine* engine, CommandBlock* arc);
+// What the chords of a marked arc leave when the arc is taken whole: the arc
+// its first chord carries, whether that chord moves at all after the
+// look-ahead trims it (a chord that moves nothing is dropped), and per axis
+// the end of the last chord that moves it. Chords are trimmed on the first
+// `trimmedAxes` axes, as trim_standing_axes trims them.
+struct ArcChordWalk {
+    ChordArcData arc{};
+    bool firstMoves = false;
+    uint8_t moved = 0;  // the axes some chord moves
+    Point4 lastEnd{};   // on the axes of `moved`
+};
+enum class ChordWalkPart {
+    FirstChord,  // `arc` and `firstMoves`
+    LastEnds,    // `moved` and `lastEnd`
+};
+// False when the arc cannot be cut.
+bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ChordWalkPart part, ArcChordWalk& walk);
 // The chord generator: one chord per call; a null engine frees the state.
 int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence);

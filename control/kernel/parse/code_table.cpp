@@ -13,10 +13,13 @@
 #include "platform/files/files.h"
 
 int32_t code_form(double number) {
-    const double tenths = std::trunc(number * 10.0);
-    // A number beyond any code keeps its sign but cannot match an entry.
-    if (!std::isfinite(tenths) || std::fabs(tenths) > 1e15) return number < 0 ? INT32_MIN : INT32_MAX;
-    const long long value = static_cast<long long>(tenths) * 10;
+    // The tenths are the number times ten truncated: the conversion to an
+    // integer truncates, where std::trunc would be a library call. A number
+    // beyond any code (tenths above 1e15) keeps its sign but cannot match
+    // an entry.
+    const double scaled = number * 10.0;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15 + 1) return number < 0 ? INT32_MIN : INT32_MAX;
+    const long long value = static_cast<long long>(scaled) * 10;
     const long long code = (value % 100 < 10) ? value / 100 : value;
     if (code > INT32_MAX) return INT32_MAX;
     if (code < INT32_MIN) return INT32_MIN;
@@ -154,8 +157,10 @@ void read_entry_line(const std::string& line, LetterRecord& letter) {
 }
 
 int32_t slot_start(int32_t code, std::size_t count) {
+    // One division: a negative remainder is brought into range by adding.
     const int32_t n = static_cast<int32_t>(count);
-    return ((code % n) + n) % n;
+    const int32_t r = code % n;
+    return r < 0 ? r + n : r;
 }
 
 void place_entries(LetterRecord& letter) {
@@ -281,7 +286,10 @@ uint8_t take_entry(const CodeEntry& e, int32_t& code, uint32_t& flags, const cha
 }  // namespace
 
 uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags, const char*& text) {
-    const unsigned char c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(letter)));
+    // Letters are ASCII; the table holds nothing from 127 up, which the
+    // locale's upper case of a byte leaves where it is anyway.
+    const auto raw = static_cast<unsigned char>(letter);
+    const unsigned char c = raw >= 'a' && raw <= 'z' ? static_cast<unsigned char>(raw - 'a' + 'A') : raw;
     if (!table || c >= 127 || !table->letters[c]) return ACTION_LETTER_UNDEFINED;
     const LetterRecord& rec = *table->letters[c];
     const bool hasDefault = rec.flags & CODE_NO_NUMBER;
@@ -297,7 +305,7 @@ uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, ui
     std::size_t slot = start;
     do {
         if (rec.buckets[slot]->code == code) return take_entry(*rec.buckets[slot], code, flags, text);
-        slot = (slot + 1) % count;
+        slot = slot + 1 < count ? slot + 1 : 0;
     } while (slot != start);
     if (hasDefault) return take_entry(*rec.buckets[0], code, flags, text);
     return ACTION_CODE_UNDEFINED;

@@ -45,14 +45,6 @@ struct Tokens {
     int maxDepth = 0;
 };
 
-// The sets are a few characters long: a plain loop beats a library search
-// per character.
-bool contains(std::string_view set, char c) {
-    for (char member : set)
-        if (member == c) return true;
-    return false;
-}
-
 // The sets asked of every character of an expression, as tables.
 struct CharSet {
     bool has[256] = {};
@@ -188,13 +180,26 @@ int apply(char op, double left, double right, double& result) {
     return EXPR_OK;
 }
 
+// The precedence group of each operator character (-1: none), so that a
+// pass over the operators asks one table instead of searching its group.
+struct GroupTable {
+    int8_t of[256] = {};
+    constexpr GroupTable() {
+        for (int8_t& g : of) g = -1;
+        for (std::size_t g = 0; g < kGroups.size(); ++g)
+            for (char c : kGroups[g]) of[static_cast<unsigned char>(c)] = static_cast<int8_t>(g);
+    }
+    int operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
+};
+constexpr GroupTable kGroupOf;
+
 int reduce(Tokens& t) {
     for (int depth = t.maxDepth; depth >= 0; --depth) {
-        for (std::string_view group : kGroups) {
+        for (int group = 0; group < static_cast<int>(kGroups.size()); ++group) {
             std::size_t k = 0;
             while (k < t.operators.size()) {
                 const Operator o = t.operators[k];
-                if (o.depth != depth || !contains(group, o.op)) {
+                if (o.depth != depth || kGroupOf(o.op) != group) {
                     ++k;
                     continue;
                 }

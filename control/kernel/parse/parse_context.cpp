@@ -61,10 +61,6 @@ int32_t parse_set_address(ParseContext* ctx, int letter, double value) {
     return 0;
 }
 
-bool parse_has_address(const ParseContext* ctx, int letter) {
-    return letter >= 0 && letter < kAddressCount && (ctx->addressPresent & (1u << letter));
-}
-
 double parse_address(const ParseContext* ctx, int letter) {
     return letter >= 0 && letter < kAddressCount ? ctx->address[letter] : 0.0;
 }
@@ -82,10 +78,6 @@ int32_t parse_set_group(ParseContext* ctx, int group, int32_t value) {
     return 0;
 }
 
-bool parse_has_group(const ParseContext* ctx, int group) {
-    return group >= 0 && group < kGroupCount && (ctx->groupPresent & (1u << group));
-}
-
 void parse_clear_group(ParseContext* ctx, int group) {
     if (group >= 0 && group < kGroupCount) ctx->groupPresent &= ~(1u << group);
 }
@@ -98,10 +90,6 @@ int32_t parse_set_group2(ParseContext* ctx, int group, int32_t value) {
     ctx->groups2[group] = value;
     ctx->group2Present |= 1u << group;
     return 0;
-}
-
-bool parse_has_group2(const ParseContext* ctx, int group) {
-    return group >= 0 && group < kGroup2Count && (ctx->group2Present & (1u << group));
 }
 
 void parse_clear_group2(ParseContext* ctx, int group) {

@@ -61,7 +61,10 @@ void parse_reset(ParseContext* ctx);
 
 // 0, or 1028 for a letter index above 25.
 int32_t parse_set_address(ParseContext* ctx, int letter, double value);
-bool parse_has_address(const ParseContext* ctx, int letter);
+// The interpreter asks these for every group of every block: inline.
+inline bool parse_has_address(const ParseContext* ctx, int letter) {
+    return letter >= 0 && letter < kAddressCount && (ctx->addressPresent & (1u << letter));
+}
 double parse_address(const ParseContext* ctx, int letter);
 // The value, clearing the presence bit.
 double parse_take_address(ParseContext* ctx, int letter);
@@ -69,11 +72,15 @@ inline int letter_index(char c) { return c - 'A'; }
 
 // 0, or 1029 "Unknown Group" above 17.
 int32_t parse_set_group(ParseContext* ctx, int group, int32_t value);
-bool parse_has_group(const ParseContext* ctx, int group);
+inline bool parse_has_group(const ParseContext* ctx, int group) {
+    return group >= 0 && group < kGroupCount && (ctx->groupPresent & (1u << group));
+}
 void parse_clear_group(ParseContext* ctx, int group);
 // Runs the group's check; 0 or an error; 1029 above 15.
 int32_t parse_set_group2(ParseContext* ctx, int group, int32_t value);
-bool parse_has_group2(const ParseContext* ctx, int group);
+inline bool parse_has_group2(const ParseContext* ctx, int group) {
+    return group >= 0 && group < kGroup2Count && (ctx->group2Present & (1u << group));
+}
 void parse_clear_group2(ParseContext* ctx, int group);
 
 // 0, or 1028 for an axis outside 0..3.

@@ -10,6 +10,7 @@
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/core/geometry.h"
 #include "control/kernel/exec/handler_support.h"
@@ -218,6 +219,8 @@ int32_t est_progress_handler(void* first, void* second, int32_t message) {
             run_host().ProgressUpdate(static_cast<int>(std::lround(line * 100.0 / count)));
         }
         if (ctx && run_host().ProgressShown() && run_host().ProgressCancelled()) ctx->stopCode = STOP_OPERATOR;
+    } else if (g_estimate.lineDefault == handler_line) {
+        return 1;  // the default line mark acts at its start alone
     }
     return handler_call_for_block(g_estimate.lineDefault, first, second, message);
 }

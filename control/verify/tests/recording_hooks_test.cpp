@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -48,9 +49,12 @@ protected:
         session.reset();
         RunFixture::TearDown();
     }
-    void MakeSession(int playerType, int speedIndex) {
+    // `paced`: a window's session, with its player thread pacing a verify
+    // run; otherwise a recording alone, as ncrun makes it.
+    void MakeSession(int playerType, int speedIndex, bool paced = true) {
         VerifySession::Options options;
         options.recordPath = temp.File("VERIFY.NCP");
+        options.playerThread = options.pacing = paced;
         session = std::make_unique<VerifySession>(options);
         session->Settings().playerType = playerType;
         session->SetSpeedIndex(speedIndex);
@@ -337,6 +341,53 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, ArcRecordingTest,
                          ::testing::Values(ArcRun{"ChordsVerify", false, true}, ArcRun{"ChordsRun", false, false},
                                            ArcRun{"WholeVerify", true, true}, ArcRun{"WholeRun", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A recording that nothing paces takes a verify run's arcs whole, where a
+// paced one follows their chords: the records are the same to the last bit,
+// for arcs in each plane, helices, full circles, tiny and large radii.
+constexpr const char* kChordWalkProgram =
+    "G90 G17 G0 X1 Y1\r\n"
+    "G1 Z-0.1 F20\r\n"
+    "G2 X3.0007 Y1 I1.00035 J0\r\n"
+    "G3 X1 Y1 I-1.00035 J0\r\n"
+    "G2 X1 Y1 I0.3 J0.7\r\n"
+    "G3 X1.0006 Y1 Z-0.25 I0.0003 J0\r\n"
+    "G18 G2 X2 Z-0.1 I0.5 K0\r\n"
+    "G18 G3 X2.2 Y0.9 Z-0.3 I0.1 K-0.1\r\n"
+    "G19 G2 Y3 Z-0.3 J1 K0\r\n"
+    "G19 G3 Y1 Z-0.3 J-1.3 K0.7\r\n"
+    "G17 G91 G2 X2.345 Y-0.5 I1.1 J0.2\r\n"
+    "G90 G17 G3 X2 Y2 Z-0.8 I0 J0.5\r\n"
+    "M2\r\n";
+
+TEST_F(RecordingHooksTest, AnUnpacedRecordingOfWholeArcsHoldsWhatTheirChordsRecord) {
+    const auto record = [this](bool paced) {
+        MakeSession(PLAYER_CENTERLINE, 12, paced);
+        EXPECT_EQ(RunProgram(kChordWalkProgram, true).stopCode, STOP_NORMAL);
+        EXPECT_EQ(ctx->recordingTakesArcsWhole, 0u);  // cleared with the hooks
+        auto calls = Recorded();
+        WaitForPlayer();
+        verifyHost.session = nullptr;
+        session.reset();
+        return calls;
+    };
+    const auto chords = record(true);
+    const auto whole = record(false);
+    ASSERT_EQ(whole.size(), chords.size());
+    // The full circle is recorded as its two halves.
+    EXPECT_EQ(std::count_if(whole.begin(), whole.end(), [](const auto& c) { return c.kind == "arc"; }), 11);
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(whole[i].kind, chords[i].kind);
+        EXPECT_EQ(whole[i].mask, chords[i].mask);
+        EXPECT_EQ(whole[i].plane, chords[i].plane);
+        EXPECT_EQ(whole[i].ccw, chords[i].ccw);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(whole[i].p[k], chords[i].p[k]);
+            EXPECT_EQ(whole[i].centre[k], chords[i].centre[k]);
+        }
+    }
+}
 
 // The sample mill's tools, as the program's tool library while it lives.
 struct SampleToolLibrary {
