@@ -58,16 +58,17 @@ TEST_F(ScRun, FeedHoldStopsMidMoveAndContinueEndsTheRun) {
         while (!finished && Inches(0) < 0.2 && platform::now_ms() < deadline) platform::sleep_ms(5);
         ctl_set_run_flags(ctx_, RUN_FEEDHOLD_REQUEST | RUN_HOLD_BUTTON, 1);
     });
-    const RunOutcome outcome = Run("G90 G20\nG1 X1 F30\nG1 Y-0.2\nM2\n");
+    // A 4 s move: a loaded machine may be slow to pass the hold on.
+    const RunOutcome outcome = Run("G90 G20\nG1 X2 F30\nG1 Y-0.2\nM2\n");
     finished = true;
     hold.join();
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     EXPECT_EQ(pauses_, 1);
     EXPECT_TRUE(SawStatus("Feedhold at Line")) << ::testing::PrintToString(Statuses());
     EXPECT_GT(heldAt, 0.2);
-    EXPECT_LT(heldAt, 0.9) << "held in the middle of the move";
+    EXPECT_LT(heldAt, 1.9) << "held in the middle of the move";
     EXPECT_NEAR(afterWait, heldAt, 0.01) << "the axes stay where the hold stopped them";
-    EXPECT_NEAR(Inches(0), 1.0, 1e-3);
+    EXPECT_NEAR(Inches(0), 2.0, 1e-3);
     EXPECT_NEAR(Inches(1), -0.2, 1e-3);
 }
 
