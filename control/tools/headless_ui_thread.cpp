@@ -3,6 +3,9 @@
 HeadlessUiThread::HeadlessUiThread() : thread_([this] { Loop(); }) {}
 
 HeadlessUiThread::~HeadlessUiThread() {
+    // A post after this would reach a thread that is gone: later ones are
+    // dropped, as a window that has closed drops them.
+    if (services_) services_->postMainWindow = [](uint32_t, uintptr_t, intptr_t) {};
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -21,6 +24,7 @@ void HeadlessUiThread::Post(UiThreadCall call, uintptr_t argument) {
 }
 
 void HeadlessUiThread::Install(KernelServices& services) {
+    services_ = &services;
     services.postMainWindow = [this](uint32_t message, uintptr_t w, intptr_t l) {
         if (message == kCallInUiThreadMessage) Post(reinterpret_cast<UiThreadCall>(l), w);
     };

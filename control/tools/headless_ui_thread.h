@@ -17,7 +17,7 @@
 class HeadlessUiThread {
 public:
     HeadlessUiThread();
-    ~HeadlessUiThread();  // runs what is queued, then joins
+    ~HeadlessUiThread();  // takes back the kernel's posts, runs what is queued, joins
     HeadlessUiThread(const HeadlessUiThread&) = delete;
     HeadlessUiThread& operator=(const HeadlessUiThread&) = delete;
 
@@ -31,5 +31,6 @@ private:
     std::condition_variable wake_;
     std::deque<std::pair<UiThreadCall, uintptr_t>> calls_;
     bool stopping_ = false;
+    KernelServices* services_ = nullptr;  // whose posts land here
     std::thread thread_;
 };

@@ -34,6 +34,8 @@ TEST(HeadlessUiThread, PostedCallsRunInOrderOffThePostersThreadAndAllBeforeItEnd
         services.postMainWindow(kCallInUiThreadMessage + 1, 7, reinterpret_cast<intptr_t>(&record));  // not a call
         services.postMainWindow(kCallInUiThreadMessage, 8, 0);                                        // no function
     }
+    // Once the thread has gone, a late post goes nowhere instead of to it.
+    services.postMainWindow(kCallInUiThreadMessage, 9, reinterpret_cast<intptr_t>(&record));
     std::lock_guard lock(g_mutex);
     ASSERT_EQ(g_order.size(), 100u);
     for (uintptr_t i = 0; i < g_order.size(); ++i) EXPECT_EQ(g_order[i], i + 1);
