@@ -65,7 +65,8 @@ TEST_F(ScRun, FeedHoldStopsMidMoveAndContinueEndsTheRun) {
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     EXPECT_EQ(pauses_, 1);
     EXPECT_TRUE(SawStatus("Feedhold at Line")) << ::testing::PrintToString(Statuses());
-    EXPECT_GT(heldAt, 0.2);
+    // The hold is asked for once X reaches 0.2; it may stop on that very count.
+    EXPECT_GE(heldAt, 0.2 - 1e-9);
     EXPECT_LT(heldAt, 1.9) << "held in the middle of the move";
     EXPECT_NEAR(afterWait, heldAt, 0.01) << "the axes stay where the hold stopped them";
     EXPECT_NEAR(Inches(0), 2.0, 1e-3);

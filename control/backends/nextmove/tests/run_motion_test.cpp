@@ -81,7 +81,8 @@ TEST_F(NmRunMotion, FeedHoldStopsMidMoveAndContinueEndsTheRun) {
     EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
     EXPECT_EQ(pauses_, 1);
     EXPECT_TRUE(SawStatus("Feedhold at Line 2")) << ::testing::PrintToString(Statuses());
-    EXPECT_GT(heldAt, 0.2);
+    // The hold is asked for once X reaches 0.2; it may stop on that very count.
+    EXPECT_GE(heldAt, 0.2 - 1e-9);
     EXPECT_LT(heldAt, 0.9) << "held in the middle of the move";
     EXPECT_NEAR(afterWait, heldAt, 0.01) << "the axes stay where the hold stopped them";
     EXPECT_NEAR(CardPosition(0), 1.0, 1e-4);
