@@ -40,6 +40,10 @@ endfunction()
 # the services below the windows run in programs without a screen.
 function(mivo_no_gui_below)
   foreach(folder IN LISTS ARGN)
+    # A folder joins the build once it has a CMakeLists.txt (as components do).
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      continue()
+    endif()
     mivo_pch_collect_targets(${PROJECT_SOURCE_DIR}/${folder} targets)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
