@@ -62,3 +62,16 @@ int RwEndCameraUpdate(RwCamera camera) {
 // Every picture is drawn whole, so there is nothing left to redraw later;
 // the call only checks its camera.
 int RwInvalidateCameraViewport(RwCamera camera) { return Library::get().camera(camera) ? 1 : 0; }
+
+int RwRenderScene(RwScene scene) {
+    Library& lib = Library::get();
+    rwl::Scene* s = lib.scene(scene);
+    if (!s) return 0;
+    rwl::Camera* c = lib.updatingCamera ? lib.camera(lib.updatingCamera) : nullptr;
+    if (!c || !c->updating || !lib.renderer) {
+        lib.fail(rwBADSTATE);  // no camera update is open
+        return 0;
+    }
+    lib.renderer->renderScene(*c, *s);
+    return 1;
+}

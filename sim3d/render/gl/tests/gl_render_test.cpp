@@ -64,7 +64,7 @@ protected:
     QImage render() {
         EXPECT_EQ(RwBeginCameraUpdate(camera, nullptr), 1);
         EXPECT_EQ(RwClearCameraViewport(camera), 1);
-        lib().renderer->renderScene(*lib().camera(camera), *lib().scene(scene));
+        EXPECT_EQ(RwRenderScene(scene), 1);
         EXPECT_EQ(RwEndCameraUpdate(camera), 1);
         return RwGetCameraImage(camera);
     }

@@ -130,9 +130,12 @@ TEST_F(CameraTest, RejectsBadViewWindowsClipsAndViewports) {
 TEST_F(CameraTest, UpdatesOpenAndCloseThroughTheRenderer) {
     EXPECT_EQ(RwClearCameraViewport(camera), 0);
     EXPECT_EQ(RwGetError(), rwBADSTATE);
+    EXPECT_EQ(RwRenderScene(scene), 0);  // no update open to draw into
+    EXPECT_EQ(RwGetError(), rwBADSTATE);
     ASSERT_EQ(RwBeginCameraUpdate(camera, nullptr), 1);
     EXPECT_EQ(lib().updatingCamera, camera);
     EXPECT_EQ(RwClearCameraViewport(camera), 1);
+    EXPECT_EQ(RwRenderScene(scene), 1);
     EXPECT_EQ(RwEndCameraUpdate(camera), 1);
     EXPECT_EQ(lib().updatingCamera, 0u);
     EXPECT_EQ(RwEndCameraUpdate(camera), 0);
