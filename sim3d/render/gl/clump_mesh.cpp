@@ -1,7 +1,10 @@
 #include "sim3d/render/gl/clump_mesh.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "sim3d/render/rwl.h"
 #include "sim3d/render/view/ray_hits.h"
@@ -51,9 +54,27 @@ MeshVertex cornerOf(const Clump& clump, const Polygon& p, size_t corner, Vec3 no
             {p.surface.ambient, p.surface.diffuse, p.surface.specular, brightening}};
 }
 
+// Hands out one index per distinct corner.
+class CornerIndex {
+public:
+    explicit CornerIndex(ClumpMesh& mesh) : mesh_(mesh) {}
+    void add(const MeshVertex& corner) {
+        const std::string_view key(reinterpret_cast<const char*>(&corner), sizeof corner);
+        const auto [it, added] = seen_.try_emplace(std::string(key), static_cast<std::uint32_t>(mesh_.vertices.size()));
+        if (added) mesh_.vertices.push_back(corner);
+        mesh_.indices.push_back(it->second);
+    }
+
+private:
+    ClumpMesh& mesh_;
+    std::unordered_map<std::string, std::uint32_t> seen_;
+};
+
 void appendPolygon(const Clump& clump, const Polygon& p, const std::vector<Vec3>& smooth, bool lines,
-                   std::vector<MeshVertex>& out) {
-    const Vec3 flat = normalized(newellNormal(clump, p));
+                   CornerIndex& out) {
+    // Flat faces leave the normal to the drawing (from their own slope), so
+    // that neighbours share corners; edges have no slope and carry theirs.
+    const Vec3 flat = lines ? normalized(newellNormal(clump, p)) : Vec3{};
     auto corner = [&](size_t i) {
         const Vec3 n = p.lightSampling == rwSMOOTH ? smooth[static_cast<size_t>(p.vertices[i])] : flat;
         return cornerOf(clump, p, i, n);
@@ -61,16 +82,16 @@ void appendPolygon(const Clump& clump, const Polygon& p, const std::vector<Vec3>
     const size_t n = p.vertices.size();
     if (lines) {
         for (size_t i = 0; i < n; ++i) {
-            out.push_back(corner(i));
-            out.push_back(corner((i + 1) % n));
+            out.add(corner(i));
+            out.add(corner((i + 1) % n));
         }
         return;
     }
     // A fan: the model's polygons are convex.
     for (size_t i = 1; i + 1 < n; ++i) {
-        out.push_back(corner(0));
-        out.push_back(corner(i));
-        out.push_back(corner(i + 1));
+        out.add(corner(0));
+        out.add(corner(i));
+        out.add(corner(i + 1));
     }
 }
 }  // namespace
@@ -86,15 +107,16 @@ ClumpMesh buildClumpMesh(const Clump& clump) {
                runKey(runOf(clump.polygons[static_cast<size_t>(b)]));
     });
     const std::vector<Vec3> smooth = vertexNormals(clump);
+    CornerIndex corners(mesh);
     for (int index : order) {
         const Polygon& p = clump.polygons[static_cast<size_t>(index)];
         MeshRun run = runOf(p);
         if (mesh.runs.empty() || runKey(mesh.runs.back()) != runKey(run)) {
-            run.first = static_cast<int>(mesh.vertices.size());
+            run.first = static_cast<int>(mesh.indices.size());
             mesh.runs.push_back(run);
         }
-        appendPolygon(clump, p, smooth, run.lines, mesh.vertices);
-        mesh.runs.back().count = static_cast<int>(mesh.vertices.size()) - mesh.runs.back().first;
+        appendPolygon(clump, p, smooth, run.lines, corners);
+        mesh.runs.back().count = static_cast<int>(mesh.indices.size()) - mesh.runs.back().first;
     }
     return mesh;
 }

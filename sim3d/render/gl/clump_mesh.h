@@ -12,7 +12,7 @@ namespace rwl {
 
 struct MeshVertex {
     float position[3];
-    float normal[3];
+    float normal[3];  // zero on a flat face's corners: the face's slope gives it
     float colour[4];  // r, g, b, opacity
     float uv[2];
     float surface[4];  // ambient, diffuse, specular, brightening (mode 1)
@@ -23,11 +23,14 @@ struct MeshRun {
     bool blended = false;
     std::uint32_t texture = 0;  // texture handle, 0 none
     bool repeat = false;        // texture coordinates repeat per unit
-    int first = 0, count = 0;   // vertices
+    int first = 0, count = 0;   // indices
 };
 
+// Corners that come out the same (a smooth surface's shared vertices) are
+// stored once and reached through the indices.
 struct ClumpMesh {
     std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
     std::vector<MeshRun> runs;
 };
 

@@ -140,8 +140,9 @@ void GlRenderer::forgetClump(Clump& clump) {
 
 void GlRenderer::releaseBuffers(ClumpBuffers& buffers) {
     if (buffers.vbo) glDeleteBuffers(1, &buffers.vbo);
+    if (buffers.ebo) glDeleteBuffers(1, &buffers.ebo);
     if (buffers.vao) glDeleteVertexArrays(1, &buffers.vao);
-    buffers.vbo = buffers.vao = 0;
+    buffers.vbo = buffers.ebo = buffers.vao = 0;
 }
 
 const GlRenderer::ClumpBuffers& GlRenderer::buffersOf(const Clump& clump) {
@@ -153,14 +154,19 @@ const GlRenderer::ClumpBuffers& GlRenderer::buffersOf(const Clump& clump) {
     if (!buffers.vao) {
         glGenVertexArrays(1, &buffers.vao);
         glGenBuffers(1, &buffers.vbo);
+        glGenBuffers(1, &buffers.ebo);
         glBindVertexArray(buffers.vao);
         glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ebo);  // kept by the vertex array
         describeMeshVertex();
-        glBindVertexArray(0);
     }
+    glBindVertexArray(buffers.vao);
     glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
                  mesh.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
     buffers.handle = clump.handle;
     buffers.revision = clump.revision;
     buffers.runs = mesh.runs;
@@ -287,7 +293,8 @@ void GlRenderer::drawRuns(const std::vector<DrawItem>& items, bool blended) {
                 bound = true;
             }
             bindTexture(run.texture, run.repeat);
-            glDrawArrays(run.lines ? GL_LINES : GL_TRIANGLES, run.first, run.count);
+            glDrawElements(run.lines ? GL_LINES : GL_TRIANGLES, run.count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::size_t>(run.first) * sizeof(std::uint32_t)));
         }
     }
     glBindVertexArray(0);

@@ -42,7 +42,7 @@ private:
     struct ClumpBuffers {
         std::uint32_t handle = 0;
         std::uint64_t revision = 0;
-        unsigned vao = 0, vbo = 0;
+        unsigned vao = 0, vbo = 0, ebo = 0;
         std::vector<MeshRun> runs;
     };
     struct DrawItem {

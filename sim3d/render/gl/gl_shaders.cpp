@@ -2,6 +2,11 @@
 
 namespace rwl {
 
+// Lighting is worked out per pixel, on the renderer's many drawing threads
+// where software renderers have them; the corners only carry what it needs.
+// A corner without a normal belongs to a flat face: the face's own normal
+// comes from how its world position changes across the picture, so flat
+// faces may share their corners like smooth ones.
 const char* const kSceneVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -49,12 +54,17 @@ uniform float uLightBrightness[8];
 uniform vec3 uEye;
 out vec4 fragColour;
 void main() {
-    vec4 base = uTextured ? vec4(texture(uTexture, vUv).rgb, texture(uTexture, vUv).a * vColour.a) : vColour;
+    vec4 base = vColour;
+    if (uTextured) {
+        vec4 texel = texture(uTexture, vUv);
+        base = vec4(texel.rgb, texel.a * vColour.a);
+    }
     if (uMode != 0) {
         fragColour = base;
         return;
     }
-    vec3 n = normalize(vNormal);
+    vec3 n = dot(vNormal, vNormal) < 1e-6 ? cross(dFdx(vWorld), dFdy(vWorld)) : vNormal;
+    n = normalize(n);
     vec3 toEye = normalize(uEye - vWorld);
     float lit = vSurface.x + vSurface.w;
     float shine = 0.0;
@@ -62,7 +72,7 @@ void main() {
         vec3 toLight = -normalize(uLightDirection[i]);
         float facing = max(dot(n, toLight), 0.0);
         lit += vSurface.y * uLightBrightness[i] * facing;
-        if (facing > 0.0)
+        if (facing > 0.0 && vSurface.z > 0.0)
             shine += vSurface.z * uLightBrightness[i] * pow(max(dot(n, normalize(toLight + toEye)), 0.0), 16.0);
     }
     fragColour = vec4(min(base.rgb * lit + vec3(shine), vec3(1.0)), base.a);
