@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "sim3d/render/core/library.h"
@@ -126,6 +127,10 @@ void BM_CellSceneFrame(benchmark::State& state) {
     if (width == kWidth && height == kHeight) measuredFps = fps;
     state.counters["fps"] = fps;
     state.counters["polygons"] = kClumps * kSegments * kRings;
+
+    // SCENE_BENCH_PICTURE=file.png keeps the last frame to look at.
+    if (const char* keep = std::getenv("SCENE_BENCH_PICTURE"); keep && width == kWidth)
+        RwGetCameraImage(cell.camera).save(QString::fromLocal8Bit(keep));
 
     // Picking the same scene at the picture's centre, for comparison.
     RwPickRecord record;

@@ -106,6 +106,60 @@ TEST_F(GlRenderTest, BackFacesAndHiddenClumpsAreNotDrawn) {
     EXPECT_EQ(countNot(render(), kBackground), 0);
 }
 
+// Picking and drawing agree on where things are: the picture's right is
+// world -x for the fresh camera, in both.
+TEST_F(GlRenderTest, ThePictureAndPickingAgreeOnPositions) {
+    rwl::Clump& left = addSquare();  // seen left of the centre: world +x
+    left.matrix = rwl::Mat4::translation(1.2f, 0, 0);
+    rwl::Clump& right = addSquare();
+    right.matrix = rwl::Mat4::translation(-1.2f, 0.5f, 0);
+    right.polygons[0].colour = {0, 1, 0};
+    const QImage image = render();
+    for (const QPoint at : {QPoint(20, 32), QPoint(44, 28), QPoint(32, 50)}) {
+        RwPickRecord record;
+        ASSERT_EQ(RwPickScene(scene, at.x(), at.y(), camera, &record), 1);
+        const QColor drawn = image.pixelColor(at);
+        const QColor expected = record.clump == left.handle    ? QColor(Qt::red)
+                                : record.clump == right.handle ? QColor(Qt::green)
+                                                               : kBackground;
+        EXPECT_TRUE(near(drawn, expected)) << at.x() << "," << at.y() << " " << drawn.name().toStdString();
+    }
+    EXPECT_TRUE(near(image.pixelColor(20, 32), Qt::red));
+    EXPECT_TRUE(near(image.pixelColor(44, 28), Qt::green));
+}
+
+TEST_F(GlRenderTest, SmoothLightingHidesTheCreaseFlatLightingShowsIt) {
+    // Two faces bent by 40 degrees along the vertical centre line.
+    rwl::Clump& bent = addSquare();
+    bent.vertices = {{{-1, -1, 5.4f}}, {{-1, 1, 5.4f}}, {{0, 1, 5}}, {{0, -1, 5}}, {{1, 1, 5.4f}}, {{1, -1, 5.4f}}};
+    rwl::Polygon second = bent.polygons[0];
+    bent.polygons[0].vertices = {0, 1, 2, 3};
+    second.vertices = {3, 2, 4, 5};
+    bent.polygons.push_back(second);
+    lib().light(lightHandle)->direction = rwl::normalized({1, 0, 1});  // from the picture's right
+    const auto crease = [&] {
+        const QImage image = render();
+        return std::abs(image.pixelColor(30, 32).red() - image.pixelColor(34, 32).red());
+    };
+    const int flatStep = crease();
+    for (rwl::Polygon& p : bent.polygons) p.lightSampling = rwSMOOTH;
+    bent.touch();
+    const int smoothStep = crease();
+    EXPECT_GT(flatStep, 60);
+    EXPECT_LT(smoothStep, flatStep / 3);
+}
+
+TEST_F(GlRenderTest, SeeThroughFacesBlendOverWhatIsBehind) {
+    rwl::Clump& square = addSquare();
+    square.polygons[0].opacity = 0.5f;
+    const QColor blended = render().pixelColor(32, 32);
+    EXPECT_NEAR(blended.red(), 128, 8);
+    EXPECT_NEAR(blended.blue(), 128, 8);
+    square.polygons[0].opacity = 0;  // fully transparent: nothing at all
+    square.touch();
+    EXPECT_TRUE(near(render().pixelColor(32, 32), kBackground));
+}
+
 TEST_F(GlRenderTest, WireframeDrawsTheOutlineOnly) {
     rwl::Clump& square = addSquare();
     const int solid = countNot(render(), kBackground);
