@@ -7,6 +7,7 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <cstddef>
+#include <unordered_set>
 
 #include "platform/log/logger.h"
 #include "sim3d/render/gl/camera_picture.h"
@@ -105,7 +106,18 @@ bool GlRenderer::beginUpdate(Camera& camera) {
     target->bind();
     glViewport(0, 0, size.width(), size.height());
     current_ = &camera;
+    if (++updates_ % kTexturePruneEvery == 0) pruneTextures();
     return true;
+}
+
+void GlRenderer::pruneTextures() {
+    // Destroyed textures leave their GL copies behind; now and then they go.
+    std::unordered_set<std::uint32_t> live;
+    Library::get().findTexture([&live](const Texture& t) {
+        live.insert(t.handle);
+        return false;
+    });
+    std::erase_if(textures_, [&live](const auto& entry) { return !live.count(entry.first); });
 }
 
 void GlRenderer::clear(Camera& camera) {
@@ -246,7 +258,7 @@ void GlRenderer::setLights(const Camera& camera, const Scene& scene) {
     QVector3D directions[kMaxLights];
     GLfloat brightness[kMaxLights];
     for (const Light* light : scene.lights) {
-        if (light->kind != rwDIRECTIONAL || count == kMaxLights) continue;
+        if (light->kind != rwDIRECTIONAL || count == kMaxLights || length(light->direction) == 0) continue;
         directions[count] = QVector3D(light->direction.x, light->direction.y, light->direction.z);
         brightness[count++] = light->brightness;
     }

@@ -55,7 +55,10 @@ private:
         std::uint64_t revision = 0;
     };
 
+    static constexpr int kTexturePruneEvery = 256;  // camera updates
+
     bool makeCurrent();
+    void pruneTextures();
     void describeMeshVertex();
     const ClumpBuffers& buffersOf(const Clump& clump);
     void releaseBuffers(ClumpBuffers& buffers);
@@ -78,6 +81,7 @@ private:
     unsigned dynamicVao_ = 0, dynamicVbo_ = 0;
     Camera* current_ = nullptr;
     int meshBuilds_ = 0;
+    std::uint64_t updates_ = 0;
 };
 
 }  // namespace rwl
