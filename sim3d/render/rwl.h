@@ -86,6 +86,7 @@ using RwPolygonCallback = int (*)(RwPolygon polygon, void* data);
 
 RwScene RwCreateScene();
 int RwDestroyScene(RwScene scene);
+// Only a top clump (no parent); it leaves any other scene.
 int RwAddClumpToScene(RwScene scene, RwClump clump);
 int RwRemoveClumpFromScene(RwClump clump);
 int RwAddLightToScene(RwScene scene, RwLight light);
@@ -150,8 +151,10 @@ RwClump RwReadShape(const char* fileName);
 int RwWriteShape(const char* fileName, RwClump clump);
 // Destroys the clump with its children, detaching it from parent and scene.
 int RwDestroyClump(RwClump clump);
+// The child leaves its former parent or its scene's top list; a clump never
+// goes below itself or its own parts (rwBADARG).
 int RwAddChildToClump(RwClump parent, RwClump child);
-int RwRemoveChildFromClump(RwClump child);
+int RwRemoveChildFromClump(RwClump child);  // it stands alone, in no scene
 RwClump RwGetClumpParent(RwClump clump);
 RwClump RwGetClumpRoot(RwClump clump);
 int RwGetClumpNumChildren(RwClump clump);
@@ -165,7 +168,8 @@ int RwGetClumpState(RwClump clump);
 int RwSetHierarchyState(RwClump clump, int state);          // the clump and every part below
 int RwGetClumpOrigin(RwClump clump, RwV3d* out);            // world position of its origin
 RwReal RwClumpDistance(RwClump clump, const RwV3d* point);  // from its world origin
-// The clump's own vertices only, in its own frame.
+// The clump's own vertices only, in its own frame; 0 (rwBADSTATE) and a
+// zero box when it has none.
 int RwGetClumpBBox(RwClump clump, RwV3d* min, RwV3d* max);
 int RwGetClumpNumVertices(RwClump clump);
 int RwGetClumpVertex(RwClump clump, int n, RwV3d* out);  // n from 1, own frame
@@ -213,17 +217,20 @@ int RwGetPolygonUV(RwPolygon polygon, int corner, RwReal* u, RwReal* v);
 
 // ---- textures --------------------------------------------------------------
 // Reads a bitmap through the search path; a texture already read under the
-// same name is shared.
+// same name (without case, '\' as '/') is shared and counts one reader more.
+// A file that cannot be read gives 0 (rwBADFILE) and a log line naming it.
 RwTexture RwReadTexture(const char* fileName);
-RwTexture RwFindNamedTexture(const char* fileName);
+RwTexture RwFindNamedTexture(const char* fileName);  // 0 when none was read
+// Lets go of one reader's share; the last one destroys the texture, and the
+// polygons, sprites and backdrops showing it show none.
 int RwDestroyTexture(RwTexture texture);
 // A clump drawn as a camera-facing picture of the texture, size x size.
 RwClump RwCreateSpriteClump(RwTexture texture, RwReal size);
 
 // ---- matrices --------------------------------------------------------------
-RwMatrix RwCreateMatrix();  // identity
-int RwDestroyMatrix(RwMatrix matrix);
-RwMatrix RwScratchMatrix();  // one shared matrix for short work
+RwMatrix RwCreateMatrix();             // identity
+int RwDestroyMatrix(RwMatrix matrix);  // the scratch matrix is refused
+RwMatrix RwScratchMatrix();            // one shared matrix for short work
 int RwIdentityMatrix(RwMatrix matrix);
 int RwCopyMatrix(RwMatrix from, RwMatrix to);
 // Rotation about an axis through the origin by degrees, combined as above.

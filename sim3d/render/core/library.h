@@ -60,6 +60,14 @@ public:
     MatrixObject* matrix(std::uint32_t handle);
     PolygonRef polygon(std::uint32_t handle);
 
+    // The first texture for which match(texture) holds, or null; no error.
+    template <class Match>
+    Texture* findTexture(Match&& match) {
+        for (auto& [id, texture] : textures_)
+            if (match(*texture)) return texture.get();
+        return nullptr;
+    }
+
     // Destroys the object behind the handle (a clump with its children and
     // polygon handles). Unknown handles are ignored.
     void release(std::uint32_t handle);

@@ -84,12 +84,19 @@ struct Texture {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, top row first
     std::uint64_t revision = 1;
+    // Each read of the same name shares the texture and counts once; it is
+    // destroyed when every reader has let go.
+    int references = 1;
 };
 
 struct Light {
     std::uint32_t handle = 0;
     int kind = 1;
     Vec3 direction{0, 0, 1};  // the light travels along it
+    // The direction it was made with and the transforms since, so that a
+    // transform can replace, precede or follow the earlier ones exactly.
+    Vec3 baseDirection{0, 0, 1};
+    Mat4 frame;
     float brightness = 1.0f;
     struct Scene* scene = nullptr;
 };
