@@ -48,6 +48,9 @@ public:
     // the building frame.
     bool include(std::uint32_t model);
 
+    std::size_t openClumps() const { return clumps_.size(); }
+    std::size_t openModels() const { return models_.size(); }
+
     // Destroys every clump begun and not ended, and forgets the brackets.
     void abandon();
 
