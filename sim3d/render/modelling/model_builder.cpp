@@ -88,11 +88,15 @@ int ModelBuilder::addVertex(Vec3 position, float u, float v, bool hasUV) {
     if (!c) return 0;
     Vertex vertex;
     vertex.position = transformPoint(position, state_.frame);
+    // A frame scaled past the floats would leave a vertex nothing can draw,
+    // pick or write.
+    if (!allFinite({vertex.position.x, vertex.position.y, vertex.position.z})) return refuse(rwBADARG);
     vertex.u = u;
     vertex.v = v;
     vertex.hasUV = hasUV;
     c->vertices.push_back(vertex);
     c->touch();
+    ++verticesAdded_;
     return static_cast<int>(c->vertices.size());
 }
 

@@ -50,6 +50,7 @@ public:
 
     std::size_t openClumps() const { return clumps_.size(); }
     std::size_t openModels() const { return models_.size(); }
+    std::size_t verticesAdded() const { return verticesAdded_; }
 
     // Destroys every clump begun and not ended, and forgets the brackets.
     void abandon();
@@ -67,6 +68,7 @@ private:
     std::vector<OpenClump> clumps_;
     std::vector<OpenModel> models_;
     BuildAttributes state_;
+    std::size_t verticesAdded_ = 0;
 };
 
 }  // namespace rwl

@@ -26,6 +26,7 @@ namespace {
 constexpr std::uintmax_t kMaxFileSize = 16u << 20;
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxPolygonVertices = 4096;
+constexpr std::size_t kMaxVertices = 1u << 18;
 
 struct ParseError {
     std::string message;
@@ -130,6 +131,7 @@ public:
                 if (const size_t hash = content.find('#'); hash != std::string_view::npos)
                     content = content.substr(0, hash);
                 statement(content);
+                if (builder_.verticesAdded() > kMaxVertices) throw ParseError{"more vertices than a model may have"};
                 start = end + 1;
             }
             if (builder_.openClumps() || builder_.openModels())
@@ -287,7 +289,9 @@ const std::unordered_map<std::string, Reader::Handler>& Reader::handlers() {
              r.clump();
              const bool uv = s.count() == 6 && lowered(s.word(3)) == "uv";
              if (!uv) s.expect(3);
-             r.builder_.addVertex({s.real(0), s.real(1), s.real(2)}, uv ? s.real(4) : 0, uv ? s.real(5) : 0, uv);
+             r.check(
+                 r.builder_.addVertex({s.real(0), s.real(1), s.real(2)}, uv ? s.real(4) : 0, uv ? s.real(5) : 0, uv),
+                 "the building frame puts the vertex out of range");
          }},
         {"triangle",
          [](Reader& r, S s) {

@@ -31,6 +31,7 @@ TEST_F(RwxBadFileTest, EachBrokenFileGivesNothingAndALogLineNamingItsLine) {
         {"cylinder of two sides", "ClumpBegin\nCylinder 1 1 1 2\nClumpEnd\n", 2},
         {"geometry sampling of 3", "ClumpBegin\nGeometrySampling 3\nClumpEnd\n", 2},
         {"uv before any polygon", "ClumpBegin\nPolygonUV 0 0 0 1 1 1 1 0\nClumpEnd\n", 2},
+        {"frame beyond the floats", "ClumpBegin\nScale 1e30 1 1\nScale 1e30 1 1\nVertex 1 0 0\nClumpEnd\n", 4},
         {"rotation without an axis", "ClumpBegin\nRotate 0 0 0 90\nClumpEnd\n", 2},
         {"include of a missing model", "ClumpBegin\nInclude nowhere.rwx\nClumpEnd\n", 2},
         {"include of a broken model", "ClumpBegin\nInclude broken.rwx\nClumpEnd\n", 2},
