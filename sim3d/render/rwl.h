@@ -148,6 +148,9 @@ int RwSetShapePath(const char* path, int mode);  // mode 1 replaces, 2 appends
 // its full length.
 int RwGetShapePath(char* buffer, int size);
 RwClump RwReadShape(const char* fileName);
+// Prepares a model name in place as the reader does: blanks around it are
+// cut and every '\' becomes '/'. Returns its new length.
+int RwPrepareShapeName(char* name);
 int RwWriteShape(const char* fileName, RwClump clump);
 // Destroys the clump with its children, detaching it from parent and scene.
 int RwDestroyClump(RwClump clump);
@@ -251,11 +254,19 @@ int RwSubtractVector(const RwV3d* a, const RwV3d* b, RwV3d* out);         // a -
 // Clumps are built between begin and end; vertices are numbered from 1 in
 // the order they are added. The modelling state (colour, surface, opacity,
 // sampling, texture, frame) is saved at begin and restored at end, so what a
-// part sets stays inside it. The building frame transforms what is added.
+// part sets stays inside it. The building frame transforms what is added;
+// it is combined in its own coordinates (a transform applies to what is
+// added before the frame so far does). A clump begun inside another takes
+// the building frame as its joint, starts its own frame at identity and its
+// polygon tag at 0, and becomes the other's child when it ends. A model
+// bracket starts from the default state and gives the old one back.
 int RwModelBegin();
 int RwModelEnd();
 int RwClumpBegin();
 RwClump RwClumpEnd();
+// Modelling calls made outside a clump fail with rwBADSTATE. The polygon
+// calls return the polygon's number from 1. Primitives keep facing outward
+// in a mirroring frame; polygons given by vertex numbers keep their order.
 int RwVertex(RwReal x, RwReal y, RwReal z);                         // its number
 int RwVertexExt(RwReal x, RwReal y, RwReal z, RwReal u, RwReal v);  // with texture coordinates
 int RwQuad(int a, int b, int c, int d);
@@ -282,7 +293,8 @@ int RwRotateCTM(RwReal ax, RwReal ay, RwReal az, RwReal degrees);
 int RwScaleCTM(RwReal x, RwReal y, RwReal z);
 int RwIdentityCTM();
 // The model becomes a child clump of the clump being built, with the
-// current building frame as its joint.
+// current building frame as its joint (after any joint the model had); a
+// model that already has a parent or a scene is refused (rwBADSTATE).
 int RwIncludeGeometry(RwClump model);
 
 // ---- picking ---------------------------------------------------------------

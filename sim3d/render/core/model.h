@@ -60,6 +60,9 @@ struct Clump {
     struct Scene* scene = nullptr;  // set on a top clump added to a scene
     Texture* sprite = nullptr;      // a camera-facing picture instead of polygons
     float spriteSize = 0;
+    // The character advance width a model file gave (its third line), kept
+    // so that writing the model back keeps it; negative when none was read.
+    float advanceWidth = -1;
     // Bumped on every change of vertices or polygons, so that the renderer
     // rebuilds a clump's buffers only when the clump changed.
     std::uint64_t revision = 1;
