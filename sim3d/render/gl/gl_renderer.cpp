@@ -6,6 +6,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
+#include <algorithm>
 #include <cstddef>
 #include <unordered_set>
 
@@ -286,7 +287,8 @@ void GlRenderer::collect(const Clump& clump, const Camera& camera, std::vector<D
             sprites.push_back(flatVertex(corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1]));
         spriteTextures.push_back(clump.sprite);
     } else if (!clump.polygons.empty()) {
-        DrawItem item{&buffersOf(clump), ltm, {}};
+        const Vec3 origin = transformPoint({}, ltm);
+        DrawItem item{&buffersOf(clump), ltm, {}, dot(origin - camera.frame.row(3), camera.frame.row(2))};
         normalMatrixOf(ltm, item.normalMatrix);
         items.push_back(item);
     }
@@ -294,7 +296,10 @@ void GlRenderer::collect(const Clump& clump, const Camera& camera, std::vector<D
 }
 
 void GlRenderer::drawRuns(const std::vector<DrawItem>& items, bool blended) {
-    for (const DrawItem& item : items) {
+    // The items come nearest first: opaque faces hide what lies behind
+    // before it is shaded; see-through ones go on farthest first.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[blended ? items.size() - 1 - i : i];
         bool bound = false;
         for (const MeshRun& run : item.buffers->runs) {
             if (run.blended != blended || run.count == 0) continue;
@@ -336,6 +341,7 @@ void GlRenderer::renderScene(Camera& camera, Scene& scene) {
     std::vector<MeshVertex> sprites;
     std::vector<const Texture*> spriteTextures;
     for (const Clump* clump : scene.clumps) collect(*clump, camera, items, sprites, spriteTextures);
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
 
     const Mat4 viewProjection = glViewProjection(camera);
     glUniformMatrix4fv(program_->uniformLocation("uViewProjection"), 1, GL_FALSE, &viewProjection.m[0][0]);

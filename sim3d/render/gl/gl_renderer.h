@@ -49,6 +49,7 @@ private:
         const ClumpBuffers* buffers;
         Mat4 model;
         float normalMatrix[9];
+        float depth;  // of the clump's origin along the camera's look-at
     };
     struct TextureEntry {
         std::unique_ptr<QOpenGLTexture> texture;
