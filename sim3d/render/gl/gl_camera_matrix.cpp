@@ -18,7 +18,7 @@ Mat4 glViewProjection(const Camera& camera) {
     const float n = camera.nearClip, f = camera.farClip;
     Mat4 projection;
     projection.m[0][0] = 1.0f / camera.windowHalfWidth;
-    projection.m[1][1] = 1.0f / camera.windowHalfHeight;
+    projection.m[1][1] = -1.0f / camera.windowHalfHeight;  // top row first, see the header
     projection.m[2][2] = -(f + n) / (f - n);
     projection.m[2][3] = -1.0f;
     projection.m[3][2] = -2.0f * f * n / (f - n);

@@ -7,7 +7,9 @@
 namespace rwl {
 
 // The view window is the half size at unit depth; x and y of the picture
-// come out as picking's (right and up of the camera).
+// come out as picking's (right and up of the camera). The picture is drawn
+// upside down in GL's terms, top row first in memory, so that it reads back
+// into an image without a flip; faces turn clockwise in GL's eyes then.
 Mat4 glViewProjection(const Camera& camera);
 
 }  // namespace rwl

@@ -133,7 +133,16 @@ void GlRenderer::endUpdate(Camera& camera) {
     if (current_ != &camera) return;
     const auto it = targets_.find(camera.handle);
     if (it != targets_.end()) {
-        cameraPicture(camera).image = it->second->toImage();
+        // Read straight into the camera's picture, reusing its memory when no
+        // copy of the last one is held elsewhere.
+        QImage& image = cameraPicture(camera).image;
+        const QSize size = it->second->size();
+        // B, G, R, A bytes are RGB32's words (the picture stays opaque), the
+        // format QPainter puts on a window fastest.
+        if (image.size() != size || image.format() != QImage::Format_RGB32)
+            image = QImage(size, QImage::Format_RGB32);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
         it->second->release();
     }
     current_ = nullptr;
@@ -238,7 +247,7 @@ void GlRenderer::drawBackdrop(const Camera& camera) {
     const float left = static_cast<float>(camera.backdropRectX - camera.viewportX);
     const float top = static_cast<float>(camera.backdropRectY - camera.viewportY);
     const float x0 = 2 * left / w - 1, x1 = 2 * (left + rw) / w - 1;
-    const float y0 = 1 - 2 * top / h, y1 = 1 - 2 * (top + rh) / h;
+    const float y0 = 2 * top / h - 1, y1 = 2 * (top + rh) / h - 1;  // upside down, as the scene
     // The offset scrolls the bitmap, one of its pixels per picture pixel.
     const float u0 = static_cast<float>(camera.backdropX) / static_cast<float>(backdrop->width);
     const float v0 = static_cast<float>(camera.backdropY) / static_cast<float>(backdrop->height);
@@ -352,7 +361,7 @@ void GlRenderer::renderScene(Camera& camera, Scene& scene) {
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
+    glFrontFace(GL_CW);  // counter-clockwise as seen, in the upside-down picture
     glDisable(GL_BLEND);
     drawRuns(items, false);
 

@@ -63,7 +63,8 @@ void main() {
         fragColour = base;
         return;
     }
-    vec3 n = dot(vNormal, vNormal) < 1e-6 ? cross(dFdx(vWorld), dFdy(vWorld)) : vNormal;
+    // The picture is drawn upside down (gl_camera_matrix.h): y runs down.
+    vec3 n = dot(vNormal, vNormal) < 1e-6 ? cross(dFdy(vWorld), dFdx(vWorld)) : vNormal;
     n = normalize(n);
     vec3 toEye = normalize(uEye - vWorld);
     float lit = vSurface.x + vSurface.w;
