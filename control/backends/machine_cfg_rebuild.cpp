@@ -6,7 +6,7 @@
 
 #include "MivoCfg/interfaces.h"
 #include "control/services/common/message_box.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/language/translate.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/user_message.h"
@@ -37,7 +37,7 @@ std::string translated(const char* text) {
 }
 
 void tell(const char* text, const std::string& arg = {}) {
-    shell::show_message(shell::format_message(translated(text), {arg}), shell::MB_OK | shell::MB_ICONERROR);
+    shell::show_message(platform::format_message(translated(text), {arg}), shell::MB_OK | shell::MB_ICONERROR);
 }
 
 // While the configuration server builds, what it has to tell (a script

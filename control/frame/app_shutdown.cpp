@@ -22,7 +22,7 @@
 #include "control/frame/wvdr32_app.h"
 #include "control/services/cmdline/process_start.h"
 #include "control/services/cmdline/saved_argv.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/extensions/host_access.h"
 #include "control/services/language/translate.h"
 #include "control/services/log/program_log.h"
@@ -106,7 +106,7 @@ void CWVDR32App::StartOtherProgram(const std::vector<std::string>& startWords) {
         return;
     std::string format = "Error running Restart Helper App: %s\nYou must manually restart the application.";
     shell::translate_app_string(format);
-    shell::show_message(shell::format_message(format, {error}), shell::MB_OK | shell::MB_ICONERROR);
+    shell::show_message(platform::format_message(format, {error}), shell::MB_OK | shell::MB_ICONERROR);
 }
 
 void CWVDR32App::FrameworkExit() {

@@ -8,7 +8,7 @@
 #include "control/frame/tool_library_port.h"
 #include "control/frame/wvdr32_app.h"
 #include "control/services/common/message_box.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/language/translate.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_changers.h"
@@ -36,7 +36,7 @@ public:
         if (library_->Save(path)) return true;
         std::string text = kSaveFailed;
         shell::translate_app_string(text);
-        shell::show_message(shell::format_message(text, {path}), shell::MB_OK | shell::MB_ICONERROR);
+        shell::show_message(platform::format_message(text, {path}), shell::MB_OK | shell::MB_ICONERROR);
         return false;
     }
     void UseFile(const std::string& path) override { set_app_tool_library(library_, path); }

@@ -22,7 +22,7 @@
 #include "control/frame/main_frame.h"
 #include "control/frame/ui_wait.h"
 #include "control/services/common/message_box.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/language/translate.h"
 #include "control/services/security/command_access_table.h"
 #include "control/tooling/app_tool_library.h"
@@ -48,7 +48,7 @@ std::string station_word() {
 
 // A string-table text with one number filled in.
 std::string numbered(unsigned id, int number) {
-    return shell::format_message(shell::load_res_string(id), {std::to_string(number)});
+    return platform::format_message(shell::load_res_string(id), {std::to_string(number)});
 }
 
 bool ask(const std::string& text) {
@@ -165,11 +165,11 @@ QString CMainFrame::StationText(int station) const {
     CATC* atc = changer(ctx);
     const int tool = atc ? atc->GetStationTool(station) : 0;
     const std::string word = station_word();
-    if (tool == 0) return ui::qt_text(shell::format_message("%s &%d", {word, std::to_string(station + 1)}));
+    if (tool == 0) return ui::qt_text(platform::format_message("%s &%d", {word, std::to_string(station + 1)}));
     std::string description;
     if (auto library = app_tool_library()) library->GetTool(tool).GetShortDescription(description, ctx->metric != 0);
-    return ui::qt_text(shell::format_message("%s &%d : (T%d - %s)",
-                                             {word, std::to_string(station + 1), std::to_string(tool), description}));
+    return ui::qt_text(platform::format_message(
+        "%s &%d : (T%d - %s)", {word, std::to_string(station + 1), std::to_string(tool), description}));
 }
 
 void CMainFrame::FillStationMenu(QMenu* menu, unsigned placeholder, unsigned firstItem) {
@@ -183,7 +183,7 @@ void CMainFrame::FillStationMenu(QMenu* menu, unsigned placeholder, unsigned fir
             QAction* item = ActionFor(id);
             if (!item) item = MakeAction(id, QStringLiteral("#"));
             if (firstItem == ID_FIRST_TEACH)
-                item->setText(ui::qt_text(shell::format_message("%s &%d", {station_word(), std::to_string(i + 1)})));
+                item->setText(ui::qt_text(platform::format_message("%s &%d", {station_word(), std::to_string(i + 1)})));
             if (holder)
                 menu->insertAction(holder, item);
             else

@@ -16,7 +16,7 @@
 #include "control/frame/frame_command_strings.h"
 #include "control/frame/frame_host.h"
 #include "control/frame/main_frame.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/language/translate.h"
 #include "ui/text/qt_strings.h"
 
@@ -135,5 +135,5 @@ QString CMainFrame::IoPrompt(unsigned request) const {
     const std::string state =
         output ? ctl_output_state_text(ctx, index, on ? 1 : 0) : ctl_input_state_text(ctx, index, on ? 1 : 0);
     return ui::qt_text(
-        shell::format_message(shell::load_res_string(output ? IDS_OUTPUT_PROMPT : IDS_INPUT_PROMPT), {name, state}));
+        platform::format_message(shell::load_res_string(output ? IDS_OUTPUT_PROMPT : IDS_INPUT_PROMPT), {name, state}));
 }

@@ -6,7 +6,7 @@
 
 #include "control/kernel/core/settings_service.h"
 #include "control/services/common/message_box.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/language/translate.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
@@ -42,7 +42,7 @@ std::string port_missing_text(int port) {
     if (failure.empty()) failure = "it is not open";
     std::string text = kPortMissing;
     shell::translate_app_string(text);
-    return shell::format_message(text, {device, failure, device, std::to_string(port)});
+    return platform::format_message(text, {device, failure, device, std::to_string(port)});
 }
 
 }  // namespace

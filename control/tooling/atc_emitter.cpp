@@ -3,7 +3,7 @@
 
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/exec/tool_change_gate.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/tooling/atc_io.h"
 #include "control/tooling/atc_texts.h"
 
@@ -33,8 +33,8 @@ void AtcEmitter::spindleAndCoolantBack() {
 }
 
 void AtcEmitter::placePrompt(bool stop) {
-    message(shell::format_message(atc_text_raw(IDS_ATC_PLACE_TOOL),
-                                  {std::to_string(job_->newTool), std::to_string(job_->targetStation + 1)}),
+    message(platform::format_message(atc_text_raw(IDS_ATC_PLACE_TOOL),
+                                     {std::to_string(job_->newTool), std::to_string(job_->targetStation + 1)}),
             stop);
 }
 

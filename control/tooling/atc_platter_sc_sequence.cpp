@@ -8,7 +8,7 @@
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_platter_sc.h"
 #include "control/tooling/atc_sequence.h"
@@ -123,7 +123,7 @@ void show_wait(ControlContext* ctx, uint32_t code, uint32_t argument) {
     const char* format = code == PLATTER_SC_DRAWBAR ? "Waiting for drawbar to be %s" : "Waiting for platter to be %s";
     KernelServices& services = kernel_services();
     handler_show_status(
-        ctx, shell::format_message(services.translate(format), {services.translate(wait_text(code, argument))}));
+        ctx, platform::format_message(services.translate(format), {services.translate(wait_text(code, argument))}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/stop_codes.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/tooling/atc_emitter.h"
 #include "control/tooling/atc_io.h"
 #include "control/tooling/atc_sequence.h"
@@ -202,7 +202,7 @@ int32_t atc_table_step_wait_cover(void* first, void* second, int32_t message) {
     case HM_START:
         if (!table || table->IsCoverInState(open)) return atc_step_done(second);
         handler_show_status(
-            ctx, shell::format_message(kernel_services().translate(kWaitCoverText), {open ? "Open" : "Close"}));
+            ctx, platform::format_message(kernel_services().translate(kWaitCoverText), {open ? "Open" : "Close"}));
         cover_wait_start(second) = platform::tick_count();
         return 1;
     case HM_POLL:

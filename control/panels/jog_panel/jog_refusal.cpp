@@ -6,7 +6,7 @@
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string axis_names(const ControlContext* ctx, uint8_t axes, uint8_t negative
 
 std::string with_axes(const char* format, const std::string& axes) {
     // The translation comes from the language file: filled, never run as a format.
-    return shell::format_message(kernel_services().translate(format), {axes});
+    return platform::format_message(kernel_services().translate(format), {axes});
 }
 
 // True when the soft limits leave no room for any of the axes.

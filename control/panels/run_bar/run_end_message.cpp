@@ -7,7 +7,7 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/stop_codes.h"
 #include "control/services/common/message_box.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 
 namespace {
 
@@ -19,11 +19,11 @@ std::string place_of(const RunOutcome& outcome) {
     // Translations come from the language file: filled, never run as a format.
     const std::string line = std::to_string(outcome.line + 1);
     if (!stop_code_is_program_error(outcome.stopCode))
-        return shell::format_message(kernel_services().translate(kStoppedAtLine), {line});
+        return platform::format_message(kernel_services().translate(kStoppedAtLine), {line});
     if (outcome.column > 0)
-        return shell::format_message(kernel_services().translate(kErrorAtLineColumn),
-                                     {line, std::to_string(outcome.column)});
-    return shell::format_message(kernel_services().translate(kErrorAtLine), {line});
+        return platform::format_message(kernel_services().translate(kErrorAtLineColumn),
+                                        {line, std::to_string(outcome.column)});
+    return platform::format_message(kernel_services().translate(kErrorAtLine), {line});
 }
 
 bool is_error(int stopCode) { return stopCode != STOP_NONE && stopCode != STOP_NORMAL && stopCode != STOP_OPERATOR; }

@@ -2,7 +2,7 @@
 
 #include "control/services/cmdline/process_start.h"
 #include "control/services/common/folder_name.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/language/translate.h"
 #include "platform/profile/profile_file.h"
 
@@ -60,7 +60,7 @@ CommandLineAction handle_command_line(CMyCommandLineInfo& info, const CommandLin
     if (start_restart_launcher(context.program_folder, restart_arguments(program, true), &error) != 0) {
         std::string format = "Error running Restart Helper App: %s\nYou must manually restart the application.";
         translate_app_string(format);
-        show_message(format_message(format, {error}), MB_OK | MB_ICONERROR);
+        show_message(platform::format_message(format, {error}), MB_OK | MB_ICONERROR);
     }
     return CommandLineAction::end_instance;
 }

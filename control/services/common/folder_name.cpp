@@ -1,6 +1,6 @@
 #include "control/services/common/folder_name.h"
 
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/language/translate.h"
 
 namespace shell {
@@ -13,7 +13,7 @@ std::string folder_name_problem(const std::string& name) {
         "The name \"%s\" cannot be used as a folder name.\nA name may not be empty and may not "
         "contain \"/\", \"\\\", \"..\" or control characters.";
     translate_app_string(format);
-    return format_message(format, {name});
+    return platform::format_message(format, {name});
 }
 
 }  // namespace shell

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "control/services/common/message_box.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/common/wall_clock.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile_file.h"
@@ -43,9 +43,9 @@ std::string product_folder(const std::string& system_folder, const std::string& 
 int report(DeployError error) {
     char number[8];
     std::snprintf(number, sizeof number, "%04d", static_cast<int>(error));
-    show_message(format_message("Error #%s. Failure to initialize the application.\nThis is usually "
-                                "caused by installation problems.\nPlease reinstall the software.",
-                                {number}),
+    show_message(platform::format_message("Error #%s. Failure to initialize the application.\nThis is usually "
+                                          "caused by installation problems.\nPlease reinstall the software.",
+                                          {number}),
                  MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     return -1;
 }
@@ -66,7 +66,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 }
 
 void report_not_created(const fs::path& folder, int error) {
-    show_message(format_message("Cannot create %s.\nError #%d", {folder.string(), std::to_string(error)}),
+    show_message(platform::format_message("Cannot create %s.\nError #%d", {folder.string(), std::to_string(error)}),
                  MB_OK | MB_ICONERROR);
 }
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "control/services/common/writable.h"
+#include "platform/files/writable.h"
 #include "control/services/language/language_state.h"
 #include "platform/files/files.h"
 #include "platform/process/self.h"
@@ -45,7 +45,7 @@ constexpr size_t kValueBuffer = 512;
 
 bool file_writable_in_place(const std::string& path) {
     const fs::path resolved = platform::resolve_path_nocase(path);
-    if (!folder_writable(resolved.parent_path())) return false;
+    if (!platform::folder_writable(resolved.parent_path())) return false;
     return !platform::file_exists(resolved) || !platform::is_read_only(resolved);
 }
 

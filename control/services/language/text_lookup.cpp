@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "control/services/common/message_box.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/common/wall_clock.h"
 #include "control/services/language/language_file.h"
 #include "control/services/language/translation_value.h"
@@ -64,17 +64,17 @@ int lookup_text(std::string& text, const std::string& section, LookupFlags& flag
             case LogResult::skipped: break;
             case LogResult::open_failed:
                 flags.error_log_failed = true;
-                message = format_message("Cannot open file: %s", {log_path});
+                message = platform::format_message("Cannot open file: %s", {log_path});
                 result = 1;
                 break;
             case LogResult::write_failed:
                 flags.error_log_failed = true;
-                message = format_message("Cannot write file: %s", {log_path});
+                message = platform::format_message("Cannot write file: %s", {log_path});
                 result = 1;
                 break;
             case LogResult::close_failed:
                 flags.error_log_failed = true;
-                message = format_message("Cannot close file: %s", {log_path});
+                message = platform::format_message("Cannot close file: %s", {log_path});
                 break;
             }
         }

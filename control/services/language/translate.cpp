@@ -1,6 +1,6 @@
 #include "control/services/language/translate.h"
 
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/common/string_table.h"
 #include "control/services/common/wall_clock.h"
 #include "control/services/language/language_state.h"
@@ -45,7 +45,7 @@ int message_box_res(unsigned id, unsigned type, unsigned help_id) {
 }
 
 int message_box_res_arg(unsigned id, const std::string& arg, unsigned type, unsigned help_id) {
-    return show_message(format_message(load_res_string(id), {arg}), type, help_id);
+    return show_message(platform::format_message(load_res_string(id), {arg}), type, help_id);
 }
 
 std::string load_res_string(unsigned id) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "control/services/common/folder_name.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/common/string_table.h"
 #include "control/services/folders/user_folders.h"
 #include "control/services/language/translate.h"
@@ -114,7 +114,7 @@ CopyResult copy_current_configuration(const MachineConfigInfo& info, const std::
     if (platform::find_path_nocase(target)) {
         std::string format = "A machine configuration named \"%s\" exists already.";
         translate_app_string(format);
-        show_message(format_message(format, {text}), MB_OK | MB_ICONERROR);
+        show_message(platform::format_message(format, {text}), MB_OK | MB_ICONERROR);
         return CopyResult::refused;
     }
     copy_tree(info.GetConfigFolder() + "*.*", target);

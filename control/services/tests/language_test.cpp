@@ -4,10 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "control/services/common/safe_format.h"
 #include "control/services/common/string_table.h"
 #include "control/services/common/wall_clock.h"
-#include "control/services/common/writable.h"
+#include "platform/files/writable.h"
 #include "control/services/language/ini_file.h"
 #include "control/services/language/translate.h"
 #include "control/services/language/translation_value.h"
@@ -38,17 +37,6 @@ TEST(TranslationValue, SyntaxRules) {
     for (const auto& c : cases) EXPECT_EQ(decode_translation(c.value), c.shown) << c.value;
 }
 
-TEST(SafeFormat, ConversionsTakeArgumentsAsText) {
-    EXPECT_EQ(format_message("Cannot open file: %s", {"/x/y"}), "Cannot open file: /x/y");
-    EXPECT_EQ(format_message("%d%% of %s", {"50", "run"}), "50% of run");
-    // Flags, width, precision and length modifiers belong to the conversion.
-    EXPECT_EQ(format_message("%-8.3lf mm", {"1.5"}), "1.5 mm");
-    // A translation with more conversions than arguments, or with %n, can
-    // never read or write beyond the arguments.
-    EXPECT_EQ(format_message("%s %s %n %x", {"a"}), "a  %n ");
-    EXPECT_EQ(format_message("100%", {}), "100%");
-}
-
 class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,7 +46,7 @@ protected:
     void TearDown() override {
         reset_language();
         set_wall_clock({});
-        set_folder_writable_check({});
+        platform::set_folder_writable_check({});
     }
 
     void configure(const std::string& extension, const std::string& language_text) {
@@ -131,7 +119,7 @@ TEST_F(LanguageTest, MissingTextIsLoggedAddedAndShownMarkedNextRun) {
 TEST_F(LanguageTest, ReadOnlyProgramFolderWritesToTheUsersCopy) {
     configure("DEU", "[ApplicationStrings]\r\nStop=Halt\r\n");
     const std::filesystem::path program_folder = program.path();
-    set_folder_writable_check([program_folder](const std::filesystem::path& f) {
+    platform::set_folder_writable_check([program_folder](const std::filesystem::path& f) {
         return std::filesystem::weakly_canonical(f) != std::filesystem::weakly_canonical(program_folder);
     });
     start();

@@ -10,7 +10,7 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/stop_codes.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/tooling/atc_texts.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/make_control.h"
@@ -86,8 +86,8 @@ CATCWizContinue::CATCWizContinue(ControlContext* ctx, bool insert, QWidget* pare
     : CATCWizStep(kTemplateId, ctx, insert, parent) {
     setWindowTitle("Ready to Continue...");
     const std::string format = "Once the Reference Tool has been %s: Close the door, and Release the machine's E-Stop.";
-    text_->setText(
-        QString::fromStdString(shell::format_message(format, {atc_text(insert ? IDS_ATC_INSERTED : IDS_ATC_REMOVED)})));
+    text_->setText(QString::fromStdString(
+        platform::format_message(format, {atc_text(insert ? IDS_ATC_INSERTED : IDS_ATC_REMOVED)})));
 }
 
 bool CATCWizContinue::CanContinue() const {

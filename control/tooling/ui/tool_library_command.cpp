@@ -6,7 +6,7 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/services/common/message_box.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/language/translate.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_library.h"
@@ -22,7 +22,7 @@ void after_library_changed(ControlContext* ctx, CToolLibrary& library) {
     if (!path.empty() && !library.Save(path)) {
         std::string text = kSaveFailed;
         shell::translate_app_string(text);
-        shell::show_message(shell::format_message(text, {path}), shell::MB_OK | shell::MB_ICONERROR);
+        shell::show_message(platform::format_message(text, {path}), shell::MB_OK | shell::MB_ICONERROR);
     }
     if (!ctx) return;
     const int before = ctl_live_status(ctx).currentTool;

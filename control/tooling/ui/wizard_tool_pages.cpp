@@ -14,7 +14,7 @@
 #include "control/kernel/exec/tool_change_words.h"
 #include "control/panels/dialogs/dialog_translation.h"
 #include "control/services/common/message_box.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/list_tools.h"
 #include "control/tooling/ui/tool_dialog_texts.h"
@@ -211,7 +211,7 @@ public:
 protected:
     std::string Line() const override { return wizard_tool_change_line(sheet_->GetTool(), kQInsertReferenceTool); }
     std::string Status() const override {
-        return shell::format_message(tool_dialog_text(IDS_INSERTING_TOOL), {std::to_string(sheet_->GetTool())});
+        return platform::format_message(tool_dialog_text(IDS_INSERTING_TOOL), {std::to_string(sheet_->GetTool())});
     }
     bool RunEndedWell() const override {
         ToolWizardHost& host = sheet_->Host();
@@ -267,7 +267,7 @@ public:
         if (std::fabs(h) > CWizardTool::kHeightToConfirm) {
             char value[64];
             std::snprintf(value, sizeof value, "%g", host.metric() ? h * 25.4 : h);
-            const std::string ask = shell::format_message(tool_dialog_text(IDS_TOOL_HEIGHT_ASK), {value});
+            const std::string ask = platform::format_message(tool_dialog_text(IDS_TOOL_HEIGHT_ASK), {value});
             if (shell::show_message(ask, shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2) !=
                 shell::IDYES)
                 return false;
@@ -340,7 +340,7 @@ public:
             add_tool_wizard_pass(sheet_, pass_ + 1);
         const int tool = sheet_->GetTool();
         label_->setText(QString::fromStdString(
-            shell::format_message(tool_dialog_text(IDS_TOOL_OFFSET_SET), {std::to_string(tool)})));
+            platform::format_message(tool_dialog_text(IDS_TOOL_OFFSET_SET), {std::to_string(tool)})));
         ToolWizardHost& host = sheet_->Host();
         length_->setText(QString::fromStdString(wizard_length_text(host.toolLength(tool), host.metric())));
         sheet_->AllowBack(true);

@@ -9,7 +9,7 @@
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/settings_service.h"
-#include "control/services/common/writable.h"
+#include "platform/files/writable.h"
 #include "platform/log/printf_format.h"
 
 namespace nextmove {
@@ -24,7 +24,7 @@ constexpr const char* kEntryFrame = "  +++++++++++++++++++++++++++++++++";
 std::string debug_detail_path() {
     const MachineFolders folders = app_settings().Folders();
     std::string folder = folders.programFolder;
-    if (folder.empty() || !shell::folder_writable(folder)) folder = folders.dataFolder;
+    if (folder.empty() || !platform::folder_writable(folder)) folder = folders.dataFolder;
     return folder + "DebugDetail.txt";
 }
 

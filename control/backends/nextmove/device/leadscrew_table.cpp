@@ -12,7 +12,7 @@
 #include "control/kernel/core/geometry.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/services/common/message_box.h"
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 #include "control/services/common/string_table.h"
 
 namespace nextmove {
@@ -119,8 +119,8 @@ int nm_load_leadscrew_tables(CNM& device, uint32_t& mask) {
             if (code != LEC_OK || !device.LoadLeadscrewTable(i, table)) {
                 mask &= ~(1u << i);
                 if (code != LEC_NO_POINTS) {
-                    shell::show_message(shell::format_message(shell::res_string_raw(IDS_LEADSCREW_LOAD_ERROR),
-                                                              {std::to_string(i), std::to_string(code)}),
+                    shell::show_message(platform::format_message(shell::res_string_raw(IDS_LEADSCREW_LOAD_ERROR),
+                                                                 {std::to_string(i), std::to_string(code)}),
                                         shell::MB_OK | shell::MB_ICONERROR);
                     result = 0;
                 }

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "control/backends/nextmove/tests/device_fixture.h"
-#include "control/services/common/writable.h"
+#include "platform/files/writable.h"
 #include "platform/time/clock.h"
 
 namespace nextmove::testing {
@@ -328,9 +328,9 @@ TEST_F(DeviceIo, IncidentFileGoesToTheDataFolderWhenTheProgramFolderIsReadOnly) 
     MachineFolders folders = app_settings().Folders();
     folders.dataFolder = data.string() + "/";
     app_settings().SetFolders(folders);
-    shell::set_folder_writable_check([&](const std::filesystem::path&) { return false; });
+    platform::set_folder_writable_check([&](const std::filesystem::path&) { return false; });
     device_->DumpDebugDetail();
-    shell::set_folder_writable_check({});
+    platform::set_folder_writable_check({});
     EXPECT_TRUE(std::filesystem::exists(data / "DebugDetail.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder_ / "DebugDetail.txt"));
 }

@@ -1,10 +1,10 @@
-#include "control/services/common/writable.h"
+#include "platform/files/writable.h"
 
 #include <unistd.h>
 
 #include <mutex>
 
-namespace shell {
+namespace platform {
 namespace {
 
 std::mutex check_mutex;
@@ -26,4 +26,4 @@ void set_folder_writable_check(std::function<bool(const std::filesystem::path&)>
     replacementCheck = std::move(check);
 }
 
-}  // namespace shell
+}  // namespace platform

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace platform {
 
 std::string format_message(std::string_view format, std::initializer_list<std::string_view> args);
 
-}  // namespace shell
+}  // namespace platform

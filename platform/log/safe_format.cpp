@@ -1,8 +1,8 @@
-#include "control/services/common/safe_format.h"
+#include "platform/log/safe_format.h"
 
 #include "platform/log/printf_format.h"
 
-namespace shell {
+namespace platform {
 namespace {
 
 // Length of the conversion that starts at format[at] == '%' (0 when the
@@ -41,4 +41,4 @@ std::string format_message(std::string_view format, std::initializer_list<std::s
     return out;
 }
 
-}  // namespace shell
+}  // namespace platform

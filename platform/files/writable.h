@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace shell {
+namespace platform {
 
 bool folder_writable(const std::filesystem::path& folder);
 
@@ -13,4 +13,4 @@ bool folder_writable(const std::filesystem::path& folder);
 // write permission away from itself); an empty function restores it.
 void set_folder_writable_check(std::function<bool(const std::filesystem::path&)> check);
 
-}  // namespace shell
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// The simulation context of one render window: its views, scene, scene file,
+// queued text commands, INIT state and what the simulation keeps per window.
+// Groups owned by later subsystems (conveyors, robots, welding, production
+// line) join here as they are built; every field starts at zero.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "sim3d/engine/camera_view.h"
+#include "sim3d/engine/object_data.h"
+#include "sim3d/engine/window_id.h"
+#include "sim3d/render/rwl.h"
+
+namespace ko3d {
+
+// Render-window modes; the mode names the window class and title.
+enum SimMode : int {
+    kModeTovrana = 1,         // production-line set-up
+    kModeKelvast = 2,         // cell set-up
+    kModeCimSimulation = 3,   // production line: commands drained on the timer
+    kModeCellSimulation = 4,  // cell: commands run at once
+    kModeProcessControl = 5,  // process-control objects: commands run at once
+};
+// "Tovrana" .. "ProcessControl"; empty for a mode outside 1..5.
+const char* mode_name(int mode);
+
+// A path field of the context holds 259 characters and its NUL.
+inline constexpr std::size_t kMaxPathLength = 259;
+// A queued command holds 511 characters and its NUL.
+inline constexpr std::size_t kCommandNodeText = 511;
+
+struct CommandNode {
+    std::string text;  // upper-cased, at most kCommandNodeText characters
+};
+
+// The INIT state: what SendToHost lets through.
+enum InitState : std::int32_t {
+    kInitSendNothing = 0,
+    kInitSendAll = 1,
+    kInitSendJointsOnly = 2,  // only GETJOINT, STOP and REINIT texts
+};
+
+struct SimWindowContext {
+    CameraView mainView;  // its window is the render window itself
+    std::vector<CameraView> extraViews;
+    WindowId hostWindow = 0;  // receives replies and notifications
+    std::int32_t active = 0;  // 1 from creation until destruction; the timer idles while 0
+    std::int32_t creationMode = 0;
+    std::int32_t saveCounter = 0;
+    std::string sceneFile;  // at most kMaxPathLength characters
+    std::string logFile;    // empty when the cell has no log
+    float floorSize[2] = {8.0f, 8.0f};
+    RwClump floorClump = 0;
+    RwClump landClump = 0;
+    RwClump envelopeClump = 0;
+    std::int32_t envelopeOwner = 0;
+    koObjectData pendingObject;
+    std::int32_t robotXyzDisplay = 0;
+    std::int32_t robotJointDisplay = 0;  // serial lines are echoed to the host while on
+    std::deque<CommandNode> commandQueue;
+    std::int16_t logEnabled = 0;
+    RwMatrix workMatrix = 0;
+    RwScene scene = 0;
+    RwLight light = 0;
+    std::int32_t busy = 0;  // a timer step runs
+    std::string demoPartModel;
+    std::int32_t initState = kInitSendNothing;
+    RwCamera probeCamera = 0;
+    RwMatrix probeMatrix = 0;
+    std::int32_t redrawDelay = 1;
+    std::uint32_t createdTick = 0;  // the tick count when the context was set up
+
+    // How deep the window is inside its own commands: a host that answers a
+    // reply with a new command re-enters while one runs.
+    int runningCommands = 0;
+};
+
+}  // namespace ko3d
