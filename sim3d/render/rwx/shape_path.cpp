@@ -2,47 +2,24 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/files/files.h"
 #include "sim3d/render/core/library.h"
+#include "sim3d/render/core/search_path.h"
 #include "sim3d/render/rwl.h"
 #include "sim3d/render/rwx/shape_name.h"
 
 namespace rwl {
 
-namespace {
-std::optional<std::filesystem::path> findFile(const std::filesystem::path& candidate) {
-    const auto found = platform::find_path_nocase(candidate);
-    if (found && platform::regular_file_exists(*found)) return found;
-    return std::nullopt;
-}
-
-std::vector<std::string> searchFolders() {
-    std::vector<std::string> folders;
-    const std::string& path = Library::get().shapePath;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t end = std::min(path.find(';', start), path.size());
-        std::string folder = prepareShapeName(std::string_view(path).substr(start, end - start));
-        if (!folder.empty()) folders.push_back(std::move(folder));
-        start = end + 1;
-    }
-    return folders;
-}
-}  // namespace
-
 std::optional<std::filesystem::path> findShapeFile(std::string_view name, const std::filesystem::path* besides) {
-    const std::filesystem::path file(prepareShapeName(name));
-    if (file.empty()) return std::nullopt;
-    if (file.is_absolute()) return findFile(file);
-    if (besides)
-        if (auto found = findFile(*besides / file)) return found;
-    const std::vector<std::string> folders = searchFolders();
-    if (folders.empty()) return findFile(file);
-    for (const std::string& folder : folders)
-        if (auto found = findFile(std::filesystem::path(folder) / file)) return found;
-    return std::nullopt;
+    const std::string prepared = prepareShapeName(name);
+    if (prepared.empty()) return std::nullopt;
+    const std::filesystem::path file(prepared);
+    if (besides && !file.is_absolute()) {
+        const auto found = platform::find_path_nocase(*besides / file);
+        if (found && platform::regular_file_exists(*found)) return found;
+    }
+    return findOnSearchPath(Library::get().shapePath, prepared);
 }
 
 }  // namespace rwl

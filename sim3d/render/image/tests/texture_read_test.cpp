@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,35 @@
 
 namespace rwl::api_test {
 namespace {
+
+void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A 32-bit BI_RGB bitmap as Windows tools write it (QImage saves 24 bits),
+// rows bottom-up in blue, green, red, unused order.
+std::string bitmap32Bytes(int width, int height, std::uint32_t (*rgbAt)(int x, int y)) {
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(width * height * 4);
+    std::string out = "BM";
+    putLittleEndian(out, 54 + pixelBytes, 4);
+    putLittleEndian(out, 0, 4);
+    putLittleEndian(out, 54, 4);
+    putLittleEndian(out, 40, 4);
+    putLittleEndian(out, static_cast<std::uint32_t>(width), 4);
+    putLittleEndian(out, static_cast<std::uint32_t>(height), 4);
+    putLittleEndian(out, 1, 2);                              // planes
+    putLittleEndian(out, 32, 2);                             // bits per pixel
+    for (int i = 0; i < 6; ++i) putLittleEndian(out, 0, 4);  // BI_RGB, sizes, resolutions, palette
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) putLittleEndian(out, rgbAt(x, y), 4);
+    return out;
+}
+
+std::uint32_t cornersRedAndBlue(int x, int y) {
+    if (x == 0 && y == 0) return 0xFF0000;
+    if (x == 2 && y == 1) return 0x0000FF;
+    return 0x00FF00;
+}
 
 class TextureRead : public ApiFixture {
 protected:
@@ -37,7 +67,10 @@ protected:
         image.setPixel(0, 0, qRgb(255, 0, 0));
         image.setPixel(2, 1, qRgb(0, 0, 255));
         const auto path = folder / "Textures" / name;
-        EXPECT_TRUE(image.convertToFormat(format).save(QString::fromStdString(path.string()), "BMP"));
+        QImage written = image.convertToFormat(format);
+        // A full palette, or QImage saves so few colours in 4 bits.
+        if (format == QImage::Format_Indexed8) written.setColorCount(256);
+        EXPECT_TRUE(written.save(QString::fromStdString(path.string()), "BMP"));
         return path;
     }
 
@@ -50,14 +83,20 @@ TEST_F(TextureRead, ReadsEachBitDepthTopRowFirst) {
     const struct {
         const char* name;
         QImage::Format format;
+        int bits;
     } cases[] = {
-        {"Depth8.bmp", QImage::Format_Indexed8},
-        {"Depth24.bmp", QImage::Format_RGB888},
-        {"Depth32.bmp", QImage::Format_ARGB32},
+        {"Depth8.bmp", QImage::Format_Indexed8, 8},
+        {"Depth24.bmp", QImage::Format_RGB888, 24},
+        {"Depth32.bmp", QImage::Format_Invalid, 32},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBitmap(c.name, c.format);
+        if (c.format == QImage::Format_Invalid)
+            platform::test::write_bytes(folder / "Textures" / c.name, bitmap32Bytes(3, 2, cornersRedAndBlue));
+        else
+            writeBitmap(c.name, c.format);
+        // The case reads the depth it names (offset 28: bits per pixel).
+        EXPECT_EQ(static_cast<int>(platform::test::read_bytes(folder / "Textures" / c.name).at(28)), c.bits);
         const RwTexture t = RwReadTexture(c.name);
         ASSERT_NE(t, 0u);
         const Texture& texture = *Library::get().texture(t);
