@@ -219,6 +219,51 @@ TEST_F(GlRenderTest, RepeatingTexturesTileOncePerUnit) {
     EXPECT_TRUE(near(render().pixelColor(32, 32), Qt::red));  // its own colour again
 }
 
+TEST_F(GlRenderTest, ASpriteIsASquareOfItsTextureFacingTheCamera) {
+    auto texture = std::make_unique<rwl::Texture>();
+    texture->width = texture->height = 2;
+    texture->pixels.assign(4, 0xFF00FF00u);
+    const RwTexture green = lib().adopt(std::move(texture));
+    const RwClump sprite = RwCreateSpriteClump(green, 2);
+    ASSERT_NE(sprite, 0u);
+    lib().clump(sprite)->matrix = rwl::Mat4::translation(0, 0, 5);
+    ASSERT_EQ(RwAddClumpToScene(scene, sprite), 1);
+    const QImage ahead = render();
+    EXPECT_TRUE(near(ahead.pixelColor(32, 32), Qt::green));
+    EXPECT_NEAR(countNot(ahead, kBackground), kSize * kSize * 0.16, kSize * 4);  // as the 2 x 2 square
+
+    // Seen from the side it still shows its whole face.
+    rwl::Camera& c = *lib().camera(camera);
+    c.frame = rwl::Mat4{};
+    c.frame.setRow(3, {5, 0, 5});
+    ASSERT_EQ(RwPointCamera(camera, 0, 0, 5), 1);
+    EXPECT_NEAR(countNot(render(), kBackground), kSize * kSize * 0.16, kSize * 4);
+    RwDestroyClump(sprite);
+    lib().release(green);
+}
+
+// The backdrop is laid one bitmap pixel per picture pixel over its
+// rectangle, repeating, with the offset's bitmap pixel at its top left.
+TEST_F(GlRenderTest, TheBackdropScrollsByItsOffsetInsideItsRectangle) {
+    auto texture = std::make_unique<rwl::Texture>();
+    texture->width = 4;
+    texture->height = 1;
+    texture->pixels = {0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u};
+    const RwTexture stripes = lib().adopt(std::move(texture));
+    ASSERT_EQ(RwSetCameraBackdrop(camera, stripes), 1);
+    ASSERT_EQ(RwSetCameraBackdropViewportRect(camera, 0, 0, kSize, kSize / 2), 1);  // the top half
+    QImage image = render();
+    EXPECT_TRUE(near(image.pixelColor(0, 0), Qt::red));
+    EXPECT_TRUE(near(image.pixelColor(2, 10), Qt::green));
+    EXPECT_TRUE(near(image.pixelColor(4, 10), Qt::red));  // repeated
+    EXPECT_TRUE(near(image.pixelColor(0, 40), kBackground));
+    ASSERT_EQ(RwSetCameraBackdropOffset(camera, 2, 0), 1);
+    image = render();
+    EXPECT_TRUE(near(image.pixelColor(0, 0), Qt::green));
+    EXPECT_TRUE(near(image.pixelColor(2, 10), Qt::red));
+    lib().release(stripes);
+}
+
 TEST_F(GlRenderTest, BuffersAreRebuiltOnlyForTheClumpThatChanged) {
     rwl::Clump& moving = addSquare(5);
     moving.matrix = rwl::Mat4::translation(1.5f, 0, 0);  // the picture's left half
