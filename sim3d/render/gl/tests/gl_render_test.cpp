@@ -97,6 +97,24 @@ TEST_F(GlRenderTest, AFacingSquareDrawsItsColourInTheMiddleOnly) {
     EXPECT_NEAR(countNot(image, kBackground), kSize * kSize * 0.16, kSize * 4);
 }
 
+TEST_F(GlRenderTest, EachCameraKeepsItsOwnPicture) {
+    addSquare();
+    const RwCamera away = RwCreateCamera(32, 16);
+    ASSERT_EQ(RwSetCameraBackColor(away, 0, 1, 0), 1);
+    ASSERT_EQ(RwPointCamera(away, 0, 0, -1), 1);  // its back to the square
+    render();
+    ASSERT_EQ(RwBeginCameraUpdate(away, nullptr), 1);
+    ASSERT_EQ(RwClearCameraViewport(away), 1);
+    ASSERT_EQ(RwRenderScene(scene), 1);
+    ASSERT_EQ(RwEndCameraUpdate(away), 1);
+    const QImage other = RwGetCameraImage(away);
+    ASSERT_EQ(other.size(), QSize(32, 16));
+    EXPECT_EQ(countNot(other, Qt::green), 0);
+    EXPECT_TRUE(near(RwGetCameraImage(camera).pixelColor(32, 32), Qt::red));
+    RwDestroyCamera(away);
+    EXPECT_TRUE(RwGetCameraImage(away).isNull());
+}
+
 TEST_F(GlRenderTest, BackFacesAndHiddenClumpsAreNotDrawn) {
     addSquare(5, /*back=*/true);
     EXPECT_EQ(countNot(render(), kBackground), 0);
