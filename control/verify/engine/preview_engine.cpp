@@ -54,6 +54,8 @@ int PreviewEngine::Open(const std::string& projectPath, PreviewSurface* surface,
     const auto setup = std::filesystem::path(projectPath).parent_path() / "PREVIEW.RVP";
     std::ifstream in(setup);
     if (!in) return Fail(kNoSetup, "cannot read " + setup.string());
+    cutter_.Discard();
+    cutter_.SetThreads(project_.threads);
     field_ = HeightField{};
     tool_ = ToolProfile{};
     open_ = true;
@@ -68,9 +70,17 @@ int PreviewEngine::Open(const std::string& projectPath, PreviewSurface* surface,
     return kOk;
 }
 
+// The helper threads end here: the library may be unloaded next.
 void PreviewEngine::Close() {
     open_ = false;
     surface_ = nullptr;
+    cutter_.Discard();
+    cutter_.Stop();
+}
+
+const HeightField& PreviewEngine::Field() {
+    cutter_.Flush(field_);
+    return field_;
 }
 
 void PreviewEngine::SetView(double first, double second) {
@@ -80,6 +90,7 @@ void PreviewEngine::SetView(double first, double second) {
 
 void PreviewEngine::Redraw() {
     if (!open_ || !surface_ || !surface_->present) return;
+    cutter_.Flush(field_);
     PreviewStock stock{};
     stock.columns = field_.Columns();
     stock.rows = field_.Rows();
@@ -92,6 +103,8 @@ void PreviewEngine::Redraw() {
     stock.colours = field_.Colours().data();
     stock.firstAngle = firstAngle_;
     stock.secondAngle = secondAngle_;
+    if (!field_.TakeChangedRows(stock.changedFirstRow, stock.changedRowCount))
+        stock.changedFirstRow = stock.changedRowCount = 0;
     surface_->present(surface_->user, &stock);
 }
 
@@ -124,6 +137,7 @@ int PreviewEngine::ExecuteSetup(long code, const double* v, int n) {
     if (code == kStockBox) {
         if (n < 6) return Fail(kBadLine, "stock box needs six values");
         const double cell = project_.cellMm / kMmPerUnit;
+        cutter_.Discard();
         field_.Reset({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, project_.maxCells);
         return kOk;
     }
@@ -147,7 +161,7 @@ int PreviewEngine::ExecuteTool(long code, const std::string& line) {
     return kOk;
 }
 
-void PreviewEngine::CutTo(const Point3& target) { field_.Cut(position_, target, tool_, toolColour_); }
+void PreviewEngine::CutTo(const Point3& target) { cutter_.Add({position_, target, tool_, toolColour_}, field_); }
 
 // Arcs as chords no further than a quarter cell from the circle.
 int PreviewEngine::ExecuteArc(long code, const double* v) {
