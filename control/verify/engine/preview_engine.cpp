@@ -1,10 +1,12 @@
 #include "control/verify/engine/preview_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace preview {
 namespace {
@@ -30,6 +32,38 @@ bool read_numbers(std::istringstream& in, double* values, int& count) {
         ++count;
     }
     return true;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// The next word of `line` from `at`, as a whole number of type T; false at
+// the end or when the word is something else.
+template <typename T>
+bool next_word(std::string_view line, std::size_t& at, T& value) {
+    while (at < line.size() && is_blank(line[at])) ++at;
+    std::size_t end = at;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    if (end == at) return false;
+    const auto result = std::from_chars(line.data() + at, line.data() + end, value);
+    if (result.ec != std::errc() || result.ptr != line.data() + end) return false;
+    at = end;
+    return true;
+}
+
+// The plain form of a command line, as the binding writes it: a sequence
+// number, a code and up to kMaxValues finite numbers, read without a
+// stream (a verify sends a line per move). False for anything else, which
+// the stream-reading path then judges.
+bool read_plain_line(std::string_view line, long& sequence, long& code, double* values, int& count) {
+    std::size_t at = 0;
+    if (!next_word(line, at, sequence) || !next_word(line, at, code)) return false;
+    count = 0;
+    for (;;) {
+        while (at < line.size() && is_blank(line[at])) ++at;
+        if (at == line.size()) return true;
+        if (count == kMaxValues || !next_word(line, at, values[count]) || !std::isfinite(values[count])) return false;
+        ++count;
+    }
 }
 
 // The arc's plane axes: its two in-plane coordinates and the third.
@@ -110,13 +144,21 @@ void PreviewEngine::Redraw() {
 
 int PreviewEngine::Execute(const std::string& line) {
     if (!open_) return Fail(kNotOpen, "not open");
-    std::istringstream in(line);
     long sequence = 0, code = 0;
-    if (!(in >> sequence >> code)) return Fail(kBadLine, "bad line: " + line);
-    if (code >= kFirstTool && code <= kLastTool) return ExecuteTool(code, line);
     double v[kMaxValues];
     int n = 0;
+    if (read_plain_line(line, sequence, code, v, n)) {
+        if (code >= kFirstTool && code <= kLastTool) return ExecuteTool(code, line);
+        return ExecuteValues(code, v, n, line);
+    }
+    std::istringstream in(line);
+    if (!(in >> sequence >> code)) return Fail(kBadLine, "bad line: " + line);
+    if (code >= kFirstTool && code <= kLastTool) return ExecuteTool(code, line);
     if (!read_numbers(in, v, n)) return Fail(kBadLine, "bad number in: " + line);
+    return ExecuteValues(code, v, n, line);
+}
+
+int PreviewEngine::ExecuteValues(long code, const double* v, int n, const std::string& line) {
     if (code == kRapid || code == kCut) {
         if (n < 3) return Fail(kBadLine, "three coordinates expected: " + line);
         const Point3 target{v[0], v[1], v[2]};

@@ -50,6 +50,7 @@ public:
 
 private:
     int Fail(int result, std::string message);
+    int ExecuteValues(long code, const double* v, int n, const std::string& line);
     int ExecuteSetup(long code, const double* v, int n);
     int ExecuteTool(long code, const std::string& rest);
     int ExecuteArc(long code, const double* v);
