@@ -5,6 +5,13 @@
 #include <thread>
 
 namespace preview {
+namespace {
+
+bool overlap(const HeightField::Tile& a, const HeightField::Tile& b) {
+    return a.rowBegin < b.rowEnd && b.rowBegin < a.rowEnd && a.columnBegin < b.columnEnd && b.columnBegin < a.columnEnd;
+}
+
+}  // namespace
 
 BandCutter::BandCutter() = default;
 BandCutter::~BandCutter() = default;
@@ -22,63 +29,74 @@ void BandCutter::Add(const ToolMove& move, HeightField& field) {
         field.Cut(move);
         return;
     }
-    int first = 0, last = 0;
-    if (!field.RowSpan(move, first, last)) return;
-    pending_.push_back(move);
-    spans_.emplace_back(first, last);
-    if (firstRow_ > lastRow_) firstRow_ = first, lastRow_ = last;
-    firstRow_ = std::min(firstRow_, first), lastRow_ = std::max(lastRow_, last);
-    if (pending_.size() >= kBatchMoves) Flush(field);
+    HeightField::Tile reach{};
+    if (!field.Reach(move, reach)) return;
+    HeightField::Tile& box = pending_.box;
+    if (pending_.moves.empty()) box = reach;
+    box.rowBegin = std::min(box.rowBegin, reach.rowBegin), box.rowEnd = std::max(box.rowEnd, reach.rowEnd);
+    box.columnBegin = std::min(box.columnBegin, reach.columnBegin);
+    box.columnEnd = std::max(box.columnEnd, reach.columnEnd);
+    pending_.moves.push_back(move);
+    pending_.reaches.push_back(reach);
+    if (pending_.moves.size() >= kBatchMoves) StartCutting(field);
 }
 
-// Bands of about equal work: a move costs about the cells of its footprint
-// in each row it reaches.
-std::vector<std::pair<int, int>> BandCutter::Bands(const HeightField& field, int count) const {
-    const int rows = lastRow_ - firstRow_ + 1;
-    std::vector<double> step(static_cast<std::size_t>(rows) + 1, 0.0);
-    for (std::size_t k = 0; k < pending_.size(); ++k) {
-        const ToolMove& m = pending_[k];
-        const double cells = (std::abs(m.to.x - m.from.x) + 2 * m.tool.Radius()) / field.Cell() + 1;
-        step[spans_[k].first - firstRow_] += cells;
-        step[spans_[k].second - firstRow_ + 1] -= cells;
-    }
-    double total = 0, rowWork = 0;
-    std::vector<double> work(rows);
-    for (int j = 0; j < rows; ++j) total += (work[j] = rowWork += step[j]);
-    std::vector<std::pair<int, int>> bands;
-    double done = 0;
-    int begin = 0;
-    for (int j = 0; j < rows; ++j) {
-        done += work[j];
-        const bool last = j == rows - 1;
-        if (last || done >= total * static_cast<double>(bands.size() + 1) / count) {
-            bands.emplace_back(firstRow_ + begin, firstRow_ + j + 1);
-            begin = j + 1;
-        }
-    }
-    return bands;
+// About `count` tiles over the batch's box, about as many cells along X
+// as along Y each.
+std::vector<HeightField::Tile> BandCutter::Tiles(const HeightField::Tile& box, int count) {
+    const double rows = box.rowEnd - box.rowBegin, columns = box.columnEnd - box.columnBegin;
+    const int across =
+        std::clamp(static_cast<int>(std::lround(std::sqrt(count * columns / rows))), 1, static_cast<int>(columns));
+    const int down = std::clamp(count / across, 1, static_cast<int>(rows));
+    std::vector<HeightField::Tile> tiles;
+    tiles.reserve(static_cast<std::size_t>(across) * down);
+    auto split = [](int begin, int end, int parts, int k) { return begin + (end - begin) * k / parts; };
+    for (int y = 0; y < down; ++y)
+        for (int x = 0; x < across; ++x)
+            tiles.push_back({split(box.rowBegin, box.rowEnd, down, y), split(box.rowBegin, box.rowEnd, down, y + 1),
+                             split(box.columnBegin, box.columnEnd, across, x),
+                             split(box.columnBegin, box.columnEnd, across, x + 1)});
+    return tiles;
+}
+
+void BandCutter::StartCutting(HeightField& field) {
+    FinishCutting();
+    if (pending_.moves.empty()) return;
+    if (!pool_) pool_ = std::make_unique<WorkerPool>(threads_ - 1);
+    std::swap(cutting_, pending_);
+    pending_.moves.clear();
+    pending_.reaches.clear();
+    cutting_.tiles = Tiles(cutting_.box, kTilesPerThread * pool_->Threads());
+    field.MarkChangedRows(cutting_.box.rowBegin, cutting_.box.rowEnd - 1);
+    busy_ = true;
+    pool_->Start(static_cast<int>(cutting_.tiles.size()), [this, &field](int k) {
+        const Batch& b = cutting_;
+        const HeightField::Tile& tile = b.tiles[k];
+        for (std::size_t n = 0; n < b.moves.size(); ++n)
+            if (overlap(b.reaches[n], tile)) field.CutTile(b.moves[n], b.reaches[n], tile);
+    });
+}
+
+void BandCutter::FinishCutting() {
+    if (!busy_) return;
+    pool_->Wait();
+    busy_ = false;
 }
 
 void BandCutter::Flush(HeightField& field) {
-    if (pending_.empty()) return;
-    if (!pool_) pool_ = std::make_unique<WorkerPool>(threads_ - 1);
-    // Twice as many bands as threads: a thread that ends early takes another.
-    const std::vector<std::pair<int, int>> bands = Bands(field, 2 * pool_->Threads());
-    pool_->Run(static_cast<int>(bands.size()), [&](int k) {
-        const auto [begin, end] = bands[k];
-        for (std::size_t n = 0; n < pending_.size(); ++n)
-            if (spans_[n].first < end && spans_[n].second >= begin) field.CutRows(pending_[n], begin, end);
-    });
-    field.MarkChangedRows(firstRow_, lastRow_);
-    Discard();
+    StartCutting(field);
+    FinishCutting();
 }
 
 void BandCutter::Discard() {
-    pending_.clear();
-    spans_.clear();
-    firstRow_ = 0, lastRow_ = -1;
+    FinishCutting();
+    pending_.moves.clear();
+    pending_.reaches.clear();
 }
 
-void BandCutter::Stop() { pool_.reset(); }
+void BandCutter::Stop() {
+    FinishCutting();
+    pool_.reset();
+}
 
 }  // namespace preview

@@ -1,13 +1,13 @@
 #pragma once
-// Moves wait here and are cut in batches on several threads. The rows a
-// batch reaches are shared out in bands of about equal work; each band is
-// cut by one thread with every move of the batch, in the order sent. So the
-// moves come to each cell in their order, whichever thread cuts it, and the
-// stock is the same cell for cell as when cut one move at a time.
+// Moves wait here and are cut in batches on several threads. The cells a
+// batch reaches are shared out in tiles; each tile is cut by one thread
+// with every move of the batch that reaches it, in the order sent. So the
+// moves come to each cell in their order, whichever thread cuts it, and
+// the stock is the same cell for cell as when cut one move at a time.
+// While the helpers cut one batch the caller fills the next.
 
 #include <cstddef>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "control/verify/engine/height_field.h"
@@ -21,6 +21,10 @@ public:
     // few enough that a redraw waiting for them stays short.
     static constexpr std::size_t kBatchMoves = 2048;
     static constexpr int kMaxThreads = 8;
+    // Tiles per thread: the material a batch removes often lies along a
+    // narrow strip (the new edge of a surfacing pass), so the tiles are
+    // many and the threads take the next one free.
+    static constexpr int kTilesPerThread = 6;
 
     BandCutter();
     ~BandCutter();
@@ -33,18 +37,30 @@ public:
     void Add(const ToolMove& move, HeightField& field);
     // Cuts every waiting move into `field`.
     void Flush(HeightField& field);
-    // Forgets the waiting moves (the stock they were for is gone).
+    // Forgets the waiting moves (the stock they were for is gone); a batch
+    // being cut is finished first.
     void Discard();
     // Ends the helper threads (they come back with the next batch).
     void Stop();
 
 private:
-    std::vector<std::pair<int, int>> Bands(const HeightField& field, int count) const;
+    // Moves and the cells each of them can cut.
+    struct Batch {
+        std::vector<ToolMove> moves;
+        std::vector<HeightField::Tile> reaches;
+        HeightField::Tile box{0, 0, 0, 0};  // all of them
+        std::vector<HeightField::Tile> tiles;
+    };
+    // Hands the waiting moves to the helpers, after the batch before.
+    void StartCutting(HeightField& field);
+    // Waits for the batch being cut.
+    void FinishCutting();
+    static std::vector<HeightField::Tile> Tiles(const HeightField::Tile& box, int count);
 
     int threads_ = 1;
-    std::vector<ToolMove> pending_;
-    std::vector<std::pair<int, int>> spans_;  // rows of each waiting move
-    int firstRow_ = 0, lastRow_ = -1;
+    Batch pending_;
+    Batch cutting_;
+    bool busy_ = false;  // the helpers have `cutting_`
     std::unique_ptr<WorkerPool> pool_;
 };
 

@@ -30,33 +30,6 @@ double convex_minimum(F f, double lo, double hi, double length) {
     return std::min({fc, fd, f(lo), f(hi)});
 }
 
-// Where the line at `y` crosses the area the tool's disc sweeps from `from`
-// to `to` (a capsule, so one interval); false when it misses.
-bool swept_span(const Point3& from, const Point3& to, double r, double y, double& xmin, double& xmax) {
-    xmin = HUGE_VAL, xmax = -HUGE_VAL;
-    auto disc = [&](double px, double py) {
-        const double dy = y - py;
-        if (std::abs(dy) > r) return;
-        const double h = std::sqrt(r * r - dy * dy);
-        xmin = std::min(xmin, px - h), xmax = std::max(xmax, px + h);
-    };
-    disc(from.x, from.y);
-    disc(to.x, to.y);
-    const double vx = to.x - from.x, vy = to.y - from.y;
-    const double length = std::hypot(vx, vy);
-    if (length > kTiny && std::abs(vy) > kTiny) {
-        const double nx = -vy / length * r, ny = vx / length * r;
-        for (const double side : {-1.0, 1.0}) {
-            const double t = (y - from.y - side * ny) / vy;
-            if (t >= 0 && t <= 1) {
-                const double x = from.x + side * nx + t * vx;
-                xmin = std::min(xmin, x), xmax = std::max(xmax, x);
-            }
-        }
-    }
-    return xmin <= xmax;
-}
-
 // What every cell under one move shares, worked out once per move. The
 // per-cell arithmetic below is written term for term as it always was, so
 // that the cut stock stays the same to the last bit.
@@ -70,7 +43,36 @@ struct Sweep {
           a(vx * vx + vy * vy),
           dz(m.to.z - m.from.z),
           length(std::sqrt(a + dz * dz)),
-          flat(m.tool.FlatBottom()) {}
+          flat(m.tool.FlatBottom()),
+          to(m.to),
+          across(std::hypot(vx, vy)),
+          sides(across > kTiny && std::abs(vy) > kTiny),
+          nx(sides ? -vy / across * r : 0),
+          ny(sides ? vx / across * r : 0) {}
+
+    // Where the line at `y` crosses the area the tool's disc sweeps (a
+    // capsule, so one interval); false when it misses.
+    bool Span(double y, double& xmin, double& xmax) const {
+        xmin = HUGE_VAL, xmax = -HUGE_VAL;
+        auto disc = [&](double px, double py) {
+            const double dy = y - py;
+            if (std::abs(dy) > r) return;
+            const double h = std::sqrt(r * r - dy * dy);
+            xmin = std::min(xmin, px - h), xmax = std::max(xmax, px + h);
+        };
+        disc(from.x, from.y);
+        disc(to.x, to.y);
+        if (sides) {
+            for (const double side : {-1.0, 1.0}) {
+                const double t = (y - from.y - side * ny) / vy;
+                if (t >= 0 && t <= 1) {
+                    const double x = from.x + side * nx + t * vx;
+                    xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+                }
+            }
+        }
+        return xmin <= xmax;
+    }
 
     double Height(double t, double b, double c) const {
         const double d2 = std::max(0.0, a * t * t - 2 * b * t + c);
@@ -121,6 +123,10 @@ struct Sweep {
     ToolProfile tool;
     double r, vx, vy, a, dz, length;
     bool flat;
+    Point3 to;
+    double across;  // the move's length in XY
+    bool sides;     // the capsule has straight sides that cross rows
+    double nx, ny;  // from the axis to a side
 };
 
 }  // namespace
@@ -152,12 +158,14 @@ int HeightField::ColumnOf(double x) const {
     return static_cast<int>(std::clamp(std::floor((x - corner_.x) / cell_), -1.0, static_cast<double>(columns_)));
 }
 
-bool HeightField::RowSpan(const ToolMove& m, int& first, int& last) const {
+bool HeightField::Reach(const ToolMove& m, Tile& reach) const {
     if (heights_.empty() || std::min(m.from.z, m.to.z) >= top_) return false;
     const double r = m.tool.Radius();
-    first = std::max(0, RowOf(std::min(m.from.y, m.to.y) - r));
-    last = std::min(rows_ - 1, RowOf(std::max(m.from.y, m.to.y) + r));
-    return first <= last;
+    reach.rowBegin = std::max(0, RowOf(std::min(m.from.y, m.to.y) - r));
+    reach.rowEnd = std::min(rows_ - 1, RowOf(std::max(m.from.y, m.to.y) + r)) + 1;
+    reach.columnBegin = std::max(0, ColumnOf(std::min(m.from.x, m.to.x) - r));
+    reach.columnEnd = std::min(columns_ - 1, ColumnOf(std::max(m.from.x, m.to.x) + r)) + 1;
+    return reach.rowBegin < reach.rowEnd && reach.columnBegin < reach.columnEnd;
 }
 
 void HeightField::Cut(const Point3& from, const Point3& to, const ToolProfile& tool, uint32_t colour) {
@@ -165,25 +173,29 @@ void HeightField::Cut(const Point3& from, const Point3& to, const ToolProfile& t
 }
 
 void HeightField::Cut(const ToolMove& move) {
-    int first = 0, last = 0;
-    if (!RowSpan(move, first, last)) return;
-    CutRows(move, first, last + 1);
-    MarkChangedRows(first, last);
+    Tile reach{};
+    if (!Reach(move, reach)) return;
+    CutTile(move, reach);
+    MarkChangedRows(reach.rowBegin, reach.rowEnd - 1);
 }
 
-void HeightField::CutRows(const ToolMove& move, int rowBegin, int rowEnd) {
-    int j0 = 0, j1 = 0;
-    if (!RowSpan(move, j0, j1)) return;
-    j0 = std::max(j0, rowBegin), j1 = std::min(j1, rowEnd - 1);
+void HeightField::CutTile(const ToolMove& move, const Tile& tile) {
+    Tile reach{};
+    if (Reach(move, reach)) CutTile(move, reach, tile);
+}
+
+void HeightField::CutTile(const ToolMove& move, const Tile& reach, const Tile& tile) {
+    const int j0 = std::max(reach.rowBegin, tile.rowBegin), j1 = std::min(reach.rowEnd, tile.rowEnd) - 1;
+    const int firstColumn = std::max(0, tile.columnBegin), lastColumn = std::min(columns_, tile.columnEnd) - 1;
     const Sweep sweep(move);
     const double lowestTip = std::min(move.from.z, move.to.z);
     const float bottom = static_cast<float>(corner_.z);
     for (int j = j0; j <= j1; ++j) {
         const double cy = corner_.y + (j + 0.5) * cell_;
         double xmin = 0, xmax = 0;
-        if (!swept_span(move.from, move.to, sweep.r, cy, xmin, xmax)) continue;
-        const int i0 = std::max(0, ColumnOf(xmin));
-        const int i1 = std::min(columns_ - 1, ColumnOf(xmax));
+        if (!sweep.Span(cy, xmin, xmax)) continue;
+        const int i0 = std::max(firstColumn, ColumnOf(xmin));
+        const int i1 = std::min(lastColumn, ColumnOf(xmax));
         float* heights = heights_.data() + Index(0, j);
         uint32_t* colours = colours_.data() + Index(0, j);
         for (int i = i0; i <= i1; ++i) {

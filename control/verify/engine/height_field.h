@@ -37,13 +37,20 @@ public:
     // (tips); cut cells take `colour`.
     void Cut(const Point3& from, const Point3& to, const ToolProfile& tool, uint32_t colour);
     void Cut(const ToolMove& move);
-    // The same, on the rows from `rowBegin` to before `rowEnd` only: no
-    // cell of another row is read or written, so disjoint bands may be cut
-    // on several threads at once. Changed rows are not marked.
-    void CutRows(const ToolMove& move, int rowBegin, int rowEnd);
-    // The rows the move can cut, `first` to `last`; false when it cuts
-    // nothing (above the stock's top, or beside the stock).
-    bool RowSpan(const ToolMove& move, int& first, int& last) const;
+    // A rectangle of cells: rows and columns from the first to before the
+    // end.
+    struct Tile {
+        int rowBegin, rowEnd, columnBegin, columnEnd;
+    };
+    // The same, on the cells of `tile` only: no other cell is read or
+    // written, so disjoint tiles may be cut on several threads at once.
+    // Changed rows are not marked.
+    void CutTile(const ToolMove& move, const Tile& tile);
+    // The same for a move whose Reach is known.
+    void CutTile(const ToolMove& move, const Tile& reach, const Tile& tile);
+    // The cells the move can cut; false when it cuts nothing (above the
+    // stock's top, or beside the stock).
+    bool Reach(const ToolMove& move, Tile& reach) const;
 
     // Rows that may have changed since the last TakeChangedRows (all of
     // them after Reset): false when none did.

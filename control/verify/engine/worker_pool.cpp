@@ -1,5 +1,7 @@
 #include "control/verify/engine/worker_pool.h"
 
+#include <algorithm>
+
 namespace preview {
 
 WorkerPool::WorkerPool(int helpers) {
@@ -7,6 +9,7 @@ WorkerPool::WorkerPool(int helpers) {
 }
 
 WorkerPool::~WorkerPool() {
+    Wait();
     {
         std::lock_guard guard(lock_);
         quit_ = true;
@@ -19,7 +22,7 @@ void WorkerPool::RunTasks() {
     std::unique_lock guard(lock_);
     while (next_ < count_) {
         const int k = next_++;
-        const std::function<void(int)>* task = task_;
+        const std::function<void(int)>* task = &task_;
         ++running_;
         guard.unlock();
         (*task)(k);
@@ -44,27 +47,30 @@ void WorkerPool::Work() {
     }
 }
 
-void WorkerPool::Run(int count, const std::function<void(int)>& task) {
-    if (count <= 0) return;
-    if (threads_.empty() || count == 1) {
-        for (int k = 0; k < count; ++k) task(k);
-        return;
-    }
+void WorkerPool::Run(int count, std::function<void(int)> task) {
+    Start(count, std::move(task));
+    Wait();
+}
+
+void WorkerPool::Start(int count, std::function<void(int)> task) {
     {
         std::lock_guard guard(lock_);
-        task_ = &task;
-        count_ = count;
+        task_ = std::move(task);
+        count_ = std::max(count, 0);
         next_ = 0;
         running_ = 0;
         ++job_;
     }
-    wake_.notify_all();
+    if (!threads_.empty()) wake_.notify_all();
+}
+
+void WorkerPool::Wait() {
     RunTasks();
     // The tasks are finite: once the last one has run this wakes.
     std::unique_lock guard(lock_);
     done_.wait(guard, [&] { return next_ >= count_ && running_ == 0; });
     task_ = nullptr;
-    count_ = 0;
+    count_ = next_ = 0;
 }
 
 }  // namespace preview

@@ -1,6 +1,6 @@
 #pragma once
-// A few threads that share out the tasks of one job with the thread that
-// asks for it; the job ends when every task has run.
+// A few threads that share out the tasks of one job, with the thread that
+// asks for it when it waits; the job ends when every task has run.
 
 #include <condition_variable>
 #include <cstdint>
@@ -21,8 +21,11 @@ public:
 
     int Threads() const { return static_cast<int>(threads_.size()) + 1; }
     // Runs task(0) .. task(count - 1), each once, and returns when all ran.
-    // One job at a time.
-    void Run(int count, const std::function<void(int)>& task);
+    void Run(int count, std::function<void(int)> task);
+    // The same without waiting: the helpers start on it, and Wait takes
+    // part and returns when all ran. One job at a time.
+    void Start(int count, std::function<void(int)> task);
+    void Wait();
 
 private:
     void Work();
@@ -33,7 +36,7 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    const std::function<void(int)>* task_ = nullptr;
+    std::function<void(int)> task_;
     int count_ = 0;
     int next_ = 0;
     int running_ = 0;
