@@ -98,6 +98,27 @@ void SolidPicture::CopyFrom(const PreviewStock& s) {
     firstAngle = s.firstAngle, secondAngle = s.secondAngle;
 }
 
+bool SolidPicture::SameGrid(const PreviewStock& s) const {
+    return columns > 0 && rows > 0 && s.columns == columns && s.rows == rows && s.originX == originX &&
+           s.originY == originY && s.cell == cell && s.bottom == bottom && s.top == top && s.heights && s.colours;
+}
+
+void SolidPicture::UpdateFrom(const PreviewStock& s) {
+    const int first = std::max(0, s.changedFirstRow);
+    const int end = std::min(rows, s.changedFirstRow + std::max(0, s.changedRowCount));
+    if (!SameGrid(s)) {
+        CopyFrom(s);
+        return;
+    }
+    if (first < end) {
+        const std::size_t from = static_cast<std::size_t>(first) * columns,
+                          to = static_cast<std::size_t>(end) * columns;
+        std::copy(s.heights + from, s.heights + to, heights.begin() + static_cast<std::ptrdiff_t>(from));
+        std::copy(s.colours + from, s.colours + to, colours.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+    firstAngle = s.firstAngle, secondAngle = s.secondAngle;
+}
+
 SolidSurface::SolidSurface() {
     surface_.user = this;
     surface_.present = &SolidSurface::Present;
@@ -106,7 +127,7 @@ SolidSurface::SolidSurface() {
 void SolidSurface::Present(void* user, const PreviewStock* stock) {
     auto* self = static_cast<SolidSurface*>(user);
     std::lock_guard guard(self->lock_);
-    self->picture_.CopyFrom(*stock);
+    self->picture_.UpdateFrom(*stock);
 }
 
 SolidPicture SolidSurface::Picture() const {
