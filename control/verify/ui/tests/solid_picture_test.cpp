@@ -10,6 +10,7 @@
 #include "control/verify/preview_binding.h"
 #include "control/verify/tests/recorder_test_support.h"
 #include "control/verify/ui/solid_picture.h"
+#include "control/verify/ui/tests/reference_render.h"
 
 namespace {
 
@@ -68,6 +69,40 @@ TEST(SolidPicture, RowByRowCopyHoldsWhatAWholeCopyHolds) {
     binding.Redraw();
     expect_same(watched.surface.Picture(), watched.whole, "after a new stock");
     binding.CloseAndUnload();
+}
+
+// A stock big enough to be drawn on several threads: waves, pockets with
+// steep walls down to the bottom, and colours of several tools.
+SolidPicture big_stock() {
+    SolidPicture p;
+    p.columns = 700, p.rows = 450;
+    p.originX = -1, p.originY = 2, p.cell = 0.01, p.bottom = -1.5, p.top = 0;
+    p.firstAngle = -150, p.secondAngle = 60;
+    for (int j = 0; j < p.rows; ++j)
+        for (int i = 0; i < p.columns; ++i) {
+            double z = -0.2 - 0.1 * std::sin(i * 0.05) * std::cos(j * 0.07);
+            if ((i / 90 + j / 70) % 3 == 0) z = -0.9;
+            if (i % 150 < 4) z = p.bottom;
+            if (j < 20) z = 0;
+            p.heights.push_back(static_cast<float>(z));
+            p.colours.push_back(z == 0 ? 0xB4B4BE : (i / 90 % 2 ? 0xD4A017 : 0x3C8DD8));
+        }
+    return p;
+}
+
+TEST(SolidPicture, ThreadedDrawingIsPixelForPixelTheDrawingOnOneThread) {
+    SolidPicture stock = big_stock();
+    const struct {
+        int width, height;
+        double first, second;
+    } views[] = {{1200, 800, -150, 60}, {640, 480, -40, 30}, {300, 900, -270, 120}, {800, 600, -90, 0}};
+    for (const auto& v : views) {
+        stock.firstAngle = v.first, stock.secondAngle = v.second;
+        QImage threaded(v.width, v.height, QImage::Format_RGB32), plain = threaded;
+        render_solid(stock, threaded, QColor(64, 128, 128));
+        reference::render_solid(stock, plain, QColor(64, 128, 128));
+        EXPECT_TRUE(threaded == plain) << v.width << "x" << v.height << " at " << v.first << ", " << v.second;
+    }
 }
 
 }  // namespace
