@@ -204,18 +204,38 @@ void render_solid(const SolidPicture& p, QImage& image, QColor background) {
         c.side = shaded(colour, kWallShade);
     };
     const int parts = parts_for(looks.size());
+    const int width = image.width(), height = canvas.Height();
+    // The image rows of each band, and for each part of the cells the
+    // cells that reach each band, in their order.
+    auto bandBegin = [&](int band) { return height * band / parts; };
+    std::vector<int> bandOfRow(static_cast<std::size_t>(height));
+    for (int band = 0; band < parts; ++band)
+        for (int y = bandBegin(band); y < bandBegin(band + 1); ++y) bandOfRow[y] = band;
+    std::vector<std::vector<std::vector<uint32_t>>> reaching(parts, std::vector<std::vector<uint32_t>>(parts));
     in_parts(parts, [&](int k, int count) {
         for (int j = p.rows * k / count; j < p.rows * (k + 1) / count; ++j)
-            for (int i = 0; i < p.columns; ++i) look(i, j, looks[static_cast<std::size_t>(j) * p.columns + i]);
+            for (int i = 0; i < p.columns; ++i) {
+                const std::size_t at = static_cast<std::size_t>(j) * p.columns + i;
+                CellLook& c = looks[at];
+                look(i, j, c);
+                const int top = c.step ? std::min(c.py - half, c.stepEnd) : c.py - half;
+                const int foot = c.step ? std::max(c.py + half, c.stepEnd) : c.py + half;
+                if (foot < 0 || top >= height || c.px + half < 0 || c.px - half >= width) continue;
+                const int first = bandOfRow[std::max(top, 0)], last = bandOfRow[std::min(foot, height - 1)];
+                for (int band = first; band <= last; ++band) reaching[k][band].push_back(static_cast<uint32_t>(at));
+            }
     });
-    // Every band of the image takes the cells in the same order, so each
+    // Every band of the image takes its cells in the same order, so each
     // pixel ends as it would on one thread.
-    in_parts(parts, [&](int k, int count) {
-        const int begin = canvas.Height() * k / count, end = canvas.Height() * (k + 1) / count;
-        for (const CellLook& c : looks) {
-            canvas.Rect(c.px - half, c.py - half, c.px + half, c.py + half, c.d, c.d, c.top, begin, end);
-            if (c.step) canvas.Rect(c.px - half, c.py, c.px + half, c.stepEnd, c.d, c.stepDepth, c.side, begin, end);
-        }
+    in_parts(parts, [&](int band, int) {
+        const int begin = bandBegin(band), end = bandBegin(band + 1);
+        for (int k = 0; k < parts; ++k)
+            for (const uint32_t at : reaching[k][band]) {
+                const CellLook& c = looks[at];
+                canvas.Rect(c.px - half, c.py - half, c.px + half, c.py + half, c.d, c.d, c.top, begin, end);
+                if (c.step)
+                    canvas.Rect(c.px - half, c.py, c.px + half, c.stepEnd, c.d, c.stepDepth, c.side, begin, end);
+            }
     });
 }
 
