@@ -24,7 +24,7 @@ public:
     // Tiles per thread: the material a batch removes often lies along a
     // narrow strip (the new edge of a surfacing pass), so the tiles are
     // many and the threads take the next one free.
-    static constexpr int kTilesPerThread = 6;
+    static constexpr int kTilesPerThread = 3;
 
     BandCutter();
     ~BandCutter();

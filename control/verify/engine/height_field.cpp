@@ -8,6 +8,15 @@ namespace {
 
 constexpr double kTiny = 1e-12;
 constexpr int kSearchSteps = 40;
+constexpr int kGroup = 8;
+
+// The largest float at or below `v`: a float height h is at or below v
+// exactly when h <= this, so cells are compared as floats.
+float float_at_or_below(double v) {
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) > v) f = std::nextafter(f, -HUGE_VALF);
+    return f;
+}
 
 // Smallest value of a convex function on [lo, hi] (golden-section search).
 // `length`: the move's length, so the search ends at a step of about a
@@ -188,7 +197,7 @@ void HeightField::CutTile(const ToolMove& move, const Tile& reach, const Tile& t
     const int j0 = std::max(reach.rowBegin, tile.rowBegin), j1 = std::min(reach.rowEnd, tile.rowEnd) - 1;
     const int firstColumn = std::max(0, tile.columnBegin), lastColumn = std::min(columns_, tile.columnEnd) - 1;
     const Sweep sweep(move);
-    const double lowestTip = std::min(move.from.z, move.to.z);
+    const float tip = float_at_or_below(std::min(move.from.z, move.to.z));
     const float bottom = static_cast<float>(corner_.z);
     for (int j = j0; j <= j1; ++j) {
         const double cy = corner_.y + (j + 0.5) * cell_;
@@ -198,15 +207,24 @@ void HeightField::CutTile(const ToolMove& move, const Tile& reach, const Tile& t
         const int i1 = std::min(lastColumn, ColumnOf(xmax));
         float* heights = heights_.data() + Index(0, j);
         uint32_t* colours = colours_.data() + Index(0, j);
-        for (int i = i0; i <= i1; ++i) {
-            // Most cells under a move were cut deeper than its lowest tip
-            // by the moves before it: one compare ends them.
-            if (lowestTip >= heights[i]) continue;
+        auto cut = [&](int i) {
+            if (heights[i] <= tip) return;
             double lowest = heights[i];
-            if (!sweep.LowestCut(corner_.x + (i + 0.5) * cell_, cy, lowest) || lowest >= heights[i]) continue;
+            if (!sweep.LowestCut(corner_.x + (i + 0.5) * cell_, cy, lowest) || lowest >= heights[i]) return;
             heights[i] = std::max(static_cast<float>(lowest), bottom);
             colours[i] = move.colour;
+        };
+        // Most cells under a move were cut deeper than its lowest tip by
+        // the moves before it: eight at a time are passed over with a
+        // compare each and no branch.
+        int i = i0;
+        for (; i + kGroup - 1 <= i1; i += kGroup) {
+            bool above = false;
+            for (int k = 0; k < kGroup; ++k) above |= heights[i + k] > tip;
+            if (above)
+                for (int k = 0; k < kGroup; ++k) cut(i + k);
         }
+        for (; i <= i1; ++i) cut(i);
     }
 }
 

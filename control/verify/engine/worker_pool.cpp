@@ -1,11 +1,16 @@
 #include "control/verify/engine/worker_pool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace preview {
 
+// A machine out of threads gets a pool of those that could be started (the
+// caller alone at worst): the work is the same, only slower.
 WorkerPool::WorkerPool(int helpers) {
-    for (int k = 0; k < helpers; ++k) threads_.emplace_back([this] { Work(); });
+    try {
+        for (int k = 0; k < helpers; ++k) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {}
 }
 
 WorkerPool::~WorkerPool() {
