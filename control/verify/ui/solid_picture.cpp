@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace verify {
@@ -61,12 +62,11 @@ QRgb shaded(uint32_t colour, double shade) {
 // several threads at once, each keeping to its own band of image rows.
 class Canvas {
 public:
-    explicit Canvas(QImage& image)
-        : bits_(image.bits()),
-          stride_(image.bytesPerLine()),
-          w_(image.width()),
-          h_(image.height()),
-          depth_(static_cast<std::size_t>(w_) * h_, -std::numeric_limits<float>::infinity()) {}
+    // `depth`: the depth buffer's memory, kept from one picture to the next.
+    Canvas(QImage& image, std::vector<float>& depth)
+        : bits_(image.bits()), stride_(image.bytesPerLine()), w_(image.width()), h_(image.height()), depth_(depth) {
+        depth_.assign(static_cast<std::size_t>(w_) * h_, -std::numeric_limits<float>::infinity());
+    }
     int Height() const { return h_; }
     // Within image rows `bandBegin` to before `bandEnd`.
     void Rect(int x0, int y0, int x1, int y1, double d0, double d1, QRgb colour, int bandBegin, int bandEnd) {
@@ -89,7 +89,7 @@ private:
     uchar* bits_;
     qsizetype stride_;
     int w_, h_;
-    std::vector<float> depth_;
+    std::vector<float>& depth_;
 };
 
 // One cell as it is drawn: its top square and the step down to its lowest
@@ -108,10 +108,25 @@ struct CellLook {
 // takes long to draw on one thread, and every part writes its own cells.
 void in_parts(int count, const std::function<void(int, int)>& part) {
     std::vector<std::thread> helpers;
-    for (int k = 1; k < count; ++k) helpers.emplace_back(part, k, count);
+    for (int k = 1; k < count; ++k) {
+        try {
+            helpers.emplace_back(part, k, count);
+        } catch (const std::system_error&) {
+            part(k, count);  // no thread to be had: this one does it
+        }
+    }
     part(0, count);
     for (std::thread& t : helpers) t.join();
 }
+
+// What a picture needs besides the image, kept from one picture to the
+// next by the thread that draws: a big stock's cells fill tens of
+// megabytes, which would otherwise be mapped and cleared at every paint.
+struct Scratch {
+    std::vector<float> depth;
+    std::vector<CellLook> looks;
+    std::vector<std::vector<std::vector<uint32_t>>> reaching;  // [part][band]: cells
+};
 
 constexpr std::size_t kCellsPerThread = 40'000;
 constexpr int kMaxThreads = 8;
@@ -176,14 +191,16 @@ void render_solid(const SolidPicture& p, QImage& image, QColor background) {
     if (p.columns <= 0 || p.rows <= 0 || image.isNull()) return;
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
     const Projection pr = fit(p, image.width(), image.height());
-    Canvas canvas(image);
+    thread_local Scratch scratch;
+    Canvas canvas(image, scratch.depth);
     const int half = std::max(0, static_cast<int>(std::ceil(pr.scale * p.cell / 2)));
     const double lx = -0.4, ly = -0.5, lz = 0.77;  // light from the front left, above
     auto h = [&](int i, int j) {
         if (i < 0 || j < 0 || i >= p.columns || j >= p.rows) return p.bottom;
         return static_cast<double>(p.heights[static_cast<std::size_t>(j) * p.columns + i]);
     };
-    std::vector<CellLook> looks(static_cast<std::size_t>(p.columns) * p.rows);
+    std::vector<CellLook>& looks = scratch.looks;
+    looks.resize(static_cast<std::size_t>(p.columns) * p.rows);
     auto look = [&](int i, int j, CellLook& c) {
         const double x = p.originX + (i + 0.5) * p.cell, y = p.originY + (j + 0.5) * p.cell, z = h(i, j);
         const uint32_t colour = p.colours[static_cast<std::size_t>(j) * p.columns + i];
@@ -211,7 +228,12 @@ void render_solid(const SolidPicture& p, QImage& image, QColor background) {
     std::vector<int> bandOfRow(static_cast<std::size_t>(height));
     for (int band = 0; band < parts; ++band)
         for (int y = bandBegin(band); y < bandBegin(band + 1); ++y) bandOfRow[y] = band;
-    std::vector<std::vector<std::vector<uint32_t>>> reaching(parts, std::vector<std::vector<uint32_t>>(parts));
+    auto& reaching = scratch.reaching;
+    reaching.resize(parts);
+    for (auto& bands : reaching) {
+        bands.resize(parts);
+        for (auto& cells : bands) cells.clear();
+    }
     in_parts(parts, [&](int k, int count) {
         for (int j = p.rows * k / count; j < p.rows * (k + 1) / count; ++j)
             for (int i = 0; i < p.columns; ++i) {
