@@ -82,13 +82,13 @@ int PreviewEngine::Fail(int result, std::string message) {
 
 int PreviewEngine::Open(const std::string& projectPath, PreviewSurface* surface, int, int) {
     open_ = false;
+    cutter_.Discard();  // the moves of the stock before are no more wanted
     surface_ = surface;
     std::string error;
     if (!read_project(projectPath, project_, error)) return Fail(kBadProject, error);
     const auto setup = std::filesystem::path(projectPath).parent_path() / "PREVIEW.RVP";
     std::ifstream in(setup);
     if (!in) return Fail(kNoSetup, "cannot read " + setup.string());
-    cutter_.Discard();
     cutter_.SetThreads(project_.threads);
     field_ = HeightField{};
     tool_ = ToolProfile{};
