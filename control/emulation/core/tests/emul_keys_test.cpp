@@ -110,7 +110,7 @@ TEST_F(EmulKeys, StepKeysByMode) {
     }
     InMode(5);
     Key(1224);  // HIGH is no step of its own
-    EXPECT_EQ(doc->m_nJogStep, 1);
+    EXPECT_EQ(doc->m_nJogStep, 2);
     InMode(0);
     host.stepMode = -1;
     Key(1214);

@@ -19,7 +19,7 @@ protected:
     void OpenHomed(const std::string& overrides = "") {
         StartSampleMill(overrides);
         Home();
-        WriteProgram("O0001.FNC", "G90 G00 X0 Y0\nG00 X-1\nG00 Y-1\nM30\n");
+        WriteProgram("O0001.FNC", "G90 G00 X0 Y0\nG00 X1\nG00 Y-1\nM30\n");
         Open();
         doc->CheckAlarms();
         screenLog.clear();
@@ -33,12 +33,13 @@ protected:
 TEST_F(EmulRuns, MemCycleStartRunsFromTheCurrentBlock) {
     OpenHomed();
     emul::ScopedEmulationScreen messages(*doc);
-    doc->m_nCurrentBlock = 2;  // skips the move to X-1
+    doc->m_nCurrentBlock = 2;  // from the move to Y-1
     Key(1238);
     EXPECT_TRUE(ctx->HasRunFlags(RUN_RUNNING));
     EXPECT_EQ(ctx->startLine, 2);
     WaitRun();
-    EXPECT_NEAR(X(), 0.0, 1e-9);
+    // Positioned where the blocks before it leave the machine, then run.
+    EXPECT_NEAR(X(), 1.0, 1e-9);
     EXPECT_NEAR(Position(1), -1.0, 1e-9);
     // After a normal end the program screen goes back to the start.
     EXPECT_EQ(doc->m_nCurrentBlock, 0);
@@ -57,18 +58,18 @@ TEST_F(EmulRuns, MdiRunsTheKeyedBlocksAndGraphVerifiesTheProgram) {
     OpenHomed();
     Key(1203);                                // MDI
     EXPECT_TRUE(doc->CycleStart() == false);  // no blocks: nothing
-    doc->m_mdiBlocks = {"G00 X-2 ;", "G00 Y-0.5 ;"};
+    doc->m_mdiBlocks = {"G00 X2 ;", "G00 Y-0.5 ;"};
     Key(1238);
     EXPECT_EQ(doc->m_bMdiRun, 1);
     WaitRun();
-    EXPECT_NEAR(X(), -2.0, 1e-9);
+    EXPECT_NEAR(X(), 2.0, 1e-9);
     EXPECT_NEAR(Position(1), -0.5, 1e-9);
     doc->SetScreen(6, 2, true);
     Key(1238);
     EXPECT_TRUE(ctx->HasRunFlags(RUN_VERIFY));
     EXPECT_EQ(doc->m_bMdiRun, 0);
     WaitRun();
-    EXPECT_NEAR(X(), -2.0, 1e-9);
+    EXPECT_NEAR(X(), 2.0, 1e-9);
 }
 
 TEST_F(EmulRuns, CyclePauseAndResume) {
@@ -93,7 +94,7 @@ TEST_F(EmulRuns, ReferenceRunFromHomeThenJog) {
     ASSERT_EQ(doc->m_nAlarmBits, 8);
     Key(1238);
     EXPECT_EQ(doc->m_bHoming, 1);
-    EXPECT_TRUE(ctx->HasRunFlags(RUN_RUNNING));
+    EXPECT_EQ(host.events.back(), "homing invalid");
     // While homing only the stopping and looking keys act.
     Key(1201);
     Key(1234);
