@@ -1,5 +1,6 @@
 #include "ui/windows/window_registry.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace ui {
@@ -7,14 +8,28 @@ namespace {
 
 constexpr const char* kHandleProperty = "ui.windowHandle";
 
-struct WidgetRegistry {
+constexpr const char* kRegistryName = "ui.windowRegistry";
+
+// One registry per process, kept on the application object: a library
+// loaded at run time carries its own copy of this layer, and ids must mean
+// the same window on both sides.
+struct WidgetRegistry : QObject {
     QHash<WindowHandle, QPointer<QWidget>> widgets;
     WindowHandle next = 1;
 };
 
 WidgetRegistry& widget_registry() {
-    static WidgetRegistry r;
-    return r;
+    static QPointer<QObject> cached;
+    if (cached) return *static_cast<WidgetRegistry*>(cached.data());
+    QCoreApplication* app = QCoreApplication::instance();
+    QObject* found = app ? app->findChild<QObject*>(kRegistryName, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!found) {
+        found = new WidgetRegistry;
+        found->setObjectName(kRegistryName);
+        found->setParent(app);
+    }
+    cached = found;
+    return *static_cast<WidgetRegistry*>(found);
 }
 
 }  // namespace
