@@ -1,10 +1,33 @@
 #include "control/verify/file_recorder_ts.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/log/logger.h"
 
 namespace verify {
+
+// A write's claim on the ring against a new recording from another thread:
+// each side raises its flag and then looks at the other's (sequentially
+// consistent), so that never both go ahead.
+class CFileRecorderTS::WriterTurn {
+public:
+    explicit WriterTurn(CFileRecorderTS& r) : r_(r) {
+        r_.writing_.store(true);
+        while (r_.starting_.load()) {
+            r_.writing_.store(false);
+            while (r_.starting_.load()) std::this_thread::yield();
+            r_.writing_.store(true);
+        }
+    }
+    ~WriterTurn() { r_.writing_.store(false, std::memory_order_release); }
+    WriterTurn(const WriterTurn&) = delete;
+    WriterTurn& operator=(const WriterTurn&) = delete;
+
+private:
+    CFileRecorderTS& r_;
+};
 
 CFileRecorderTS::CFileRecorderTS(PlayerWindow* window, std::string path, bool recording)
     : CFileRecorder(window, std::move(path), recording) {
@@ -14,70 +37,102 @@ CFileRecorderTS::CFileRecorderTS(PlayerWindow* window, std::string path, bool re
 CFileRecorderTS::~CFileRecorderTS() { Flush(); }
 
 int CFileRecorderTS::Start() {
-    std::lock_guard buffer(bufferLock_);
-    if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
-    fill_ = 0;
-    room_.set();
-    std::lock_guard file(fileLock_);
-    return CFileRecorder::Start();
+    std::lock_guard starter(startLock_);
+    starting_.store(true);
+    while (writing_.load()) std::this_thread::yield();
+    int started = 0;
+    {
+        std::lock_guard file(fileLock_);
+        if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
+        appended_.store(0);
+        flushed_.store(0);
+        room_.set();
+        started = CFileRecorder::Start();
+    }
+    starting_.store(false, std::memory_order_release);
+    return started;
 }
 
 std::size_t CFileRecorderTS::Buffered() const {
-    std::lock_guard buffer(bufferLock_);
-    return fill_;
+    return static_cast<std::size_t>(appended_.load(std::memory_order_acquire) -
+                                    flushed_.load(std::memory_order_acquire));
 }
 
 int64_t CFileRecorderTS::Tell() {
-    std::lock_guard buffer(bufferLock_);
     std::lock_guard file(fileLock_);
-    return CFileRecorder::Tell() + static_cast<int64_t>(fill_);
+    const uint64_t waiting = appended_.load(std::memory_order_acquire) - flushed_.load(std::memory_order_relaxed);
+    return CFileRecorder::Tell() + static_cast<int64_t>(waiting);
 }
 
 bool CFileRecorderTS::FlushLocked() {
-    std::lock_guard file(fileLock_);
-    const bool ok = fill_ == 0 || CFileRecorder::Write(buffer_.get(), fill_) != 0;
+    if (!buffer_) return true;
+    const uint64_t head = appended_.load(std::memory_order_acquire);
+    const uint64_t tail = flushed_.load(std::memory_order_relaxed);
+    const auto count = static_cast<std::size_t>(head - tail);
+    if (count == 0) return true;
+    // The ring's bytes from the tail on, in at most two pieces.
+    const std::size_t at = static_cast<std::size_t>(tail % kBufferSize);
+    const std::size_t first = std::min(count, kBufferSize - at);
+    bool ok = CFileRecorder::Write(buffer_.get() + at, first) != 0;
+    if (ok && count > first) ok = CFileRecorder::Write(buffer_.get(), count - first) != 0;
     if (!ok)
         platform::log_printf(platform::LOG_ERROR, "Verify: %d bytes of records could not be written to %s",
-                             static_cast<int>(fill_), Path().c_str());
-    fill_ = 0;
+                             static_cast<int>(count), Path().c_str());
+    flushed_.store(head, std::memory_order_release);
     return ok;
 }
 
 bool CFileRecorderTS::Flush() {
-    std::lock_guard buffer(bufferLock_);
-    return buffer_ ? FlushLocked() : true;
+    std::lock_guard file(fileLock_);
+    return FlushLocked();
+}
+
+std::size_t CFileRecorderTS::Free() const {
+    const uint64_t used = appended_.load(std::memory_order_relaxed) - flushed_.load(std::memory_order_acquire);
+    return kBufferSize - static_cast<std::size_t>(used);
+}
+
+bool CFileRecorderTS::MakeRoom(std::size_t length) {
+    if (length <= Free()) return true;
+    if (readerActive_.load()) {
+        room_.reset();
+        room_.wait(kRoomWaitMs);
+        if (length <= Free()) return true;
+    }
+    selfFlushes_.fetch_add(1);
+    const bool flushed = Flush();
+    room_.set();
+    return flushed;
+}
+
+void CFileRecorderTS::Append(const uint8_t* bytes, std::size_t length) {
+    const uint64_t head = appended_.load(std::memory_order_relaxed);
+    const std::size_t at = static_cast<std::size_t>(head % kBufferSize);
+    const std::size_t first = std::min(length, kBufferSize - at);
+    std::memcpy(buffer_.get() + at, bytes, first);
+    if (length > first) std::memcpy(buffer_.get(), bytes + first, length - first);
+    appended_.store(head + length, std::memory_order_release);
 }
 
 int CFileRecorderTS::Write(const uint8_t* bytes, std::size_t length) {
-    std::unique_lock buffer(bufferLock_);
+    WriterTurn turn(*this);
     if (!buffer_) return 0;
-    if (fill_ + length > kBufferSize && length <= kBufferSize && readerActive_.load()) {
-        room_.reset();
-        buffer.unlock();
-        room_.wait(kRoomWaitMs);
-        buffer.lock();
-    }
-    if (fill_ + length > kBufferSize) {
-        selfFlushes_.fetch_add(1);
-        if (!FlushLocked()) return 0;
-        room_.set();
-    }
     if (length > kBufferSize) {
         std::lock_guard file(fileLock_);
-        if (CFileRecorder::Write(bytes, length)) return 1;
+        selfFlushes_.fetch_add(1);
+        if (FlushLocked() && CFileRecorder::Write(bytes, length)) return 1;
         platform::log_printf(platform::LOG_ERROR, "Verify: a record of %d bytes could not be written to %s",
                              static_cast<int>(length), Path().c_str());
         return 0;
     }
-    std::memcpy(buffer_.get() + fill_, bytes, length);
-    fill_ += length;
+    if (!MakeRoom(length)) return 0;
+    Append(bytes, length);
     return 1;
 }
 
 int CFileRecorderTS::Finish() {
-    std::lock_guard buffer(bufferLock_);
-    const bool flushed = !buffer_ || FlushLocked();
     std::lock_guard file(fileLock_);
+    const bool flushed = FlushLocked();
     return CFileRecorder::Finish() && flushed ? 1 : 0;
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 // The recorder shared by two threads: the run thread only copies records
-// into a 4096-byte memory buffer; the player thread's reads move the buffer
-// into the file whenever they need records not yet there, or when a writer
-// waits for room. The buffer lock is always taken before the file lock.
+// into a 4096-byte memory ring; the player thread's reads move what the ring
+// holds into the file whenever they need records not yet there, or when a
+// writer waits for room.
+//
+// The run thread writes a record per move, so a write takes no lock: the
+// ring has one writer (the run thread) and its bytes are handed over by two
+// counters, the bytes appended (the writer's) and the bytes moved into the
+// file (changed only under the file lock). A new recording begun from
+// another thread waits until no write is under way.
 //
 // A writer never waits for ever: when no reader runs, when room has not come
 // within a short wait, or when a record is larger than the buffer, it moves
-// the buffer into the file itself. A failed file write is logged and the
-// record is lost; the run goes on.
+// the ring into the file itself. A failed file write is logged and the
+// records are lost; the run goes on.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -25,14 +32,14 @@ public:
     static constexpr uint32_t kRoomWaitMs = 200;
 
     CFileRecorderTS(PlayerWindow* window, std::string path, bool recording);
-    // What the buffer still holds goes into the file first.
+    // What the ring still holds goes into the file first.
     ~CFileRecorderTS() override;
 
     int Start() override;
     int64_t Tell() override;
     int Write(const uint8_t* bytes, std::size_t length) override;
     int ReadAt(int64_t& offset, uint8_t* buffer, std::size_t length) override;
-    // The buffer and the stream into the file; 0 when any write of this
+    // The ring and the stream into the file; 0 when any write of this
     // recording failed (see CFileRecorder::Finish).
     int Finish();
 
@@ -40,19 +47,30 @@ public:
     void SetReaderActive(bool active) { readerActive_.store(active); }
     bool RoomEventSet() const { return room_.is_set(); }
     std::size_t Buffered() const;
-    // Counts of writers that moved the buffer themselves (tests, logs).
+    // Counts of writers that moved the ring themselves (tests, logs).
     int SelfFlushes() const { return selfFlushes_.load(); }
 
 private:
-    // Caller holds the buffer lock.
+    class WriterTurn;
+
+    // Caller holds the file lock.
     bool FlushLocked();
     bool Flush();
+    // Room for `length` more bytes in the ring, waiting for the reader or
+    // making it; false when the ring could not be emptied.
+    bool MakeRoom(std::size_t length);
+    std::size_t Free() const;
+    void Append(const uint8_t* bytes, std::size_t length);
 
     platform::Event room_{true, false};
-    mutable std::mutex bufferLock_;
     std::mutex fileLock_;
     std::unique_ptr<uint8_t[]> buffer_;
-    std::size_t fill_ = 0;
+    std::atomic<uint64_t> appended_{0};  // since the start; stored by the writer only
+    std::atomic<uint64_t> flushed_{0};   // since the start; stored under the file lock only
+    // A write under way, and a new recording waiting for it to end.
+    std::atomic<bool> writing_{false};
+    std::atomic<bool> starting_{false};
+    std::mutex startLock_;
     std::atomic<bool> readerActive_{false};
     std::atomic<int> selfFlushes_{0};
 };

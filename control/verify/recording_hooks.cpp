@@ -63,16 +63,21 @@ ControlContext* context_of(void* first, int32_t message) {
     return static_cast<ControlContext*>(first);
 }
 
-int32_t call_real(void* first, void* second, int32_t message) {
+// The handler a hook stands in front of: in a verify-only run the default
+// handler of the type, otherwise the one it replaced. An estimate's own
+// handlers count the time; a verify run moves nothing.
+inline int32_t call_real(void* first, void* second, int32_t message) {
     const CommandBlock* block = block_of(second, message);
-    ControlContext* ctx = context_of(first, message);
-    if (!block || !ctx) return 1;
-    // An estimate's own handlers count the time; a verify run moves nothing.
-    if (block->type >= COMMAND_TYPE_COUNT) return 1;
+    const ControlContext* ctx = context_of(first, message);
+    if (!block || !ctx || block->type >= COMMAND_TYPE_COUNT) return 1;
     const HookState& h = hooks();
     const CommandHandler real = verify_only(ctx) && !ctx->estimating ? h.defaults[block->type] : h.saved[block->type];
     return real ? real(first, second, message) : 1;
 }
+
+// The hooks record and pace at the start and the stop of a node; every other
+// message goes straight on to the real handler.
+inline bool hook_acts_on(int32_t message) { return message == HM_START || message == HM_STOP; }
 
 double current_tool_length(ControlContext* ctx) { return ctl_tool_length(ctx, ctx->currentTool.load()); }
 
@@ -156,9 +161,10 @@ int32_t chord_hook(ControlContext* ctx, VerifySession* session, const LineMoveDa
 }
 
 int32_t move_hook(void* first, void* second, int32_t message) {
+    if (!hook_acts_on(message)) return call_real(first, second, message);
     const int32_t result = call_real(first, second, message);
     VerifySession* session = hooks().session.load();
-    if (!result || !session || (message != HM_START && message != HM_STOP)) return result;
+    if (!result || !session) return result;
     auto* ctx = static_cast<ControlContext*>(first);
     const CommandBlock* block = block_of(second, message);
     if (block->type == CMD_FEED_MOVE && (block->line.flags & LINE_CHORD_MARK)) {
@@ -187,16 +193,39 @@ void arc_offsets(const ArcData& arc, double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = relative ? arc.centre.v[i] : arc.centre.v[i] - arc.start[i];
 }
 
+// The walk of the arc last started: its start and its end need both halves
+// of the one walk, and a walk sets the arc up with a sine and a cosine. Only
+// the run thread calls the hooks.
+struct WholeArcWalk {
+    const CommandBlock* arc = nullptr;
+    bool cut = false;
+    ArcChordWalk walk;
+};
+
+WholeArcWalk& whole_arc_walk() {
+    static WholeArcWalk last;
+    return last;
+}
+
+const WholeArcWalk& walk_whole_arc(ControlContext* ctx, const CommandBlock* arc, int32_t message) {
+    WholeArcWalk& last = whole_arc_walk();
+    if (message == HM_START || last.arc != arc) {
+        const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
+        const int trimmedAxes = interp ? std::min(interp->axisCount, 4) : 0;
+        last.arc = arc;
+        last.cut = arc_seg_walk_chords(arc, trimmedAxes, last.walk);
+    }
+    return last;
+}
+
 // An arc a verify run took whole in place of its chords: its start records
 // the arc its first chord would have carried (nothing when the look-ahead
 // would have dropped that chord), and its end leaves each axis where the last
 // chord that moves it ends, as chord_hook does for the chords.
 void record_whole_arc_as_chords(ControlContext* ctx, VerifySession* session, const CommandBlock* arc, int32_t message) {
-    const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
-    const int trimmedAxes = interp ? std::min(interp->axisCount, 4) : 0;
-    ArcChordWalk walk;
-    const auto part = message == HM_STOP ? ChordWalkPart::LastEnds : ChordWalkPart::FirstChord;
-    if (!arc_seg_walk_chords(arc, trimmedAxes, part, walk)) return;
+    const WholeArcWalk& whole = walk_whole_arc(ctx, arc, message);
+    if (!whole.cut) return;
+    const ArcChordWalk& walk = whole.walk;
     if (message == HM_STOP) {
         pace_after_move(ctx, session, walk.lastEnd, walk.moved & 0xF, false);
         return;
@@ -209,9 +238,15 @@ void record_whole_arc_as_chords(ControlContext* ctx, VerifySession* session, con
 }
 
 int32_t arc_hook(void* first, void* second, int32_t message) {
+    if (!hook_acts_on(message)) {
+        // A block of the pool may come back as another arc at the same place.
+        if (message == HM_FREE && second && whole_arc_walk().arc == static_cast<QueueNode*>(second)->block)
+            whole_arc_walk().arc = nullptr;
+        return call_real(first, second, message);
+    }
     const int32_t result = call_real(first, second, message);
     VerifySession* session = hooks().session.load();
-    if (!result || !session || (message != HM_START && message != HM_STOP)) return result;
+    if (!result || !session) return result;
     auto* ctx = static_cast<ControlContext*>(first);
     const CommandBlock* block = block_of(second, message);
     // An arc still marked for chords has come whole in place of its chords
@@ -233,6 +268,7 @@ int32_t arc_hook(void* first, void* second, int32_t message) {
 }
 
 int32_t tool_hook(void* first, void* second, int32_t message) {
+    if (!hook_acts_on(message)) return call_real(first, second, message);
     const int32_t result = call_real(first, second, message);
     VerifySession* session = hooks().session.load();
     if (!result || !session) return result;
@@ -247,9 +283,10 @@ int32_t tool_hook(void* first, void* second, int32_t message) {
 }
 
 int32_t aux_hook(void* first, void* second, int32_t message) {
+    if (message != HM_STOP) return call_real(first, second, message);
     const int32_t result = call_real(first, second, message);
     VerifySession* session = hooks().session.load();
-    if (!result || !session || message != HM_STOP) return result;
+    if (!result || !session) return result;
     auto* ctx = static_cast<ControlContext*>(first);
     if (!ctx->ops || !ctx->ops->ops_read_axis_value) return result;
     double values[3] = {0, 0, 0};

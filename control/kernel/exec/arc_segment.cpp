@@ -152,16 +152,17 @@ namespace {
 
 // Whether the look-ahead surely leaves every axis of the arc's last chord in
 // it, found without walking the chords before it. The end of the chord
-// before the last is worked out in one turn; the chords turned one by one
-// reach a point that differs from it by less than 5e-7 (a million chords of
-// a radius under 1000), so a change beyond twice the trimming distance is
-// kept either way. A helical axis's change is the walk's own number.
-bool last_chord_keeps_its_axes(const ArcSegState& s, int trimmedAxes) {
-    constexpr double kMaxRadius = 1000.0;
+// before the last is worked out in one turn of `step` radians per chord; the
+// chords turned one by one reach a point that differs from it by less than
+// 5e-7 (a million chords of a radius under 1000), so a change beyond twice
+// the trimming distance is kept either way. A helical axis's change is the
+// walk's own number.
+bool last_chord_keeps_its_axes(const ArcSegState& s, double step, int trimmedAxes) {
+    constexpr double kMaxRadiusSquared = 1000.0 * 1000.0;
     constexpr double kSureChange = 2.0 * kStandStillDistance;
     const ArcData& a = s.arc->arc;
-    if (s.remaining < 2 || !(std::hypot(s.radius[0], s.radius[1]) < kMaxRadius)) return false;
-    const double turn = (s.remaining - 1) * std::atan2(s.sine, s.cosine);
+    if (s.remaining < 2 || !(s.radius[0] * s.radius[0] + s.radius[1] * s.radius[1] < kMaxRadiusSquared)) return false;
+    const double turn = (s.remaining - 1) * step;
     const double cosine = std::cos(turn), sine = std::sin(turn);
     const double u = s.centre[0] + (s.radius[0] * cosine - s.radius[1] * sine);
     const double v = s.centre[1] + (s.radius[0] * sine + s.radius[1] * cosine);
@@ -175,26 +176,20 @@ bool last_chord_keeps_its_axes(const ArcSegState& s, int trimmedAxes) {
     return true;
 }
 
-}  // namespace
+// The angle each chord turns by, as arc_seg_state_init cuts the arc.
+double chord_step(const ArcData& a) {
+    const double count = std::fabs(a.sweep / a.step);
+    return count > kMaxChords ? std::copysign(std::fabs(a.sweep) / kMaxChords, a.step) : a.step;
+}
 
-bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ChordWalkPart part, ArcChordWalk& walk) {
-    walk = ArcChordWalk{};
-    if (!arc || !arc_seg_cuttable(arc->arc)) return false;
-    ArcSegState s;
-    arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
-    AxisPoint end{};
-    if (part == ChordWalkPart::FirstChord) {
-        walk.arc = first_chord_arc(s);
-        arc_seg_next_chord(&s, end);
-        walk.firstMoves = untrimmed_axes(end, s.previous, trimmedAxes) != 0;
-        return true;
-    }
-    if (last_chord_keeps_its_axes(s, trimmedAxes)) {
+void walk_last_ends(ArcSegState& s, const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk) {
+    if (last_chord_keeps_its_axes(s, chord_step(arc->arc), trimmedAxes)) {
         walk.moved = s.chordMask;
         for (int k = 0; k < 4; ++k)
             if (s.chordMask & (1u << k)) walk.lastEnd[k] = arc->arc.end.v[k];
-        return true;
+        return;
     }
+    AxisPoint end{};
     for (bool more = true; more;) {
         more = arc_seg_next_chord(&s, end);
         const uint8_t mask = untrimmed_axes(end, s.previous, trimmedAxes);
@@ -203,6 +198,23 @@ bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ChordWalkPart
         for (int k = 0; k < 4; ++k)
             if (mask & (1u << k)) walk.lastEnd[k] = end.v[k];
     }
+}
+
+}  // namespace
+
+// Both parts from one set-up of the arc: the first chord is looked at on a
+// copy of the state, so that the last ends start from the arc's start.
+bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk) {
+    walk = ArcChordWalk{};
+    if (!arc || !arc_seg_cuttable(arc->arc)) return false;
+    ArcSegState s;
+    arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
+    walk.arc = first_chord_arc(s);
+    ArcSegState first = s;
+    AxisPoint end{};
+    arc_seg_next_chord(&first, end);
+    walk.firstMoves = untrimmed_axes(end, first.previous, trimmedAxes) != 0;
+    walk_last_ends(s, arc, trimmedAxes, walk);
     return true;
 }
 

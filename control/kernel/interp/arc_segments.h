@@ -85,11 +85,7 @@ struct ArcChordWalk {
     uint8_t moved = 0;  // the axes some chord moves
     Point4 lastEnd{};   // on the axes of `moved`
 };
-enum class ChordWalkPart {
-    FirstChord,  // `arc` and `firstMoves`
-    LastEnds,    // `moved` and `lastEnd`
-};
 // False when the arc cannot be cut.
-bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ChordWalkPart part, ArcChordWalk& walk);
+bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk);
 // The chord generator: one chord per call; a null engine frees the state.
 int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence);

@@ -34,15 +34,11 @@ constexpr std::array<std::string_view, 4> kGroups{"bfgcsthij", "^", "*/%", "-+"}
 constexpr std::string_view kOperatorChars = "bfgcsthij^*/%-+";
 constexpr std::string_view kPermitted = " 0123456789E)bfgcsthij^*/%-++-.(";
 
-struct Operator {
-    char op;
-    int depth;
-};
+using Operator = ExpressionOperator;
+using Tokens = ExpressionTokens;
 
-struct Tokens {
-    std::vector<double> operands;
-    std::vector<Operator> operators;
-    int maxDepth = 0;
+struct OperandSpan {
+    std::size_t begin, end;
 };
 
 // The sets asked of every character of an expression, as tables.
@@ -96,7 +92,7 @@ Scratch& scratch() {
 }
 
 // Reads a literal at `pos`; a lone "." reads as 0 so that the scan moves on.
-double read_number(const std::string& s, std::size_t& pos) {
+double read_number(std::string_view s, std::size_t& pos) {
     bool negative = false;
     std::size_t p = pos;
     if (s[p] == '+' || s[p] == '-') negative = s[p++] == '-';
@@ -107,7 +103,7 @@ double read_number(const std::string& s, std::size_t& pos) {
     for (bool point = false; plain < s.size() && (is_digit(s[plain]) || (s[plain] == '.' && !point)); ++plain)
         point = point || s[plain] == '.';
     const bool exponent = plain < s.size() && (s[plain] == 'E' || s[plain] == 'e');
-    if (!exponent && read_plain_decimal(std::string_view(s).substr(p, plain - p), value)) {
+    if (!exponent && read_plain_decimal(s.substr(p, plain - p), value)) {
         pos = plain;
         return negative ? -value : value;
     }
@@ -121,7 +117,9 @@ double read_number(const std::string& s, std::size_t& pos) {
     return negative ? -value : value;
 }
 
-int tokenize(const std::string& s, Tokens& t) {
+// `spans`, when given, receives per operand where its number began and
+// ended in the text (begin == end for the +1 or -1 of a sign).
+int tokenize(const std::string& s, Tokens& t, std::vector<OperandSpan>* spans = nullptr) {
     int depth = 0;
     std::size_t pos = 0;
     for (;;) {
@@ -135,12 +133,15 @@ int tokenize(const std::string& s, Tokens& t) {
         if (sign && (pos + 1 >= s.size() || !is_digit(s[pos + 1]))) {
             // A sign before a parenthesis or a function: times +1 or -1.
             t.operands.push_back(s[pos] == '-' ? -1.0 : 1.0);
+            if (spans) spans->push_back({pos, pos});
             t.operators.push_back({'*', depth});
             ++pos;
             if (static_cast<int>(t.operators.size()) > kExpressionMaxOperators) return EXPR_INVALID_OPERATOR;
             continue;
         }
+        const std::size_t begin = pos;
         t.operands.push_back(read_number(s, pos));
+        if (spans) spans->push_back({begin, pos});
         // The operator after it.
         while (pos < s.size() && !kOperatorSet(s[pos])) {
             if (s[pos] == ')' && --depth < 0) return EXPR_TOO_MANY_PARENTHESES;
@@ -246,7 +247,95 @@ double evaluate(std::string_view text, int& error) {
     return value;
 }
 
+bool is_number_start(std::string_view text) {
+    if (text.empty()) return false;
+    if (text[0] == '+' || text[0] == '-') return text.size() > 1 && is_digit(text[1]);
+    return is_digit(text[0]) || text[0] == '.';
+}
+
+// A character that would carry a number on past its slot.
+bool extends_number(char c) { return is_digit(c) || c == '.' || c == 'E' || c == 'e'; }
+
+// Each slot must be read as one whole number of its own: a sign before it, a
+// digit or a point after it, or a neighbouring slot would join its text to
+// the text around it.
+bool slots_stand_alone(const std::string& buffer, const std::vector<std::size_t>& slots,
+                       const std::vector<OperandSpan>& spans, std::vector<int>& operandOf) {
+    operandOf.clear();
+    std::size_t next = 0;
+    for (std::size_t slot : slots) {
+        while (next < spans.size() && spans[next].begin < slot) ++next;
+        if (next >= spans.size() || spans[next].begin != slot || spans[next].end != slot + 1) return false;
+        if (slot + 1 < buffer.size() && extends_number(buffer[slot + 1])) return false;
+        operandOf.push_back(static_cast<int>(next));
+    }
+    return true;
+}
+
 }  // namespace
+
+CompiledExpression compile_expression(std::string_view text, const std::vector<std::size_t>& slots) {
+    CompiledExpression c;
+    c.fixedLength = text.size() - slots.size();
+    if (slots.empty()) {
+        c.usable = c.constant = true;
+        c.value = evaluate_expression(text, c.error);
+        return c;
+    }
+    if (text.size() > kExpressionMaxLength) return c;
+    c.lone = text.size() == 1;
+    std::string buffer;
+    prepare(text, buffer);
+    for (char ch : buffer)
+        if (!kPermittedSet(ch)) return c;
+    std::vector<OperandSpan> spans;
+    if (tokenize(buffer, c.tokens, &spans) != EXPR_OK) return c;
+    c.usable = slots_stand_alone(buffer, slots, spans, c.slotOperands);
+    return c;
+}
+
+bool evaluate_compiled(const CompiledExpression& c, const std::string_view* slotTexts, double& value, int& error) {
+    error = EXPR_OK;
+    value = 0.0;
+    if (!c.usable) return false;
+    if (c.constant) {
+        error = c.error;
+        value = c.value;
+        return true;
+    }
+    std::size_t length = c.fixedLength;
+    for (std::size_t k = 0; k < c.slotOperands.size(); ++k) length += slotTexts[k].size();
+    if (length > kExpressionMaxLength) return false;
+    Scratch& work = scratch();
+    Tokens& tokens = work.tokens;
+    tokens.operands = c.tokens.operands;
+    tokens.operators = c.tokens.operators;
+    tokens.maxDepth = c.tokens.maxDepth;
+    for (std::size_t k = 0; k < c.slotOperands.size(); ++k) {
+        const std::string_view slot = slotTexts[k];
+        if (!is_number_start(slot)) return false;
+        std::size_t end = 0;
+        const double number = read_number(slot, end);
+        if (end != slot.size()) return false;
+        tokens.operands[static_cast<std::size_t>(c.slotOperands[k])] = number;
+    }
+    if (c.lone) {
+        // A text of digits alone is read as a plain number.
+        bool digits = true;
+        for (char ch : slotTexts[0]) digits = digits && is_digit(ch);
+        if (digits) {
+            std::from_chars(slotTexts[0].data(), slotTexts[0].data() + slotTexts[0].size(), value);
+            return true;
+        }
+    }
+    if ((error = reduce(tokens)) != EXPR_OK) return true;
+    value = tokens.operands.front();
+    if (!std::isfinite(value)) {
+        error = EXPR_INVALID_OPERATOR;
+        value = 0.0;
+    }
+    return true;
+}
 
 double evaluate_expression(std::string_view text, int& error) {
     error = EXPR_OK;

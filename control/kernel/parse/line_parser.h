@@ -33,5 +33,9 @@ int32_t parse_macros(const CodeTable* machine, ParseContext* ctx, const std::str
 // replaced: 0, 1060 (bad variable) or 1061 (bad V number).
 int32_t substitute_expression(ParseContext* ctx, std::string_view text, std::string& out);
 
+// The digits at `pos` as a macro or V number (-1 when there are none;
+// long runs stop growing at 1000000, out of range anyway).
+long read_macro_digits(std::string_view s, std::size_t& pos);
+
 // Substitutes and evaluates a bracket expression: 0 or 1060 / 1061.
 int32_t evaluate_bracket(ParseContext* ctx, std::string_view text, double& value);

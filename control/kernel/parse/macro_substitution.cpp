@@ -18,23 +18,12 @@ constexpr std::size_t kAssignedExpressionMax = 127;
 
 bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Digits at `pos` as a number; -1 when there are none. Long runs cannot
-// overflow: they are out of range anyway.
-long read_digits(std::string_view s, std::size_t& pos) {
-    long n = -1;
-    while (pos < s.size() && is_decimal_digit(s[pos])) {
-        n = (n < 0 ? 0 : n) * 10 + (s[pos++] - '0');
-        if (n > 1000000) n = 1000000;
-    }
-    return n;
-}
-
 // A reference at `pos` (on the '#'): the variable meant, or 1060.
 int32_t read_reference(const ParseContext* ctx, std::string_view s, std::size_t& pos, int& number) {
     ++pos;
     const bool indirect = pos < s.size() && s[pos] == '9';
     if (indirect) ++pos;
-    long n = read_digits(s, pos);
+    long n = read_macro_digits(s, pos);
     if (!macro_number_valid(n)) return IERR_MACRO_RANGE;
     if (indirect) {
         const std::string* text = parse_find_variable(ctx, static_cast<int>(n));
@@ -118,13 +107,22 @@ bool is_comment_char(const CodeTable* machine, char c) {
 
 }  // namespace
 
+long read_macro_digits(std::string_view s, std::size_t& pos) {
+    long n = -1;
+    while (pos < s.size() && is_decimal_digit(s[pos])) {
+        n = (n < 0 ? 0 : n) * 10 + (s[pos++] - '0');
+        if (n > 1000000) n = 1000000;
+    }
+    return n;
+}
+
 int32_t substitute_expression(ParseContext* ctx, std::string_view text, std::string& out) {
     out.clear();
     for (std::size_t pos = 0; pos < text.size();) {
         const char c = text[pos];
         if (c == 'V' || c == 'v') {
             ++pos;
-            const long n = read_digits(text, pos);
+            const long n = read_macro_digits(text, pos);
             if (n < 1 || n > kVValueCount) return IERR_INVALID_SYNTAX;
             char value[64];
             std::snprintf(value, sizeof value, "%.6lf", ctx->vValues[n - 1]);
@@ -141,10 +139,52 @@ int32_t substitute_expression(ParseContext* ctx, std::string_view text, std::str
     return 0;
 }
 
+namespace {
+
+// The text of each slot as the substitution would write it; false when an
+// indirect reference names no valid variable (the substitution reports it).
+bool slot_texts(ParseContext* ctx, const CompiledBracket& compiled, std::vector<std::string_view>& texts) {
+    ctx->slotTexts.resize(compiled.slots.size());
+    texts.clear();
+    for (std::size_t k = 0; k < compiled.slots.size(); ++k) {
+        const BracketSlot& slot = compiled.slots[k];
+        if (slot.kind == BracketSlot::V_VALUE) {
+            char value[64];
+            std::snprintf(value, sizeof value, "%.6lf", ctx->vValues[slot.number - 1]);
+            ctx->slotTexts[k] = value;
+            texts.emplace_back(ctx->slotTexts[k]);
+            continue;
+        }
+        int number = slot.number;
+        if (slot.kind == BracketSlot::INDIRECT) {
+            const std::string* named = parse_find_variable(ctx, number);
+            const long n = named ? std::strtol(named->c_str(), nullptr, 10) : 0;
+            if (!macro_number_valid(n)) return false;
+            number = static_cast<int>(n);
+        }
+        const std::string* text = parse_find_variable(ctx, number);
+        texts.emplace_back(text ? std::string_view(*text) : std::string_view("0"));
+    }
+    return true;
+}
+
+// The compiled bracket worked out with the variables as they are now; false
+// when only the substituted text can tell.
+bool evaluate_compiled_bracket(ParseContext* ctx, std::string_view text, double& value, int& error) {
+    const CompiledBracket& compiled = ctx->brackets.Get(text);
+    if (!compiled.expression.usable) return false;
+    thread_local std::vector<std::string_view> texts;
+    if (!slot_texts(ctx, compiled, texts)) return false;
+    return evaluate_compiled(compiled.expression, texts.data(), value, error);
+}
+
+}  // namespace
+
 int32_t evaluate_bracket(ParseContext* ctx, std::string_view text, double& value) {
+    int error = 0;
+    if (evaluate_compiled_bracket(ctx, text, value, error)) return error ? IERR_INVALID_SYNTAX : 0;
     std::string& expression = ctx->bracketText;
     if (int32_t e = substitute_expression(ctx, text, expression)) return e;
-    int error = 0;
     value = evaluate_expression(expression, error);
     return error ? IERR_INVALID_SYNTAX : 0;
 }

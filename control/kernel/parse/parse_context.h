@@ -3,10 +3,12 @@
 // centre words the block gave, with their values, plus the macro variables
 // and the V values that outlive the block.
 
+#include "control/kernel/parse/bracket_cache.h"
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/parse/block_switches.h"
@@ -51,6 +53,9 @@ struct ParseContext {
     // storage is reused from line to line instead of allocated per line.
     std::string substitutedLine;
     std::string bracketText;
+    // Each bracket expression compiled once, and the texts of its slots.
+    BracketCache brackets;
+    std::vector<std::string> slotTexts;
 };
 
 ParseContext* parse_context_create();
