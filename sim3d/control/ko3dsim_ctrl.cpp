@@ -45,7 +45,6 @@ void shown_box(const char* text, SimBoxStyle style) {
     box.caption = kSimCaption;
     box.text = text;
     box.style = style;
-    if (!engine().host) engine().host = &window_host_sink();
     host_sink().show_message_box(box);
 }
 
@@ -58,7 +57,7 @@ std::unique_ptr<ui::CopyDataReceiver>& serial_receiver() {
 
 }  // namespace
 
-CKo3DSimCtrl::CKo3DSimCtrl() = default;
+CKo3DSimCtrl::CKo3DSimCtrl() { InstallWindowServices(); }
 CKo3DSimCtrl::~CKo3DSimCtrl() { delete controlWindow_.data(); }
 
 SimWindowContext* CKo3DSimCtrl::current() {
@@ -70,7 +69,9 @@ SimWindowContext* CKo3DSimCtrl::current() {
 
 bool CKo3DSimCtrl::store_scene_file(const std::string& file) {
     if (file.size() > kMaxPathLength) {
-        ShowSimMessage(4, "The file name is too long: %s", {file.substr(0, 64) + "..."});
+        std::string shown = file.substr(0, 64);
+        shown.append("...");
+        ShowSimMessage(4, "The file name is too long: %s", {shown});
         return false;
     }
     sceneFile_ = file;

@@ -58,15 +58,20 @@ void destroy_camera(RwCamera camera) {
 
 }  // namespace
 
+void InstallWindowServices() {
+    EngineState& state = engine();
+    static RwlSceneObjects sceneObjects;
+    if (!state.host) state.host = &window_host_sink();
+    if (!state.views) state.views = &window_scene_views();
+    if (!state.sceneObjects) state.sceneObjects = &sceneObjects;
+}
+
 void set_sim_devices(std::vector<std::string> list) { devices() = std::move(list); }
 const std::vector<std::string>& sim_devices() { return devices(); }
 
 std::unique_ptr<SimWindowContext> CreateWindowContext(WindowId window, int clientWidth, int clientHeight) {
     EngineState& state = engine();
-    if (!state.host) state.host = &window_host_sink();
-    if (!state.views) state.views = &window_scene_views();
-    static RwlSceneObjects sceneObjects;
-    if (!state.sceneObjects) state.sceneObjects = &sceneObjects;
+    InstallWindowServices();
     if (state.openWindows == 0 && !open_engine()) return nullptr;
     auto context = std::make_unique<SimWindowContext>();
     context->mainView.window = window;

@@ -16,6 +16,10 @@ namespace ko3d {
 void set_sim_devices(std::vector<std::string> devices);
 const std::vector<std::string>& sim_devices();
 
+// The engine's host, views and scene objects over real windows and the
+// scene library, unless a host installed its own; before the first message.
+void InstallWindowServices();
+
 // WM_CREATE: null (after the failure's message) when the engine, the
 // camera, the scene, the lights or the work matrix cannot be made.
 std::unique_ptr<SimWindowContext> CreateWindowContext(WindowId window, int clientWidth, int clientHeight);

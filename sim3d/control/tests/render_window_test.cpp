@@ -74,6 +74,15 @@ TEST_F(RenderWindows, NoDeviceLeavesTheWindowWithoutContextAndOpen3DWithNone) {
     EXPECT_EQ(call_short(*control, "GetNewIntID"), 0);  // no window: every method answers 0
 }
 
+TEST_F(RenderWindows, SceneFileNamesLongerThanTheFieldAreRefused) {
+    auto control = make_control();
+    EXPECT_EQ(open3d(*control, kModeCellSimulation, std::string(260, 'x')), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Error:\nThe file name is too long: xxx", 0), 0u);
+    EXPECT_EQ(engine().openWindows, 0);
+    EXPECT_NE(open3d(*control, kModeCellSimulation, std::string(259, 'x')), 0);
+}
+
 TEST_F(RenderWindows, ControlWithoutContainerRefusesOpen3D) {
     std::shared_ptr<IDispatch> control;
     ASSERT_EQ(platform::com::create_instance(std::string(kProgIdKo3DSimCtrl), &control), platform::com::S_OK);
