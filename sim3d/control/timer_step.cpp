@@ -46,4 +46,8 @@ void SimTimerStep(SimWindowContext* context, int timerId) {
     context->busy = 0;
 }
 
+void EnableSimTimer(int timerId, bool on) {
+    if (timerId == kSimTimerId) engine().timedStepOn = on;
+}
+
 }  // namespace ko3d

@@ -10,5 +10,7 @@ struct SimWindowContext;
 // mode's stage, welding on every 5th tick, the demonstration script on the
 // other four, and one redraw when any of them changed the scene.
 void SimTimerStep(SimWindowContext* context, int timerId);
+// Switches the timed step on or off; only timer id 3 has one.
+void EnableSimTimer(int timerId, bool on);
 
 }  // namespace ko3d

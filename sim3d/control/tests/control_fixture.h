@@ -16,6 +16,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/time/clock.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
+#include "sim3d/control/sim_hooks.h"
 #include "sim3d/control/sim_timer.h"
 #include "sim3d/control/window_context.h"
 #include "sim3d/control/window_host_sink.h"
@@ -109,6 +110,7 @@ protected:
         controls.clear();
         host.reset();
         set_sim_timer_factory(nullptr);
+        sim_hooks() = SimHooks{};
         set_sim_box_sink(nullptr);
         set_sim_devices({"MSWindows", "MSWindowsWinG", "NullDevice"});
         reset_engine_state();

@@ -2,6 +2,8 @@
 
 #include "sim3d/control/render_views.h"
 #include "sim3d/control/render_window.h"
+#include "sim3d/control/sim_hooks.h"
+#include "sim3d/control/timer_step.h"
 #include "sim3d/control/tests/control_fixture.h"
 
 namespace ko3d::test {
@@ -110,6 +112,42 @@ TEST_F(RenderWindows, TimerStepCountsEveryTickAndSkipsABusyOrUntimedWindow) {
     EXPECT_TRUE(context.commandQueue.empty());
     EXPECT_EQ(window_scene_views().renders, renders + 2);  // RENDER itself, then the step's redraw
     EXPECT_EQ(context.busy, 0);
+}
+
+TEST_F(RenderWindows, WeldingStepsOnEveryFifthTickAndTheScriptOnTheOthers) {
+    auto control = make_control();
+    RenderWindow* window = window_of(open3d(*control, kModeCellSimulation));
+    ASSERT_TRUE(window);
+    std::vector<std::string> stages;
+    SimHooks& hooks = sim_hooks();
+    hooks.stepTimeline = [&](SimWindowContext&) {
+        stages.push_back("timeline");
+        return false;
+    };
+    hooks.weldingRuns = [](SimWindowContext&) { return true; };
+    hooks.animateWelding = [&](SimWindowContext&) { stages.push_back("weld"); };
+    hooks.demoScriptOpen = [] { return true; };
+    hooks.stepDemoScript = [&](SimWindowContext&) { stages.push_back("script"); };
+    timers.tick(clock);  // the timed step is off: only counted
+    EXPECT_TRUE(stages.empty());
+    EnableSimTimer(2, true);
+    EXPECT_FALSE(engine().timedStepOn);
+    EnableSimTimer(kSimTimerId, true);
+    const int renders = window_scene_views().renders;
+    for (int tick = 2; tick <= 5; ++tick) timers.tick(clock);
+    EXPECT_EQ(stages, (std::vector<std::string>{"timeline", "script", "timeline", "script", "timeline", "script",
+                                                "timeline", "weld"}));
+    EXPECT_EQ(window_scene_views().renders, renders + 1);  // the welding tick redraws
+}
+
+TEST_F(RenderWindows, SetUpModesIgnoreCommands) {
+    for (int mode : {kModeTovrana, kModeKelvast}) {
+        auto control = make_control();
+        ASSERT_NE(open3d(*control, mode), 0);
+        EXPECT_EQ(call_short(*control, "SendMsg", {std::string("FOO"), std::int16_t(0)}), 1);
+    }
+    timers.tick(clock);
+    EXPECT_TRUE(host->replies.empty());
 }
 
 TEST_F(RenderWindows, LogoBitmapShowsUntilASceneIsOpened) {
