@@ -4,6 +4,9 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -39,19 +42,48 @@ std::filesystem::path runtime_folder() {
     return folder;
 }
 
+constexpr const char* kSocketSuffix = ".copydata";
+
+bool send_to(const std::string& path, const QByteArray& frame, int timeoutMs) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(path));
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    socket.write(frame);
+    const bool sent = socket.waitForBytesWritten(timeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
+    return sent;
+}
+
+// The sockets of every process's windows of that class.
+std::vector<std::string> sockets_of_class(std::string_view windowClass) {
+    std::vector<std::string> paths;
+    const std::filesystem::path folder = runtime_folder();
+    const std::string prefix = std::string(windowClass) + "-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + std::strlen(kSocketSuffix) &&
+            name.compare(name.size() - std::strlen(kSocketSuffix), std::string::npos, kSocketSuffix) == 0)
+            paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 }  // namespace
 
-std::string copy_data_socket_path(std::string_view windowClass) {
+std::string copy_data_socket_path(std::string_view windowClass, long processId) {
     const std::filesystem::path folder = runtime_folder();
     if (folder.empty()) return {};
-    return (folder / (std::string(windowClass) + ".copydata")).string();
+    return (folder / (std::string(windowClass) + "-" + std::to_string(processId) + kSocketSuffix)).string();
 }
 
 RemoteCopyDataServer::RemoteCopyDataServer(QObject* window, std::string_view windowClass)
     : QObject(window), window_(window), server_(new QLocalServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &RemoteCopyDataServer::on_connection);
-    const std::string path = copy_data_socket_path(windowClass);
+    const std::string path = copy_data_socket_path(windowClass, static_cast<long>(::getpid()));
     if (path.empty()) return;
     // Class names are new in every process, but a dead process's socket may remain.
     QLocalServer::removeServer(QString::fromStdString(path));
@@ -91,22 +123,21 @@ void RemoteCopyDataServer::on_ready_read(QLocalSocket* socket) {
     }
 }
 
-bool send_remote_copy_data(std::string_view windowClass, std::uint32_t code, std::string_view bytes, int timeoutMs) {
+bool send_remote_copy_data(std::string_view windowClass, std::uint32_t code, std::string_view bytes, long processId,
+                           int timeoutMs) {
     if (bytes.size() > kRemoteCopyDataLimit) return false;
-    const std::string path = copy_data_socket_path(windowClass);
-    if (path.empty()) return false;
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(path));
-    if (!socket.waitForConnected(timeoutMs)) return false;
     QByteArray frame;
     append_word(frame, code);
     append_word(frame, static_cast<std::uint32_t>(bytes.size()));
     frame.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    socket.write(frame);
-    const bool sent = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
-    return sent;
+    if (processId != 0) {
+        const std::string path = copy_data_socket_path(windowClass, processId);
+        return !path.empty() && send_to(path, frame, timeoutMs);
+    }
+    for (const std::string& path : sockets_of_class(windowClass)) {
+        if (send_to(path, frame, timeoutMs)) return true;  // a dead process's socket does not answer
+    }
+    return false;
 }
 
 }  // namespace ko3d

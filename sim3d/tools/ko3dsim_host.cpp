@@ -3,6 +3,8 @@
 // input and prints the replies, posted messages and message boxes the
 // control gives its host. Offscreen on "NullDevice" unless --window shows
 // the render window.
+// ko3dsim-host --send CLASS PID TEXT: sends TEXT as a command to the render
+// window of that class in process PID (0: any), as another program does.
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "platform/com/class_registry.h"
+#include "sim3d/control/remote_copy_data.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
 #include "sim3d/tools/host_commands.h"
 #include "sim3d/tools/host_window.h"
@@ -53,10 +56,21 @@ int print_box(const ko3d::SimMessageBox& box) {
 
 }  // namespace
 
+int send_to_window(char** argv) {
+    static int argumentCount = 1;  // Qt keeps a reference
+    QCoreApplication app(argumentCount, argv);
+    const std::string text = argv[4];
+    const bool sent = ko3d::send_remote_copy_data(argv[2], ko3d::COPYDATA_SIM_COMMAND, text, std::atol(argv[3]));
+    if (!sent) std::fprintf(stderr, "ko3dsim-host: no render window %s answers\n", argv[2]);
+    return sent ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--send") == 0) return send_to_window(argv);
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: ko3dsim-host [--window] [--mode N] [SCENE]\n");
+        std::fprintf(stderr,
+                     "usage: ko3dsim-host [--window] [--mode N] [SCENE]\n       ko3dsim-host --send CLASS PID TEXT\n");
         return 2;
     }
     if (!options.window && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

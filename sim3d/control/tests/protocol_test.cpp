@@ -4,6 +4,8 @@
 #include <QLocalSocket>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
+#include <unistd.h>
 #include <thread>
 
 #include "sim3d/control/remote_copy_data.h"
@@ -158,9 +160,10 @@ TEST_F(CellWindow, DispatchByIdAndByNameAndLaterMembersAnswerZero) {
 
 TEST_F(CellWindow, ACommandFromASecondProcessArrivesOverTheWindowClassSocket) {
     std::atomic<bool> sent{false};
-    std::thread peer([&] { sent = send_remote_copy_data("CellSimulation1", COPYDATA_SIM_COMMAND, "foo"); });
-    ASSERT_TRUE(pump_until([&] { return !host->replies.empty(); }));
+    std::thread peer([&] { sent = send_remote_copy_data("CellSimulation1", COPYDATA_SIM_COMMAND, "foo", ::getpid()); });
+    const bool arrived = pump_until([&] { return !host->replies.empty(); });
     peer.join();
+    ASSERT_TRUE(arrived);
     EXPECT_TRUE(sent);
     EXPECT_EQ(host->replies, std::vector<std::string>{"LINEMSG Cannot process: FOO"});
 
@@ -168,7 +171,7 @@ TEST_F(CellWindow, ACommandFromASecondProcessArrivesOverTheWindowClassSocket) {
     // socket serves the next one.
     std::thread liar([] {
         QLocalSocket socket;
-        socket.connectToServer(QString::fromStdString(copy_data_socket_path("CellSimulation1")));
+        socket.connectToServer(QString::fromStdString(copy_data_socket_path("CellSimulation1", ::getpid())));
         if (!socket.waitForConnected(2000)) return;
         const char header[8] = {0x64, static_cast<char>(0x80), 0, 0, 0, 0, 0x10, 0x7F};
         socket.write(header, 8);
@@ -179,13 +182,28 @@ TEST_F(CellWindow, ACommandFromASecondProcessArrivesOverTheWindowClassSocket) {
     std::atomic<bool> later{false};
     std::thread next([&] {
         liar.join();
-        later = send_remote_copy_data("CellSimulation1", COPYDATA_SIM_COMMAND, "BAZ");
+        later = send_remote_copy_data("CellSimulation1", COPYDATA_SIM_COMMAND, "BAZ", ::getpid());
     });
-    ASSERT_TRUE(pump_until([&] { return host->replies.size() >= 2; }));
+    const bool both = pump_until([&] { return host->replies.size() >= 2; });
     next.join();
+    ASSERT_TRUE(both);
     EXPECT_EQ(host->replies.back(), "LINEMSG Cannot process: BAZ");
     EXPECT_EQ(host->replies.size(), 2u);
-    EXPECT_FALSE(send_remote_copy_data("NoSuchWindow99", COPYDATA_SIM_COMMAND, "FOO", 200));
+    EXPECT_FALSE(send_remote_copy_data("NoSuchWindow99", COPYDATA_SIM_COMMAND, "FOO", 0, 200));
+}
+
+TEST_F(CellWindow, ACommandFromAnotherProgramReachesTheWindowOfItsClass) {
+    const std::string tool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ko3dsim-host").string();
+    std::atomic<int> status{-1};
+    std::thread sender([&] {
+        status = std::system(
+            (tool + " --send CellSimulation1 " + std::to_string(::getpid()) + " 'message from afar'").c_str());
+    });
+    const bool arrived = pump_until([&] { return !host->replies.empty(); });
+    sender.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(host->replies, std::vector<std::string>{"LINEMSG MESSAGE FROM AFAR"});
 }
 
 TEST(Ko3DSimExports, EveryNameIsExportedAndForwardsToTheSceneLibrary) {
