@@ -53,9 +53,12 @@ RenderWindow::RenderWindow(QWidget* container, const QString& windowClass, int m
     setFocusPolicy(Qt::StrongFocus);
     if (container) setGeometry(0, 0, container->width(), container->height());
     id_ = ui::window_handle(this);
+    const bool engineWasOpen = engine().openWindows > 0;
     context_ = CreateWindowContext(id_, width(), height());
     makeCurrent();
     if (!context_) return;
+    // The engine just opened: the whole top window is drawn anew at once.
+    if (!engineWasOpen && window() != this) window()->repaint();
     remote_ = new RemoteCopyDataServer(this, windowClass.toStdString());
 }
 

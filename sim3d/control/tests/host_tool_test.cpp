@@ -30,6 +30,12 @@ TEST(Ko3DSimHost, HostsTheControlByClassIdAndPrintsWhatItGetsBack) {
               "error: EscapeAll failed (0x8002000e)\n");
 }
 
+TEST(Ko3DSimHost, PrintsTheControlsMessageBoxes) {
+    const std::string output = run_host("call Load3DFile " + std::string(300, 'x') + "\\n");
+    EXPECT_NE(output.find("box: Ko3DSim: Error: The file name is too long: xxx"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nresult: 0\n"), std::string::npos) << output;
+}
+
 TEST(Ko3DSimHost, ModeOutsideTheFiveOpensNoWindow) {
     EXPECT_EQ(run_host("call GetNewIntID\\n", "--mode 6"), "result: 0\nresult: 0\n");
 }

@@ -60,6 +60,19 @@ TEST_F(CellWindow, CommandsRunAtOnceAndUnknownWordsAreAnswered) {
     EXPECT_EQ(host->replies.back(), "LINEMSG IDS_InvalidInitStatus");
 }
 
+TEST_F(CellWindow, NotificationsReachTheHostWindowPostedOrSent) {
+    const WindowId hostWindow = window->context()->hostWindow;
+    host_sink().post_message(hostWindow, WM_SIM_OBJECT_CREATED, 0, 7);
+    EXPECT_TRUE(host->posted.empty());  // posted: it waits for the host's event loop
+    EXPECT_EQ(host_sink().send_message(hostWindow, WM_SIM_OBJECT_DELETED, 0, 9), 1);
+    ASSERT_TRUE(pump_until([&] { return host->posted.size() == 2; }));
+    EXPECT_EQ(host->posted[0].message, WM_SIM_OBJECT_DELETED);
+    EXPECT_EQ(host->posted[1].message, WM_SIM_OBJECT_CREATED);
+    EXPECT_EQ(host->posted[1].lParam, 7);
+    EXPECT_TRUE(host_sink().window_exists(hostWindow));
+    EXPECT_FALSE(host_sink().window_exists(hostWindow + 1000));
+}
+
 TEST_F(CellWindow, ATooLongCommandIsRefusedNotCut) {
     const std::string longCommand = "MESSAGE " + std::string(600, 'A');
     send(longCommand);
