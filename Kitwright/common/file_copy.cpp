@@ -95,7 +95,9 @@ bool copy_bytes(int from, int to) {
 }
 
 // The new content goes to a temporary file beside the target that is
-// renamed over it once complete, so a target is never half written.
+// renamed over it once complete, so a target is never half written. There is
+// no flush to the disk per file: the source stays, so a crash costs only a
+// repeat of the copy, and a flush per file makes a tree copy ten times slower.
 bool copy_atomically(const std::string& source, const std::string& target) {
     Fd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
@@ -106,7 +108,7 @@ bool copy_atomically(const std::string& source, const std::string& target) {
     if (!out) return false;
     const timespec times[2] = {info.st_atim, info.st_mtim};
     const bool written = copy_bytes(from.get(), out.get()) && ::fchmod(out.get(), info.st_mode & 07777) == 0 &&
-                         ::futimens(out.get(), times) == 0 && ::fdatasync(out.get()) == 0;
+                         ::futimens(out.get(), times) == 0;
     if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());

@@ -49,10 +49,10 @@ std::string welcome_html(const std::string& app_name, const WelcomeLabels& label
            escaped(app_name) +
            "</b></p>"
            "<table cellspacing=\"0\" cellpadding=\"0\">"
-           "<tr><td width=\"124\"><b>" +
+           "<tr><td width=\"124\" style=\"white-space: nowrap;\"><b>" +
            escaped(labels.currentConfiguration) + "</b></td><td>&nbsp;" + escaped(serial) +
            "</td></tr>"
-           "<tr><td width=\"124\"><b>" +
+           "<tr><td width=\"124\" style=\"white-space: nowrap;\"><b>" +
            escaped(labels.locatedIn) + "</b></td><td>&nbsp;" + escaped(location) + "</td></tr></table></body></html>";
 }
 

@@ -116,7 +116,9 @@ TEST_F(ProfileFileTest, HexWritesReadBackAsNumbers) {
     for (const auto& c : cases) {
         ASSERT_TRUE(ini_.WriteHex("Hex", "v", c.value));
         EXPECT_EQ(ini_.GetString("Hex", "v"), c.text);
-        if (c.value >= 0) EXPECT_EQ(ini_.GetLong("Hex", "v", -5), c.value);
+        if (c.value >= 0) {
+            EXPECT_EQ(ini_.GetLong("Hex", "v", -5), c.value);
+        }
     }
 }
 
