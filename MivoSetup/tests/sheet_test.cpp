@@ -215,5 +215,12 @@ TEST_F(SheetTest, WelcomeNamesTheConfigurationAndItsLinkOpensTheLastPage) {
     EXPECT_FALSE(sheet.Welcome()->Picture()->Image().IsLoaded());  // no resource library: blank
 }
 
+TEST_F(SheetTest, HelpAsksForTopic3001InTheModelsBook) {
+    StartOn();
+    app->OnHelp();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Topic ID #3001 is not found in " + program + "+SimMill3/SimMill3.chm");
+}
+
 }  // namespace
 }  // namespace setup::testing

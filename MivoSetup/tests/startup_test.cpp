@@ -5,6 +5,7 @@
 #include "control/services/cmdline/single_instance.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile_file.h"
+#include "platform/testing/eventually.h"
 
 namespace setup::testing {
 namespace {
@@ -184,6 +185,22 @@ TEST_F(StartupTest, ARestartWithoutTheLauncherTellsTheOperator) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.starts_with("Error running Restart Helper App: "));
     EXPECT_TRUE(messages.shown[0].text.ends_with("\nYou must manually restart the application."));
+}
+
+TEST_F(StartupTest, MakeActiveRestartsThroughTheLauncherWithProgramAndLock) {
+    AddSample("SimMill3", "SIM0001");
+    RecordActive("SimMill3", "SIM0001");
+    write_text(program + "mivoconfig", "");
+    const std::string record = root.folder() + "launcher-args";
+    write_text(program + "Tolvane", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + record + ".tmp\"; pwd >> \"" + record +
+                                        ".tmp\"; mv \"" + record + ".tmp\" \"" + record + "\"\n");
+    std::filesystem::permissions(program + "Tolvane", std::filesystem::perms::owner_all);
+    onSheet = [](CTARKSetupApp& started) { started.SetRestart(true); };
+    ASSERT_TRUE(Start());
+    app->ExitInstance();
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_TRUE(platform::testing::eventually([&] { return std::filesystem::exists(record); }));
+    EXPECT_EQ(read_text(record), "mivoconfig|MivoAppMutex|" + std::filesystem::canonical(program).string() + "\n");
 }
 
 }  // namespace
