@@ -112,7 +112,8 @@ void CMCDBurner::finish_disc() {
                                  !drive_.options.close_disc, disc_type);
         if (!cdw_close_track_session(drive_, true, true)) cdw_close_track_session(drive_, false, true);
     }
-    if (disc_type != kDiscDvdRam) {
+    // Cancelled: the drive finishes closing on its own; nobody waits for it.
+    if (disc_type != kDiscDvdRam && !cancelled_) {
         for (int poll = 0; poll < kMaxFinishPolls; ++poll) {
             platform::sleep_ms(kFinishPollMs);
             uint8_t disc[66] = {};
@@ -127,7 +128,7 @@ void CMCDBurner::finish_disc() {
 }
 
 void CMCDBurner::writer_main() {
-    phase_ = kPhaseWriting;
+    if (!cancelled_) phase_ = kPhaseWriting;
     drive_.drive_buffer_length = drive_.drive_buffer_free = 0;
     bool ok = true;
     if (mode_ == Mode::to_file) {
@@ -144,14 +145,14 @@ void CMCDBurner::writer_main() {
             ok = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0 && ok;
             ok = std::fclose(file) == 0 && ok;
         }
-        phase_ = kPhaseFinishing;
+        if (!cancelled_) phase_ = kPhaseFinishing;
         ok = ok && !queue_.aborted() && error_ == kErrorNone;
         if (ok) ok = std::rename(temporary.c_str(), file_path_.c_str()) == 0;
         if (!ok) std::remove(temporary.c_str());
     } else {
         uint32_t address = 0;
         ok = write_to_disc(address);
-        phase_ = ok ? kPhaseFinishing : kPhaseWriteFailed;
+        if (!cancelled_) phase_ = ok ? kPhaseFinishing : kPhaseWriteFailed;
         if (!ok) platform::sleep_ms(1000);
         finish_disc();
     }

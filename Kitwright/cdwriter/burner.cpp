@@ -113,6 +113,7 @@ bool CMCDBurner::start(Mode mode, const std::string& path, BurnCallback callback
     mode_ = mode;
     file_path_ = path;
     error_ = kErrorNone;
+    cancelled_ = false;
     write_failed_ = false;
     if (mode == Mode::from_file) {
         struct stat info {};
@@ -159,6 +160,7 @@ bool CMCDBurner::start(Mode mode, const std::string& path, BurnCallback callback
 }
 
 void CMCDBurner::Cancel() {
+    cancelled_ = true;
     error_ = kErrorCancelled;
     phase_ = kPhaseCancelled;
     queue_.abort();

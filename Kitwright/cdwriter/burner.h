@@ -137,6 +137,7 @@ private:
     std::atomic<int> phase_{kPhaseIdle};
     std::atomic<int> error_{kErrorNone};
     std::atomic<bool> write_failed_{false};
+    std::atomic<bool> cancelled_{false};
     Mode mode_ = Mode::disc;
     std::string file_path_;
     std::vector<uint8_t> header_;

@@ -1,0 +1,263 @@
+// Burns to the simulated drive: the disc's sectors, the command sequence by
+// disc type, awkward drives, cancelling and missing sources.
+
+#include <algorithm>
+#include <optional>
+
+#include "Kitwright/cdwriter/mmc_commands.h"
+#include "Kitwright/cdwriter/tests/cdwriter_fixture.h"
+#include "platform/time/clock.h"
+
+namespace {
+
+using namespace cdwtest;
+using Bytes = std::vector<uint8_t>;
+
+struct BurnerTest : CdwriterFixture {
+    platform::ManualClock manual_clock;
+    std::optional<platform::ScopedClock> clock{manual_clock};  // the drive's 100 ms and 5 s waits pass at once
+
+    void load(uint16_t profile) {
+        hwsim::SimulatedDisc disc;
+        disc.profile = profile;
+        drive->load(disc);
+    }
+    void select() {
+        ASSERT_EQ(burner->GetDriveCount(), 1u);
+        ASSERT_TRUE(burner->SelectDrive(0));
+        drive->clear_commands();
+    }
+    void lay_out_sample() {
+        file("README", 3000);
+        file("data/big.bin", 300000);
+        file("data/empty", 0);
+        burner->SetVolumeName("Sample");
+        burner->AddFolder("\\", source.string(), "*.*", true, false);
+        burner->BuildImage();
+    }
+    int burn() {
+        Completion done;
+        if (!burner->Burn(Completion::store, &done)) return -2;
+        const int status = done.wait();
+        EXPECT_EQ(done.calls, 1);
+        return status;
+    }
+    std::vector<Bytes> sent(uint8_t opcode) {
+        std::vector<Bytes> found;
+        for (const Bytes& cdb : drive->commands())
+            if (cdb[0] == opcode) found.push_back(cdb);
+        return found;
+    }
+    std::vector<uint8_t> opcodes() {
+        std::vector<uint8_t> all;
+        for (const Bytes& cdb : drive->commands()) all.push_back(cdb[0]);
+        return all;
+    }
+    static bool in_order(const std::vector<uint8_t>& all, const std::vector<uint8_t>& wanted) {
+        auto at = all.begin();
+        for (uint8_t op : wanted) {
+            at = std::find(at, all.end(), op);
+            if (at == all.end()) return false;
+            ++at;
+        }
+        return true;
+    }
+};
+
+TEST_F(BurnerTest, DefaultsOfANewBurner) {
+    EXPECT_TRUE(burner->GetUnderrunProtection());
+    EXPECT_FALSE(burner->GetTestWrite());
+    EXPECT_FALSE(burner->GetCloseDisc());
+    EXPECT_TRUE(burner->GetJoliet());
+    EXPECT_EQ(burner->GetBufferSize(), 8u * 1024 * 1024);
+    burner->SetBufferSize(1000);
+    EXPECT_EQ(burner->GetBufferSize(), 2u * 1024 * 1024);
+    EXPECT_STREQ(cdw::CMCDBurner::GetVersion(), "1.00.0");
+}
+
+TEST_F(BurnerTest, CdRIsWrittenAsTheImageFileAndLeftOpen) {
+    select();
+    lay_out_sample();
+    const Bytes image = read_bytes(write_image());
+    drive->clear_commands();
+    ASSERT_EQ(burn(), 0);
+    const hwsim::SimulatedDisc disc = drive->disc();
+    ASSERT_EQ(disc.sessions.size(), 1u);
+    EXPECT_FALSE(disc.finalised);
+    EXPECT_EQ(disc.sessions[0].sectors * cdw::kSectorSize, image.size());
+    EXPECT_EQ(drive->read_sectors(0, disc.sessions[0].sectors), image);
+    // Writer: prepare, write, close track and session with a further one allowed, load.
+    EXPECT_TRUE(in_order(opcodes(), {0x35, 0x01, 0x5A, 0x55, 0x51, 0x52, 0x5A, 0x55, 0xBB, 0x2A,
+                                     0x35, 0x5B, 0x5A, 0x55, 0x5B, 0x51, 0x1E, 0x1B, 0x01, 0x00}));
+    EXPECT_EQ(sent(0x5B).front(), (Bytes{0x5B, 0, 1, 0, 0, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(sent(0x5B).back(), (Bytes{0x5B, 1, 2, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sent(0xB6).size(), 0u);
+    // READ BUFFER CAPACITY after the third block and then every sixth.
+    const size_t blocks = sent(0x2A).size();
+    ASSERT_GE(blocks, 3u);
+    EXPECT_EQ(sent(0x5C).size(), 1 + (blocks - 3) / 6);
+    EXPECT_EQ(burner->GetStatus(), cdw::kPhaseIdle);
+}
+
+TEST_F(BurnerTest, CloseDiscOptionFinalises) {
+    select();
+    lay_out_sample();
+    burner->SetCloseDisc(true);
+    ASSERT_EQ(burn(), 0);
+    EXPECT_TRUE(drive->disc().finalised);
+}
+
+TEST_F(BurnerTest, SecondSessionStartsAtTheNextWritableAddress) {
+    select();
+    lay_out_sample();
+    ASSERT_EQ(burn(), 0);
+    burner->ResetTree();
+    file("second.txt", 100);
+    burner->SetVolumeName("Second");
+    burner->AddFile("\\", (source / "second.txt").string());
+    burner->BuildImage();
+    ASSERT_EQ(burn(), 0);
+    const hwsim::SimulatedDisc disc = drive->disc();
+    ASSERT_EQ(disc.sessions.size(), 2u);
+    const uint32_t start = disc.sessions[1].start;
+    EXPECT_EQ(burner->tree().session_start, start);
+    const Bytes pvd = drive->read_sectors(start + 16, 1);
+    const uint32_t volume_size = pvd[80] | pvd[81] << 8 | pvd[82] << 16 | uint32_t{pvd[83]} << 24;
+    EXPECT_EQ(volume_size, start + disc.sessions[1].sectors);
+}
+
+TEST_F(BurnerTest, DvdRReservesTheTrackAndOnlySynchronises) {
+    load(0x0011);
+    select();
+    lay_out_sample();
+    ASSERT_EQ(burn(), 0);
+    const uint32_t sectors = burner->tree().layout.image_sectors;
+    ASSERT_EQ(sent(0x53).size(), 1u);
+    EXPECT_EQ(cdw::be32(&sent(0x53)[0][5]), sectors);
+    EXPECT_EQ(sent(0xB6).size(), 1u);
+    EXPECT_EQ(sent(0xBF).size(), 1u);
+    EXPECT_EQ(sent(0x5B).size(), 0u);
+    EXPECT_EQ(sent(0x35).back(), (Bytes{0x35, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(drive->write_parameters_byte(2) & 0x0F, 2);  // session at once
+    EXPECT_EQ(drive->write_parameters_byte(3) & 0x0F, 5);
+}
+
+TEST_F(BurnerTest, NotReadyAndBusyWritesAreSentAgain) {
+    select();
+    lay_out_sample();
+    drive->not_ready_writes(3);
+    drive->busy_writes(2);
+    ASSERT_EQ(burn(), 0);
+    const std::vector<Bytes> writes = sent(0x2A);
+    ASSERT_GE(writes.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(writes[i], writes[0]) << i;  // the first block, six times
+    EXPECT_NE(writes[6], writes[0]);
+    EXPECT_EQ(drive->read_sectors(0, 1).size(), cdw::kSectorSize);
+}
+
+TEST_F(BurnerTest, MediumErrorFailsTheBurnButClosesTheDisc) {
+    select();
+    lay_out_sample();
+    drive->failing_writes(1);
+    ASSERT_EQ(burn(), 1);
+    EXPECT_EQ(sent(0x2A).size(), 1u);
+    EXPECT_EQ(sent(0x5B).size(), 2u);
+}
+
+TEST_F(BurnerTest, ChangedMediumIsOpenedAgain) {
+    select();
+    lay_out_sample();
+    drive->change_medium();
+    ASSERT_EQ(burn(), 0);
+    EXPECT_EQ(drive->disc().sessions.size(), 1u);
+}
+
+TEST_F(BurnerTest, NothingLaidOutIsRefused) {
+    select();
+    EXPECT_FALSE(burner->Burn(nullptr));
+    EXPECT_EQ(burner->GetLastError(), cdw::kErrorNothingLaidOut);
+    lay_out_sample();
+    file("late.txt", 10);
+    burner->AddFile("\\", (source / "late.txt").string());  // the layout is no longer current
+    EXPECT_FALSE(burner->WriteImageFile((scratch / "x.iso").string(), nullptr));
+    EXPECT_EQ(burner->GetLastError(), cdw::kErrorNothingLaidOut);
+    EXPECT_EQ(burner->GetLastError(), 0);  // reading cleared it
+    EXPECT_TRUE(sent(0x2A).empty());
+}
+
+TEST_F(BurnerTest, MissingSourceFileFailsWithErrorTwo) {
+    select();
+    lay_out_sample();
+    fs::remove(source / "README");
+    EXPECT_EQ(burn(), -2);  // found before the writer started
+    EXPECT_EQ(burner->GetLastError(), cdw::kErrorSourceUnreadable);
+    EXPECT_TRUE(sent(0x2A).empty());
+
+    // Found after the writer started: what was queued is written, the disc closed.
+    burner->ResetTree();
+    burner->SetBufferSize(cdw::kMinimumBufferSize);
+    burner->AddFile("\\", file("first.bin", 3 * 1024 * 1024).string());
+    burner->AddFile("\\", file("gone.bin", 100).string());
+    burner->BuildImage();
+    fs::remove(source / "gone.bin");
+    ASSERT_EQ(burn(), 1);
+    EXPECT_EQ(burner->GetLastError(), cdw::kErrorSourceUnreadable);
+    EXPECT_FALSE(sent(0x5B).empty());
+}
+
+TEST_F(BurnerTest, ImageFileIsBurnedAsItIs) {
+    select();
+    lay_out_sample();
+    const fs::path image = write_image();
+    burner->ResetTree();
+    Completion done;
+    ASSERT_TRUE(burner->BurnImageFile(image.string(), Completion::store, &done));
+    ASSERT_EQ(done.wait(), 0);
+    const Bytes bytes = read_bytes(image);
+    EXPECT_EQ(drive->read_sectors(0, static_cast<uint32_t>(bytes.size() / cdw::kSectorSize)), bytes);
+    EXPECT_FALSE(burner->BurnImageFile((scratch / "none.iso").string(), nullptr));
+    EXPECT_EQ(burner->GetLastError(), cdw::kErrorSourceUnreadable);
+}
+
+TEST_F(BurnerTest, ImageFileThatCannotBeCreated) {
+    lay_out_sample();
+    EXPECT_FALSE(burner->WriteImageFile((scratch / "no/such/folder/x.iso").string(), nullptr));
+    EXPECT_EQ(burner->GetLastError(), cdw::kErrorImageFileNotCreated);
+}
+
+TEST_F(BurnerTest, CancelStopsAndJoinsBothThreads) {
+    clock.reset();  // real time: the writer retries every 100 ms until cancelled
+    select();
+    burner->SetBufferSize(cdw::kMinimumBufferSize);
+    file("big.bin", 6 * 1024 * 1024);
+    burner->AddFolder("\\", source.string(), "*.*", false, false);
+    burner->BuildImage();
+    drive->not_ready_writes(1000000);
+    Completion done;
+    ASSERT_TRUE(burner->Burn(Completion::store, &done));
+    burner->Cancel();
+    // Joined: the callback has already come, once, with a failure.
+    ASSERT_EQ(done.wait(std::chrono::seconds(0)), 1);
+    EXPECT_EQ(done.calls, 1);
+    EXPECT_EQ(burner->GetStatus(), cdw::kPhaseCancelled);
+    EXPECT_EQ(burner->GetLastError(), cdw::kErrorCancelled);
+}
+
+TEST_F(BurnerTest, CallbackMayDestroyTheBurner) {
+    select();
+    lay_out_sample();
+    struct Owner {
+        std::unique_ptr<cdw::CMCDBurner> burner;
+        Completion done;
+    } owner{std::move(burner), {}};
+    ASSERT_TRUE(owner.burner->Burn(
+        [](int status, void* user) {
+            auto* o = static_cast<Owner*>(user);
+            o->burner.reset();
+            Completion::store(status, &o->done);
+        },
+        &owner));
+    EXPECT_EQ(owner.done.wait(), 0);
+}
+
+}  // namespace
