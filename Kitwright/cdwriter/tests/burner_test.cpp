@@ -2,6 +2,7 @@
 // disc type, awkward drives, cancelling and missing sources.
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "Kitwright/cdwriter/mmc_commands.h"
@@ -223,6 +224,79 @@ TEST_F(BurnerTest, ImageFileThatCannotBeCreated) {
     lay_out_sample();
     EXPECT_FALSE(burner->WriteImageFile((scratch / "no/such/folder/x.iso").string(), nullptr));
     EXPECT_EQ(burner->GetLastError(), cdw::kErrorImageFileNotCreated);
+}
+
+TEST_F(BurnerTest, ImportedSessionIsCarriedIntoTheNextOne) {
+    select();
+    lay_out_sample();
+    ASSERT_EQ(burn(), 0);
+    burner->ResetTree();
+    ASSERT_EQ(burner->ImportSession(0, "\\"), 1);
+    const cdw::ImageEntry* readme = nullptr;
+    for (const auto& entry : burner->tree().entries)
+        if (entry->long_name == "README.;1") readme = entry.get();
+    ASSERT_NE(readme, nullptr);
+    EXPECT_TRUE(readme->carried_over);
+    EXPECT_EQ(readme->size, 3000u);
+    EXPECT_NE(cdw::cdw_find_dir(const_cast<cdw::ImageTree&>(burner->tree()), "\\data"), nullptr);
+    burner->AddFile("\\", file("new.txt", 10).string());
+    burner->BuildImage();
+    ASSERT_EQ(burn(), 0);
+    const hwsim::SimulatedDisc disc = drive->disc();
+    ASSERT_EQ(disc.sessions.size(), 2u);
+    const uint32_t end = disc.sessions[1].start + disc.sessions[1].sectors;
+    const Bytes whole = drive->read_sectors(0, end);
+    const fs::path dump = scratch / "disc.img";
+    std::ofstream(dump, std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size()));
+    const std::string session = " -T " + std::to_string(disc.sessions[1].start) + " -i " + dump.string();
+    const std::string files = run("isoinfo -J -f" + session);
+    EXPECT_NE(files.find("/new.txt"), std::string::npos) << files;
+    EXPECT_NE(files.find("/data/big.bin"), std::string::npos) << files;
+    std::ifstream in(source / "README", std::ios::binary);
+    EXPECT_EQ(run("isoinfo -J -x '/README.;1'" + session), std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+TEST_F(BurnerTest, CorruptSessionIsReadWithinBounds) {
+    hwsim::SimulatedDisc disc;
+    disc.sessions.push_back({0, 40});
+    disc.finalised = true;
+    auto sector = [&](uint32_t n) -> std::vector<uint8_t>& {
+        disc.sectors[n].resize(cdw::kSectorSize);
+        return disc.sectors[n];
+    };
+    auto record = [](std::vector<uint8_t>& s, size_t at, uint8_t length, uint32_t extent, uint32_t size, uint8_t flags,
+                     const std::string& name) {
+        s[at] = length;
+        for (int i = 0; i < 4; ++i) {
+            s[at + 2 + i] = static_cast<uint8_t>(extent >> (8 * i));
+            s[at + 10 + i] = static_cast<uint8_t>(size >> (8 * i));
+        }
+        s[at + 25] = flags;
+        s[at + 32] = static_cast<uint8_t>(2 * name.size());
+        for (size_t i = 0; i < name.size() && 34 + 2 * i < length; ++i)
+            s[at + 34 + 2 * i] = static_cast<uint8_t>(name[i]);
+    };
+    std::vector<uint8_t>& svd = sector(16);
+    svd[0] = 2;
+    std::memcpy(svd.data() + 1, "CD001", 5);
+    record(svd, 156, 34, 20, 2048, 2, "");
+    svd[156 + 32] = 1;
+    std::vector<uint8_t>& root = sector(20);
+    record(root, 0, 34, 20, 2048, 2, "");
+    root[32] = 1;
+    record(root, 34, 34, 20, 2048, 2, "");
+    root[34 + 32] = 1;
+    root[34 + 33] = 1;
+    record(root, 68, 44, 20, 2048, 2, "loop");         // the folder itself again
+    record(root, 112, 44, 21, 0xFFFFFFFF, 2, "huge");  // an extent no folder has
+    record(root, 156, 48, 30, 10, 0, "file.txt");
+    record(root, 2000, 200, 31, 10, 0, "straddles");  // runs past its sector
+    drive->load(disc);
+    select();
+    EXPECT_EQ(burner->ImportSession(0, "\\"), 0);
+    EXPECT_LE(burner->tree().entries.size(), 3u);
+    EXPECT_EQ(burner->GetStatus(), cdw::kPhaseIdle);
 }
 
 TEST_F(BurnerTest, CancelStopsAndJoinsBothThreads) {
