@@ -55,7 +55,7 @@ bool CMCDBurner::write_block(uint32_t address, const std::vector<uint8_t>& block
 
 bool CMCDBurner::write_to_disc(uint32_t& address) {
     const int disc_type = drive_.disc_type;
-    const WriteOptions& options = drive_.options;
+    const WriteOptions& options = burn_options_;
     cdw_synchronize_cache(drive_, false);
     cdw_rezero_unit(drive_);
     cdw_set_write_parameters(drive_, options.test_write, options.underrun_protection, false, disc_type);
@@ -90,7 +90,6 @@ bool CMCDBurner::write_to_disc(uint32_t& address) {
         if (disc_type != kDiscDvdRam && (written == 3 || (written > 3 && (written - 3) % 6 == 0))) {
             uint8_t capacity[32] = {};
             if (cdw_read_buffer_capacity(drive_, capacity)) {
-                std::lock_guard guard(drive_.lock);
                 drive_.drive_buffer_length = be32(capacity + 4);
                 drive_.drive_buffer_free = be32(capacity + 8);
             }
@@ -108,8 +107,8 @@ void CMCDBurner::finish_disc() {
     } else {
         cdw_synchronize_cache(drive_, false);
         if (!cdw_close_track_session(drive_, false, false)) cdw_close_track_session(drive_, true, false);
-        cdw_set_write_parameters(drive_, drive_.options.test_write, drive_.options.underrun_protection,
-                                 !drive_.options.close_disc, disc_type);
+        cdw_set_write_parameters(drive_, burn_options_.test_write, burn_options_.underrun_protection,
+                                 !burn_options_.close_disc, disc_type);
         if (!cdw_close_track_session(drive_, true, true)) cdw_close_track_session(drive_, false, true);
     }
     // Cancelled: the drive finishes closing on its own; nobody waits for it.
@@ -129,7 +128,8 @@ void CMCDBurner::finish_disc() {
 
 void CMCDBurner::writer_main() {
     if (!cancelled_) phase_ = kPhaseWriting;
-    drive_.drive_buffer_length = drive_.drive_buffer_free = 0;
+    drive_.drive_buffer_length = 0;
+    drive_.drive_buffer_free = 0;
     bool ok = true;
     if (mode_ == Mode::to_file) {
         const std::string temporary = file_path_ + ".part";

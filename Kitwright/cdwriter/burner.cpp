@@ -143,6 +143,9 @@ bool CMCDBurner::start(Mode mode, const std::string& path, BurnCallback callback
     }
     callback_ = std::move(callback);
     user_ = user;
+    // The writer works with the options of the moment it was started; a
+    // change made meanwhile applies to the next write.
+    burn_options_ = drive_.options;
     queue_.reset(buffer_size_ / kBlockSize, image_sectors_);
     {
         std::lock_guard guard(workers_lock_);

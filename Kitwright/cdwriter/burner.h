@@ -112,6 +112,10 @@ public:
     int GetSessionCount();
     uint32_t GetDriveBufferSize() const { return drive_.drive_buffer_length; }
     uint32_t GetDriveBufferUsed() const { return drive_.drive_buffer_length - drive_.drive_buffer_free; }
+    int GetMaxReadSpeed() const { return drive_.capabilities.max_read_speed; }
+    int GetMaxWriteSpeed() const { return drive_.capabilities.max_write_speed; }
+    int GetCurrentReadSpeed() const { return drive_.capabilities.current_read_speed; }
+    int GetCurrentWriteSpeed() const { return drive_.capabilities.current_write_speed; }
     static const char* GetVersion() { return "1.00.0"; }
 
 private:
@@ -140,6 +144,7 @@ private:
     std::atomic<bool> cancelled_{false};
     Mode mode_ = Mode::disc;
     std::string file_path_;
+    WriteOptions burn_options_;
     std::vector<uint8_t> header_;
     uint32_t image_sectors_ = 0;
     BurnCallback callback_;

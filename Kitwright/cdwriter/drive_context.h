@@ -82,6 +82,9 @@ struct DriveContext {
     std::atomic<bool> busy{false};
     std::atomic<uint16_t> last_sense_code{0};
     std::atomic<int> operation{0};  // 2 while blanking
+    // The drive's buffer from the last READ BUFFER CAPACITY of a write.
+    std::atomic<uint32_t> drive_buffer_length{0};
+    std::atomic<uint32_t> drive_buffer_free{0};
     WriteOptions options;
 
     // Guards the device handle, the last sense bytes and the stored replies:
@@ -91,8 +94,6 @@ struct DriveContext {
     uint8_t last_sense[kSenseLength] = {};
     uint8_t track_information[38] = {};
     uint8_t disc_information[66] = {};
-    uint32_t drive_buffer_length = 0;
-    uint32_t drive_buffer_free = 0;
 };
 
 // Discovery and selection.

@@ -34,7 +34,11 @@ public:
                                                                            : SG_DXFER_NONE;
         header.timeout = request.timeout_ms;
         CallResult result;
-        result.call_succeeded = ::ioctl(fd_, SG_IO, &header) == 0;
+        // A transport failure (time-out, lost device) leaves the SCSI status 0:
+        // it is a failed call, not a completed command.
+        constexpr unsigned kDriverSense = 0x08;
+        result.call_succeeded =
+            ::ioctl(fd_, SG_IO, &header) == 0 && header.host_status == 0 && (header.driver_status & ~kDriverSense) == 0;
         request.status = header.status;
         request.sense_length = header.sb_len_wr;
         // A unit attention for a new medium is what Windows reports as its

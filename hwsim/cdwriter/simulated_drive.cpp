@@ -214,6 +214,10 @@ void SimulatedDrive::read_toc(ScsiRequest& r) {
         d[13] = 59;
         d[14] = 74;
     } else if (format == 1) {  // session information
+        if (disc_.sessions.empty()) {
+            check_condition(r, kIllegalRequest, 0x24);  // a blank disc has no table of contents
+            return;
+        }
         put16(d, 0, 10);
         d[2] = 1;
         d[3] = static_cast<uint8_t>(std::max<size_t>(1, disc_.sessions.size()));

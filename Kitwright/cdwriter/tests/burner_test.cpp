@@ -335,3 +335,43 @@ TEST_F(BurnerTest, CallbackMayDestroyTheBurner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BurnerTest, DiscFiguresOfABlankAndAWrittenDisc) {
+    load(0x000A);  // CD-RW
+    select();
+    EXPECT_EQ(burner->GetDiscType(), cdw::kDiscCdRw);
+    EXPECT_TRUE(burner->IsDiscErasable());
+    EXPECT_TRUE(burner->IsDiscWritable());
+    EXPECT_EQ(burner->GetDiscCapacity(), 79u * 4500 + 59 * 75 + 74);  // the ATIP's lead-out
+    EXPECT_EQ(burner->GetSessionCount(), 0);
+    EXPECT_EQ(burner->GetFreeSectors(), hwsim::SimulatedDisc{}.capacity);
+    EXPECT_EQ(burner->GetMaxWriteSpeed(), 48);
+    lay_out_sample();
+    burner->SetCloseDisc(true);
+    ASSERT_EQ(burn(), 0);
+    EXPECT_EQ(burner->GetSessionCount(), 1);
+    EXPECT_FALSE(burner->IsDiscWritable());
+    EXPECT_GT(burner->GetDriveBufferSize(), 0u);
+}
+
+TEST_F(BurnerTest, BlankingErasesARewritableDiscOnly) {
+    load(0x000A);
+    select();
+    lay_out_sample();
+    ASSERT_EQ(burn(), 0);
+    Completion blanked;
+    ASSERT_TRUE(burner->BlankDisc(true, Completion::store, &blanked));
+    EXPECT_EQ(blanked.wait(), 0);
+    EXPECT_EQ(sent(0xA1).back()[1], 0x11);
+    EXPECT_TRUE(drive->disc().sessions.empty());
+    EXPECT_EQ(burner->GetStatus(), cdw::kPhaseIdle);
+
+    load(0x0009);  // CD-R
+    Completion refused;
+    ASSERT_TRUE(burner->BlankDisc(false, Completion::store, &refused));
+    EXPECT_EQ(refused.wait(), 1);
+}
+
+}  // namespace
