@@ -274,7 +274,7 @@ TEST_F(BurnerTest, CorruptSessionIsReadWithinBounds) {
         }
         s[at + 25] = flags;
         s[at + 32] = static_cast<uint8_t>(2 * name.size());
-        for (size_t i = 0; i < name.size() && 34 + 2 * i < length; ++i)
+        for (size_t i = 0; i < name.size() && 34 + 2 * i < length && at + 34 + 2 * i < s.size(); ++i)
             s[at + 34 + 2 * i] = static_cast<uint8_t>(name[i]);
     };
     std::vector<uint8_t>& svd = sector(16);
