@@ -126,29 +126,38 @@ void CMCDBurner::finish_disc() {
     cdw_test_unit_ready(drive_);
 }
 
+// The blocks into the image file's temporary; it takes the image's name
+// only once complete and on disk.
+bool CMCDBurner::write_to_file() {
+    const std::string temporary = file_path_ + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    bool written = file != nullptr;
+    std::vector<uint8_t> block;
+    while (written) {
+        const size_t length = queue_.take(block);
+        if (!length) break;
+        written = std::fwrite(block.data(), 1, length, file) == length;
+    }
+    if (file) {
+        written = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0 && written;
+        written = std::fclose(file) == 0 && written;
+    }
+    if (!cancelled_) phase_ = kPhaseFinishing;
+    const bool complete = !queue_.aborted() && error_ == kErrorNone;
+    if (written && complete && std::rename(temporary.c_str(), file_path_.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    // A full disk or a folder gone meanwhile: the image file could not be made.
+    if (error_ == kErrorNone) error_ = kErrorImageFileNotCreated;
+    return false;
+}
+
 void CMCDBurner::writer_main() {
     if (!cancelled_) phase_ = kPhaseWriting;
     drive_.drive_buffer_length = 0;
     drive_.drive_buffer_free = 0;
     bool ok = true;
     if (mode_ == Mode::to_file) {
-        const std::string temporary = file_path_ + ".part";
-        std::FILE* file = std::fopen(temporary.c_str(), "wb");
-        std::vector<uint8_t> block;
-        ok = file != nullptr;
-        while (ok) {
-            const size_t length = queue_.take(block);
-            if (!length) break;
-            ok = std::fwrite(block.data(), 1, length, file) == length;
-        }
-        if (file) {
-            ok = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0 && ok;
-            ok = std::fclose(file) == 0 && ok;
-        }
-        if (!cancelled_) phase_ = kPhaseFinishing;
-        ok = ok && !queue_.aborted() && error_ == kErrorNone;
-        if (ok) ok = std::rename(temporary.c_str(), file_path_.c_str()) == 0;
-        if (!ok) std::remove(temporary.c_str());
+        ok = write_to_file();
     } else {
         uint32_t address = 0;
         ok = write_to_disc(address);

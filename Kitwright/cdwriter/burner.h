@@ -127,6 +127,7 @@ private:
     void read_tree();
     void writer_main();
     bool write_to_disc(uint32_t& address);
+    bool write_to_file();
     void finish_disc();
     bool write_block(uint32_t address, const std::vector<uint8_t>& block);
     bool cdw_start_stop_unit_load();

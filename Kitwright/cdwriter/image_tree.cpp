@@ -179,7 +179,9 @@ void add_contents(ImageTree& tree, ImageDir& into, const std::string& source, co
         std::error_code error;
         if (item.is_directory(error)) continue;
         const std::string name = item.path().filename().string();
-        if (::fnmatch(pattern == "*.*" ? "*" : pattern.c_str(), name.c_str(), 0) != 0) continue;
+        // Patterns match as they do on Windows: without regard to case, and
+        // "*.*" takes names without a dot too.
+        if (::fnmatch(pattern == "*.*" ? "*" : pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
         const std::string path = source + "/" + name;
         if (std::optional<FindData> find = find_data_of(path)) cdw_add_entry(tree, into, *find, path);
     }

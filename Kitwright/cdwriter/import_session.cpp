@@ -5,10 +5,13 @@
 
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "Kitwright/cdwriter/burner.h"
 #include "Kitwright/cdwriter/mmc_commands.h"
+#include "platform/log/logger.h"
 
 namespace cdw {
 namespace {
@@ -26,17 +29,29 @@ struct Extent {
     uint32_t size = 0;
 };
 
+// One file or folder found on the disc; its parent is an earlier folder of
+// the list, or the image folder imported into (-1).
+struct Found {
+    long parent = -1;
+    FindData find;
+    uint32_t address = 0;
+};
+
+// Reads the whole tree before anything joins the image tree, so a damaged
+// disc leaves the image tree as it was.
 class SessionReader {
 public:
-    SessionReader(DriveContext& drive, ImageTree& tree) : drive_(drive), tree_(tree) {}
+    explicit SessionReader(DriveContext& drive) : drive_(drive) {}
 
-    bool read_tree(uint32_t session_address, ImageDir& into) {
+    const std::vector<Found>& found() const { return found_; }
+
+    bool read_tree(uint32_t session_address) {
         std::vector<uint8_t> sector(kSectorSize);
         for (uint32_t i = 0; i < kDescriptorSearch; ++i) {
             if (!cdw_read10(drive_, session_address + i, 1, sector.data())) return false;
             if (sector[0] == 2 && std::memcmp(sector.data() + 1, "CD001", 5) == 0) {
                 const uint8_t* root = sector.data() + 156;
-                return walk(Extent{le32(root + 2), le32(root + 10)}, into, 0);
+                return walk(Extent{le32(root + 2), le32(root + 10)}, -1, 0);
             }
             if (sector[0] == 255 && std::memcmp(sector.data() + 1, "CD001", 5) == 0)
                 return false;  // the set ended without a Joliet descriptor
@@ -45,7 +60,7 @@ public:
     }
 
 private:
-    bool walk(Extent folder, ImageDir& into, int depth) {
+    bool walk(Extent folder, long parent, int depth) {
         if (depth > kMaxDepth || folder.size == 0 || folder.size > kMaxFolderBytes ||
             !visited_.insert(folder.sector).second)
             return false;
@@ -58,24 +73,24 @@ private:
                 const uint8_t length = base[at];
                 if (length == 0) break;  // the rest of the sector is padding
                 if (length < 34 || at + length > kSectorSize || 33u + base[at + 32] > length) return false;
-                record(base + at, into, depth);
+                if (!record(base + at, parent, depth)) return false;
                 at += length;
             }
         }
         return true;
     }
 
-    void record(const uint8_t* r, ImageDir& into, int depth) {
+    bool record(const uint8_t* r, long parent, int depth) {
         const uint8_t name_length = r[32];
-        if (name_length == 1 && (r[33] == 0 || r[33] == 1)) return;  // "." and ".."
-        if (tree_.entries.size() >= kMaxEntries) return;
+        if (name_length == 1 && (r[33] == 0 || r[33] == 1)) return true;  // "." and ".."
+        if (found_.size() >= kMaxEntries) return false;
         FindData find;
         for (uint32_t i = 0; i + 1 < name_length; i += 2) {
             const char ch = static_cast<char>(r[33 + i + 1]);
             if (ch == ';') break;
             find.name += ch;
         }
-        if (find.name.empty()) return;
+        if (find.name.empty()) return false;
         std::tm when{};
         when.tm_year = r[18];
         when.tm_mon = r[19] - 1;
@@ -89,19 +104,32 @@ private:
         const Extent extent{le32(r + 2), le32(r + 10)};
         if (r[25] & 2) {
             find.is_folder = true;
-            if (ImageDir* child = cdw_add_dir(tree_, into, find)) walk(extent, *child, depth + 1);
-            return;
+            found_.push_back(Found{parent, find, 0});
+            return walk(extent, static_cast<long>(found_.size() - 1), depth + 1);
         }
         find.size = extent.size;
         // The name as the file system would give it: the suffix is added again.
-        if (!find.name.empty() && find.name.back() == '.') find.name.pop_back();
-        cdw_add_entry(tree_, into, find, "", extent.sector);
+        if (find.name.back() == '.') find.name.pop_back();
+        found_.push_back(Found{parent, find, extent.sector});
+        return true;
     }
 
     DriveContext& drive_;
-    ImageTree& tree_;
+    std::vector<Found> found_;
     std::set<uint32_t> visited_;
 };
+
+void carry_over(ImageTree& tree, ImageDir& into, const std::vector<Found>& found) {
+    std::vector<ImageDir*> folders(found.size(), nullptr);
+    for (size_t i = 0; i < found.size(); ++i) {
+        ImageDir* parent = found[i].parent < 0 ? &into : folders[static_cast<size_t>(found[i].parent)];
+        if (!parent) continue;  // below a folder the tree refused
+        if (found[i].find.is_folder)
+            folders[i] = cdw_add_dir(tree, *parent, found[i].find);
+        else
+            cdw_add_entry(tree, *parent, found[i].find, "", found[i].address);
+    }
+}
 
 }  // namespace
 
@@ -119,13 +147,21 @@ int CMCDBurner::ImportSession(int session, const std::string& image_path) {
             address = msf_address(toc + 8);
         } else if (cdw_read_toc(drive_, true, 0, 0, toc, 255)) {
             // One track per session, as the writer writes them.
-            const uint32_t tracks = (be16(toc) - 2) / 8;
+            const uint32_t tracks = std::min<uint32_t>((be16(toc) - 2u) / 8, (255 - 4) / 8);
             address = 0;
             for (uint32_t i = 0; i < tracks; ++i)
                 if (toc[4 + 8 * i + 2] == used) address = msf_address(toc + 4 + 8 * i + 4);
         }
     }
-    if (used == 0 || !SessionReader(drive_, tree_).read_tree(address, *into)) used = 0;
+    SessionReader reader(drive_);
+    if (used != 0 && reader.read_tree(address)) {
+        carry_over(tree_, *into, reader.found());
+    } else {
+        if (used != 0)
+            platform::log_message(platform::LOG_ERROR, "CD writer: session " + std::to_string(used) +
+                                                           " of the disc is damaged; nothing was imported");
+        used = 0;
+    }
     tree_.layout_current = false;
     phase_ = kPhaseIdle;
     return used;

@@ -294,8 +294,12 @@ TEST_F(BurnerTest, CorruptSessionIsReadWithinBounds) {
     record(root, 2000, 200, 31, 10, 0, "straddles");  // runs past its sector
     drive->load(disc);
     select();
+    file("kept.txt", 10);
+    burner->AddFile("\\", (source / "kept.txt").string());
     EXPECT_EQ(burner->ImportSession(0, "\\"), 0);
-    EXPECT_LE(burner->tree().entries.size(), 3u);
+    // Nothing of the damaged session joins the tree; what was there stays.
+    ASSERT_EQ(burner->tree().entries.size(), 1u);
+    EXPECT_EQ(burner->tree().entries[0]->long_name, "kept.txt;1");
     EXPECT_EQ(burner->GetStatus(), cdw::kPhaseIdle);
 }
 

@@ -196,6 +196,16 @@ TEST_F(ImageLayoutTest, AddingAFolderTwiceUpdatesItsEntries) {
     EXPECT_EQ(burner->tree().entries.size(), entries);
 }
 
+TEST_F(ImageLayoutTest, PatternsMatchWithoutCaseAndStarDotStarTakesAll) {
+    file("Setup.TXT", 1);
+    file("notes.txt", 1);
+    file("Makefile", 1);
+    burner->AddFolder("\\", source.string(), "*.txt", false, false);
+    EXPECT_EQ(burner->tree().entries.size(), 2u);
+    burner->AddFolder("\\", source.string(), "*.*", false, false);
+    EXPECT_EQ(burner->tree().entries.size(), 3u);
+}
+
 TEST_F(ImageLayoutTest, EntriesPastTheRecordLimitsAreRefused) {
     cdw::ImageTree tree;
     cdw::cdw_reset_tree(tree);
