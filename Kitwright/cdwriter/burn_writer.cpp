@@ -96,7 +96,9 @@ bool CMCDBurner::write_to_disc(uint32_t& address) {
         }
         address += static_cast<uint32_t>(length / kSectorSize);
     }
-    return true;
+    // Stopped before the image was whole (aborted, or the reader gave up):
+    // the disc holds part of it, which is no success.
+    return !queue_.aborted() && queue_.sectors_to_write() == 0;
 }
 
 void CMCDBurner::finish_disc() {
@@ -143,7 +145,7 @@ bool CMCDBurner::write_to_file() {
         written = std::fclose(file) == 0 && written;
     }
     if (!cancelled_) phase_ = kPhaseFinishing;
-    const bool complete = !queue_.aborted() && error_ == kErrorNone;
+    const bool complete = !queue_.aborted() && error_ == kErrorNone && queue_.sectors_to_write() == 0;
     if (written && complete && std::rename(temporary.c_str(), file_path_.c_str()) == 0) return true;
     std::remove(temporary.c_str());
     // A full disk or a folder gone meanwhile: the image file could not be made.

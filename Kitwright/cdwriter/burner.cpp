@@ -20,6 +20,8 @@ CMCDBurner::CMCDBurner(std::shared_ptr<ScsiBus> bus) : drive_(std::move(bus)) {
 }
 
 CMCDBurner::~CMCDBurner() {
+    // As a cancel: the threads stop at once, without waiting for the drive.
+    cancelled_ = true;
     queue_.abort();
     join_workers();
     cdw_reset_tree(tree_);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,41 +37,40 @@ bool inquire(DriveContext& context, const std::string& device, uint8_t* reply) {
 }  // namespace
 
 bool cdw_discover_drives(DriveContext& context) {
-    context.drives.clear();
-    std::vector<DriveRecord> addressed, unaddressed;
+    struct Found {
+        DriveRecord drive;
+        std::array<uint8_t, 64> inquiry;
+    };
+    std::vector<Found> addressed, unaddressed;
     for (const std::string& device : context.bus->devices()) {
         if (addressed.size() + unaddressed.size() >= kMaxDrives) break;
         std::unique_ptr<ScsiDevice> opened = context.bus->open(device);
         if (!opened) continue;
         std::optional<ScsiAddress> address = opened->address();
         opened.reset();
-        uint8_t reply[64];
-        if (!inquire(context, device, reply)) continue;
-        DriveRecord drive;
-        drive.device = device;
+        Found found{};
+        if (!inquire(context, device, found.inquiry.data())) continue;
+        found.drive.device = device;
         if (address) {
-            drive.host_adapter = address->host_adapter;
-            drive.target = address->target;
-            drive.lun = address->lun;
+            found.drive.host_adapter = address->host_adapter;
+            found.drive.target = address->target;
+            found.drive.lun = address->lun;
         }
-        drive.description = std::string(reinterpret_cast<const char*>(reply), 64);  // described below
-        (address ? addressed : unaddressed).push_back(drive);
+        (address ? addressed : unaddressed).push_back(found);
     }
     // Drives without an address follow the addressed ones, on the host
     // adapters after the highest one found.
     int next_adapter = 0;
-    for (const DriveRecord& drive : addressed) next_adapter = std::max(next_adapter, drive.host_adapter + 1);
-    for (DriveRecord& drive : unaddressed) drive.host_adapter = static_cast<uint8_t>(next_adapter++);
-    context.drives = addressed;
-    context.drives.insert(context.drives.end(), unaddressed.begin(), unaddressed.end());
+    for (const Found& found : addressed) next_adapter = std::max(next_adapter, found.drive.host_adapter + 1);
+    for (Found& found : unaddressed) found.drive.host_adapter = static_cast<uint8_t>(next_adapter++);
+    addressed.insert(addressed.end(), unaddressed.begin(), unaddressed.end());
     // The letters stand in for Windows' drive letters: D, E, ... in
     // discovery order.
-    for (size_t i = 0; i < context.drives.size(); ++i) {
-        DriveRecord& drive = context.drives[i];
-        drive.letter = static_cast<char>('D' + i);
-        uint8_t inquiry[64];
-        std::memcpy(inquiry, drive.description.data(), 64);
-        drive.description = describe(drive, inquiry);
+    context.drives.clear();
+    for (Found& found : addressed) {
+        found.drive.letter = static_cast<char>('D' + context.drives.size());
+        found.drive.description = describe(found.drive, found.inquiry.data());
+        context.drives.push_back(found.drive);
     }
     context.device.clear();
     context.handle.reset();

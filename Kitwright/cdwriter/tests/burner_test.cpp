@@ -321,6 +321,23 @@ TEST_F(BurnerTest, CancelStopsAndJoinsBothThreads) {
     EXPECT_EQ(burner->GetLastError(), cdw::kErrorCancelled);
 }
 
+TEST_F(BurnerTest, DestroyingABurningBurnerStopsAndJoins) {
+    clock.reset();  // real time, as in the cancel above
+    select();
+    burner->SetBufferSize(cdw::kMinimumBufferSize);
+    file("big.bin", 6 * 1024 * 1024);
+    burner->AddFolder("\\", source.string(), "*.*", false, false);
+    burner->BuildImage();
+    drive->not_ready_writes(1000000);
+    Completion done;
+    ASSERT_TRUE(burner->Burn(Completion::store, &done));
+    const auto started = std::chrono::steady_clock::now();
+    burner.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(done.wait(std::chrono::seconds(0)), 1);
+    EXPECT_EQ(done.calls, 1);
+}
+
 TEST_F(BurnerTest, CallbackMayDestroyTheBurner) {
     select();
     lay_out_sample();
