@@ -73,6 +73,15 @@ uint64_t whole_sectors(uint64_t bytes) { return (bytes + kSectorSize - 1) / kSec
 
 }  // namespace
 
+std::vector<StreamedFile> streamed_files(const ImageTree& tree) {
+    std::vector<StreamedFile> files;
+    if (!tree.boot_image_path.empty()) files.push_back(StreamedFile{tree.boot_image_path, tree.boot_image_size});
+    for (const auto& entry : tree.entries)
+        if (!entry->is_folder && !entry->carried_over && !entry->source_path.empty() && entry->size > 0)
+            files.push_back(StreamedFile{entry->source_path, entry->size});
+    return files;
+}
+
 void CMCDBurner::fail_source() {
     error_ = kErrorSourceUnreadable;
     queue_.abort();
@@ -115,13 +124,8 @@ void CMCDBurner::read_tree() {
         }
         return true;
     };
-    if (!tree_.boot_image_path.empty() && !stream(tree_.boot_image_path, tree_.boot_image_size)) {
-        queue_.set_reader_done();
-        return;
-    }
-    for (const auto& entry : tree_.entries) {
-        if (entry->is_folder || entry->carried_over || entry->source_path.empty() || entry->size == 0) continue;
-        if (!stream(entry->source_path, entry->size)) {
+    for (const StreamedFile& source : sources_) {
+        if (!stream(source.path, source.size)) {
             queue_.set_reader_done();
             return;
         }

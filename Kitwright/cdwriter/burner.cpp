@@ -132,6 +132,7 @@ bool CMCDBurner::start(Mode mode, const std::string& path, BurnCallback callback
             return false;
         }
         image_sectors_ = tree_.layout.image_sectors;
+        sources_ = streamed_files(tree_);
     }
     if (mode == Mode::to_file) {
         // The image goes to a file beside the target and takes its name only

@@ -44,6 +44,14 @@ constexpr size_t kMinimumBufferSize = 2 * 1024 * 1024;
 
 std::shared_ptr<ScsiBus> system_scsi_bus();
 
+// A file whose contents follow the metadata, in layout order.
+struct StreamedFile {
+    std::string path;
+    uint64_t size = 0;
+};
+// The boot image and the files of a laid-out tree, in the order of their sectors.
+std::vector<StreamedFile> streamed_files(const ImageTree& tree);
+
 class CMCDBurner {
 public:
     explicit CMCDBurner(std::shared_ptr<ScsiBus> bus = system_scsi_bus());
@@ -146,7 +154,10 @@ private:
     Mode mode_ = Mode::disc;
     std::string file_path_;
     WriteOptions burn_options_;
+    // What the reader streams, taken when a write starts: the tree may
+    // change meanwhile for the next image.
     std::vector<uint8_t> header_;
+    std::vector<StreamedFile> sources_;
     uint32_t image_sectors_ = 0;
     BurnCallback callback_;
     void* user_ = nullptr;

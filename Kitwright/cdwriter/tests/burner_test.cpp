@@ -338,6 +338,22 @@ TEST_F(BurnerTest, DestroyingABurningBurnerStopsAndJoins) {
     EXPECT_EQ(done.calls, 1);
 }
 
+TEST_F(BurnerTest, TreeChangedDuringABurnLeavesTheBurnAlone) {
+    select();
+    burner->SetBufferSize(cdw::kMinimumBufferSize);
+    file("big.bin", 6 * 1024 * 1024);
+    file("small.txt", 10);
+    burner->AddFolder("\\", source.string(), "*.*", false, false);
+    burner->BuildImage();
+    const Bytes image = read_bytes(write_image());
+    Completion done;
+    ASSERT_TRUE(burner->Burn(Completion::store, &done));
+    burner->ResetTree();  // the next image, while the reader still streams this one
+    burner->AddFile("\\", file("other.txt", 5).string());
+    ASSERT_EQ(done.wait(), 0);
+    EXPECT_EQ(drive->read_sectors(0, static_cast<uint32_t>(image.size() / cdw::kSectorSize)), image);
+}
+
 TEST_F(BurnerTest, CallbackMayDestroyTheBurner) {
     select();
     lay_out_sample();
