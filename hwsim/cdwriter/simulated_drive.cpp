@@ -345,6 +345,8 @@ void SimulatedDrive::close(ScsiRequest& r) {
     }
     if (function == 2) {  // session: a further one only when the write page asked for it
         disc_.track_open = false;
+        finishing_polls_ = finishing_after_close_;
+        finishing_after_close_ = 0;
         const bool next_session = write_page_.size() > 3 && (write_page_[3] & 0xC0) == 0xC0;
         if (!next_session)
             disc_.finalised = true;

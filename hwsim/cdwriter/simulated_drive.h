@@ -58,7 +58,9 @@ public:
     void busy_writes(int count) { busy_writes_ = count; }
     void not_ready_writes(int count) { not_ready_writes_ = count; }
     void failing_writes(int count) { failing_writes_ = count; }
-    void finishing_polls(int count) { finishing_polls_ = count; }
+    // After the next CLOSE SESSION the drive is still closing it for this
+    // many READ DISC INFORMATION commands ("not ready, in progress").
+    void finishing_polls(int count) { finishing_after_close_ = count; }
     void change_medium() { medium_changed_ = true; }
 
     SimulatedDisc disc();
@@ -89,7 +91,7 @@ private:
     SimulatedDisc disc_;
     std::vector<uint8_t> write_page_;
     std::vector<std::vector<uint8_t>> commands_;
-    int busy_writes_ = 0, not_ready_writes_ = 0, failing_writes_ = 0, finishing_polls_ = 0;
+    int busy_writes_ = 0, not_ready_writes_ = 0, failing_writes_ = 0, finishing_polls_ = 0, finishing_after_close_ = 0;
     bool medium_changed_ = false;
     std::atomic<int> opens_{0};
 };

@@ -156,6 +156,30 @@ TEST_F(BurnerTest, NotReadyAndBusyWritesAreSentAgain) {
     EXPECT_EQ(drive->read_sectors(0, 1).size(), cdw::kSectorSize);
 }
 
+TEST_F(BurnerTest, WriteFailsAfterTenThousandRepeats) {
+    select();
+    lay_out_sample();
+    drive->not_ready_writes(20000);
+    const uint64_t started = manual_clock.now_ms();
+    ASSERT_EQ(burn(), 1);
+    EXPECT_EQ(sent(0x2A).size(), 10001u);
+    EXPECT_GE(manual_clock.now_ms() - started, 10000u * 100);
+}
+
+TEST_F(BurnerTest, FinishingDriveIsPolledEveryFiveSeconds) {
+    select();
+    lay_out_sample();
+    drive->finishing_polls(3);
+    drive->clear_commands();
+    const uint64_t started = manual_clock.now_ms();
+    ASSERT_EQ(burn(), 0);
+    // After the session is closed: three "not ready" answers, then ready.
+    const std::vector<uint8_t> all = opcodes();
+    const auto closed = std::find(all.rbegin(), all.rend(), 0x5B).base();
+    EXPECT_EQ(std::count(closed, all.end(), 0x51), 4);
+    EXPECT_GE(manual_clock.now_ms() - started, 4u * 5000);
+}
+
 TEST_F(BurnerTest, MediumErrorFailsTheBurnButClosesTheDisc) {
     select();
     lay_out_sample();
