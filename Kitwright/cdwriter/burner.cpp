@@ -88,6 +88,9 @@ uint32_t CMCDBurner::BuildImage() {
 void CMCDBurner::ResetTree() { cdw_reset_tree(tree_); }
 
 bool CMCDBurner::Burn(BurnCallback callback, void* user) {
+    // Without a drive every command would fail and each block be repeated
+    // for its whole allowance before the burn gave up.
+    if (selected_ == 255) return false;
     join_workers();
     const int disc_type = cdw_disc_type(drive_);
     drive_.disc_type = disc_type;
@@ -106,6 +109,7 @@ bool CMCDBurner::WriteImageFile(const std::string& path, BurnCallback callback, 
 }
 
 bool CMCDBurner::BurnImageFile(const std::string& path, BurnCallback callback, void* user) {
+    if (selected_ == 255) return false;
     join_workers();
     drive_.disc_type = cdw_disc_type(drive_);
     return start(Mode::from_file, path, std::move(callback), user);

@@ -198,6 +198,10 @@ TEST_F(BurnerTest, ChangedMediumIsOpenedAgain) {
 }
 
 TEST_F(BurnerTest, NothingLaidOutIsRefused) {
+    lay_out_sample();
+    EXPECT_FALSE(burner->Burn(nullptr));  // no drive selected
+    EXPECT_TRUE(sent(0x2A).empty());
+    burner->ResetTree();
     select();
     EXPECT_FALSE(burner->Burn(nullptr));
     EXPECT_EQ(burner->GetLastError(), cdw::kErrorNothingLaidOut);
