@@ -27,17 +27,17 @@ public:
         uint64_t left = length, pad = padded - length;
         while (left > 0) {
             const size_t room = kBlockSize - block_.size();
-            const size_t piece = static_cast<size_t>(std::min<uint64_t>(room, left));
+            const size_t chunk = static_cast<size_t>(std::min<uint64_t>(room, left));
             const size_t at = block_.size();
-            block_.resize(at + piece);
-            if (std::fread(block_.data() + at, 1, piece, source) != piece) return false;
-            left -= piece;
+            block_.resize(at + chunk);
+            if (std::fread(block_.data() + at, 1, chunk, source) != chunk) return false;
+            left -= chunk;
             if (!flush_full()) return false;
         }
         while (pad > 0) {
-            const size_t piece = static_cast<size_t>(std::min<uint64_t>(kBlockSize - block_.size(), pad));
-            block_.resize(block_.size() + piece, 0);
-            pad -= piece;
+            const size_t chunk = static_cast<size_t>(std::min<uint64_t>(kBlockSize - block_.size(), pad));
+            block_.resize(block_.size() + chunk, 0);
+            pad -= chunk;
             if (!flush_full()) return false;
         }
         return true;
@@ -45,10 +45,10 @@ public:
 
     bool append(const uint8_t* data, size_t length) {
         while (length > 0) {
-            const size_t piece = std::min(kBlockSize - block_.size(), length);
-            block_.insert(block_.end(), data, data + piece);
-            data += piece;
-            length -= piece;
+            const size_t chunk = std::min(kBlockSize - block_.size(), length);
+            block_.insert(block_.end(), data, data + chunk);
+            data += chunk;
+            length -= chunk;
             if (!flush_full()) return false;
         }
         return true;

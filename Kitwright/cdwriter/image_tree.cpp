@@ -143,8 +143,8 @@ ImageDir* cdw_add_dir(ImageTree& tree, ImageDir& parent, const FindData& find) {
     auto folder = std::make_unique<ImageDir>();
     folder->parent = &parent;
     folder->long_name = entry->long_name;
-    // Deviation kept on purpose: the path table names a folder as its own
-    // record does, so readers that walk either find the same names.
+    // The path table names a folder as its own record does (its first 13
+    // characters), so readers that walk either find the same names.
     folder->iso_name = entry->iso_name;
     entry->folder = folder.get();
     tree.folders.push_back(std::move(folder));
