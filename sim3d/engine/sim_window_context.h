@@ -72,6 +72,7 @@ struct SimWindowContext {
     RwMatrix probeMatrix = 0;
     std::int32_t redrawDelay = 1;
     std::uint32_t createdTick = 0;  // the tick count when the context was set up
+    RwClump mainRobot = 0;          // the first robot built in this window; cleared when it is deleted
 
     // How deep the window is inside its own commands: a host that answers a
     // reply with a new command re-enters while one runs.
