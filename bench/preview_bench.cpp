@@ -96,6 +96,52 @@ void BM_SolidEngine100kMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_SolidEngine100kMoves)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// The engine alone on the moves of the verify benchmark's surfacing
+// program (a flat 0.25 end mill, 500,000 moves over a 10 x 6 stock), cut
+// on state.range(0) threads (0: as many as the machine offers), with a
+// redraw every 20,000 moves: how much of a verify's time the cut takes.
+void BM_SolidEngineSurfacing(benchmark::State& state) {
+    constexpr long kMoves = 500000, kPerPass = 1000;
+    const std::string folder = temp_folder();
+    std::ofstream project(folder + "PREVIEW.PRJ");
+    if (state.range(0) > 0) project << "Threads=" << state.range(0) << "\n";
+    project.close();
+    verify::VerifySettings settings;
+    settings.stockOrigin = {0, -6, 0};
+    settings.stockSize = {10, 6, 1.5};
+    settings.initialToolPos = {0.5, -0.5, 0.1};
+    verify::PreviewBinding& binding = verify::PreviewBinding::Instance();
+    PreviewSurface surface{nullptr, [](void*, const PreviewStock*) {}};
+    auto surface_z = [](double x, double y) { return -1.0 + 0.25 * std::sin(x * 1.3) * std::cos(y * 0.9) - 0.02 * x; };
+    for (auto _ : state) {
+        if (!binding.WriteSetupFile(folder + "PREVIEW.RVP", settings) ||
+            !binding.OpenEngine(&surface, 800, 600, -150, 60, folder + "PREVIEW.PRJ"))
+            return state.SkipWithError("the engine did not open");
+        binding.Tool({0, 0, 0, 0.25, 1, 0, 90});
+        for (long i = 0; i < kMoves; ++i) {
+            const long pass = i / kPerPass;
+            const long along = pass % 2 ? kPerPass - 1 - i % kPerPass : i % kPerPass;
+            const double x = 0.5 + 9.0 * static_cast<double>(along) / (kPerPass - 1);
+            const double y = -0.5 - 5.0 / 499 * static_cast<double>(pass);
+            const double p[3] = {x, y, surface_z(x, y)};
+            binding.Move(true, p);
+            if (i % 20000 == 0) binding.Redraw();
+        }
+        binding.Redraw();
+    }
+    state.counters["moves"] = static_cast<double>(kMoves);
+    binding.CloseAndUnload();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_SolidEngineSurfacing)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

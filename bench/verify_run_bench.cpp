@@ -4,8 +4,8 @@
 // and the user-interface thread's picture brought up to date every 30 ms
 // as the view's repaint timer does. Reports the time from the start of the
 // verify to the finished picture (goal: within 2 s for 500,000 moves with
-// the centre-line player; the solid player goes at its engine's pace) and
-// the longest the user-interface thread spent in one paint.
+// either player) and the longest the user-interface thread spent in one
+// paint.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -132,7 +132,7 @@ void BM_VerifyBigProgramAtFastestSpeed(benchmark::State& state) {
     session.Settings().stockOrigin = {0, -6, 0};
     session.Settings().stockSize = {10, 6, 1.5};
     QImage solidImage(window.ClientWidth(), window.ClientHeight(), QImage::Format_RGB32);
-    double longestPaintMs = 0;
+    double longestPaintMs = 0, runSeconds = 0, caughtUpSeconds = 0;
     std::size_t lines = 0;
     for (auto _ : state) {
         verify::PictureCache picture;
@@ -142,10 +142,15 @@ void BM_VerifyBigProgramAtFastestSpeed(benchmark::State& state) {
         run_program(ctx, &document);
         auto nextPaint = start;
         bool more = true;
+        runSeconds = caughtUpSeconds = 0;
+        auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
         // The user-interface thread: the run's messages, and a repaint
         // every 30 ms until the run has ended and the picture is whole.
         while (Clock::now() - start < kBound) {
             if (host.PumpMessages() == RunHost::Pumped::Nothing) host.IdleProcessing();
+            const bool running = ctx->HasRunFlags(RUN_RUNNING);
+            if (!running && runSeconds == 0) runSeconds = since();
+            if (!running && !session.IsReplaying() && caughtUpSeconds == 0) caughtUpSeconds = since();
             if (Clock::now() < nextPaint) continue;
             nextPaint += kRepaintInterval;
             const auto paintStart = Clock::now();
@@ -155,7 +160,10 @@ void BM_VerifyBigProgramAtFastestSpeed(benchmark::State& state) {
                 more = paint_solid(session, window, solidImage);
             longestPaintMs =
                 std::max(longestPaintMs, std::chrono::duration<double, std::milli>(Clock::now() - paintStart).count());
-            if (!ctx->HasRunFlags(RUN_RUNNING) && !session.IsReplaying() && !more) break;
+            if (!ctx->HasRunFlags(RUN_RUNNING) && !session.IsReplaying() && !more) {
+                if (caughtUpSeconds == 0) caughtUpSeconds = since();
+                break;
+            }
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
@@ -165,6 +173,10 @@ void BM_VerifyBigProgramAtFastestSpeed(benchmark::State& state) {
     state.counters["moves"] = static_cast<double>(kMoves);
     state.counters["picture_lines"] = static_cast<double>(lines);
     state.counters["longest_paint_ms"] = longestPaintMs;
+    // Of the last verify: when the run ended, and when the player had
+    // drawn its last record (the final paint follows).
+    state.counters["run_s"] = runSeconds;
+    state.counters["player_done_s"] = caughtUpSeconds;
     state.counters["goal_s"] = 2.0;
     run_set_host(nullptr);
     ctx->program = nullptr;

@@ -60,7 +60,10 @@ void PreviewBinding::Unbind() {
     UnbindLocked();
 }
 
+// An open engine is closed before its library goes: the engine cuts on
+// threads of its own, which must end while their code is still loaded.
 void PreviewBinding::UnbindLocked() {
+    if (engineOpen_ && close_) close_();
     library_ = platform::DynamicLibrary{};
     open_ = nullptr, close_ = nullptr, redraw_ = nullptr, setView_ = nullptr, command_ = nullptr;
     engineOpen_ = false;
@@ -125,7 +128,6 @@ bool PreviewBinding::OpenEngine(void* window, int width, int height, double firs
 void PreviewBinding::CloseAndUnload() {
     std::lock_guard guard(lock_);
     if (!library_) return;
-    if (engineOpen_) close_();
     UnbindLocked();
 }
 

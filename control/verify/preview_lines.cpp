@@ -1,5 +1,6 @@
 #include "control/verify/preview_lines.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,30 @@ std::string format(const char* pattern, Args... args) {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, pattern, args...);
     return buffer;
+}
+
+// "%g" and "%ld" without printf: a verify sends a line for every move, and
+// printf's parsing of its pattern cost more than the cut of a short move.
+// to_chars with a precision of 6 is specified as printf's "%.6g".
+void append(std::string& line, double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    line.append(buffer, result.ptr);
+}
+void append(std::string& line, long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    line.append(buffer, result.ptr);
+}
+
+template <typename... Values>
+std::string words(long sequence, const char* code, Values... values) {
+    std::string line;
+    line.reserve(96);
+    append(line, sequence);
+    line += code;
+    ((line += ' ', append(line, values)), ...);
+    return line;
 }
 
 double into_turn(double a) {
@@ -98,7 +123,7 @@ std::string preview_setup_text(const VerifySettings& s) {
 }
 
 std::string preview_move_line(long sequence, bool cutting, const double p[3]) {
-    return format(cutting ? "%ld 7001 %g %g %g" : "%ld 7000 %g %g %g", sequence, p[0], p[1], p[2]);
+    return words(sequence, cutting ? " 7001" : " 7000", p[0], p[1], p[2]);
 }
 
 std::string preview_tool_line(long sequence, const ToolValues& t) {
@@ -108,8 +133,12 @@ std::string preview_tool_line(long sequence, const ToolValues& t) {
 }
 
 std::string preview_arc_line(long sequence, int plane, bool ccw, const double c[3], const double e[3]) {
-    return format("%ld 71%d %g %g %g %g %g %g", sequence, 10 * plane + 72 + (ccw ? 1 : 0), c[0], c[1], c[2], e[0], e[1],
-                  e[2]);
+    static const char* const codes[] = {" 7172", " 7173", " 7182", " 7183", " 7192", " 7193"};
+    const int form = 2 * plane + (ccw ? 1 : 0);
+    if (form < 0 || form > 5)
+        return format("%ld 71%d %g %g %g %g %g %g", sequence, 10 * plane + 72 + (ccw ? 1 : 0), c[0], c[1], c[2], e[0],
+                      e[1], e[2]);
+    return words(sequence, codes[form], c[0], c[1], c[2], e[0], e[1], e[2]);
 }
 
 std::vector<ArcPiece> preview_arc_pieces(int plane, bool ccw, const double start[3], const double offsets[3],

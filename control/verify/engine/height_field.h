@@ -16,6 +16,14 @@ struct Point3 {
     double x = 0, y = 0, z = 0;
 };
 
+// One straight move of a tool, kept whole so that it can wait in a queue
+// and be cut later, band of rows by band of rows.
+struct ToolMove {
+    Point3 from, to;  // tips
+    ToolProfile tool;
+    uint32_t colour = 0;  // of the cells it cuts
+};
+
 class HeightField {
 public:
     static constexpr uint32_t kStockColour = 0xB4B4BE;
@@ -28,6 +36,26 @@ public:
     // Lowers the material under the tool moving from `from` to `to`
     // (tips); cut cells take `colour`.
     void Cut(const Point3& from, const Point3& to, const ToolProfile& tool, uint32_t colour);
+    void Cut(const ToolMove& move);
+    // A rectangle of cells: rows and columns from the first to before the
+    // end.
+    struct Tile {
+        int rowBegin, rowEnd, columnBegin, columnEnd;
+    };
+    // The same, on the cells of `tile` only: no other cell is read or
+    // written, so disjoint tiles may be cut on several threads at once.
+    // Changed rows are not marked.
+    void CutTile(const ToolMove& move, const Tile& tile);
+    // The same for a move whose Reach is known.
+    void CutTile(const ToolMove& move, const Tile& reach, const Tile& tile);
+    // The cells the move can cut; false when it cuts nothing (above the
+    // stock's top, or beside the stock).
+    bool Reach(const ToolMove& move, Tile& reach) const;
+
+    // Rows that may have changed since the last TakeChangedRows (all of
+    // them after Reset): false when none did.
+    void MarkChangedRows(int first, int last);
+    bool TakeChangedRows(int& first, int& count);
 
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
@@ -42,11 +70,8 @@ public:
 
 private:
     std::size_t Index(int i, int j) const { return static_cast<std::size_t>(j) * columns_ + i; }
-    // The lowest cutting height over cell centre (cx, cy) along the move, or
-    // false when the tool never reaches the cell or cannot cut below
-    // `lowest` (in: the cell's height now).
-    static bool LowestCut(double cx, double cy, const Point3& from, const Point3& to, const ToolProfile& tool,
-                          double& lowest);
+    int RowOf(double y) const;
+    int ColumnOf(double x) const;
 
     Point3 corner_;
     double top_ = 0;
@@ -55,6 +80,8 @@ private:
     int rows_ = 0;
     std::vector<float> heights_;
     std::vector<uint32_t> colours_;
+    int changedFirst_ = 0;
+    int changedLast_ = -1;
 };
 
 }  // namespace preview

@@ -1,10 +1,12 @@
 #include "control/verify/engine/preview_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace preview {
 namespace {
@@ -32,6 +34,38 @@ bool read_numbers(std::istringstream& in, double* values, int& count) {
     return true;
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// The next word of `line` from `at`, as a whole number of type T; false at
+// the end or when the word is something else.
+template <typename T>
+bool next_word(std::string_view line, std::size_t& at, T& value) {
+    while (at < line.size() && is_blank(line[at])) ++at;
+    std::size_t end = at;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    if (end == at) return false;
+    const auto result = std::from_chars(line.data() + at, line.data() + end, value);
+    if (result.ec != std::errc() || result.ptr != line.data() + end) return false;
+    at = end;
+    return true;
+}
+
+// The plain form of a command line, as the binding writes it: a sequence
+// number, a code and up to kMaxValues finite numbers, read without a
+// stream (a verify sends a line per move). False for anything else, which
+// the stream-reading path then judges.
+bool read_plain_line(std::string_view line, long& sequence, long& code, double* values, int& count) {
+    std::size_t at = 0;
+    if (!next_word(line, at, sequence) || !next_word(line, at, code)) return false;
+    count = 0;
+    for (;;) {
+        while (at < line.size() && is_blank(line[at])) ++at;
+        if (at == line.size()) return true;
+        if (count == kMaxValues || !next_word(line, at, values[count]) || !std::isfinite(values[count])) return false;
+        ++count;
+    }
+}
+
 // The arc's plane axes: its two in-plane coordinates and the third.
 struct PlaneAxes {
     double Point3::*u;
@@ -48,12 +82,14 @@ int PreviewEngine::Fail(int result, std::string message) {
 
 int PreviewEngine::Open(const std::string& projectPath, PreviewSurface* surface, int, int) {
     open_ = false;
+    cutter_.Discard();  // the moves of the stock before are no more wanted
     surface_ = surface;
     std::string error;
     if (!read_project(projectPath, project_, error)) return Fail(kBadProject, error);
     const auto setup = std::filesystem::path(projectPath).parent_path() / "PREVIEW.RVP";
     std::ifstream in(setup);
     if (!in) return Fail(kNoSetup, "cannot read " + setup.string());
+    cutter_.SetThreads(project_.threads);
     field_ = HeightField{};
     tool_ = ToolProfile{};
     open_ = true;
@@ -68,9 +104,17 @@ int PreviewEngine::Open(const std::string& projectPath, PreviewSurface* surface,
     return kOk;
 }
 
+// The helper threads end here: the library may be unloaded next.
 void PreviewEngine::Close() {
     open_ = false;
     surface_ = nullptr;
+    cutter_.Discard();
+    cutter_.Stop();
+}
+
+const HeightField& PreviewEngine::Field() {
+    cutter_.Flush(field_);
+    return field_;
 }
 
 void PreviewEngine::SetView(double first, double second) {
@@ -80,6 +124,7 @@ void PreviewEngine::SetView(double first, double second) {
 
 void PreviewEngine::Redraw() {
     if (!open_ || !surface_ || !surface_->present) return;
+    cutter_.Flush(field_);
     PreviewStock stock{};
     stock.columns = field_.Columns();
     stock.rows = field_.Rows();
@@ -92,18 +137,28 @@ void PreviewEngine::Redraw() {
     stock.colours = field_.Colours().data();
     stock.firstAngle = firstAngle_;
     stock.secondAngle = secondAngle_;
+    if (!field_.TakeChangedRows(stock.changedFirstRow, stock.changedRowCount))
+        stock.changedFirstRow = stock.changedRowCount = 0;
     surface_->present(surface_->user, &stock);
 }
 
 int PreviewEngine::Execute(const std::string& line) {
     if (!open_) return Fail(kNotOpen, "not open");
-    std::istringstream in(line);
     long sequence = 0, code = 0;
-    if (!(in >> sequence >> code)) return Fail(kBadLine, "bad line: " + line);
-    if (code >= kFirstTool && code <= kLastTool) return ExecuteTool(code, line);
     double v[kMaxValues];
     int n = 0;
+    if (read_plain_line(line, sequence, code, v, n)) {
+        if (code >= kFirstTool && code <= kLastTool) return ExecuteTool(code, line);
+        return ExecuteValues(code, v, n, line);
+    }
+    std::istringstream in(line);
+    if (!(in >> sequence >> code)) return Fail(kBadLine, "bad line: " + line);
+    if (code >= kFirstTool && code <= kLastTool) return ExecuteTool(code, line);
     if (!read_numbers(in, v, n)) return Fail(kBadLine, "bad number in: " + line);
+    return ExecuteValues(code, v, n, line);
+}
+
+int PreviewEngine::ExecuteValues(long code, const double* v, int n, const std::string& line) {
     if (code == kRapid || code == kCut) {
         if (n < 3) return Fail(kBadLine, "three coordinates expected: " + line);
         const Point3 target{v[0], v[1], v[2]};
@@ -124,6 +179,7 @@ int PreviewEngine::ExecuteSetup(long code, const double* v, int n) {
     if (code == kStockBox) {
         if (n < 6) return Fail(kBadLine, "stock box needs six values");
         const double cell = project_.cellMm / kMmPerUnit;
+        cutter_.Discard();
         field_.Reset({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, project_.maxCells);
         return kOk;
     }
@@ -147,7 +203,7 @@ int PreviewEngine::ExecuteTool(long code, const std::string& line) {
     return kOk;
 }
 
-void PreviewEngine::CutTo(const Point3& target) { field_.Cut(position_, target, tool_, toolColour_); }
+void PreviewEngine::CutTo(const Point3& target) { cutter_.Add({position_, target, tool_, toolColour_}, field_); }
 
 // Arcs as chords no further than a quarter cell from the circle.
 int PreviewEngine::ExecuteArc(long code, const double* v) {

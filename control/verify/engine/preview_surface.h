@@ -22,6 +22,11 @@ typedef struct PreviewStock {
     const uint32_t* colours; /* rows * columns, 0x00RRGGBB */
     double firstAngle;       /* view angles as last set */
     double secondAngle;
+    /* The rows that may have changed since the previous present (every row
+       after an open): a window keeping a copy of the last stock presented
+       need copy only these. */
+    int changedFirstRow;
+    int changedRowCount;
 } PreviewStock;
 
 typedef struct PreviewSurface {

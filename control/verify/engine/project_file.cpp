@@ -43,6 +43,8 @@ bool read_project(const std::string& path, ProjectSettings& settings, std::strin
             settings.cellMm = number_value;
         else if (same_key(key, "MaxCells") && numeric)
             settings.maxCells = static_cast<std::size_t>(number_value);
+        else if (same_key(key, "Threads") && numeric && number_value < 1000)
+            settings.threads = static_cast<int>(number_value);
         else {
             error = path + " line " + std::to_string(number) + ": " + text;
             return false;

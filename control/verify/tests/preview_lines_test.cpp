@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "control/verify/preview_lines.h"
 
@@ -98,3 +99,40 @@ TEST(PreviewLines, ArcsAndWhereTheyAreSplit) {
 
 }  // namespace
 }  // namespace verify
+
+// The lines are written without printf; they must read as "%g" would write
+// them, digit for digit, at the edges of its two notations too.
+TEST(PreviewLines, NumbersAreWrittenAsPrintfWritesThem) {
+    const double values[] = {0,
+                             -0.0,
+                             1,
+                             -1.5,
+                             1.0 / 3,
+                             2.0 / 3,
+                             0.0001,
+                             0.00001,
+                             1e-5 / 3,
+                             123456,
+                             1234567,
+                             999999.5,
+                             9999995,
+                             -2.54e-7,
+                             1e20,
+                             3.14159265,
+                             -1e-300,
+                             0.000999,
+                             0.00099999951,
+                             12.3456789,
+                             100000.05,
+                             5e-324,
+                             1.7976931348623157e308};
+    for (const double v : values) {
+        const double p[3] = {v, -v, v * 7};
+        char expected[200];
+        std::snprintf(expected, sizeof expected, "%ld 7001 %g %g %g", 123456789L, p[0], p[1], p[2]);
+        EXPECT_EQ(verify::preview_move_line(123456789L, true, p), expected) << v;
+        std::snprintf(expected, sizeof expected, "%ld 7183 %g %g %g %g %g %g", -4L, p[0], p[1], p[2], p[2], p[1], p[0]);
+        const double q[3] = {p[2], p[1], p[0]};
+        EXPECT_EQ(verify::preview_arc_line(-4L, 1, true, p, q), expected) << v;
+    }
+}

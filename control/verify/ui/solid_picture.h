@@ -23,6 +23,10 @@ struct SolidPicture {
     double firstAngle = 0, secondAngle = 0;
 
     void CopyFrom(const PreviewStock& stock);
+    // The rows the stock names as changed when this holds the same grid,
+    // else all of it: a big stock changes a few rows per batch of moves.
+    void UpdateFrom(const PreviewStock& stock);
+    bool SameGrid(const PreviewStock& stock) const;
 };
 
 // A surface the engine can be opened on: keeps the last stock presented.

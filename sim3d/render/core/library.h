@@ -76,6 +76,8 @@ public:
     std::string device;     // empty while closed
     std::unique_ptr<Renderer> renderer;
     std::uint32_t scratch = 0;
+    // The camera whose update is open (0 none): RwRenderScene draws through it.
+    std::uint32_t updatingCamera = 0;
 
 private:
     std::uint32_t next(Kind kind);

@@ -29,7 +29,7 @@ protected:
     void Write(const char* name, const std::string& text) { std::ofstream(folder_ / name) << text; }
     int Open() { return engine_.Open((folder_ / "PREVIEW.PRJ").string(), nullptr, 10, 10); }
     // Height at (x, y) of the stock.
-    double At(double x, double y) const {
+    double At(double x, double y) {
         const HeightField& f = engine_.Field();
         return f.HeightAt(static_cast<int>(x / f.Cell()), static_cast<int>(y / f.Cell()));
     }
