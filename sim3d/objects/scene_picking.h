@@ -1,8 +1,8 @@
 #pragma once
 // What the scene objects need of the views: picking at a mouse position,
 // looking straight up from an object, and arming a creation click. The
-// window layer installs the real ones; until then nothing is hit and
-// arming does nothing, and tests install their own.
+// scene library's picking stands in until the window layer installs its
+// own, which also arms clicks; tests install theirs.
 
 #include <cstdint>
 
@@ -32,7 +32,7 @@ public:
 };
 
 ScenePicker& scene_picker();
-// Installs the window layer's picker (null: the silent one).
+// Installs the window layer's picker (null: the scene library's).
 void SetScenePicker(ScenePicker* picker);
 
 }  // namespace ko3d

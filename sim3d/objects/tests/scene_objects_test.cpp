@@ -367,3 +367,38 @@ TEST_F(Naming, ColourGoesOnEveryPolygonOfTheObject) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+// The scene library's own picking, without a test picker.
+class LibraryPicking : public ObjectsFixture {
+protected:
+    void SetUp() override {
+        ObjectsFixture::SetUp();
+        SetScenePicker(nullptr);
+    }
+};
+
+TEST_F(LibraryPicking, FindsWhatStandsAboveAStation) {
+    const RwClump station = create(record("WELDST", 1), 1, 0, 1);
+    EXPECT_EQ(scene_picker().find_above(context, station), 0u);
+    const RwClump robot = create(record("KO9", 2), 1, 0, 1);
+    EXPECT_EQ(scene_picker().find_above(context, station), robot);
+}
+
+TEST_F(LibraryPicking, AClickThroughTheViewsCameraHitsTheObject) {
+    const RwClump box = create(record("COMPUTER", 1), 0, 0, 0);
+    context.mainView.camera = RwCreateCamera(200, 200);
+    RwSetCameraViewport(context.mainView.camera, 0, 0, 200, 200);
+    RwSetCameraPosition(context.mainView.camera, 0, 5, 0.001f);
+    RwPointCamera(context.mainView.camera, 0, 0, 0);
+    SceneHit hit;
+    ASSERT_TRUE(scene_picker().pick(context, context.mainView, 100, 100, hit));
+    EXPECT_EQ(RwGetClumpRoot(hit.clump), box);
+    EXPECT_NEAR(hit.point.y, 0.8f + 0.3f, 1e-3);  // the generated model's top
+    RwDestroyCamera(context.mainView.camera);
+}
+
+}  // namespace
+}  // namespace ko3d::test
