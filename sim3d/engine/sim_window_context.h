@@ -73,6 +73,11 @@ struct SimWindowContext {
     std::int32_t redrawDelay = 1;
     std::uint32_t createdTick = 0;  // the tick count when the context was set up
     RwClump mainRobot = 0;          // the first robot built in this window; cleared when it is deleted
+    // The welding group's cable: its two ends (the gun stand's connector,
+    // then the welding machine's), the cable drawn between them and its length.
+    RwClump weldCableEnds[2] = {};
+    RwClump weldCable = 0;
+    float weldCableLength = 0;
 
     // How deep the window is inside its own commands: a host that answers a
     // reply with a new command re-enters while one runs.

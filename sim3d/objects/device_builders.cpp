@@ -6,6 +6,7 @@
 #include "sim3d/objects/builder_support.h"
 #include "sim3d/objects/file_builders.h"
 #include "sim3d/objects/kinematics_table.h"
+#include "sim3d/objects/object_hooks.h"
 #include "sim3d/objects/object_builders.h"
 #include "sim3d/objects/table_builders.h"
 
@@ -130,7 +131,11 @@ RwClump BuildDigitalIoPanel(SimWindowContext& context, float x, float, float z, 
             const int a = RwVertex(lx - 0.009f, 0.081f, lz - 0.006f), b = RwVertex(lx - 0.009f, 0.081f, lz + 0.006f),
                       c = RwVertex(lx + 0.009f, 0.081f, lz + 0.006f), d = RwVertex(lx + 0.009f, 0.081f, lz - 0.006f);
             RwQuad(a, b, c, d);
-            if (const RwClump lamp = RwClumpEnd()) RwAddChildToClump(box, lamp);
+            const RwClump lamp = RwClumpEnd();
+            if (!lamp) continue;
+            RwAddChildToClump(box, lamp);
+            if (CurrentSimMode() == kModeCellSimulation && object_hooks().bindPanelLamp)
+                object_hooks().bindPanelLamp(context, record.digitalInput, rowZ > 0, i, lamp);
         }
     }
     return leveled(context, box, x, z, rotation);

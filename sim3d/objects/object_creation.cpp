@@ -8,6 +8,7 @@
 #include "sim3d/engine/sim_message.h"
 #include "sim3d/objects/kinematics_table.h"
 #include "sim3d/objects/object_catalogue.h"
+#include "sim3d/objects/object_hooks.h"
 #include "sim3d/objects/builder_support.h"
 #include "sim3d/objects/object_records.h"
 #include "sim3d/objects/scene_objects_api.h"
@@ -128,6 +129,8 @@ int CreateSceneObject(SimWindowContext& context, CameraView& view, std::uint32_t
         RwDestroyClump(clump);
         return 0;
     }
+    if (std::string_view(context.pendingObject.type) == "WELDST" && object_hooks().linkWeldStation)
+        object_hooks().linkWeldStation(context, clump);
     RwAddClumpToScene(context.scene, clump);
     if (render) scene_views().render_all(context);
     host_sink().post_message(context.hostWindow, WM_SIM_OBJECT_CREATED, 0, context.pendingObject.intId);

@@ -120,6 +120,10 @@ int DeleteObjectOnClick(SimWindowContext& context, CameraView& view, std::uint32
         }
     }
     if (!confirmed(context, q, RecordName(*record))) return 0;
+    if ((type == "WELDING" || type == "WELDGUN") && context.weldCable) {
+        RwDestroyClump(context.weldCable);
+        context.weldCable = 0;
+    }
     if (root == context.mainRobot) context.mainRobot = 0;
     if (record->envelopeShown && context.envelopeOwner == record->intId && context.envelopeClump)
         RwSetHierarchyState(context.envelopeClump, rwOFF);  // the envelope of a robot that goes

@@ -8,6 +8,7 @@
 #include "sim3d/engine/sim_message.h"
 #include "sim3d/objects/builder_support.h"
 #include "sim3d/objects/char_width.h"
+#include "sim3d/objects/object_hooks.h"
 #include "sim3d/objects/object_builders.h"
 
 namespace ko3d {
@@ -247,7 +248,10 @@ RwClump BuildSensor(SimWindowContext& context, float x, float, float z, float ro
         ShowSimMessage(3, kClumpEndMessage);
         return 0;
     }
-    return place(context, EndClumpReported(), x, HeightOfLevel(row ? row->level : 1), z, rotation);
+    const RwClump sensor = place(context, EndClumpReported(), x, HeightOfLevel(row ? row->level : 1), z, rotation);
+    if (sensor && CurrentSimMode() == kModeCellSimulation && object_hooks().addSensorCamera)
+        object_hooks().addSensorCamera(context, sensor);
+    return sensor;
 }
 
 RwClump BuildGravityFeeder(SimWindowContext& context, float x, float, float z, float rotation) {

@@ -15,6 +15,7 @@
 #include "sim3d/engine/tests/engine_fixture.h"
 #include "sim3d/objects/kinematics_table.h"
 #include "sim3d/objects/object_catalogue.h"
+#include "sim3d/objects/object_hooks.h"
 #include "sim3d/objects/object_records.h"
 #include "sim3d/objects/scene_objects_api.h"
 #include "sim3d/objects/scene_picking.h"
@@ -88,6 +89,7 @@ protected:
             &clumps);
         for (RwClump c : clumps) DestroySceneObject(c);
         SetScenePicker(nullptr);
+        object_hooks() = {};
         RwClose();
         ResetObjectTypeTable();
         ResetKinematicsTable();
