@@ -78,6 +78,9 @@ struct SimWindowContext {
     RwClump weldCableEnds[2] = {};
     RwClump weldCable = 0;
     float weldCableLength = 0;
+    // Mouse input that reaches the window before this time (platform clock,
+    // ms) is dropped: the click that armed a creation must not create.
+    std::uint64_t mouseIgnoredUntilMs = 0;
 
     // How deep the window is inside its own commands: a host that answers a
     // reply with a new command re-enters while one runs.

@@ -102,7 +102,7 @@ int SimCreateOnNextClick(const koObjectData& record) {
     pending.typeIndex = row;
     const int mode = engine().mode;
     if (mode == kModeTovrana || mode == kModeKelvast) {
-        scene_picker().arm_creation_click(*context);
+        ArmCreationClick(*context);
         if (!keeps_scale(type) && !(pending.slideLength > 0.01f))
             pending.scale[0] = pending.scale[1] = pending.scale[2] = 1;
         pending.showText = hides_label(type) ? 0 : 1;

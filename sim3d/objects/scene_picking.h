@@ -32,6 +32,16 @@ public:
 };
 
 ScenePicker& scene_picker();
+
+// How long mouse input is dropped after a creation click is armed.
+inline constexpr std::uint64_t kArmedClickQuietMs = 200;
+// Arms the render window for a creation click: its mouse input of the next
+// 200 ms is dropped (without waiting for them) and the picker readies the
+// cursor. The cursor "CreateObj" is data/sim3d/CreateObj.xpm, hot spot in
+// its centre.
+void ArmCreationClick(SimWindowContext& context);
+// Whether the window's mouse input is dropped now.
+bool MouseInputDropped(const SimWindowContext& context);
 // Installs the window layer's picker (null: the scene library's).
 void SetScenePicker(ScenePicker* picker);
 

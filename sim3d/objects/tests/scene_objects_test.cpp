@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/time/clock.h"
 #include "sim3d/objects/tests/objects_fixture.h"
 
 namespace ko3d::test {
@@ -64,6 +65,18 @@ TEST_F(Staging, SetUpModesArmAClickAndSetScaleAndLabel) {
     EXPECT_EQ(picker.armed, 6);
 }
 
+TEST_F(Staging, ArmingDropsTheMouseFor200msWithoutWaiting) {
+    engine().mode = kModeTovrana;
+    const std::uint64_t before = platform::now_ms();
+    ASSERT_EQ(SimCreateOnNextClick(record("BOX", 3)), 1);
+    EXPECT_EQ(platform::now_ms(), before);  // nothing slept
+    EXPECT_TRUE(MouseInputDropped(context));
+    clock.advance(199);
+    EXPECT_TRUE(MouseInputDropped(context));
+    clock.advance(1);
+    EXPECT_FALSE(MouseInputDropped(context));
+}
+
 TEST_F(Staging, SimulationModesStageWithoutAClick) {
     engine().mode = kModeCellSimulation;
     context.extraViews.resize(1);
@@ -72,6 +85,7 @@ TEST_F(Staging, SimulationModesStageWithoutAClick) {
     EXPECT_EQ(context.extraViews[0].nextClickMode, 0);
     EXPECT_FLOAT_EQ(context.pendingObject.scale[0], 0.1f);
     EXPECT_EQ(picker.armed, 0);
+    EXPECT_FALSE(MouseInputDropped(context));
 }
 
 class Creation : public ObjectsFixture {};
