@@ -416,3 +416,46 @@ TEST_F(LibraryPicking, AClickThroughTheViewsCameraHitsTheObject) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+#include "sim3d/engine/command_words.h"
+#include "sim3d/objects/demo_part.h"
+
+namespace ko3d::test {
+namespace {
+
+class DemoPart : public ObjectsFixture {
+protected:
+    void SetUp() override {
+        ObjectsFixture::SetUp();
+        InstallObjectCommands();
+    }
+};
+
+TEST_F(DemoPart, TheCommandCreatesAMirroredPartInMetres) {
+    EXPECT_EQ(ProcessSceneCommand(context, "CREATEDEMOPART PART1_0 DEMO 100000 0 0"), 0);  // six words
+    EXPECT_EQ(FindObjectByName(context, "DEMO"), 0u);
+    EXPECT_EQ(ProcessSceneCommand(context, "CREATEDEMOPART PART1_0 DEMO 100000 800000 -50000 0"), 1);
+    const RwClump part = FindObjectByName(context, "DEMO");
+    ASSERT_NE(part, 0u);
+    RwV3d at;
+    RwGetClumpOrigin(part, &at);
+    EXPECT_NEAR(at.x, -0.1f, 1e-6);
+    EXPECT_NEAR(at.y, 0.8f, 1e-6);
+    EXPECT_NEAR(at.z, -0.05f, 1e-6);
+    EXPECT_EQ(ObjectRecord(part)->intId, 1);
+    EXPECT_EQ(ObjectRecord(part)->extId, 1);
+    EXPECT_EQ(context.demoPartModel, "PART1_0");
+}
+
+TEST_F(DemoPart, IdsSkipThoseInUseAndStopAfter999) {
+    create(record("BOX", 1));
+    create(record("BOX", 2));
+    EXPECT_EQ(NextDemoPartId(context), 3);
+    engine().demoPartCounter = 998;
+    EXPECT_EQ(NextDemoPartId(context), 999);
+    EXPECT_EQ(NextDemoPartId(context), 0);
+    EXPECT_EQ(SimCreateDemoPart(context, "CREATEDEMOPART PART1_0 LATE 0 0 0 0"), 0);
+}
+
+}  // namespace
+}  // namespace ko3d::test
