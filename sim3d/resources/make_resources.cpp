@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "sim3d/objects/kinematics_table.h"
 #include "sim3d/objects/object_catalogue.h"
@@ -79,6 +80,20 @@ private:
     bool failed_ = false;
 };
 
+// Parts the robot builder poses or brightens beyond the row's links.
+RwClump with_pose_parts(const std::string& type, RwClump robot) {
+    std::vector<int> tags;
+    if (type == "LR200iC") tags = {112, 114};
+    if (type == "IRB140") tags = {112, 132, 113, 115, 122};
+    if (type == "KO4") tags = {21, 22, 23, 24, 25, 26, 27, 28};
+    if (type == "PNEUST") tags = {36};
+    for (int tag : tags) {
+        if (const RwClump part = TaggedParts({{tag, {0.03f, 0.03f, 0.03f}, {0, 0.2f, 0}}}, colour_of(type)))
+            RwAddChildToClump(robot, part);
+    }
+    return robot;
+}
+
 // Robot-like models: a chain of the row's tagged links.
 void robots(Writer& out) {
     for (const KinematicsEntry& row : KinematicsTable()) {
@@ -87,12 +102,13 @@ void robots(Writer& out) {
         int index = FindObjectType(name);
         std::string file = index >= 0 ? trimmed(ObjectTypeTable()[index].modelFile) : name + ".RWX";
         if (file.empty()) continue;
-        out.model(file, LinkChain(row, colour_of(name)));
+        out.model(file, with_pose_parts(name, LinkChain(row, colour_of(name))));
     }
     // The mode variants the robot builder turns to.
     for (const char* variant : {"KO9CIM", "KO9CELL", "KO4CIM", "KO4CELL"}) {
         const KinematicsEntry* row = FindKinematicsRow(std::string(variant).substr(0, 3));
-        out.model(std::string(variant) + ".RWX", LinkChain(*row, colour_of(variant)));
+        const std::string type = std::string(variant).substr(0, 3);
+        out.model(std::string(variant) + ".RWX", with_pose_parts(type, LinkChain(*row, colour_of(variant))));
     }
     for (const char* variant : {"KOXYCIM", "KOXYCELL", "KOXCIM", "KOXCELL"}) {
         out.model(std::string(variant) + ".RWX", LinkChain(*FindKinematicsRow("KOXY"), colour_of(variant)));

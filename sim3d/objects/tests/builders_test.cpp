@@ -449,3 +449,76 @@ TEST_F(Builders, TheDeleteQuestionFillsOnlyItsNameIntoTheLanguageText) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+class RobotPoses : public ObjectsFixture {};
+
+TEST_F(RobotPoses, ProductionLineRobotsChangeTheirRows) {
+    engine().mode = kModeCimSimulation;
+    struct Case {
+        const char* type;
+        float foreArm;
+        int axis4;
+    };
+    const Case cases[] = {
+        {"MR5", 271661, 3}, {"BRC", 266837, 3}, {"HP3", 266837, 3}, {"LR200iC", 410000, 3}, {"IRB140", 380000, 3}};
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_NE(create(record(c.type, ++id)), 0u);
+        EXPECT_FLOAT_EQ(FindKinematicsRow(c.type)->ForeArm, c.foreArm);
+        EXPECT_EQ(FindKinematicsRow(c.type)->AxisCode[3], c.axis4);
+    }
+    EXPECT_EQ(FindKinematicsRow("MR5")->AxisCode[3], 3);  // the row's own value
+}
+
+TEST_F(RobotPoses, LitPartsAreBrightenedInTheProductionLine) {
+    engine().mode = kModeCimSimulation;
+    const RwClump robot = create(record("LR200iC", 1));
+    ASSERT_NE(robot, 0u);
+    const RwClump part = RwFindTaggedClump(robot, 112);
+    ASSERT_NE(part, 0u);
+    int brightened = 0, plain = 0;
+    for (int n = 0; n < RwGetClumpNumPolygons(part); ++n) {
+        const RwPolygon p = RwGetClumpPolygon(part, n);
+        RwV3d normal;
+        RwGetPolygonNormal(p, &normal);
+        const bool facing = std::fabs(normal.z) >= 0.9f;
+        EXPECT_EQ(RwGetPolygonMode(p), facing ? 1 : 0);
+        (facing ? brightened : plain)++;
+    }
+    EXPECT_EQ(brightened, 2);
+    EXPECT_EQ(plain, 4);
+}
+
+TEST_F(RobotPoses, TheCellSetUpShowsTheGripperTheCellGives) {
+    engine().mode = kModeKelvast;
+    const KinematicsEntry& ko9 = *FindKinematicsRow("KO9");
+    struct Case {
+        int gripper;
+        int children;  // the block gripper's fingers, or the pneumatic model
+    };
+    const Case cases[] = {{613, 2}, {614, 2}, {633, 1}};
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gripper);
+        koObjectData r = record("KO9", ++id);
+        r.capacity = c.gripper;
+        const RwClump robot = create(r);
+        ASSERT_NE(robot, 0u);
+        const RwClump holder = RwFindTaggedClump(robot, ko9.PartTag[4]);
+        ASSERT_NE(holder, 0u);
+        const RwClump gripper = RwGetClumpChild(holder, RwGetClumpNumChildren(holder) - 1);
+        EXPECT_EQ(RwGetClumpNumChildren(gripper), c.children);
+        if (c.children == 2) {
+            EXPECT_EQ(RwGetClumpTag(gripper), ko9.PartTag[6]);
+            EXPECT_EQ(RwGetClumpTag(RwGetClumpChild(gripper, 0)), ko9.PartTag[7]);
+            EXPECT_EQ(RwGetClumpTag(RwGetClumpChild(gripper, 1)), ko9.PartTag[8]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ko3d::test
