@@ -244,9 +244,16 @@ RwClump BuildSimpleWeldTable(SimWindowContext& context, float x, float, float z,
         RwTranslateCTM(sx, 0.88f, 0);
         RwBlock(0.04f, 0.04f, std::fabs(2 * (min.z + 0.04f)));
     }
-    if (const RwClump frame = RwClumpEnd()) RwAddChildToClump(top, frame);
-    if (const RwClump panels = curtain(min.x + 0.0225f, min.z + 0.02f, 0.96f, 0.38f, 0.5f, {0, 0, 1}))
+    // The frame and the curtain stand 0.9 above the top's origin and take its
+    // scaling, as children of the top.
+    if (const RwClump frame = RwClumpEnd()) {
+        SetJointTranslation(frame, 0, 0.9f, 0);
+        RwAddChildToClump(top, frame);
+    }
+    if (const RwClump panels = curtain(min.x + 0.0225f, min.z + 0.02f, 0.96f, 0.38f, 0.5f, {0, 0, 1})) {
+        SetJointTranslation(panels, 0, 0.9f, 0);
         RwAddChildToClump(top, panels);
+    }
     return top;
 }
 

@@ -522,3 +522,72 @@ TEST_F(RobotPoses, TheCellSetUpShowsTheGripperTheCellGives) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+class SimpleTables : public ObjectsFixture {
+protected:
+    void SetUp() override {
+        ObjectsFixture::SetUp();
+        // A resource folder without the profile models.
+        RwSetShapePath("/nonexistent-folder", 1);
+    }
+};
+
+TEST_F(SimpleTables, WithoutProfilesTablesAreUnitTablesScaledToSize) {
+    koObjectData r = record("TABLE", 1);
+    r.scale[0] = 1.2f;
+    r.scale[1] = 0.6f;
+    const RwClump table = create(r, 1, 0, 2);
+    ASSERT_NE(table, 0u);
+    float xmin = 9, xmax = -9, ymax = -9;
+    for (int n = 2; n <= RwGetClumpNumVertices(table); ++n) {
+        const RwV3d v = world_vertex(table, n);
+        xmin = std::min(xmin, v.x);
+        xmax = std::max(xmax, v.x);
+        ymax = std::max(ymax, v.y);
+    }
+    EXPECT_NEAR(xmax - xmin, 1.2f, 1e-5);
+    EXPECT_NEAR(ymax, 0.8f, 1e-5);
+}
+
+TEST_F(SimpleTables, TheWeldTablesFrameRisesFromItsTop) {
+    koObjectData r = record("WTABLE", 1);
+    r.scale[0] = 1;
+    r.scale[1] = 1;
+    const RwClump table = create(r);
+    ASSERT_NE(table, 0u);
+    const RwClump frame = RwGetClumpChild(table, 0);
+    float ymin = 9, ymax = -9;
+    for (int n = 2; n <= RwGetClumpNumVertices(frame); ++n) {
+        ymin = std::min(ymin, world_vertex(frame, n).y);
+        ymax = std::max(ymax, world_vertex(frame, n).y);
+    }
+    EXPECT_NEAR(ymin, 0, 1e-5);
+    EXPECT_NEAR(ymax, 1.8f, 1e-5);
+    const RwClump curtain = RwFindTaggedClump(table, 10);
+    ASSERT_NE(curtain, 0u);
+    EXPECT_EQ(RwGetClumpState(curtain), rwOFF);
+}
+
+TEST_F(SimpleTables, WithoutTheSlideModelASlideIsABlockWithAJig) {
+    RwSetShapePath(KO3D_RESOURCE_DIR, 1);
+    std::strcpy(ObjectTypeRow(FindObjectType("LSB"))->modelFile, "NOSUCH.RWX");
+    koObjectData r = record("LSB", 1);
+    r.slideLength = 1.0f;
+    r.scale[1] = 0.1f;
+    const RwClump slide = create(r);
+    ASSERT_NE(slide, 0u);
+    const RwClump block = RwFindTaggedClump(slide, 5);
+    ASSERT_NE(block, 0u);
+    const RwClump jig = RwFindTaggedClump(block, 1);
+    ASSERT_NE(jig, 0u);
+    RwV3d at;
+    RwGetClumpOrigin(jig, &at);
+    EXPECT_NEAR(at.x, -0.5f, 1e-5);  // the home end, in the cell
+    EXPECT_NEAR(at.y, 0.8f + 0.101f, 1e-5);
+}
+
+}  // namespace
+}  // namespace ko3d::test
