@@ -591,3 +591,148 @@ TEST_F(SimpleTables, WithoutTheSlideModelASlideIsABlockWithAJig) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+#include "sim3d/objects/file_builders.h"
+
+namespace ko3d::test {
+namespace {
+
+class Devices : public ObjectsFixture {
+protected:
+    static RwV3d origin_of(RwClump clump) {
+        RwV3d o;
+        RwGetClumpOrigin(clump, &o);
+        return o;
+    }
+};
+
+TEST_F(Devices, ASensorsHeadSitsOnItsPost) {
+    struct Case {
+        float given, axis;
+    };
+    const Case cases[] = {{0, 0.2025f}, {0.3f, 0.3025f}};
+    int id = 0;
+    for (const Case& c : cases) {
+        koObjectData r = record("SENSOR", ++id);
+        r.scale[0] = c.given;
+        const RwClump sensor = create(r);
+        ASSERT_NE(sensor, 0u);
+        EXPECT_EQ(RwGetClumpTag(sensor), 1);
+        EXPECT_NEAR(origin_of(RwFindTaggedClump(sensor, 2)).y, 0.8f + c.axis, 1e-5) << c.given;
+        for (int tag : {4, 5, 6}) EXPECT_NE(RwFindTaggedClump(sensor, tag), 0u) << tag;
+        EXPECT_EQ(RwFindTaggedClump(sensor, 3), 0u);  // the cone only in the cell set-up
+    }
+    engine().mode = kModeKelvast;
+    EXPECT_NE(RwFindTaggedClump(create(record("SENSOR", 9)), 3), 0u);
+}
+
+TEST_F(Devices, AGravityFeedersChuteFallsTowardsItsLowEnd) {
+    const RwClump feeder = create(record("GRVFDR", 1));
+    ASSERT_NE(feeder, 0u);
+    koObjectData zero = record("GRVFDR", 2);
+    zero.scale[0] = zero.scale[1] = zero.scale[2] = 0;
+    const RwClump defaults = create(zero);
+    const RwClump chute = RwFindTaggedClump(defaults, 6);
+    ASSERT_NE(chute, 0u);
+    const RwMatrix m = RwCreateMatrix();
+    RwGetClumpLTM(chute, m);
+    const float slope = std::atan2(-RwGetMatrixElement(m, 0, 1), RwGetMatrixElement(m, 0, 0)) / 0.017453289f;
+    RwDestroyMatrix(m);
+    EXPECT_NEAR(slope, std::atan2(0.08f, 0.2f) / 0.017453289f, 1e-3);
+    EXPECT_NEAR(slope, 21.8f, 0.05f);
+    for (int tag : {1, 2, 3, 4, 5, 7, 8, 10}) EXPECT_NE(RwFindTaggedClump(defaults, tag), 0u) << tag;
+}
+
+TEST_F(Devices, TheExperimentTableCarriesItsLamp) {
+    const RwClump table = create(record("EXTABLE", 1));
+    ASSERT_NE(table, 0u);
+    const RwClump lamp = RwFindTaggedClump(table, 1);
+    ASSERT_NE(lamp, 0u);
+    EXPECT_EQ(RwGetClumpParent(lamp), table);
+    EXPECT_NEAR(origin_of(lamp).y, 0.8f + 0.084f, 1e-5);
+}
+
+TEST_F(Devices, BuffersHoldOneOrTwoPlaces) {
+    struct Case {
+        const char* type;
+        int blocks;
+    };
+    const Case cases[] = {{"BUFFER", 1}, {"M2AS", 2}, {"2BUFFER", 2}};
+    int id = 0;
+    for (const Case& c : cases) {
+        const RwClump buffer = create(record(c.type, ++id));
+        ASSERT_NE(buffer, 0u);
+        EXPECT_EQ((RwGetClumpNumVertices(buffer) - 1) / 8, c.blocks) << c.type;
+    }
+}
+
+TEST_F(Devices, AGantryHangsTheGripperFromItsRod) {
+    koObjectData r = record("GENTRY", 1);
+    r.scale[0] = 0.6f;
+    r.scale[1] = 0.8f;
+    const RwClump gantry = create(r);
+    ASSERT_NE(gantry, 0u);
+    const RwClump gripper = RwFindTaggedClump(gantry, 2);
+    ASSERT_NE(gripper, 0u);
+    EXPECT_NE(RwGetClumpParent(gripper), 0u);
+}
+
+TEST_F(Devices, VisesHangUnderTheirMachineAtTheirOffset) {
+    std::string pattern = ::testing::TempDir() + "ko3d_vise_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    context.sceneFile = pattern + "/CELL.3DC";
+    std::ofstream(context.sceneFile) << "[General]\nViseX=10\nViseY=20\n";
+    platform::profile_cache_clear();
+    struct Case {
+        int kind;
+        bool made;
+        float x;
+    };
+    const Case cases[] = {{0, true, 0.01f}, {1, true, 0.048f}, {2, true, 0.149f},
+                          {3, true, 0.01f}, {4, false, 0},     {-1, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        RwClumpBegin();
+        RwVertex(0, 0, 0);
+        const RwClump machine = RwClumpEnd();
+        const RwClump vise = AttachVise(context, machine, c.kind, {0, 0.5f, 0.1f});
+        EXPECT_EQ(vise != 0, c.made);
+        if (vise) {
+            EXPECT_EQ(RwGetClumpTag(vise), 200);
+            EXPECT_EQ(RwGetClumpParent(vise), machine);
+            const RwV3d at = origin_of(vise);
+            EXPECT_NEAR(at.x, c.x, 1e-5);
+            EXPECT_NEAR(at.y, 0.5f, 1e-5);
+            EXPECT_NEAR(at.z, 0.1f - 0.02f, 1e-5);
+        }
+        RwDestroyClump(machine);
+    }
+    fs::remove_all(pattern);
+    context.creationMode = kModeKelvast;
+    EXPECT_EQ(IsCellWindow(context), 1);
+    context.creationMode = kModeCimSimulation;
+    EXPECT_EQ(IsCellWindow(context), 0);
+}
+
+TEST_F(Devices, PartColourLeavesMarkedPartsAlone) {
+    koObjectData plain = record("BOX", 1);
+    plain.extId = 11;
+    const RwClump box = create(plain);
+    koObjectData marked = record("WELDJIG1", 2);
+    marked.extId = 12;
+    const RwClump jig = create(marked);
+    RwReal r, g, b, r0, g0, b0;
+    const RwPolygon jigFace = RwGetClumpPolygon(RwGetClumpChild(jig, 0), 0);
+    RwGetPolygonColor(jigFace, &r0, &g0, &b0);
+    EXPECT_EQ(SimSetPartColor(11, 0xff0000), 1);
+    EXPECT_EQ(SimSetPartColor(12, 0xff0000), 1);
+    EXPECT_EQ(SimSetPartColor(13, 0xff0000), 0);
+    RwGetPolygonColor(RwGetClumpPolygon(box, 0), &r, &g, &b);
+    EXPECT_FLOAT_EQ(b, 1);
+    RwGetPolygonColor(jigFace, &r, &g, &b);
+    EXPECT_FLOAT_EQ(b, b0);
+    EXPECT_FLOAT_EQ(r, r0);
+}
+
+}  // namespace
+}  // namespace ko3d::test
