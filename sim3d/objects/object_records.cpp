@@ -11,6 +11,7 @@ koObjectData* ObjectRecord(RwClump clump) {
 bool AttachObjectRecord(RwClump clump, const koObjectData& record) {
     auto* own = new (std::nothrow) koObjectData(record);
     if (!own) return false;
+    own->clump = 0;  // only a host's copy names the clump
     if (!RwSetClumpData(clump, own)) {
         delete own;
         return false;

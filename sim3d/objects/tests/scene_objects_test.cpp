@@ -91,7 +91,9 @@ TEST_F(Staging, SimulationModesStageWithoutAClick) {
 class Creation : public ObjectsFixture {};
 
 TEST_F(Creation, AtALocationPostsTheIdAndKeepsTheRecord) {
-    const RwClump box = create(record("BOX", 12, "Crate"), 0.5f, -0.2f, 0.25f);
+    koObjectData crate = record("BOX", 12, "Crate");
+    crate.clump = 99;  // a host's copy handed back
+    const RwClump box = create(crate, 0.5f, -0.2f, 0.25f);
     ASSERT_NE(box, 0u);
     ASSERT_EQ(objectsHost.notices.size(), 1u);
     EXPECT_EQ(objectsHost.notices[0].message, WM_SIM_OBJECT_CREATED);
@@ -100,6 +102,7 @@ TEST_F(Creation, AtALocationPostsTheIdAndKeepsTheRecord) {
     ASSERT_NE(own, nullptr);
     EXPECT_NE(own, &context.pendingObject);
     EXPECT_STREQ(own->name, "Crate");
+    EXPECT_EQ(own->clump, 0u);  // only a host's copy names its clump
     RwV3d origin;
     RwGetClumpOrigin(box, &origin);
     EXPECT_FLOAT_EQ(origin.x, 0.5f);
