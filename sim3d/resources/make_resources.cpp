@@ -158,7 +158,10 @@ void builder_models(Writer& out) {
                                                {72, {0.04f, 0.04f, 0.04f}, {-0.5f, 0, 0}},
                                                {73, {0.04f, 0.04f, 0.04f}, {0.5f, 0, 0}}},
                                               colour_of("LsbTableProf")));
-    for (const char* profile : {"TableProf1Leg.RWX", "TableProf1.RWX", "TableProf2.RWX"})
+    // A leg stands on its origin; the other profiles lie along x, one metre
+    // long, to be scaled to the table's width or depth.
+    out.model("TableProf1Leg.RWX", TaggedParts({{0, {0.04f, 0.8f, 0.04f}, {0, 0.4f, 0}}}, {0.7f, 0.7f, 0.7f}));
+    for (const char* profile : {"TableProf1.RWX", "TableProf2.RWX"})
         out.model(profile, TaggedParts({{0, {1.0f, 0.04f, 0.04f}, {0, 0, 0}}}, {0.7f, 0.7f, 0.7f}));
     for (const char* small :
          {"GRIPPER.RWX", "PNEUGRIP.RWX", "JIG.RWX", "ManualVise.rwx", "PneuVise.rwx", "PneuViseSingle.rwx"})

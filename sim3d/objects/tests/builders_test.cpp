@@ -158,6 +158,10 @@ TEST_F(Builders, TablesCutTheirShelfAndStandAtTheTopHeight) {
         RwGetClumpVertex(table, 5, &front);
         EXPECT_NEAR(front.z, c.y / 2 - c.cut, 1e-6);
         EXPECT_NEAR(front.y, -0.584f, 1e-6);
+        // The first leg profile stands 0.004 above the floor at the corner.
+        const RwV3d leg = origin(RwGetClumpChild(table, 1));
+        EXPECT_NEAR(leg.y, 0.004f, 1e-5);
+        EXPECT_NEAR(leg.x, c.x / 2 + 0.02f, 1e-5);
     }
 }
 

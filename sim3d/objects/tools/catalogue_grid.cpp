@@ -2,12 +2,14 @@
 // creating them by CreateAtLocation would, and writes them side by side as
 // one model, so that the builders can be looked at (scenetool render) and
 // checked without the 3D control's windows.
-//   ko3d_catalogue_grid RESOURCE_FOLDER MODE OUT.RWX
+//   ko3d_catalogue_grid RESOURCE_FOLDER MODE OUT.RWX [TYPE ...]
+// With types named, only those are built.
 // Prints one line per type: its row, name and whether it was built.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/object_lookup.h"
@@ -49,8 +51,8 @@ koObjectData record_of(int row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: ko3d_catalogue_grid RESOURCE_FOLDER MODE OUT.RWX\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: ko3d_catalogue_grid RESOURCE_FOLDER MODE OUT.RWX [TYPE ...]\n");
         return 2;
     }
     if (RwOpen("NullDevice") != 1) return 1;
@@ -67,10 +69,22 @@ int main(int argc, char** argv) {
     RwClumpBegin();
     RwVertex(0, 0, 0);
     const RwClump grid = RwClumpEnd();
-    int built = 0;
-    for (int row = 0; row < kObjectTypeCount; ++row) {
-        const float x = kSpacing * static_cast<float>(row % kColumns),
-                    z = kSpacing * static_cast<float>(row / kColumns);
+    std::vector<int> rows;
+    for (int i = 4; i < argc; ++i) {
+        const int row = FindObjectType(argv[i]);
+        if (row < 0) {
+            std::fprintf(stderr, "ko3d_catalogue_grid: no type %s\n", argv[i]);
+            return 2;
+        }
+        rows.push_back(row);
+    }
+    if (rows.empty())
+        for (int row = 0; row < kObjectTypeCount; ++row) rows.push_back(row);
+    int built = 0, place = 0;
+    for (const int row : rows) {
+        const float x = kSpacing * static_cast<float>(place % kColumns);
+        const float z = kSpacing * static_cast<float>(place / kColumns);
+        ++place;
         const koObjectData r = record_of(row);
         const int ok = SimCreateAtLocation(r, x, 0, z, 0);
         std::printf("%3d %-12s %s\n", row, r.type, ok ? "built" : "not built");
@@ -84,7 +98,7 @@ int main(int argc, char** argv) {
         RwAddChildToClump(grid, clump);
     }
     const int written = RwWriteShape(argv[3], grid);
-    std::printf("%d of %d types built\n", built, kObjectTypeCount);
+    std::printf("%d of %zu types built\n", built, rows.size());
     RwDestroyClump(grid);
     RwClose();
     return written ? 0 : 1;
