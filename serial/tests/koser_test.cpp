@@ -109,7 +109,15 @@ TEST_F(LinkTest, AReceiverIsRegisteredOnlyWhenValidAndThePortOpen) {
     far.Send("a");
     ASSERT_EQ(InitSerialPort(&window), 1) << "already open: the settings are applied again";
     far.Send("b");
-    EXPECT_EQ(window.WaitFor(1).size(), 1u);
+    // "a" came while no valid receiver was registered: it is dropped, unless
+    // the link's reader had not taken it off the port yet, when it reaches the
+    // window with "b". Either way the invalid receiver gets nothing.
+    std::string received;
+    for (int i = 0; i < 200 && received.find('b') == std::string::npos; ++i) {
+        received.clear();
+        for (const auto& call : window.WaitFor(received.size() + 1)) received += call.bytes;
+    }
+    EXPECT_TRUE(received == "b" || received == "ab") << received;
     EXPECT_TRUE(closed.calls.empty());
 
     platform::write_private_profile_string("SerialPorts", "COM3", (root / "none").string(),
@@ -117,7 +125,9 @@ TEST_F(LinkTest, AReceiverIsRegisteredOnlyWhenValidAndThePortOpen) {
     ExitSerialPort();
     EXPECT_EQ(SerialPortSetting(3, &window), 0);
     far.Send("c");
-    EXPECT_EQ(window.WaitFor(2).size(), 1u) << "no port, nothing registered";
+    std::string after;
+    for (const auto& call : window.WaitFor(received.size() + 1)) after += call.bytes;
+    EXPECT_EQ(after, received) << "no port, nothing registered";
 }
 
 TEST_F(LinkTest, SerialPortSettingThatFailsLeavesNoPortAndKeepsTheOldName) {

@@ -11,7 +11,12 @@ WindowMessage::WindowMessage(unsigned message, WParam wParam, LParam lParam, QOb
     : QEvent(eventType()), message_(message), wParam_(wParam), lParam_(lParam), source_(source) {}
 
 QEvent::Type WindowMessage::eventType() {
-    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    // One fixed number, not one registered at first use: a library loaded at
+    // run time (the 3D control) carries its own copy of this layer, and its
+    // messages must still be recognised by the program's windows and back.
+    // Registered numbers are handed out from QEvent::MaxUser downwards, far
+    // from this one.
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::User + 0x0400);
     return type;
 }
 

@@ -129,6 +129,9 @@ struct ControlContext {
     uint8_t quadrantNeg[32] = {};
     std::atomic<uint8_t> limitMask{0};     // axes whose limit switch is tripped
     std::atomic<uint8_t> negLimitMask{0};  // of those, tripped at the negative end
+    // Of those, hit at a software limit; no back-end reports it yet, so it
+    // stays zero until one does.
+    std::atomic<uint8_t> softLimitMask{0};
     const char* commentChars = nullptr;    // of the loaded code tables
     std::atomic<uint8_t> stopCode{STOP_NONE};
     int32_t errorColumn = 0;

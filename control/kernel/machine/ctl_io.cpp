@@ -57,6 +57,7 @@ int ctl_poll_status(ControlContext* ctx) {
 void ctl_clear_limit_masks(ControlContext* ctx) {
     if (ctx->limitMask.load(std::memory_order_relaxed)) ctx->limitMask = 0;
     if (ctx->negLimitMask.load(std::memory_order_relaxed)) ctx->negLimitMask = 0;
+    if (ctx->softLimitMask.load(std::memory_order_relaxed)) ctx->softLimitMask = 0;
 }
 
 int ctl_poll(ControlContext* ctx) {

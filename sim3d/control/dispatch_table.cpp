@@ -1,0 +1,128 @@
+// The control's one dispatch table, by the dispatch ids of its type library.
+#include <vector>
+
+#include "sim3d/control/ko3dsim_interfaces.h"
+
+namespace ko3d {
+namespace {
+
+using namespace platform::com;
+using I = IKo3DSim;
+
+enum class Answer { zero, nothing, emptyText };
+
+struct LaterMember {
+    DispId id;
+    const char* name;
+    std::size_t arguments;
+    Answer answer = Answer::zero;
+};
+
+// Members whose Parts come later: they take their arguments and answer 0.
+constexpr LaterMember kLaterMembers[] = {
+    {2, "EscapeAll", 0},
+    {3, "SetHwndList", 2},
+    {4, "On3DMouseMessage", 5},
+    {5, "SetNextClick", 2, Answer::nothing},
+    {6, "Escape", 1},
+    {7, "SetNextClickAll", 1},
+    {8, "On3DVScroll", 3},
+    {9, "GetLabel", 1},
+    {10, "GetEnv", 2},
+    {11, "SetLabel", 2},
+    {12, "SetEnv", 3},
+    {13, "SetOrigin", 2},
+    {14, "GetOrigin", 1},
+    {15, "CreateAtLocation", 5},
+    {16, "CreateOnNextClick", 1},
+    {17, "CameraTopView", 1},
+    {18, "CameraTopViewAll", 0},
+    {19, "GetObjectPosition", 5},
+    {20, "SetObjectPosition", 5},
+    {22, "SetObjectName", 2},
+    {23, "RotateObject", 2},
+    {24, "SetObjectCapacity", 2},
+    {25, "ScaleObject", 4},
+    {26, "GetObjectShowText", 1},
+    {27, "SetObjectShowText", 2},
+    {29, "GetNewName", 1, Answer::emptyText},
+    {30, "Save3DFile", 1},
+    {31, "RenderView", 1},
+    {33, "IsStationCanConnected", 2},
+    {34, "IsObjectCanConnected", 2},
+    {35, "Set2DConnectionShow", 3},
+    {36, "Remove2DConnectionShow", 0},
+    {37, "SetExternalID", 2},
+    {38, "CreateCnvOnNextClick", 1},
+    {39, "GetNextClick", 1},
+    {40, "SetFloorSize", 2},
+    {41, "SetObjectTecxture", 2},
+    {42, "GetFloorSize", 2},
+    {43, "Get2DConnectionShow", 1},
+    {44, "GetRobotNumAxis", 1},
+    {45, "DrawProcessCtrlItem", 1},
+    {46, "SaveCameraPos", 0},
+    {47, "SetCameraPos", 1},
+    {48, "ShowObjectCut", 3},
+    {50, "GetCameraPos", 1},
+    {51, "ShowRobotXYZ", 2},
+    {52, "ShowRobotPath", 2},
+    {53, "GetShowRobotPath", 1},
+    {54, "GetShowRobotXYZ", 1},
+    {55, "ClearRobotPath", 1},
+    {59, "ShowRobotJoints", 2},
+    {60, "GetShowRobotJoints", 1},
+    {61, "StopDemoFile", 1},
+    {62, "GetObjectDataName", 2},
+    {63, "DrawToDC", 6},
+    {65, "SetSendOptions", 2},
+    {66, "WeldSetting", 6},
+    {67, "WeldCharacteristic", 2},
+    {68, "MoveClump", 8},
+    {70, "SaveCameraPosExt", 2},
+    {73, "SetLabelAll", 1},
+    {74, "SetObjectColor", 2},
+    {75, "GetPickedRecord", 4},
+    {76, "Set3DEnvironment", 1},
+};
+
+DispatchMember<I> later_member(const LaterMember& m) {
+    return custom_member<I>(m.id, m.name, kMethod, [m](I&, std::span<const Variant> args, Variant* result) -> HRESULT {
+        if (args.size() != m.arguments) return DISP_E_BADPARAMCOUNT;
+        if (!result) return S_OK;
+        if (m.answer == Answer::zero) *result = Variant(std::int16_t{0});
+        if (m.answer == Answer::emptyText) *result = Variant(std::string());
+        return S_OK;
+    });
+}
+
+std::vector<DispatchMember<I>> members() {
+    std::vector<DispatchMember<I>> list{
+        method(1, "Load3DFile", &I::Load3DFile),
+        method(21, "GetObjectData", &I::GetObjectData),
+        method(28, "GetNewIntID", &I::GetNewIntID),
+        method(32, "Open3D", &I::Open3D),
+        method(49, "SetRedrawDelay", &I::SetRedrawDelay),
+        method(56, "InitSerialPort", &I::InitSerialPort),
+        method(57, "ExitSerialPort", &I::ExitSerialPort),
+        method(58, "Set3DMode", &I::Set3DMode),
+        method(64, "IsDemoRun", &I::IsDemoRun),
+        method(69, "GetResourcePath", &I::GetResourcePath),
+        method(71, "ShowBuilding", &I::ShowBuilding),
+        method(72, "SendMsg", &I::SendMsg),
+        property_get(-504, "BorderStyle", &I::get_BorderStyle),
+        property_put(-504, "BorderStyle", &I::put_BorderStyle),
+        method(-552, "AboutBox", &I::AboutBox),
+    };
+    for (const LaterMember& m : kLaterMembers) list.push_back(later_member(m));
+    return list;
+}
+
+}  // namespace
+
+const DispatchTable<IKo3DSim>& IKo3DSim::dispatch_table() {
+    static const DispatchTable<IKo3DSim> table(members());
+    return table;
+}
+
+}  // namespace ko3d
