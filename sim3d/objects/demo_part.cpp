@@ -7,6 +7,7 @@
 
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/object_lookup.h"
+#include "sim3d/objects/rwl_model_library.h"
 #include "sim3d/objects/scene_objects_api.h"
 
 namespace ko3d {
@@ -46,6 +47,11 @@ int SimCreateDemoPart(SimWindowContext& context, std::string_view text) {
     return created;
 }
 
-void InstallObjectCommands() { engine().createDemoPart = &SimCreateDemoPart; }
+void InstallObjectServices() {
+    EngineState& state = engine();
+    state.createDemoPart = &SimCreateDemoPart;
+    static RwlModelLibrary models;
+    if (!state.models) state.models = &models;
+}
 
 }  // namespace ko3d

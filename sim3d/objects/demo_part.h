@@ -15,7 +15,10 @@ int NextDemoPartId(SimWindowContext& context);
 // Creates the DEMO_PART from the command line's seven words; 1 when created.
 int SimCreateDemoPart(SimWindowContext& context, std::string_view text);
 
-// Lets the engine's text commands reach the catalogue (CREATEDEMOPART).
-void InstallObjectCommands();
+// What a control installs so that the catalogue works in its windows: the
+// engine's text commands reach it (CREATEDEMOPART), and the resource folder
+// is probed and read through the scene library unless another model
+// library is installed.
+void InstallObjectServices();
 
 }  // namespace ko3d

@@ -430,7 +430,7 @@ class DemoPart : public ObjectsFixture {
 protected:
     void SetUp() override {
         ObjectsFixture::SetUp();
-        InstallObjectCommands();
+        InstallObjectServices();
     }
 };
 
