@@ -16,6 +16,7 @@
 #include "sim3d/engine/resource_dir.h"
 #include "sim3d/engine/serial_link.h"
 #include "sim3d/engine/sim_message.h"
+#include "sim3d/objects/demo_part.h"
 #include "ui/messages/copy_data_receiver.h"
 #include "ui/windows/window_registry.h"
 
@@ -57,7 +58,10 @@ std::unique_ptr<ui::CopyDataReceiver>& serial_receiver() {
 
 }  // namespace
 
-CKo3DSimCtrl::CKo3DSimCtrl() { InstallWindowServices(); }
+CKo3DSimCtrl::CKo3DSimCtrl() {
+    InstallWindowServices();
+    InstallObjectServices();
+}
 CKo3DSimCtrl::~CKo3DSimCtrl() { delete controlWindow_.data(); }
 
 SimWindowContext* CKo3DSimCtrl::current() {

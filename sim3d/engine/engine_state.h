@@ -45,7 +45,7 @@ struct EngineState {
     ModelLibrary* models = nullptr;
     SceneViews* views = nullptr;
     // CREATEDEMOPART: the object catalogue above the engine carries it out
-    // once installed (InstallObjectCommands); until then the word is inert.
+    // once installed (InstallObjectServices); until then the word is inert.
     int (*createDemoPart)(SimWindowContext& context, std::string_view text) = nullptr;
 };
 
