@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sim3d/control/create_render_window.h"
+#include "sim3d/control/object_clicks.h"
 #include "sim3d/control/render_window.h"
 #include "sim3d/control/window_context.h"
 #include "sim3d/control/window_host_sink.h"
@@ -61,6 +62,7 @@ std::unique_ptr<ui::CopyDataReceiver>& serial_receiver() {
 CKo3DSimCtrl::CKo3DSimCtrl() {
     InstallWindowServices();
     InstallObjectServices();
+    InstallObjectClicks();
 }
 CKo3DSimCtrl::~CKo3DSimCtrl() { delete controlWindow_.data(); }
 
