@@ -1,6 +1,8 @@
 #include "platform/profile/profile_file.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace platform {
@@ -86,6 +88,15 @@ bool ProfileFile::WriteInt(ProfileText section, ProfileText key, long value) con
 
 bool ProfileFile::WriteDouble(ProfileText section, ProfileText key, double value) const {
     return WriteString(section, key, format_g(value));
+}
+
+bool ProfileFile::WriteHex(ProfileText section, ProfileText key, long value) const {
+    char text[32];
+    const bool fits_32_bits = value < 0 && value >= INT32_MIN;
+    const unsigned long pattern =
+        fits_32_bits ? static_cast<uint32_t>(static_cast<int32_t>(value)) : static_cast<unsigned long>(value);
+    std::snprintf(text, sizeof text, "0x%lx", pattern);
+    return WriteString(section, key, text);
 }
 
 std::string ProfileFile::GetStringCur(ProfileText key, ProfileText default_value) const {

@@ -73,6 +73,9 @@ public:
     bool WriteInt(ProfileText section, ProfileText key, long value) const;
     // "%g", then WriteString.
     bool WriteDouble(ProfileText section, ProfileText key, double value) const;
+    // "0x%lx", then WriteString. A negative value within 32 bits is written
+    // as its 32-bit pattern, as the Windows program (32-bit long) wrote it.
+    bool WriteHex(ProfileText section, ProfileText key, long value) const;
 
     // The same in the current section.
     std::string GetStringCur(ProfileText key, ProfileText default_value = nullptr) const;

@@ -4,6 +4,7 @@
 #include "sim3d/control/render_views.h"
 #include "sim3d/control/window_host_sink.h"
 #include "sim3d/engine/engine_state.h"
+#include "sim3d/engine/rwl_model_library.h"
 #include "sim3d/engine/rwl_scene_objects.h"
 #include "sim3d/engine/sim_message.h"
 
@@ -61,9 +62,11 @@ void destroy_camera(RwCamera camera) {
 void InstallWindowServices() {
     EngineState& state = engine();
     static RwlSceneObjects sceneObjects;
+    static RwlModelLibrary models;
     if (!state.host) state.host = &window_host_sink();
     if (!state.views) state.views = &window_scene_views();
     if (!state.sceneObjects) state.sceneObjects = &sceneObjects;
+    if (!state.models) state.models = &models;
 }
 
 void set_sim_devices(std::vector<std::string> list) { devices() = std::move(list); }

@@ -7,7 +7,7 @@
 
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/object_lookup.h"
-#include "sim3d/objects/rwl_model_library.h"
+#include "sim3d/engine/rwl_model_library.h"
 #include "sim3d/objects/scene_objects_api.h"
 
 namespace ko3d {

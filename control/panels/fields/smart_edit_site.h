@@ -60,9 +60,13 @@ public:
     int ValuePrecision() const { return valuePrecision_; }
     int AnglePrecision() const { return anglePrecision_; }
 
+protected:
+    // Whether length fields show millimetres: the machine's metric setting
+    // here; a program without a machine control follows its own unit.
+    virtual bool Metric() const;
+
 private:
     QLineEdit* EditOf(int id) const;
-    bool Metric() const;
     double DegreesPerUnit() const;
     // Focus-loss handling: parse, report an error, show the accepted value.
     void Commit(SmartField& field);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control/services/common/message_box.h"
+#include "control/services/folders/folder_walk.h"
 #include "platform/log/safe_format.h"
 #include "control/services/common/wall_clock.h"
 #include "platform/files/files.h"
@@ -51,20 +52,6 @@ int report(DeployError error) {
 }
 
 // Windows wildcard match without case; "*.*" matches every name.
-bool wildcard_match(std::string_view pattern, std::string_view name) {
-    if (pattern == "*.*" || pattern == "*") return true;
-    if (pattern.empty()) return name.empty();
-    if (pattern[0] == '*') {
-        for (size_t skip = 0; skip <= name.size(); ++skip)
-            if (wildcard_match(pattern.substr(1), name.substr(skip))) return true;
-        return false;
-    }
-    if (name.empty()) return false;
-    const bool same = pattern[0] == '?' || std::tolower(static_cast<unsigned char>(pattern[0])) ==
-                                               std::tolower(static_cast<unsigned char>(name[0]));
-    return same && wildcard_match(pattern.substr(1), name.substr(1));
-}
-
 void report_not_created(const fs::path& folder, int error) {
     show_message(platform::format_message("Cannot create %s.\nError #%d", {folder.string(), std::to_string(error)}),
                  MB_OK | MB_ICONERROR);
@@ -130,21 +117,18 @@ void copy_tree(const std::string& source_pattern, const std::string& destination
     const fs::path target(destination);
     if (const int error = make_folder(target)) report_not_created(target, error);
 
-    std::error_code ec;
-    std::vector<fs::directory_entry> entries;
-    for (const auto& entry : fs::directory_iterator(source, ec)) {
-        if (wildcard_match(names, entry.path().filename().string())) entries.push_back(entry);
-    }
+    std::vector<FolderEntry> entries;
+    list_folder(source, names, entries);
     for (const auto& entry : entries) {
-        const fs::path to = target / entry.path().filename();
-        if (entry.is_directory(ec)) {
+        const fs::path to = target / entry.name;
+        if (entry.is_folder) {
             if (const int error = make_folder(to)) {
                 report_not_created(to, error);
                 return;  // this level stops here
             }
-            copy_tree((entry.path() / "*.*").string(), to.string());
+            copy_tree((entry.path / "*.*").string(), to.string());
         } else {
-            copy_file_atomically(entry.path(), to);
+            copy_file_atomically(entry.path, to);
         }
     }
 }

@@ -108,6 +108,20 @@ TEST_F(ProfileFileTest, StringsAndListings) {
     EXPECT_EQ(ini_.GetString(s, k), "2.5");  // std::string arguments
 }
 
+TEST_F(ProfileFileTest, HexWritesReadBackAsNumbers) {
+    const struct {
+        long value;
+        const char* text;
+    } cases[] = {{0, "0x0"}, {255, "0xff"}, {0x12345678, "0x12345678"}, {-1, "0xffffffff"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ini_.WriteHex("Hex", "v", c.value));
+        EXPECT_EQ(ini_.GetString("Hex", "v"), c.text);
+        if (c.value >= 0) {
+            EXPECT_EQ(ini_.GetLong("Hex", "v", -5), c.value);
+        }
+    }
+}
+
 TEST_F(ProfileFileTest, ValueCutAt4095) {
     ASSERT_TRUE(ini_.WriteString("Long", "v", std::string(5000, 'x')));
     EXPECT_EQ(ini_.GetString("Long", "v").size(), 4095u);

@@ -64,6 +64,9 @@ protected:
     }
     void TearDown() override {
         doc.reset();
+        // The host's documents are attached to the controller's context:
+        // they go before the controller does.
+        host.documents.clear();
         RunFixture::TearDown();
     }
 

@@ -1,4 +1,4 @@
-#include "sim3d/objects/rwl_model_library.h"
+#include "sim3d/engine/rwl_model_library.h"
 
 #include "sim3d/render/rwl.h"
 
@@ -8,7 +8,7 @@ void RwlModelLibrary::set_model_path(const std::string& path) { RwSetShapePath(p
 
 bool RwlModelLibrary::probe_model(const std::string& fileName) {
     const RwClump model = RwReadShape(fileName.c_str());
-    if (!model) return false;
+    if (model == 0) return false;
     RwDestroyClump(model);
     return true;
 }

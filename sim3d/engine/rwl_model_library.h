@@ -1,6 +1,6 @@
 #pragma once
-// The resource folder's models read through the scene library: its model
-// search path and the probe that tells a resource folder from another.
+// The resource folder probe served by the scene library: the model search
+// path is the library's, and a probe reads the model and destroys it again.
 
 #include "sim3d/engine/scene_objects.h"
 

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "Kitwright/common/admin_rights.h"
+#include "Kitwright/common/tests/temp_tree.h"
+#include "control/services/testing/recording_presenter.h"
+#include "platform/files/writable.h"
+#include "platform/testing/eventually.h"
+
+namespace fs = std::filesystem;
+using kitwright::testing::TempTree;
+
+namespace {
+
+class AdminRightsTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::set_folder_writable_check({}); }
+    TempTree tree;
+    shell::testing::RecordingPresenter messages;
+};
+
+TEST_F(AdminRightsTest, RightsFollowTheFoldersTheUtilityWrites) {
+    const std::string archive = tree.path("archive"), platforms = tree.path("platforms/not/made/yet");
+    fs::create_directory(archive);
+    EXPECT_TRUE(kitwright::check_admin_rights("Kitwright", kitwright::kElevationWarning, true, {archive, platforms}));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The archive root belongs to someone else: one warning, and no pass.
+    platform::set_folder_writable_check([&](const fs::path& folder) { return folder != archive; });
+    EXPECT_FALSE(kitwright::check_admin_rights("Kitwright", kitwright::kElevationWarning, true, {archive, platforms}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("Run as Administrator"), std::string::npos);
+    EXPECT_NE(messages.shown[0].type & shell::MB_ICONWARNING, 0u);
+    EXPECT_FALSE(kitwright::check_admin_rights("Kitloader", "text", false, {archive}));
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(AdminRightsTest, ParametersSplitAsWindowsSplitsThem) {
+    const struct {
+        const char* text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {"  a  b ", {"a", "b"}},
+        {"\"MivoConfig\" MivoAppMutex", {"MivoConfig", "MivoAppMutex"}},
+        {"\"with space/file.mci\" /q", {"with space/file.mci", "/q"}},
+        {"\"\"", {""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kitwright::split_parameters(c.text), c.words) << c.text;
+}
+
+TEST_F(AdminRightsTest, ProgramsStartWithoutAShellInTheirFolder) {
+    const std::string out = tree.path("out.txt");
+    const std::string script =
+        tree.write("tool.sh", "#!/bin/sh\npwd > \"$2.tmp\"; echo \"$1\" >> \"$2.tmp\"; mv \"$2.tmp\" \"$2\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    fs::create_directory(tree.path("work"));
+    ASSERT_TRUE(kitwright::shell_execute_file(nullptr, nullptr, script, "\"a;b $x\" " + out, tree.path("work")));
+    ASSERT_TRUE(platform::testing::eventually([&] { return fs::exists(out); }));
+    EXPECT_EQ(TempTree::read(out), fs::canonical(tree.path("work")).string() + "\na;b $x\n");
+    EXPECT_FALSE(kitwright::shell_execute_file(nullptr, nullptr, tree.path("missing-program"), "", ""));
+}
+
+TEST_F(AdminRightsTest, ElevationAndAccountsDescribeTheProcess) {
+    int elevated = -1;
+    const kitwright::HRESULT result = kitwright::is_process_elevated(&elevated);
+    EXPECT_EQ(result == kitwright::S_OK, ::geteuid() == 0);
+    EXPECT_EQ(elevated, ::geteuid() == 0 ? 1 : 0);
+    int type = 0;
+    EXPECT_EQ(kitwright::get_elevation_type(&type), kitwright::S_OK);
+    EXPECT_GE(type, kitwright::kElevationDefault);
+    std::vector<std::string> names{"stale"};
+    EXPECT_EQ(kitwright::enum_user_names(names), static_cast<int>(names.size()));
+    for (const auto& name : names) EXPECT_NE(name, "root");
+}
+
+}  // namespace
