@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/log/safe_format.h"
+#include "sim3d/control/render_views.h"
 #include "sim3d/control/render_window.h"
 #include "sim3d/control/sim_hooks.h"
 #include "sim3d/engine/engine_state.h"
@@ -47,6 +48,8 @@ RenderWindow* CreateRenderWindow(QWidget* container, int mode, const std::string
     context->active = 1;
     LoadLanguageSettings();
     if (!sceneFile.empty() && sim_hooks().loadScene) sim_hooks().loadScene(*context, sceneFile);
+    // The views look from where their records say before the first picture.
+    UpdateAllViewCameras(*context);
     window->startSimTimer();
     if (mode == kModeCimSimulation) state.timedStepOn = true;
     window->makeCurrent();

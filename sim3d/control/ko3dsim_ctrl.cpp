@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sim3d/control/create_render_window.h"
+#include "sim3d/control/object_clicks.h"
 #include "sim3d/control/render_window.h"
 #include "sim3d/control/window_context.h"
 #include "sim3d/control/window_host_sink.h"
@@ -16,6 +17,7 @@
 #include "sim3d/engine/resource_dir.h"
 #include "sim3d/engine/serial_link.h"
 #include "sim3d/engine/sim_message.h"
+#include "sim3d/objects/demo_part.h"
 #include "ui/messages/copy_data_receiver.h"
 #include "ui/windows/window_registry.h"
 
@@ -57,7 +59,11 @@ std::unique_ptr<ui::CopyDataReceiver>& serial_receiver() {
 
 }  // namespace
 
-CKo3DSimCtrl::CKo3DSimCtrl() { InstallWindowServices(); }
+CKo3DSimCtrl::CKo3DSimCtrl() {
+    InstallWindowServices();
+    InstallObjectServices();
+    InstallObjectClicks();
+}
 CKo3DSimCtrl::~CKo3DSimCtrl() { delete controlWindow_.data(); }
 
 SimWindowContext* CKo3DSimCtrl::current() {

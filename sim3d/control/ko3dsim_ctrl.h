@@ -30,6 +30,12 @@ public:
     std::int16_t GetResourcePath(void* buffer) override;
     std::int16_t ShowBuilding(std::int16_t id, std::int16_t tag, std::int16_t show) override;
     std::int16_t SendMsg(const std::string& text, std::int16_t reserved) override;
+    std::int16_t CreateAtLocation(const Variant& record, float x, float y, float z, std::int16_t render) override;
+    std::int16_t CreateOnNextClick(const Variant& record) override;
+    std::int16_t SetObjectName(std::int16_t intId, const std::string& name) override;
+    std::string GetNewName(const std::string& base) override;
+    std::int16_t SetExternalID(std::int16_t intId, std::int16_t extId) override;
+    std::int16_t SetObjectColor(std::int16_t intId, std::int32_t color) override;
     std::int16_t get_BorderStyle() override { return borderStyle_; }
     void put_BorderStyle(std::int16_t style) override { borderStyle_ = style; }
     void AboutBox() override;

@@ -44,6 +44,14 @@ public:
     virtual std::int16_t GetResourcePath(void* buffer) = 0;
     virtual std::int16_t ShowBuilding(std::int16_t id, std::int16_t tag, std::int16_t show) = 0;
     virtual std::int16_t SendMsg(const std::string& text, std::int16_t reserved) = 0;
+    // Scene objects of the catalogue: a record is a pointer to the caller's
+    // 144-byte koObjectData, or its text form (ParseObjectRecordText).
+    virtual std::int16_t CreateAtLocation(const Variant& record, float x, float y, float z, std::int16_t render) = 0;
+    virtual std::int16_t CreateOnNextClick(const Variant& record) = 0;
+    virtual std::int16_t SetObjectName(std::int16_t intId, const std::string& name) = 0;
+    virtual std::string GetNewName(const std::string& base) = 0;
+    virtual std::int16_t SetExternalID(std::int16_t intId, std::int16_t extId) = 0;
+    virtual std::int16_t SetObjectColor(std::int16_t intId, std::int32_t color) = 0;
     virtual std::int16_t get_BorderStyle() = 0;
     virtual void put_BorderStyle(std::int16_t style) = 0;
     virtual void AboutBox() = 0;

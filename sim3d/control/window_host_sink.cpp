@@ -44,6 +44,12 @@ std::intptr_t WindowHostSink::send_message(WindowId target, std::uint32_t messag
 
 int WindowHostSink::show_message_box(const SimMessageBox& box) {
     if (box_sink()) return box_sink()(box);
+    if (box.style == SimBoxStyle::yesNoWarning) {
+        QMessageBox question(QMessageBox::Warning, QString::fromStdString(box.caption),
+                             QString::fromStdString(box.text), QMessageBox::Yes | QMessageBox::No,
+                             ui::window_of(box.owner));
+        return question.exec() == QMessageBox::Yes ? kSimAnswerYes : kSimAnswerNo;
+    }
     QMessageBox dialog(icon_of(box.style), QString::fromStdString(box.caption), QString::fromStdString(box.text),
                        QMessageBox::Ok, ui::window_of(box.owner));
     return dialog.exec() == QMessageBox::Ok ? 1 : 0;

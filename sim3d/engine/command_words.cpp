@@ -128,6 +128,8 @@ int ProcessSceneCommand(SimWindowContext& context, std::string_view text) {
         return 1;
     }
     if (c.word == "LOADFILE") return load_file(context, text);
+    if (c.word == "CREATEDEMOPART" && c.words == 7 && engine().createDemoPart)
+        return engine().createDemoPart(context, text);
     if (c.word == "MESSAGE") {
         SendLineMessage(&context, text);
         return 1;

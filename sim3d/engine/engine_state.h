@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "sim3d/engine/host_sink.h"
 #include "sim3d/engine/scene_objects.h"
@@ -43,6 +44,9 @@ struct EngineState {
     SceneObjects* sceneObjects = nullptr;
     ModelLibrary* models = nullptr;
     SceneViews* views = nullptr;
+    // CREATEDEMOPART: the object catalogue above the engine carries it out
+    // once installed (InstallObjectServices); until then the word is inert.
+    int (*createDemoPart)(SimWindowContext& context, std::string_view text) = nullptr;
 };
 
 EngineState& engine();

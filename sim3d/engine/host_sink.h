@@ -12,7 +12,10 @@
 namespace ko3d {
 
 // The look of an engine message box.
-enum class SimBoxStyle { information, warning, stop, systemModal, error };
+enum class SimBoxStyle { information, warning, stop, systemModal, error, yesNoWarning };
+// The answers of a yes/no box.
+inline constexpr int kSimAnswerYes = 6;
+inline constexpr int kSimAnswerNo = 7;
 
 struct SimMessageBox {
     WindowId owner = 0;  // 0: no owner

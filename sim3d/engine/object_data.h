@@ -27,7 +27,8 @@ struct koObjectData {
     std::int32_t material = 0;
     RwClump linkedClump = 0;              // a 32-bit handle, so the record keeps its size on 64 bits
     std::int32_t productionLine[3] = {};  // the production line's own words; never stored or copied out
-    std::int32_t spare[2] = {};           // the rest of the 144 bytes the record has always had; kept zero
+    RwClump clump = 0;                    // only in the copy handed to a host: the object's root clump
+    std::int32_t color = 0;  // COLORREF of procedural parts (red in the low byte); a weld plate's palette code
 };
 
 static_assert(sizeof(koObjectData) == 144, "scene files and the automation interface carry 144 bytes");
@@ -37,6 +38,7 @@ static_assert(offsetof(koObjectData, placement) == 84);
 static_assert(offsetof(koObjectData, typeIndex) == 112);
 static_assert(offsetof(koObjectData, linkedClump) == 120);
 static_assert(offsetof(koObjectData, productionLine) == 124);
-static_assert(offsetof(koObjectData, spare) == 136);
+static_assert(offsetof(koObjectData, clump) == 136);
+static_assert(offsetof(koObjectData, color) == 140);
 
 }  // namespace ko3d

@@ -72,6 +72,15 @@ struct SimWindowContext {
     RwMatrix probeMatrix = 0;
     std::int32_t redrawDelay = 1;
     std::uint32_t createdTick = 0;  // the tick count when the context was set up
+    RwClump mainRobot = 0;          // the first robot built in this window; cleared when it is deleted
+    // The welding group's cable: its two ends (the gun stand's connector,
+    // then the welding machine's), the cable drawn between them and its length.
+    RwClump weldCableEnds[2] = {};
+    RwClump weldCable = 0;
+    float weldCableLength = 0;
+    // Mouse input that reaches the window before this time (platform clock,
+    // ms) is dropped: the click that armed a creation must not create.
+    std::uint64_t mouseIgnoredUntilMs = 0;
 
     // How deep the window is inside its own commands: a host that answers a
     // reply with a new command re-enters while one runs.

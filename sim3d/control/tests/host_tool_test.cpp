@@ -36,6 +36,32 @@ TEST(Ko3DSimHost, PrintsTheControlsMessageBoxes) {
     EXPECT_NE(output.find("\nresult: 0\n"), std::string::npos) << output;
 }
 
+TEST(Ko3DSimHost, CreatesNamesAndColoursCatalogueObjects) {
+    const std::string output = run_host(
+        "call CreateAtLocation \"BOX Crate 5 scale=0.1,0.1,0.1\" 0.5 0 0 1\\n"
+        "call CreateAtLocation \"ANALOGREP Box 6\" 0 0 0 0\\n"
+        "call GetNewName \"Crate\"\\n"
+        "call SetObjectName 5 \"Box\"\\n"
+        "call SetExternalID 5 7\\n"
+        "call SetObjectColor 5 255\\n"
+        "call CreateOnNextClick \"table T 9\"\\n",
+        "--mode 2");
+    EXPECT_EQ(output,
+              "result: 1\n"
+              "window: Kelvast1\n"
+              "result: 1\n"
+              "result: 1\n"
+              "result: Crate1\n"
+              "box: Ko3DSim: Error: The name Box already exist. Cannot rename object Crate.\n"
+              "result: 0\n"
+              "result: 1\n"
+              "result: 1\n"
+              "box: Ko3DSim: Error: The type table is not defined.  Cannot create on next click.\n"
+              "result: 0\n"
+              "message: 0x8000 wParam 0 lParam 5\n"
+              "message: 0x8000 wParam 0 lParam 6\n");
+}
+
 TEST(Ko3DSimHost, ModeOutsideTheFiveOpensNoWindow) {
     EXPECT_EQ(run_host("call GetNewIntID\\n", "--mode 6"), "result: 0\nresult: 0\n");
 }

@@ -162,7 +162,7 @@ TEST_F(CellWindow, DispatchByIdAndByNameAndLaterMembersAnswerZero) {
     ASSERT_EQ(platform::com::call(*control, "GetNewName", {std::string("ROBOT")}, &name), platform::com::S_OK);
     std::string text = "x";
     ASSERT_EQ(name.to(text), platform::com::S_OK);
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(text, "ROBOT1");  // the catalogue's member: the first free name
     EXPECT_EQ(platform::com::call(*control, "EscapeAll", {std::int16_t(1)}), platform::com::DISP_E_BADPARAMCOUNT);
     ASSERT_EQ(platform::com::put_property(*control, "BorderStyle", std::int16_t(1)), platform::com::S_OK);
     Variant style;

@@ -1,0 +1,199 @@
+// Writes the RESOURCE folder the 3D control reads its models and textures
+// from: every model and bitmap the catalogue rows, the builders and the
+// kinematics rows name, as plain shapes carrying the tags the builders and
+// the simulation look for. Run at build time; nothing of it is committed.
+//
+//   ko3d_make_resources FOLDER
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim3d/objects/kinematics_table.h"
+#include "sim3d/objects/object_catalogue.h"
+#include "sim3d/resources/resource_shapes.h"
+
+namespace fs = std::filesystem;
+using namespace ko3d;
+using namespace ko3d::resources;
+
+namespace {
+
+std::string trimmed(const char* text) {
+    std::string s = text;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    return s;
+}
+
+bool names_bitmap(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext == ".BMP";
+}
+
+// A colour per name, so that objects tell apart in a picture.
+Colour colour_of(const std::string& name) {
+    unsigned h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return {0.3f + static_cast<float>(h & 0xff) / 400.0f, 0.3f + static_cast<float>((h >> 8) & 0xff) / 400.0f,
+            0.3f + static_cast<float>((h >> 16) & 0xff) / 400.0f};
+}
+
+class Writer {
+public:
+    explicit Writer(fs::path folder) : folder_(std::move(folder)) {}
+
+    void model(const std::string& name, RwClump clump) {
+        if (!clump || !done_.insert(upper(name)).second) {
+            if (clump) RwDestroyClump(clump);
+            return;
+        }
+        const fs::path file = folder_ / name;
+        fs::create_directories(file.parent_path());
+        if (!RwWriteShape(file.string().c_str(), clump)) {
+            std::fprintf(stderr, "ko3d_make_resources: cannot write %s\n", file.string().c_str());
+            failed_ = true;
+        }
+        RwDestroyClump(clump);
+    }
+    void bitmap(const std::string& name, Colour c) {
+        if (name.empty() || !done_.insert(upper(name)).second) return;
+        if (!WriteBitmap(folder_ / name, c)) {
+            std::fprintf(stderr, "ko3d_make_resources: cannot write %s\n", name.c_str());
+            failed_ = true;
+        }
+    }
+    bool failed() const { return failed_; }
+
+private:
+    static std::string upper(std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    }
+    fs::path folder_;
+    std::set<std::string> done_;
+    bool failed_ = false;
+};
+
+// Parts the robot builder poses or brightens beyond the row's links.
+RwClump with_pose_parts(const std::string& type, RwClump robot) {
+    std::vector<int> tags;
+    if (type == "LR200iC") tags = {112, 114};
+    if (type == "IRB140") tags = {112, 132, 113, 115, 122};
+    if (type == "KO4") tags = {21, 22, 23, 24, 25, 26, 27, 28};
+    if (type == "PNEUST") tags = {36};
+    for (int tag : tags) {
+        if (const RwClump part = TaggedParts({{tag, {0.03f, 0.03f, 0.03f}, {0, 0.2f, 0}}}, colour_of(type)))
+            RwAddChildToClump(robot, part);
+    }
+    return robot;
+}
+
+// Robot-like models: a chain of the row's tagged links.
+void robots(Writer& out) {
+    for (const KinematicsEntry& row : KinematicsTable()) {
+        const std::string name = row.Name;
+        if (name == "LSB") continue;
+        int index = FindObjectType(name);
+        std::string file = index >= 0 ? trimmed(ObjectTypeTable()[index].modelFile) : name + ".RWX";
+        if (file.empty()) continue;
+        out.model(file, with_pose_parts(name, LinkChain(row, colour_of(name))));
+    }
+    // The mode variants the robot builder turns to.
+    for (const char* variant : {"KO9CIM", "KO9CELL", "KO4CIM", "KO4CELL"}) {
+        const KinematicsEntry* row = FindKinematicsRow(std::string(variant).substr(0, 3));
+        const std::string type = std::string(variant).substr(0, 3);
+        out.model(std::string(variant) + ".RWX", with_pose_parts(type, LinkChain(*row, colour_of(variant))));
+    }
+    for (const char* variant : {"KOXYCIM", "KOXYCELL", "KOXCIM", "KOXCELL"}) {
+        out.model(std::string(variant) + ".RWX", LinkChain(*FindKinematicsRow("KOXY"), colour_of(variant)));
+    }
+}
+
+void catalogue_rows(Writer& out) {
+    for (const ObjectTypeEntry& row : ObjectTypeTable()) {
+        const std::string file = trimmed(row.modelFile);
+        if (file.empty()) continue;
+        const std::string b1 = trimmed(row.bitmap1), b2 = trimmed(row.bitmap2);
+        const std::string type = row.typeName;
+        if (file == "CNC.RWX") {
+            out.bitmap(b1 + "0.BMP", colour_of(b1));
+            out.bitmap(b2, colour_of(b2));
+            out.model(file, TexturedBox(0.5f, 1.0f, 0.4f, true, true, colour_of(file)));
+            continue;
+        }
+        if (file == "WELDJIG1.RWX") {
+            out.model(file, WeldJig());
+            continue;
+        }
+        if (file == "TEMPLATE.RWX" || file == "LSB.RWX" || file == "PNEUVISE.RWX") continue;
+        // Only a row whose bitmap is a file gets the tagged face for it: the
+        // other rows name stems their own creators turn into file names.
+        const bool face1 = names_bitmap(b1), face2 = names_bitmap(b2);
+        if (face1) out.bitmap(b1, colour_of(b1));
+        if (face2) out.bitmap(b2, colour_of(b2));
+        out.model(file, TexturedBox(0.3f, 0.3f, 0.3f, face1, face2, colour_of(file)));
+    }
+}
+
+void builder_models(Writer& out) {
+    out.model("TEMPLATE.RWX", TaggedParts({{1, {0.17f, 0.02f, 0.12f}, {0, 0.0101f, 0}},
+                                           {2, {0.03f, 0.03f, 0.03f}, {0, 0.0351f, -0.045f}}},
+                                          colour_of("TEMPLATE")));
+    out.model("PNEUVISE.RWX", TaggedParts({{201, {0.04f, 0.05f, 0.08f}, {0, 0.025f, 0}},
+                                           {202, {0.04f, 0.05f, 0.02f}, {0, 0.025f, 0.05f}}},
+                                          colour_of("PNEUVISE")));
+    out.model("LSB.RWX", TaggedParts({{50, {0.12f, 0.01f, 0.12f}, {0, 0.005f, 0}},
+                                      {51, {0.12f, 0.02f, 0.12f}, {0, 0.02f, 0}},
+                                      {52, {1.0f, 0.03f, 0.1f}, {0, 0.015f, 0}},
+                                      {53, {0.02f, 0.05f, 0.12f}, {0, 0.025f, 0}},
+                                      {54, {0.02f, 0.05f, 0.12f}, {0, 0.025f, 0}}},
+                                     colour_of("LSB")));
+    out.model("LsbTableProf.RWX", TaggedParts({{71, {1.0f, 0.04f, 0.04f}, {0, 0, 0}},
+                                               {72, {0.04f, 0.04f, 0.04f}, {-0.5f, 0, 0}},
+                                               {73, {0.04f, 0.04f, 0.04f}, {0.5f, 0, 0}}},
+                                              colour_of("LsbTableProf")));
+    // A leg stands on its origin; the other profiles lie along x, one metre
+    // long, to be scaled to the table's width or depth.
+    out.model("TableProf1Leg.RWX", TaggedParts({{0, {0.04f, 0.8f, 0.04f}, {0, 0.4f, 0}}}, {0.7f, 0.7f, 0.7f}));
+    for (const char* profile : {"TableProf1.RWX", "TableProf2.RWX"})
+        out.model(profile, TaggedParts({{0, {1.0f, 0.04f, 0.04f}, {0, 0, 0}}}, {0.7f, 0.7f, 0.7f}));
+    for (const char* small :
+         {"GRIPPER.RWX", "PNEUGRIP.RWX", "JIG.RWX", "ManualVise.rwx", "PneuVise.rwx", "PneuViseSingle.rwx"})
+        out.model(small, TaggedParts({{0, {0.08f, 0.04f, 0.08f}, {0, 0.02f, 0}}}, colour_of(small)));
+    out.bitmap("dio.bmp", {0.2f, 0.2f, 0.8f});
+}
+
+void characters(Writer& out) {
+    for (int code = 32; code < 127; ++code) {
+        const float width = code == ' ' ? 0.03f : 0.05f + static_cast<float>(code % 5) * 0.005f;
+        char number[8];
+        std::snprintf(number, sizeof number, code < 100 ? "0%d" : "%d", code);
+        out.model(std::string("Text/") + number + ".RWX", Character(width, false));
+        out.model(std::string("TextSolid/") + number + ".RWX", Character(width, true));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ko3d_make_resources FOLDER\n");
+        return 2;
+    }
+    if (RwOpen("NullDevice") != 1) return 1;
+    const fs::path folder = argv[1];
+    fs::create_directories(folder);
+    Writer out(folder);
+    builder_models(out);
+    robots(out);
+    catalogue_rows(out);
+    characters(out);
+    RwClose();
+    return out.failed() ? 1 : 0;
+}
