@@ -76,6 +76,39 @@ TEST_F(HostPollTest, MFunctionsWithoutThePlc) {
     EXPECT_EQ(channel().partsCount, 5);
 }
 
+// The communication thread reaches M30 while the poll runs, after its clock
+// step took the channel state in: as the tool number's notification comes
+// after that step, the callback stands in for the thread there.
+std::vector<int> statesTold;
+void end_the_program_during_the_poll(int32_t cls, int32_t id, int32_t sub, int32_t index) {
+    testing::remember(cls, id, sub, index);
+    NCChannelRecord& c = broker().image->channels[0];
+    if (cls == NC_CLASS_CHANNEL && id == 100) statesTold.push_back(load_shared(c.channelState));
+    if (cls == NC_CLASS_CHANNEL && id == 18) {
+        store_shared(c.channelState, kChannelStopped);
+        store_shared(c.requestCode, 30);
+        store_shared(c.requestKind, kRequestM);
+    }
+}
+
+TEST_F(HostPollTest, AnEndOfProgramRaisedDuringThePollIsToldBeforeItIsServed) {
+    channel().channelState = kChannelStartRequested;
+    poll();
+    statesTold.clear();
+    b().notify = end_the_program_during_the_poll;
+    channel().currentTool = 3;
+    poll();
+    EXPECT_EQ(channel().requestKind, kRequestM) << "left to the next poll";
+    EXPECT_EQ(channel().channelState, kChannelStopped) << "the host still sees the end";
+    EXPECT_TRUE(statesTold.empty());
+
+    poll();
+    EXPECT_EQ(statesTold, std::vector<int>{kChannelStopped}) << "told while the channel shows it";
+    EXPECT_EQ(channel().requestKind, 0) << "then served";
+    EXPECT_EQ(channel().partsCount, 1);
+    EXPECT_EQ(channel().channelState, kChannelIdle) << "reset without a program to select";
+}
+
 TEST_F(HostPollTest, SpindleSpeedIsCappedAtTheMaximum) {
     channel().maximumSpindleSpeed = 1200;
     request(kRequestS, 1500000);
