@@ -66,7 +66,7 @@ struct RunShown {
 };
 
 // Shared with the host's callback, which knows nothing else.
-RunShown shown;
+RunShown runShown;
 
 // The communication thread writes these fields while the tool reads them.
 double x_of(NCSharedMemory& m) { return load_shared(m.axes[0].machinePosition); }
@@ -74,19 +74,19 @@ double z_of(NCSharedMemory& m) { return load_shared(m.axes[2].machinePosition); 
 
 void show_state(NCSharedMemory& m) {
     const int state = load_shared(m.channels[0].channelState);
-    if (state == shown.state) return;
+    if (state == runShown.state) return;
     std::printf("state %d\n", state);
-    shown.state = state;
-    shown.ended = shown.ended || state == kChannelStopped;
+    runShown.state = state;
+    runShown.ended = runShown.ended || state == kChannelStopped;
 }
 
 void show_run(NCSharedMemory& m) {
     NCChannelRecord& c = m.channels[0];
     show_state(m);
     const int32_t line = load_shared(c.currentLineNumber);
-    if (line != shown.line && line > 0) {
+    if (line != runShown.line && line > 0) {
         std::printf("line %d  X%.4f Z%.4f\n", line, x_of(m), z_of(m));
-        shown.line = line;
+        runShown.line = line;
     }
 }
 
@@ -129,7 +129,7 @@ int follow_run(NCSharedMemory& m, int timeoutSeconds) {
         const uint8_t kind = load_shared(c.requestKind);
         const int32_t code = load_shared(c.requestCode);
         // The request of a stop is raised just after it: one poll more.
-        const bool ended = shown.ended;
+        const bool ended = runShown.ended;
         HostPoll(b);
         show_run(m);
         if (b.poll.servedCount != served)
