@@ -91,6 +91,12 @@ void poll_requests(PollContext& p) {
         s.notedCounter = s.counter;
         s.plcRequest = true;
     }
+    // The communication thread raises a request, or a pending reset, together
+    // with a new state. One raised after the clock step took the state in
+    // waits for the next poll: serving it now (M30 resets the channel) would
+    // replace a state the host was never told of, and the end of a run would
+    // go unseen.
+    if (load_shared(c.channelState) != p.cb().channelState) return;
     if (load_shared(p.m.resetPending) && (s.counter - s.notedCounter > 1 || !plcOn)) poll_execute(0, 6);
     if (load_shared(c.channelState) == kChannelRunning) return;
     const bool plcTakes = p.b.plc && (load_shared(p.b.plc->data.commands[10]) & 0x10) != 0;

@@ -19,6 +19,8 @@ namespace {
 constexpr int32_t kSisterSearch = 32767;
 constexpr uint16_t kHandledMark = 0xFF00;
 
+// The host poll serves a request under the state it finds with it: the
+// state is set before the request is raised.
 void request(Broker& b, uint8_t kind, int32_t code) {
     NCChannelRecord& c = channel_of(b);
     store_shared(c.requestCode, code);
@@ -78,9 +80,9 @@ void spindle_function(Broker& b, ChannelLink& l, BlockRingEntry& e) {
     if (e.spindle <= 0) return;
     NCChannelRecord& c = channel_of(b);
     if (firmware_below(text_of(b.image->firmwareVersion), "30000000") && !c.sBypass) {
+        set_channel_state(b, l, kChannelWaiting);
         request(b, kRequestS, static_cast<int32_t>(e.spindle * 1000));
         e.spindle = -e.spindle;
-        set_channel_state(b, l, kChannelWaiting);
         return;
     }
     if (e.group[turning::kOneShot] != 92) c.spindleSpeed = e.spindle;
@@ -106,8 +108,8 @@ void m_functions(Broker& b, ChannelLink& l, BlockRingEntry& e) {
         slot = static_cast<int16_t>(code | kHandledMark);
         if (code == 29) {
             l.tappingStep.store(2);
-            request(b, kRequestM, 29);
             set_channel_state(b, l, kChannelWaiting);
+            request(b, kRequestM, 29);
             return;
         }
         if (code == 2 || code == 20 || code == 30) {

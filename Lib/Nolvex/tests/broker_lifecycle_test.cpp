@@ -179,7 +179,10 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
 TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
     platform::test::TempFolder temp;
     const std::filesystem::path program = temp / "nolvexctl_run.nc";
-    std::ofstream(program) << "G98 G1 X2 Z-1 F3000\nM03\nM08\nG1 X4\nM30\n";
+    // The host sees a state only when a poll finds it: moves of a few tenths
+    // of a second keep the running state and the last line in sight of a
+    // loaded machine's polls.
+    std::ofstream(program) << "G98 G1 X2 Z-1 F300\nM03\nM08\nG1 X4\nM30\n";
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string output = platform::test::run_output("'" + tool + "' run '" + program.string() + "' 2>&1");
     for (const char* line : {"selected = 0", "run = 0", "state 3", "line 1", "request M3 served", "request M8 served",
@@ -283,7 +286,7 @@ TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
     const hwsim::testing::FreeController controller = hwsim::testing::start_on_free_address(model, 4, 4);
     ASSERT_TRUE(controller) << "no free controller address 127.0.4.B";
     const std::filesystem::path program = folder / "udp.nc";
-    std::ofstream(program) << "G98 G1 X2 Z-1 F3000\nM03\nM30\n";
+    std::ofstream(program) << "G98 G1 X2 Z-1 F300\nM03\nM30\n";  // running long enough to be seen
     const std::string bin = platform::program_library_folder().string() + "/";
     const std::string env = "MIVO_COMMON_DATA='" + (folder / "common").string() + "' XDG_CONFIG_HOME='" +
                             (folder / "config").string() + "' ";

@@ -76,6 +76,53 @@ TEST_F(HostPollTest, MFunctionsWithoutThePlc) {
     EXPECT_EQ(channel().partsCount, 5);
 }
 
+// The communication thread reaches M30 while the poll runs, after its clock
+// step took the channel state in: as the tool number's notification comes
+// after that step, the callback stands in for the thread there. It raises
+// the M30 request, or with the M bypass the pending reset.
+std::vector<int> statesTold;
+bool bypassed = false;
+void end_the_program_during_the_poll(int32_t cls, int32_t id, int32_t sub, int32_t index) {
+    testing::remember(cls, id, sub, index);
+    NCSharedMemory& m = *broker().image;
+    NCChannelRecord& c = m.channels[0];
+    if (cls == NC_CLASS_CHANNEL && id == 100) statesTold.push_back(load_shared(c.channelState));
+    if (cls != NC_CLASS_CHANNEL || id != 18) return;
+    store_shared(c.channelState, kChannelStopped);
+    if (bypassed) {
+        store_shared(m.resetPending, 1);
+        return;
+    }
+    store_shared(c.requestCode, 30);
+    store_shared(c.requestKind, kRequestM);
+}
+
+TEST_F(HostPollTest, AnEndOfProgramRaisedDuringThePollIsToldBeforeItIsServed) {
+    for (bool bypass : {false, true}) {
+        SCOPED_TRACE(bypass ? "M bypass: reset pending" : "M30 request");
+        bypassed = bypass;
+        b().notify = testing::remember;
+        channel().channelState = kChannelStartRequested;
+        channel().partsCount = 0;
+        poll();
+        statesTold.clear();
+        b().notify = end_the_program_during_the_poll;
+        ++channel().currentTool;
+        poll();
+        EXPECT_EQ(channel().requestKind, bypass ? 0 : kRequestM) << "left to the next poll";
+        EXPECT_EQ(image().resetPending, bypass ? 1 : 0) << "left to the next poll";
+        EXPECT_EQ(channel().channelState, kChannelStopped) << "the host still sees the end";
+        EXPECT_TRUE(statesTold.empty());
+
+        poll();
+        EXPECT_EQ(statesTold, std::vector<int>{kChannelStopped}) << "told while the channel shows it";
+        EXPECT_EQ(channel().requestKind, 0);
+        EXPECT_EQ(image().resetPending, 0) << "then served";
+        EXPECT_EQ(channel().partsCount, bypass ? 0 : 1);
+        EXPECT_NE(channel().channelState, kChannelStopped) << "the channel is reset";
+    }
+}
+
 TEST_F(HostPollTest, SpindleSpeedIsCappedAtTheMaximum) {
     channel().maximumSpindleSpeed = 1200;
     request(kRequestS, 1500000);

@@ -55,26 +55,42 @@ T read_item(const NolvexExports& e, uint8_t cls, uint8_t id, uint8_t index = 0) 
     return value;
 }
 
+// What the host shows while the program runs; every change is printed.
+// The run has ended once the channel was seen stopped.
 struct MillShown {
     int state = -1;
     int line = -1;
+    bool ended = false;
 };
 
-void show_mill(const NolvexExports& e, MillShown& shown) {
+// Shared with the host's callback, which knows nothing else.
+MillShown millShown;
+const NolvexExports* millExports = nullptr;
+
+void show_mill_state(const NolvexExports& e) {
     const int state = read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 100);
-    if (state != shown.state) {
-        std::printf("state %d\n", state);
-        shown.state = state;
-    }
+    if (state == millShown.state) return;
+    std::printf("state %d\n", state);
+    millShown.state = state;
+    millShown.ended = millShown.ended || state == kStateStopped;
+}
+
+void show_mill(const NolvexExports& e) {
+    show_mill_state(e);
     const int32_t line = read_item<int32_t>(e, nolvex::NC_CLASS_CHANNEL, 15);
-    if (line == shown.line || line <= 0) return;
-    shown.line = line;
+    if (line == millShown.line || line <= 0) return;
+    millShown.line = line;
     std::printf("line %d  H%d  X%.4f Y%.4f Z%.4f\n", line, read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 19),
                 read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 1), read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 2),
                 read_item<double>(e, nolvex::NC_CLASS_AXIS, 8, 3));
 }
 
-void mill_notified(int32_t, int32_t, int32_t, int32_t) {}
+// The refresh that tells of the stop at the end of the program may also
+// serve its M30, whose reset leaves the stop before the tool looks again:
+// the state is millExports through its notification too.
+void mill_notified(int32_t cls, int32_t id, int32_t, int32_t) {
+    if (millExports && cls == nolvex::NC_CLASS_CHANNEL && id == 100) show_mill_state(*millExports);
+}
 
 // The channel's error (object-model class 7): the selection check's or the
 // run's code, line and message; false when there is none.
@@ -90,14 +106,13 @@ bool print_channel_error(const NolvexExports& e) {
 // The host's run: select (item 1/52), run (1/80), then refresh every 10 ms,
 // which serves the host requests, until the channel stops with none pending.
 int follow(const NolvexExports& e, int timeoutSeconds) {
-    MillShown shown;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    bool ended = false;
     while (std::chrono::steady_clock::now() < deadline) {
-        ended = ended || read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 100) == kStateStopped;
-        show_mill(e, shown);
+        show_mill(e);
+        // The request of a stop is raised just after it: one refresh more.
+        const bool ended = millShown.ended;
         e.refresh();
-        show_mill(e, shown);
+        show_mill(e);
         if (ended && read_item<uint8_t>(e, nolvex::NC_CLASS_CHANNEL, 51) == 0) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -109,6 +124,7 @@ int run_mill_program(const NolvexExports& e, const MillOptions& o) {
     std::printf("Nolvex_Initialize(\"%s\") = %d\n", o.bridge.c_str(), init);
     if (init != 0) return 1;
     std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, e.reset(o.address3, o.address4));
+    millExports = &e;
     std::printf("Nolvex_Open = %d\n", e.open(mill_notified));
     std::printf("Nolvex_Loaded = %d\n", e.loaded());
     uint8_t on = 1;
@@ -135,6 +151,7 @@ int run_mill_program(const NolvexExports& e, const MillOptions& o) {
     }
     std::printf("Nolvex_Close = %d\n", e.close());
     std::printf("Nolvex_Finalize = %d\n", e.finalize());
+    millExports = nullptr;
     return result;
 }
 

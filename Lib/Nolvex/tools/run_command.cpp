@@ -58,26 +58,35 @@ const char* request_name(uint8_t kind) {
 }
 
 // What the host shows while the program runs; every change is printed.
+// The run has ended once the channel was seen stopped.
 struct RunShown {
     int state = -1;
     int line = -1;
+    bool ended = false;
 };
+
+// Shared with the host's callback, which knows nothing else.
+RunShown runShown;
 
 // The communication thread writes these fields while the tool reads them.
 double x_of(NCSharedMemory& m) { return load_shared(m.axes[0].machinePosition); }
 double z_of(NCSharedMemory& m) { return load_shared(m.axes[2].machinePosition); }
 
-void show_run(NCSharedMemory& m, RunShown& shown) {
+void show_state(NCSharedMemory& m) {
+    const int state = load_shared(m.channels[0].channelState);
+    if (state == runShown.state) return;
+    std::printf("state %d\n", state);
+    runShown.state = state;
+    runShown.ended = runShown.ended || state == kChannelStopped;
+}
+
+void show_run(NCSharedMemory& m) {
     NCChannelRecord& c = m.channels[0];
-    const int state = load_shared(c.channelState);
-    if (state != shown.state) {
-        std::printf("state %d\n", state);
-        shown.state = state;
-    }
+    show_state(m);
     const int32_t line = load_shared(c.currentLineNumber);
-    if (line != shown.line && line > 0) {
+    if (line != runShown.line && line > 0) {
         std::printf("line %d  X%.4f Z%.4f\n", line, x_of(m), z_of(m));
-        shown.line = line;
+        runShown.line = line;
     }
 }
 
@@ -90,8 +99,12 @@ void wait_for_status(NCSharedMemory& m) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// The host's notifications: the parts counter is worth a line.
+// The host's notifications: the parts counter is worth a line. The channel
+// state is followed here too: the poll that tells of the stop at the end of
+// the program may also serve its M30, whose reset leaves the stop before
+// the tool looks again.
 void run_notified(int32_t cls, int32_t id, int32_t, int32_t) {
+    if (cls == NC_CLASS_CHANNEL && id == 100) show_state(*broker().image);
     if (cls == NC_CLASS_CHANNEL && id == 61)
         std::printf("parts %d\n", load_shared(broker().image->channels[0].partsCount));
 }
@@ -106,20 +119,19 @@ void print_error(const NCChannelRecord& c) {
 int follow_run(NCSharedMemory& m, int timeoutSeconds) {
     Broker& b = broker();
     NCChannelRecord& c = m.channels[0];
-    RunShown shown;
-    bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        ended = ended || load_shared(c.channelState) == kChannelStopped;
-        show_run(m, shown);
+        show_run(m);
         // The poll says what it served itself: a request may come and be
         // served between two looks at the channel. One the PLC took over is
         // seen going away.
         const uint32_t served = b.poll.servedCount;
         const uint8_t kind = load_shared(c.requestKind);
         const int32_t code = load_shared(c.requestCode);
+        // The request of a stop is raised just after it: one poll more.
+        const bool ended = runShown.ended;
         HostPoll(b);
-        show_run(m, shown);
+        show_run(m);
         if (b.poll.servedCount != served)
             std::printf("request %s%d served\n", request_name(b.poll.servedKind), b.poll.servedCode);
         else if (kind != 0 && load_shared(c.requestKind) == 0)
