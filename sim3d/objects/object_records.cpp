@@ -1,6 +1,10 @@
 #include "sim3d/objects/object_records.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
+
+#include "sim3d/engine/engine_state.h"
 
 namespace ko3d {
 
@@ -25,5 +29,19 @@ void DestroySceneObject(RwClump clump) {
     RwDestroyClump(clump);
     delete record;
 }
+
+int DestroyObjectsOfType(const char* type) {
+    SimWindowContext* context = CurrentContext();
+    if (!context || !type) return 0;
+    // Collected first: destroying a clump changes the scene being walked.
+    std::vector<RwClump> doomed;
+    scene_objects().for_each(context->scene, [&](RwClump clump, koObjectData* record) {
+        if (record && std::strncmp(record->type, type, sizeof record->type) == 0) doomed.push_back(clump);
+    });
+    for (RwClump clump : doomed) DestroySceneObject(clump);
+    return static_cast<int>(doomed.size());
+}
+
+RwPolygon FindClumpPolygon(RwClump clump, int n) { return n < 0 ? 0 : RwGetClumpPolygon(clump, n); }
 
 }  // namespace ko3d

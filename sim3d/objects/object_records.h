@@ -12,5 +12,10 @@ koObjectData* ObjectRecord(RwClump clump);
 bool AttachObjectRecord(RwClump clump, const koObjectData& record);
 // Destroys the object with its parts and frees its record.
 void DestroySceneObject(RwClump clump);
+// Destroys every object of the current window's scene whose record's type
+// is exactly `type` (case counts); the number destroyed.
+int DestroyObjectsOfType(const char* type);
+// The polygon at position n (from 0) of the clump's own polygons, or 0.
+RwPolygon FindClumpPolygon(RwClump clump, int n);
 
 }  // namespace ko3d

@@ -235,6 +235,24 @@ protected:
     }
 };
 
+TEST_F(Deletion, ByTypeTakesEveryObjectOfExactlyThatType) {
+    SetCurrentContext(&context);
+    create(record("BOX", 1));
+    create(record("BOX", 2));
+    create(record("CYLINDER", 3));
+    EXPECT_EQ(DestroyObjectsOfType("box"), 0) << "the type is matched exactly";
+    EXPECT_EQ(DestroyObjectsOfType("BOX"), 2);
+    EXPECT_EQ(FindObjectByIntID(context, 1), 0u);
+    EXPECT_EQ(FindObjectByIntID(context, 2), 0u);
+    const RwClump cylinder = FindObjectByIntID(context, 3);
+    ASSERT_NE(cylinder, 0u);
+    EXPECT_NE(FindClumpPolygon(cylinder, 0), 0u);
+    EXPECT_EQ(FindClumpPolygon(cylinder, -1), 0u);
+    EXPECT_EQ(FindClumpPolygon(cylinder, RwGetClumpNumPolygons(cylinder)), 0u);
+    SetCurrentContext(nullptr);
+    EXPECT_EQ(DestroyObjectsOfType("CYLINDER"), 0) << "no current window";
+}
+
 TEST_F(Deletion, AsksWithTheCaptionOfTheModeAndTellsTheHost) {
     struct Case {
         int mode;
