@@ -53,13 +53,17 @@ bool QtEmulHost::CloseAllPrograms(bool discard) {
     bool allClosed = true;
     for (CMDIOwnerDrawChildWnd* frame : NCDocuments::Instance().Frames()) {
         CNCDoc* doc = frame->Document();
+        // A running program stays, and so does every one after it.
         if (doc && doc->IsRunning()) {
             allClosed = false;
-            continue;
+            break;
         }
         // Discarding drops the changes without asking about them.
         if (doc && discard) doc->SetModifiedFlag(false);
-        if (!outer_window(frame)->close()) allClosed = false;
+        if (!outer_window(frame)->close()) {
+            allClosed = false;
+            break;
+        }
     }
     ForgetClosedDocuments();
     return allClosed;

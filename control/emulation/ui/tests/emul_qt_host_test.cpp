@@ -4,6 +4,7 @@
 // commands reach the main frame and its wait ends when the program quits.
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -186,6 +187,16 @@ TEST_F(EmulQtHost, TheStopWaitEndsAfterItsBoundOrAtOnceWhenTheProgramQuits) {
     emulation.AbortAndWait(2);
     EXPECT_GE(platform::now_ms() - start, 5000u);
     EXPECT_NE(LogText().find("The run did not end within 5000 ms"), std::string::npos);
+
+    // Qt's quit given while the wait runs inside the main loop ends it.
+    int result = -1;
+    QTimer::singleShot(0, [this, &result] {
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        result = host->Wait(100000);
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(result, 0);
 
     // Once the program quits the wait ends at once.
     platform::app_exit_event().set();
