@@ -4,6 +4,8 @@
 // commands reach the main frame and its wait ends when the program quits.
 
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -95,6 +97,16 @@ TEST_F(EmulQtHost, TheCurrentProgramIsAnNCDocumentRewrittenAsBlocks) {
     // The editor's text is what the document saved.
     EXPECT_EQ(read_text(second), emulation.GetProgramLine(1) + "\n" + block + "\n" + emulation.GetProgramLine(3));
     EXPECT_FALSE(NCDocuments::Instance().ActiveDocument()->IsModified());
+
+    // The editor that replaced an open one is made small, out of the way.
+    int placed = 0;
+    for (CMDIOwnerDrawChildWnd* frame : NCDocuments::Instance().Frames()) {
+        if (frame->Document()->PathName() != second.string()) continue;
+        ++placed;
+        QWidget* outer = qobject_cast<QMdiSubWindow*>(frame->parentWidget()) ? frame->parentWidget() : frame;
+        EXPECT_EQ(outer->geometry(), QRect(0, 0, 250, 350));
+    }
+    EXPECT_EQ(placed, 1);
 }
 
 TEST_F(EmulQtHost, ClosingTheProgramsDiscardsChangesAndSparesARunningOne) {
