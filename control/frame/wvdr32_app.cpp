@@ -2,6 +2,7 @@
 // parts call, the state word and the idle work.
 
 #include "control/frame/wvdr32_app.h"
+#include "control/frame/ui_wait.h"
 #include "control/frame/automation_server.h"
 #include "control/services/security/command_access_table.h"
 
@@ -66,6 +67,7 @@ CWVDR32App* CWVDR32App::Current() { return g_current; }
 int CWVDR32App::InitApplication() {
     QCoreApplication::setApplicationName("Corvane CNC");
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ui::load_bitmap(panels::IDB_APP_ICON))));
+    clear_quit_request();
     return QCoreApplication::instance() ? 1 : 0;
 }
 

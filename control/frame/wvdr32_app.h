@@ -37,6 +37,10 @@ class QtRunHost;
 struct AutosaveUi;
 class StopKeyFilter;
 class ToolLibraryPort;
+namespace emul {
+class EmulHost;
+struct EmulPaths;
+}  // namespace emul
 
 class CWVDR32App : public QObject, public FrameHost {
     Q_OBJECT
@@ -101,6 +105,11 @@ public:
     const AppPreferences& Preferences() const { return m_prefs; }
     DocumentTemplates& Templates() { return m_docTemplates; }
     bool FrameWasClosed() const { return m_bFrameClosed; }
+    // What the emulated control's document is created with: its folders
+    // and settings file (made by CreateFanucFolders) and its host over the
+    // main frame (app_emulation.cpp). Null without a main frame.
+    emul::EmulPaths EmulationPaths() const;
+    std::unique_ptr<emul::EmulHost> CreateEmulationHost();
 
 private:
     // Start-up phases (see InitInstance).
