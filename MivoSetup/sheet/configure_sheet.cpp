@@ -10,6 +10,7 @@
 #include "MivoSetup/app/setup_app.h"
 #include "MivoSetup/sheet/placeholder_page.h"
 #include "MivoSetup/sheet/prop_general.h"
+#include "MivoSetup/sheet/prop_machines.h"
 #include "MivoSetup/sheet/prop_opening.h"
 #include "MivoSetup/sheet/version_text.h"
 #include "control/services/language/translate.h"
@@ -67,8 +68,11 @@ void CConfigureSheet::Prepare() {
     tabs_->addTab(general_, tab_title("General"));
     tabs_->addTab(new PlaceholderPage(9189, tab_title("The options of the active configuration are set here."), this),
                   tab_title("Options"));
-    tabs_->addTab(new PlaceholderPage(9190, tab_title("The installed machine configurations are managed here."), this),
-                  tab_title("Machine Configurations"));
+    // Make Active ends the sheet as OK does, but without the pages' apply
+    // steps: the configuration changes, so its option checks do not matter.
+    machines_ = new CPropMachines(
+        app_, [this] { QDialog::done(QDialog::Accepted); }, this);
+    tabs_->addTab(machines_, tab_title("Machine Configurations"));
     connect(tabs_, &QTabWidget::currentChanged, this, &CConfigureSheet::OnPageChanged);
     tabs_->setCurrentIndex(std::clamp(startPage_, 0, tabs_->count() - 1));
 }

@@ -14,6 +14,7 @@ class QTabWidget;
 namespace setup {
 
 class CPropGeneral;
+class CPropMachines;
 class CPropOpening;
 class CTARKSetupApp;
 
@@ -35,6 +36,7 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     CPropGeneral* General() const { return general_; }
     CPropOpening* Welcome() const { return welcome_; }
+    CPropMachines* Machines() const { return machines_; }
     QDialogButtonBox* Buttons() const { return buttons_; }
     const QString& VersionText() const { return version_; }
     // Builds the pages and loads the values (DoModal's first steps; tests
@@ -60,6 +62,7 @@ private:
     QDialogButtonBox* buttons_;
     CPropOpening* welcome_ = nullptr;
     CPropGeneral* general_ = nullptr;
+    CPropMachines* machines_ = nullptr;
     GeneralSettings values_;
     bool closingSent_ = false;
 };

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "control/kernel/parse/program_text.h"
-#include "control/kernel/core/string_table.h"
+#include "platform/text/string_table.h"
 #include "control/kernel/parse/ts_edit.h"
 #include "control/kernel/parse/ts_file.h"
 #include "control/kernel/tests/control_test_support.h"

@@ -1,4 +1,4 @@
-#include "control/kernel/core/string_table.h"
+#include "platform/text/string_table.h"
 
 void CStringTable::SetText(const char* text, char delimiter) {
     buffer_.clear();
