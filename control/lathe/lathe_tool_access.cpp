@@ -70,6 +70,7 @@ void install_lathe_tool_access(KernelServices& services, std::shared_ptr<CTToolL
     };
     tools.noToolStation = 0;
     tools.offsetAxes = kLatheOffsetAxes;
+    services.latheDialect = true;
 }
 
 }  // namespace lathe

@@ -69,6 +69,9 @@ using UiThreadCall = void (*)(uintptr_t);
 struct KernelServices {
     ExecServices exec;
     ToolLibraryAccess tools;
+    // The lathe edition's block interpretation: a vector tool offset per
+    // tool selected by T alone, outputs by H else 4, inputs else 5.
+    bool latheDialect = false;
 
     // The built configuration rebuilt from the base configuration when
     // needed; false on failure.
