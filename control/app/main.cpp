@@ -15,9 +15,12 @@
 #include "control/frame/wvdr32_app.h"
 #include "control/services/extensions/host_exports.h"
 #include "control/services/log/program_log.h"
+#ifdef MIVO_LATHE
+#include "control/lathe/ui/lathe_tool_library_port.h"
+#endif
 
 #ifndef MIVO_PROGRAM_NAME
-#error "MIVO_PROGRAM_NAME names the edition (ZAZI or Divuz)"
+#error "MIVO_PROGRAM_NAME names the edition (ZAZI or LATHE)"
 #endif
 
 namespace {
@@ -48,7 +51,11 @@ int main(int argc, char** argv) {
     networked::sc_register_backend();
     install_nextmove_ui();
 
-    CWVDR32App app(process_environment(MIVO_PROGRAM_NAME, arguments_after_program_name()));
+    AppEnvironment environment = process_environment(MIVO_PROGRAM_NAME, arguments_after_program_name());
+#ifdef MIVO_LATHE
+    environment.installEditionTooling = lathe::install_lathe_tooling;
+#endif
+    CWVDR32App app(std::move(environment));
     if (!app.InitApplication()) return 1;
     int code = 0;
     if (app.InitInstance()) code = QApplication::exec();

@@ -34,6 +34,9 @@ struct AppEnvironment {
     bool showTips = true;
     // The automation server on the session bus.
     bool automationServer = true;
+    // The edition's own tooling, installed over the mill's at start-up (the
+    // lathe's tool library and the kernel's look-ups in it); empty: the mill's.
+    std::function<void()> installEditionTooling;
 };
 
 // The environment of the running program.

@@ -73,7 +73,7 @@ void CWVDR32App::OnChooseMachine() {
 }
 
 bool CWVDR32App::IsLathe() const {
-    return m_pMachineInfo && platform::equals_nocase(m_pMachineInfo->GetMachineType(), "Divuz");
+    return m_pMachineInfo && shell::names_lathe_edition(m_pMachineInfo->GetMachineType());
 }
 
 std::string CWVDR32App::CommandLineProgram() const {

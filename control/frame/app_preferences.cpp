@@ -36,7 +36,7 @@ void load(AppPreferences& prefs, const PreferenceFiles& files, shell::CommandAcc
     prefs.defaultExt = user.GetString(kSection, "DefaultExt", defaults.defaultExt);
     prefs.initialMode = model.GetInt(kSection, "InitialMode", files.userModeDefault ? 0 : 1);
 
-    if (!table.Load(files.securityFile)) shell::build_default_access_table(table);
+    if (!table.Load(files.securityFile)) shell::build_default_access_table(table, files.latheEdition);
     table.SetAllowAll(prefs.initialMode);
 
     const uint32_t kept = kept_run_flags(files.stepController);

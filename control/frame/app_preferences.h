@@ -35,6 +35,7 @@ struct PreferenceFiles {
     std::string modelDocsFolder;   // its "Samples" folder is the fallback program folder
     bool userModeDefault = false;  // the machine's DefaultUserMode is "USER"
     bool stepController = false;   // controller type code 1 also keeps absolute arc centres
+    bool latheEdition = false;     // the default access list of the lathe edition
 };
 
 // The run-flag bits kept between runs, and their default.

@@ -38,6 +38,7 @@ namespace {
 
 constexpr const char* kLanguageBaseName = "MIVO";
 constexpr const char* kOptionalResourceLibrary = "RuzuVid.dll";
+constexpr const char* kLatheResourceLibrary = "LatheRes.dll";
 
 // Models of the machine family that always run in the base edition.
 constexpr const char* kBaseEditionModels[] = {"PELLWICK", "TARKELIX", "ORVALO", "Vemmo", "Ostrel", "Vettra"};
@@ -148,10 +149,11 @@ void CWVDR32App::StartServices() {
     shell::install_shell_kernel_services(kernel_services(), m_userIni);
     InstallHostServices();
     install_app_tooling(*this);
+    if (env_.installEditionTooling) env_.installEditionTooling();
     InstallHelp();
     m_audio = make_machine_audio();
     sound_set_audio(m_audio.get());
-    load_resource_dll(kOptionalResourceLibrary);
+    load_resource_dll(shell::names_lathe_edition(m_strProgramName) ? kLatheResourceLibrary : kOptionalResourceLibrary);
 }
 
 bool CWVDR32App::SelectMachine() {

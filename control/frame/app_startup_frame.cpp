@@ -32,6 +32,7 @@
 #include "control/frame/ui_wait.h"
 #include "control/frame/wvdr32_app.h"
 #include "control/services/common/message_box.h"
+#include "control/services/machine/machine_config_info.h"
 #include "control/services/extensions/host_access.h"
 #include "platform/files/files.h"
 #include "platform/log/logger.h"
@@ -105,6 +106,7 @@ PreferenceFiles CWVDR32App::PreferenceLocations() const {
     files.modelDocsFolder = m_strModelDocsFolder;
     files.userModeDefault = platform::equals_nocase(m_pMachineInfo->GetDefaultUserMode(), "USER");
     files.stepController = controllerCode == shell::kControllerStep;
+    files.latheEdition = shell::names_lathe_edition(m_strProgramName);
     return files;
 }
 
@@ -118,6 +120,7 @@ void CWVDR32App::LoadToolLibrary() {
     std::string configFolder;
     m_strToolLibPath = found.empty() ? GetConfigFolderPath(configFolder) + "Tools.INI" : found;
     m_pToolLibrary->UseFile(m_strToolLibPath);
+    m_pToolLibrary->UseHelpFile(m_pMachineInfo->GetModelFolder() + m_pMachineInfo->GetHelpFileName());
 }
 
 void CWVDR32App::FinishStartup() {

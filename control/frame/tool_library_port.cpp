@@ -16,7 +16,7 @@ const ToolLibraryFactory& tool_library_factory() { return factory_slot(); }
 void load_tool_library(ToolLibraryPort& library, const std::string& path) {
     // Without a file the library still gets its slots and reference tool.
     const bool loaded = library.Load(path);
-    if (path.empty() || !loaded)
+    if ((path.empty() && library.ReportsMissingFile()) || !loaded)
         shell::message_box_res(IDS_TOOL_LIBRARY_LOAD_ERROR, shell::MB_OK | shell::MB_ICONWARNING);
     const unsigned problems = library.ValidateMaterials();
     if (problems & ToolLibraryPort::kNoMaterials) {

@@ -20,6 +20,11 @@ public:
     virtual bool Save(const std::string& path) = 0;
     // The file every later save (and the sensor data) goes to.
     virtual void UseFile(const std::string& /*path*/) {}
+    // The machine's help file, for the library's own dialogs.
+    virtual void UseHelpFile(const std::string& /*path*/) {}
+    // False where a missing file is an empty library and no fault (the
+    // lathe's server reads it so).
+    virtual bool ReportsMissingFile() const { return true; }
 };
 
 using ToolLibraryFactory = std::function<std::unique_ptr<ToolLibraryPort>()>;

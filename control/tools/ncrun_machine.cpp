@@ -60,7 +60,14 @@ void load_tool_library() {
     set_app_tool_library(library, path);
 }
 
+NcrunToolLibraryLoader& edition_loader() {
+    static NcrunToolLibraryLoader loader;
+    return loader;
+}
+
 }  // namespace
+
+void set_ncrun_tool_library_loader(NcrunToolLibraryLoader loader) { edition_loader() = std::move(loader); }
 
 NcrunMachine::~NcrunMachine() {
     if (started_) ctl_shutdown(control_->Context());
@@ -102,7 +109,7 @@ bool NcrunMachine::Prepare(const std::string& folderName, bool controller, std::
                      input + 1, on ? "on" : "off");
         return true;
     };
-    load_tool_library();
+    if (!edition_loader() || !edition_loader()(folder)) load_tool_library();
     install_tool_changers();
     return true;
 }

@@ -5,11 +5,18 @@
 // own layers on the back-end its "ControllerType" names. Nothing is ever
 // written back.
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "control/kernel/machine/control.h"
 #include "control/tools/headless_ui_thread.h"
+
+// A loader of the machine's tool library in place of the mill's: true when
+// it took the configuration folder (ncrun installs the lathe's).
+using NcrunToolLibraryLoader = std::function<bool(const std::filesystem::path& configFolder)>;
+void set_ncrun_tool_library_loader(NcrunToolLibraryLoader loader);
 
 class NcrunMachine {
 public:

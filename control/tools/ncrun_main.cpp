@@ -21,6 +21,7 @@
 #include "control/tools/ncrun_options.h"
 #include "control/tools/ncrun_trace.h"
 #include "control/verify/verify_session.h"
+#include "control/tools/ncrun_lathe_layer.h"
 #include "platform/profile/profile.h"
 #include "platform/time/clock.h"
 #include "platform/time/scaled_clock.h"
@@ -224,5 +225,6 @@ int main(int argc, char** argv) {
     nextmove::nm_register_backend();
     stepper::pv_register_backend();
     networked::sc_register_backend();
+    install_ncrun_lathe_layer();
     return run(*options);
 }

@@ -84,6 +84,8 @@ const Demo kDemos[] = {
     {"+StepMill3/#STP0003", "Samples/STPATC.NC", Hardware::None, Reference::OwnVerify},
     {"+NetMill3/#NET0001", "Samples/DEMO.NC", Hardware::NetworkedController, Reference::SimulatedMill},
     {"+NetMill3/#NET0002", "Samples/DEMO.NC", Hardware::NetworkedController, Reference::SimulatedMill},
+    // The lathe's axes are Z and X: the mill's ending means nothing to it.
+    {"+SimLathe2/#SIML0001", "Samples/DEMO.NC", Hardware::None, Reference::OwnVerify},
 };
 
 const char* const kSimulatedMill = "+SimMill3/#SIM0001";

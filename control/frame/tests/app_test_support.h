@@ -151,7 +151,11 @@ protected:
     }
 
     CWVDR32App& NewApp(std::vector<std::string> arguments = {"-OFFLINE"}) {
-        apps_.push_back(std::make_unique<CWVDR32App>(Environment(std::move(arguments))));
+        return NewAppIn(Environment(std::move(arguments)));
+    }
+    // The same in a given environment (another edition's program name).
+    CWVDR32App& NewAppIn(AppEnvironment environment) {
+        apps_.push_back(std::make_unique<CWVDR32App>(std::move(environment)));
         apps_.back()->InitApplication();
         return *apps_.back();
     }

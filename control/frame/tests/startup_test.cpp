@@ -159,6 +159,36 @@ TEST_F(StartupTest, ALatheMachineStartsTheLatheEditionThroughTheLauncherAtExit) 
     EXPECT_EQ(read_text(probe).substr(0, 20), "Divuz\nMivoAppMutex\nl");
 }
 
+AppEnvironment LatheEdition(AppEnvironment environment) {
+    environment.programName = "LATHE";
+    return environment;
+}
+
+TEST_F(StartupTest, TheLatheEditionRunsALatheMachineOfAnyCase) {
+    write_text(MasterModelDat(), "[Model]\nMachineType=lathe\nControllerType=Simulation\n");
+    CWVDR32App& app = NewAppIn(LatheEdition(Environment()));
+    EXPECT_EQ(app.InitInstance(), 1) << LastMessage();
+    EXPECT_EQ(app.ProgramName(), "LATHE");
+    EXPECT_EQ(app.AppState() & APP_START_OTHER_PROGRAM, 0u);
+    app.ExitInstance();
+}
+
+TEST_F(StartupTest, TheLatheEditionHandsAMillToZaziBeforeTheFrame) {
+    write_text(MasterModelDat(), "[Model]\nMachineType=Zazi\nControllerType=Simulation\n");
+    fs::create_symlink(platform::executable_folder() / "services_launch_probe", Program() / "Tolvane");
+    CWVDR32App& app = NewAppIn(LatheEdition(Environment()));
+    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_EQ(app.ProgramName(), "Zazi");
+    app.ExitInstance();
+    const fs::path probe = Program() / "probe.out";
+    EXPECT_TRUE(platform::testing::eventually([&] {
+        QTest::qWait(5);
+        return fs::exists(probe);
+    }));
+    EXPECT_EQ(read_text(probe).substr(0, 18), "Zazi\nMivoAppMutex\n");
+}
+
 TEST_F(StartupTest, WithoutTheLauncherTheOperatorIsToldToRestartByHand) {
     write_text(MasterModelDat(), "[Model]\nMachineType=Divuz\n");
     CWVDR32App& app = NewApp();

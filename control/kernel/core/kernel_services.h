@@ -42,7 +42,8 @@ struct ExecServices {
     std::function<int32_t(void*, void*, int32_t)> handlerDefault;
 };
 
-// The mill tool library as the kernel reads it.
+// The tool library as the kernel reads it: the mill's by default; the lathe
+// edition fills in its offsets and its answer for "no tool".
 struct ToolLibraryAccess {
     std::function<int()> count;  // entry 0 is not counted
     std::function<bool(int tool)> defined;
@@ -50,6 +51,14 @@ struct ToolLibraryAccess {
     std::function<double(int tool)> height;
     std::function<double(int tool)> diameter;
     std::function<double(int tool)> diameterOffset;
+    // When set, the tool's offset point replaces the mill's tool length on
+    // the third axis (the lathe: Z on axis 0, X on axis 1); `out` is cleared.
+    std::function<void(int tool, double out[4])> offsetPoint;
+    // The station answered for tool 0: 4096 in the mill, 0 in the lathe.
+    int noToolStation = 4096;
+    // The mask of the axes that carry the tool offset: the third in the
+    // mill, the first two in the lathe.
+    int offsetAxes = 4;
 };
 
 // The message a back-end posts to the main window to have a call made on
@@ -60,6 +69,9 @@ using UiThreadCall = void (*)(uintptr_t);
 struct KernelServices {
     ExecServices exec;
     ToolLibraryAccess tools;
+    // The lathe edition's block interpretation: a vector tool offset per
+    // tool selected by T alone, outputs by H else 4, inputs else 5.
+    bool latheDialect = false;
 
     // The built configuration rebuilt from the base configuration when
     // needed; false on failure.

@@ -12,6 +12,7 @@
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/core/interp_errors.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/lookahead.h"
 #include "control/kernel/parse/parse_context.h"
 #include "control/kernel/machine/sound_thread.h"
@@ -73,6 +74,13 @@ void give_tool_tables(ExecEngine* e) {
     InterpreterContext* in = e->interp;
     const int count = ctl_tool_count(ctx);
     in->toolCount = count;
+    in->toolLengthAxes = static_cast<uint8_t>(ctl_max_axes());
+    const bool lathe = kernel_services().latheDialect;
+    in->vectorToolOffsets = lathe;
+    if (lathe) {
+        in->defaultOutputBase = 4;
+        in->defaultSkipInput = 5;
+    }
     in->toolLengths.assign(kRunToolTableSize, Point4{});
     in->diameterOffsets.assign(kRunToolTableSize, 0.0);
     for (int t = 1; t <= count && t < kRunToolTableSize; ++t) in->toolLengths[t] = interp_length_point(ctx, t);

@@ -41,11 +41,39 @@ int32_t length_on(InterpreterContext* ctx, BlockList* out, int32_t mode) {
     return interp_append(out, block_new_length_comp(type, mode, reg, ctx->toolLengthAxes, ctx->totalOffset));
 }
 
+// The lathe's offsets of the T word's tool on every offset axis; none in a
+// verify-only run.
+int32_t tool_offsets_on(InterpreterContext* ctx, BlockList* out) {
+    const int32_t tool = has(ctx, 'T') ? word_int(value_of(ctx, 'T')) : ctx->currentTool;
+    if (tool < 0 || tool > ctx->toolCount) return IERR_INVALID_T;
+    const bool none =
+        (ctx->flags & INTERP_IGNORE_TOOL_LENGTHS) || tool >= static_cast<int32_t>(ctx->toolLengths.size());
+    const Point4 entry = none ? Point4{} : ctx->toolLengths[static_cast<std::size_t>(tool)];
+    for (int k = 0; k < 4; ++k) {
+        if (!(ctx->toolLengthAxes & (1u << k))) continue;
+        ctx->totalOffset[k] -= entry[k] - ctx->toolLength[k];
+        ctx->toolLength[k] = entry[k];
+    }
+    ctx->toolLengthMode = 3;
+    // The register is the tool's, as the mill's selection by tool gives it.
+    return interp_append(out,
+                         block_new_length_comp(CMD_LENGTH_COMP_MINUS, 3, ~tool, ctx->toolLengthAxes, ctx->totalOffset));
+}
+
+int32_t lathe_tool_offset_group(InterpreterContext* ctx, BlockList* out) {
+    switch (ctx->parse->groups[8]) {
+    case 0: return length_cancel(ctx, out);
+    case 3: return tool_offsets_on(ctx, out);
+    default: return IERR_UNKNOWN_CODE;  // the mill's offsets by H word have no lathe meaning
+    }
+}
+
 uint8_t plane_mask(int32_t plane) { return static_cast<uint8_t>(plane_axis_mask(plane)); }
 
 }  // namespace
 
 int32_t interp_tool_length_group(InterpreterContext* ctx, BlockList* out) {
+    if (ctx->vectorToolOffsets) return lathe_tool_offset_group(ctx, out);
     const int32_t mode = ctx->parse->groups[8];
     switch (mode) {
     case 0: return length_cancel(ctx, out);

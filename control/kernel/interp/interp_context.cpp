@@ -48,6 +48,8 @@ void interp_reset(InterpreterContext* ctx) {
     fresh.axisMask = ctx->axisMask;
     fresh.defaultOutputBase = ctx->defaultOutputBase;
     fresh.defaultSkipInput = ctx->defaultSkipInput;
+    fresh.toolLengthAxes = ctx->toolLengthAxes;
+    fresh.vectorToolOffsets = ctx->vectorToolOffsets;
     *ctx = std::move(fresh);
     int32_t defaults[kGroupCount];
     parse_group_defaults(defaults);

@@ -142,6 +142,9 @@ struct InterpreterContext {
     Point4 totalOffset{};  // system offset + shift + tool-length values
     Point4 toolLength{};
     uint8_t toolLengthAxes = 0x4;
+    // The lathe's tool offsets: a vector per tool (Z and X) selected by T
+    // alone, in place of the mill's length by tool or H register.
+    bool vectorToolOffsets = false;
     int32_t toolLengthMode = 0;
 
     // Registers.

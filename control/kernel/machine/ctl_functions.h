@@ -207,6 +207,8 @@ CommandHandler ctl_get_handler(ControlContext* ctx, int type);
 int ctl_set_handler(ControlContext* ctx, int type, CommandHandler handler);
 int ctl_set_transform(ControlContext* ctx, int type, TransformHandler transform);
 int ctl_show_controller_info(ControlContext* ctx, int query);
+// The mask of the axes that carry the tool offset (4 in Zazi, 3 in Divuz).
+int ctl_max_axes();
 int ctl_tool_length_axes();
 int text_differs(const char* a, const char* b);
 // "G54".."G59" for 0..5, then "U01", "U02" ...

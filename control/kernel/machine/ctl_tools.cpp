@@ -16,7 +16,7 @@ bool ctl_tool_valid(ControlContext* ctx, int tool) {
 int ctl_tool_count(ControlContext*) { return kernel_services().tools.count(); }
 
 int ctl_tool_station(ControlContext* ctx, int tool) {
-    if (tool == 0) return 4096;
+    if (tool == 0) return kernel_services().tools.noToolStation;
     const int station = kernel_services().tools.station(tool);
     const int stations = ctx->toolChanger ? ctx->toolChanger->stationCount : 0;
     if (station < 1 || station > stations) return 0;
@@ -34,7 +34,11 @@ double ctl_tool_length(ControlContext* ctx, int tool) {
 }
 
 void ctl_tool_length_point(ControlContext* ctx, int tool, double out[4]) {
-    out[0] = out[1] = out[3] = 0.0;
+    out[0] = out[1] = out[2] = out[3] = 0.0;
+    if (const auto& offsetPoint = kernel_services().tools.offsetPoint) {
+        offsetPoint(tool, out);
+        return;
+    }
     out[2] = ctl_tool_length(ctx, tool);
 }
 
@@ -77,7 +81,9 @@ int ctl_show_controller_info(ControlContext* ctx, int query) {
     return 1;
 }
 
-int ctl_tool_length_axes() { return 4; }
+int ctl_max_axes() { return kernel_services().tools.offsetAxes; }
+
+int ctl_tool_length_axes() { return ctl_max_axes(); }
 
 int text_differs(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") != 0 ? 1 : 0; }
 

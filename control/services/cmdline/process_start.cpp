@@ -38,8 +38,13 @@ bool ends_with_exe(const std::string& name) {
 
 std::string program_file_name(const std::string& folder, const std::string& program_name) {
     std::string name = ends_with_exe(program_name) ? program_name.substr(0, program_name.size() - 4) : program_name;
-    const auto found = platform::find_path_nocase(fs::path(folder.empty() ? "." : folder) / name);
-    return found ? found->filename().string() : name;
+    const fs::path base = folder.empty() ? "." : folder;
+    if (const auto found = platform::find_path_nocase(base / name)) return found->filename().string();
+    // The lathe edition restarts itself by its edition string, LATHE.exe:
+    // its file is the Divuz program.
+    if (platform::equals_nocase(name, "LATHE"))
+        if (const auto found = platform::find_path_nocase(base / "Divuz")) return found->filename().string();
+    return name;
 }
 
 std::vector<std::string> restart_arguments(const std::string& program_file, bool restarted_switch) {

@@ -11,7 +11,8 @@ namespace shell {
 inline constexpr const char* kRestartLauncher = "Tolvane";
 
 // The file of a program of the installation ("ZAZI", "Divuz.exe") as it is
-// named in `folder` (matched without case; ".exe" dropped).
+// named in `folder` (matched without case; ".exe" dropped). "LATHE" (the
+// lathe edition's string) names the Divuz program.
 std::string program_file_name(const std::string& folder, const std::string& program_name);
 
 // The launcher's two arguments: the command it runs once the instance lock

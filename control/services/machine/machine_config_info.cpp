@@ -88,11 +88,19 @@ std::string MachineConfigInfo::GetControllerType(int* code) const {
     return text;
 }
 
+bool names_lathe_edition(const std::string& name) {
+    return platform::equals_nocase(name, "Divuz") || platform::equals_nocase(name, "LATHE");
+}
+
+bool names_mill_edition(const std::string& name) { return platform::equals_nocase(name, "Zazi"); }
+
 std::string other_edition_for(const MachineConfigInfo& info, const std::string& program_name) {
     const std::string type = info.GetMachineType();
-    const bool known = platform::equals_nocase(type, "Zazi") || platform::equals_nocase(type, "Divuz");
-    if (!known || platform::equals_nocase(type, program_name)) return {};
-    return type;
+    // Compared as editions, not as words, so that "LATHE" running a "Divuz"
+    // machine stays, and an unknown type never bounces between programs.
+    if (names_lathe_edition(type)) return names_lathe_edition(program_name) ? std::string() : "Divuz";
+    if (names_mill_edition(type)) return names_mill_edition(program_name) ? std::string() : "Zazi";
+    return {};
 }
 
 }  // namespace shell

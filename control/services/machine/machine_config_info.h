@@ -57,8 +57,13 @@ private:
     std::map<std::string, std::string, NoCase> keys_;
 };
 
+// The lathe edition's names: "Divuz" (machine types) and "LATHE" (its
+// edition string), without case; the mill's are "Zazi" and "ZAZI".
+bool names_lathe_edition(const std::string& name);
+bool names_mill_edition(const std::string& name);
+
 // Edition the machine's `MachineType` asks for when it is not the running
-// one (`program_name`, "ZAZI" or "Divuz"); empty when the running edition
+// one (`program_name`, "ZAZI" or "LATHE"): "Zazi" or "Divuz"; empty when the running edition
 // fits, or when the type names no edition (a machine without a type stays
 // with the running edition rather than start a program that is not there).
 std::string other_edition_for(const MachineConfigInfo& info, const std::string& program_name);

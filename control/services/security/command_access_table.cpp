@@ -18,6 +18,12 @@ constexpr uint16_t kDefaultCommands[] = {
     32985, 32867, 32793, 32986, 32773, 32791, 32774, 32783, 32858, 32859, 32886, 32865,
 };
 
+// The lathe's list: "Operate Turret" for "Operate ATC", no "Init ATC Stations".
+constexpr uint16_t kLatheDefaultCommands[] = {
+    32828, 32790, 32827, 32857, 32789, 32781, 32866, 32867, 32986, 32973, 32777, 32816,
+    32786, 32829, 32788, 32787, 32793, 32773, 32774, 32783, 32858, 32859, 32886, 32865,
+};
+
 // Older numbers of the Run and Verify commands, still found in old files.
 constexpr uint16_t kOldRun = 32771, kRun = 32773;
 constexpr uint16_t kOldVerify = 32782, kVerify = 32774;
@@ -164,8 +170,10 @@ int CommandAccessTable::Save(const std::string& path) {
 
 std::span<const uint16_t> default_access_commands() { return kDefaultCommands; }
 
-void build_default_access_table(CommandAccessTable& table) {
-    table.Build(default_access_commands());
+std::span<const uint16_t> lathe_default_access_commands() { return kLatheDefaultCommands; }
+
+void build_default_access_table(CommandAccessTable& table, bool latheEdition) {
+    table.Build(latheEdition ? lathe_default_access_commands() : default_access_commands());
     table.SetAll(1);
 }
 

@@ -63,8 +63,10 @@ private:
 
 // The 25 commands listed when no `Security.dat` can be read.
 std::span<const uint16_t> default_access_commands();
-// Builds the default list with every command allowed.
-void build_default_access_table(CommandAccessTable& table);
+// The lathe edition's 24 commands.
+std::span<const uint16_t> lathe_default_access_commands();
+// Builds the edition's default list with every command allowed.
+void build_default_access_table(CommandAccessTable& table, bool latheEdition = false);
 
 // Short name ("Setup Offsets") and prompt of a command from the string table.
 std::string get_command_name(unsigned id);

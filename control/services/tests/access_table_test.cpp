@@ -27,6 +27,23 @@ std::string file_image(const std::vector<uint16_t>& ids, const std::vector<uint8
     return out;
 }
 
+TEST(CommandAccessTable, LatheDefaultListHasTheTurretAndNoChangerStations) {
+    CommandAccessTable table;
+    build_default_access_table(table, true);
+    EXPECT_EQ(table.GetCount(), 24);
+    for (uint16_t id : lathe_default_access_commands()) {
+        const int slot = table.Find(id);
+        ASSERT_GE(slot, 0) << id;
+        EXPECT_EQ(table.GetFlag(slot), 1) << id;
+    }
+    EXPECT_GE(table.Find(32973), 0);   // Operate Turret
+    EXPECT_EQ(table.Find(32791), -1);  // Operate ATC
+    EXPECT_EQ(table.Find(32985), -1);  // Init ATC Stations
+    build_default_access_table(table, false);
+    EXPECT_EQ(table.GetCount(), 25);
+    EXPECT_GE(table.Find(32791), 0);
+}
+
 TEST(CommandAccessTable, DefaultListHashesEveryCommandToAFindableSlot) {
     CommandAccessTable table;
     ASSERT_EQ(table.Build(default_access_commands()), 1);

@@ -209,6 +209,10 @@ TEST(ProcessStart, ProgramFileNamesAndFailures) {
     write_text(program / "divuz", "");
     EXPECT_EQ(program_file_name(program.folder(), "Divuz.exe"), "divuz");
     EXPECT_EQ(program_file_name(program.folder(), "ZAZI"), "ZAZI");
+    // The lathe edition restarts itself by its edition string.
+    EXPECT_EQ(program_file_name(program.folder(), "LATHE.exe"), "divuz");
+    EXPECT_EQ(program_file_name(program.folder(), "lathe"), "divuz");
+    EXPECT_EQ(restart_arguments("LATHE.exe", true), (std::vector<std::string>{"LATHE.exe /F", "MivoAppMutex"}));
     EXPECT_EQ(restart_arguments("divuz", false), (std::vector<std::string>{"divuz", "MivoAppMutex"}));
 
     testing::RecordingPresenter presenter;

@@ -77,6 +77,28 @@ TEST_F(MachineTest, DescriptionOfAConfiguration) {
     EXPECT_EQ(controller_type_code("other"), kControllerUnknown);
 }
 
+TEST_F(MachineTest, MachineTypesPickTheirEditionWithoutCase) {
+    const std::string folder = add_config("ORVALO", "SN 1", "ORVALO");
+    struct Case {
+        const char* type;
+        const char* program;
+        const char* other;
+    } cases[] = {
+        {"Divuz", "LATHE", ""},    {"LATHE", "LATHE", ""}, {"lathe", "LATHE", ""},     {"divuz", "Divuz", ""},
+        {"Zazi", "LATHE", "Zazi"}, {"ZAZI", "ZAZI", ""},   {"Divuz", "ZAZI", "Divuz"}, {"LATHE", "ZAZI", "Divuz"},
+        {"Mill", "LATHE", ""},     {"Mill", "ZAZI", ""},   {"", "LATHE", ""},
+    };
+    for (const Case& c : cases) {
+        write_text(data / "+ORVALO/Model.dat", std::string("[Model]\r\nMachineType=") + c.type + "\r\n");
+        platform::profile_cache_clear();
+        MachineConfigInfo info;
+        ASSERT_EQ(info.Load(folder), kMachineLoaded);
+        EXPECT_EQ(other_edition_for(info, c.program), c.other) << c.type << " in " << c.program;
+    }
+    EXPECT_TRUE(names_lathe_edition("Lathe"));
+    EXPECT_FALSE(names_lathe_edition("Zazi"));
+}
+
 TEST_F(MachineTest, ScanListsConfigurationsButSkipsIgnoredOnes) {
     add_config("ORVALO", "SN 2", "ORVALO");
     add_config("ORVALO", "SN 1", "ORVALO");

@@ -66,6 +66,37 @@ TEST_P(GoldenTraceTest, TheTraceOfTheProgramIsTheOneBesideIt) { ExpectGolden("--
 INSTANTIATE_TEST_SUITE_P(Programs, GoldenTraceTest,
                          ::testing::Values("lines", "arcs", "subprograms", "error", "arcs_many", "macros"));
 
+#ifdef MIVO_DATA_DIR
+// Programs of the sample lathe, run as divuz runs them (the lathe tool
+// library, Z on axis 0 and X on axis 1): its own options, and the file the
+// output is compared with.
+struct LatheGolden {
+    const char* program;
+    const char* options;
+    const char* expected;
+};
+
+class GoldenLatheTest : public NcrunTest, public ::testing::WithParamInterface<LatheGolden> {};
+
+TEST_P(GoldenLatheTest, TheSampleLatheTracesTheOneBesideIt) {
+    const LatheGolden& c = GetParam();
+    const fs::path lathe = fs::path(MIVO_DATA_DIR) / "+SimLathe2" / "#SIML0001";
+    const std::string expected = read_file(fs::path(GOLDEN_DIR) / c.expected);
+    ASSERT_FALSE(expected.empty()) << c.expected;
+    const NcrunResult result = Run("--config " + quoted(lathe.string()) + " " + c.options + " " +
+                                   quoted((fs::path(GOLDEN_DIR) / c.program).string()));
+    EXPECT_EQ(result.out, expected) << c.expected;
+    EXPECT_EQ(result.status, expected.ends_with("Normal Program Stop\n") ? 0 : 1) << c.expected;
+    EXPECT_EQ(result.err, "") << c.expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, GoldenLatheTest,
+    ::testing::Values(LatheGolden{"lathe_offsets.nc", "--controller --trace", "lathe_offsets.trace"},
+                      LatheGolden{"lathe_offsets.nc", "--trace", "lathe_offsets.verify"},
+                      LatheGolden{"lathe_bad_tool.nc", "--controller --trace", "lathe_bad_tool.trace"}));
+#endif
+
 class GoldenEstimateTest : public GoldenTest {};
 
 // Every arc, chord and macro value counts toward the figures: a change in how

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -45,10 +46,21 @@ std::string upper(std::string text) {
 // the stock, so there is nothing of theirs to hold.
 bool cuts_nothing_by_design(const fs::path& program) { return upper(program.filename().string()) == "DOORDEMO.NC"; }
 
+// A lathe model: its demos turn Z and X, which the milling stock here does
+// not describe (the turning verification keeps a stock of its own).
+bool is_lathe_model(const fs::path& model) {
+    std::ifstream in(model / "Model.dat");
+    std::string line;
+    while (std::getline(in, line))
+        if (upper(line).starts_with("MACHINETYPE=")) return upper(line).find("DIVUZ") != std::string::npos;
+    return false;
+}
+
 std::vector<Demo> sample_demos() {
     std::vector<Demo> demos;
     for (const auto& model : fs::directory_iterator(MIVO_DATA_DIR)) {
         if (!model.is_directory() || !model.path().filename().string().starts_with("+")) continue;
+        if (is_lathe_model(model.path())) continue;
         std::vector<fs::path> configs;
         for (const auto& entry : fs::directory_iterator(model.path()))
             if (entry.is_directory() && entry.path().filename().string().starts_with("#")) configs.push_back(entry);
