@@ -264,6 +264,10 @@ TEST_P(SampleDemo, RunsTwiceToTheEndWhereItsReferenceEnds) {
     const std::string& sample = GetParam();
     const Demo* demo = demo_of(sample);
     ASSERT_NE(demo, nullptr) << sample << " has no demo in the table of sample demos";
+    // The sanitizer trees build only the programs free of Qt; the lathe tool
+    // library server links Qt and is built with the whole tree.
+    if (sample.find("Lathe") != std::string::npos && !fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
+        GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
     platform::test::TempFolder root;
     const fs::path machine = copy_model(root.path(), sample);
     const fs::path program = machine.parent_path() / demo->program;

@@ -80,6 +80,10 @@ class GoldenLatheTest : public NcrunTest, public ::testing::WithParamInterface<L
 
 TEST_P(GoldenLatheTest, TheSampleLatheTracesTheOneBesideIt) {
     const LatheGolden& c = GetParam();
+    // The sanitizer trees build only the programs free of Qt; the lathe tool
+    // library server links Qt and is built with the whole tree.
+    if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
+        GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
     const fs::path lathe = fs::path(MIVO_DATA_DIR) / "+SimLathe2" / "#SIML0001";
     const std::string expected = read_file(fs::path(GOLDEN_DIR) / c.expected);
     ASSERT_FALSE(expected.empty()) << c.expected;
