@@ -130,12 +130,17 @@ private:
         d[881] = 1;
     }
 
+    // The boot system identifier that El Torito readers look for, byte for
+    // byte ("EL TORITO " and the standard's own word for its document).
+    static constexpr char kBootSystemId[23] = {'E', 'L', ' ', 'T', 'O', 'R', 'I', 'T', 'O', ' ', 'S', 'P',
+                                               'E', 'C', 'I', 'F', 'I', 'C', 'A', 'T', 'I', 'O', 'N'};
+
     void boot_record() {
         uint8_t* d = at(layout_.boot_record);
         d[0] = 0;
         std::memcpy(d + 1, "CD001", 5);
         d[6] = 1;
-        std::memcpy(d + 7, "EL TORITO SPECIFICATION", 23);
+        std::memcpy(d + 7, kBootSystemId, sizeof kBootSystemId);
         le32(d + 71, absolute(layout_.boot_catalogue));
     }
 
