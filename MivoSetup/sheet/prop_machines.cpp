@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -194,8 +195,9 @@ void CPropMachines::OnImport() {
         shell::show_message("CreateProcess Failed!", shell::MB_OK | shell::MB_ICONERROR);
         return;
     }
-    // The wait has no limit (the operator may take long over the import),
-    // but the window keeps being drawn, disabled so nothing else starts.
+    // The import is the operator's own dialog, so its length is theirs; the
+    // wait ends with it or with the application, and the window keeps being
+    // drawn, disabled so nothing else starts.
     QWidget* sheet = window();
     sheet->setEnabled(false);
     QEventLoop loop;
@@ -203,6 +205,7 @@ void CPropMachines::OnImport() {
     connect(&poll, &QTimer::timeout, &loop, [&] {
         if (process.wait_for(std::chrono::milliseconds(0))) loop.quit();
     });
+    connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
     poll.start(kImportPollMs);
     loop.exec();
     sheet->setEnabled(true);
