@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 #include "control/lathe/verify/turn_solid_player.h"
 
 namespace lathe_verify {
@@ -146,9 +144,3 @@ TEST_F(TurnPlayerTest, ToolWithoutPointsShowsNothing) {
 
 }  // namespace
 }  // namespace lathe_verify
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
