@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +79,22 @@ TEST_F(Wizard, RunsThroughToAnArchiveAndSkipsThePagesNotNeeded) {
     sheet->back();
     settle();
     EXPECT_EQ(sheet->currentId(), kMadeAvailablePage);
+}
+
+TEST_F(Wizard, AnArchivedSerialNumberAsksBeforeGoingOn) {
+    fs::create_directories(prog() + "123-11AA-1234");
+    const auto answer = [](int button) {
+        QTimer::singleShot(0, [button] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->done(button);
+        });
+    };
+    answer(QDialog::Rejected);
+    next();
+    EXPECT_EQ(sheet->currentId(), kSerialPage);
+    answer(QDialog::Accepted);  // Replace
+    next();
+    EXPECT_EQ(sheet->currentId(), kMachineTypePage);
+    EXPECT_EQ(app().serial_number, "123-11AA-1234");
 }
 
 TEST_F(Wizard, FinishKeepsTheDefaultsAndCancelDoesNot) {
