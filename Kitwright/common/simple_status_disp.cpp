@@ -1,6 +1,7 @@
 #include "Kitwright/common/simple_status_disp.h"
 
 #include <QLabel>
+#include <QWidget>
 
 #include "control/panels/progress/dlg_status.h"
 #include "ui/text/qt_strings.h"
@@ -9,7 +10,13 @@ CSimpleStatusDisp::CSimpleStatusDisp(const std::string& text) : pending_(text), 
     progress_begin(pending_.c_str(), &status_, nullptr);
 }
 
-CSimpleStatusDisp::~CSimpleStatusDisp() { progress_end(&status_); }
+CSimpleStatusDisp::~CSimpleStatusDisp() {
+    // The status window answers a close as a press of Stop and stays open
+    // (its reject only records the request), so it is hidden first: a hidden
+    // dialog closes, and deletes itself, at once.
+    if (status_.dialog) status_.dialog->hide();
+    progress_end(&status_);
+}
 
 void CSimpleStatusDisp::ShowNow() {
     status_.showAfterTick = 0;

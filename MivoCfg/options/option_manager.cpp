@@ -4,6 +4,7 @@
 
 #include "MivoCfg/ini/ini_numbers.h"
 #include "MivoCfg/server/server_module.h"
+#include "platform/dynlib/library_name.h"
 #include "platform/files/files.h"
 #include "platform/process/self.h"
 
@@ -103,14 +104,17 @@ bool COptionMgr::LocateOptionFile(std::string_view root_name, std::string& path)
     candidates.push_back(program_folder_);
     candidates.push_back(platform::add_trailing_separator(platform::executable_folder().string()));
 
+    // Option files name plug-in libraries the Windows way ("X.DLL"); the
+    // library on this system is "libX.so", so that is the file looked for.
+    const std::string file_name = platform::library_file_name(root_name);
     for (const std::string& folder : candidates) {
-        const auto found = platform::find_path_nocase(folder + std::string(root_name));
+        const auto found = platform::find_path_nocase(folder + file_name);
         if (found && platform::regular_file_exists(*found)) {
             path = found->string();
             return true;
         }
     }
-    path = candidates.back() + std::string(root_name);
+    path = candidates.back() + file_name;
     return false;
 }
 

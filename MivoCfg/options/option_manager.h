@@ -36,6 +36,7 @@ public:
     int ScanFolder(const std::string& folder);
     // The first existing candidate for `root_name`; when none exists, `path`
     // is the last candidate tried (beside the running program) and the result false.
+    // A library name "X.DLL" stands for the file "libX.so".
     bool LocateOptionFile(std::string_view root_name, std::string& path) const;
     // Reads the option files, of every option or only the enabled ones; once.
     void LoadDetails(bool all);

@@ -60,6 +60,16 @@ TEST_F(CfgOptionManager, FindsOptionFilesInSearchOrderWithoutCase) {
     EXPECT_EQ(path, (platform::executable_folder() / "Nowhere.mop").string());
 }
 
+TEST_F(CfgOptionManager, PlugInLibraryNamesStandForTheSharedLibraryOfThisSystem) {
+    folder.write("cfg/Options/libAxisOpt.so", "");
+    load("[Options]\n");
+    std::string path;
+    EXPECT_EQ(manager->LocateOptionFile("AxisOpt.DLL", &path), S_OK);
+    EXPECT_EQ(path, folder / "cfg/Options/libAxisOpt.so");
+    manager->LocateOptionFile("Missing.dll", &path);
+    EXPECT_EQ(path, (platform::executable_folder() / "libMissing.so").string());
+}
+
 TEST_F(CfgOptionManager, AConfigurationFolderNamedLikeTheProgramFolderInOtherLettersIsSearched) {
     folder.write("PROG/Machine.mcf", "[Options]\n");
     folder.write("PROG/Options/Probe.mop", "");

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "MivoSetup/app/setup_app.h"
-#include "MivoSetup/sheet/placeholder_page.h"
+#include "MivoSetup/sheet/prop_options.h"
 #include "MivoSetup/sheet/prop_general.h"
 #include "MivoSetup/sheet/prop_machines.h"
 #include "MivoSetup/sheet/prop_opening.h"
@@ -66,8 +66,8 @@ void CConfigureSheet::Prepare() {
     general_ = new CPropGeneral(values_, lathe, this);
     tabs_->addTab(welcome_, tab_title("Welcome"));
     tabs_->addTab(general_, tab_title("General"));
-    tabs_->addTab(new PlaceholderPage(9189, tab_title("The options of the active configuration are set here."), this),
-                  tab_title("Options"));
+    options_ = new CPropOptions(app_, this);
+    tabs_->addTab(options_, tab_title("Options"));
     // Make Active ends the sheet as OK does, but without the pages' apply
     // steps: the configuration changes, so its option checks do not matter.
     machines_ = new CPropMachines(
@@ -94,6 +94,10 @@ void CConfigureSheet::accept() {
     // A page that was never opened keeps the values it was given.
     if (general_ && general_->property("shownOnce").toBool() && !general_->UpdateData(true)) {
         tabs_->setCurrentWidget(general_);
+        return;
+    }
+    if (options_ && !options_->OnApply()) {
+        tabs_->setCurrentWidget(options_);
         return;
     }
     QDialog::accept();

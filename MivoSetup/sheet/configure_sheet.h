@@ -15,6 +15,7 @@ namespace setup {
 
 class CPropGeneral;
 class CPropMachines;
+class CPropOptions;
 class CPropOpening;
 class CTARKSetupApp;
 
@@ -37,6 +38,7 @@ public:
     CPropGeneral* General() const { return general_; }
     CPropOpening* Welcome() const { return welcome_; }
     CPropMachines* Machines() const { return machines_; }
+    CPropOptions* Options() const { return options_; }
     QDialogButtonBox* Buttons() const { return buttons_; }
     const QString& VersionText() const { return version_; }
     // Builds the pages and loads the values (DoModal's first steps; tests
@@ -63,6 +65,7 @@ private:
     CPropOpening* welcome_ = nullptr;
     CPropGeneral* general_ = nullptr;
     CPropMachines* machines_ = nullptr;
+    CPropOptions* options_ = nullptr;
     GeneralSettings values_;
     bool closingSent_ = false;
 };
