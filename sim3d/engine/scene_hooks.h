@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "sim3d/engine/sim_window_context.h"
 
@@ -24,6 +25,9 @@ struct SceneHooks {
     std::function<void(SimWindowContext&, RwClump object)> registerCellRobot;
     std::function<int(SimWindowContext&)> lineRobotCount;
     std::function<void(SimWindowContext&, RwClump object)> registerLineRobot;
+    // The object of the cell robot table's first entry (a machine whose
+    // enclosure picking looks through), 0 when none.
+    std::function<RwClump(SimWindowContext&)> firstCellRobot;
 
     // Reset of a scene, in its order: first the welding nodes, sensor
     // cameras, 2D connection display and robot task table are freed; once the
@@ -40,6 +44,12 @@ struct SceneHooks {
     std::function<void(SimWindowContext&, const std::string& file)> saveConveyers;
     std::function<int(SimWindowContext&, const std::string& file)> loadCimFile;
     std::function<void(SimWindowContext&)> clearRobotPaths;
+    // A loaded row of type "RUBCUBE" marks the production line's cube state.
+    std::function<void(SimWindowContext&, const std::string& type, int intId)> markCubeState;
+    // The cell's own CNC machine models are built (their flag of the CNC
+    // machine models): until then a loaded machine's capacity word carries
+    // its clump.
+    std::function<bool()> cellHasCncModels;
     std::function<void(SimWindowContext&, const std::string& file)> readRobotAxes;
     std::function<void(SimWindowContext&, const std::string& file)> readDigitalIo;
     std::function<void(SimWindowContext&, RwClump object)> placeLoadedPart;  // the placing pass
@@ -54,6 +64,12 @@ struct SceneHooks {
     std::function<void(SimWindowContext&, CameraView&, int mode, int x, int y)> sendRobot;
     std::function<int(SimWindowContext&, CameraView&, int mode, int x, int y)> sendTool;
     std::function<bool(SimWindowContext&, RwClump bead)> selectWeldBead;
+
+    // The scene words of the text commands (LOADFILE, SETENVIRONMENT,
+    // SETGRIPPERTYPE, MOVECAMERA, SETCAMERAPOS) once scene files and cameras
+    // are installed: the upper-cased word and the whole line; the result as
+    // the interpreter's.
+    std::function<int(SimWindowContext&, const std::string& word, std::string_view text)> sceneCommand;
 };
 
 SceneHooks& scene_hooks();
