@@ -182,8 +182,10 @@ void left_double_click(SimWindowContext& context, CameraView& view, int x, int y
         RwV3d at;
         RwGetClumpOrigin(hit.clump, &at);
         char line[160];
-        std::snprintf(line, sizeof line, "The path object #%d X = %f Y = %f Z = %f", tag - 1000, at.x * 1000.0,
-                      at.y * 1000.0 - 800.0, at.z * 1000.0);
+        // Millimetres in single precision, the robot base 800 mm above the floor.
+        const float x = at.x * 1000.0f, y = at.y * 1000.0f - 800.0f, z = at.z * 1000.0f;
+        std::snprintf(line, sizeof line, "The path object #%d X = %f Y = %f Z = %f", tag - 1000, static_cast<double>(x),
+                      static_cast<double>(y), static_cast<double>(z));
         SendLineMessage(&context, line);
     } else if (tag >= 3001 && tag <= 3501 && scene_hooks().selectWeldBead &&
                scene_hooks().selectWeldBead(context, hit.clump)) {
