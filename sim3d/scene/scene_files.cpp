@@ -1,6 +1,8 @@
 #include "sim3d/scene/scene_files.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <vector>
@@ -158,6 +160,19 @@ void load_row(SimWindowContext& context, const std::string& text) {
     host_sink().post_message(context.hostWindow, WM_SIM_OBJECT_CREATED, 0, pending.intId);
 }
 
+// Rows past the last one the file holds read "NULL": a Count far beyond
+// them loads the same scene without asking for each missing row.
+int last_row_number(const std::string& path) {
+    int last = 0;
+    for (const std::string& key : platform::get_profile_key_names("Objects", path)) {
+        if (key.size() < 3 || UpperText(key.substr(0, 2)) != "OB") continue;
+        const std::string digits = key.substr(2);
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+        last = std::max(last, std::atoi(digits.c_str()));
+    }
+    return last;
+}
+
 bool has_folder(const std::string& name) { return name.find('/') != std::string::npos; }
 
 }  // namespace
@@ -255,7 +270,7 @@ int LoadSceneObjects(const std::string& path) {
     if (!context) return 0;
     ResetScene(*context, path);
     call(scene_hooks().loadConveyers, *context, path);
-    const int count = get_private_profile_int("Objects", "Count", 0, path);
+    const int count = std::min(get_private_profile_int("Objects", "Count", 0, path), last_row_number(path));
     for (int n = 1; n <= count; ++n) {
         const std::string row =
             get_private_profile_string("Objects", "OB" + std::to_string(n), "NULL", path, kMaxObjectRow + 1);

@@ -140,6 +140,13 @@ TEST_F(SceneFileTest, ObjectsLoadWithNullRowsSkippedAndBadRowsReported) {
     EXPECT_NEAR(at.z, 999, 1e-3);
 }
 
+TEST_F(SceneFileTest, CountFarBeyondTheRowsLoadsTheRowsThereAre) {
+    const std::string file = write_file("huge.3DO", "[Objects]\nCount=2000000000\nOB1=B1,BOX,1,0\nOB3=B3,BOX,3,0\n");
+    engine().mode = kModeKelvast;
+    ASSERT_EQ(SimLoad3DFile(file), 1);
+    EXPECT_EQ(created(), (std::vector<std::intptr_t>{1, 3}));
+}
+
 TEST_F(SceneFileTest, ReachingTypesRegisterAsRobotsWhileTheTableHasRoom) {
     const std::string file =
         write_file("robots.3DC", std::string(kEnvironment) +
