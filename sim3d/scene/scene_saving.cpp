@@ -89,7 +89,15 @@ void copy_item(const EnvironmentItemData& item, std::int32_t& show, std::int32_t
     show = item.show;
     picture = item.picture;
     color = item.color;
-    if (item.texture) texture = std::string(item.texture, strnlen(item.texture, kMaxTextureName));
+    if (item.texture) texture = item.texture;
+}
+
+// A texture name longer than the context holds is refused, not cut.
+bool names_fit(const EnvironmentData& data) {
+    for (const EnvironmentItemData* item : {&data.backdrop, &data.floor, &data.wall, &data.land}) {
+        if (item->texture && strnlen(item->texture, kMaxTextureName + 1) > kMaxTextureName) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -155,7 +163,7 @@ int SimSetFloorSize(float x, float z) {
 
 int SimSet3DEnvironment(const EnvironmentData& data) {
     SimWindowContext* context = CurrentContext();
-    if (!context) return 0;
+    if (!context || !names_fit(data)) return 0;
     EnvironmentSettings& e = context->environment;
     copy_item(data.backdrop, e.showBackdrop, e.backdropIsPicture, e.backdropColor, e.backdropTexture);
     copy_item(data.floor, e.showFloor, e.floorIsPicture, e.floorColor, e.floorTexture);

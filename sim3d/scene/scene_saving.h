@@ -26,6 +26,7 @@ int SimSave3DFile(const std::string& path);
 int SimSaveCameraPos();
 int SimSaveCameraPosExt(const std::string& name, int number);
 int SimSetFloorSize(float x, float z);
+// 0, changing nothing, when a texture name is longer than 255 characters.
 int SimSet3DEnvironment(const EnvironmentData& data);
 int SimGetObjectData(int intId, koObjectData& out);
 // Also hands out the object's clump; a name over 63 characters is refused.

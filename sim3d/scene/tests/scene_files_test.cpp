@@ -301,6 +301,48 @@ TEST_F(SceneFileTest, SavingKeepsLaterRowsAndWritesWhatTheFormatSays) {
     EXPECT_EQ(context.environment.floorColor, 255);
 }
 
+TEST_F(SceneFileTest, HostEnvironmentFloorSizeAndCameraSections) {
+    const std::string file = write_file("env.3DC", "[General]\nShowBuilding=1\nShowGround=0\n");
+    ResetScene(context, file);
+    context.sceneFile = file;
+    context.environment.showBuilding = 0;  // the file's switches count, not the context's
+    ASSERT_EQ(SimSetFloorSize(10, 4), 1);
+    float x = 0, z = 0;
+    ASSERT_EQ(SimGetFloorSize(&x, &z), 1);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(z, 4);
+    EXPECT_NE(context.environment.wallsClump, 0u);
+    EXPECT_EQ(context.landClump, 0u);
+
+    EnvironmentData data;
+    data.floor = {1, 0, 0x00FF00, "Green"};
+    data.wall = {0, 0, 0, "Bricks"};
+    data.land = {1, 0, 0xFF0000, nullptr};
+    ASSERT_EQ(SimSet3DEnvironment(data), 1);
+    EXPECT_EQ(context.environment.floorTexture, "Green");
+    EXPECT_EQ(context.environment.floorColor, 0x00FF00);
+    EXPECT_EQ(context.environment.wallsClump, 0u);
+    EXPECT_NE(context.landClump, 0u);
+    EXPECT_EQ(platform::get_private_profile_string("General", "FloorTexture", "none", file), "none");
+    const std::string longName(256, 't');
+    data.backdrop.texture = longName.c_str();
+    EXPECT_EQ(SimSet3DEnvironment(data), 0);
+    EXPECT_EQ(context.environment.backdropTexture, "BackDefault");
+
+    context.mainView.CameraAngle = 30;
+    context.mainView.Target[2] = -1.5f;
+    ASSERT_EQ(SimSaveCameraPosExt("Teach", 7), 1);
+    EXPECT_EQ(platform::get_private_profile_string("Teach", "CameraAngle", "", file), "30.00");
+    EXPECT_EQ(platform::get_private_profile_string("Camera", "CameraAngle", "none", file), "none");
+    CameraView extra;
+    extra.FixedDistance = 2.5f;
+    context.extraViews.push_back(extra);
+    ASSERT_EQ(SimSaveCameraPos(), 1);
+    EXPECT_EQ(platform::get_private_profile_string("Camera1", "FixedDistance", "", file), "2.50");
+    EXPECT_NE(read_file(file).find("Target=0.00 0.00 -1.50 \n"), std::string::npos);
+    context.extraViews.clear();
+}
+
 TEST_F(SceneFileTest, ObjectDataByNameCarriesTheClumpAndRefusesLongNames) {
     const RwClump box = create(record("BOX", 5, "Crate"));
     ASSERT_NE(box, 0u);
