@@ -3,9 +3,11 @@
 #include "sim3d/control/object_clicks.h"
 #include "sim3d/control/sim_hooks.h"
 #include "sim3d/engine/engine_state.h"
+#include "sim3d/objects/object_hooks.h"
 #include "sim3d/scene/camera_navigation.h"
 #include "sim3d/scene/demo_script.h"
 #include "sim3d/scene/mouse_navigation.h"
+#include "sim3d/scene/object_transforms.h"
 #include "sim3d/scene/scene_commands.h"
 #include "sim3d/scene/scene_files.h"
 
@@ -34,6 +36,7 @@ void InstallSceneServices() {
     };
     hooks.mouseMessage = view_mouse;
     hooks.demoScriptOpen = IsDemoScriptOpen;
+    if (!object_hooks().linkWeldStation) object_hooks().linkWeldStation = LinkWeldStation;
     hooks.stepDemoScript = StepDemoScript;
 }
 
