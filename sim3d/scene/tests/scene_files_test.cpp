@@ -169,6 +169,25 @@ TEST_F(SceneFileTest, ReachingTypesRegisterAsRobotsWhileTheTableHasRoom) {
     EXPECT_EQ(line, (std::vector<int>{1, 3}));
 }
 
+TEST_F(SceneFileTest, DriverBoxesStayOutOfTheLineAndMachinesCarryTheirClump) {
+    const std::string file = write_file("line.3DO", std::string(kEnvironment) +
+                                                        "[Objects]\nCount=2\nOB1=Drv,ACLDRIVER,1,0,0,0,0,0,1,1,1\n"
+                                                        "OB2=Mill,1000VDR,2,0,1,0,0,0,1,1,1\n");
+    engine().mode = kModeCimSimulation;
+    ASSERT_EQ(LoadSceneObjects(file), 1);
+    EXPECT_EQ(FindObjectByIntID(context, 1), 0u);
+    EXPECT_TRUE(objectsHost.boxes.empty());
+    const RwClump mill = FindObjectByIntID(context, 2);
+    ASSERT_NE(mill, 0u);
+    EXPECT_EQ(ObjectRecord(mill)->capacity, static_cast<std::int32_t>(mill));
+    // Once the cell builds its own machine models the capacity stays the row's.
+    scene_hooks().cellHasCncModels = [] { return true; };
+    engine().mode = kModeKelvast;
+    ASSERT_EQ(LoadSceneObjects(file), 1);
+    EXPECT_NE(FindObjectByIntID(context, 1), 0u);
+    EXPECT_EQ(ObjectRecord(FindObjectByIntID(context, 2))->capacity, 998);
+}
+
 TEST_F(SceneFileTest, ResetRunsItsStepsInOrderAndReadsTheCameras) {
     std::vector<std::string> steps;
     SceneHooks& hooks = scene_hooks();
