@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sim3d/render/rwl.h"
 
@@ -37,6 +38,9 @@ struct EnvironmentSettings {
     RwClump glassClump = 0;
     RwClump originMarker = 0;
     RwTexture backdrop = 0;  // the cameras' backdrop image, 0 when none
+    // The textures the floor, walls and land were given: each is one reader's
+    // share, let go when the environment is modelled again or freed.
+    std::vector<RwTexture> textures;
 };
 
 }  // namespace ko3d

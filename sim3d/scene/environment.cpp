@@ -24,11 +24,22 @@ void destroy(RwClump& clump) {
 
 // The look of an environment item: its texture when it is a picture, else
 // its colour on the common surface.
-void set_item_look(bool picture, const char* folder, const std::string& texture, std::int32_t color) {
+RwTexture read_texture(EnvironmentSettings& e, const std::string& relative) {
+    const RwTexture texture = RwReadTexture(relative.c_str());
+    if (texture) e.textures.push_back(texture);
+    return texture;
+}
+
+void release_textures(std::vector<RwTexture>& textures) {
+    for (RwTexture texture : textures) RwDestroyTexture(texture);
+    textures.clear();
+}
+
+void set_item_look(EnvironmentSettings& e, bool picture, const char* folder, const std::string& texture,
+                   std::int32_t color) {
     if (picture) {
         RwSetTextureModes(rwTEXTUREREPEAT);
-        const std::string relative = std::string("Textures\\") + folder + "\\" + texture;
-        RwSetTexture(RwReadTexture(relative.c_str()));
+        RwSetTexture(read_texture(e, std::string("Textures\\") + folder + "\\" + texture));
         return;
     }
     RwSetSurface(0.6f, 0.3f, 0.2f);
@@ -37,7 +48,7 @@ void set_item_look(bool picture, const char* folder, const std::string& texture,
     RwSetColor(rgb[0], rgb[1], rgb[2]);
 }
 
-RwClump build_floor(const SimWindowContext& c) {
+RwClump build_floor(SimWindowContext& c) {
     const float X = c.floorSize[0], Z = c.floorSize[1], hx = X / 2, hz = Z / 2;
     RwModelBegin();
     RwClumpBegin();
@@ -45,8 +56,8 @@ RwClump build_floor(const SimWindowContext& c) {
     RwVertexExt(hx, kFloorHeight, -hz, Z, X);
     RwVertexExt(-hx, kFloorHeight, -hz, Z, 0);
     RwVertexExt(-hx, kFloorHeight, hz, 0, 0);
-    const EnvironmentSettings& e = c.environment;
-    set_item_look(e.floorIsPicture != 0, "Floor", e.floorTexture, e.floorColor);
+    EnvironmentSettings& e = c.environment;
+    set_item_look(e, e.floorIsPicture != 0, "Floor", e.floorTexture, e.floorColor);
     RwQuad(1, 2, 3, 4);
     const RwClump clump = RwClumpEnd();
     RwModelEnd();
@@ -88,15 +99,15 @@ void lift(RwClump clump) {
     RwTransformClumpJoint(clump, m, rwREPLACE);
 }
 
-RwClump build_walls(const SimWindowContext& c) {
+RwClump build_walls(SimWindowContext& c) {
     const float X = c.floorSize[0], Z = c.floorSize[1];
     RwModelBegin();
     RwClumpBegin();
     add_wall_ring(X / 2, Z / 2, X, Z);
     RwTranslateCTM(0, 4, 0);
     add_wall_ring(X / 2, Z / 2, X, Z);
-    const EnvironmentSettings& e = c.environment;
-    set_item_look(e.wallIsPicture != 0, "Wall", e.wallTexture, e.wallColor);
+    EnvironmentSettings& e = c.environment;
+    set_item_look(e, e.wallIsPicture != 0, "Wall", e.wallTexture, e.wallColor);
     add_wall_quads(0);
     add_wall_quads(32);
     const RwClump clump = RwClumpEnd();
@@ -128,7 +139,7 @@ RwClump build_glass_band(const SimWindowContext& c) {
 
 // 100 squares of 100 m from -500 to 500: rows from z = 500 down, squares
 // of a row from x = -500 up.
-RwClump build_land(const SimWindowContext& c) {
+RwClump build_land(SimWindowContext& c) {
     RwModelBegin();
     RwClumpBegin();
     RwSetTextureModes(rwTEXTUREREPEAT);
@@ -142,8 +153,8 @@ RwClump build_land(const SimWindowContext& c) {
             RwVertexExt(x1, kLandHeight, z0, 100, 100);
         }
     }
-    const EnvironmentSettings& e = c.environment;
-    set_item_look(e.landIsPicture != 0, "Land", e.landTexture, e.landColor);
+    EnvironmentSettings& e = c.environment;
+    set_item_look(e, e.landIsPicture != 0, "Land", e.landTexture, e.landColor);
     for (int n = 4; n <= 400; n += 4) RwQuad(n, n - 1, n - 2, n - 3);
     const RwClump clump = RwClumpEnd();
     RwModelEnd();
@@ -203,13 +214,11 @@ void ColorOfColorRef(std::int32_t colorRef, float rgb[3]) {
     for (int i = 0; i < 3; ++i) rgb[i] = static_cast<float>((value >> (8 * i)) & 0xff) / 255.0f;
 }
 
-int BuildEnvironment(SimWindowContext& context) {
+namespace {
+
+// The models of the settings, in the order the environment is modelled.
+int model_environment(SimWindowContext& context) {
     EnvironmentSettings& e = context.environment;
-    destroy(context.landClump);
-    destroy(context.floorClump);
-    destroy(e.wallsClump);
-    destroy(e.glassClump);
-    destroy(e.originMarker);
     if (context.floorSize[0] == 0 || context.floorSize[1] == 0) return 1;
     if (e.showFloor) {
         context.floorClump = build_floor(context);
@@ -232,6 +241,24 @@ int BuildEnvironment(SimWindowContext& context) {
     RwAddClumpToScene(context.scene, marker);
     e.originMarker = marker;
     return 1;
+}
+
+}  // namespace
+
+int BuildEnvironment(SimWindowContext& context) {
+    EnvironmentSettings& e = context.environment;
+    destroy(context.landClump);
+    destroy(context.floorClump);
+    destroy(e.wallsClump);
+    destroy(e.glassClump);
+    destroy(e.originMarker);
+    // The old textures are let go once the new models hold theirs, so a
+    // texture kept from one model to the next is not read again.
+    std::vector<RwTexture> previous;
+    previous.swap(e.textures);
+    const int result = model_environment(context);
+    release_textures(previous);
+    return result;
 }
 
 void RebuildBackdrop(SimWindowContext& context) {
@@ -257,6 +284,7 @@ void FreeEnvironment(SimWindowContext& context) {
     destroy(e.wallsClump);
     destroy(e.glassClump);
     destroy(e.originMarker);
+    release_textures(e.textures);
     for_each_camera(context, [](RwCamera camera) { RwSetCameraBackdrop(camera, 0); });
     if (e.backdrop) RwDestroyTexture(e.backdrop);
     e.backdrop = 0;
@@ -289,7 +317,7 @@ int SimSetObjectTecxture(const char* item, const char* file) {
         e.backdrop = image;
         e.backdropTexture = fileName;
     } else if (itemName == "Land" || itemName == "Wall" || itemName == "Floor") {
-        const RwTexture texture = RwReadTexture(relative.c_str());
+        const RwTexture texture = read_texture(e, relative);
         const RwClump clump = itemName == "Land"   ? context->landClump
                               : itemName == "Wall" ? e.wallsClump
                                                    : context->floorClump;

@@ -152,6 +152,21 @@ TEST_F(TextureTest, MissingOrEscapingFilesAreRefusedWithThePath) {
     EXPECT_EQ(context.environment.floorTexture, "FloorDefault");
 }
 
+TEST_F(TextureTest, RebuildingKeepsOneShareOfEachTextureAndFreeingLetsGo) {
+    EnvironmentSettings& e = context.environment;
+    e.floorIsPicture = 1;
+    e.floorTexture = "Tiles.bmp";
+    ASSERT_EQ(BuildEnvironment(context), 1);
+    const RwTexture tiles = RwFindNamedTexture("Textures\\Floor\\Tiles.bmp");
+    ASSERT_NE(tiles, 0u);
+    EXPECT_EQ(RwGetPolygonTexture(RwGetClumpPolygon(context.floorClump, 0)), tiles);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(BuildEnvironment(context), 1);
+    EXPECT_EQ(RwFindNamedTexture("Textures\\Floor\\Tiles.bmp"), tiles);  // the same texture, not read again
+    EXPECT_EQ(e.textures.size(), 1u);
+    FreeEnvironment(context);
+    EXPECT_EQ(RwFindNamedTexture("Textures\\Floor\\Tiles.bmp"), 0u);
+}
+
 TEST_F(TextureTest, ReplacedBackdropIsReleased) {
     std::filesystem::create_directories(folder / "Textures/Backdrop");
     std::filesystem::copy_file(bitmap(), folder / "Textures/Backdrop/Sky.bmp");
