@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "sim3d/control/ko3dsim_interfaces.h"
+#include "sim3d/control/scene_dispatch.h"
 
 namespace ko3d {
 namespace {
@@ -20,46 +21,23 @@ struct LaterMember {
 
 // Members whose Parts come later: they take their arguments and answer 0.
 constexpr LaterMember kLaterMembers[] = {
-    {2, "EscapeAll", 0},
-    {3, "SetHwndList", 2},
-    {4, "On3DMouseMessage", 5},
-    {5, "SetNextClick", 2, Answer::nothing},
-    {6, "Escape", 1},
-    {7, "SetNextClickAll", 1},
-    {8, "On3DVScroll", 3},
     {9, "GetLabel", 1},
     {10, "GetEnv", 2},
     {11, "SetLabel", 2},
     {12, "SetEnv", 3},
     {13, "SetOrigin", 2},
     {14, "GetOrigin", 1},
-    {17, "CameraTopView", 1},
-    {18, "CameraTopViewAll", 0},
-    {19, "GetObjectPosition", 5},
-    {20, "SetObjectPosition", 5},
-    {23, "RotateObject", 2},
-    {24, "SetObjectCapacity", 2},
-    {25, "ScaleObject", 4},
     {26, "GetObjectShowText", 1},
     {27, "SetObjectShowText", 2},
-    {30, "Save3DFile", 1},
-    {31, "RenderView", 1},
     {33, "IsStationCanConnected", 2},
     {34, "IsObjectCanConnected", 2},
     {35, "Set2DConnectionShow", 3},
     {36, "Remove2DConnectionShow", 0},
     {38, "CreateCnvOnNextClick", 1},
-    {39, "GetNextClick", 1},
-    {40, "SetFloorSize", 2},
-    {41, "SetObjectTecxture", 2},
-    {42, "GetFloorSize", 2},
     {43, "Get2DConnectionShow", 1},
     {44, "GetRobotNumAxis", 1},
     {45, "DrawProcessCtrlItem", 1},
-    {46, "SaveCameraPos", 0},
-    {47, "SetCameraPos", 1},
     {48, "ShowObjectCut", 3},
-    {50, "GetCameraPos", 1},
     {51, "ShowRobotXYZ", 2},
     {52, "ShowRobotPath", 2},
     {53, "GetShowRobotPath", 1},
@@ -67,17 +45,10 @@ constexpr LaterMember kLaterMembers[] = {
     {55, "ClearRobotPath", 1},
     {59, "ShowRobotJoints", 2},
     {60, "GetShowRobotJoints", 1},
-    {61, "StopDemoFile", 1},
-    {62, "GetObjectDataName", 2},
-    {63, "DrawToDC", 6},
     {65, "SetSendOptions", 2},
     {66, "WeldSetting", 6},
     {67, "WeldCharacteristic", 2},
-    {68, "MoveClump", 8},
-    {70, "SaveCameraPosExt", 2},
     {73, "SetLabelAll", 1},
-    {75, "GetPickedRecord", 4},
-    {76, "Set3DEnvironment", 1},
 };
 
 DispatchMember<I> later_member(const LaterMember& m) {
@@ -115,6 +86,7 @@ std::vector<DispatchMember<I>> members() {
         method(-552, "AboutBox", &I::AboutBox),
     };
     for (const LaterMember& m : kLaterMembers) list.push_back(later_member(m));
+    for (DispatchMember<I>& m : scene_members()) list.push_back(std::move(m));
     return list;
 }
 

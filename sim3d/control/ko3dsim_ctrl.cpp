@@ -9,6 +9,7 @@
 #include "sim3d/control/create_render_window.h"
 #include "sim3d/control/object_clicks.h"
 #include "sim3d/control/render_window.h"
+#include "sim3d/control/scene_services.h"
 #include "sim3d/control/window_context.h"
 #include "sim3d/control/window_host_sink.h"
 #include "sim3d/engine/engine_state.h"
@@ -18,6 +19,9 @@
 #include "sim3d/engine/serial_link.h"
 #include "sim3d/engine/sim_message.h"
 #include "sim3d/objects/demo_part.h"
+#include "sim3d/scene/demo_script.h"
+#include "sim3d/scene/scene_files.h"
+#include "sim3d/scene/scene_saving.h"
 #include "ui/messages/copy_data_receiver.h"
 #include "ui/windows/window_registry.h"
 
@@ -63,6 +67,7 @@ CKo3DSimCtrl::CKo3DSimCtrl() {
     InstallWindowServices();
     InstallObjectServices();
     InstallObjectClicks();
+    InstallSceneServices();
 }
 CKo3DSimCtrl::~CKo3DSimCtrl() { delete controlWindow_.data(); }
 
@@ -119,24 +124,20 @@ Variant CKo3DSimCtrl::Open3D(std::int16_t mode, const std::string& file, std::in
 std::int16_t CKo3DSimCtrl::Load3DFile(const std::string& file) {
     SimWindowContext* context = current();
     if (!context || !store_scene_file(file)) return 0;
-    return 0;  // the scene file reader loads it once it is built
+    return static_cast<std::int16_t>(SimLoad3DFile(file));
 }
 
 std::int16_t CKo3DSimCtrl::Set3DMode(std::int16_t mode, const std::string& file) {
     SimWindowContext* context = current();
     if (!context || !store_scene_file(file)) return 0;
     if (mode >= kModeTovrana && mode <= kModeProcessControl) engine().mode = mode;
-    return 0;  // loading the file comes with the scene file reader
+    return static_cast<std::int16_t>(SimLoad3DFile(file));
 }
 
 std::int16_t CKo3DSimCtrl::GetObjectData(std::int16_t intId, void* record) {
     SimWindowContext* context = current();
     if (!context || !record) return 0;
-    const RwClump clump = FindObjectByIntID(*context, intId);
-    const auto* data = clump ? static_cast<const koObjectData*>(RwGetClumpData(clump)) : nullptr;
-    if (!data) return 0;
-    std::memcpy(record, data, sizeof(koObjectData));
-    return 1;
+    return static_cast<std::int16_t>(SimGetObjectData(intId, *static_cast<koObjectData*>(record)));
 }
 
 std::int16_t CKo3DSimCtrl::GetNewIntID() {
@@ -166,7 +167,7 @@ std::int16_t CKo3DSimCtrl::ExitSerialPort() {
     return static_cast<std::int16_t>(result);
 }
 
-std::int16_t CKo3DSimCtrl::IsDemoRun() { return 0; }
+std::int16_t CKo3DSimCtrl::IsDemoRun() { return IsDemoScriptOpen() ? 1 : 0; }
 
 std::int16_t CKo3DSimCtrl::GetResourcePath(void* buffer) {
     if (!buffer) return 0;

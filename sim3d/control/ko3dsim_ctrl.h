@@ -38,6 +38,40 @@ public:
     std::int16_t SetObjectColor(std::int16_t intId, std::int32_t color) override;
     std::int16_t get_BorderStyle() override { return borderStyle_; }
     void put_BorderStyle(std::int16_t style) override { borderStyle_ = style; }
+    // Scene files, environment, views and transforms (scene_methods.cpp).
+    std::int16_t EscapeAll() override;
+    std::int16_t SetHwndList(void* windows, std::int16_t count) override;
+    std::int16_t On3DMouseMessage(const Variant& view, std::int16_t message, std::int16_t flags, std::int32_t x,
+                                  std::int32_t y) override;
+    void SetNextClick(const Variant& view, std::int16_t mode) override;
+    std::int16_t Escape(const Variant& view) override;
+    std::int16_t SetNextClickAll(std::int16_t mode) override;
+    std::int16_t On3DVScroll(const Variant& view, std::int16_t code, std::int16_t position) override;
+    std::int16_t CameraTopView(const Variant& view) override;
+    std::int16_t CameraTopViewAll() override;
+    std::int16_t GetObjectPosition(std::int16_t intId, float* x, float* y, float* z, float* heading) override;
+    std::int16_t SetObjectPosition(std::int16_t intId, float x, float y, float z, float heading) override;
+    std::int16_t RotateObject(std::int16_t intId, float heading) override;
+    std::int16_t SetObjectCapacity(std::int16_t intId, std::int16_t capacity) override;
+    std::int16_t ScaleObject(std::int16_t intId, float fx, float fy, float fz) override;
+    std::int16_t Save3DFile(const std::string& file) override;
+    std::int16_t RenderView(const Variant& view) override;
+    std::int16_t GetNextClick(const Variant& view) override;
+    std::int16_t SetFloorSize(float x, float z) override;
+    std::int16_t SetObjectTecxture(const std::string& item, const std::string& file) override;
+    std::int16_t GetFloorSize(float* x, float* z) override;
+    std::int16_t SaveCameraPos() override;
+    std::int16_t SetCameraPos(void* record) override;
+    std::int16_t GetCameraPos(void* record) override;
+    std::int16_t StopDemoFile(const std::string& file) override;
+    std::int16_t GetObjectDataName(const std::string& name, void* record) override;
+    std::int16_t DrawToDC(std::int64_t painter, std::int32_t left, std::int32_t top, std::int32_t width,
+                          std::int32_t height, std::int32_t reserved) override;
+    std::int16_t MoveClump(std::int16_t intId, std::int16_t tag, float ax, float ay, float az, float value,
+                           std::int16_t rotate, std::int16_t replace) override;
+    std::int16_t SaveCameraPosExt(const std::string& name, std::int16_t number) override;
+    std::int16_t GetPickedRecord(const Variant& view, void* record, std::int16_t x, std::int16_t y) override;
+    std::int16_t Set3DEnvironment(void* record) override;
     void AboutBox() override;
 
     void put_Logo3D(const std::string& sceneFile) override { logo3D_ = sceneFile; }

@@ -52,6 +52,42 @@ public:
     virtual std::string GetNewName(const std::string& base) = 0;
     virtual std::int16_t SetExternalID(std::int16_t intId, std::int16_t extId) = 0;
     virtual std::int16_t SetObjectColor(std::int16_t intId, std::int32_t color) = 0;
+    // Scene files, environment, views and object transforms: a view is
+    // named by a window handle (0 or the host window: the main view); a
+    // record is the address of the caller's record.
+    virtual std::int16_t EscapeAll() = 0;
+    virtual std::int16_t SetHwndList(void* windows, std::int16_t count) = 0;
+    virtual std::int16_t On3DMouseMessage(const Variant& view, std::int16_t message, std::int16_t flags, std::int32_t x,
+                                          std::int32_t y) = 0;
+    virtual void SetNextClick(const Variant& view, std::int16_t mode) = 0;
+    virtual std::int16_t Escape(const Variant& view) = 0;
+    virtual std::int16_t SetNextClickAll(std::int16_t mode) = 0;
+    virtual std::int16_t On3DVScroll(const Variant& view, std::int16_t code, std::int16_t position) = 0;
+    virtual std::int16_t CameraTopView(const Variant& view) = 0;
+    virtual std::int16_t CameraTopViewAll() = 0;
+    virtual std::int16_t GetObjectPosition(std::int16_t intId, float* x, float* y, float* z, float* heading) = 0;
+    virtual std::int16_t SetObjectPosition(std::int16_t intId, float x, float y, float z, float heading) = 0;
+    virtual std::int16_t RotateObject(std::int16_t intId, float heading) = 0;
+    virtual std::int16_t SetObjectCapacity(std::int16_t intId, std::int16_t capacity) = 0;
+    virtual std::int16_t ScaleObject(std::int16_t intId, float fx, float fy, float fz) = 0;
+    virtual std::int16_t Save3DFile(const std::string& file) = 0;
+    virtual std::int16_t RenderView(const Variant& view) = 0;
+    virtual std::int16_t GetNextClick(const Variant& view) = 0;
+    virtual std::int16_t SetFloorSize(float x, float z) = 0;
+    virtual std::int16_t SetObjectTecxture(const std::string& item, const std::string& file) = 0;
+    virtual std::int16_t GetFloorSize(float* x, float* z) = 0;
+    virtual std::int16_t SaveCameraPos() = 0;
+    virtual std::int16_t SetCameraPos(void* record) = 0;
+    virtual std::int16_t GetCameraPos(void* record) = 0;
+    virtual std::int16_t StopDemoFile(const std::string& file) = 0;
+    virtual std::int16_t GetObjectDataName(const std::string& name, void* record) = 0;
+    virtual std::int16_t DrawToDC(std::int64_t painter, std::int32_t left, std::int32_t top, std::int32_t width,
+                                  std::int32_t height, std::int32_t reserved) = 0;
+    virtual std::int16_t MoveClump(std::int16_t intId, std::int16_t tag, float ax, float ay, float az, float value,
+                                   std::int16_t rotate, std::int16_t replace) = 0;
+    virtual std::int16_t SaveCameraPosExt(const std::string& name, std::int16_t number) = 0;
+    virtual std::int16_t GetPickedRecord(const Variant& view, void* record, std::int16_t x, std::int16_t y) = 0;
+    virtual std::int16_t Set3DEnvironment(void* record) = 0;
     virtual std::int16_t get_BorderStyle() = 0;
     virtual void put_BorderStyle(std::int16_t style) = 0;
     virtual void AboutBox() = 0;

@@ -33,6 +33,18 @@ void PaintCameraView(SimWindowContext& context, CameraView& view, QPainter& pain
 class WindowSceneViews : public SceneViews {
 public:
     void render_all(SimWindowContext& context) override;
+    // The views' windows: cursors, scroll bar, capture, size (view_windows.cpp).
+    void render_view(SimWindowContext& context, CameraView& view) override;
+    void update_camera(SimWindowContext& context, CameraView& view) override;
+    void show_scroll_bar(CameraView& view, int position) override;
+    void set_cursor(CameraView& view, const char* name) override;
+    void capture_mouse(CameraView& view, bool on) override;
+    bool screen_rect(const CameraView& view, int rect[4]) override;
+    void resize_view(SimWindowContext& context, CameraView& view, int width, int height) override;
+    void set_viewport(CameraView& view, int width, int height) override;
+    bool create_view_camera(CameraView& view) override;
+    void release_view(CameraView& view) override;
+    void beep() override;
     int renders = 0;  // views rendered so far, for those who watch
 };
 WindowSceneViews& window_scene_views();

@@ -1,5 +1,7 @@
 #include "sim3d/control/window_context.h"
 
+#include "sim3d/scene/environment.h"
+
 #include "platform/time/clock.h"
 #include "sim3d/control/render_views.h"
 #include "sim3d/control/window_host_sink.h"
@@ -142,7 +144,8 @@ bool InitWindowContext(SimWindowContext& context) {
 
 void FreeWindowContext(std::unique_ptr<SimWindowContext> context) {
     if (!context) return;
-    // The scene's objects go with the scene; the scene-file Parts reset it first.
+    // The scene's objects go with the scene; its environment and backdrop first.
+    FreeEnvironment(*context);
     if (context->workMatrix) RwDestroyMatrix(context->workMatrix);
     if (context->probeMatrix) RwDestroyMatrix(context->probeMatrix);
     destroy_camera(context->probeCamera);

@@ -32,6 +32,7 @@ struct CameraView {
     std::int32_t originFlag = 0;
     std::int32_t reserved = 0;
     WindowId window = 0;
+    std::int32_t backdropOffset[2] = {};  // where the camera's backdrop image starts, pixels
 };
 
 // The scroll bar stands for the pitch: 0 looks straight down, 100 nearly level.

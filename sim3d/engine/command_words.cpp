@@ -7,6 +7,7 @@
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/host_replies.h"
 #include "sim3d/engine/language.h"
+#include "sim3d/engine/scene_hooks.h"
 
 namespace ko3d {
 namespace {
@@ -53,6 +54,17 @@ bool read_int(const std::string& word, int& out, bool& whole) {
     return true;
 }
 
+// The words scene files and cameras carry out once they are installed.
+int scene_word(SimWindowContext& context, const std::string& word, std::string_view text) {
+    const auto& hook = scene_hooks().sceneCommand;
+    return hook ? hook(context, word, text) : 0;
+}
+
+bool is_scene_file_word(const CommandArgs& c) {
+    return c.word == "SETENVIRONMENT" || (c.word == "MOVECAMERA" && c.words == 4) ||
+           (c.word == "SETCAMERAPOS" && c.words == 8);
+}
+
 int set_axis_to_zero(SimWindowContext& context, std::string_view text, const CommandArgs& c) {
     if (c.a[0] == 7 || c.a[0] == 8) return 1;  // the extra axes join with the robots
     SendCannotProcess(&context, text, ApplicationString("CannotProcess"));
@@ -69,7 +81,7 @@ int load_file(SimWindowContext& context, std::string_view text) {
     }
     // A new scene makes the commands queued for the old one meaningless.
     DiscardQueuedCommands(context);
-    return 0;
+    return scene_word(context, "LOADFILE", text);
 }
 
 }  // namespace
@@ -117,6 +129,7 @@ int ProcessCellCommand(SimWindowContext& context, std::string_view text) {
         engine().renderingOn = c.a[0] != 0;
         return 1;
     }
+    if (c.word == "SETGRIPPERTYPE" && c.words == 2) return scene_word(context, c.word, text);
     if (is_inert_cell_word(c)) return 0;
     return ProcessSceneCommand(context, text);
 }
@@ -134,6 +147,7 @@ int ProcessSceneCommand(SimWindowContext& context, std::string_view text) {
         SendLineMessage(&context, text);
         return 1;
     }
+    if (is_scene_file_word(c)) return scene_word(context, c.word, text);
     if (is_inert_scene_word(c)) return 0;
     SendCannotProcess(&context, text);
     return 0;

@@ -13,6 +13,8 @@ namespace ko3d {
 
 struct SimWindowContext;
 
+struct CameraView;
+
 class SceneObjects {
 public:
     virtual ~SceneObjects() = default;
@@ -36,6 +38,22 @@ class SceneViews {
 public:
     virtual ~SceneViews() = default;
     virtual void render_all(SimWindowContext& context) = 0;
+    // What cameras, navigation and picking ask of a view's window; nothing
+    // happens where no window stands behind the view.
+    virtual void render_view(SimWindowContext&, CameraView&) {}
+    virtual void update_camera(SimWindowContext&, CameraView&) {}
+    virtual void show_scroll_bar(CameraView&, int /*position*/) {}
+    virtual void set_cursor(CameraView&, const char* /*name*/) {}  // null: the standard arrow
+    virtual void capture_mouse(CameraView&, bool /*on*/) {}
+    // The view window's screen rectangle x, y, width, height; false without one.
+    virtual bool screen_rect(const CameraView&, int /*rect*/[4]) { return false; }
+    virtual void resize_view(SimWindowContext&, CameraView&, int /*width*/, int /*height*/) {}
+    virtual void set_viewport(CameraView&, int /*width*/, int /*height*/) {}
+    // An extra view's camera for its window (false when none can be made),
+    // and its release with the view.
+    virtual bool create_view_camera(CameraView&) { return false; }
+    virtual void release_view(CameraView&) {}
+    virtual void beep() {}
 };
 
 }  // namespace ko3d

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim3d/engine/camera_view.h"
+#include "sim3d/engine/environment_settings.h"
 #include "sim3d/engine/object_data.h"
 #include "sim3d/engine/window_id.h"
 #include "sim3d/render/rwl.h"
@@ -81,6 +82,13 @@ struct SimWindowContext {
     // Mouse input that reaches the window before this time (platform clock,
     // ms) is dropped: the click that armed a creation must not create.
     std::uint64_t mouseIgnoredUntilMs = 0;
+
+    EnvironmentSettings environment;
+    // The welding station's hose: the part stretched between the origins of
+    // the two parts its boom segment joins, and its length at scale 1.
+    RwClump weldHose = 0;
+    RwClump weldHoseEnds[2] = {};
+    float weldHoseRestLength = 0;
 
     // How deep the window is inside its own commands: a host that answers a
     // reply with a new command re-enters while one runs.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -24,9 +25,19 @@ namespace {
 
 struct Options {
     bool window = false;
-    int mode = 4;
+    int mode = 0;  // 0: the scene's kind names it
     std::string scene;
 };
+
+// The mode a scene opens in: a production line simulates in mode 3, an
+// object list is set up in mode 2, a cell (or a script, or nothing) in mode 4.
+int mode_of_scene(const std::string& scene) {
+    std::string extension = scene.size() >= 4 ? scene.substr(scene.size() - 4) : std::string();
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == ".O2B") return 3;
+    if (extension == ".3DO") return 2;
+    return 4;
+}
 
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -73,6 +84,7 @@ int main(int argc, char** argv) {
                      "usage: ko3dsim-host [--window] [--mode N] [SCENE]\n       ko3dsim-host --send CLASS PID TEXT\n");
         return 2;
     }
+    if (options.mode == 0) options.mode = mode_of_scene(options.scene);
     if (!options.window && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
 

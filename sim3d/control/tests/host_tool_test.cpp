@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -60,6 +63,36 @@ TEST(Ko3DSimHost, CreatesNamesAndColoursCatalogueObjects) {
               "result: 0\n"
               "message: 0x8000 wParam 0 lParam 5\n"
               "message: 0x8000 wParam 0 lParam 6\n");
+}
+
+// The sample cell copied where the test may write, opened in its kind's mode.
+TEST(Ko3DSimHost, OpensTheSampleCellMovesAnObjectAndSavesTheScene) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ko3d_host_scene_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path cell = folder / "SampleCell.3DC";
+    std::filesystem::copy_file(KO3D_SAMPLE_DIR "/SampleCell.3DC", cell,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string output = run_host(
+        "call SetObjectPosition 7 -1 0 0.5 0\\n"
+        "call SetFloorSize 5 3\\n"
+        "call Save3DFile \"\"\\n"
+        "call IsDemoRun\\n",
+        cell.string());
+    EXPECT_EQ(output.rfind("reply: LINEMSG LoadingFrom\nresult: 1\nwindow: CellSimulation1\n", 0), 0u) << output;
+    EXPECT_EQ(output.find("box:"), std::string::npos) << output;
+    EXPECT_NE(output.find("message: 0x8000 wParam 0 lParam 9\n"), std::string::npos) << output;
+    std::ifstream in(cell);
+    const std::string saved((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(saved.find("Count=9"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("FloorSize=5.00 3.00"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("OB7=Mill1,1000VDR,7,0,1.000000,0.000000,0.500000,"), std::string::npos) << saved;
+
+    const std::filesystem::path list = folder / "SampleObjects.3DO";
+    std::filesystem::copy_file(KO3D_SAMPLE_DIR "/SampleObjects.3DO", list,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(run_host("", list.string()).rfind("result: 1\nwindow: Kelvast1\n", 0), 0u);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Ko3DSimHost, ModeOutsideTheFiveOpensNoWindow) {
