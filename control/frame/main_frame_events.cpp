@@ -156,6 +156,8 @@ void CMainFrame::OnIdleRefresh(int count) {
     for (QDockWidget* bar : findChildren<QDockWidget*>())
         ui::send_window_message(bar, ui::UWM_IDLE_REFRESH, 0, kIdleRefreshCode, this);
     if (machineStatus_) ui::send_window_message(machineStatus_, ui::UWM_IDLE_REFRESH, 0, kIdleRefreshCode, this);
+    if (QWidget* emulation = EmulationScreen())
+        ui::send_window_message(emulation, ui::UWM_IDLE_REFRESH, 0, kIdleRefreshCode, this);
     if (!(host_.AppState() & APP_RESTORING_LAYOUT)) return;
     host_.SetAppState(APP_RESTORING_LAYOUT, false);
     for (QToolBar* bar : findChildren<QToolBar*>()) {

@@ -7,6 +7,20 @@
 
 namespace emul {
 
+const std::array<PaneRect, CTRL_COUNT>& screen_dialog_rects() {
+    static const std::array<PaneRect, CTRL_COUNT> rects{{
+        {0, 0, kScreenPaneWidth, 22},
+        {0, 22, kScreenPaneWidth, 0},
+        {0, 22, kScreenPaneWidth, 158},
+        {0, 180, kScreenPaneWidth, 18},
+        {0, 198, kScreenPaneWidth, 18},
+        {0, 216, kScreenPaneWidth, 18},
+        {0, 234, kScreenPaneWidth, 18},
+        {0, 252, kScreenPaneWidth, 18},
+    }};
+    return rects;
+}
+
 SplitterSizes splitter_sizes(int layout, int w, int h) {
     SplitterSizes sizes;
     if (layout == 1) {

@@ -54,6 +54,15 @@ struct StackInput {
 };
 std::array<PaneRect, CTRL_COUNT> stack_pane_controls(const StackInput& in);
 
+// Dialog 1780's controls in pixels at the CRT pane's first size (354 x
+// 270): title, editor, data, info, key-in, status, soft-key line, and the
+// frame under it that holds the soft keys.
+const std::array<PaneRect, CTRL_COUNT>& screen_dialog_rects();
+// The panes' dialog sizes in pixels: CRT 1780, keypad 1778, panel 1779.
+inline constexpr int kScreenPaneWidth = 354, kScreenPaneHeight = 270;
+inline constexpr int kKeypadPaneWidth = 396, kKeypadPaneHeight = 254;
+inline constexpr int kPanelPaneWidth = 398, kPanelPaneHeight = 314;
+
 // Emulation grids count in twips.
 inline constexpr int kTwipsPerPixel = 15;
 

@@ -3,22 +3,6 @@
 #include <algorithm>
 
 namespace emul {
-namespace {
-
-// Dialog 1780's controls in pixels (236 x 166 dialog units at the pane's
-// first size): title, editor, data, info, key-in, status, soft keys, frame.
-constexpr std::array<PaneRect, CTRL_COUNT> kDialogRects{{
-    {0, 0, 472, 24},
-    {0, 24, 472, 0},
-    {0, 24, 472, 214},
-    {0, 238, 472, 22},
-    {0, 260, 472, 22},
-    {0, 282, 472, 22},
-    {0, 304, 472, 24},
-    {0, 328, 472, 4},
-}};
-
-}  // namespace
 
 void MemoryGrid::SetRows(int rows) {
     rows_ = std::max(0, rows);
@@ -116,9 +100,9 @@ int MemoryGrid::ColWidth(int col) const {
     return it == widths_.end() ? 0 : it->second;
 }
 
-MemoryScreenPane::MemoryScreenPane() : initial_(kDialogRects), placed_(kDialogRects) {
-    width_ = kDialogRects[CTRL_TITLE].width;
-    height_ = initialHeight_ = kDialogRects[CTRL_FRAME].y + kDialogRects[CTRL_FRAME].height;
+MemoryScreenPane::MemoryScreenPane() : initial_(screen_dialog_rects()), placed_(screen_dialog_rects()) {
+    width_ = kScreenPaneWidth;
+    height_ = initialHeight_ = kScreenPaneHeight;
     // The one-row lines as the pane formats them at its first update.
     const std::array<std::pair<PaneControl, int>, 3> lines{{{CTRL_TITLE, 3}, {CTRL_STATUS, 6}, {CTRL_SOFTKEYS, 7}}};
     for (auto [control, cols] : lines) {

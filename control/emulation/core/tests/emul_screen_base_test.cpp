@@ -235,7 +235,7 @@ TEST_F(EmulScreenBase, ProgramNumberOfTheKeyIn) {
 TEST_F(EmulScreenBase, LayoutStacksControlsAndSizesColumns) {
     pane.SetSize(600, pane.InitialHeight() + 100);
     Screen().Layout();
-    EXPECT_EQ(pane.Placed(CTRL_DATA).height, 214 + 100);
+    EXPECT_EQ(pane.Placed(CTRL_DATA).height, emul::screen_dialog_rects()[CTRL_DATA].height + 100);
     EXPECT_EQ(pane.Placed(CTRL_DATA).width, 600);
     emul::MemoryGrid& keys = pane.Memory(CTRL_SOFTKEYS);
     EXPECT_EQ(keys.ColWidth(0), 400);
