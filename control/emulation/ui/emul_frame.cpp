@@ -68,7 +68,6 @@ CEmulFrame::CEmulFrame(CEmulDoc& doc, int layout, EmulFrameWiring wiring, QWidge
     m_wndSplitter1->addWidget(rows ? static_cast<QWidget*>(keypad_) : view3d_);
     m_wndSplitter2->addWidget(rows ? static_cast<QWidget*>(view3d_) : keypad_);
     m_wndSplitter2->addWidget(panel_);
-    for (QSplitter* s : {m_wndSplitter, m_wndSplitter1, m_wndSplitter2}) s->setSizes({0, 0});
 }
 
 CEmulFrame::~CEmulFrame() {
@@ -82,8 +81,25 @@ void CEmulFrame::resizeEvent(QResizeEvent* event) {
     SizeSplitters();
 }
 
+// The splitters lay their panes out again when they are first shown: the
+// sizes are given once more after that.
+void CEmulFrame::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    SizeSplitters();
+    QMetaObject::invokeMethod(
+        this, [this] { SizeSplitters(); }, Qt::QueuedConnection);
+}
+
 void CEmulFrame::SizeSplitters() {
     m_bSizing = true;
+    // At first every row and column has its creation size 0 and the last
+    // one takes the room; later only the sized ones change, so what the
+    // operator dragged stays.
+    if (!sized_) {
+        sized_ = isVisible();
+        for (QSplitter* s : {m_wndSplitter, m_wndSplitter1, m_wndSplitter2})
+            size_first(s, 0, s->orientation() == Qt::Horizontal);
+    }
     const SplitterSizes sizes = splitter_sizes(m_nLayout, width(), height());
     const bool rows = m_nLayout == 1;
     // The outer splitter first: it gives the inner ones their sizes.

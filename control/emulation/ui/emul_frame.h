@@ -63,6 +63,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +80,7 @@ private:
     bool m_bSizing = false;
     bool m_bOpen = true;
     bool closing_ = false;
+    bool sized_ = false;
     CEmulViewScrn* screen_ = nullptr;
     CEmulViewDataInput* keypad_ = nullptr;
     CEmulViewMachCtl* panel_ = nullptr;
