@@ -94,6 +94,14 @@ public:
     static int MapModeKey(int key);
     static int MapStepKey(int key);
     int MapJogKey(int key) const;
+    // The jog panel's direction button of an axis key for a wheel turn
+    // (+1 positive, -1 negative), 0 for keys of no axis.
+    static int MapWheelJogKey(int key, int direction);
+    // One detent of the hand wheel: a jog step in MPG mode, else the
+    // cursor right (+1) or left (-1).
+    void WheelStep(int direction);
+    // The left button on the hand wheel in MPG mode (the jog panel reads it).
+    void WheelPressed(bool pressed);
 
     // What the screen pane forwards: the idle refresh, the end of a run, a
     // block of position texts (4 rows of 64 bytes), a run status text. The

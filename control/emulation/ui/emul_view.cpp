@@ -7,6 +7,7 @@
 #include "control/emulation/core/emul_frame_layout.h"
 #include "control/emulation/core/emul_key_faces.h"
 #include "control/emulation/ui/emul_frame.h"
+#include "control/emulation/ui/emul_knobs.h"
 #include "control/kernel/core/control_context.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
@@ -85,6 +86,14 @@ CEmulViewMachCtl::CEmulViewMachCtl(CEmulDoc& doc, QWidget* parent)
     const auto& keys = panel_keys();
     const QRect area(4, 4, kPanelPaneWidth - 8, 6 * 36);
     for (std::size_t i = 0; i < keys.size(); ++i) AddKey(keys[i], grid_place(static_cast<int>(i), 8, 6, area));
+    // The knobs below the keys: feed override on the left, hand wheel beside it.
+    const int top = area.bottom() + 6, side = kPanelPaneHeight - top - 4;
+    feed_ = new CEmulRotary(doc.m_pContext, this);
+    feed_->Attach(make_emul_knob(this, CEmulRotary::kControl, CEmulRotary::kEdit, CEmulRotary::kUp, CEmulRotary::kDown,
+                                 QRect(24, top, side, side)));
+    wheel_ = new CEmulMpg(doc, this);
+    wheel_->Attach(make_emul_knob(this, CEmulMpg::kControl, CEmulMpg::kEdit, CEmulMpg::kUp, CEmulMpg::kDown,
+                                  QRect(40 + side, top, side, side)));
     UpdateLamps();
 }
 

@@ -50,15 +50,24 @@ public:
     explicit CEmulViewDataInput(CEmulDoc& doc, QWidget* parent = nullptr);
 };
 
+class CEmulRotary;
+class CEmulMpg;
+
 class CEmulViewMachCtl : public CEmulView {
     Q_OBJECT
 public:
     explicit CEmulViewMachCtl(CEmulDoc& doc, QWidget* parent = nullptr);
     // Recomputes every lamp; the keys whose lamp changed repaint.
     void UpdateLamps();
+    CEmulRotary* FeedKnob() const { return feed_; }
+    CEmulMpg* HandWheel() const { return wheel_; }
 
 protected:
     bool event(QEvent* event) override;
+
+private:
+    CEmulRotary* feed_ = nullptr;
+    CEmulMpg* wheel_ = nullptr;
 };
 
 class CEmulView3D : public QWidget {

@@ -9,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include "control/emulation/core/emul_frame_ids.h"
 #include "control/emulation/core/emul_frame_layout.h"
 #include "control/emulation/core/emul_key_faces.h"
 #include "control/emulation/core/emul_settings.h"
 #include "control/emulation/core/tests/emul_fixture.h"
 #include "control/emulation/ui/emul_frame.h"
 #include "control/emulation/ui/emul_grid_adapter.h"
+#include "control/emulation/ui/emul_knobs.h"
+#include "control/emulation/ui/emul_view.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/panels/knobs/rotary_knob.h"
 #include "control/panels/grid/vs_flex_grid.h"
 #include "platform/profile/profile.h"
 #include "ui/messages/message_ids.h"
@@ -210,6 +215,90 @@ TEST_F(EmulFrame, NewStyleTurnsTheGridsLightAndIsKeptInTheSettings) {
     frame.reset();
     platform::profile_cache_clear();
     EXPECT_EQ(emul::load_colour_scheme(paths.iniFile), 1);
+}
+
+TEST(EmulGrid, CountsInTwipsMergesEqualCellsAndKeepsIds) {
+    CVSFlexGrid control;
+    control.resize(300, 40);
+    emul::EmulGridAdapter grid(control);
+    grid.SetRows(1);
+    grid.SetCols(4);
+    EXPECT_EQ(grid.ClientWidth(), control.GetClientWidth() * 15);
+    grid.SetColWidth(0, 600);
+    EXPECT_EQ(control.columnWidth(0), 40);
+    grid.SetRowHeight(0, 300);
+    EXPECT_EQ(control.rowHeight(0), 20);
+
+    grid.SetMergeRow(0, true);
+    grid.SetMergeCells(true);
+    for (int col = 1; col <= 3; ++col) grid.SetText(0, col, "INVALID INPUT !");
+    EXPECT_EQ(control.columnSpan(0, 1), 3);
+    grid.SetMergeCells(false);
+    EXPECT_EQ(control.columnSpan(0, 1), 1);
+
+    grid.SetCellId(0, 2, 7);
+    EXPECT_EQ(grid.CellId(0, 2), 7);
+    EXPECT_EQ(grid.CellId(0, 3), 0);
+    grid.SetCellFore(0, 2, emul::make_colour(1, 2, 3));
+    EXPECT_EQ(grid.CellFore(0, 2), emul::make_colour(1, 2, 3));
+    grid.Select(0, 2, 0, 2);
+    EXPECT_TRUE(grid.IsSelected(0, 2));
+    EXPECT_FALSE(grid.IsSelected(0, 1));
+    // The mouse selects nothing.
+    EXPECT_EQ(control.selectionMode(), QAbstractItemView::NoSelection);
+}
+
+TEST_F(EmulFrame, FeedKnobStartsAtTheOverrideAndSetsItOnlyAfterItsFirstRelayout) {
+    Open();
+    ctl_set_feed_override(ctx, 0.8);
+    emul::CEmulViewMachCtl panel(*doc);  // never shown: no relayout yet
+    emul::CEmulRotary* knob = panel.FeedKnob();
+    EXPECT_EQ(knob->Value(), 80);
+    knob->SetValue(150);
+    EXPECT_DOUBLE_EQ(ctx->feedOverride.load(), 0.8);
+    ui::send_window_message(knob->Knob(), emul::UWM_EMUL_RELAYOUT, 0, 0);
+    knob->SetValue(120);
+    EXPECT_DOUBLE_EQ(ctx->feedOverride.load(), 1.2);
+    EXPECT_EQ(knob->SetValue(250), 200);
+}
+
+TEST_F(EmulFrame, HandWheelJogsInMpgAndMovesTheCursorOtherwise) {
+    Open();
+    emul::CEmulViewMachCtl panel(*doc);
+    emul::CEmulMpg* wheel = panel.HandWheel();
+    EXPECT_EQ(wheel->Value(), 18);
+    ui::send_window_message(wheel->Knob(), emul::UWM_EMUL_RELAYOUT, 0, 0);
+    auto turn = [&](int step) {
+        wheel->Knob()->Data().lastStep = step;
+        wheel->AddToValue(step);
+    };
+    doc->m_nMode = emul::MODE_MPG;
+    doc->m_nLastAxisKey = 1218;  // +Z
+    host.events.clear();
+    turn(+1);
+    turn(-1);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"jog 1073 1", "jog 1074 1"}));
+    EXPECT_EQ(wheel->Knob()->Data().lastStep, 0);
+    // A value change without a recorded step does nothing.
+    host.events.clear();
+    wheel->SetValue(3);
+    EXPECT_TRUE(host.events.empty());
+
+    // Pressing the wheel in MPG mode marks the wheel active for the jog panel.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(wheel->Knob(), &press);
+    EXPECT_TRUE(host.wheelActive);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(wheel->Knob(), &release);
+    EXPECT_FALSE(host.wheelActive);
+
+    const std::pair<int, int> maps[] = {{1217, 1070}, {1237, 1070}, {1219, 1080}, {1235, 1080},
+                                        {1226, 1075}, {1228, 1075}, {1201, 0}};
+    for (auto [key, button] : maps) EXPECT_EQ(emul::CEmulMpg::MapJogKey(key, +1), button) << key;
+    EXPECT_EQ(emul::CEmulMpg::MapJogKey(1228, -1), 1078);
+    EXPECT_EQ(emul::CEmulMpg::MapJogKey(1235, -1), 1082);
 }
 
 }  // namespace
