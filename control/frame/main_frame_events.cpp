@@ -104,6 +104,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The normal user interface comes back first, so its layout is saved.
+    if (emulation_) OpenFanucEmulator(false);
     // Nothing typed is lost by closing: each modified program is offered for saving.
     if (!NCDocuments::Instance().SaveAllModified()) {
         event->ignore();

@@ -87,7 +87,12 @@ void CEmulFrame::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     SizeSplitters();
     QMetaObject::invokeMethod(
-        this, [this] { SizeSplitters(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            SizeSplitters();
+            settled_ = true;
+        },
+        Qt::QueuedConnection);
 }
 
 void CEmulFrame::SizeSplitters() {
@@ -95,8 +100,7 @@ void CEmulFrame::SizeSplitters() {
     // At first every row and column has its creation size 0 and the last
     // one takes the room; later only the sized ones change, so what the
     // operator dragged stays.
-    if (!sized_) {
-        sized_ = isVisible();
+    if (!settled_) {
         for (QSplitter* s : {m_wndSplitter, m_wndSplitter1, m_wndSplitter2})
             size_first(s, 0, s->orientation() == Qt::Horizontal);
     }

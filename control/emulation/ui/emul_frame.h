@@ -80,7 +80,7 @@ private:
     bool m_bSizing = false;
     bool m_bOpen = true;
     bool closing_ = false;
-    bool sized_ = false;
+    bool settled_ = false;  // shown, and laid out once after that
     CEmulViewScrn* screen_ = nullptr;
     CEmulViewDataInput* keypad_ = nullptr;
     CEmulViewMachCtl* panel_ = nullptr;

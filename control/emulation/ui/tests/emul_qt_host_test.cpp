@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -253,6 +254,10 @@ TEST_F(EmulSwitch, FanucScreenOpensOnTheOpenProgramAndLeavingReopensIt) {
     EXPECT_EQ(frame.Emulation()->Document().m_nProgram, 7);
     EXPECT_NE(frame.EmulationScreen(), nullptr);
     EXPECT_FALSE(frame.StandardToolBar()->isVisible());
+    // The base edition's emulation has no submenu at place 3.
+    const QList<QAction*> places = frame.menuBar()->actions();
+    ASSERT_GT(places.size(), 3);
+    EXPECT_FALSE(places[3]->isVisible());
 
     // Refused while a program runs: the message, and the emulation stays.
     ctl_set_run_flags(app.Context(), RUN_RUNNING, 1);
@@ -269,7 +274,21 @@ TEST_F(EmulSwitch, FanucScreenOpensOnTheOpenProgramAndLeavingReopensIt) {
     EXPECT_EQ(frame.Emulation(), nullptr);
     EXPECT_EQ(frame.EmulationScreen(), nullptr);
     EXPECT_TRUE(frame.StandardToolBar()->isVisible());
+    EXPECT_TRUE(places[3]->isVisible());
     EXPECT_TRUE(ProgramOpen(ConfigFolder().parent_path() / "FANUC21/PROGRAMS/PROGPATH/O0007.FNC"));
+}
+
+TEST_F(EmulSwitch, ClosingTheProgramLeavesTheEmulationFirst) {
+    CWVDR32App& app = StartedApp({"-OFFLINE", "-X:Fanuc"});
+    Settle();
+    ASSERT_NE(app.MainFrame()->Emulation(), nullptr);
+    // A run keeps both open.
+    ctl_set_run_flags(app.Context(), RUN_RUNNING, 1);
+    EXPECT_FALSE(app.MainFrame()->close());
+    EXPECT_NE(app.MainFrame()->Emulation(), nullptr);
+    ctl_set_run_flags(app.Context(), RUN_RUNNING, 0);
+    EXPECT_TRUE(app.MainFrame()->close());
+    EXPECT_EQ(app.MainFrame()->Emulation(), nullptr);
 }
 
 TEST_F(EmulSwitch, CommandLineOpensTheEmulation) {
