@@ -1,5 +1,6 @@
 #include "control/emulation/ui/emul_button.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -145,9 +146,16 @@ void CEmulButton::paintEvent(QPaintEvent*) {
     if (text().isEmpty()) return;
     QFont f = font();
     const int lines = static_cast<int>(text().count('\n')) + 1;
-    f.setPixelSize(
-        std::max(7, std::min(static_cast<int>(r.height() / (lines + 1.2)), static_cast<int>(r.width() / 5))));
+    int pixels = std::max(7, std::min(static_cast<int>(r.height() / (lines + 1.2)), static_cast<int>(r.width() / 5)));
     f.setBold(true);
+    // The longest line fits the face: long labels get a smaller font.
+    for (; pixels > 4; --pixels) {
+        f.setPixelSize(pixels);
+        const QFontMetrics metrics(f);
+        int widest = 0;
+        for (const QString& line : text().split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (widest <= r.width() - 4) break;
+    }
     p.setFont(f);
     p.setPen(id_ == 1247 ? Qt::white : QColor(30, 30, 40));
     p.drawText(r.adjusted(1, m_bLit && lit_ ? 5 : 0, -1, 0), Qt::AlignCenter, text());
