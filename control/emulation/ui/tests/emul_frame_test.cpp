@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,11 @@ TEST_F(EmulFrame, KeyboardGoesToTheDocumentOnce) {
     EXPECT_EQ(doc->m_strKeyIn, "G");
     // Backspace is special key 8 + 255: CAN.
     EXPECT_TRUE(f.RouteKey(Qt::Key_Backspace, Qt::NoModifier, ""));
+    EXPECT_EQ(doc->m_strKeyIn, "");
+    // A key typed into the frame reaches the document once.
+    QTest::keyClick(&f, Qt::Key_X);
+    EXPECT_EQ(doc->m_strKeyIn, "X");
+    QTest::keyClick(&f, Qt::Key_Backspace);
     EXPECT_EQ(doc->m_strKeyIn, "");
     // Ctrl+Space stays the application's stop key.
     EXPECT_FALSE(f.RouteKey(Qt::Key_Space, Qt::ControlModifier, " "));
