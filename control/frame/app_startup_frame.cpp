@@ -153,6 +153,7 @@ void CWVDR32App::FinishStartup() {
                                  [this](bool open) { SetAppState(APP_WIZARD_OPEN, open); });
     InstallProgramDocuments();
     InstallDialogCommands();
+    InstallEmulation();
     StartAutomationServer();
     frame.SaveLoadLayout(false);
     OpenCommandLineProgram();
@@ -178,4 +179,6 @@ void CWVDR32App::FinishStartup() {
     }
     m_bHomingInvalid = 0;
     m_idleTimer.start();
+    // Last, once the operator windows have settled in their places.
+    OpenCommandLineEmulator();
 }

@@ -49,6 +49,10 @@ class CVerifyFrame;
 class CVerifyView;
 }  // namespace verify
 
+namespace emul {
+class EmulSession;
+}  // namespace emul
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -92,6 +96,19 @@ public:
     // Adds the entries of an accelerator file to the frame's keys; keys
     // already bound keep their commands. The number of keys added.
     int LoadAccelerators(const std::string& path);
+
+    // ---- the control-panel emulation (main_frame_emulation.cpp) --------
+    // Makes the emulation's document and frame in the client area, its
+    // program first set to `program` when that is not 0; the application
+    // installs it where the product has the emulation.
+    using EmulationFactory = std::function<std::shared_ptr<emul::EmulSession>(int program)>;
+    void SetEmulationFactory(EmulationFactory factory) { emulationFactory_ = std::move(factory); }
+    // Switches to the emulation (true) or back to the normal user
+    // interface (false), with the program that was open.
+    void OpenFanucEmulator(bool open);
+    emul::EmulSession* Emulation() const { return emulation_.get(); }
+    // The emulation's CRT pane while it is open (its messages go there).
+    QWidget* EmulationScreen() const;
 
     // ---- commands ------------------------------------------------------
     struct Command {
@@ -180,6 +197,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -257,8 +275,17 @@ private:
     void ShowRecentFiles();
     void OpenRecentFile(std::size_t index);
 
+    void ShowNormalFace(bool show);
+    void TrimMenusForEmulation(bool trim);
+
     FrameHost& host_;
     CFrameClient* client_ = nullptr;
+    EmulationFactory emulationFactory_;
+    std::shared_ptr<emul::EmulSession> emulation_;
+    // The bars the emulation hid, to be shown again when it is left.
+    std::vector<QWidget*> hiddenForEmulation_;
+    std::vector<QAction*> menusHiddenForEmulation_;
+    bool switchingEmulation_ = false;
     CMyToolBar* standardBar_ = nullptr;
     CMyToolBar* atcBar_ = nullptr;
     CWndInputs* inputsBar_ = nullptr;

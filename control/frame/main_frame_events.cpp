@@ -104,6 +104,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The normal user interface comes back first, so its layout is saved.
+    if (emulation_) OpenFanucEmulator(false);
     // Nothing typed is lost by closing: each modified program is offered for saving.
     if (!NCDocuments::Instance().SaveAllModified()) {
         event->ignore();
@@ -156,6 +158,8 @@ void CMainFrame::OnIdleRefresh(int count) {
     for (QDockWidget* bar : findChildren<QDockWidget*>())
         ui::send_window_message(bar, ui::UWM_IDLE_REFRESH, 0, kIdleRefreshCode, this);
     if (machineStatus_) ui::send_window_message(machineStatus_, ui::UWM_IDLE_REFRESH, 0, kIdleRefreshCode, this);
+    if (QWidget* emulation = EmulationScreen())
+        ui::send_window_message(emulation, ui::UWM_IDLE_REFRESH, 0, kIdleRefreshCode, this);
     if (!(host_.AppState() & APP_RESTORING_LAYOUT)) return;
     host_.SetAppState(APP_RESTORING_LAYOUT, false);
     for (QToolBar* bar : findChildren<QToolBar*>()) {

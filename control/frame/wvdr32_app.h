@@ -146,6 +146,10 @@ private:
     // Preferences, About, Tip of the Day, Save a Copy of Current
     // Configuration and the automation server (app_dialog_commands.cpp).
     void InstallDialogCommands();
+    // The emulation's switch: commands 33033, 33034, 33038, the frame's
+    // factory and the command line's -X Fanuc (app_emulation.cpp).
+    void InstallEmulation();
+    void OpenCommandLineEmulator();
     void OnPreferences();
     void OnAbout();
     void ShowTipOfTheDay(bool atStartup);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "control/emulation/core/emul_blocks.h"
+#include "control/emulation/core/emul_formats.h"
 #include "control/emulation/core/emul_frame_ids.h"
 #include "control/emulation/core/emul_programs.h"
 #include "control/emulation/core/emul_text.h"
@@ -25,6 +26,7 @@ CEmulDoc::CEmulDoc(const EmulPaths& paths, ControlContext* ctx, EmulHost& host, 
     m_nLastPage[2 * 10 + 2] = 1;
     m_nLastPage[4 * 10 + 0] = 5;
     ResetBlockCache();
+    m_modalCodes = power_on_modal_codes();
     const GeneralSettings s = load_general_settings(m_paths.iniFile);
     m_nScreen = s.screen;
     m_nMode = Homed() ? s.mode : MODE_HOME;
@@ -196,19 +198,38 @@ void CEmulDoc::AbortAndWait(int stopCode) {
     m_bWaiting = false;
 }
 
-void CEmulDoc::OnIdleRefresh() {
-    CheckAlarms();
-    if (m_pScreen) m_pScreen->Update(m_pContext);
+bool CEmulDoc::OnIdleRefresh() {
+    if (!m_pScreen || !m_pContext) return false;
+    if (CheckAlarms()) return false;
+    m_pScreen->Update(m_pContext);
+    // The program screen follows the running program's line.
+    if (m_pContext->HasRunFlags(RUN_RUNNING) && !m_pContext->HasRunFlags(RUN_MDI)) {
+        const int line = m_pContext->line.load();
+        if (m_pScreen->GetMode() == MODE_MEM)
+            m_pScreen->SetCurrentBlock(line, false);
+        else if (m_pScreen->GetMode() == MODE_MDI)
+            m_pScreen->ShowBlocks(line, 0);
+    }
+    return true;
 }
 
 void CEmulDoc::OnRunFinished() {
-    const bool programRun = !m_bMdiRun && m_pContext && !m_pContext->HasRunFlags(RUN_MDI);
+    const bool mdiRun = m_bMdiRun != 0;
     m_bMdiRun = 0;
-    if (!programRun) return;
+    if (!m_pContext || !m_pContext->HasRunFlags(RUN_RUNNING) || m_pContext->HasRunFlags(RUN_MDI)) return;
     const bool normalEnd = m_pContext->stopCode == STOP_NORMAL;
-    const int line = normalEnd ? 0 : m_pContext->line.load();
-    if (m_pScreen) m_pScreen->SetCurrentBlock(line, true);
-    m_nCurrentBlock = line;
+    const int line = m_pContext->line.load();
+    if (mdiRun) {
+        if (m_pScreen) m_pScreen->DropExecutedBlocks(normalEnd ? -1 : line);
+        return;
+    }
+    if (m_pScreen) {
+        m_pScreen->SetCurrentBlock(normalEnd ? 0 : line, true);
+        // The power-on codes stand again once the program has ended.
+        m_pScreen->UpdateModalCodes(-1);
+    } else {
+        m_nCurrentBlock = normalEnd ? 0 : line;
+    }
 }
 
 void CEmulDoc::OnPositionsText(const char* block) {

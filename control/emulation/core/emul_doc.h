@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/emulation/core/emul_host.h"
+#include "control/emulation/core/emul_screen_pane.h"
 #include "control/emulation/core/emul_scrn.h"
 #include "control/emulation/core/emul_settings.h"
 
@@ -45,6 +46,9 @@ public:
     // Screens.
     void SetScreen(int screen, int mode, bool force);
     CEmulScrn* Screen() { return m_pScreen.get(); }
+    // The CRT pane while the emulation's frame shows it, else null.
+    EmulScreenPane* GetScreenView() const { return m_pScreenView; }
+    void SetScreenView(EmulScreenPane* pane) { m_pScreenView = pane; }
 
     // Programs.
     std::string GetProgramPath(int number) const;
@@ -90,10 +94,20 @@ public:
     static int MapModeKey(int key);
     static int MapStepKey(int key);
     int MapJogKey(int key) const;
+    // The jog panel's direction button of an axis key for a wheel turn
+    // (+1 positive, -1 negative), 0 for keys of no axis.
+    static int MapWheelJogKey(int key, int direction);
+    // One detent of the hand wheel: a jog step in MPG mode, else the
+    // cursor right (+1) or left (-1).
+    void WheelStep(int direction);
+    // The left button on the hand wheel in MPG mode (the jog panel reads it).
+    void WheelPressed(bool pressed);
 
     // What the screen pane forwards: the idle refresh, the end of a run, a
-    // block of position texts (4 rows of 64 bytes), a run status text.
-    void OnIdleRefresh();
+    // block of position texts (4 rows of 64 bytes), a run status text. The
+    // idle refresh is false when an alarm took it (the panel's lamps then
+    // wait for the next one).
+    bool OnIdleRefresh();
     void OnRunFinished();
     void OnPositionsText(const char* block);
     void OnStatusText(int colour, const std::string& text);
@@ -160,6 +174,7 @@ private:
 
     EmulHost& m_host;
     ScreenFactory m_screens;
+    EmulScreenPane* m_pScreenView = nullptr;
     std::string m_strTitle;
     bool m_bWaiting = false;  // AbortAndWait never nests
 };

@@ -88,4 +88,32 @@ int CEmulDoc::MapJogKey(int key) const {
     return -1;
 }
 
+int CEmulDoc::MapWheelJogKey(int key, int direction) {
+    const bool up = direction > 0;
+    switch (key) {
+    case 1217:
+    case 1237: return up ? 1070 : 1072;
+    case 1218:
+    case 1236: return up ? 1073 : 1074;
+    case 1219:
+    case 1235: return up ? 1080 : 1082;
+    case 1226:
+    case 1228: return up ? 1075 : 1078;
+    default: return 0;
+    }
+}
+
+void CEmulDoc::WheelStep(int direction) {
+    if (direction == 0) return;
+    if (m_nMode == MODE_MPG) {
+        if (const int button = MapWheelJogKey(m_nLastAxisKey, direction)) m_host.JogButton(button, true);
+        return;
+    }
+    OnPanelKey(direction > 0 ? 1152 : 1151, 0);
+}
+
+void CEmulDoc::WheelPressed(bool pressed) {
+    if (m_nMode == MODE_MPG || !pressed) m_host.SetWheelActive(pressed);
+}
+
 }  // namespace emul

@@ -64,6 +64,14 @@ bool save_general_settings(const GeneralSettings& s, const std::filesystem::path
         iniFile);
 }
 
+int load_colour_scheme(const std::filesystem::path& iniFile) {
+    return read_in_range("COLORS", "SCREEN", 0, 1, 0, iniFile);
+}
+
+bool save_colour_scheme(int scheme, const std::filesystem::path& iniFile) {
+    return platform::write_private_profile_batch({{"COLORS", "SCREEN", std::to_string(scheme == 1 ? 1 : 0)}}, iniFile);
+}
+
 std::vector<std::string> load_alarm_history(const std::filesystem::path& iniFile) {
     std::vector<std::string> history;
     for (int n = 1; n <= kHistoryKeys; ++n) {

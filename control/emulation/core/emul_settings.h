@@ -28,6 +28,11 @@ std::vector<std::string> load_alarm_history(const std::filesystem::path& iniFile
 // Entries 0..9, trimmed, to MSG1..MSG10.
 bool save_alarm_history(const std::vector<std::string>& history, const std::filesystem::path& iniFile);
 
+// [COLORS] SCREEN: the CRT's colour scheme, 0 "Old Style" or 1 "New
+// Style"; any other stored value reads as 0.
+int load_colour_scheme(const std::filesystem::path& iniFile);
+bool save_colour_scheme(int scheme, const std::filesystem::path& iniFile);
+
 struct GraphSettings {
     int axis = 0;
     double rotation = 0, tilting = 0, scale = 67.2;

@@ -44,6 +44,18 @@ using shell::testing::write_text;
 
 inline constexpr const char* kTitle = "Brennic for Corvane CNC";
 inline constexpr const char* kMotionTitle = "Skarvel for Corvane CNC";
+// The sample installation has the emulated control: its product title, by
+// which the data folders are named, says so.
+inline constexpr const char* kEmulationSuffix = " & Fanuc emulator";
+
+// The product title the installation's Mivo.INI gives.
+inline std::string installation_title(const std::string& mivoIni) {
+    // Settings at the start of a line: the comments name them too.
+    auto set = [&](const char* line) { return ("\n" + mivoIni).find(std::string("\n") + line) != std::string::npos; };
+    const bool motion = set("Program=1");
+    const bool fanuc = set("Fanuc=1");
+    return std::string(motion ? kMotionTitle : kTitle) + (fanuc ? kEmulationSuffix : "");
+}
 
 // Clicks OK of the next modal dialog from inside its event loop; a dialog
 // still open after two seconds is rejected, so that no test hangs.
@@ -80,6 +92,7 @@ protected:
         const fs::path data = MIVO_DATA_DIR;
         fs::create_directories(Program());
         for (const char* name : {"Mivo.INI", "Language.INI", "MIVO.ENG"}) fs::copy_file(data / name, Program() / name);
+        title_ = installation_title(read_text(Program() / "Mivo.INI"));
         shell::write_install_stamp(Program().string(), std::time(nullptr) - 60);
         fs::create_directories(MasterData());
         fs::copy(data / "+SimMill3", MasterData() / "+SimMill3", fs::copy_options::recursive);
@@ -118,7 +131,7 @@ public:
         std::string ini = read_text(Program() / "Mivo.INI");
         ini.replace(ini.find("Program=0"), 9, "Program=1");
         write_text(Program() / "Mivo.INI", ini);
-        title_ = kMotionTitle;
+        title_ = installation_title(ini);
         fs::create_directories(MasterData());
         fs::copy(fs::path(MIVO_DATA_DIR) / "+SimMill3", MasterData() / "+SimMill3", fs::copy_options::recursive);
     }

@@ -53,7 +53,8 @@ TEST_F(StartupTest, ANewUserStartsOnTheSampleMillOfflineAndSeesTheMainWindow) {
     // Process-level services: the emulation's folders, the process id, the log.
     EXPECT_TRUE(fs::is_directory(DataFolder() / "+SimMill3/FANUC21/PROGRAMS/PROGPATH"));
     platform::RegistryKey key(platform::RegistryRoot::CurrentUser, kProcessIdKey, true);
-    EXPECT_EQ(key.QueryDword("MIVOB"), static_cast<uint32_t>(platform::current_process_id()));
+    // The sample installation is the base edition with the emulated control.
+    EXPECT_EQ(key.QueryDword("MIVOFB"), static_cast<uint32_t>(platform::current_process_id()));
     EXPECT_NE(LogText().find("Initializing Logging Services"), std::string::npos);
     EXPECT_TRUE(fs::exists(activation_socket_path()));
     EXPECT_EQ(app.Templates().All().size(), 3u);

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,9 @@
 #include "control/emulation/core/emul_doc.h"
 #include "control/emulation/core/emul_frame_ids.h"
 #include "control/emulation/core/emul_host.h"
+#include "control/emulation/ui/emul_session.h"
+#include "control/panels/grid/vs_flex_grid.h"
+#include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/app_test_support.h"
 #include "control/kernel/core/control_context.h"
@@ -219,6 +224,83 @@ TEST_F(EmulQtHost, TheStopWaitEndsAfterItsBoundOrAtOnceWhenTheProgramQuits) {
     EXPECT_LT(platform::now_ms() - before, 200u);
     ctl_set_run_flags(ctx, RUN_RUNNING, 0);
     platform::app_exit_event().reset();
+}
+
+// The main frame's switch to the emulation and back, on the started program.
+class EmulSwitch : public AppInstallation {
+protected:
+    fs::path FanucIni() const { return ConfigFolder().parent_path() / "FANUC21/FANUC21.INI"; }
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    static bool ProgramOpen(const fs::path& path) {
+        for (CMDIOwnerDrawChildWnd* frame : NCDocuments::Instance().Frames())
+            if (frame->Document() && fs::path(frame->Document()->PathName()) == path) return true;
+        return false;
+    }
+};
+
+TEST_F(EmulSwitch, FanucScreenOpensOnTheOpenProgramAndLeavingReopensIt) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame& frame = *app.MainFrame();
+    const fs::path program = root.path() / "O0007.NC";
+    std::ofstream(program) << "G01 X1\n";
+    ASSERT_NE(NCDocuments::Instance().OpenDocumentFile(program.string()), nullptr);
+
+    ASSERT_TRUE(frame.OnCommand(33033));
+    Settle();
+    ASSERT_NE(frame.Emulation(), nullptr);
+    EXPECT_EQ(Setting(FanucIni(), "PROGRAM", "NAME"), "7");
+    EXPECT_EQ(frame.Emulation()->Document().m_nProgram, 7);
+    EXPECT_NE(frame.EmulationScreen(), nullptr);
+    EXPECT_FALSE(frame.StandardToolBar()->isVisible());
+    // The base edition's emulation has no submenu at place 3.
+    const QList<QAction*> places = frame.menuBar()->actions();
+    ASSERT_GT(places.size(), 3);
+    EXPECT_FALSE(places[3]->isVisible());
+
+    // Refused while a program runs: the message, and the emulation stays.
+    ctl_set_run_flags(app.Context(), RUN_RUNNING, 1);
+    EXPECT_TRUE(frame.OnCommand(33034));
+    Settle();
+    EXPECT_TRUE(Shown("You must stop running or verifying the program first."));
+    ASSERT_NE(frame.Emulation(), nullptr);
+    EXPECT_TRUE(frame.Emulation()->Frame()->IsOpen());
+    ctl_set_run_flags(app.Context(), RUN_RUNNING, 0);
+
+    // Leaving: the bars come back with the emulation's program.
+    EXPECT_TRUE(frame.OnCommand(33034));
+    Settle();
+    EXPECT_EQ(frame.Emulation(), nullptr);
+    EXPECT_EQ(frame.EmulationScreen(), nullptr);
+    EXPECT_TRUE(frame.StandardToolBar()->isVisible());
+    EXPECT_TRUE(places[3]->isVisible());
+    EXPECT_TRUE(ProgramOpen(ConfigFolder().parent_path() / "FANUC21/PROGRAMS/PROGPATH/O0007.FNC"));
+}
+
+TEST_F(EmulSwitch, ClosingTheProgramLeavesTheEmulationFirst) {
+    CWVDR32App& app = StartedApp({"-OFFLINE", "-X:Fanuc"});
+    Settle();
+    ASSERT_NE(app.MainFrame()->Emulation(), nullptr);
+    // A run keeps both open.
+    ctl_set_run_flags(app.Context(), RUN_RUNNING, 1);
+    EXPECT_FALSE(app.MainFrame()->close());
+    EXPECT_NE(app.MainFrame()->Emulation(), nullptr);
+    ctl_set_run_flags(app.Context(), RUN_RUNNING, 0);
+    EXPECT_TRUE(app.MainFrame()->close());
+    EXPECT_EQ(app.MainFrame()->Emulation(), nullptr);
+}
+
+TEST_F(EmulSwitch, CommandLineOpensTheEmulation) {
+    CWVDR32App& app = StartedApp({"-OFFLINE", "-X:fanuc"});
+    Settle();
+    ASSERT_NE(app.MainFrame()->Emulation(), nullptr);
+    // The idle refresh reaches its screen: the first takes the alarms in,
+    // the next writes the clock.
+    app.MainFrame()->OnIdleRefresh(6);
+    app.MainFrame()->OnIdleRefresh(6);
+    auto* pane = app.MainFrame()->Emulation()->Frame()->ScreenView();
+    EXPECT_NE(pane->GridControl(emul::CTRL_STATUS)->GetTextMatrix(0, 5), "");
 }
 
 }  // namespace
