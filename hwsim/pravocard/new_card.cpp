@@ -22,7 +22,13 @@ std::uint8_t byte_of(std::uint32_t word, int index) { return static_cast<std::ui
 
 }  // namespace
 
-NewStepCard::NewStepCard() : last_ms_(platform::now_ms()) {}
+NewStepCard::NewStepCard() : clock_(platform::now_ms()) {}
+
+void NewStepCard::pace_with_driver(std::uint32_t longest_gap_ms) {
+    std::lock_guard lock(mutex_);
+    catch_up();
+    clock_.pace_with_driver(longest_gap_ms);
+}
 
 std::uint32_t NewStepCard::read32(std::size_t offset) {
     if (offset % 4 != 0 || offset >= kWindowBytes) return 0;
@@ -87,9 +93,7 @@ void NewStepCard::strobe(int index) {
 }
 
 void NewStepCard::catch_up() {
-    const std::uint64_t now = platform::now_ms();
-    const std::uint64_t elapsed = now > last_ms_ ? now - last_ms_ : 0;
-    last_ms_ = now;
+    const std::uint64_t elapsed = clock_.take_elapsed(platform::now_ms());
     if (elapsed == 0) return;
     const std::uint64_t ticks = elapsed * kTicksPerMs;
     if (registers_[kClockEnable] & 1) {

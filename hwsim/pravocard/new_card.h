@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "hwsim/pravocard/card_clock.h"
 #include "hwsim/pravocard/register_window.h"
 
 namespace hwsim::pravo {
@@ -78,6 +79,8 @@ public:
     void clear_write_log();
     // Every step of a channel while recording, in ticks of the 8.25 MHz clock.
     void record_steps(int channel, bool on);
+    // Bounds the time one access catches up (CardClock).
+    void pace_with_driver(std::uint32_t longest_gap_ms);
     std::vector<StepStamp> steps_of(int channel);
 
 private:
@@ -108,7 +111,7 @@ private:
     NewCardEncoder platter_{};
     bool has_platter_ = false;
     std::vector<std::pair<int, std::uint8_t>> write_log_;
-    std::uint64_t last_ms_ = 0;
+    CardClock clock_;
     std::uint64_t now_ticks_ = 0;  // base ticks since power-up
 };
 

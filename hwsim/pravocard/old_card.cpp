@@ -15,7 +15,7 @@ constexpr std::array<std::uint8_t, OldStepCard::kMotors> kDirectionBits{0x20, 0x
 
 }  // namespace
 
-OldStepCard::OldStepCard() : last_ms_(platform::now_ms()) {
+OldStepCard::OldStepCard() : clock_(platform::now_ms()) {
     // At power-up both chips stand in mode 0 with no count, OUT low.
 }
 
@@ -62,9 +62,7 @@ void OldStepCard::write_register(int index, std::uint8_t value) {
 int OldStepCard::divisor() const { return 16 << (3 - (port_c_ & 3)); }
 
 void OldStepCard::catch_up() {
-    const std::uint64_t now = platform::now_ms();
-    const std::uint64_t elapsed = now > last_ms_ ? now - last_ms_ : 0;
-    last_ms_ = now;
+    const std::uint64_t elapsed = clock_.take_elapsed(platform::now_ms());
     if ((port_a_ & 0x01) == 0 || elapsed == 0) {
         clock_remainder_ = 0;
         return;
@@ -154,6 +152,12 @@ std::vector<StepStamp> OldStepCard::steps_of(int motor) {
     std::lock_guard lock(mutex_);
     catch_up();
     return stamps_.at(motor);
+}
+
+void OldStepCard::pace_with_driver(std::uint32_t longest_gap_ms) {
+    std::lock_guard lock(mutex_);
+    catch_up();
+    clock_.pace_with_driver(longest_gap_ms);
 }
 
 void OldStepCard::clear_write_log() {

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "hwsim/pravocard/card_clock.h"
 #include "hwsim/pravocard/register_window.h"
 #include "hwsim/pravocard/timer8254.h"
 
@@ -62,6 +63,8 @@ public:
     // Every step of a motor while recording, in step-clock pulses.
     void record_steps(int motor, bool on);
     std::vector<StepStamp> steps_of(int motor);
+    // Bounds the time one access catches up (CardClock).
+    void pace_with_driver(std::uint32_t longest_gap_ms);
 
 private:
     void catch_up();
@@ -76,7 +79,7 @@ private:
     std::array<std::int64_t, kMotors> positions_{};
     std::vector<CardSwitch> switches_;
     std::vector<std::pair<int, std::uint8_t>> write_log_;
-    std::uint64_t last_ms_ = 0;
+    CardClock clock_;
     std::uint64_t clock_remainder_ = 0;  // pulses owed, in units of 1/1000
     std::uint64_t pulses_ = 0;           // step-clock pulses since power-up
     std::array<bool, kMotors> recording_{};

@@ -25,6 +25,7 @@ bool new_card_wanted(const SimMachine& machine) {
 
 std::shared_ptr<RegisterWindow> old_card_with(const std::vector<SimSwitch>& switches) {
     auto card = std::make_shared<OldStepCard>();
+    card->pace_with_driver(kDriverPaceMs);
     for (const SimSwitch& s : switches) {
         if (s.motor < 0 || s.motor >= OldStepCard::kMotors) continue;
         if (s.input < 0 || s.input >= static_cast<int>(kOldInputBits.size())) continue;
@@ -36,6 +37,7 @@ std::shared_ptr<RegisterWindow> old_card_with(const std::vector<SimSwitch>& swit
 std::shared_ptr<RegisterWindow> new_card_with(const std::vector<SimSwitch>& switches) {
     auto window = new_card_with_platter();
     auto* card = static_cast<NewStepCard*>(window.get());
+    card->pace_with_driver(kDriverPaceMs);
     for (const SimSwitch& s : switches) {
         if (s.motor < 0 || s.motor >= NewStepCard::kChannels || s.input < 0 || s.input >= 40) continue;
         card->add_switch({s.motor, s.at, s.above, s.input});

@@ -45,7 +45,8 @@ std::vector<SimSwitch> sim_switches(const SimMachine& machine);
 // generation with its switches, when the list still holds the card it
 // started with (nothing set its own cards and nothing was fitted since).
 // The environment's PRAVO_SIM_CARD ("new" or "old") overrides the
-// generation. Returns whether it fitted the card.
+// generation. The fitted card is paced with its driver (CardClock).
+// Returns whether it fitted the card.
 bool fit_simulated_machine(const SimMachine& machine);
 
 }  // namespace hwsim::pravo

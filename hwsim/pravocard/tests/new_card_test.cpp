@@ -48,6 +48,31 @@ TEST_F(NewCardSimTest, ChannelsStepAtTheirRateOnTheDividedClock) {
     EXPECT_EQ(card_.motor_position(1), -100);
 }
 
+// A card paced with its driver stands while its engine is held off: after
+// a gap longer than the pace it has stepped only the pace's worth, and it
+// keeps the clock's pace again from there. Unpaced, it catches up the gap.
+TEST_F(NewCardSimTest, APacedCardStepsNoFurtherThanItsLongestGap) {
+    for (const std::uint32_t pace : {0u, 250u}) {
+        NewStepCard card;
+        card.pace_with_driver(pace);
+        const auto load = [&](std::uint32_t value, int target) {
+            card.write_register(112, static_cast<std::uint8_t>(value));
+            card.write_register(113, static_cast<std::uint8_t>(value >> 8));
+            card.write_register(114, static_cast<std::uint8_t>(value >> 16));
+            card.write_register(target, 0);
+        };
+        load(0x492492, 64);  // 2,062,500 ticks per second
+        load(2062, 0);       // channel 0: about one step per ms
+        load(100000, 1);
+        card.write_register(160, 1);
+        clock_.advance(10000);  // the engine held off for 10 s
+        const auto at = [&] { return static_cast<double>(card.motor_position(0)); };
+        EXPECT_NEAR(at(), pace ? 250 : 10000, 3) << "pace " << pace;
+        clock_.advance(100);
+        EXPECT_NEAR(at(), pace ? 350 : 10100, 3) << "pace " << pace;
+    }
+}
+
 TEST_F(NewCardSimTest, InputsSwitchesAndTheEncoderLatch) {
     card_.add_switch({0, 5, true, 35});  // input 35: bit 3 of register 224
     card_.set_input(24, true);           // the hardware E-stop input

@@ -42,6 +42,20 @@ TEST_F(OldCardTest, StepPulsesMoveMotorByLoadedCountPlusOne) {
     EXPECT_NE(status(1, 0) & 0x80, 0);
 }
 
+// The old card paced with its driver: a 10 s gap runs its step clock for
+// the pace only (250 ms: 78,125 clocks, 781 steps of 100 clocks).
+TEST_F(OldCardTest, APacedCardRunsItsStepClockNoLongerThanItsLongestGap) {
+    card_.pace_with_driver(250);
+    card_.write_register(10, 3);  // divisor 16: 312.5 clocks per ms
+    card_.write_register(3, 0x34);
+    card_.write_register(7, 0x30);
+    load(4, 60000);
+    load(0, 100);
+    card_.write_register(12, 1);
+    clock_.advance(10000);
+    EXPECT_NEAR(static_cast<double>(card_.motor_position(0)), 781, 1);
+}
+
 TEST_F(OldCardTest, DirectionBitMovesTowardSmallerPositions) {
     card_.write_register(10, 3);
     card_.write_register(3, 0x74);

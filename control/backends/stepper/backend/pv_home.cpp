@@ -3,6 +3,7 @@
 // and then either zeroes the axis (set) or measures its deviation (check).
 #include <string>
 
+#include "control/backends/shared/bounded_wait.h"
 #include "control/backends/shared/hw_reference_sequence.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/backends/stepper/backend/pv_backend.h"
@@ -97,6 +98,26 @@ void fail_when_switch_missed(ControlContext* ctx, QueueNode* node) {
     hw_stop_at_error(ctx, node, kHomeSwitchNotFound, text.c_str());
 }
 
+constexpr uint32_t kRestWaitMs = 5000;
+constexpr int32_t kAxisNotAtRest = 13;
+
+// The axis is zeroed where the card stands, so only once the card reports
+// that it stands: a search still running (moving off the switch, or on its
+// retract) would leave the axis' zero wherever the reset caught it. A card
+// that does not come to rest in time stops the run with the axis unzeroed.
+bool zero_axis_at_rest(ControlContext* ctx, QueueNode* node, int axis) {
+    const int rested = pv_guard(ctx, "zero axis", [&](CPV& d) {
+        if (!hw_wait_for([&] { return d.IsAtRest(); }, kRestWaitMs)) return 0;
+        d.ResetAxisPositions(1u << d.CardAxis(axis));
+        return 1;
+    });
+    if (rested) return true;
+    std::string text = hw_translate("The Card Did Not Come to Rest before Zeroing the Axis: ");
+    text += hw_axis_letter(ctx, axis);
+    hw_stop_at_error(ctx, node, kAxisNotAtRest, text.c_str());
+    return false;
+}
+
 }  // namespace
 
 CommandBlock* pv_home_transform(ExecEngine* engine, CommandBlock* block) {
@@ -157,10 +178,7 @@ int32_t pv_home_set_callback(void* first, void* second, int32_t message) {
     if (!ctx || !node || !node->block) return 1;
     if (message == HM_SEND) {
         const int axis = home_axis_of(node);
-        pv_guard(ctx, "zero axis", [&](CPV& d) {
-            d.ResetAxisPositions(1u << d.CardAxis(axis));
-            return 1;
-        });
+        if (!zero_axis_at_rest(ctx, node, axis)) return 1;
         if (ctx->engine && ctx->engine->interp)
             ctx->engine->interp->machinePosition[static_cast<std::size_t>(axis)] = 0.0;
         ctl_update_positions(ctx);

@@ -62,7 +62,9 @@ int outputs_off(ControlContext* ctx) {
 }
 
 int set_spindle_speed(ControlContext* ctx, double rpm) {
-    return hw_set_spindle_speed(ctx, rpm, pv_device, [](CPV& d, int speed) { return d.EnqueueSpindleSpeed(speed); });
+    // No run node waits for a speed set here: its entry gives no completion.
+    return hw_set_spindle_speed(ctx, rpm, pv_device,
+                                [](CPV& d, int speed) { return d.EnqueueSpindleSpeed(speed, false); });
 }
 
 int end_stop(ControlContext* ctx) { return hw_end_stop(ctx, stop_motion, disable_drives); }

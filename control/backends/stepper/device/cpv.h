@@ -58,6 +58,10 @@ struct PvEntry {
     int32_t done = 0;
     int32_t value = 0;   // line number, output function or rpm
     int32_t second = 0;  // output level
+    // A run node waits for this entry and takes its completion. An entry
+    // queued outside the run (a spindle speed set from a dialog) gives none,
+    // or the node polled next would take it as its own and end early.
+    bool awaited = true;
     PVQueueItem item;
 };
 
@@ -110,7 +114,7 @@ public:
     bool EnqueueCommand(const PVQueueItem& item);
     bool EnqueueOutput(int n, bool on);
     bool EnqueueLine(int line);
-    bool EnqueueSpindleSpeed(int rpm);
+    bool EnqueueSpindleSpeed(int rpm, bool awaited = true);
     bool TakeCompletion();
     void ClearCompletions();
     int PendingCompletions() const { return pending_.load(); }

@@ -112,10 +112,11 @@ bool CPV::EnqueueLine(int line) {
     return Push(e);
 }
 
-bool CPV::EnqueueSpindleSpeed(int rpm) {
+bool CPV::EnqueueSpindleSpeed(int rpm, bool awaited) {
     PvEntry e;
     e.type = PV_ENTRY_SPEED;
     e.value = rpm;
+    e.awaited = awaited;
     return Push(e);
 }
 
@@ -225,7 +226,7 @@ void CPV::RetireOldest() {
     if (queue_->count == 0) return;
     const PvEntry e = queue_->At(0);
     queue_->Pop();
-    ++pending_;
+    if (e.awaited) ++pending_;
     if (e.type == PV_ENTRY_MOTION && e.sent) {
         ++freeSlots_;
         if (freeSlots_ >= capacity_) hasCurrent_ = false;
@@ -234,7 +235,7 @@ void CPV::RetireOldest() {
                 static_cast<uint16_t>(~(e.item.homeNegative ? (1u << e.item.axis) : (0x100u << e.item.axis)));
     }
     const bool nextDone = queue_->count > 0 && queue_->At(0).done;
-    if ((state_ == PV_PAUSING || pauseRequested_) && !hasCurrent_ && !nextDone) {
+    if (e.awaited && (state_ == PV_PAUSING || pauseRequested_) && !hasCurrent_ && !nextDone) {
         --pending_;
         completionWithheld_ = true;
     }

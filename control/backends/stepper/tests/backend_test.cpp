@@ -9,6 +9,7 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
+#include "control/kernel/core/queue_node.h"
 #include "control/tooling/stepper_changer_link.h"
 #include "platform/testing/eventually.h"
 #include "platform/time/clock.h"
@@ -46,6 +47,48 @@ TEST_F(StepperTest, FailingCardCallMakesTheOperationFailInsteadOfThrowing) {
     EXPECT_EQ(pv_ctl_update_positions(&ctx_), 0);
     api_->fail("FeedrateOverride");
     EXPECT_NO_THROW(pv_operations().ops_set_feed_override(&ctx_, 0.5));
+    hw_record(&ctx_)->device = nullptr;
+}
+
+// The set step of a reference return zeroes an axis where the card stands:
+// a card still running (here a move on its queue) is waited for within a
+// bound and then stops the run naming the axis, with the axis unzeroed.
+TEST_F(StepperTest, AnAxisIsZeroedOnlyOnceTheCardStands) {
+    platform::ManualClock clock(platform::now_ms(), true);  // the bounded wait passes at once
+    platform::ScopedClock scoped(clock);
+    const uint64_t start = platform::now_ms();
+    ctx_.kind = KIND_STEPPER;
+    hw_ctl_alloc_record(&ctx_);
+    CPV& device = make_device();
+    hw_record(&ctx_)->device = &device;
+    PVQueueItem move;
+    move.kind = PV_ITEM_FEED;
+    move.command = 1;
+    move.end[0] = 1;
+    ASSERT_TRUE(device.EnqueueCommand(move));
+    QueueNode node{};
+    node.block = block_new_callback(pv_home_set_callback, nullptr);  // axis X
+    EXPECT_EQ(pv_home_set_callback(&ctx_, &node, HM_SEND), 1);
+    EXPECT_NE(node.result, 0);
+    ASSERT_EQ(node.block->type, CMD_ERROR);
+    EXPECT_STREQ(node.block->error.text, "The Card Did Not Come to Rest before Zeroing the Axis: X");
+    EXPECT_GE(platform::now_ms() - start, 5000u);
+    block_free(node.block);
+    hw_record(&ctx_)->device = nullptr;
+}
+
+// A spindle speed set outside the run (the spindle dialog) goes through the
+// card's queue in step with the motion but gives no completion: the node
+// polled next (a home search) must not take it for its own and end early.
+TEST_F(StepperTest, ASpeedSetOutsideTheRunGivesNoCompletion) {
+    ASSERT_TRUE(open_and_configure());
+    ctx_.kind = KIND_STEPPER;
+    hw_ctl_alloc_record(&ctx_);
+    hw_record(&ctx_)->device = device_.get();
+    ASSERT_TRUE(device_->EnqueueOutput(1, true));  // a run node's entry
+    EXPECT_EQ(pv_operations().ops_set_spindle_speed(&ctx_, 1000), 1);
+    ASSERT_TRUE(step_until([&] { return device_->QueueCount() == 0; }));
+    EXPECT_EQ(device_->PendingCompletions(), 1);
     hw_record(&ctx_)->device = nullptr;
 }
 
