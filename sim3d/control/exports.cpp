@@ -8,8 +8,7 @@
 extern "C" {
 
 // A plug-in's movement joins the current window's timeline with value 0.
-int KO_AddUserMovementToList(RwClump object, RwClump part, const float* position, float amount, int kind,
-                             int timeKey) {
+int KO_AddUserMovementToList(RwClump object, RwClump part, const float* position, float amount, int kind, int timeKey) {
     ko3d::SimWindowContext* context = ko3d::CurrentContext();
     if (!context || !position) return 0;
     return ko3d::AddMovementToList(*context, position, amount, object, part, 0, kind,

@@ -13,9 +13,9 @@ namespace ko3d {
 struct MovementNode;
 
 struct RobotEntry {
-    RwClump clump = 0;                 // the object's root clump: the key of the table
-    std::array<RwClump, 6> links{};    // link k of joint k at index k - 1
-    RwClump base = 0;                  // the part of the row's first tag
+    RwClump clump = 0;               // the object's root clump: the key of the table
+    std::array<RwClump, 6> links{};  // link k of joint k at index k - 1
+    RwClump base = 0;                // the part of the row's first tag
     std::int16_t kinematicsIndex = -1;
     std::int16_t jointCount = 0;
     std::int32_t slideJoint = 0;

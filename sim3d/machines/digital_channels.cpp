@@ -113,7 +113,8 @@ void ReadDigitalIO(SimWindowContext& context) {
             const std::string out = platform::get_private_profile_string(section, "OUT" + std::to_string(i), " ", file);
             if (!undefined_value(out)) bind_output(context, controller.outputs[static_cast<std::size_t>(i - 1)], out);
             const std::string in = platform::get_private_profile_string(section, "IN" + std::to_string(i), " ", file);
-            if (!undefined_value(in)) bind_input(context, controller.inputs[static_cast<std::size_t>(i - 1)], i - 1, in);
+            if (!undefined_value(in))
+                bind_input(context, controller.inputs[static_cast<std::size_t>(i - 1)], i - 1, in);
         }
     }
 }
@@ -146,7 +147,8 @@ short HandleDigitalCommand(SimWindowContext& context, int n, bool isOutput,
 
 short SetInputChannel(SimWindowContext& context, int n, int channel, int value) {
     if (!valid_controller(n) || channel < 0 || channel >= kChannelsPerController) return 0;
-    DigitalChannel& input = cell_state(context).channels[static_cast<std::size_t>(n)].inputs[static_cast<std::size_t>(channel)];
+    DigitalChannel& input =
+        cell_state(context).channels[static_cast<std::size_t>(n)].inputs[static_cast<std::size_t>(channel)];
     if (input.state == kChannelUndefined || input.state == value) return 0;
     LampAction(input.indicator, value == 1 ? 1 : 0);
     const koObjectData* record = channel_record(input.object);

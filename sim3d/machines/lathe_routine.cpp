@@ -57,8 +57,10 @@ float outline_distance(const std::vector<OutlinePoint>& outline, float c) {
     const OutlinePoint* below = nullptr;
     const OutlinePoint* above = nullptr;
     for (const OutlinePoint& p : outline) {
-        if (p.axial <= c && (!below || p.axial > below->axial || (p.axial == below->axial && p.radial < below->radial))) below = &p;
-        if (p.axial >= c && (!above || p.axial < above->axial || (p.axial == above->axial && p.radial < above->radial))) above = &p;
+        if (p.axial <= c && (!below || p.axial > below->axial || (p.axial == below->axial && p.radial < below->radial)))
+            below = &p;
+        if (p.axial >= c && (!above || p.axial < above->axial || (p.axial == above->axial && p.radial < above->radial)))
+            above = &p;
     }
     if (!below || !above) return -1;
     if (above->axial == below->axial) return std::min(above->radial, below->radial);
@@ -131,7 +133,8 @@ int MoveCncLathe(SimWindowContext& context, RobotEntry& machine, int slot, CncVa
         }
     }
     for (int i = 0; i < 2; ++i)
-        MoveAlongAxis(machine.links[static_cast<std::size_t>(i)], row.AxisCode[i], static_cast<float>(values[static_cast<std::size_t>(i)]) / 10000000.0f);
+        MoveAlongAxis(machine.links[static_cast<std::size_t>(i)], row.AxisCode[i],
+                      static_cast<float>(values[static_cast<std::size_t>(i)]) / 10000000.0f);
     if (!machine.links[2]) machine.links[2] = RwFindTaggedClump(machine.clump, 100);
     const RwClump chuck = machine.links[2];
     const bool chuckTurns = OutputState(context, 1, 0) == kChannelOn && values[2] != 0;

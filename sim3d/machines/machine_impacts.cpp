@@ -45,7 +45,8 @@ std::string ImpactReplyText(SimWindowContext& context, int slot, int type) {
     text += " " + std::to_string(slot);
     const bool known = slot >= 0 && slot < kControllerSlots;
     for (int i = 0; i < kJointStoreSize; ++i) {
-        const std::int32_t v = known ? cell_state(context).jointStore[static_cast<std::size_t>(slot)][static_cast<std::size_t>(i)] : 0;
+        const std::int32_t v =
+            known ? cell_state(context).jointStore[static_cast<std::size_t>(slot)][static_cast<std::size_t>(i)] : 0;
         text += " " + std::to_string(v);
     }
     return text;

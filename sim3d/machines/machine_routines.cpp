@@ -59,7 +59,8 @@ void TurnAboutAxis(RwClump part, int axisCode, float degrees, int combine) {
 
 void AcceptValues(SimWindowContext& context, int slot, const CncValues& values, MotionLatches& latches) {
     auto& store = cell_state(context).jointStore[static_cast<std::size_t>(slot)];
-    for (int i = 0; i < kJointStoreSize; ++i) store[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)] / 10;
+    for (int i = 0; i < kJointStoreSize; ++i)
+        store[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)] / 10;
     latches.impactReported = latches.viseReported = false;
 }
 

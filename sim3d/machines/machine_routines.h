@@ -16,7 +16,7 @@ enum class HiddenHead { none, carriage3, spindle, carriage3AndSpindle };
 struct CncRoutine {
     const char* name;
     bool lathe;
-    bool bellows;  // parts 61..64 follow Y and Z
+    bool bellows;                  // parts 61..64 follow Y and Z
     float y0, yTotal, z0, zTotal;  // millimetres
     bool negateX;
     bool rotary;

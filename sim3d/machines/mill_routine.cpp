@@ -57,7 +57,8 @@ void move_bellows(const CncRoutine& r, RwClump machine, const CncValues& values)
 
 std::vector<RwClump> head_parts(const CncRoutine& r, const RobotEntry& machine, RwClump spindle) {
     std::vector<RwClump> parts;
-    if (r.hidden == HiddenHead::carriage3 || r.hidden == HiddenHead::carriage3AndSpindle) parts.push_back(machine.links[2]);
+    if (r.hidden == HiddenHead::carriage3 || r.hidden == HiddenHead::carriage3AndSpindle)
+        parts.push_back(machine.links[2]);
     if (r.hidden == HiddenHead::spindle || r.hidden == HiddenHead::carriage3AndSpindle) parts.push_back(spindle);
     return parts;
 }
@@ -118,7 +119,8 @@ int MoveCncMill(SimWindowContext& context, RobotEntry& machine, int slot, CncVal
     if (r.bellows) move_bellows(r, machine.clump, values);
     if (r.negateX) values[0] = -values[0];
     for (int i = 0; i < 3; ++i)
-        MoveAlongAxis(machine.links[static_cast<std::size_t>(i)], row.AxisCode[i], static_cast<float>(values[static_cast<std::size_t>(i)]) / 10000000.0f);
+        MoveAlongAxis(machine.links[static_cast<std::size_t>(i)], row.AxisCode[i],
+                      static_cast<float>(values[static_cast<std::size_t>(i)]) / 10000000.0f);
     if (r.rotary && cached_part(machine.links[3], machine.clump, 5))
         TurnAboutAxis(machine.links[3], row.AxisCode[3], static_cast<float>(values[3]) / 100.0f, rwREPLACE);
     RwClump& spindleSlot = row.Kind == 53 ? machine.links[4] : machine.links[3];
@@ -173,7 +175,8 @@ int MoveCncMill(SimWindowContext& context, RobotEntry& machine, int slot, CncVal
     }
     const auto& accepted = cell_state(context).jointStore[static_cast<std::size_t>(slot)];
     if (hit && !latches.impactReported) {
-        const bool movedInto = values[0] / 10 != accepted[0] || values[1] / 10 != accepted[1] || values[2] / 10 < accepted[2];
+        const bool movedInto =
+            values[0] / 10 != accepted[0] || values[1] / 10 != accepted[1] || values[2] / 10 < accepted[2];
         if (movedInto) {
             RenderAllViews(context);
             SendImpact(context, slot, kImpactSetJoint);

@@ -19,7 +19,9 @@ int joint_count_of_kind(int kind, int unchanged) {
 }
 
 void resolve_parts(RobotEntry& entry, const KinematicsEntry& row) {
-    auto part = [&](int tagIndex) { return row.PartTag[tagIndex] ? RwFindTaggedClump(entry.clump, row.PartTag[tagIndex]) : 0; };
+    auto part = [&](int tagIndex) {
+        return row.PartTag[tagIndex] ? RwFindTaggedClump(entry.clump, row.PartTag[tagIndex]) : 0;
+    };
     entry.base = part(0);
     for (int k = 0; k < 4; ++k) entry.links[static_cast<std::size_t>(k)] = part(k + 1);
     if (row.Kind == 10 || row.Kind == 53) {
@@ -61,7 +63,8 @@ int RegisterRobot(SimWindowContext& context, RwClump clump, const koObjectData& 
 RobotEntry* FindRobotEntry(SimWindowContext& context, RwClump clump) {
     RobotTable& table = cell_state(context).robots;
     for (int i = 0; i < table.count; ++i) {
-        if (table.entries[static_cast<std::size_t>(i)].clump == clump) return &table.entries[static_cast<std::size_t>(i)];
+        if (table.entries[static_cast<std::size_t>(i)].clump == clump)
+            return &table.entries[static_cast<std::size_t>(i)];
     }
     return nullptr;
 }

@@ -55,29 +55,35 @@ void read_mesh(StockMesh& mesh, RwClump clump) {
     }
     mesh.vertexStart.assign(static_cast<std::size_t>(count) + 1, 0);
     for (int n = 1; n <= count; ++n)
-        mesh.vertexStart[static_cast<std::size_t>(n)] = mesh.vertexStart[static_cast<std::size_t>(n - 1)] + perVertex[static_cast<std::size_t>(n)];
+        mesh.vertexStart[static_cast<std::size_t>(n)] =
+            mesh.vertexStart[static_cast<std::size_t>(n - 1)] + perVertex[static_cast<std::size_t>(n)];
     mesh.vertexPolygons.resize(static_cast<std::size_t>(mesh.vertexStart.back()));
     std::vector<int> fill(mesh.vertexStart.begin(), mesh.vertexStart.end() - 1);
     for (int p = 0; p < polygons; ++p) {
-        for (int i = mesh.polygonStart[static_cast<std::size_t>(p)]; i < mesh.polygonStart[static_cast<std::size_t>(p) + 1]; ++i) {
+        for (int i = mesh.polygonStart[static_cast<std::size_t>(p)];
+             i < mesh.polygonStart[static_cast<std::size_t>(p) + 1]; ++i) {
             const int n = mesh.polygonNumbers[static_cast<std::size_t>(i)];
-            if (n >= 1 && n <= count) mesh.vertexPolygons[static_cast<std::size_t>(fill[static_cast<std::size_t>(n - 1)]++)] = p;
+            if (n >= 1 && n <= count)
+                mesh.vertexPolygons[static_cast<std::size_t>(fill[static_cast<std::size_t>(n - 1)]++)] = p;
         }
     }
 }
 
 // The polygon's normal by Newell's method and its centre, own frame.
 void normal_and_centre(const StockMesh& mesh, int p, RwV3d& normal, RwV3d& centre) {
-    const int from = mesh.polygonStart[static_cast<std::size_t>(p)], to = mesh.polygonStart[static_cast<std::size_t>(p) + 1];
+    const int from = mesh.polygonStart[static_cast<std::size_t>(p)],
+              to = mesh.polygonStart[static_cast<std::size_t>(p) + 1];
     normal = centre = {};
     const int k = to - from;
     for (int i = from; i < to; ++i) {
         const RwV3d& a = mesh.vertices[static_cast<std::size_t>(mesh.polygonNumbers[static_cast<std::size_t>(i)] - 1)];
-        const RwV3d& b = mesh.vertices[static_cast<std::size_t>(mesh.polygonNumbers[static_cast<std::size_t>(i + 1 < to ? i + 1 : from)] - 1)];
+        const RwV3d& b = mesh.vertices[static_cast<std::size_t>(
+            mesh.polygonNumbers[static_cast<std::size_t>(i + 1 < to ? i + 1 : from)] - 1)];
         normal.x += (a.y - b.y) * (a.z + b.z);
         normal.y += (a.z - b.z) * (a.x + b.x);
         normal.z += (a.x - b.x) * (a.y + b.y);
-        centre = {centre.x + a.x / static_cast<float>(k), centre.y + a.y / static_cast<float>(k), centre.z + a.z / static_cast<float>(k)};
+        centre = {centre.x + a.x / static_cast<float>(k), centre.y + a.y / static_cast<float>(k),
+                  centre.z + a.z / static_cast<float>(k)};
     }
     const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
     if (length > 0) normal = {normal.x / length, normal.y / length, normal.z / length};
@@ -103,7 +109,8 @@ void MoveStockVertex(StockMesh& mesh, int n, const RwV3d& position) {
 void MarkMovedFaces(StockMesh& mesh, float heightLimit) {
     std::vector<int> polygons;
     for (int n : mesh.movedSinceMarked) {
-        for (int i = mesh.vertexStart[static_cast<std::size_t>(n - 1)]; i < mesh.vertexStart[static_cast<std::size_t>(n)]; ++i)
+        for (int i = mesh.vertexStart[static_cast<std::size_t>(n - 1)];
+             i < mesh.vertexStart[static_cast<std::size_t>(n)]; ++i)
             polygons.push_back(mesh.vertexPolygons[static_cast<std::size_t>(i)]);
     }
     mesh.movedSinceMarked.clear();

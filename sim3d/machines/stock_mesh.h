@@ -16,9 +16,9 @@ struct StockMesh {
     RwClump clump = 0;
     std::vector<RwV3d> vertices;  // vertex n at n - 1, own frame
     std::vector<RwPolygon> polygons;
-    std::vector<int> polygonStart;   // polygon p's vertex numbers at polygonStart[p] .. [p + 1]
+    std::vector<int> polygonStart;  // polygon p's vertex numbers at polygonStart[p] .. [p + 1]
     std::vector<int> polygonNumbers;
-    std::vector<int> vertexStart;    // polygons of vertex n at vertexStart[n - 1] .. [n]
+    std::vector<int> vertexStart;  // polygons of vertex n at vertexStart[n - 1] .. [n]
     std::vector<int> vertexPolygons;
     std::vector<int> movedSinceMarked;  // vertex numbers
     float top = 0;                      // highest own-frame y of the uncut stock

@@ -136,11 +136,9 @@ TEST_F(Kinematics, ArmSolutionsReachTheTargetAndMissesKeepTheAngles) {
         bool reachable;
     };
     const Case cases[] = {
-        {"KO4", {0.3f, 0.1f, -0.3f, 0, 30}, true},
-        {"KO9", {0.35f, -0.2f, -0.4f, 45, 0}, true},
-        {"KO1", {0.2f, 0.25f, -0.2f, -30, 10}, true},
-        {"KO4", {2.0f, 0, -0.3f, 0, 0}, false},          // beyond L1 + L2
-        {"KO9", {0.01f, 0.01f, -0.3f, 0, 0}, false},     // inside the lateral-offset circle
+        {"KO4", {0.3f, 0.1f, -0.3f, 0, 30}, true},    {"KO9", {0.35f, -0.2f, -0.4f, 45, 0}, true},
+        {"KO1", {0.2f, 0.25f, -0.2f, -30, 10}, true}, {"KO4", {2.0f, 0, -0.3f, 0, 0}, false},  // beyond L1 + L2
+        {"KO9", {0.01f, 0.01f, -0.3f, 0, 0}, false},  // inside the lateral-offset circle
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -178,14 +176,15 @@ TEST(KinematicsGeometry, AnglesAndDegreesWithTheSubsystemsConstants) {
     struct Vector {
         float x, y, angle;
     };
-    for (const Vector v : {Vector{-1, 0, -3.141592f}, Vector{0, 0, 0}, Vector{0, -1, -1.570796f}, Vector{0, 1, 1.570796f},
-                           Vector{1, 1, 0.7853982f}, Vector{-1, 1, 3.141592f - 0.7853982f}}) {
+    for (const Vector v : {Vector{-1, 0, -3.141592f}, Vector{0, 0, 0}, Vector{0, -1, -1.570796f},
+                           Vector{0, 1, 1.570796f}, Vector{1, 1, 0.7853982f}, Vector{-1, 1, 3.141592f - 0.7853982f}}) {
         EXPECT_NEAR(AngleOfVector(v.x, v.y), v.angle, 1e-6) << v.x << ", " << v.y;
     }
     struct Degrees {
         float in, out;
     };
-    for (const Degrees d : {Degrees{-30, 330}, Degrees{725, 5}, Degrees{360, 360}, Degrees{-360, 0}, Degrees{-725, 355}})
+    for (const Degrees d :
+         {Degrees{-30, 330}, Degrees{725, 5}, Degrees{360, 360}, Degrees{-360, 0}, Degrees{-725, 355}})
         EXPECT_FLOAT_EQ(NormalizeDegrees(d.in), d.out) << d.in;
     float x = 1, z = 0;
     RotateInXZ(x, z, kHalfPi);
