@@ -65,7 +65,7 @@ void bind_input(SimWindowContext& context, DigitalChannel& channel, int index, c
         SendLineMessage(&context, platform::format_message(ApplicationString("CannotReadDigitalIo"), {value}));
         return;
     }
-    auto* record = static_cast<koObjectData*>(RwGetClumpData(object));
+    const koObjectData* record = channel_record(object);
     if (!record || !IsCncMachineType(record->type)) return;
     if (type < 1 || type > 5) {
         SendLineMessage(&context, platform::format_message(ApplicationString("NotValidSwitch"), {record->type}));
@@ -75,7 +75,9 @@ void bind_input(SimWindowContext& context, DigitalChannel& channel, int index, c
     channel.type = static_cast<std::int16_t>(type);
     channel.state = kChannelOff;
     channel.action = generic_action;
-    record->digitalInput = index;
+    // A CNC machine's digitalInput carries the host's current tool clump
+    // (the machine motion reads it), so its channel index is not stored there.
+    (void)index;
 }
 
 }  // namespace
