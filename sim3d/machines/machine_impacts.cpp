@@ -59,29 +59,38 @@ int SendImpact(SimWindowContext& context, int slot, int type) {
     return 1;
 }
 
-short ImpactTestAlongTool(SimWindowContext& context, const RwV3d& toolPoint, const float limits[3], bool countStock,
-                          std::int32_t* stockTouched) {
+ProbeHit ProbeDown(SimWindowContext& context, const RwV3d& point, float limitHeight) {
+    ProbeHit result;
     const RwCamera camera = probe_camera(context);
     const RwMatrix m = probe_matrix(context);
-    if (!camera || !m) return 0;
-    RwTranslateMatrix(m, toolPoint.x, toolPoint.y, toolPoint.z, rwREPLACE);
+    if (!camera || !m) return result;
+    RwTranslateMatrix(m, point.x, point.y, point.z, rwREPLACE);
     RwRotateMatrix(m, 1, 0, 0, 90, rwPRECONCAT);
     RwTransformCamera(camera, m, rwREPLACE);
     RwVCMoveCamera(camera, 0, 0, -kProbeBackOff);
     // The ray ends at the limit height, whatever clip the last test left.
-    const float depth = toolPoint.y - limits[1];
-    if (depth <= 0) return 0;
+    const float depth = point.y - limitHeight;
+    if (depth <= 0) return result;
     RwSetCameraFarClipping(camera, kProbeBackOff + depth);
     RwPickRecord hit;
-    if (!RwPickScene(context.scene, 50, 50, camera, &hit) || hit.kind == 0) return 0;
-    if (hit.point.y <= limits[1]) return 0;
-    const std::int32_t tag = RwGetClumpTag(hit.clump);
-    if (tag >= 301 && tag <= 304) return 0;
-    if (tag == 400 || tag == 401) {
+    if (!RwPickScene(context.scene, 50, 50, camera, &hit) || hit.kind == 0) return result;
+    if (hit.point.y <= limitHeight) return result;
+    return {true, hit.point.y, RwGetClumpTag(hit.clump)};
+}
+
+short ToolHitCounts(const ProbeHit& hit, bool countStock, std::int32_t* stockTouched) {
+    if (!hit.hit) return 0;
+    if (hit.tag >= 301 && hit.tag <= 304) return 0;
+    if (hit.tag == 400 || hit.tag == 401) {
         if (stockTouched) *stockTouched = 1;
         return countStock ? 1 : 0;
     }
     return 1;
+}
+
+short ImpactTestAlongTool(SimWindowContext& context, const RwV3d& toolPoint, const float limits[3], bool countStock,
+                          std::int32_t* stockTouched) {
+    return ToolHitCounts(ProbeDown(context, toolPoint, limits[1]), countStock, stockTouched);
 }
 
 CutLook CutPolygonLook(const RwV3d& n, const RwV3d& c, float heightLimit) {

@@ -23,6 +23,17 @@ std::string ImpactReplyText(SimWindowContext& context, int slot, int type);
 short ImpactTestAlongTool(SimWindowContext& context, const RwV3d& toolPoint, const float limits[3], bool countStock,
                           std::int32_t* stockTouched);
 
+// The first thing the probe camera meets looking down from a point, above
+// a limit height: its height and the tag of its part.
+struct ProbeHit {
+    bool hit = false;
+    float height = 0;
+    std::int32_t tag = 0;
+};
+ProbeHit ProbeDown(SimWindowContext& context, const RwV3d& point, float limitHeight);
+// What a probe's hit means for a machine tool, as ImpactTestAlongTool returns it.
+short ToolHitCounts(const ProbeHit& hit, bool countStock, std::int32_t* stockTouched);
+
 // How a stock polygon looks after cutting, from its normal and centre in the
 // stock's own frame and the stock's top height.
 enum class CutLook { unchanged, side, bottom, floor };

@@ -96,16 +96,51 @@ ToolView tool_view(const CncRoutine& r, const koObjectData& record, RwClump spin
     return v;
 }
 
+// The library's pick would test every polygon of a fine stock; the stock's
+// own footprint grid answers for the stock, the pick (with the stock hidden)
+// for everything else, and the nearer of the two is what the ray meets.
+struct StockProbe {
+    StockMesh* mesh = nullptr;
+    Frame toWorld{}, toOwn{};
+    RwClump clump = 0;
+    bool shown = false;
+};
+
+ProbeHit probe_down(SimWindowContext& context, const StockProbe& stock, const RwV3d& point, float limit) {
+    if (!stock.shown) return ProbeDown(context, point, limit);
+    // The pick's near clip lets its ray begin just below the point.
+    const StockRayHit own =
+        StockDownwardHit(*stock.mesh, stock.toWorld.m, stock.toOwn.m, point.x, point.z, point.y - 0.001f, limit);
+    if (!own.known) {
+        RwSetClumpState(stock.clump, rwON);
+        const ProbeHit hit = ProbeDown(context, point, limit);
+        RwSetClumpState(stock.clump, rwOFF);
+        return hit;
+    }
+    const ProbeHit other = ProbeDown(context, point, limit);
+    if (own.hit && (!other.hit || own.height >= other.height)) return {true, own.height, RwGetClumpTag(stock.clump)};
+    return other;
+}
+
 // Four rays down the tool's side; true on the first hit.
-bool probe_tool(SimWindowContext& context, const ToolView& tool, std::int32_t& stockTouched) {
-    const float limits[3] = {0, tool.tip + 0.000001f, 0};
+bool probe_tool(SimWindowContext& context, const ToolView& tool, StockProbe stock, std::int32_t& stockTouched) {
+    if (stock.mesh) {
+        stock.shown = RwGetClumpState(stock.clump) == rwON;
+        if (stock.shown) RwSetClumpState(stock.clump, rwOFF);
+    }
+    bool hit = false;
+    const float limit = tool.tip + 0.000001f;
     for (float degrees : {-90.0f, 0.0f, 90.0f, 180.0f}) {
         const float a = degrees * kDegToRad;
         const RwV3d point{tool.axis.x + tool.radius * std::cos(a), tool.tip + tool.height + 0.1f,
                           tool.axis.z + tool.radius * std::sin(a)};
-        if (ImpactTestAlongTool(context, point, limits, true, &stockTouched)) return true;
+        if (ToolHitCounts(probe_down(context, stock, point, limit), true, &stockTouched)) {
+            hit = true;
+            break;
+        }
     }
-    return false;
+    if (stock.shown) RwSetClumpState(stock.clump, rwON);
+    return hit;
 }
 
 }  // namespace
@@ -168,7 +203,11 @@ int MoveCncMill(SimWindowContext& context, RobotEntry& machine, int slot, CncVal
         for (RwClump part : hidden) {
             if (part) RwSetClumpState(part, rwOFF);
         }
-        hit = probe_tool(context, tool, stockTouched);
+        StockProbe stockProbe;
+        if (mesh && RwGetClumpState(stock) == rwON) {
+            stockProbe = {mesh, stockFrame, stockFrame.inverse(), stock, false};
+        }
+        hit = probe_tool(context, tool, stockProbe, stockTouched);
         for (RwClump part : hidden) {
             if (part) RwSetClumpState(part, rwON);
         }

@@ -264,3 +264,73 @@ TEST_F(CncMotion, ImpactRepliesByTypeAndInitState) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+TEST_F(CncMotion, ProbesMeetTheStockUnlessAnIgnoredPartLiesAboveIt) {
+    struct Case {
+        bool shield;
+        std::size_t replies;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+        SCOPED_TRACE(c.shield);
+        ResetRobotTasks(context);
+        ResetMotionLatches();
+        ForgetStockMeshes();
+        replies().clear();
+        const RwClump mill = ready_mill();
+        fit_tool(mill);
+        fit_stock(mill);
+        // A cover tagged 304 over the stock, below the probes' start.
+        const RwClump shield = c.shield ? obstacle(304, {0, 0.3f, 0}, {0.2f, 0.01f, 0.2f}) : 0;
+        // The spindle stands: lowering the tool 0.01 into the stock cuts
+        // nothing, and the probes meet the stock's top.
+        command(setpos(1, {0, 0, -600000, 0, 0}));
+        EXPECT_EQ(replies().size(), c.replies);
+        if (c.replies) {
+            EXPECT_EQ(replies()[0], "IMPACTSETJOINT 1 0 0 0 0 0 0 0 0 0 0 0 0");
+        }
+        EXPECT_FLOAT_EQ(stock_vertex(5, 5).y, kStockTop);
+        if (shield) {
+            RwRemoveClumpFromScene(shield);
+            RwDestroyClump(shield);
+        }
+        RwRemoveClumpFromScene(stock);
+        RwDestroyClump(stock);
+        DestroySceneObject(mill);
+    }
+}
+
+}  // namespace
+}  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+TEST_F(CncMotion, TheStocksFootprintGridMeetsWhatThePickMeets) {
+    const RwClump mill = ready_mill();
+    fit_tool(mill);
+    fit_stock(mill);
+    command("OUTPUT_DIGITAL 1 1 0");
+    command(setpos(1, {0, 0, -600000, 0, 100}));  // a pocket 0.01 deep
+    StockMesh& mesh = stock_mesh(stock);
+    const Frame toWorld = Frame::of_clump(stock);
+    const Frame toOwn = toWorld.inverse();
+    for (const RwV3d p : {RwV3d{0, 0.4f, 0}, RwV3d{0.012f, 0.4f, 0.003f}, RwV3d{-0.0149f, 0.4f, 0.0051f},
+                          RwV3d{0.04f, 0.4f, -0.04f}, RwV3d{0.2f, 0.4f, 0}}) {
+        SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.z));
+        RwSetClumpState(RwFindTaggedClump(mill, 4), rwOFF);
+        const ProbeHit picked = ProbeDown(context, p, 0.1f);
+        RwSetClumpState(RwFindTaggedClump(mill, 4), rwON);
+        const StockRayHit own = StockDownwardHit(mesh, toWorld.m, toOwn.m, p.x, p.z, p.y - 0.001f, 0.1f);
+        ASSERT_TRUE(own.known);
+        EXPECT_EQ(own.hit, picked.hit);
+        if (own.hit && picked.hit) {
+            EXPECT_NEAR(own.height, picked.height, 1e-5);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ko3d::test
