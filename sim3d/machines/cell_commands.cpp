@@ -5,6 +5,7 @@
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/machines/cnc_motion.h"
 #include "sim3d/machines/digital_channels.h"
+#include "sim3d/machines/machine_builders.h"
 #include "sim3d/machines/robot_table.h"
 #include "sim3d/objects/object_hooks.h"
 
@@ -61,6 +62,7 @@ void InstallMachineServices() {
     state.cellWord = HandleMachineCellWord;
     state.reportInputsOnInit = ReportInputsOnInit;
     object_hooks().bindPanelLamp = bind_panel_lamp;
+    InstallMachineBuilders();
 }
 
 }  // namespace ko3d

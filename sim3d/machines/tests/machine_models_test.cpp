@@ -46,3 +46,45 @@ TEST_F(MachineModels, StandAloneMachinesKeepTheirViseOrChuck) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+TEST_F(MachineModels, ARobotDrivenQxtMarksItsToolStations) {
+    write_cell("[Axes1]\nRobot=robot1\n");
+    const RwClump qxt = create(record("QXT", 1));
+    ASSERT_NE(qxt, 0u);
+    EXPECT_EQ(machine_flags().RobotDrivenMachine, 1);
+    for (int tag : {111, 113, 115, 117}) {
+        const RwClump marker = RwFindTaggedClump(qxt, tag);
+        ASSERT_NE(marker, 0u) << tag;
+        EXPECT_EQ(RwGetClumpParent(marker), RwFindTaggedClump(qxt, tag - 10));
+        RwReal r, g, b;
+        RwGetPolygonColor(RwGetClumpPolygon(marker, 0), &r, &g, &b);
+        EXPECT_NEAR(r, 0.8f, 1e-6);
+        EXPECT_NEAR(b, 0, 1e-6);
+    }
+    EXPECT_GT(ObjectRecord(qxt)->approachVertex, 0);
+}
+
+TEST_F(MachineModels, PellionGetsItsSpindleViseAndChangerWhenRobotDriven) {
+    write_cell("[Axes1]\nRobot=ROBOT1\n");
+    const RwClump robotDriven = create(record("PELLION", 1));
+    ASSERT_NE(robotDriven, 0u);
+    EXPECT_NE(RwFindTaggedClump(robotDriven, 101), 0u);
+    EXPECT_NE(RwFindTaggedClump(robotDriven, 200), 0u);
+    EXPECT_EQ(RwGetClumpState(RwFindTaggedClump(robotDriven, 314)), rwOFF);
+    EXPECT_EQ(RwFindTaggedClump(robotDriven, 61), 0u);
+    // Stand-alone (a fresh control): the bellows stay, the vise comes from the scene.
+    ResetMachineFlags();
+    write_cell("[Axes1]\nViseType=2\nViseACC=1\n");
+    const RwClump standAlone = create(record("PELLION", 2), 2, 0, 0);
+    ASSERT_NE(standAlone, 0u);
+    EXPECT_NE(RwFindTaggedClump(standAlone, 61), 0u);
+    EXPECT_EQ(RwFindTaggedClump(standAlone, 200), 0u);
+    EXPECT_EQ(machine_flags().ViseKind, 2);
+    EXPECT_EQ(machine_flags().ViseAccessory, 1);
+}
+
+}  // namespace
+}  // namespace ko3d::test

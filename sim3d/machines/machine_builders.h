@@ -1,0 +1,19 @@
+#pragma once
+// Catalogue builders of the CNC machine models: the generic model put into
+// its starting state for the robot-driven or the stand-alone configuration.
+
+#include "sim3d/engine/sim_window_context.h"
+
+namespace ko3d {
+
+RwClump BuildPellion(SimWindowContext& context, float x, float y, float z, float rotation);
+RwClump BuildQxt(SimWindowContext& context, float x, float y, float z, float rotation);
+RwClump Build3000Vdk(SimWindowContext& context, float x, float y, float z, float rotation);
+// QXM, 1000VDR, SVDR, TARKROUTER: the configuration and its settings are
+// chosen; their robot-driven fittings are not modelled yet.
+RwClump BuildConfiguredMill(SimWindowContext& context, float x, float y, float z, float rotation);
+
+// Puts the builders into the catalogue's rows.
+void InstallMachineBuilders();
+
+}  // namespace ko3d

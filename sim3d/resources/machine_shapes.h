@@ -1,0 +1,16 @@
+#pragma once
+// Plain models of the CNC machine types with the part tags their builders
+// and the machine motion look for, and the spindle, end mill and tool
+// changer the PELLION builder fits.
+
+#include "sim3d/render/rwl.h"
+
+namespace ko3d::resources {
+
+RwClump PellionModel();
+RwClump LatheModel(bool vdk);  // QXT, or the 3000VDK with its covers
+RwClump PellionSpindle();
+RwClump EndMill();
+RwClump PellionAtc();
+
+}  // namespace ko3d::resources
