@@ -1,6 +1,8 @@
 // One cutting CNCSETPOS of a mill model with its four tool probes, on a
 // 512 x 512 grid stock: the host sends positions every 100 ms, and a cutting
-// command may take a fifth of that, 20 ms.
+// command may take a fifth of that, 20 ms. Measured here: 2.8 ms (28 ms
+// while the probes' ray went through the library's pick over every polygon
+// of the stock, before the stock answered its own probes).
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -169,6 +169,8 @@ TEST_F(CncMotion, HitsReportTheAcceptedValuesThenAcceptThenReportAgain) {
     fit_tool(mill);
     obstacle(200, {0.03f, 0.15f, 0}, {0.02f, 0.3f, 0.1f});  // a clamp beside the tool's path
     command(setpos(1, {100, 200, 300, 0, 0}));
+    // A robot's segment test leaves the camera's far clip short; the probes set their own.
+    RwSetCameraFarClipping(context.probeCamera, 0.06f);
     ASSERT_TRUE(replies().empty());
     // X = -25 mm (mirrored: +0.025) puts the tool's side into the clamp.
     command(setpos(1, {-250000, 200, 300, 0, 0}));

@@ -240,6 +240,28 @@ TEST_F(Timeline, AMachinedPartIsFinishedOnceIntoItsFinishedModel) {
     EXPECT_EQ(parts, 1);
 }
 
+TEST_F(Timeline, APartThatDoesNotMatchItsModelIsReportedInvalid) {
+    write_part_models(folder);
+    RwSetShapePath((folder.string() + "/").c_str(), 2);
+    const RwClump machine = create(record("QXM", 20), 1, 0, 1);
+    RwClumpBegin();
+    RwVertex(0, 0, 0);
+    const RwClump held = RwClumpEnd();
+    RwAddChildToClump(held, marker(7));  // one element; the model has none
+    koObjectData part = record("PART1_0", 21);
+    AttachObjectRecord(held, part);
+    RwAddChildToClump(machine, held);
+    ObjectRecord(machine)->capacity = 21;
+    MovementNode finish;
+    finish.object = machine;
+    finish.part = machine;
+    EXPECT_EQ(TaskFinishPart(context, finish), 0);
+    ASSERT_EQ(replies().size(), 1u);
+    EXPECT_EQ(replies()[0].rfind("LINEMSG ", 0), 0u);
+    EXPECT_NE(replies()[0].find("InvalidPart"), std::string::npos);
+    EXPECT_EQ(ObjectRecord(held)->capacity, 8);  // left as it was
+}
+
 TEST_F(Timeline, TheObjectsInputTaskSetsControllerOnesChannel) {
     const RwClump mill = build_mill("PELLION", 30);
     ObjectRecord(mill)->digitalInput = 0;
