@@ -8,6 +8,8 @@
 #include "sim3d/engine/object_data.h"
 #include "sim3d/kinematics/geometry.h"
 #include "sim3d/machines/digital_channels.h"
+#include "sim3d/objects/object_builders.h"
+#include "sim3d/objects/object_records.h"
 
 namespace ko3d {
 namespace {
@@ -72,7 +74,63 @@ void AttachKeepingWorld(RwClump object, RwClump parent) {
     RwDestroyMatrix(inverse);
 }
 
-int TaskPlaceObject(SimWindowContext&, const MovementNode& node) {
+namespace {
+
+ObjectBuilder reshape_builder(std::string_view type) {
+    if (type == "BOX" || type == "WELDBOX" || type == "WPLATE1") return BuildBox;
+    if (type == "CYLINDER" || type == "HCYLINDER") return BuildCylinder;
+    return nullptr;
+}
+
+// The object rebuilt with new measures; its parts keep their place in the
+// world and hang from the new object. The old object is destroyed.
+RwClump rebuilt(SimWindowContext& context, RwClump object, const koObjectData& record) {
+    const ObjectBuilder builder = reshape_builder(record.type);
+    if (!builder) return object;
+    const koObjectData pending = context.pendingObject;
+    context.pendingObject = record;
+    const RwClump fresh = builder(context, 0, 0, 0, 0);
+    context.pendingObject = pending;
+    if (!fresh || !AttachObjectRecord(fresh, record)) {
+        if (fresh) RwDestroyClump(fresh);
+        return object;
+    }
+    RwAddClumpToScene(context.scene, fresh);
+    while (RwGetClumpNumChildren(object) > 0) {
+        const RwClump child = RwGetClumpChild(object, 0);
+        const RwMatrix ltm = RwCreateMatrix();
+        RwGetClumpLTM(child, ltm);
+        RwRemoveChildFromClump(child);
+        RwTransformClump(child, ltm, rwREPLACE);
+        RwIdentityMatrix(ltm);
+        RwTransformClumpJoint(child, ltm, rwREPLACE);
+        RwDestroyMatrix(ltm);
+        AttachKeepingWorld(child, fresh);
+    }
+    DestroySceneObject(object);
+    return fresh;
+}
+
+void reshape(SimWindowContext& context, MovementNode& node, const koObjectData& record) {
+    if (node.value != 2 && node.value != 3) return;
+    koObjectData next = record;
+    const float* s = record.scale;
+    const std::string_view type = record.type;
+    if (node.value == 3) {
+        next.scale[0] = s[1];
+        next.scale[1] = s[0];
+    } else if (type == "CYLINDER" || type == "HCYLINDER") {
+        std::strncpy(next.type, type == "CYLINDER" ? "HCYLINDER" : "CYLINDER", sizeof next.type - 1);
+    } else {
+        next.scale[1] = s[2];
+        next.scale[2] = s[1];
+    }
+    node.object = rebuilt(context, node.object, next);
+}
+
+}  // namespace
+
+int TaskPlaceObject(SimWindowContext& context, MovementNode& node) {
     koObjectData* record = task_record(node.object);
     if (!record) return 0;
     const RwMatrix m = RwScratchMatrix();
@@ -82,6 +140,8 @@ int TaskPlaceObject(SimWindowContext&, const MovementNode& node) {
         RwTransformClumpJoint(node.object, m, rwPOSTCONCAT);
         return 1;
     }
+    reshape(context, node, *record);
+    record = task_record(node.object);
     // A part welded to others keeps its place in the group.
     if (record->slideLength == 0) {
         RwRotateMatrix(m, 0, 1, 0, node.amount, rwREPLACE);

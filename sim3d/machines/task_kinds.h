@@ -6,7 +6,10 @@
 
 namespace ko3d {
 
-int TaskPlaceObject(SimWindowContext& context, const MovementNode& node);
+// A final placement may first lay a cylinder down (value 2) or swap a part's
+// first two measures (value 3); boxes and cylinders are then rebuilt and
+// the node holds the new object.
+int TaskPlaceObject(SimWindowContext& context, MovementNode& node);
 int TaskMovePart(SimWindowContext& context, const MovementNode& node);
 int TaskMachineStatus(SimWindowContext& context, const MovementNode& node);
 void TaskSetObjectInput(SimWindowContext& context, const MovementNode& node);

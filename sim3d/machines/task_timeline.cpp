@@ -13,7 +13,7 @@ bool earlier(std::uint32_t key, std::uint32_t other) { return !platform::tick_no
 
 void set_timer(bool on) { engine().timedStepOn = on; }
 
-bool run_node(SimWindowContext& context, const MovementNode& node) {
+bool run_node(SimWindowContext& context, MovementNode& node) {
     switch (node.kind) {
     case kTaskPlaceObject: return TaskPlaceObject(context, node) != 0;
     case kTaskMovePart: return TaskMovePart(context, node) != 0;

@@ -164,6 +164,42 @@ TEST_F(Timeline, DropStepsAddUpAndPlacementsReplace) {
     EXPECT_NEAR(joint_element(part, 0, 2), -1, 1e-6);  // turned 90 degrees about y
 }
 
+TEST_F(Timeline, PlacementsLayCylindersDownAndSwapBoxMeasures) {
+    struct Case {
+        const char* type;
+        int code;
+        const char* newType;
+        float x, y, z;
+    };
+    int id = 40;
+    for (const Case c : {Case{"BOX", 3, "BOX", 0.2f, 0.1f, 0.3f}, Case{"BOX", 2, "BOX", 0.1f, 0.3f, 0.2f},
+                         Case{"CYLINDER", 2, "HCYLINDER", 0.1f, 0.2f, 0.3f}, Case{"BOX", 1, "BOX", 0.1f, 0.2f, 0.3f}}) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.code));
+        koObjectData r = record(c.type, ++id);
+        r.scale[0] = 0.1f;
+        r.scale[1] = 0.2f;
+        r.scale[2] = 0.3f;
+        const RwClump old = create(r, 0.5f, 0, 0.5f);
+        ASSERT_NE(old, 0u);
+        const RwClump rider = marker(50 + id);
+        RwRemoveClumpFromScene(rider);
+        RwAddChildToClump(old, rider);
+        const float position[3] = {0.3f, 0.1f, 0.2f};
+        AddMovementToList(context, position, 0, old, 0, c.code, kTaskPlaceObject, platform::tick_count());
+        clock.advance(1);
+        tick();
+        const RwClump now = FindObjectByIntID(context, id);
+        ASSERT_NE(now, 0u);
+        const koObjectData* placed = ObjectRecord(now);
+        EXPECT_STREQ(placed->type, c.newType);
+        EXPECT_FLOAT_EQ(placed->scale[0], c.x);
+        EXPECT_FLOAT_EQ(placed->scale[1], c.y);
+        EXPECT_FLOAT_EQ(placed->scale[2], c.z);
+        EXPECT_EQ(RwGetClumpParent(rider), now);  // its parts go with it
+        EXPECT_NEAR(joint_element(now, 3, 0), 0.3f, 1e-6);
+    }
+}
+
 TEST_F(Timeline, StatusTexturesInputsTurnsAndWeldTextures) {
     // A BXFM whose status picture cannot be read reports it.
     RwClumpBegin();
