@@ -24,13 +24,14 @@ int HandleCncSetPos(SimWindowContext& context, int slot, CncValues& values) {
     CellState& cell = cell_state(context);
     cell.cncValues = values.data();
     const RwClump clump = slot >= 1 && slot < kControllerSlots ? cell.slotClumps[static_cast<std::size_t>(slot)] : 0;
-    if (!clump) return 0;
-    RobotEntry* machine = FindRobotEntry(context, clump);
+    RobotEntry* machine = clump ? FindRobotEntry(context, clump) : nullptr;
     if (!machine) {
-        SendLineMessage(&context, "Cannot find CNC");
+        if (clump) SendLineMessage(&context, "Cannot find CNC");
+        cell.cncValues = nullptr;
         return 0;
     }
     MoveCncMachine(context, *machine, slot, values);
+    cell.cncValues = nullptr;  // the values live as long as this command
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/machines/machine_models.h"
+#include "sim3d/objects/file_builders.h"
 #include "sim3d/objects/object_builders.h"
 #include "sim3d/objects/object_catalogue.h"
 
@@ -54,6 +55,7 @@ public:
         RwAddChildToClump(on, model);
         return model;
     }
+    void fail() { ok_ = false; }
     void approach(SimWindowContext& context, RwV3d at) {
         if (ok_) context.pendingObject.approachVertex = RwAddVertexToClump(root_, at.x, at.y, at.z);
     }
@@ -167,10 +169,169 @@ RwClump Build3000Vdk(SimWindowContext& context, float x, float y, float z, float
     return finish(root, s);
 }
 
-RwClump BuildConfiguredMill(SimWindowContext& context, float x, float y, float z, float rotation) {
+namespace {
+
+// Added parts are built in the modelling mode with these surface values.
+void added_part_look(float r, float g, float b) {
+    RwSetColor(r, g, b);
+    RwSetSurface(0.6f, 0.3f, 0.2f);
+}
+
+// The yellow pin that shows a robot where the tool is: 0.04 long, from 0.04
+// below its origin up to it.
+void tool_pin(Steps& s, RwClump on, int tag) {
+    if (!s.ok() || !on) return;
+    RwClumpBegin();
+    RwSetTag(tag);
+    RwVertex(0, 0, 0);
+    added_part_look(0.8f, 0.8f, 0);
+    RwTranslateCTM(0, -0.04f, 0);
+    RwCylinder(0.04f, 0.003f, 0.003f, 16);
+    RwDisc(0, -0.003f, 16);
+    RwDisc(0.04f, 0.003f, 16);
+    RwAddChildToClump(on, RwClumpEnd());
+}
+
+// QXM's see-through guard in place of its part 11.
+void qxm_guard(Steps& s, RwClump machine) {
+    if (!s.ok()) return;
+    RwClumpBegin();
+    RwSetTag(11);
+    RwVertex(0, 0, 0);
+    added_part_look(0.8f, 0.8f, 0.9f);
+    RwSetOpacity(0.22f);
+    RwTranslateCTM(0.22f, 0.2636f, -0.14f);
+    RwBlock(0.12f, 0.004f, 0.28f);
+    RwIdentityCTM();
+    RwTranslateCTM(0.055f, 0.2636f, -0.019f);
+    RwBlock(0.21f, 0.004f, 0.042f);
+    RwAddChildToClump(machine, RwClumpEnd());
+}
+
+// The tool holder of the 1000VDR and SVDR: 16-sided solids stacked up from
+// its origin, carrying a tool pin tagged 111.
+void tool_holder(Steps& s, RwClump on, RwV3d at) {
+    if (!s.ok() || !on) return;
+    struct Solid {
+        float base, height, r0, r1;
+        int discs;  // 1 bottom, 2 top
+        float bottomDisc;
+        bool brown;  // surface 0.6, 0.5, 0.4 and its own colour
+        float grey;
+    };
+    static constexpr Solid kStack[] = {
+        {0, 0.004f, 0.009f, 0.016f, 1, 0.009f, false, 0}, {0.004f, 0.015f, 0.016f, 0.016f, 2, 0, false, 0},
+        {0.019f, 0.002f, 0.01f, 0.01f, 0, 0, false, 0},   {0.021f, 0.004f, 0.017f, 0.023f, 1, 0.017f, false, 0},
+        {0.025f, 0.018f, 0.023f, 0.023f, 2, 0, false, 0}, {0.043f, 0.02f, 0.016f, 0.016f, 0, 0, true, 0.6f},
+        {0.048f, 0.01f, 0.019f, 0.019f, 3, 0, false, 0},  {0.063f, 0.015f, 0.021f, 0.021f, 3, 0, true, 0.3f},
+        {0.078f, 0.005f, 0.032f, 0.032f, 3, 0, false, 0},
+    };
+    RwClumpBegin();
+    RwSetTag(100);
+    RwVertex(0, 0, 0);
+    for (const Solid& solid : kStack) {
+        if (solid.brown) {
+            RwSetColor(solid.grey, solid.grey, solid.grey);
+            RwSetSurface(0.6f, 0.5f, 0.4f);
+        } else {
+            added_part_look(0.2f, 0.2f, 0.2f);
+        }
+        RwIdentityCTM();
+        RwTranslateCTM(0, solid.base, 0);
+        RwCylinder(solid.height, solid.r0, solid.r1, 16);
+        if (solid.discs & 1) RwDisc(0, -(solid.bottomDisc > 0 ? solid.bottomDisc : solid.r0), 16);
+        if (solid.discs & 2) RwDisc(solid.height, solid.r1, 16);
+    }
+    const RwClump holder = RwClumpEnd();
+    Steps::move_clump(holder, at);
+    RwAddChildToClump(on, holder);
+    tool_pin(s, holder, 111);
+}
+
+// The robot's pneumatic vise with its jaws open.
+void robot_vise(SimWindowContext& context, Steps& s, RwClump on, RwV3d base) {
+    if (!s.ok()) return;
+    const RwClump vise = on ? AttachVise(context, on, 2, base) : 0;
+    if (!vise) {
+        s.fail();
+        return;
+    }
+    s.move_in(vise, 201, {-0.125f, 0, 0});
+    s.move_in(vise, 202, {0, 0, 0.08f});
+}
+
+// The mills fit the robot's vise in the cell windows whose scene names the robot controller.
+bool names_robot(SimWindowContext& context) {
+    const int mode = engine().mode;
+    return (mode == kModeKelvast || mode == kModeCellSimulation) && SceneNamesRobotController(context);
+}
+
+}  // namespace
+
+RwClump BuildQxm(SimWindowContext& context, float x, float y, float z, float rotation) {
     const RwClump root = BuildRwxObject(context, x, y, z, rotation);
-    if (root) ChooseMachineConfiguration(context, pending_type(context), engine().mode);
-    return root;
+    if (!root) return 0;
+    const bool robotDriven = ChooseMachineConfiguration(context, "QXM", engine().mode);
+    Steps s(root);
+    if (names_robot(context)) robot_vise(context, s, s.find(root, 2), {-0.26f, 0.125f, -0.024f});
+    if (robotDriven) {
+        s.remove({11});
+        qxm_guard(s, root);
+        s.move(3, {0, 0, -0.07f});
+        tool_pin(s, s.find(root, 111), 112);
+    }
+    return finish(root, s);
+}
+
+RwClump BuildTarkRouter(SimWindowContext& context, float x, float y, float z, float rotation) {
+    const RwClump root = BuildRwxObject(context, x, y, z, rotation);
+    if (!root) return 0;
+    Steps s(root);
+    if (ChooseMachineConfiguration(context, "TARKROUTER", engine().mode)) {
+        if (const RwClump part = s.find(root, 18)) {
+            const RwMatrix m = RwScratchMatrix();
+            RwRotateMatrix(m, 0, 1, 0, -180, rwREPLACE);
+            RwTransformClumpJoint(part, m, rwREPLACE);
+        }
+        tool_pin(s, s.find(root, 111), 112);
+        s.approach(context, {-0.6f, 0.4f, 0});
+    }
+    return finish(root, s);
+}
+
+RwClump Build1000Vdr(SimWindowContext& context, float x, float y, float z, float rotation) {
+    const RwClump root = BuildRwxObject(context, x, y, z, rotation);
+    if (!root) return 0;
+    const bool robotDriven = ChooseMachineConfiguration(context, "1000VDR", engine().mode);
+    Steps s(root);
+    for (int tag : {71, 81, 91}) {
+        if (const RwClump part = s.find(root, tag)) RwSetClumpState(part, rwOFF);
+    }
+    if (names_robot(context)) robot_vise(context, s, s.find(root, 12), {-0.079375f, 0.2245f, 0.219f});
+    if (robotDriven) {
+        s.remove({61, 62, 63, 64, 18});
+        tool_holder(s, s.find(root, 7), {0, 0.438f, 0.1155f});
+        s.move(13, {0, 0, -0.112f});
+        s.move(14, {-0.28f, 0, 0});
+    } else {
+        s.remove({180});
+    }
+    return finish(root, s);
+}
+
+RwClump BuildSvdr(SimWindowContext& context, float x, float y, float z, float rotation) {
+    const RwClump root = BuildRwxObject(context, x, y, z, rotation);
+    if (!root) return 0;
+    const bool robotDriven = ChooseMachineConfiguration(context, "SVDR", engine().mode);
+    Steps s(root);
+    if (names_robot(context)) robot_vise(context, s, s.find(root, 2), {-0.24f, 0.022f, 0});
+    if (robotDriven) {
+        s.remove({61, 62, 63, 64});
+        tool_holder(s, s.find(root, 4), {0, -0.155f, 0.187f});
+        s.move(3, {0, 0, -0.09f});
+        s.move(2, {-0.28f, 0, 0});
+    }
+    return finish(root, s);
 }
 
 void InstallMachineBuilders() {
@@ -178,9 +339,9 @@ void InstallMachineBuilders() {
         const char* type;
         ObjectBuilder builder;
     };
-    for (const Row row : {Row{"PELLION", BuildPellion}, Row{"QXT", BuildQxt}, Row{"3000VDK", Build3000Vdk},
-                          Row{"QXM", BuildConfiguredMill}, Row{"1000VDR", BuildConfiguredMill},
-                          Row{"SVDR", BuildConfiguredMill}, Row{"TARKROUTER", BuildConfiguredMill}}) {
+    for (const Row row :
+         {Row{"PELLION", BuildPellion}, Row{"QXT", BuildQxt}, Row{"3000VDK", Build3000Vdk}, Row{"QXM", BuildQxm},
+          Row{"1000VDR", Build1000Vdr}, Row{"SVDR", BuildSvdr}, Row{"TARKROUTER", BuildTarkRouter}}) {
         if (ObjectTypeEntry* entry = ObjectTypeRow(FindObjectType(row.type))) entry->builder = row.builder;
     }
 }

@@ -9,9 +9,10 @@ namespace ko3d {
 RwClump BuildPellion(SimWindowContext& context, float x, float y, float z, float rotation);
 RwClump BuildQxt(SimWindowContext& context, float x, float y, float z, float rotation);
 RwClump Build3000Vdk(SimWindowContext& context, float x, float y, float z, float rotation);
-// QXM, 1000VDR, SVDR, TARKROUTER: the configuration and its settings are
-// chosen; their robot-driven fittings are not modelled yet.
-RwClump BuildConfiguredMill(SimWindowContext& context, float x, float y, float z, float rotation);
+RwClump BuildQxm(SimWindowContext& context, float x, float y, float z, float rotation);
+RwClump BuildTarkRouter(SimWindowContext& context, float x, float y, float z, float rotation);
+RwClump Build1000Vdr(SimWindowContext& context, float x, float y, float z, float rotation);
+RwClump BuildSvdr(SimWindowContext& context, float x, float y, float z, float rotation);
 
 // Puts the builders into the catalogue's rows.
 void InstallMachineBuilders();

@@ -19,11 +19,15 @@ int scene_int(SimWindowContext& context, const char* section, const char* key, i
     return platform::get_private_profile_int(section, key, fallback, context.sceneFile);
 }
 
-bool names_robot_controller(SimWindowContext& context) {
+}  // namespace
+
+bool SceneNamesRobotController(SimWindowContext& context) {
     std::string robot = scene_text(context, "Axes1", "Robot");
     std::transform(robot.begin(), robot.end(), robot.begin(), [](unsigned char c) { return std::toupper(c); });
     return robot == "ROBOT1";
 }
+
+namespace {
 
 // General's pair when both are given, else the Axes1 pair (0 when absent).
 void read_vise(SimWindowContext& context, const char* typeKey, const char* accessoryKey, bool general) {
@@ -55,7 +59,7 @@ void ResetMachineFlags() { machine_flags() = {}; }
 bool ChooseMachineConfiguration(SimWindowContext& context, std::string_view type, int mode) {
     MachineFlags& flags = machine_flags();
     if (type == "QXT" || type == "3000VDK") {
-        if (names_robot_controller(context)) {
+        if (SceneNamesRobotController(context)) {
             flags.RobotDrivenMachine = 1;
             return true;
         }
@@ -65,7 +69,7 @@ bool ChooseMachineConfiguration(SimWindowContext& context, std::string_view type
     }
     if (type == "QXM" || type == "1000VDR" || type == "PELLION" || type == "SVDR") {
         if (mode == kModeKelvast || mode == kModeCellSimulation) {
-            if (names_robot_controller(context)) {
+            if (SceneNamesRobotController(context)) {
                 flags.RobotDrivenMachine = 1;
             } else {
                 read_vise(context, "ViseType", "ViseACC", type == "QXM" || type == "1000VDR");

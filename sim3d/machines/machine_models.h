@@ -18,6 +18,9 @@ struct MachineFlags {
 MachineFlags& machine_flags();
 void ResetMachineFlags();
 
+// Whether the context's scene file names the robot controller in Axes1/Robot.
+bool SceneNamesRobotController(SimWindowContext& context);
+
 // Decides the configuration of a machine of a type being built in the
 // context (its scene file and the window mode): true for robot-driven.
 // Sets RobotDrivenMachine when the scene names the robot controller, and

@@ -1,5 +1,8 @@
 #include "sim3d/resources/machine_shapes.h"
 
+#include <initializer_list>
+#include <string_view>
+
 namespace ko3d::resources {
 namespace {
 
@@ -98,6 +101,72 @@ RwClump LatheModel(bool vdk) {
         part(root, 76, {0.25f, 0.2f, 0.15f}, {0.03f, 0.05f, 0.003f}, {}, kDark);
     }
     return root;
+}
+
+namespace {
+
+struct MillPart {
+    int tag;
+    int parent;  // 0: the root
+    RwV3d pivot, size;
+};
+
+RwClump mill_of(std::initializer_list<MillPart> parts) {
+    const RwClump root = root_block({0.5f, 0.15f, 0.4f}, {0, 0.075f, 0}, kFrame);
+    for (const MillPart& p : parts) {
+        const RwClump parent = p.parent ? RwFindTaggedClump(root, p.parent) : root;
+        part(parent ? parent : root, p.tag, p.pivot, p.size, {}, p.tag >= 60 && p.tag < 70 ? kBellows : kSteel);
+    }
+    return root;
+}
+
+}  // namespace
+
+RwClump SimpleMillModel(const char* file) {
+    const std::string_view name = file;
+    const RwV3d bellows{0.12f, 0.01f, 0.001f}, small{0.03f, 0.03f, 0.03f};
+    if (name == "QXM.RWX")
+        return mill_of({{1, 0, {0, 0.15f, 0}, {0.3f, 0.02f, 0.2f}},
+                        {2, 1, {0, 0.02f, 0}, {0.25f, 0.03f, 0.15f}},
+                        {3, 0, {0, 0.4f, -0.12f}, {0.1f, 0.06f, 0.06f}},
+                        {4, 3, {0, 0, 0.07f}, {0.08f, 0.1f, 0.08f}},
+                        {100, 4, {0, -0.06f, 0}, {0.03f, 0.04f, 0.03f}},
+                        {11, 0, {0.2f, 0.3f, 0}, small},
+                        {111, 0, {-0.2f, 0.3f, 0.1f}, small}});
+    if (name == "TARKROUTER.RWX")
+        return mill_of({{10, 0, {0, 0.15f, 0}, {0.4f, 0.02f, 0.3f}},
+                        {1, 10, {0, 0.3f, 0}, {0.4f, 0.04f, 0.04f}},
+                        {2, 1, {0, 0, 0.03f}, {0.06f, 0.06f, 0.03f}},
+                        {3, 2, {0, -0.05f, 0}, {0.04f, 0.08f, 0.04f}},
+                        {100, 3, {0, -0.06f, 0}, {0.02f, 0.04f, 0.02f}},
+                        {18, 0, {0.25f, 0.2f, 0}, small},
+                        {111, 0, {-0.25f, 0.2f, 0}, small}});
+    if (name == "VDR1000.RWX")
+        return mill_of({{2, 0, {0, 0.15f, 0}, {0.3f, 0.02f, 0.2f}},
+                        {14, 2, {0, 0.02f, 0}, {0.25f, 0.03f, 0.15f}},
+                        {12, 14, {0, 0.03f, 0}, {0.2f, 0.01f, 0.1f}},
+                        {13, 0, {0, 0.4f, -0.12f}, {0.1f, 0.06f, 0.06f}},
+                        {7, 13, {0, 0, 0.07f}, {0.08f, 0.1f, 0.08f}},
+                        {100, 7, {0, -0.06f, 0}, {0.03f, 0.04f, 0.03f}},
+                        {61, 0, {0, 0.15f, -0.08f}, bellows},
+                        {62, 0, {0, 0.15f, -0.08f}, bellows},
+                        {63, 0, {0, 0.39f, -0.135f}, bellows},
+                        {64, 0, {0, 0.39f, -0.135f}, bellows},
+                        {71, 0, {0.2f, 0.5f, 0.2f}, small},
+                        {81, 0, {0, 0.5f, 0.2f}, small},
+                        {91, 0, {-0.2f, 0.5f, 0.2f}, small},
+                        {18, 0, {0.25f, 0.2f, 0}, small},
+                        {180, 0, {-0.25f, 0.2f, 0}, small}});
+    return mill_of({{1, 0, {0, 0.15f, 0}, {0.3f, 0.02f, 0.2f}},
+                    {2, 1, {0, 0.02f, 0}, {0.25f, 0.03f, 0.15f}},
+                    {5, 2, {-0.1f, 0.04f, 0}, {0.03f, 0.05f, 0.05f}},
+                    {3, 0, {0, 0.4f, -0.12f}, {0.1f, 0.06f, 0.06f}},
+                    {4, 3, {0, 0, 0.07f}, {0.08f, 0.1f, 0.08f}},
+                    {100, 4, {0, -0.06f, 0}, {0.03f, 0.04f, 0.03f}},
+                    {61, 0, {0, 0.15f, -0.08f}, bellows},
+                    {62, 0, {0, 0.15f, -0.08f}, bellows},
+                    {63, 0, {0, 0.39f, -0.135f}, bellows},
+                    {64, 0, {0, 0.39f, -0.135f}, bellows}});
 }
 
 RwClump PellionSpindle() { return root_block({0.03f, 0.04f, 0.03f}, {0, -0.02f, 0}, kSteel); }

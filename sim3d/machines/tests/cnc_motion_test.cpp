@@ -336,3 +336,23 @@ TEST_F(CncMotion, TheStocksFootprintGridMeetsWhatThePickMeets) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+TEST_F(CncMotion, ACutThroughTheStockProbesWithTheStockAndSpacerHidden) {
+    const RwClump mill = ready_mill();
+    fit_tool(mill);
+    fit_stock(mill);
+    const RwClump spacer = part(mill, 401, {0, -0.02f, 0}, {0.2f, 0.04f, 0.2f});  // under the stock, top at 0
+    command("OUTPUT_DIGITAL 1 1 0");
+    command(setpos(1, {0, 0, -2600000, 0, 100}));  // the tip 0.01 below the stock's bottom
+    EXPECT_NEAR(stock_vertex(5, 5).y, 0, 1e-6);
+    EXPECT_TRUE(replies().empty());
+    EXPECT_EQ(cell_state(context).jointStore[1][2], -260000);
+    EXPECT_EQ(RwGetClumpState(spacer), rwON);  // shown again
+    EXPECT_EQ(RwGetClumpState(stock), rwON);
+}
+
+}  // namespace
+}  // namespace ko3d::test

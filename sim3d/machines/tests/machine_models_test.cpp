@@ -88,3 +88,42 @@ TEST_F(MachineModels, PellionGetsItsSpindleViseAndChangerWhenRobotDriven) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+TEST_F(MachineModels, MillsFitTheirGuardsPinsHoldersAndVisesByConfiguration) {
+    // A QXM in a production line: guard and pin, no vise, no approach vertex.
+    engine().mode = kModeCimSimulation;
+    const RwClump qxm = create(record("QXM", 1));
+    ASSERT_NE(qxm, 0u);
+    EXPECT_NE(RwFindTaggedClump(qxm, 112), 0u);
+    EXPECT_EQ(RwFindTaggedClump(qxm, 200), 0u);
+    EXPECT_EQ(ObjectRecord(qxm)->approachVertex, 0);
+    EXPECT_EQ(RwGetClumpParent(RwFindTaggedClump(qxm, 11)), qxm);  // the guard in place of part 11
+    // A TARKROUTER in the cell is the bare model.
+    engine().mode = kModeCellSimulation;
+    const RwClump router = create(record("TARKROUTER", 2), 1, 0, 0);
+    ASSERT_NE(router, 0u);
+    EXPECT_EQ(RwFindTaggedClump(router, 112), 0u);
+    // A stand-alone 1000VDR hides its doors and loses part 180.
+    const RwClump vdr = create(record("1000VDR", 3), 2, 0, 0);
+    ASSERT_NE(vdr, 0u);
+    EXPECT_EQ(RwGetClumpState(RwFindTaggedClump(vdr, 71)), rwOFF);
+    EXPECT_EQ(RwFindTaggedClump(vdr, 180), 0u);
+    EXPECT_NE(RwFindTaggedClump(vdr, 61), 0u);
+    // With the robot controller named, an SVDR gets the robot's vise and its tool holder.
+    write_cell("[Axes1]\nRobot=Robot1\n");
+    const RwClump svdr = create(record("SVDR", 4), 3, 0, 0);
+    ASSERT_NE(svdr, 0u);
+    EXPECT_NE(RwFindTaggedClump(svdr, 200), 0u);
+    const RwClump pin = RwFindTaggedClump(svdr, 111);
+    ASSERT_NE(pin, 0u);
+    const RwClump holder = RwGetClumpParent(pin);
+    EXPECT_EQ(RwGetClumpTag(holder), 100);
+    EXPECT_EQ(RwGetClumpParent(holder), RwFindTaggedClump(svdr, 4));
+    EXPECT_EQ(RwFindTaggedClump(svdr, 61), 0u);
+}
+
+}  // namespace
+}  // namespace ko3d::test
