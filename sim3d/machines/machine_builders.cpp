@@ -334,14 +334,37 @@ RwClump BuildSvdr(SimWindowContext& context, float x, float y, float z, float ro
     return finish(root, s);
 }
 
+RwClump BuildPcMill(SimWindowContext& context, float x, float y, float z, float rotation) {
+    const RwClump root = BuildRwxObject(context, x, y, z, rotation);
+    if (!root) return 0;
+    Steps s(root);
+    if (const RwClump part = s.find(root, 17)) RwSetClumpState(part, rwOFF);
+    s.approach(context, {-0.362f, 1.1f, 0.5f});
+    return finish(root, s);
+}
+
+RwClump BuildPcTurn(SimWindowContext& context, float x, float y, float z, float rotation) {
+    const RwClump root = BuildRwxObject(context, x, y, z, rotation);
+    if (!root) return 0;
+    Steps s(root);
+    if (const RwClump part = s.find(root, 53)) RwSetClumpState(part, rwOFF);
+    s.rotate(29, -17.3f);
+    s.move(30, {0.08f, 0, 0});
+    s.move(21, {0, -0.02598f, 0.015f});
+    s.move(20, {0, 0.02598f, 0.015f});
+    s.move(22, {0, 0, -0.03f});
+    s.approach(context, {-0.341f, 1.15f, 0.55f});
+    return finish(root, s);
+}
+
 void InstallMachineBuilders() {
     struct Row {
         const char* type;
         ObjectBuilder builder;
     };
-    for (const Row row :
-         {Row{"PELLION", BuildPellion}, Row{"QXT", BuildQxt}, Row{"3000VDK", Build3000Vdk}, Row{"QXM", BuildQxm},
-          Row{"1000VDR", Build1000Vdr}, Row{"SVDR", BuildSvdr}, Row{"TARKROUTER", BuildTarkRouter}}) {
+    for (const Row row : {Row{"PELLION", BuildPellion}, Row{"QXT", BuildQxt}, Row{"3000VDK", Build3000Vdk},
+                          Row{"QXM", BuildQxm}, Row{"1000VDR", Build1000Vdr}, Row{"SVDR", BuildSvdr},
+                          Row{"TARKROUTER", BuildTarkRouter}, Row{"PCMILL", BuildPcMill}, Row{"PCTURN", BuildPcTurn}}) {
         if (ObjectTypeEntry* entry = ObjectTypeRow(FindObjectType(row.type))) entry->builder = row.builder;
     }
 }

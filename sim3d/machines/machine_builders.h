@@ -13,6 +13,9 @@ RwClump BuildQxm(SimWindowContext& context, float x, float y, float z, float rot
 RwClump BuildTarkRouter(SimWindowContext& context, float x, float y, float z, float rotation);
 RwClump Build1000Vdr(SimWindowContext& context, float x, float y, float z, float rotation);
 RwClump BuildSvdr(SimWindowContext& context, float x, float y, float z, float rotation);
+// The machines of the other firm: one configuration.
+RwClump BuildPcMill(SimWindowContext& context, float x, float y, float z, float rotation);
+RwClump BuildPcTurn(SimWindowContext& context, float x, float y, float z, float rotation);
 
 // Puts the builders into the catalogue's rows.
 void InstallMachineBuilders();

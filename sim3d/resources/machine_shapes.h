@@ -9,7 +9,7 @@ namespace ko3d::resources {
 
 RwClump PellionModel();
 RwClump LatheModel(bool vdk);  // QXT, or the 3000VDK with its covers
-// QXM, TARKROUTER, 1000VDR or SVDR by their model file names.
+// QXM, TARKROUTER, 1000VDR, SVDR, PCMILL or PCTURN by their model file names.
 RwClump SimpleMillModel(const char* file);
 RwClump PellionSpindle();
 RwClump EndMill();

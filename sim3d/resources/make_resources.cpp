@@ -176,7 +176,8 @@ void machines(Writer& out) {
     out.model("PELLION.RWX", PellionModel());
     out.model("QXT.RWX", LatheModel(false));
     out.model("VDK3000.RWX", LatheModel(true));
-    for (const char* file : {"QXM.RWX", "TARKROUTER.RWX", "VDR1000.RWX", "SVDR.RWX"})
+    for (const char* file :
+         {"QXM.RWX", "TARKROUTER.RWX", "VDR1000.RWX", "SVDR.RWX", "EMCOPCMILL125.RWX", "EMCOPCTURN120.RWX"})
         out.model(file, SimpleMillModel(file));
     out.model("PellionSpindle.rwx", PellionSpindle());
     out.model("ENDMILL.RWX", EndMill());

@@ -123,6 +123,12 @@ TEST_F(MachineModels, MillsFitTheirGuardsPinsHoldersAndVisesByConfiguration) {
     EXPECT_EQ(RwGetClumpTag(holder), 100);
     EXPECT_EQ(RwGetClumpParent(holder), RwFindTaggedClump(svdr, 4));
     EXPECT_EQ(RwFindTaggedClump(svdr, 61), 0u);
+    // The other firm's lathe in its one configuration.
+    const RwClump turn = create(record("PCTURN", 5), 4, 0, 0);
+    ASSERT_NE(turn, 0u);
+    EXPECT_EQ(RwGetClumpState(RwFindTaggedClump(turn, 53)), rwOFF);
+    EXPECT_NEAR(joint_element(RwFindTaggedClump(turn, 22), 3, 2), -0.03f, 1e-6);
+    EXPECT_GT(ObjectRecord(turn)->approachVertex, 0);
 }
 
 }  // namespace
