@@ -3,6 +3,7 @@
 
 #include "sim3d/control/ko3dsim_interfaces.h"
 #include "sim3d/control/scene_dispatch.h"
+#include "sim3d/kinematics/robot_kinematics.h"
 
 namespace ko3d {
 namespace {
@@ -35,7 +36,6 @@ constexpr LaterMember kLaterMembers[] = {
     {36, "Remove2DConnectionShow", 0},
     {38, "CreateCnvOnNextClick", 1},
     {43, "Get2DConnectionShow", 1},
-    {44, "GetRobotNumAxis", 1},
     {45, "DrawProcessCtrlItem", 1},
     {48, "ShowObjectCut", 3},
     {51, "ShowRobotXYZ", 2},
@@ -85,6 +85,14 @@ std::vector<DispatchMember<I>> members() {
         property_put(-504, "BorderStyle", &I::put_BorderStyle),
         method(-552, "AboutBox", &I::AboutBox),
     };
+    list.push_back(custom_member<I>(44, "GetRobotNumAxis", kMethod,
+                                    [](I&, std::span<const Variant> args, Variant* result) -> HRESULT {
+                                        if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
+                                        std::int16_t id = 0;
+                                        if (failed(args[0].to(id))) return DISP_E_TYPEMISMATCH;
+                                        if (result) *result = Variant(SimGetRobotNumAxis(id));
+                                        return S_OK;
+                                    }));
     for (const LaterMember& m : kLaterMembers) list.push_back(later_member(m));
     for (DispatchMember<I>& m : scene_members()) list.push_back(std::move(m));
     return list;

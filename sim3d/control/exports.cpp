@@ -2,15 +2,17 @@
 // render window's timeline, and forwards to the scene library that let a
 // host's plug-in move parts of the scene.
 #include "sim3d/engine/engine_state.h"
+#include "sim3d/machines/task_timeline.h"
 #include "sim3d/render/rwl.h"
 
 extern "C" {
 
-// The timeline of the cell joins later; until then no movement is taken.
-int KO_AddUserMovementToList(RwClump object, RwClump part, int position, float amount, int kind, int timeKey) {
-    (void)object, (void)part, (void)position, (void)amount, (void)kind, (void)timeKey;
-    if (!ko3d::CurrentContext()) return 0;
-    return 0;
+// A plug-in's movement joins the current window's timeline with value 0.
+int KO_AddUserMovementToList(RwClump object, RwClump part, const float* position, float amount, int kind, int timeKey) {
+    ko3d::SimWindowContext* context = ko3d::CurrentContext();
+    if (!context || !position) return 0;
+    return ko3d::AddMovementToList(*context, position, amount, object, part, 0, kind,
+                                   static_cast<std::uint32_t>(timeKey));
 }
 
 int KoAddChildToClump(RwClump parent, RwClump child) { return RwAddChildToClump(parent, child); }

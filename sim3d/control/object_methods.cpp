@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sim3d/control/ko3dsim_ctrl.h"
+#include "sim3d/control/machine_services.h"
 #include "sim3d/engine/sim_message.h"
 #include "sim3d/objects/object_record_text.h"
 #include "sim3d/objects/scene_objects_api.h"
@@ -30,8 +31,11 @@ bool record_of(const Variant& value, koObjectData& record) {
 
 std::int16_t CKo3DSimCtrl::CreateAtLocation(const Variant& value, float x, float y, float z, std::int16_t render) {
     koObjectData record;
-    if (!current() || !record_of(value, record)) return 0;
-    return static_cast<std::int16_t>(SimCreateAtLocation(record, x, y, z, render));
+    SimWindowContext* context = current();
+    if (!context || !record_of(value, record)) return 0;
+    const int created = SimCreateAtLocation(record, x, y, z, render);
+    if (created) RegisterCreatedObject(*context, record.intId);
+    return static_cast<std::int16_t>(created);
 }
 
 std::int16_t CKo3DSimCtrl::CreateOnNextClick(const Variant& value) {

@@ -9,6 +9,7 @@
 #include "sim3d/engine/rwl_model_library.h"
 #include "sim3d/engine/rwl_scene_objects.h"
 #include "sim3d/engine/sim_message.h"
+#include "sim3d/machines/cell_state.h"
 
 namespace ko3d {
 namespace {
@@ -139,6 +140,7 @@ bool InitWindowContext(SimWindowContext& context) {
     context.probeMatrix = RwCreateMatrix();
     context.createdTick = platform::tick_count();
     context.redrawDelay = 1;
+    ResetRobotTasks(context);
     return true;
 }
 
@@ -152,6 +154,7 @@ void FreeWindowContext(std::unique_ptr<SimWindowContext> context) {
     if (context->scene) RwDestroyScene(context->scene);
     destroy_camera(context->mainView.camera);
     for (const CameraView& view : context->extraViews) destroy_camera(view.camera);
+    ForgetCellState(*context);
     EngineState& state = engine();
     if (state.mostRecent == context.get()) state.mostRecent = nullptr;
     if (state.current == context.get()) state.current = nullptr;

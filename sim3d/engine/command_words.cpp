@@ -109,13 +109,13 @@ CommandArgs ParseCommand(std::string_view text) {
     return c;
 }
 
-int HandleInitCommand(SimWindowContext& context, int /*n*/, int s) {
+int HandleInitCommand(SimWindowContext& context, int n, int s) {
     switch (s) {
     case 0: context.initState = kInitSendNothing; return 1;
     case 1: context.initState = kInitSendJointsOnly; return 1;
     case 2:
         context.initState = kInitSendAll;
-        // The digital inputs are reported here once the cell's input/output is built.
+        if (engine().reportInputsOnInit) engine().reportInputsOnInit(context, n);
         return 1;
     default: SendLineMessage(&context, "IDS_InvalidInitStatus"); return 0;
     }
@@ -130,6 +130,10 @@ int ProcessCellCommand(SimWindowContext& context, std::string_view text) {
         return 1;
     }
     if (c.word == "SETGRIPPERTYPE" && c.words == 2) return scene_word(context, c.word, text);
+    if (engine().cellWord) {
+        const int result = engine().cellWord(context, c);
+        if (result >= 0) return result;
+    }
     if (is_inert_cell_word(c)) return 0;
     return ProcessSceneCommand(context, text);
 }

@@ -12,6 +12,8 @@
 
 namespace ko3d {
 
+struct CommandArgs;
+
 struct EngineState {
     SimWindowContext* current = nullptr;  // the context engine functions work on
     int mode = 0;                         // 1..5, 0 before the first window
@@ -47,6 +49,11 @@ struct EngineState {
     // CREATEDEMOPART: the object catalogue above the engine carries it out
     // once installed (InstallObjectServices); until then the word is inert.
     int (*createDemoPart)(SimWindowContext& context, std::string_view text) = nullptr;
+    // The words of the cell's machines and controllers (CNCSETPOS,
+    // INPUT_DIGITAL, OUTPUT_DIGITAL): -1 for a word they do not take; until
+    // installed those words are inert. INIT n 2 reports controller n's inputs.
+    int (*cellWord)(SimWindowContext& context, const CommandArgs& command) = nullptr;
+    void (*reportInputsOnInit)(SimWindowContext& context, int controller) = nullptr;
 };
 
 EngineState& engine();

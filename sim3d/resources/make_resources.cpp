@@ -14,6 +14,7 @@
 
 #include "sim3d/objects/kinematics_table.h"
 #include "sim3d/objects/object_catalogue.h"
+#include "sim3d/resources/machine_shapes.h"
 #include "sim3d/resources/resource_shapes.h"
 
 namespace fs = std::filesystem;
@@ -169,6 +170,20 @@ void builder_models(Writer& out) {
     out.bitmap("dio.bmp", {0.2f, 0.2f, 0.8f});
 }
 
+// The CNC machine models with the parts their builders move, before the
+// robot-like chains of their kinematics rows would take the names.
+void machines(Writer& out) {
+    out.model("PELLION.RWX", PellionModel());
+    out.model("QXT.RWX", LatheModel(false));
+    out.model("VDK3000.RWX", LatheModel(true));
+    for (const char* file :
+         {"QXM.RWX", "TARKROUTER.RWX", "VDR1000.RWX", "SVDR.RWX", "EMCOPCMILL125.RWX", "EMCOPCTURN120.RWX"})
+        out.model(file, SimpleMillModel(file));
+    out.model("PellionSpindle.rwx", PellionSpindle());
+    out.model("ENDMILL.RWX", EndMill());
+    out.model("PellionAtc.rwx", PellionAtc());
+}
+
 void characters(Writer& out) {
     for (int code = 32; code < 127; ++code) {
         const float width = code == ' ' ? 0.03f : 0.05f + static_cast<float>(code % 5) * 0.005f;
@@ -191,6 +206,7 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     Writer out(folder);
     builder_models(out);
+    machines(out);
     robots(out);
     catalogue_rows(out);
     characters(out);

@@ -28,6 +28,7 @@ TEST(Ko3DSimHost, HostsTheControlByClassIdAndPrintsWhatItGetsBack) {
     EXPECT_EQ(output,
               "result: 1\n"
               "window: CellSimulation1\n"
+              "reply: INPUT_DIGITAL 1 \n"  // switching to INIT state 1 reports the (undefined) inputs
               "reply: LINEMSG Cannot process: FOO\n"
               "result: 1\n"
               "error: EscapeAll failed (0x8002000e)\n");

@@ -232,14 +232,14 @@ TEST(Ko3DSimExports, EveryNameIsExportedAndForwardsToTheSceneLibrary) {
     using Create = RwMatrix (*)();
     using Set = int (*)(RwMatrix, int, int, RwReal);
     using Get = RwReal (*)(RwMatrix, int, int);
-    using Movement = int (*)(RwClump, RwClump, int, float, int, int);
+    using Movement = int (*)(RwClump, RwClump, const float*, float, int, int);
     const RwMatrix m = reinterpret_cast<Create>(dlsym(library, "KoCreateMatrix"))();
     ASSERT_NE(m, 0u);
     EXPECT_EQ(reinterpret_cast<Set>(dlsym(library, "KoSetMatrixElement"))(m, 3, 1, 2.5f), 1);
     EXPECT_FLOAT_EQ(reinterpret_cast<Get>(dlsym(library, "KoGetMatrixElement"))(m, 3, 1), 2.5f);
     EXPECT_FLOAT_EQ(RwGetMatrixElement(m, 3, 1), 2.5f);  // one handle table with the scene library
     SetCurrentContext(nullptr);
-    EXPECT_EQ(reinterpret_cast<Movement>(dlsym(library, "KO_AddUserMovementToList"))(1, 2, 0, 1.0f, 1, 0), 0);
+    EXPECT_EQ(reinterpret_cast<Movement>(dlsym(library, "KO_AddUserMovementToList"))(1, 2, nullptr, 1.0f, 1, 0), 0);
     dlclose(library);
 }
 

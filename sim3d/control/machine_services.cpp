@@ -1,0 +1,27 @@
+#include "sim3d/control/machine_services.h"
+
+#include "sim3d/control/sim_hooks.h"
+#include "sim3d/engine/engine_state.h"
+#include "sim3d/engine/object_lookup.h"
+#include "sim3d/machines/cell_commands.h"
+#include "sim3d/machines/task_timeline.h"
+
+namespace ko3d {
+
+void InstallMachineHooks() {
+    InstallMachineServices();
+    SimHooks& hooks = sim_hooks();
+    if (!hooks.stepTimeline) hooks.stepTimeline = StepTaskTimeline;
+    TimelineHooks& timeline = timeline_hooks();
+    timeline.demoScriptRuns = [] { return sim_hooks().demoScriptOpen && sim_hooks().demoScriptOpen(); };
+    timeline.weldingRuns = [](SimWindowContext& context) {
+        return sim_hooks().weldingRuns && sim_hooks().weldingRuns(context);
+    };
+}
+
+void RegisterCreatedObject(SimWindowContext& context, int internalId) {
+    if (engine().mode != kModeCellSimulation) return;
+    if (const RwClump clump = FindObjectByIntID(context, internalId)) RegisterCellObject(context, clump);
+}
+
+}  // namespace ko3d

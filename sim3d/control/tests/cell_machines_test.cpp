@@ -1,0 +1,64 @@
+// The cell's machines through the control: a machine created in a cell
+// simulation follows CNCSETPOS, axis counts answer by dispatch id, and a
+// plug-in's movement runs on the window's timer.
+#include <dlfcn.h>
+
+#include "sim3d/control/render_window.h"
+#include "sim3d/control/tests/control_fixture.h"
+#include "sim3d/engine/object_lookup.h"
+#include "sim3d/render/rwl.h"
+
+namespace ko3d::test {
+namespace {
+
+using CellMachines = ControlFixture;
+
+TEST_F(CellMachines, AMachineCreatedInTheCellFollowsPositions) {
+    const auto control = make_control();
+    RenderWindow* window = RenderWindow::of(static_cast<WindowId>(open3d(*control, 4)));
+    ASSERT_TRUE(window);
+    SimWindowContext& context = *window->context();
+    ASSERT_EQ(
+        call_short(*control, "CreateAtLocation", {std::string("PELLION Mill1 1"), 0.0f, 0.0f, 0.0f, std::int16_t(0)}),
+        1);
+    ASSERT_EQ(
+        call_short(*control, "CreateAtLocation", {std::string("KO14 Scara1 2"), 1.0f, 0.0f, 0.0f, std::int16_t(0)}), 1);
+    EXPECT_EQ(call_short(*control, "GetRobotNumAxis", {std::int16_t(2)}), 4);
+    EXPECT_EQ(call_short(*control, "GetRobotNumAxis", {std::int16_t(1)}), 0);
+    call_short(*control, "SendMsg", {std::string("CNCSETPOS 1 100000 0 0 0 0"), std::int16_t(0)});
+    const RwClump table = RwFindTaggedClump(FindObjectByIntID(context, 1), 2);
+    ASSERT_NE(table, 0u);
+    const RwMatrix m = RwCreateMatrix();
+    RwGetClumpJointMatrix(table, m);
+    EXPECT_NEAR(RwGetMatrixElement(m, 3, 0), -0.01f, 1e-7);
+    RwDestroyMatrix(m);
+}
+
+TEST_F(CellMachines, APlugInsMovementRunsOnTheTimer) {
+    const auto control = make_control();
+    RenderWindow* window = RenderWindow::of(static_cast<WindowId>(open3d(*control, 4)));
+    ASSERT_TRUE(window);
+    SimWindowContext& context = *window->context();
+    ASSERT_EQ(call_short(*control, "CreateAtLocation", {std::string("KO4 Arm1 1"), 0.0f, 0.0f, 0.0f, std::int16_t(0)}),
+              1);
+    const RwClump arm = FindObjectByIntID(context, 1);
+    void* library = dlopen("libKo3DSim.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    using Movement = int (*)(RwClump, RwClump, const float*, float, int, int);
+    const auto add = reinterpret_cast<Movement>(dlsym(library, "KO_AddUserMovementToList"));
+    const float position[3] = {0.25f, 0, 0};
+    SetCurrentContext(&context);
+    ASSERT_EQ(add(arm, arm, position, 0, 2, static_cast<int>(platform::tick_count() + 100)), 1);
+    EXPECT_TRUE(engine().timedStepOn);
+    clock.advance(101);
+    timers.tick(clock);
+    const RwMatrix m = RwCreateMatrix();
+    RwGetClumpJointMatrix(arm, m);
+    EXPECT_NEAR(RwGetMatrixElement(m, 3, 0), 0.25f, 1e-6);
+    RwDestroyMatrix(m);
+    EXPECT_FALSE(engine().timedStepOn);
+    dlclose(library);
+}
+
+}  // namespace
+}  // namespace ko3d::test

@@ -1,0 +1,38 @@
+#include "sim3d/machines/cell_state.h"
+
+#include <map>
+#include <memory>
+
+#include "sim3d/machines/task_timeline.h"
+
+namespace ko3d {
+namespace {
+
+std::map<const SimWindowContext*, std::unique_ptr<CellState>>& states() {
+    static std::map<const SimWindowContext*, std::unique_ptr<CellState>> all;
+    return all;
+}
+
+}  // namespace
+
+CellState& cell_state(SimWindowContext& context) {
+    std::unique_ptr<CellState>& state = states()[&context];
+    if (!state) state = std::make_unique<CellState>();
+    return *state;
+}
+
+void ResetRobotTasks(SimWindowContext& context) {
+    CellState& cell = cell_state(context);
+    for (RobotEntry& entry : cell.robots.entries) FreeMovementList(entry.taskList);
+    cell = CellState{};
+}
+
+void ForgetCellState(SimWindowContext& context) {
+    auto& all = states();
+    const auto it = all.find(&context);
+    if (it == all.end()) return;
+    for (RobotEntry& entry : it->second->robots.entries) FreeMovementList(entry.taskList);
+    all.erase(it);
+}
+
+}  // namespace ko3d

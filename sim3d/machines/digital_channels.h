@@ -1,0 +1,29 @@
+#pragma once
+// The digital input/output channels of a cell: up to 25 controllers with 17
+// inputs and 17 outputs each, defined by the cell file's "DigitalI/O%d"
+// sections, switched by OUTPUT_DIGITAL and reported with INPUT_DIGITAL.
+
+#include <array>
+
+#include "sim3d/machines/cell_state.h"
+
+namespace ko3d {
+
+// Reads the 25 sections of the context's scene file.
+void ReadDigitalIO(SimWindowContext& context);
+// INPUT_DIGITAL (isOutput false) or OUTPUT_DIGITAL n and its values; the
+// values of inverted outputs are flipped in place. 1 when a channel changed.
+short HandleDigitalCommand(SimWindowContext& context, int n, bool isOutput,
+                           std::array<int, kChannelsPerController>& values);
+short SetInputChannel(SimWindowContext& context, int n, int channel, int value);
+// "INPUT_DIGITAL n " and "1 " or "0 " per input channel, through the INIT filter.
+void SendDigitalInputs(SimWindowContext& context, int n);
+// The state of output channel `channel` (from 0) of controller n; undefined
+// outside the tables.
+int OutputState(SimWindowContext& context, int n, int channel);
+
+bool IsCncMachineType(const char* type);
+// The lamp of a channel brightened (on) or dimmed.
+void LampAction(RwClump indicator, int value);
+
+}  // namespace ko3d
