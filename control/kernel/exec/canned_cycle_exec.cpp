@@ -7,6 +7,7 @@
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/core/interp_errors.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/lookahead.h"
 
 namespace {
@@ -127,4 +128,7 @@ void cycle_emit_z(ExecEngine* engine, uint32_t type, double target, double feed)
 
 void cycle_set_rigid_tapper(RigidTapper* tapper) { g_tapper = tapper; }
 
-void canned_cycles_install() { transform_set_default(CMD_CANNED_CYCLE, transform_canned_cycle); }
+void canned_cycles_install() {
+    const TransformHandler edition = kernel_services().cannedCycleTransform;
+    transform_set_default(CMD_CANNED_CYCLE, edition ? edition : transform_canned_cycle);
+}
