@@ -3,7 +3,7 @@
 #include <string>
 
 #include "control/kernel/core/kernel_services.h"
-#include "control/lathe/lathe_cycles.h"
+#include "control/lathe/lathe_dialect.h"
 #include "control/lathe/tool_library_client.h"
 #include "platform/log/logger.h"
 
@@ -72,8 +72,7 @@ void install_lathe_tool_access(KernelServices& services, std::shared_ptr<CTToolL
     tools.noToolStation = 0;
     tools.offsetAxes = kLatheOffsetAxes;
     // Lathe tools go with the lathe's block interpretation.
-    services.latheDialect = true;
-    install_lathe_cycles(services);
+    install_lathe_dialect(services);
 }
 
 }  // namespace lathe

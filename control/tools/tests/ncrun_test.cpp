@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LatheGolden{"lathe_thread.nc", "--moves", "lathe_thread.moves"},
                       LatheGolden{"lathe_thread.nc", "--estimate", "lathe_thread.estimate"},
                       LatheGolden{"lathe_arcs.nc", "--moves", "lathe_arcs.moves"},
-                      LatheGolden{"lathe_repeat.nc", "--moves", "lathe_repeat.moves"}));
+                      LatheGolden{"lathe_repeat.nc", "--moves", "lathe_repeat.moves"},
+                      // The turret indexes on M6 and takes the tool's offsets.
+                      LatheGolden{"lathe_turret.nc", "--controller --trace", "lathe_turret.trace"}));
 
 // A lathe cycle block the interpreter or the cycle's set-up refuses: the run
 // stops at that block, before any move of the cycle, with the lathe's text.
