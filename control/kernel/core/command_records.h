@@ -288,6 +288,7 @@ struct CannedCycleData {
     // (pecks made, or the spindle direction saved at the top).
     int32_t holeStep;
     int32_t counter;
+    int32_t movedOn;  // this repetition has moved on to its hole
     // The lathe's cycles: the block's end point in machine coordinates (the
     // first axis out of the mask, its value the bottom) and the arc centre
     // of an arc-roughing block, taken when the block is interpreted.
