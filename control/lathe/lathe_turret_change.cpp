@@ -121,19 +121,17 @@ int32_t homed_callback(void* first, void* second, int32_t message) {
 }
 
 // The simulation's turret move: nothing turns; an advance to station 0 holds
-// the look-ahead until it has run.
+// the look-ahead until it has run (its start, as nothing moves; or its stop).
 int32_t sim_move_callback(void* first, void* second, int32_t message) {
-    if (message == HM_LOOKAHEAD || message == HM_STOP) {
+    if (message == HM_LOOKAHEAD) {
         const auto* block = static_cast<const CommandBlock*>(second);
-        const uint32_t value = message == HM_LOOKAHEAD && block
-                                   ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block->callback.argument))
-                                   : 0;
-        const bool toHome = ((value >> 16) & 0xFF) == 0 && (value & 0xFF) == 0;
+        const uint32_t value = block ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block->callback.argument)) : 0;
+        const bool advanceToHome = ((value >> 16) & 0xFF) == 0 && (value & 0xFF) == 0;
         ControlContext* ctx = ctl_get_context();
-        if (ctx && message == HM_LOOKAHEAD && toHome) ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 1);
-        if (ctx && message == HM_STOP) ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 0);
+        if (ctx && advanceToHome) ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 1);
         return 1;
     }
+    if (message == HM_START || message == HM_STOP) ctl_set_run_flags(context_arg(first), RUN_QUEUE_BARRIER, 0);
     if (const int32_t answer = atc_step_common_answer(second, message); answer >= 0) return answer;
     return message == HM_START ? atc_step_done(second) : 1;
 }
