@@ -1,6 +1,7 @@
 #include "bench/bench_programs.h"
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -63,4 +64,19 @@ bool write_macro_program(const std::string& path, long lines) {
         if (i % 9000 == 8997) std::fprintf(file.get(), "#100=0\n");
     }
     return close_program(file);
+}
+
+bool write_lathe_cycles_program(const std::string& path, long lines) {
+    static constexpr const char* kGroup[] = {"G0 Z-0.5 X-1.0", "G77 Z-1.5 X-1.3 Q0.1 F6",          "G80",
+                                             "G0 Z-0.5 X0",    "G83 R-0.6 Z-1.35 Q0.25 F5",        "G80",
+                                             "G0 Z-1.0 X-1.5", "G72 Z-1.5 X-1.0 K-0.5 I0 Q0.2 F5", "G80",
+                                             "G0 Z-1.0 X-1.0", "G78 Z-1.5 X-1.05 Q0.02 F10",       "G80"};
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "w"), std::fclose);
+    if (!file) return false;
+    std::fprintf(file.get(), "(lathe cycles, %ld)\nG90 G20\n", lines);
+    constexpr long kAround = 4;  // the title, units, return and end lines
+    for (long i = 0; i < lines - kAround; ++i)
+        std::fprintf(file.get(), "%s\n", kGroup[i % static_cast<long>(std::size(kGroup))]);
+    std::fprintf(file.get(), "G0 Z0 X0\nM30\n");
+    return std::fflush(file.get()) == 0;
 }

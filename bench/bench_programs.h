@@ -13,3 +13,7 @@ bool write_arcs_program(const std::string& path, long arcs);
 // `lines` lines of macro assignments and bracket expressions, every third
 // one a feed move whose words are bracket expressions.
 bool write_macro_program(const std::string& path, long lines);
+// A lathe program of `lines` lines for the sample lathe: turning, peck
+// drilling, arc roughing and threading cycles with their positioning and
+// cancel lines, over and over.
+bool write_lathe_cycles_program(const std::string& path, long lines);

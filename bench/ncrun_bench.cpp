@@ -35,6 +35,9 @@ struct Program {
     bool (*write)(const std::string&, long);
     double goal;          // times faster than rs274
     bool verify = false;  // a verify run instead of the estimate
+    // The machine folder under data/ it runs on (the sample mill when null);
+    // a lathe program has no peer in rs274.
+    const char* config = nullptr;
 };
 
 constexpr Program kPrograms[] = {
@@ -45,6 +48,8 @@ constexpr Program kPrograms[] = {
     // A verify run that draws nothing takes its arcs whole, as the estimate
     // counts them.
     {"arcs-vfy", "arcs", 200000, write_arcs_program, 2.5, true},
+    // Its goal is per line, against the plain lines (see print_lathe_summary).
+    {"lathe", "lathe", 100000, write_lathe_cycles_program, 1.0, false, "+SimLathe2/#SIML0001"},
 };
 
 // The generated programs, in a folder of their own that goes with the run.
@@ -110,11 +115,14 @@ std::map<std::string, Result>& results() {
 void BM_EstimateBesideRs274(benchmark::State& state, const Program& program) {
     const std::string& file = programs().Get(program);
     if (file.empty()) return state.SkipWithError("the program cannot be written");
-    const std::string rs274 = find_on_path("rs274");
+    const std::string rs274 = program.config ? std::string() : find_on_path("rs274");
     Result& result = results()[program.name];
+    std::vector<std::string> args;
+    if (program.config) args = {"--config", std::string(MIVO_DATA_DIR) + "/" + program.config};
+    if (!program.verify) args.push_back("--estimate");
+    args.push_back(file);
     for (auto _ : state) {
-        const ChildRun ours =
-            program.verify ? run_child(NCRUN_PATH, {file}) : run_child(NCRUN_PATH, {"--estimate", file});
+        const ChildRun ours = run_child(NCRUN_PATH, args);
         if (!ours.started || ours.exitStatus != 0) return state.SkipWithError("ncrun did not end normally");
         state.SetIterationTime(ours.seconds);
         result.ncrun.Add(ours);
@@ -127,7 +135,7 @@ void BM_EstimateBesideRs274(benchmark::State& state, const Program& program) {
     state.counters["ncrun_blocks_per_s"] = blocks / std::max(result.ncrun.Median(), 1e-9);
     state.counters["ncrun_peak_MB"] = static_cast<double>(result.ncrun.peakKb) / 1024.0;
     if (rs274.empty()) {
-        state.SetLabel("rs274 missing (bench/setup installs it)");
+        state.SetLabel(program.config ? "no peer" : "rs274 missing (bench/setup installs it)");
         return;
     }
     state.counters["rs274_blocks_per_s"] = blocks / std::max(result.rs274.Median(), 1e-9);
@@ -200,8 +208,22 @@ void print_recording_summary() {
     }
 }
 
+// The lathe's cycles expand into many moves a line; its estimate must still
+// keep up with the plain lines line for line.
+void print_lathe_summary() {
+    const auto lathe = results().find("lathe"), lines = results().find("lines");
+    if (lathe == results().end() || lines == results().end() || lathe->second.ncrun.seconds.empty() ||
+        lines->second.ncrun.seconds.empty())
+        return;
+    const double latheRate = (100000 + 0.0) / std::max(lathe->second.ncrun.Median(), 1e-9);
+    const double linesRate = (1000000 + kSetUpLines + 0.0) / std::max(lines->second.ncrun.Median(), 1e-9);
+    std::printf("\nlathe estimate %.0f lines/s, plain lines %.0f lines/s: %s\n", latheRate, linesRate,
+                met(latheRate >= linesRate));
+}
+
 void print_summary() {
     print_recording_summary();
+    print_lathe_summary();
     if (results().empty()) return;
     const bool paired = !find_on_path("rs274").empty();
     std::printf("\n%-10s %10s %10s %8s %6s %9s %s\n", "program", "ncrun s", "rs274 s", "ratio", "goal", "peak MB",

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "control/kernel/core/kernel_services.h"
+#include "control/lathe/lathe_dialect.h"
 #include "control/lathe/tool_library_client.h"
 #include "platform/log/logger.h"
 
@@ -70,7 +71,8 @@ void install_lathe_tool_access(KernelServices& services, std::shared_ptr<CTToolL
     };
     tools.noToolStation = 0;
     tools.offsetAxes = kLatheOffsetAxes;
-    services.latheDialect = true;
+    // Lathe tools go with the lathe's block interpretation.
+    install_lathe_dialect(services);
 }
 
 }  // namespace lathe

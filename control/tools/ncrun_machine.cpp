@@ -109,8 +109,9 @@ bool NcrunMachine::Prepare(const std::string& folderName, bool controller, std::
                      input + 1, on ? "on" : "off");
         return true;
     };
-    if (!edition_loader() || !edition_loader()(folder)) load_tool_library();
+    // The changer kinds first: an edition's loader may add its own.
     install_tool_changers();
+    if (!edition_loader() || !edition_loader()(folder)) load_tool_library();
     return true;
 }
 

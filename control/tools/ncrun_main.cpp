@@ -174,6 +174,7 @@ int run(const NcrunOptions& options) {
     ctl_set_run_flags(ctx, RUN_SUBPROGRAMS, 1);
     NcrunHost host(stdout, options.trace, ctx->axisCount);
     host.SetReadBack(controllerType != CONTROLLER_SIMULATION);
+    host.SetMoves(options.moves);
     std::unique_ptr<verify::VerifySession> recording;
     if (!options.recordFile.empty()) {
         recording = make_recording(options.recordFile);

@@ -3,12 +3,16 @@
 #include "platform/time/scaled_clock.h"
 
 const char* ncrun_usage() {
-    return "usage: ncrun [--config FOLDER] [--controller [--speed FACTOR]] [--estimate] [--trace] [--record FILE]\n"
+    return "usage: ncrun [--config FOLDER] [--controller [--speed FACTOR]] [--estimate] [--trace] [--moves]\n"
+           "             [--record FILE]\n"
            "             PROGRAM\n"
            "  Runs PROGRAM as a verify run on the simulated machine of FOLDER\n"
            "  (default: the sample mill) with sub-programs enabled.\n"
            "  --trace     prints \"LINE X Y Z [A]\" for every line after which the\n"
            "              machine stands somewhere new (machine position, inches)\n"
+           "  --moves     as --trace, and first \"LINE KIND Z X Y\" for every move as\n"
+           "              it starts (KIND: G0 rapid, G1 feed, TH thread pass, G2/G3\n"
+           "              arc), the axes it leaves alone at their last value\n"
            "  --estimate  prints the run-time estimate\n"
            "  --record    writes the run's moves and tools as a verification\n"
            "              recording to FILE (see verifyncp)\n"
@@ -39,6 +43,8 @@ std::optional<NcrunOptions> parse_ncrun_options(const std::vector<std::string>& 
             options.controller = true;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--moves") {
+            options.trace = options.moves = true;
         } else if (arg == "--record") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = "--record needs a file";

@@ -9,6 +9,7 @@ struct NcrunOptions {
     std::string configFolder;  // empty: the sample mill
     bool estimate = false;
     bool trace = false;
+    bool moves = false;       // with the trace: every move as it starts
     std::string recordFile;   // empty: no verification recording
     bool controller = false;  // run on the simulated machine instead of verifying
     double speed = 1.0;       // how much faster than real time a run on hardware passes

@@ -1,5 +1,7 @@
 #include "control/tools/ncrun_trace.h"
 
+#include <iterator>
+
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
@@ -20,7 +22,50 @@ int32_t recording_line_handler(void* first, void* second, int32_t message) {
     return g_lineHandler ? g_lineHandler(first, second, message) : 1;
 }
 
+// The motion types a move trace follows, and the handlers it wraps.
+constexpr uint32_t kMoveTypes[] = {CMD_FEED_MOVE, CMD_RAPID, CMD_ARC_CW, CMD_ARC_CCW};
+CommandHandler g_moveHandlers[COMMAND_TYPE_COUNT] = {};
+
+// One wrapper per type: only HM_START hands the handler a queue node, the
+// other messages hand it other things.
+template <uint32_t Type>
+int32_t recording_move_handler(void* first, void* second, int32_t message) {
+    if (message == HM_START && g_recorder && second) {
+        const auto* node = static_cast<const QueueNode*>(second);
+        if (node->block) g_recorder->MoveStarted(node->block);
+    }
+    const CommandHandler real = g_moveHandlers[Type];
+    return real ? real(first, second, message) : 1;
+}
+
+constexpr CommandHandler kMoveWrappers[] = {recording_move_handler<CMD_FEED_MOVE>, recording_move_handler<CMD_RAPID>,
+                                            recording_move_handler<CMD_ARC_CW>, recording_move_handler<CMD_ARC_CCW>};
+
+const char* move_kind(const CommandBlock* block) {
+    switch (block->type) {
+    case CMD_RAPID: return "G0";
+    case CMD_ARC_CW: return "G2";
+    case CMD_ARC_CCW: return "G3";
+    default: return block_is_thread_move(block) ? "TH" : "G1";
+    }
+}
+
 }  // namespace
+
+void NcrunHost::MoveStarted(const CommandBlock* block) {
+    const AxisPoint* end = block_end_point(block);
+    const char* kind = move_kind(block);
+    // A segmented arc shows as the arc its first chord carries.
+    if (block->type == CMD_FEED_MOVE && (block->line.flags & LINE_CHORD_MARK)) {
+        if (!(block->line.flags & LINE_CHORD_FIRST)) return;
+        end = &block->line.arc.end;
+        kind = block->line.arc.type == CMD_ARC_CW ? "G2" : "G3";
+    }
+    if (!end) return;
+    for (int k = 0; k < 4; ++k)
+        if (end->mask & (1u << k)) movedTo_[k] = end->v[k];
+    std::fprintf(out_, "%d %s %.4f %.4f %.4f\n", line_ + 1, kind, movedTo_[0], movedTo_[1], movedTo_[2]);
+}
 
 std::string NcrunHost::Position(const ControlContext* ctx) const {
     char text[128];
@@ -58,6 +103,13 @@ void NcrunHost::InstallRecordingHooks(ControlContext* ctx) {
     g_lineHandler = ctx->handlers[CMD_LINE];
     ctx->handlers[CMD_LINE] = recording_line_handler;
     line_ = -1;
+    if (moves_) {
+        movedTo_ = ctx->lastTarget;
+        for (std::size_t i = 0; i < std::size(kMoveTypes); ++i) {
+            g_moveHandlers[kMoveTypes[i]] = ctx->handlers[kMoveTypes[i]];
+            ctx->handlers[kMoveTypes[i]] = kMoveWrappers[i];
+        }
+    }
     if (readBack_) ctl_update_positions(ctx);
     lastPosition_ = Position(ctx);
     recording_ = true;
@@ -68,6 +120,9 @@ void NcrunHost::FinishRecording(ControlContext* ctx) {
     if (!recording_) return;
     LineEnded(ctx);
     if (ctx->handlers && ctx->handlers[CMD_LINE] == recording_line_handler) ctx->handlers[CMD_LINE] = g_lineHandler;
+    for (std::size_t i = 0; i < std::size(kMoveTypes); ++i)
+        if (ctx->handlers && ctx->handlers[kMoveTypes[i]] == kMoveWrappers[i])
+            ctx->handlers[kMoveTypes[i]] = g_moveHandlers[kMoveTypes[i]];
     g_recorder = nullptr;
     recording_ = false;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "control/kernel/core/control_context.h"
 #include "control/kernel/run/headless_run_host.h"
 
 namespace verify {
@@ -38,6 +39,9 @@ public:
     // Called when a program line starts (and at the end of the run).
     void LineEnded(ControlContext* ctx);
     void LineStarted(int32_t line) { line_ = line; }
+    // Prints every move as it starts (see --moves).
+    void SetMoves(bool on) { moves_ = on; }
+    void MoveStarted(const CommandBlock* block);
 
 private:
     std::string Position(const ControlContext* ctx) const;
@@ -45,6 +49,8 @@ private:
     std::FILE* out_;
     bool trace_;
     bool readBack_ = false;
+    bool moves_ = false;
+    AxisValues movedTo_{};
     int axes_;
     int32_t line_ = -1;
     std::string lastPosition_;

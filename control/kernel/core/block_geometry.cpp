@@ -118,6 +118,8 @@ double block_length(const CommandBlock* block) {
     const AxisPoint* end = block_end_point(block);
     const Point4* start = block_start_point(block);
     if (!measured || !end || !start || (end->mask & 0xF) == 0) return 0.0;
+    // A thread pass runs at the spindle's pace, which no estimate knows.
+    if (block_is_thread_move(block)) return 0.0;
     if (!is_arc(block)) {
         double sum = 0.0;
         for (int k = 0; k < 4; ++k)

@@ -266,7 +266,7 @@ CommandBlock* block_new_error_list(ErrorRecord* record, int32_t code, const char
 CommandBlock* block_new_canned_cycle(int32_t kind, bool returnInitial, const AxisPoint& hole, const Point4& start,
                                      int32_t repeat, double feed) {
     CommandBlock* b = block_alloc(CMD_CANNED_CYCLE);
-    if (b) b->cycle = {kind, returnInitial ? 1u : 0u, hole, start, repeat, feed, 0, 0};
+    if (b) b->cycle = {kind, returnInitial ? 1u : 0u, hole, start, repeat, feed, 0, 0, 0, {}, {}};
     return b;
 }
 

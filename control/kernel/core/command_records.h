@@ -117,6 +117,9 @@ constexpr uint32_t LINE_CHORD_MARK = 0x1;
 // The first chord of a segmented arc also carries the arc itself (`arc`):
 // the machine moves along the chords, a recording of the path keeps the arc.
 constexpr uint32_t LINE_CHORD_FIRST = 0x2;
+// A thread-cutting pass of the lathe: the same bit as LINE_CHORD_FIRST, which
+// only counts together with LINE_CHORD_MARK, so a thread move never has it.
+constexpr uint32_t LINE_THREAD_MOVE = 0x2;
 
 // The arc a segmented arc's chords stand for.
 struct ChordArcData {
@@ -285,6 +288,12 @@ struct CannedCycleData {
     // (pecks made, or the spindle direction saved at the top).
     int32_t holeStep;
     int32_t counter;
+    int32_t movedOn;  // this repetition has moved on to its hole
+    // The lathe's cycles: the block's end point in machine coordinates (the
+    // first axis out of the mask, its value the bottom) and the arc centre
+    // of an arc-roughing block, taken when the block is interpreted.
+    AxisPoint end;
+    Point4 centre;
 };
 
 struct SetParameterData {
@@ -473,5 +482,10 @@ struct Vec2;
 bool block_start_direction(const CommandBlock* block, Vec2& out, int i, int j);
 bool block_end_direction(const CommandBlock* block, Vec2& out, int i, int j);
 double block_length(const CommandBlock* block);
+// A feed move of the lathe's thread cycle (not a chord of an arc).
+inline bool block_is_thread_move(const CommandBlock* block) {
+    return block && block->type == CMD_FEED_MOVE && !(block->line.flags & LINE_CHORD_MARK) &&
+           (block->line.flags & LINE_THREAD_MOVE);
+}
 // Minutes the block takes at the given feed; its length goes to *length.
 double block_time(const CommandBlock* block, double feed, double* length = nullptr);

@@ -1,5 +1,7 @@
 #include "control/kernel/core/interp_errors.h"
 
+#include "control/kernel/core/kernel_services.h"
+
 #include <cstring>
 #include <new>
 
@@ -80,9 +82,23 @@ constexpr const char* kHighTexts[] = {
 constexpr int kLowCount = sizeof(kLowTexts) / sizeof(kLowTexts[0]);
 constexpr int kHighCount = sizeof(kHighTexts) / sizeof(kHighTexts[0]);
 
+// The lathe's arc-roughing and taper texts take 26 to 28; its encoder-limit
+// text moves to 29.
+const char* lathe_text(int32_t code) {
+    switch (code) {
+    case 26: return "G72/73 Arc radii differ by too much.";
+    case 27: return "G72/73 Arc must be contained in a single quadrant.";
+    case 28: return "Taper amount is larger than the total depth.";
+    case 29: return kLowTexts[IERR_ENCODER_LIMITS - 1];
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 const char* interp_error_text(int32_t code) {
+    if (kernel_services().latheDialect)
+        if (const char* text = lathe_text(code)) return text;
     if (code >= 1 && code <= kLowCount) return kLowTexts[code - 1];
     if (code >= 1024 && code < 1024 + kHighCount) return kHighTexts[code - 1024];
     return kLowTexts[0];

@@ -37,6 +37,11 @@ enum InterpError : int32_t {
     IERR_OVERCUT = 24,
     IERR_SOFT_LIMITS = 25,
     IERR_ENCODER_LIMITS = 26,
+    // The lathe's own texts of 26 to 28 and its encoder-limit code.
+    IERR_LATHE_ARC_RADII = 26,
+    IERR_LATHE_ARC_QUADRANT = 27,
+    IERR_LATHE_TAPER = 28,
+    IERR_LATHE_ENCODER_LIMITS = 29,
 
     IERR_OUT_OF_MEMORY = 1024,
     IERR_CODE_FILE_OPEN = 1025,

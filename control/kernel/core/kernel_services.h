@@ -17,7 +17,9 @@
 
 #include "control/kernel/core/handler_types.h"
 
+struct BlockList;
 struct ControlContext;
+struct InterpreterContext;
 struct ProgramText;
 
 // The parts of the execution engine that controller start-up, shut-down and
@@ -72,6 +74,10 @@ struct KernelServices {
     // The lathe edition's block interpretation: a vector tool offset per
     // tool selected by T alone, outputs by H else 4, inputs else 5.
     bool latheDialect = false;
+    // The edition's canned-cycle group step and the transform of its cycle
+    // records, in place of the mill's (null: the mill's).
+    int32_t (*cannedCycleStep)(InterpreterContext*, BlockList*) = nullptr;
+    TransformHandler cannedCycleTransform = nullptr;
 
     // The built configuration rebuilt from the base configuration when
     // needed; false on failure.

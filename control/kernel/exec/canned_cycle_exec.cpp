@@ -7,6 +7,7 @@
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/core/interp_errors.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/lookahead.h"
 
 namespace {
@@ -98,8 +99,15 @@ int32_t cycle_step(ExecEngine* engine, CommandBlock* sequence) {
     }
     CannedCycleData& c = cycle->cycle;
     InterpreterContext* interp = engine->interp;
-    if (c.holeStep == 0 && seq.step > 0 && point_kind(c.hole) == POINT_INCREMENTAL && (c.hole.mask & 0xF))
+    // The move to the next hole is a call of its own: blocks of one call run
+    // in the reverse order of their adding, and the drill must cross at the
+    // level it returned to, before it goes down to the R level.
+    if (c.holeStep == 0 && seq.step > 0 && !c.movedOn && point_kind(c.hole) == POINT_INCREMENTAL &&
+        (c.hole.mask & 0xF)) {
         move_to_next_hole(engine, c);
+        c.movedOn = 1;
+        return 1;
+    }
     interp->blockStart = interp->machinePosition;
     const int32_t result = step_of_kind(cycle, engine);
     if (c.holeStep == -1) {
@@ -108,6 +116,7 @@ int32_t cycle_step(ExecEngine* engine, CommandBlock* sequence) {
             seq.step = -1;
         else
             c.holeStep = 0;
+        c.movedOn = 0;
     }
     return result;
 }
@@ -127,4 +136,7 @@ void cycle_emit_z(ExecEngine* engine, uint32_t type, double target, double feed)
 
 void cycle_set_rigid_tapper(RigidTapper* tapper) { g_tapper = tapper; }
 
-void canned_cycles_install() { transform_set_default(CMD_CANNED_CYCLE, transform_canned_cycle); }
+void canned_cycles_install() {
+    const TransformHandler edition = kernel_services().cannedCycleTransform;
+    transform_set_default(CMD_CANNED_CYCLE, edition ? edition : transform_canned_cycle);
+}

@@ -10,6 +10,7 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/core/interp_errors.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/kernel/parse/parse_context.h"
 
 namespace {
@@ -58,7 +59,8 @@ bool create_interpreter(ExecEngine* e) {
         return false;
     }
     e->interp->arcValidator = arc_validate;
-    e->interp->cannedCycle = interp_canned_cycle;
+    const auto editionCycles = kernel_services().cannedCycleStep;
+    e->interp->cannedCycle = editionCycles ? editionCycles : interp_canned_cycle;
     return true;
 }
 

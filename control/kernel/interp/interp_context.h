@@ -84,6 +84,7 @@ struct CannedCycleState {
     double rLevel = 0;        // machine coordinates
     double initialLevel = 0;  // machine coordinates
     double bottom = 0;        // machine coordinates
+    double rAmount = 0;       // the R word as an amount (inches): the lathe's taper
     uint8_t words = 0;
 };
 

@@ -150,8 +150,10 @@ std::unique_ptr<CATC> atc_create_by_type(const std::string& name) {
 }
 
 const std::vector<std::string>& atc_known_type_names() {
-    static const std::vector<std::string> names = {
-        "4StationLPT",     "4Station", "TableMount", "TableMount-PV", "ManualDrawbar", "20StationTurret",
-        "12StationTurret", "XTSim",    "12Tool-PV",  "TableMount-SC", "PowerDrawbarSC"};
+    static const std::vector<std::string> names = {"4StationLPT", "4Station", "TableMount", "TableMount-PV",
+                                                   "ManualDrawbar", "20StationTurret", "12StationTurret", "XTSim",
+                                                   "12Tool-PV", "TableMount-SC", "PowerDrawbarSC",
+                                                   // The lathe's turret; only the lathe edition registers it.
+                                                   "LatheTurret"};
     return names;
 }

@@ -7,6 +7,7 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/core/interp_errors.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/lookahead.h"
 
 namespace {
@@ -35,12 +36,13 @@ bool append_move(ExecEngine* e, Point4& from, const Point4& to, uint8_t mask) {
     return true;
 }
 
-// The third axis rises first and falls last, alone, so that the tool never
-// travels low across the work.
+// The mill's third axis rises first and falls last, alone, so that the tool
+// never travels low across the work; the lathe has no such axis and moves
+// all of its axes in one straight move.
 int32_t append_positioning(ExecEngine* e, const Point4& actual) {
     const Point4& target = e->positionTarget;
     const uint8_t all = e->interp->axisMask;
-    const bool hasZ = all & (1u << kZAxis);
+    const bool hasZ = !kernel_services().latheDialect && (all & (1u << kZAxis));
     const double dz = hasZ ? target[kZAxis] - actual[kZAxis] : 0.0;
     const bool rise = dz > kPositionTolerance, fall = dz < -kPositionTolerance;
     const uint8_t others = (rise || fall) ? static_cast<uint8_t>(all & ~(1u << kZAxis)) : all;

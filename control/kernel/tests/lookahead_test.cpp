@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/comp_stage.h"
 #include "control/kernel/tests/exec_test_support.h"
 
@@ -230,6 +231,21 @@ TEST_F(RunFromLineTest, TheThirdAxisFallsLast) {
     EXPECT_EQ(moves[0].copy.line.end.mask, 0x1) << "X alone at the high Z (Y does not move)";
     EXPECT_EQ(moves[1].copy.line.end.mask, 0x4);
     EXPECT_DOUBLE_EQ(moves[1].copy.line.end.v[2], 0.5);
+}
+
+TEST_F(RunFromLineTest, TheLatheMovesEveryAxisInOneFeed) {
+    kernel_services().latheDialect = true;
+    ctx->axes[2].position = 2.0;
+    ctx->startLine = 1;
+    EXPECT_EQ(RunLines({"G0 X1 Z0.5", "G0 X4"}), STOP_NORMAL);
+    kernel_services().latheDialect = false;
+    EXPECT_EQ(StartedTypes(), (Types{CMD_RUN_FROM_LINE, CMD_MESSAGE, CMD_FEED_MOVE, CMD_RAPID}));
+    const auto moves = StartedOf(CMD_FEED_MOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].copy.line.end.mask, 0x5) << "X and the third axis together (Y does not move)";
+    EXPECT_DOUBLE_EQ(moves[0].copy.line.end.v[0], 1.0);
+    EXPECT_DOUBLE_EQ(moves[0].copy.line.end.v[2], 0.5);
+    EXPECT_EQ(pauses.size(), 1u) << "the operator confirms the positioning move";
 }
 
 }  // namespace

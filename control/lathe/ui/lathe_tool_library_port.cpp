@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "control/kernel/core/kernel_services.h"
+#include "control/lathe/lathe_dialect.h"
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tool_library_client.h"
 #include "control/services/common/message_box.h"
@@ -86,6 +87,8 @@ void LatheToolLibraryPort::UseHelpFile(const std::string& path) {
 
 void install_lathe_tooling() {
     set_tool_library_factory([] { return std::make_unique<LatheToolLibraryPort>(); });
+    // Before the controller starts: its engine takes the lathe's cycles then.
+    install_lathe_dialect(kernel_services());
 }
 
 }  // namespace lathe

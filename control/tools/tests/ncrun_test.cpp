@@ -98,7 +98,52 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, GoldenLatheTest,
     ::testing::Values(LatheGolden{"lathe_offsets.nc", "--controller --trace", "lathe_offsets.trace"},
                       LatheGolden{"lathe_offsets.nc", "--trace", "lathe_offsets.verify"},
-                      LatheGolden{"lathe_bad_tool.nc", "--controller --trace", "lathe_bad_tool.trace"}));
+                      LatheGolden{"lathe_bad_tool.nc", "--controller --trace", "lathe_bad_tool.trace"},
+                      // Each cycle family move by move; a thread pass costs no time.
+                      LatheGolden{"lathe_drilling.nc", "--moves", "lathe_drilling.moves"},
+                      LatheGolden{"lathe_turning.nc", "--moves", "lathe_turning.moves"},
+                      LatheGolden{"lathe_thread.nc", "--moves", "lathe_thread.moves"},
+                      LatheGolden{"lathe_thread.nc", "--estimate", "lathe_thread.estimate"},
+                      LatheGolden{"lathe_arcs.nc", "--moves", "lathe_arcs.moves"},
+                      LatheGolden{"lathe_repeat.nc", "--moves", "lathe_repeat.moves"},
+                      // The turret indexes on M6 and takes the tool's offsets.
+                      LatheGolden{"lathe_turret.nc", "--controller --trace", "lathe_turret.trace"}));
+
+// A lathe cycle block the interpreter or the cycle's set-up refuses: the run
+// stops at that block, before any move of the cycle, with the lathe's text.
+struct LatheCycleError {
+    const char* block;
+    const char* text;
+};
+
+class LatheCycleErrorTest : public NcrunTest, public ::testing::WithParamInterface<LatheCycleError> {};
+
+TEST_P(LatheCycleErrorTest, TheCycleStopsTheRunWithItsText) {
+    if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
+        GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
+    const LatheCycleError& c = GetParam();
+    const fs::path lathe = fs::path(MIVO_DATA_DIR) / "+SimLathe2" / "#SIML0001";
+    const std::string program = std::string("G90 G20\nG0 Z-1.0 X-1.5\n") + c.block + "\nG0 Z0 X0\nM30\n";
+    const NcrunResult result = Run("--moves --config " + quoted(lathe.string()) + " " + Program(program));
+    EXPECT_EQ(result.out, std::string("2 G0 -1.0000 -1.5000 0.0000\n2 -1.0000 -1.5000 0.0000\n") +
+                              "Error at line 3, column 1\n" + c.text + "\n")
+        << c.block;
+    EXPECT_EQ(result.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, LatheCycleErrorTest,
+    ::testing::Values(LatheCycleError{"G72 Z-1.5 X-1.0 K-0.5 I0 F5", "'Q' CODE Required."},
+                      LatheCycleError{"G83 R-1.1 Z-1.5 Q0.0005 F5", "'Q' Value is too small."},
+                      // A step within the tolerance would never reach the arc.
+                      LatheCycleError{"G72 Z-1.5 X-1.0 K-0.5 I0 Q0 F5", "'Q' Value is too small."},
+                      LatheCycleError{"G72 Z-1.5 X-1.005 K-0.5 I0 Q0.1 F5", "G72/73 Arc radii differ by too much."},
+                      // 120 degrees between the start and the end around the centre.
+                      LatheCycleError{"G72 Z-1.75 X-1.0670 K-0.5 I0 Q0.1 F5",
+                                      "G72/73 Arc must be contained in a single quadrant."},
+                      LatheCycleError{"G77 Z-2.0 X-1.7 Q0.1 R-0.3 F5", "Taper amount is larger than the total depth."},
+                      LatheCycleError{"G81 Z-1.5 F5", "Specified cycle requires R Code"},
+                      LatheCycleError{"G77 X-1.7 Q0.1 F5", "Specified cycle requires Z Code"}));
 #endif
 
 class GoldenEstimateTest : public GoldenTest {};

@@ -11,6 +11,8 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/lathe/lathe_cycles.h"
+#include "control/lathe/lathe_turret.h"
 #include "control/lathe/tests/failing_library.h"
 #include "control/lathe/tool_library_client.h"
 #include "control/lathe/ui/lathe_tool_library_port.h"
@@ -41,6 +43,17 @@ protected:
     platform::test::TempFolder folder_;
     shell::testing::RecordingPresenter presenter_;
 };
+
+// The controller's engine takes the cycle step when start-up makes it, which
+// is before the tool library is read: the edition's tooling brings the lathe's.
+TEST_F(LatheToolLibraryStartup, TheEditionsToolingMakesTheKernelTheLathesBeforeTheController) {
+    install_lathe_tooling();
+    const KernelServices& services = kernel_services();
+    EXPECT_TRUE(services.latheDialect);
+    EXPECT_EQ(services.cannedCycleStep, &lathe_canned_cycle_group);
+    EXPECT_EQ(services.cannedCycleTransform, &lathe_cycle_transform);
+    EXPECT_EQ(services.atcToolChangeAction, &turret_m6_action);
+}
 
 TEST_F(LatheToolLibraryStartup, AMissingFileIsAnEmptyLibraryWithoutAMessage) {
     LatheToolLibraryPort port(std::make_shared<CTToolLibrary>(server()));

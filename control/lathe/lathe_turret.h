@@ -1,0 +1,67 @@
+#pragma once
+// The lathe's indexing turret driven as an extra axis ("ATCType"
+// "LatheTurret"): on the simulation back-end it indexes in memory. A tool
+// change advances the turret to the new tool's station, backs it up onto its
+// stop and makes that station current; the turret is homed by MDI lines.
+
+#include <cstdint>
+#include <string>
+
+#include "control/kernel/machine/tool_change_atc.h"
+
+struct BlockList;
+struct CommandBlock;
+struct ExecEngine;
+struct ControlContext;
+struct InterpreterContext;
+
+namespace lathe {
+
+// The station count of a turret's configuration file: [Settings]
+// "NumHolders", where none, 0 or less, or more than 32 give 2.
+int turret_station_count(const std::string& configFile);
+
+class CATCPVTurret : public CATC {
+public:
+    int Initialize() override;
+    int CheckReadyToRun() override;
+    int IsSpindleTurning() override { return 0; }
+    int GetColletState() override { return COLLET_NO_SENSOR; }
+
+    bool IsHomed() const { return homed_; }
+    void SetHomed(bool homed) { homed_ = homed; }
+
+    // [ATCConfig]: the turret axis.
+    double axisSpu = 250.0, encoderSpu = 10000.0, accel = 0.005;
+    double baseFeed = 0.01, maxFeed = 4.0;  // per minute
+    double minDist = 0.004, maxDist = 2.0;
+    // [Turret]: the moves of a change.
+    double distPerTool = 0.125, extraDist = 0.025;
+    double backupDist = 1.0 / 35, t1BackupDist = 1.0 / 12, extraBackupDist = 0.001;
+    double advanceFeed = 20.0, backupFeed = 5.0, extraBackupFeed = 1.0;
+
+    // The travel of a turret move: mode 0 advance, 1 backup, 2 extra backup.
+    double MoveDistance(int mode, int fromStation, int toStation) const;
+    double MoveFeed(int mode) const;
+
+private:
+    void ReadSettings();
+    bool homed_ = false;
+};
+
+// The M6 of a turret (message kinds 0 interpret, 2 queue, 3 after): an
+// InterpError, or 2049 when nothing is to be done.
+int32_t turret_m6_action(int32_t phase, InterpreterContext* interp, BlockList* output);
+// The tool-change sequence's generator; without an engine it frees the change.
+int32_t turret_change_sequence(ExecEngine* engine, CommandBlock* sequence);
+
+// Homes the turret through MDI lines: a message, "M6T0", and with a station
+// "M6T%d" of the tool held there. The MDI run's result.
+int turret_locate_home(ControlContext* ctx, int station);
+// The lines turret_locate_home runs.
+std::string turret_home_lines(const CATC& changer, int station, const std::string& message);
+
+// Registers "LatheTurret" and makes the turret's M6 the automatic changers' one.
+void install_lathe_turrets();
+
+}  // namespace lathe
