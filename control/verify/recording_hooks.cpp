@@ -43,6 +43,7 @@ struct HookState {
     bool installed = false;
     bool auxHooked = false;
     bool verifyOnly = false;
+    bool paced = false;  // the session's player paces a verify run
 };
 
 HookState& hooks() {
@@ -61,7 +62,8 @@ inline int32_t call_real(ControlContext* ctx, QueueNode* node, int32_t message) 
     return real ? real(ctx, node, message) : 1;
 }
 
-constexpr uint8_t kStartAndStop = handler_message_bit(HM_START) | handler_message_bit(HM_STOP);
+constexpr uint8_t kStart = handler_message_bit(HM_START);
+constexpr uint8_t kStop = handler_message_bit(HM_STOP);
 
 double current_tool_length(ControlContext* ctx) { return ctl_tool_length(ctx, ctx->currentTool.load()); }
 
@@ -93,28 +95,31 @@ void wake_player(VerifySession* session) {
 // the tool length on Z), for the axes of the mask.
 void recorded_values(VerifySession* session, ControlContext* ctx, const Point4& target, uint8_t mask, double out[3]) {
     const double* origin = session->Recorder()->Origin();
-    for (int i = 0; i < 3; ++i) {
-        out[i] = 0;
-        if (i < ctx->axisCount && (mask & (1 << i))) out[i] = target[i] - origin[i];
-    }
-    if (!verify_only(ctx)) out[2] -= current_tool_length(ctx);
+    const int axes = ctx->axisCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < 3; ++i) out[i] = i < axes && (mask & (1 << i)) ? target[i] - origin[i] : 0.0;
+    if (!hooks().verifyOnly) out[2] -= current_tool_length(ctx);
 }
 
+// The change marks are published under the lock with the positions: the
+// store needs no fence of its own.
 void write_target_to_axes(ControlContext* ctx, const Point4& target, uint8_t mask) {
+    const int axes = std::min<int>(ctx->axisCount.load(std::memory_order_relaxed), 4);
+    AxisState* axis = ctx->axes.get();
     std::lock_guard guard(ctl_position_lock());
-    for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
+    for (int i = 0; i < axes; ++i) {
         if (!(mask & (1 << i))) continue;
-        ctx->axes[i].position = target[i];
-        ctx->axes[i].changed = 1;
+        axis[i].position = target[i];
+        axis[i].changed.store(1, std::memory_order_release);
     }
 }
 
+// The machine follows the drawing of a verify run that the player paces:
+// the hooks take the stop of a node only then.
 void pace_after_move(ControlContext* ctx, VerifySession* session, const Point4& target, uint8_t mask, bool sleep) {
     if (ctx->estimating) return;
     write_target_to_axes(ctx, target, mask);
     wait_for_player(ctx, session);
-    if (sleep && session->Pacing() && session->SpeedIndex() < kFastestSpeed)
-        platform::sleep_ms(speed_delay_ms(session->SpeedIndex()));
+    if (sleep && session->SpeedIndex() < kFastestSpeed) platform::sleep_ms(speed_delay_ms(session->SpeedIndex()));
 }
 
 // One arc record: the end over `mask`, the centre as offsets from the start.
@@ -332,15 +337,20 @@ void install_recording_hooks(ControlContext* ctx, VerifySession* session) {
     h.session.store(session);
     h.table = ctx->handlers;
     h.verifyOnly = verify_only(ctx);
+    h.paced = session && session->Pacing();
+    // The stop of a node paces a verify run by its player (and shows the
+    // machine where the drawing is); without a player that paces it, or in
+    // a run that moves the machine, it is left to the handler alone.
+    const uint8_t startAndStop = h.verifyOnly && h.paced ? kStart | kStop : kStart;
     const std::unique_ptr<CommandHandler[]> defaults(handler_table_copy());
-    for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID}) wrap(ctx, type, move_hook, kStartAndStop, defaults.get());
+    for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID}) wrap(ctx, type, move_hook, startAndStop, defaults.get());
     for (uint32_t type : {CMD_LENGTH_COMP_PLUS, CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL, CMD_SELECT_TOOL})
-        wrap(ctx, type, tool_hook, kStartAndStop, defaults.get());
+        wrap(ctx, type, tool_hook, startAndStop, defaults.get());
     // The arc hook forgets the walk of an arc whose block goes back to the pool.
     for (uint32_t type : {CMD_ARC_CW, CMD_ARC_CCW})
-        wrap(ctx, type, arc_hook, static_cast<uint8_t>(kStartAndStop | handler_message_bit(HM_FREE)), defaults.get());
+        wrap(ctx, type, arc_hook, static_cast<uint8_t>(startAndStop | handler_message_bit(HM_FREE)), defaults.get());
     h.auxHooked = !h.verifyOnly && ctx->ops && ctx->ops->ops_read_axis_value;
-    if (h.auxHooked) wrap(ctx, CMD_AUX_MOVE, aux_hook, handler_message_bit(HM_STOP), defaults.get());
+    if (h.auxHooked) wrap(ctx, CMD_AUX_MOVE, aux_hook, kStop, defaults.get());
     // Nothing waits for a player that draws in real time: the chords of an
     // arc would only be walked to be recorded as the arc.
     ctx->recordingTakesArcsWhole = session && !session->Pacing() ? 1 : 0;

@@ -25,8 +25,8 @@ constexpr std::size_t kDataHeadBytes = 3;
 constexpr uint8_t kAxisBits = 0x7;  // only X, Y and Z carry values
 
 // Inline, with the little-endian writer below: a record is encoded for
-// every move of a run.
-inline int32_t encode_length(double value) { return static_cast<int32_t>(std::trunc(value * kCountsPerUnit)); }
+// every move of a run. The conversion itself truncates toward zero.
+inline int32_t encode_length(double value) { return static_cast<int32_t>(value * kCountsPerUnit); }
 double decode_length(int32_t counts);
 
 // The number of mask bits among X, Y and Z.
