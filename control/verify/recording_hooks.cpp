@@ -184,10 +184,12 @@ void arc_offsets(const ArcData& arc, double out[3]) {
 
 // The walk of the arc last started: its start and its end need both halves
 // of the one walk, and a walk sets the arc up with a sine and a cosine. Only
-// the run thread calls the hooks.
+// the run thread calls the hooks. The start walks the first chord alone
+// when the hooks do not take the end.
 struct WholeArcWalk {
     const CommandBlock* arc = nullptr;
     bool cut = false;
+    bool lastEnds = false;  // the walk holds the last ends too
     ArcChordWalk walk;
 };
 
@@ -198,11 +200,14 @@ WholeArcWalk& whole_arc_walk() {
 
 const WholeArcWalk& walk_whole_arc(ControlContext* ctx, const CommandBlock* arc, int32_t message) {
     WholeArcWalk& last = whole_arc_walk();
-    if (message == HM_START || last.arc != arc) {
+    const bool lastEnds = message == HM_STOP || hooks().paced;
+    if (message == HM_START || last.arc != arc || (lastEnds && !last.lastEnds)) {
         const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
         const int trimmedAxes = interp ? std::min(interp->axisCount, 4) : 0;
         last.arc = arc;
-        last.cut = arc_seg_walk_chords(arc, trimmedAxes, last.walk);
+        last.lastEnds = lastEnds;
+        last.cut = lastEnds ? arc_seg_walk_chords(arc, trimmedAxes, last.walk)
+                            : arc_seg_walk_first_chord(arc, trimmedAxes, last.walk);
     }
     return last;
 }

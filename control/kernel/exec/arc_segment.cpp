@@ -182,6 +182,15 @@ double chord_step(const ArcData& a) {
     return count > kMaxChords ? std::copysign(std::fabs(a.sweep) / kMaxChords, a.step) : a.step;
 }
 
+// The arc the first chord carries, and whether that chord moves; `s` goes on
+// past the first chord.
+void look_at_first_chord(ArcSegState& s, int trimmedAxes, ArcChordWalk& walk) {
+    walk.arc = first_chord_arc(s);
+    AxisPoint end{};
+    arc_seg_next_chord(&s, end);
+    walk.firstMoves = untrimmed_axes(end, s.previous, trimmedAxes) != 0;
+}
+
 void walk_last_ends(ArcSegState& s, const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk) {
     if (last_chord_keeps_its_axes(s, chord_step(arc->arc), trimmedAxes)) {
         walk.moved = s.chordMask;
@@ -209,12 +218,18 @@ bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk&
     if (!arc || !arc_seg_cuttable(arc->arc)) return false;
     ArcSegState s;
     arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
-    walk.arc = first_chord_arc(s);
     ArcSegState first = s;
-    AxisPoint end{};
-    arc_seg_next_chord(&first, end);
-    walk.firstMoves = untrimmed_axes(end, first.previous, trimmedAxes) != 0;
+    look_at_first_chord(first, trimmedAxes, walk);
     walk_last_ends(s, arc, trimmedAxes, walk);
+    return true;
+}
+
+bool arc_seg_walk_first_chord(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk) {
+    walk = ArcChordWalk{};
+    if (!arc || !arc_seg_cuttable(arc->arc)) return false;
+    ArcSegState s;
+    arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
+    look_at_first_chord(s, trimmedAxes, walk);
     return true;
 }
 
