@@ -351,9 +351,10 @@ void install_recording_hooks(ControlContext* ctx, VerifySession* session) {
     for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID}) wrap(ctx, type, move_hook, startAndStop, defaults.get());
     for (uint32_t type : {CMD_LENGTH_COMP_PLUS, CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL, CMD_SELECT_TOOL})
         wrap(ctx, type, tool_hook, startAndStop, defaults.get());
-    // The arc hook forgets the walk of an arc whose block goes back to the pool.
-    for (uint32_t type : {CMD_ARC_CW, CMD_ARC_CCW})
-        wrap(ctx, type, arc_hook, static_cast<uint8_t>(startAndStop | handler_message_bit(HM_FREE)), defaults.get());
+    // The arc hook forgets the walk of an arc whose block goes back to the
+    // pool: the walk is kept from a start for the stop alone.
+    const uint8_t arcMessages = h.verifyOnly && h.paced ? kStart | kStop | handler_message_bit(HM_FREE) : kStart;
+    for (uint32_t type : {CMD_ARC_CW, CMD_ARC_CCW}) wrap(ctx, type, arc_hook, arcMessages, defaults.get());
     h.auxHooked = !h.verifyOnly && ctx->ops && ctx->ops->ops_read_axis_value;
     if (h.auxHooked) wrap(ctx, CMD_AUX_MOVE, aux_hook, kStop, defaults.get());
     // Nothing waits for a player that draws in real time: the chords of an

@@ -6,13 +6,6 @@ namespace verify {
 
 double decode_length(int32_t counts) { return counts / kCountsPerUnit; }
 
-void plane_record_axes(int plane, int& first, int& second) {
-    static const int kAxes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-    const int p = plane >= 0 && plane < 3 ? plane : 0;
-    first = kAxes[p][0];
-    second = kAxes[p][1];
-}
-
 int body_length(uint8_t header) {
     const int n = header >> 4;
     switch (header & 0xF) {

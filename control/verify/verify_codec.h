@@ -31,8 +31,12 @@ double decode_length(int32_t counts);
 
 // The number of mask bits among X, Y and Z.
 inline int axis_count_of(uint8_t mask) { return (mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1); }
-// The two axes of a plane (0 XY, 1 ZX, 2 YZ) in mask-bit order.
-void plane_record_axes(int plane, int& first, int& second);
+// The two axes of a plane (0 XY, 1 ZX, 2 YZ) in mask-bit order; any other
+// plane is read as XY.
+inline void plane_record_axes(int plane, int& first, int& second) {
+    first = plane == 2 ? 1 : 0;
+    second = plane == 1 || plane == 2 ? 2 : 1;
+}
 
 // Body length of a record from its header byte; -1 for a kind outside 1..5
 // (a data block's body length is read from its own first bytes).
