@@ -87,13 +87,12 @@ bool CFileRecorderTS::Flush() {
     return FlushLocked();
 }
 
-std::size_t CFileRecorderTS::Free() const {
+inline std::size_t CFileRecorderTS::Free() const {
     const uint64_t used = appended_.load(std::memory_order_relaxed) - flushed_.load(std::memory_order_acquire);
     return kBufferSize - static_cast<std::size_t>(used);
 }
 
 bool CFileRecorderTS::MakeRoom(std::size_t length) {
-    if (length <= Free()) return true;
     if (readerActive_.load()) {
         room_.reset();
         room_.wait(kRoomWaitMs);
@@ -105,7 +104,7 @@ bool CFileRecorderTS::MakeRoom(std::size_t length) {
     return flushed;
 }
 
-void CFileRecorderTS::Append(const uint8_t* bytes, std::size_t length) {
+inline void CFileRecorderTS::Append(const uint8_t* bytes, std::size_t length) {
     const uint64_t head = appended_.load(std::memory_order_relaxed);
     const std::size_t at = static_cast<std::size_t>(head % kBufferSize);
     const std::size_t first = std::min(length, kBufferSize - at);
@@ -125,7 +124,8 @@ int CFileRecorderTS::Write(const uint8_t* bytes, std::size_t length) {
                              static_cast<int>(length), Path().c_str());
         return 0;
     }
-    if (!MakeRoom(length)) return 0;
+    // A record that fits, the common case, is one copy into the ring.
+    if (length > Free() && !MakeRoom(length)) return 0;
     Append(bytes, length);
     return 1;
 }

@@ -30,17 +30,20 @@ constexpr double kDefaultToolLength = 0.5;
 struct HookState {
     std::atomic<VerifySession*> session{nullptr};
     std::array<CommandHandler, COMMAND_TYPE_COUNT> saved{};
-    // The default handlers of the hooked types, which a verify run calls in
-    // place of the saved ones; taken once when the hooks go in, so that the
-    // several messages of every move need no lookup. Nothing replaces the
-    // defaults of moves, tools or lengths while a program runs.
-    std::array<CommandHandler, COMMAND_TYPE_COUNT> defaults{};
+    // The handler each hook stands in front of, in force in the table while
+    // the hooks are in: in a verify-only run the default handler of the type
+    // (a verify run's own table moves nothing, but the records need the
+    // default's look-ahead work on the moves), otherwise the one it replaced;
+    // an estimate's own handlers count the time. The kernel sends every
+    // message the hooks do not take straight to it.
+    std::array<CommandHandler, COMMAND_TYPE_COUNT> real{};
     // The table the hooks went into: a run-time estimate runs on a table of
     // its own, and the saved handlers go back where they came from.
     CommandHandler* table = nullptr;
     bool installed = false;
     bool auxHooked = false;
     bool verifyOnly = false;
+    bool paced = false;  // the session's player paces a verify run
 };
 
 HookState& hooks() {
@@ -50,34 +53,17 @@ HookState& hooks() {
 
 bool verify_only(const ControlContext* ctx) { return ctx->HasRunFlags(RUN_VERIFY); }
 
-// The block of the handler's arguments: the second is the block itself for
-// the look-ahead message, a queue node otherwise.
-const CommandBlock* block_of(void* second, int32_t message) {
-    if (!second) return nullptr;
-    if (message == HM_LOOKAHEAD) return static_cast<const CommandBlock*>(second);
-    return static_cast<const QueueNode*>(second)->block;
+// The hooks take the start and the stop of a node (the arc hook its release
+// too): the context and the node come with them.
+inline int32_t call_real(ControlContext* ctx, QueueNode* node, int32_t message) {
+    const CommandBlock* block = node->block;
+    if (!block || block->type >= COMMAND_TYPE_COUNT) return 1;
+    const CommandHandler real = hooks().real[block->type];
+    return real ? real(ctx, node, message) : 1;
 }
 
-ControlContext* context_of(void* first, int32_t message) {
-    if (message == HM_LOOKAHEAD) return first ? *static_cast<ControlContext**>(first) : nullptr;
-    return static_cast<ControlContext*>(first);
-}
-
-// The handler a hook stands in front of: in a verify-only run the default
-// handler of the type, otherwise the one it replaced. An estimate's own
-// handlers count the time; a verify run moves nothing.
-inline int32_t call_real(void* first, void* second, int32_t message) {
-    const CommandBlock* block = block_of(second, message);
-    const ControlContext* ctx = context_of(first, message);
-    if (!block || !ctx || block->type >= COMMAND_TYPE_COUNT) return 1;
-    const HookState& h = hooks();
-    const CommandHandler real = verify_only(ctx) && !ctx->estimating ? h.defaults[block->type] : h.saved[block->type];
-    return real ? real(first, second, message) : 1;
-}
-
-// The hooks record and pace at the start and the stop of a node; every other
-// message goes straight on to the real handler.
-inline bool hook_acts_on(int32_t message) { return message == HM_START || message == HM_STOP; }
+constexpr uint8_t kStart = handler_message_bit(HM_START);
+constexpr uint8_t kStop = handler_message_bit(HM_STOP);
 
 double current_tool_length(ControlContext* ctx) { return ctl_tool_length(ctx, ctx->currentTool.load()); }
 
@@ -109,28 +95,31 @@ void wake_player(VerifySession* session) {
 // the tool length on Z), for the axes of the mask.
 void recorded_values(VerifySession* session, ControlContext* ctx, const Point4& target, uint8_t mask, double out[3]) {
     const double* origin = session->Recorder()->Origin();
-    for (int i = 0; i < 3; ++i) {
-        out[i] = 0;
-        if (i < ctx->axisCount && (mask & (1 << i))) out[i] = target[i] - origin[i];
-    }
-    if (!verify_only(ctx)) out[2] -= current_tool_length(ctx);
+    const int axes = ctx->axisCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < 3; ++i) out[i] = i < axes && (mask & (1 << i)) ? target[i] - origin[i] : 0.0;
+    if (!hooks().verifyOnly) out[2] -= current_tool_length(ctx);
 }
 
+// The change marks are published under the lock with the positions: the
+// store needs no fence of its own.
 void write_target_to_axes(ControlContext* ctx, const Point4& target, uint8_t mask) {
+    const int axes = std::min<int>(ctx->axisCount.load(std::memory_order_relaxed), 4);
+    AxisState* axis = ctx->axes.get();
     std::lock_guard guard(ctl_position_lock());
-    for (int i = 0; i < ctx->axisCount && i < 4; ++i) {
+    for (int i = 0; i < axes; ++i) {
         if (!(mask & (1 << i))) continue;
-        ctx->axes[i].position = target[i];
-        ctx->axes[i].changed = 1;
+        axis[i].position = target[i];
+        axis[i].changed.store(1, std::memory_order_release);
     }
 }
 
+// The machine follows the drawing of a verify run that the player paces:
+// the hooks take the stop of a node only then.
 void pace_after_move(ControlContext* ctx, VerifySession* session, const Point4& target, uint8_t mask, bool sleep) {
     if (ctx->estimating) return;
     write_target_to_axes(ctx, target, mask);
     wait_for_player(ctx, session);
-    if (sleep && session->Pacing() && session->SpeedIndex() < kFastestSpeed)
-        platform::sleep_ms(speed_delay_ms(session->SpeedIndex()));
+    if (sleep && session->SpeedIndex() < kFastestSpeed) platform::sleep_ms(speed_delay_ms(session->SpeedIndex()));
 }
 
 // One arc record: the end over `mask`, the centre as offsets from the start.
@@ -161,12 +150,12 @@ int32_t chord_hook(ControlContext* ctx, VerifySession* session, const LineMoveDa
 }
 
 int32_t move_hook(void* first, void* second, int32_t message) {
-    if (!hook_acts_on(message)) return call_real(first, second, message);
-    const int32_t result = call_real(first, second, message);
+    auto* ctx = static_cast<ControlContext*>(first);
+    auto* node = static_cast<QueueNode*>(second);
+    const int32_t result = call_real(ctx, node, message);
     VerifySession* session = hooks().session.load();
     if (!result || !session) return result;
-    auto* ctx = static_cast<ControlContext*>(first);
-    const CommandBlock* block = block_of(second, message);
+    const CommandBlock* block = node->block;
     if (block->type == CMD_FEED_MOVE && (block->line.flags & LINE_CHORD_MARK)) {
         chord_hook(ctx, session, block->line, message);
         return result;
@@ -195,10 +184,12 @@ void arc_offsets(const ArcData& arc, double out[3]) {
 
 // The walk of the arc last started: its start and its end need both halves
 // of the one walk, and a walk sets the arc up with a sine and a cosine. Only
-// the run thread calls the hooks.
+// the run thread calls the hooks. The start walks the first chord alone
+// when the hooks do not take the end.
 struct WholeArcWalk {
     const CommandBlock* arc = nullptr;
     bool cut = false;
+    bool lastEnds = false;  // the walk holds the last ends too
     ArcChordWalk walk;
 };
 
@@ -209,11 +200,14 @@ WholeArcWalk& whole_arc_walk() {
 
 const WholeArcWalk& walk_whole_arc(ControlContext* ctx, const CommandBlock* arc, int32_t message) {
     WholeArcWalk& last = whole_arc_walk();
-    if (message == HM_START || last.arc != arc) {
+    const bool lastEnds = message == HM_STOP || hooks().paced;
+    if (message == HM_START || last.arc != arc || (lastEnds && !last.lastEnds)) {
         const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
         const int trimmedAxes = interp ? std::min(interp->axisCount, 4) : 0;
         last.arc = arc;
-        last.cut = arc_seg_walk_chords(arc, trimmedAxes, last.walk);
+        last.lastEnds = lastEnds;
+        last.cut = lastEnds ? arc_seg_walk_chords(arc, trimmedAxes, last.walk)
+                            : arc_seg_walk_first_chord(arc, trimmedAxes, last.walk);
     }
     return last;
 }
@@ -238,17 +232,17 @@ void record_whole_arc_as_chords(ControlContext* ctx, VerifySession* session, con
 }
 
 int32_t arc_hook(void* first, void* second, int32_t message) {
-    if (!hook_acts_on(message)) {
+    auto* ctx = static_cast<ControlContext*>(first);
+    auto* node = static_cast<QueueNode*>(second);
+    if (message == HM_FREE) {
         // A block of the pool may come back as another arc at the same place.
-        if (message == HM_FREE && second && whole_arc_walk().arc == static_cast<QueueNode*>(second)->block)
-            whole_arc_walk().arc = nullptr;
-        return call_real(first, second, message);
+        if (whole_arc_walk().arc == node->block) whole_arc_walk().arc = nullptr;
+        return call_real(ctx, node, message);
     }
-    const int32_t result = call_real(first, second, message);
+    const int32_t result = call_real(ctx, node, message);
     VerifySession* session = hooks().session.load();
     if (!result || !session) return result;
-    auto* ctx = static_cast<ControlContext*>(first);
-    const CommandBlock* block = block_of(second, message);
+    const CommandBlock* block = node->block;
     // An arc still marked for chords has come whole in place of its chords
     // (an estimate takes them whole on its own terms and records the arc).
     if (block->arc.pathMode && ctx->recordingTakesArcsWhole && verify_only(ctx) && !ctx->estimating) {
@@ -268,11 +262,10 @@ int32_t arc_hook(void* first, void* second, int32_t message) {
 }
 
 int32_t tool_hook(void* first, void* second, int32_t message) {
-    if (!hook_acts_on(message)) return call_real(first, second, message);
-    const int32_t result = call_real(first, second, message);
+    auto* ctx = static_cast<ControlContext*>(first);
+    const int32_t result = call_real(ctx, static_cast<QueueNode*>(second), message);
     VerifySession* session = hooks().session.load();
     if (!result || !session) return result;
-    auto* ctx = static_cast<ControlContext*>(first);
     if (message == HM_START) {
         session->Recorder()->RecordToolChange(tool_record_for(ctx, ctx->currentTool.load()));
         wake_player(session);
@@ -283,11 +276,10 @@ int32_t tool_hook(void* first, void* second, int32_t message) {
 }
 
 int32_t aux_hook(void* first, void* second, int32_t message) {
-    if (message != HM_STOP) return call_real(first, second, message);
-    const int32_t result = call_real(first, second, message);
+    auto* ctx = static_cast<ControlContext*>(first);
+    const int32_t result = call_real(ctx, static_cast<QueueNode*>(second), message);
     VerifySession* session = hooks().session.load();
     if (!result || !session) return result;
-    auto* ctx = static_cast<ControlContext*>(first);
     if (!ctx->ops || !ctx->ops->ops_read_axis_value) return result;
     double values[3] = {0, 0, 0};
     values[2] = ctx->ops->ops_read_axis_value(ctx, 2) - session->Recorder()->Origin()[2] - current_tool_length(ctx);
@@ -301,10 +293,17 @@ CommandHandler in_force(ControlContext* ctx, uint32_t type) {
     return ctx->handlers[type];
 }
 
-void wrap(ControlContext* ctx, uint32_t type, CommandHandler hook, const CommandHandler* defaults) {
-    hooks().saved[type] = in_force(ctx, type);
-    hooks().defaults[type] = defaults ? defaults[type] : nullptr;
-    ctl_set_handler(ctx, static_cast<int>(type), hook);
+// The hook goes in front of the type's handler for the messages it acts on;
+// a type without a handler gets one that passes every message, as the hook
+// alone in the table did.
+void wrap(ControlContext* ctx, uint32_t type, CommandHandler hook, uint8_t messages, const CommandHandler* defaults) {
+    HookState& h = hooks();
+    h.saved[type] = in_force(ctx, type);
+    const CommandHandler real =
+        h.verifyOnly && !ctx->estimating ? (defaults ? defaults[type] : nullptr) : h.saved[type];
+    h.real[type] = real ? real : nop_ok;
+    ctl_set_handler(ctx, static_cast<int>(type), h.real[type]);
+    ctl_set_message_hook(ctx, static_cast<int>(type), hook, messages);
 }
 
 }  // namespace
@@ -343,13 +342,21 @@ void install_recording_hooks(ControlContext* ctx, VerifySession* session) {
     h.session.store(session);
     h.table = ctx->handlers;
     h.verifyOnly = verify_only(ctx);
+    h.paced = session && session->Pacing();
+    // The stop of a node paces a verify run by its player (and shows the
+    // machine where the drawing is); without a player that paces it, or in
+    // a run that moves the machine, it is left to the handler alone.
+    const uint8_t startAndStop = h.verifyOnly && h.paced ? kStart | kStop : kStart;
     const std::unique_ptr<CommandHandler[]> defaults(handler_table_copy());
-    for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID}) wrap(ctx, type, move_hook, defaults.get());
+    for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID}) wrap(ctx, type, move_hook, startAndStop, defaults.get());
     for (uint32_t type : {CMD_LENGTH_COMP_PLUS, CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL, CMD_SELECT_TOOL})
-        wrap(ctx, type, tool_hook, defaults.get());
-    for (uint32_t type : {CMD_ARC_CW, CMD_ARC_CCW}) wrap(ctx, type, arc_hook, defaults.get());
+        wrap(ctx, type, tool_hook, startAndStop, defaults.get());
+    // The arc hook forgets the walk of an arc whose block goes back to the
+    // pool: the walk is kept from a start for the stop alone.
+    const uint8_t arcMessages = h.verifyOnly && h.paced ? kStart | kStop | handler_message_bit(HM_FREE) : kStart;
+    for (uint32_t type : {CMD_ARC_CW, CMD_ARC_CCW}) wrap(ctx, type, arc_hook, arcMessages, defaults.get());
     h.auxHooked = !h.verifyOnly && ctx->ops && ctx->ops->ops_read_axis_value;
-    if (h.auxHooked) wrap(ctx, CMD_AUX_MOVE, aux_hook, defaults.get());
+    if (h.auxHooked) wrap(ctx, CMD_AUX_MOVE, aux_hook, kStop, defaults.get());
     // Nothing waits for a player that draws in real time: the chords of an
     // arc would only be walked to be recorded as the arc.
     ctx->recordingTakesArcsWhole = session && !session->Pacing() ? 1 : 0;
@@ -361,12 +368,18 @@ void remove_recording_hooks(ControlContext* ctx) {
     if (!h.installed) return;
     if (ctx) ctx->recordingTakesArcsWhole = 0;
     for (uint32_t type : {CMD_FEED_MOVE, CMD_RAPID, CMD_LENGTH_COMP_PLUS, CMD_LENGTH_COMP_MINUS, CMD_LENGTH_COMP_CANCEL,
-                          CMD_SELECT_TOOL, CMD_ARC_CW, CMD_ARC_CCW})
+                          CMD_SELECT_TOOL, CMD_ARC_CW, CMD_ARC_CCW}) {
         h.table[type] = h.saved[type];
-    if (h.auxHooked) h.table[CMD_AUX_MOVE] = h.saved[CMD_AUX_MOVE];
+        if (ctx) ctl_set_message_hook(ctx, static_cast<int>(type), nullptr, 0);
+    }
+    if (h.auxHooked) {
+        h.table[CMD_AUX_MOVE] = h.saved[CMD_AUX_MOVE];
+        if (ctx) ctl_set_message_hook(ctx, CMD_AUX_MOVE, nullptr, 0);
+    }
     h.table = nullptr;
     h.saved.fill(nullptr);
-    h.defaults.fill(nullptr);
+    // The real handlers stay: a node made while the hooks were in still
+    // carries its hook, which passes its last messages on to them.
     h.auxHooked = false;
     h.installed = false;
 }

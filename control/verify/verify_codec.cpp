@@ -4,18 +4,7 @@
 
 namespace verify {
 
-int32_t encode_length(double value) { return static_cast<int32_t>(std::trunc(value * kCountsPerUnit)); }
-
 double decode_length(int32_t counts) { return counts / kCountsPerUnit; }
-
-int axis_count_of(uint8_t mask) { return (mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1); }
-
-void plane_record_axes(int plane, int& first, int& second) {
-    static const int kAxes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-    const int p = plane >= 0 && plane < 3 ? plane : 0;
-    first = kAxes[p][0];
-    second = kAxes[p][1];
-}
 
 int body_length(uint8_t header) {
     const int n = header >> 4;

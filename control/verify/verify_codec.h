@@ -4,6 +4,7 @@
 // and a little-endian body. Lengths are stored as millionths of an inch,
 // truncated toward zero.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,19 +24,33 @@ constexpr std::size_t kToolBodyBytes = 21;
 constexpr std::size_t kDataHeadBytes = 3;
 constexpr uint8_t kAxisBits = 0x7;  // only X, Y and Z carry values
 
-int32_t encode_length(double value);
+// Inline, with the little-endian writer below: a record is encoded for
+// every move of a run. The conversion itself truncates toward zero.
+inline int32_t encode_length(double value) { return static_cast<int32_t>(value * kCountsPerUnit); }
 double decode_length(int32_t counts);
 
 // The number of mask bits among X, Y and Z.
-int axis_count_of(uint8_t mask);
-// The two axes of a plane (0 XY, 1 ZX, 2 YZ) in mask-bit order.
-void plane_record_axes(int plane, int& first, int& second);
+inline int axis_count_of(uint8_t mask) { return (mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1); }
+// The two axes of a plane (0 XY, 1 ZX, 2 YZ) in mask-bit order; any other
+// plane is read as XY.
+inline void plane_record_axes(int plane, int& first, int& second) {
+    first = plane == 2 ? 1 : 0;
+    second = plane == 1 || plane == 2 ? 2 : 1;
+}
 
 // Body length of a record from its header byte; -1 for a kind outside 1..5
 // (a data block's body length is read from its own first bytes).
 int body_length(uint8_t header);
 
 // Little-endian writers and readers of packed values.
+inline uint8_t* put_i32_at(uint8_t* at, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    at[0] = static_cast<uint8_t>(u);
+    at[1] = static_cast<uint8_t>(u >> 8);
+    at[2] = static_cast<uint8_t>(u >> 16);
+    at[3] = static_cast<uint8_t>(u >> 24);
+    return at + 4;
+}
 void put_i32(std::vector<uint8_t>& out, int32_t v);
 void put_i16(std::vector<uint8_t>& out, int16_t v);
 int32_t get_i32(const uint8_t* p);

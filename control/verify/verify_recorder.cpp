@@ -27,17 +27,9 @@ void CVerifyRecorder::SetOrigin(const double origin[4]) {
 
 namespace {
 
-// One record as it is written: at most 24 bytes, built on the stack (the run
-// thread writes one per move).
-struct RecordBytes {
-    uint8_t bytes[32];
-    std::size_t size = 0;
-    void Put(uint8_t b) { bytes[size++] = b; }
-    void PutValue(double v) {
-        const auto u = static_cast<uint32_t>(encode_length(v));
-        for (int i = 0; i < 4; ++i) Put(static_cast<uint8_t>(u >> (8 * i)));
-    }
-};
+// The longest move or arc record: header, three mask and flag bytes, five
+// values.
+constexpr std::size_t kLongestRecord = 4 + 5 * 4;
 
 }  // namespace
 
@@ -62,12 +54,13 @@ int CVerifyRecorder::RecordMove(RecordKind kind, const double values[3], uint8_t
             player_->Rapid(current_, mask);
     }
     if (!recording_) return 1;
-    RecordBytes r;
-    r.Put(static_cast<uint8_t>(axis_count_of(mask) << 4 | kind));
-    r.Put(mask);
+    uint8_t record[kLongestRecord];
+    record[0] = static_cast<uint8_t>(axis_count_of(mask) << 4 | kind);
+    record[1] = mask;
+    uint8_t* at = record + 2;
     for (int i = 0; i < 3; ++i)
-        if (mask & (1 << i)) r.PutValue(current_[i]);
-    return Write(r.bytes, r.size);
+        if (mask & (1 << i)) at = put_i32_at(at, encode_length(current_[i]));
+    return Write(record, static_cast<std::size_t>(at - record));
 }
 
 int CVerifyRecorder::RecordArc(const double end[3], const double centre[3], uint8_t mask, int plane, bool ccw) {
@@ -76,18 +69,19 @@ int CVerifyRecorder::RecordArc(const double end[3], const double centre[3], uint
         if (mask & (1 << i)) current_[i] = end[i];
     if (!replayOnly_ && player_) player_->Arc(current_, centre, mask, plane, ccw);
     if (!recording_) return 1;
-    RecordBytes r;
-    r.Put(static_cast<uint8_t>((axis_count_of(mask) + 2) << 4 | REC_ARC));
-    r.Put(mask);
-    r.Put(static_cast<uint8_t>(plane));
-    r.Put(static_cast<uint8_t>(ccw ? 1 : 0));
+    uint8_t record[kLongestRecord];
+    record[0] = static_cast<uint8_t>((axis_count_of(mask) + 2) << 4 | REC_ARC);
+    record[1] = mask;
+    record[2] = static_cast<uint8_t>(plane);
+    record[3] = static_cast<uint8_t>(ccw ? 1 : 0);
+    uint8_t* at = record + 4;
     for (int i = 0; i < 3; ++i)
-        if (mask & (1 << i)) r.PutValue(current_[i]);
+        if (mask & (1 << i)) at = put_i32_at(at, encode_length(current_[i]));
     int a = 0, b = 0;
     plane_record_axes(plane, a, b);
-    r.PutValue(centre[a]);
-    r.PutValue(centre[b]);
-    return Write(r.bytes, r.size);
+    at = put_i32_at(at, encode_length(centre[a]));
+    at = put_i32_at(at, encode_length(centre[b]));
+    return Write(record, static_cast<std::size_t>(at - record));
 }
 
 int CVerifyRecorder::RecordTool(const ToolValues& tool) {

@@ -132,7 +132,7 @@ struct ControlContext {
     // Of those, hit at a software limit; no back-end reports it yet, so it
     // stays zero until one does.
     std::atomic<uint8_t> softLimitMask{0};
-    const char* commentChars = nullptr;    // of the loaded code tables
+    const char* commentChars = nullptr;  // of the loaded code tables
     std::atomic<uint8_t> stopCode{STOP_NONE};
     int32_t errorColumn = 0;
     int32_t maxMovesBuffered = 0;
@@ -166,6 +166,8 @@ struct ControlContext {
     std::atomic<uint8_t> motionFlags{0};  // bit 0 motion stopped, bit 1 drives enabled
     ErrorRecord* errorRecord = nullptr;
     CommandHandler* handlers = nullptr;  // COMMAND_TYPE_COUNT entries, owned (new[])
+    // Hooks in front of the handlers, by type (ctl_set_message_hook).
+    std::array<MessageHook, COMMAND_TYPE_COUNT> messageHooks{};
     std::vector<ActionEntry> actions;
     std::vector<double> toolOffsets;  // 200 registers ("Offset%d"); register 0 always 0
     std::atomic<uint32_t> drainRequest{0};

@@ -95,32 +95,55 @@ ArcSegState* arc_seg_state_new(CommandBlock* arc) {
     return s;
 }
 
-void arc_seg_state_init(ArcSegState& state, CommandBlock* arc) {
+namespace {
+
+// The chords' count and the angle each turns by.
+struct ChordCut {
+    double count = 0;
+    double step = 0;
+    int32_t chords = 1;
+};
+
+ChordCut chord_cut(const ArcData& a) {
+    ChordCut cut{std::fabs(a.sweep / a.step), a.step, 1};
+    if (cut.count > kMaxChords) {
+        cut.count = kMaxChords;
+        cut.step = std::copysign(std::fabs(a.sweep) / kMaxChords, a.step);
+    }
+    cut.chords = std::max(1, static_cast<int32_t>(std::ceil(cut.count - kWholeSlack)));
+    return cut;
+}
+
+// The part of the state that needs no sine: the plane, the centre, the
+// radius at the start and the axes the chords move.
+void state_in_plane(ArcSegState& state, CommandBlock* arc) {
     const ArcData& a = arc->arc;
     state = ArcSegState{};
     ArcSegState* s = &state;
     s->arc = arc;
     s->first = plane_first_axis(static_cast<int>(a.plane));
     s->second = plane_second_axis(static_cast<int>(a.plane));
-    double count = std::fabs(a.sweep / a.step);
-    double step = a.step;
-    if (count > kMaxChords) {
-        count = kMaxChords;
-        step = std::copysign(std::fabs(a.sweep) / kMaxChords, a.step);
-    }
-    s->remaining = std::max(1, static_cast<int32_t>(std::ceil(count - kWholeSlack)));
     const bool relative = point_kind(a.centre) == POINT_INCREMENTAL;
     s->centre[0] = a.centre.v[s->first] + (relative ? a.start[s->first] : 0.0);
     s->centre[1] = a.centre.v[s->second] + (relative ? a.start[s->second] : 0.0);
     s->radius[0] = a.start[s->first] - s->centre[0];
     s->radius[1] = a.start[s->second] - s->centre[1];
-    s->cosine = std::cos(step);
-    s->sine = std::sin(step);
     s->previous = a.start;
     s->helicalAxes = arc_seg_helical_axes(a);
-    for (int k = 0; k < 4; ++k)
-        if (s->helicalAxes & (1u << k)) s->increment[k] = (a.end.v[k] - a.start[k]) / count;
     s->chordMask = plane_mask(a) | s->helicalAxes;
+}
+
+}  // namespace
+
+void arc_seg_state_init(ArcSegState& state, CommandBlock* arc) {
+    const ArcData& a = arc->arc;
+    state_in_plane(state, arc);
+    const ChordCut cut = chord_cut(a);
+    state.remaining = cut.chords;
+    state.cosine = std::cos(cut.step);
+    state.sine = std::sin(cut.step);
+    for (int k = 0; k < 4; ++k)
+        if (state.helicalAxes & (1u << k)) state.increment[k] = (a.end.v[k] - a.start[k]) / cut.count;
 }
 
 uint8_t arc_seg_helical_axes(const ArcData& a) {
@@ -176,14 +199,33 @@ bool last_chord_keeps_its_axes(const ArcSegState& s, double step, int trimmedAxe
     return true;
 }
 
-// The angle each chord turns by, as arc_seg_state_init cuts the arc.
-double chord_step(const ArcData& a) {
-    const double count = std::fabs(a.sweep / a.step);
-    return count > kMaxChords ? std::copysign(std::fabs(a.sweep) / kMaxChords, a.step) : a.step;
+// Whether the look-ahead surely leaves an axis in the first chord, found
+// without its sine: a chord of an arc cut in two or more turns by the step
+// about the centre, so it is 2 r sin(|step| / 2) long, and sin y is at least
+// y (1 - y^2 / 6); one of its two plane axes changes by at least the length
+// over the square root of two (1.5 leaves room for the rounding of the
+// chord's end). False when it is not sure: the chord is then turned.
+bool first_chord_surely_moves(const ArcSegState& s, const ChordCut& cut, int trimmedAxes) {
+    if (cut.chords < 2) return false;  // the one chord is the whole arc
+    if (s.first >= trimmedAxes || s.second >= trimmedAxes) return false;
+    const double radius = std::sqrt(s.radius[0] * s.radius[0] + s.radius[1] * s.radius[1]);
+    const double y = std::fabs(cut.step) / 2;
+    const double shortest = 2 * radius * y * (1 - y * y / 6);
+    const double rounding = 1e-12 * (std::fabs(s.centre[0]) + std::fabs(s.centre[1]) + radius);
+    return shortest > 1.5 * kStandStillDistance + rounding;
+}
+
+// The arc the first chord carries, and whether that chord moves; `s` goes on
+// past the first chord.
+void look_at_first_chord(ArcSegState& s, int trimmedAxes, ArcChordWalk& walk) {
+    walk.arc = first_chord_arc(s);
+    AxisPoint end{};
+    arc_seg_next_chord(&s, end);
+    walk.firstMoves = untrimmed_axes(end, s.previous, trimmedAxes) != 0;
 }
 
 void walk_last_ends(ArcSegState& s, const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk) {
-    if (last_chord_keeps_its_axes(s, chord_step(arc->arc), trimmedAxes)) {
+    if (last_chord_keeps_its_axes(s, chord_cut(arc->arc).step, trimmedAxes)) {
         walk.moved = s.chordMask;
         for (int k = 0; k < 4; ++k)
             if (s.chordMask & (1u << k)) walk.lastEnd[k] = arc->arc.end.v[k];
@@ -209,12 +251,24 @@ bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk&
     if (!arc || !arc_seg_cuttable(arc->arc)) return false;
     ArcSegState s;
     arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
-    walk.arc = first_chord_arc(s);
     ArcSegState first = s;
-    AxisPoint end{};
-    arc_seg_next_chord(&first, end);
-    walk.firstMoves = untrimmed_axes(end, first.previous, trimmedAxes) != 0;
+    look_at_first_chord(first, trimmedAxes, walk);
     walk_last_ends(s, arc, trimmedAxes, walk);
+    return true;
+}
+
+bool arc_seg_walk_first_chord(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk) {
+    walk = ArcChordWalk{};
+    if (!arc || !arc_seg_cuttable(arc->arc)) return false;
+    ArcSegState s;
+    state_in_plane(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
+    if (first_chord_surely_moves(s, chord_cut(arc->arc), trimmedAxes)) {
+        walk.arc = first_chord_arc(s);
+        walk.firstMoves = true;
+        return true;
+    }
+    arc_seg_state_init(s, const_cast<CommandBlock*>(arc));
+    look_at_first_chord(s, trimmedAxes, walk);
     return true;
 }
 

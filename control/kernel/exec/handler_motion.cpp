@@ -54,9 +54,10 @@ bool split_safe_rapid(ExecEngine* e, CommandBlock* b) {
 // scale by: it keeps the programmed feed.
 void rotary_feed(const ExecEngine* e, LineMoveData& m) {
     const InterpreterContext* in = e->interp;
+    if (in->axisCount < 4) return;
     const bool inverse = in->feedMode == 1;
     const bool rotaryWord = (e->parse->switchBits & kSwitchRotaryFeed) && (m.end.mask & kFourthAxisBit);
-    if (in->axisCount < 4 || !(inverse || rotaryWord)) return;
+    if (!(inverse || rotaryWord)) return;
     const double rotaryLength =
         (m.end.v[kFourthAxis] - m.start[kFourthAxis]) * in->partRadius * std::numbers::pi / 180.0 * e->ctx->dpi;
     double sum = 0;
@@ -149,13 +150,18 @@ int32_t handler_motion(void* first, void* second, int32_t message) {
 
 // An axis that does not move leaves the mask, one outside it keeps its start.
 // False when nothing is left to move.
+// The mask is kept aside while the values change: every move of a run
+// passes here.
 bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) {
-    for (int k = 0; k < in->axisCount && k < 4; ++k) {
+    const int axes = in->axisCount < 4 ? in->axisCount : 4;
+    uint8_t mask = m.end.mask;
+    for (int k = 0; k < axes; ++k) {
         const uint8_t bit = static_cast<uint8_t>(1u << k);
-        if (!(m.end.mask & bit))
+        if (!(mask & bit))
             m.end.v[k] = m.start[k];
         else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStillDistance)
-            m.end.mask &= static_cast<uint8_t>(~bit);
+            mask &= static_cast<uint8_t>(~bit);
     }
-    return m.end.mask != 0;
+    m.end.mask = mask;
+    return mask != 0;
 }

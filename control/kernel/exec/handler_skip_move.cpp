@@ -11,15 +11,17 @@ LabelJump g_jump = nullptr;
 
 bool input_enabled(const ControlContext* ctx, int n) { return ctx && ctx->validInputs.Test(n); }
 
-// The message goes to the handler in force for feed moves, with the node
-// showing the skip's feed move for the call.
+// The message goes to the handler in force for feed moves (or the hook in
+// front of it), with the node showing the skip's feed move for the call.
 int32_t pass_to_feed_move(ControlContext* ctx, QueueNode* node, int32_t message) {
     CommandBlock* skip = node->block;
     CommandBlock* move = skip ? skip->skip.feedMove : nullptr;
     const CommandHandler handler = move ? exec_get_handler(ctx->engine, CMD_FEED_MOVE) : nullptr;
     if (!handler) return 1;
+    const MessageHook& hook = ctx->messageHooks[CMD_FEED_MOVE];
     node->block = move;
-    const int32_t result = handler(ctx, node, message);
+    const int32_t result =
+        (hook.messages & handler_message_bit(message)) ? hook.hook(ctx, node, message) : handler(ctx, node, message);
     node->block = skip;
     return result;
 }

@@ -16,7 +16,13 @@ constexpr int kGeneratorCallsPerStep = 64;
 bool is_error(const CommandBlock* b) { return b->type == CMD_ERROR || b->type == CMD_ERROR_LIST; }
 
 void send_lookahead(ExecEngine* e, CommandBlock* block) {
-    if (const CommandHandler handler = exec_get_handler(e, block->type)) handler(e, block, HM_LOOKAHEAD);
+    const CommandHandler handler = exec_get_handler(e, block->type);
+    if (!handler) return;
+    const MessageHook* hook = e->ctx ? &e->ctx->messageHooks[block->type] : nullptr;
+    if (hook && (hook->messages & handler_message_bit(HM_LOOKAHEAD)))
+        hook->hook(e, block, HM_LOOKAHEAD);
+    else
+        handler(e, block, HM_LOOKAHEAD);
 }
 
 int32_t append_new_error(BlockList* list, int32_t code) {
@@ -188,6 +194,7 @@ int32_t exec_take_ready(ExecEngine* e, QueueNode* node) {
         if (!head) return IERR_NO_MEMORY;
     }
     node->handler = exec_get_handler(e, head->type);
+    if (node->handler && e->ctx) node->hookMessages = e->ctx->messageHooks[head->type].messages;
     node->block = head;
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/node_send.h"
 #include "control/kernel/machine/queue_target.h"
 
 namespace {
@@ -124,7 +125,7 @@ int node_pool_free_count() { return g_node_pool.nodes ? g_node_pool.freeCount : 
 
 void node_release(ControlContext* ctx, QueueNode* node) {
     if (!node) return;
-    if (node->handler) node->handler(ctx, node, HM_FREE);
+    node_send(ctx, node, HM_FREE, 1);
     node_free(node);
 }
 

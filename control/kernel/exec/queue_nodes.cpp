@@ -7,6 +7,7 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/ctl_slots.h"
 #include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/exec/node_send.h"
 #include "control/kernel/core/interp_errors.h"
 #include "control/kernel/exec/lookahead.h"
 #include "control/kernel/exec/motion_queue.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int kNodesKeptFree = 7;
 
 int32_t send_to_handler(ControlContext* ctx, QueueNode* node, int32_t message, int32_t without) {
-    return node->handler ? node->handler(ctx, node, message) : without;
+    return node_send(ctx, node, message, without);
 }
 
 // The finished move's end point is where the machine now stands. A set
@@ -134,7 +135,7 @@ int ctl_send_next_node(ControlContext* ctx) {
     if (!node) return 0;
     if (!node->result) {
         const int sent =
-            node->handler ? node->handler(ctx, node, HM_SEND) : call_slot(ctx, &ControllerOps::ops_send_node, 1, node);
+            node->handler ? node_send(ctx, node, HM_SEND, 1) : call_slot(ctx, &ControllerOps::ops_send_node, 1, node);
         if (!sent) return 0;
     }
     if (node->flags & NODE_COUNTS_MOTION) ++ctx->movesSent;
@@ -152,7 +153,7 @@ int ctl_poll_current_node(ControlContext* ctx) {
             call_slot(ctx, &ControllerOps::ops_node_reset, 1, node);
         } else {
             const int done =
-                node->handler ? node->handler(ctx, node, HM_POLL) : call_slot(ctx, &ControllerOps::ops_motion_done, 1);
+                node->handler ? node_send(ctx, node, HM_POLL, 1) : call_slot(ctx, &ControllerOps::ops_motion_done, 1);
             if (!done) return 0;
             // A node that fails while it runs (a chain that found no file)
             // stops the run as a failure at its start would.

@@ -87,5 +87,9 @@ struct ArcChordWalk {
 };
 // False when the arc cannot be cut.
 bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk);
+// The first chord's part alone (the arc and whether it moves; nothing in
+// `moved`), for a caller that needs no last ends: it turns the arc by one
+// chord only.
+bool arc_seg_walk_first_chord(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk);
 // The chord generator: one chord per call; a null engine frees the state.
 int32_t arc_segment_step(ExecEngine* engine, CommandBlock* sequence);

@@ -205,6 +205,10 @@ std::string ctl_comment_chars(const ControlContext* ctx);
 int ctl_add_action(ControlContext* ctx, int32_t group, int32_t code, ActionFunction function);
 CommandHandler ctl_get_handler(ControlContext* ctx, int type);
 int ctl_set_handler(ControlContext* ctx, int type, CommandHandler handler);
+// Puts `hook` in front of the type's handler for the messages of `messages`
+// (bits of handler_message_bit); a null hook or no messages takes it away.
+// Nodes made afterwards carry it.
+int ctl_set_message_hook(ControlContext* ctx, int type, CommandHandler hook, uint8_t messages);
 int ctl_set_transform(ControlContext* ctx, int type, TransformHandler transform);
 int ctl_show_controller_info(ControlContext* ctx, int query);
 // The mask of the axes that carry the tool offset (4 in Zazi, 3 in Divuz).

@@ -69,6 +69,12 @@ int ctl_set_handler(ControlContext* ctx, int type, CommandHandler handler) {
     return 1;
 }
 
+int ctl_set_message_hook(ControlContext* ctx, int type, CommandHandler hook, uint8_t messages) {
+    if (!ctx || type < 0 || type >= COMMAND_TYPE_COUNT) return 0;
+    ctx->messageHooks[type] = hook && messages ? MessageHook{hook, messages} : MessageHook{};
+    return 1;
+}
+
 int ctl_set_transform(ControlContext* ctx, int type, TransformHandler transform) {
     if (!ctx || !ctx->transforms || type < 0 || type >= COMMAND_TYPE_COUNT) return 0;
     ctx->transforms[type] = transform;

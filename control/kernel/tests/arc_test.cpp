@@ -66,6 +66,38 @@ TEST_F(ArcTest, AQuarterCircleAtTenDegreesGivesNineChordsEndingOnTheEndPoint) {
     EXPECT_EQ(chords[1]->line.start, chords[0]->line.end.v) << "each chord starts where the last ended";
 }
 
+// The first chord's part of a walk, found without turning the chord where
+// its length makes it sure, is the one the whole walk finds: radii around
+// the length the look-ahead trims away, near the origin and far from it.
+TEST_F(ArcTest, TheFirstChordAloneAgreesWithTheWholeWalk) {
+    int moving = 0, standing = 0;
+    // A chord across the axes at 45 degrees moves each of them least.
+    for (const double far : {0.0, 900.0})
+        for (const double resolution : {10.0, 1.0, 0.01})
+            for (const double angle : {0.0, kPi / 4 + 10 * kPi / 360})
+                for (double radius = 2e-7; radius < 0.05; radius *= 1.1)
+                    for (const uint32_t type : {CMD_ARC_CW, CMD_ARC_CCW}) {
+                        SCOPED_TRACE(testing::Message() << far << " " << resolution << " " << angle << " " << radius);
+                        blist_free_all(&out);
+                        const double dx = radius * std::cos(angle), dy = radius * std::sin(angle);
+                        const Point4 centre{far, far, 0, 0};
+                        CommandBlock* arc =
+                            Arc(type, {far + dx, far + dy, 0, 0}, {far - dx, far - dy, 0, 0}, centre, resolution, 1);
+                        if (arc_validate(&out, arc, true) != 0 || Out().size() != 1u || Out()[0]->type != type)
+                            continue;
+                        ArcChordWalk whole, first;
+                        ASSERT_EQ(arc_seg_walk_first_chord(out.first, 3, first),
+                                  arc_seg_walk_chords(out.first, 3, whole));
+                        EXPECT_EQ(first.firstMoves, whole.firstMoves);
+                        EXPECT_EQ(first.arc.end.mask, whole.arc.end.mask);
+                        EXPECT_EQ(first.arc.end.v, whole.arc.end.v);
+                        EXPECT_EQ(first.arc.centreOffset, whole.arc.centreOffset);
+                        ++(whole.firstMoves ? moving : standing);
+                    }
+    EXPECT_GT(moving, 100);
+    EXPECT_GT(standing, 4);  // chords too short to move at all were among them
+}
+
 TEST_F(ArcTest, SweepAndStepFollowTheDirection) {
     ASSERT_EQ(arc_validate(&out, Arc(CMD_ARC_CW, {1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 0, 0}), true), 0);
     const ArcData& a = out.first->arc;

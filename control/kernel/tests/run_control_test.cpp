@@ -2,9 +2,11 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/exec/motion_queue.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/position_server.h"
 #include "control/kernel/sim/sim_backend.h"
 #include "control/kernel/run/run_messages.h"
@@ -111,6 +113,35 @@ TEST_F(RunControlTest, ARefusedSendEndsTheRunAsUnknown) {
     EXPECT_EQ(outcome.stopCode, STOP_END);
     EXPECT_EQ(outcome.text, "Unknown Error!");
     EXPECT_NEAR(At(0), 1.0, 1e-3);
+}
+
+// A hook in front of the feed moves that takes their starts: it sees each
+// start once and passes it on; every other message of the move reaches the
+// back-end's handler without it, and the machine moves as without a hook.
+std::vector<int32_t> g_hookMessages;
+CommandHandler g_feedHandler = nullptr;
+
+int32_t start_watcher(void* first, void* second, int32_t message) {
+    g_hookMessages.push_back(message);
+    return g_feedHandler(first, second, message);
+}
+
+TEST_F(RunControlTest, AMessageHookTakesOnlyItsMessagesAndTheHandlerTheRest) {
+    g_hookMessages.clear();
+    g_feedHandler = ctl_get_handler(ctx, CMD_FEED_MOVE);
+    ASSERT_TRUE(ctl_set_message_hook(ctx, CMD_FEED_MOVE, start_watcher, handler_message_bit(HM_START)));
+    EXPECT_EQ(RunProgram("G90 G20\r\nG0 X1\r\nG1 X2 F300\r\nG1 Y1\r\nM2\r\n").stopCode, STOP_NORMAL);
+    EXPECT_EQ(g_hookMessages, (std::vector<int32_t>{HM_START, HM_START}));
+    EXPECT_NEAR(At(0), 2.0, 1e-3);
+    EXPECT_NEAR(At(1), 1.0, 1e-3);
+
+    // Taken away, the hook sees nothing of the next run.
+    ASSERT_TRUE(ctl_set_message_hook(ctx, CMD_FEED_MOVE, nullptr, 0));
+    g_hookMessages.clear();
+    EXPECT_EQ(RunProgram("G1 X3 F300\r\nM2\r\n").stopCode, STOP_NORMAL);
+    EXPECT_TRUE(g_hookMessages.empty());
+    EXPECT_NEAR(At(0), 3.0, 1e-3);
+    EXPECT_FALSE(ctl_set_message_hook(ctx, COMMAND_TYPE_COUNT, start_watcher, handler_message_bit(HM_START)));
 }
 
 TEST_F(RunControlTest, AVerifyRunMovesNothingAndEndsItsVerification) {

@@ -154,6 +154,40 @@ TEST_P(GoldenEstimateTest, TheEstimateOfTheProgramIsTheOneBesideIt) { ExpectGold
 
 INSTANTIATE_TEST_SUITE_P(Programs, GoldenEstimateTest, ::testing::Values("arcs_many", "macros"));
 
+// The recording of a program, byte for byte: moves, arcs taken whole or cut
+// into chords, tool records, on a verify run and on the controller. A
+// faster way to the same records must not move a byte.
+struct GoldenRecording {
+    const char* program;
+    const char* options;
+    const char* expected;
+};
+
+class GoldenRecordingTest : public NcrunTest, public ::testing::WithParamInterface<GoldenRecording> {};
+
+TEST_P(GoldenRecordingTest, TheRecordingIsTheOneBesideTheProgram) {
+    const GoldenRecording& c = GetParam();
+    const std::string expected = read_file(fs::path(GOLDEN_DIR) / c.expected);
+    ASSERT_FALSE(expected.empty()) << c.expected;
+    const std::string recording = folder.file("run.ncp");
+    const NcrunResult result = Run(std::string(c.options) + "--record " + quoted(recording) + " " +
+                                   quoted((fs::path(GOLDEN_DIR) / c.program).string()));
+    EXPECT_EQ(result.status, 0) << c.expected << result.err;
+    const std::string recorded = read_file(recording);
+    EXPECT_EQ(recorded.size(), expected.size()) << c.expected;
+    EXPECT_TRUE(recorded == expected) << c.expected << ": the records differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, GoldenRecordingTest,
+    ::testing::Values(GoldenRecording{"lines.nc", "", "lines.ncp"}, GoldenRecording{"arcs.nc", "", "arcs.ncp"},
+                      GoldenRecording{"arcs_many.nc", "", "arcs_many.ncp"},
+                      GoldenRecording{"macros.nc", "", "macros.ncp"},
+                      GoldenRecording{"subprograms.nc", "", "subprograms.ncp"},
+                      GoldenRecording{"lines.nc", "--controller ", "lines.controller.ncp"},
+                      GoldenRecording{"arcs.nc", "--controller ", "arcs.controller.ncp"},
+                      GoldenRecording{"subprograms.nc", "--controller ", "subprograms.controller.ncp"}));
+
 TEST_F(NcrunTest, TheEstimateOfNinetySecondsOfMovesReadsOneMinuteThirty) {
     const NcrunResult result = Run("--estimate " + Program("G90 G20\nG1 X10 F10\nG1 X15\nM2\n"));
     EXPECT_EQ(result.out,

@@ -33,8 +33,10 @@ struct VerifyHost : HeadlessRunHost {
     }
     std::function<void()> afterInstall;
     void FinishRecording(ControlContext* ctx) override {
+        if (beforeFinish) beforeFinish();
         if (session) session->RemoveRecordingHooks(ctx);
     }
+    std::function<void()> beforeFinish;
     VerifySession* session = nullptr;
 };
 
@@ -386,6 +388,37 @@ TEST_F(RecordingHooksTest, AnUnpacedRecordingOfWholeArcsHoldsWhatTheirChordsReco
             EXPECT_EQ(whole[i].p[k], chords[i].p[k]);
             EXPECT_EQ(whole[i].centre[k], chords[i].centre[k]);
         }
+    }
+}
+
+// The machine follows the drawing of a paced verify run; a recording alone
+// (ncrun's) has nobody following it, and leaves the axes as a verify run
+// without a recording does: the records are the same either way.
+TEST_F(RecordingHooksTest, OnlyAPacedVerifyRunShowsTheMachineAtEachMovesEnd) {
+    std::vector<std::vector<verify_test::Call>> recordings;
+    double atEnd[2] = {-1, -1};  // where the machine stands as the run ends
+    verifyHost.beforeFinish = [&] {
+        atEnd[0] = At(0);
+        atEnd[1] = At(1);
+    };
+    for (const bool paced : {true, false}) {
+        SCOPED_TRACE(paced);
+        MakeSession(PLAYER_CENTERLINE, 12, paced);
+        ASSERT_EQ(RunProgram("G90 G0 X1 Y2\r\nG1 X3 F20\r\nM2\r\n", true).stopCode, STOP_NORMAL);
+        EXPECT_DOUBLE_EQ(atEnd[0], paced ? 3.0 : 0.0);
+        EXPECT_DOUBLE_EQ(atEnd[1], paced ? 2.0 : 0.0);
+        recordings.push_back(Recorded());
+        WaitForPlayer();
+        verifyHost.session = nullptr;
+        session.reset();
+    }
+    verifyHost.beforeFinish = nullptr;
+    ASSERT_EQ(recordings[0].size(), 3u);  // the tool, the rapid, the feed
+    ASSERT_EQ(recordings[1].size(), recordings[0].size());
+    for (std::size_t i = 0; i < recordings[0].size(); ++i) {
+        EXPECT_EQ(recordings[1][i].kind, recordings[0][i].kind);
+        EXPECT_EQ(recordings[1][i].mask, recordings[0][i].mask);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(recordings[1][i].p[k], recordings[0][i].p[k]);
     }
 }
 
