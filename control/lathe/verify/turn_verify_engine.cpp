@@ -69,7 +69,7 @@ void TurnVerifyEngine::ReplayLoop() {
         ReplayStep();
         if (sincePause_ >= kRecordsPerPause - 1) {
             sincePause_ = 0;
-            if (const uint32_t pause = pauseMs_.load()) sleep_ms(pause);
+            if (const uint32_t pause = pauseMs_.load()) replayPause ? replayPause(pause) : sleep_ms(pause);
         } else {
             ++sincePause_;
         }

@@ -107,6 +107,9 @@ public:
     // One record, as the replay thread plays it (tests run it by hand).
     void ReplayStep();
     std::function<void()> onThreadEnd;
+    // The replay thread's pause after every 33rd record (tests count them).
+    std::function<void(uint32_t ms)> replayPause;
+    void SetPauseMs(uint32_t ms) { pauseMs_.store(ms); }
 
 private:
     void ReplayLoop();
