@@ -258,13 +258,12 @@ void TurnVerifyEngine::OnSize(int width, int height) {
     bool replay = false;
     {
         std::lock_guard guard(lock_);
-        player_->Resize(width, height);
-        const Box box = player_->Viewport().WorldBox();
-        TurnVerifySetupSolid& s = player_->Setup();
-        s.viewMin[0] = box.min_x;
-        s.viewMin[1] = box.min_y;
-        s.viewMax[0] = box.max_x;
-        s.viewMax[1] = box.max_y;
+        // The operator's world window is refitted as it was set: keeping the
+        // box that a fit widened for one size would widen it again with
+        // every size a docked bar passes through.
+        const TurnVerifySetupSolid& s = player_->Setup();
+        player_->Viewport().SetDeviceSizeAndWindow(width, height,
+                                                   Box{s.viewMin[0], s.viewMin[1], s.viewMax[0], s.viewMax[1]});
         replay = s.autoRefresh || replay_.is_set();
     }
     if (replay) RequestFullReplay();

@@ -273,6 +273,23 @@ TEST_F(TurnVerifyWindowTest, PansMoveTheWorldWindowByATenth) {
     }
 }
 
+TEST_F(TurnVerifyWindowTest, ResizingKeepsTheWorldWindowTheOperatorSet) {
+    Make();
+    const double min[2] = {ViewMin(0), ViewMin(1)}, max[2] = {ViewMax(0), ViewMax(1)};
+    for (const QSize size : {QSize(50, 50), QSize(600, 80), QSize(120, 400), QSize(400, 200)}) {
+        bar->View()->resize(size);
+        QApplication::processEvents();
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(ViewMin(i), min[i]);
+        EXPECT_DOUBLE_EQ(ViewMax(i), max[i]);
+    }
+    // The whole window shows in the last size, the longer side fitted.
+    const QRect stock = engine->Player()->Viewport().WorldBoxToPixels(engine->Player()->StockBox());
+    EXPECT_GT(stock.width(), 400 * 2 / 2.2 - 3);
+    EXPECT_TRUE(engine->ReplayEvent().is_set()) << "Auto Refresh replays after a resize";
+}
+
 TEST_F(TurnVerifyWindowTest, CenterStockPutsTheStockMiddleInTheViewCentre) {
     Make();
     TurnVerifySetupSolid& s = engine->Player()->Setup();
@@ -291,14 +308,17 @@ TEST_F(TurnVerifyWindowTest, CenterStockPutsTheStockMiddleInTheViewCentre) {
 
 TEST_F(TurnVerifyWindowTest, ZoomReturnsAndStopsAtTheSmallestWidth) {
     Make();
-    const double min[2] = {ViewMin(0), ViewMin(1)}, max[2] = {ViewMax(0), ViewMax(1)};
+    CTurnViewport& vp = engine->Player()->Viewport();
+    const Box shown = vp.WorldBox();
     Run(ID_VERIFY_ZOOM_OUT);
-    EXPECT_GT(ViewMax(0) - ViewMin(0), max[0] - min[0]);
+    EXPECT_NEAR(vp.Width(), 1.1 * (shown.max_x - shown.min_x), 1e-9);
     Run(ID_VERIFY_ZOOM_IN);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_NEAR(ViewMin(i), min[i], 1e-9);
-        EXPECT_NEAR(ViewMax(i), max[i], 1e-9);
-    }
+    const Box back = vp.WorldBox();
+    EXPECT_NEAR(back.min_x, shown.min_x, 1e-9);
+    EXPECT_NEAR(back.max_x, shown.max_x, 1e-9);
+    EXPECT_NEAR(back.min_y, shown.min_y, 1e-9);
+    EXPECT_NEAR(back.max_y, shown.max_y, 1e-9);
+    EXPECT_NEAR(ViewMin(0), back.min_x, 1e-9) << "the settings follow the zoom";
     int zooms = 0;
     while (messages.texts.empty() && zooms < 200) {
         Run(ID_VERIFY_ZOOM_IN);
