@@ -4,7 +4,6 @@
 
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/exec/exec_engine.h"
-#include "control/kernel/interp/interp_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/lathe/verify/turn_hooks.h"
 #include "platform/log/logger.h"
@@ -312,38 +311,7 @@ void TurnVerifyEngine::StartRecording(ControlContext* ctx) {
         Stop(false);
         pauseMs_.store(verifyRun_ ? 0 : kLiveRunPauseMs);
         if (!recorder_ || !player_) return;
-        recorder_->SetModeFlags(verifyRun_ ? CTurnVerifyRecorder::kModeVerifyRun : 0);
-        double origin[4];
-        for (int i = 0; i < 4; ++i) origin[i] = ctx->positionShift[i];
-        if (!verifyRun_) {
-            double tool[4] = {0, 0, 0, 0};
-            ctl_tool_length_point(ctx, ctx->currentTool.load(), tool);
-            origin[0] -= tool[0];
-            origin[1] -= tool[1];
-        }
-        recorder_->SetOrigin(origin);
-        TurnVerifySetupSolid& s = player_->Setup();
-        double current[4] = {0, 0, 0, 0};
-        if (verifyRun_) {
-            Point4 start{origin[0], origin[1], origin[2], origin[3]};
-            start[0] += s.initToolPos[0];
-            start[1] += s.initToolPos[1];
-            if (ctx->engine && ctx->engine->interp) {
-                interp_set_machine_position(ctx->engine->interp, start);
-                interp_set_block_start_position(ctx->engine->interp, start);
-            }
-            current[0] = s.initToolPos[0];
-            current[1] = s.initToolPos[1];
-        } else {
-            savedInitToolPos_[0] = s.initToolPos[0];
-            savedInitToolPos_[1] = s.initToolPos[1];
-            for (int i = 0; i < 2; ++i) {
-                current[i] = ctx->axes[i].position - ctx->positionShift[i];
-                s.initToolPos[i] = current[i];
-            }
-        }
-        recorder_->SetCurrentPosition(current);
-        if (!recorder_->Start())
+        if (!start_turn_recording(ctx, *recorder_, player_->Setup().initToolPos, savedInitToolPos_))
             platform::log_printf(platform::LOG_ERROR, "Verify: the record file %s cannot be created",
                                  options_.recordPath.c_str());
     }
@@ -366,14 +334,7 @@ void TurnVerifyEngine::RemoveRecordingHooks(ControlContext* ctx) {
 
 void TurnVerifyEngine::RecordCurrentTool(ControlContext* ctx) {
     if (!recorder_) return;
-    const int number = ctx ? ctx->currentTool.load() : 0;
-    if (recorder_->ToolRecorded(number)) {
-        recorder_->RecordTool(number, 0, nullptr, kToolRecordFlags);
-    } else {
-        const std::vector<double> points = toolOutline ? toolOutline(number) : std::vector<double>{};
-        recorder_->RecordTool(number, static_cast<int>(points.size() / 2), points.empty() ? nullptr : points.data(),
-                              kToolRecordFlags);
-    }
+    record_turn_tool(ctx, *recorder_, toolOutline);
     if (!stopped_.load()) replay_.set();
 }
 
