@@ -1,5 +1,7 @@
 #include "control/lathe/verify/ui/turn_verify_view.h"
 
+#include "control/lathe/verify/ui/turn_setup_sheet.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -65,6 +67,9 @@ bool CTurnVerifyView::Create(ControlContext* ctx, const verify::VerifyWindowEnvi
     engine_->runActive = [this] { return RunActive(); };
     engine_->toolOutline = std::move(outlines);
     engine_->onThreadEnd = env_.threadEnded;
+    runSetup = [this](QWidget* parent) {
+        return engine_->Player() ? run_turn_setup(parent, *engine_->Player(), engine_->Lock(), lockedStock) : 0;
+    };
     width_ = std::max(width(), 1);
     height_ = std::max(height(), 1);
     return engine_->Create(this);

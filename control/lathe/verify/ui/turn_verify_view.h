@@ -40,6 +40,8 @@ public:
     // Runs the set-up sheet over the player (the sheet's code); 0 cancel,
     // 1 accepted, 2 accepted and the picture must be rebuilt.
     std::function<int(QWidget* parent)> runSetup;
+    // The stock is not edited in the set-up (the edition with m_nProgram 1).
+    bool lockedStock = false;
 
     // IVerifyWindow.
     void Redraw(bool start) override;
