@@ -58,7 +58,7 @@ int CMainFrame::CreateVerifyBar() {
     for (verify::VerifyCommand& c : verifyBar_->Commands())
         SetCommand(c.id, {std::move(c.run), std::move(c.enabled), std::move(c.checked)});
     // Verify Settings: the window's own sheet, or the mill's applied to it.
-    std::function<void()> showSettings = verifyBar_->OwnSettings(this);
+    std::function<void()> showSettings = verifyBar_->OwnSettings(this, host_.Edition() != 0);
     if (!showSettings)
         showSettings = [this, ctx] {
             verify::VerifySettingsRequest request;

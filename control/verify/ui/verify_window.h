@@ -57,8 +57,9 @@ public:
     // The window's commands for the frame's command table.
     virtual std::vector<VerifyCommand> Commands() = 0;
     // Verify Settings when the window brings its own sheet; empty: the
-    // frame's sheet over the mill's settings.
-    virtual std::function<void()> OwnSettings(QWidget* /*parent*/) { return {}; }
+    // frame's sheet over the mill's settings. `lockedStock`: the edition
+    // whose stock is not edited.
+    virtual std::function<void()> OwnSettings(QWidget* /*parent*/, bool /*lockedStock*/) { return {}; }
     // The emulation's screen owns the window: showing the bar is refused.
     std::function<bool()> emulationOwnsWindow;
 };

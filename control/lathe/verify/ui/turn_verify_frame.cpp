@@ -82,7 +82,8 @@ bool CTurnVerifyFrame::Create(ControlContext* ctx, const verify::VerifyWindowEnv
 
 std::vector<verify::VerifyCommand> CTurnVerifyFrame::Commands() { return turn_verify_commands(this); }
 
-std::function<void()> CTurnVerifyFrame::OwnSettings(QWidget*) {
+std::function<void()> CTurnVerifyFrame::OwnSettings(QWidget*, bool lockedStock) {
+    if (View()) View()->lockedStock = lockedStock;
     return [this] {
         if (View()) View()->ShowSettings();
     };

@@ -38,7 +38,7 @@ public:
                 std::function<void(unsigned)> command) override;
     verify::IVerifyWindow* Window() const override { return View(); }
     std::vector<verify::VerifyCommand> Commands() override;
-    std::function<void()> OwnSettings(QWidget* parent) override;
+    std::function<void()> OwnSettings(QWidget* parent, bool lockedStock) override;
     // Showing is refused (0) while the emulation's screen is open.
     int ShowBar(bool show) override;
 

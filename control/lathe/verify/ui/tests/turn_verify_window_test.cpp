@@ -11,6 +11,7 @@
 #include "control/lathe/verify/turn_records.h"
 #include "control/lathe/verify/ui/turn_verify_commands.h"
 #include "control/lathe/verify/ui/turn_verify_frame.h"
+#include "control/verify/ui/verify_frame.h"
 #include "control/services/common/message_box.h"
 #include "control/verify/tests/recorder_test_support.h"
 #include "platform/profile/profile_file.h"
@@ -122,6 +123,24 @@ TEST_F(TurnVerifyWindowTest, TheBarCarriesToolbar251AndAnUntranslatedCaption) {
     EXPECT_EQ(bar->ViewParent()->ButtonAction(ID_TURN_CENTER_STOCK)->toolTip(), "Center Stock");
     EXPECT_EQ(bar->View()->toolTip(), "Verify Window");
     EXPECT_EQ(static_cast<IVerifyWindow*>(bar->View()), bar->Window());
+}
+
+TEST_F(TurnVerifyWindowTest, TheLatheEditionsFrameMakesTheTurningBar) {
+    EXPECT_NE(dynamic_cast<verify::CVerifyFrame*>(std::unique_ptr<CVerifyBarBase>(make_verify_bar(&frame)).get()),
+              nullptr)
+        << "the mill's bar by default";
+    install_turn_verify_bar([](int) { return kSquareTool; });
+    std::unique_ptr<CVerifyBarBase> made(make_verify_bar(&frame));
+    set_verify_bar_factory({});
+    auto* turning = dynamic_cast<CTurnVerifyFrame*>(made.get());
+    ASSERT_NE(turning, nullptr);
+    VerifyWindowEnvironment env;
+    env.dataFolder = folder.path.string() + "/";
+    env.playerThread = false;
+    ASSERT_TRUE(turning->Create(&ctx, env, [](unsigned) {}));
+    EXPECT_NE(turning->Window(), nullptr);
+    ASSERT_TRUE(turning->OwnSettings(&frame, true));
+    EXPECT_TRUE(turning->View()->lockedStock) << "the stock is locked as the edition says";
 }
 
 TEST_F(TurnVerifyWindowTest, TheBarIsNotShownWhileTheEmulationOwnsTheWindow) {
