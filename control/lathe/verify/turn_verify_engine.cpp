@@ -309,7 +309,7 @@ void TurnVerifyEngine::StartRecording(ControlContext* ctx) {
         std::lock_guard guard(lock_);
         verifyRun_ = ctx->HasRunFlags(RUN_VERIFY);
         Stop(false);
-        pauseMs_.store(verifyRun_ ? 0 : kLiveRunPauseMs);
+        pauseMs_.store(verifyRun_.load() ? 0 : kLiveRunPauseMs);
         if (!recorder_ || !player_) return;
         if (!start_turn_recording(ctx, *recorder_, player_->Setup().initToolPos, savedInitToolPos_))
             platform::log_printf(platform::LOG_ERROR, "Verify: the record file %s cannot be created",
@@ -322,7 +322,7 @@ void TurnVerifyEngine::StartRecording(ControlContext* ctx) {
 void TurnVerifyEngine::RemoveRecordingHooks(ControlContext* ctx) {
     if (!hooksInstalled_.load()) return;
     remove_turn_hooks(ctx);
-    if (!verifyRun_ && player_) {
+    if (!verifyRun_.load() && player_) {
         std::lock_guard guard(lock_);
         player_->Setup().initToolPos[0] = savedInitToolPos_[0];
         player_->Setup().initToolPos[1] = savedInitToolPos_[1];

@@ -133,7 +133,7 @@ private:
     std::atomic<bool> resetPending_{false};
     std::atomic<bool> verifyNc_{true};
     std::atomic<int> progress_{-1};
-    bool verifyRun_ = false;
+    std::atomic<bool> verifyRun_{false};  // set at run start, read at its end (either thread)
     double savedInitToolPos_[2] = {0, 0};
     int sincePause_ = 0;
     std::thread thread_;

@@ -90,6 +90,7 @@ void CVerPreviewButton::mousePressEvent(QMouseEvent* e) {
     const TurnVerifySetupSolid& s = player_.Setup();
     std::copy(s.viewMin, s.viewMin + 2, savedMin_);
     std::copy(s.viewMax, s.viewMax + 2, savedMax_);
+    savedChanged_ = pageChanged && pageChanged();
 }
 
 void CVerPreviewButton::mouseMoveEvent(QMouseEvent* e) {
@@ -123,7 +124,7 @@ void CVerPreviewButton::keyPressEvent(QKeyEvent* e) {
     TurnVerifySetupSolid& s = player_.Setup();
     std::copy(savedMin_, savedMin_ + 2, s.viewMin);
     std::copy(savedMax_, savedMax_ + 2, s.viewMax);
-    if (changed) changed();
+    if (restorePageChanged) restorePageChanged(savedChanged_);
 }
 
 // ---- sheet ----------------------------------------------------------------------------
@@ -135,6 +136,11 @@ CDlgTurnVerSetup::CDlgTurnVerSetup(CTurnSolidPlayer& preview, bool lockedStock, 
     previewButton_ = new CVerPreviewButton(preview_, this);
     previewButton_->changed = [this] {
         MarkDisplayChanged();
+        Refresh();
+    };
+    previewButton_->pageChanged = [this] { return displayChanged_; };
+    previewButton_->restorePageChanged = [this](bool changed) {
+        displayChanged_ = changed;
         Refresh();
     };
     pages_ = new QTabWidget(this);

@@ -31,6 +31,9 @@ public:
     int ClientHeight() const override { return height(); }
     void Invalidate(int, int, int, int) override { update(); }
     std::function<void()> changed;  // the operator moved or zoomed the view
+    // The page's changed flag, kept at a drag's start and put back by Escape.
+    std::function<bool()> pageChanged;
+    std::function<void(bool)> restorePageChanged;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -45,6 +48,7 @@ private:
     bool dragging_ = false;
     QPoint last_;
     double savedMin_[2] = {0, 0}, savedMax_[2] = {0, 0};
+    bool savedChanged_ = false;
 };
 
 class CDlgTurnVerSetup : public QDialog {

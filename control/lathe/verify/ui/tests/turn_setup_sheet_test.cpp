@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -109,6 +111,39 @@ TEST_F(TurnSetupSheetTest, AllShowsTheStockATenthLargerAboutItsCentre) {
     EXPECT_GE(s.viewMax[0] - s.viewMin[0], 1.1 * s.stockDims[0] - 1e-9);
     EXPECT_LT(s.viewMax[0] - s.viewMin[0], 1.1 * s.stockDims[0] * 1.03);
     EXPECT_GE(s.viewMax[1] - s.viewMin[1], 1.1 * s.stockDims[1] - 1e-9);
+}
+
+TEST_F(TurnSetupSheetTest, DraggingThePreviewPansAndEscapePutsItBack) {
+    // The operator drags the picture 40 pixels to the right, then lets go
+    // or presses Escape.
+    const auto drag = [](bool escape) {
+        return [escape](CDlgTurnVerSetup& sheet) {
+            CVerPreviewButton* preview = sheet.Preview();
+            const auto send = [preview](QEvent::Type type, QPoint at) {
+                QMouseEvent e(type, QPointF(at), preview->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(preview, &e);
+            };
+            send(QEvent::MouseButtonPress, QPoint(100, 80));
+            send(QEvent::MouseMove, QPoint(140, 80));
+            if (escape) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(preview, &key);
+            } else {
+                send(QEvent::MouseButtonRelease, QPoint(140, 80));
+            }
+        };
+    };
+    const TurnVerifySetupSolid before = player.Setup();
+    Run(drag(false));
+    const double moved = player.Setup().viewMin[0] - before.viewMin[0];
+    EXPECT_LT(moved, 0) << "the picture follows the mouse: the window moves left";
+    EXPECT_NEAR(player.Setup().viewMax[0] - before.viewMax[0], moved, 1e-9);
+    EXPECT_NEAR(player.Setup().viewMin[1], before.viewMin[1], 1e-9) << "no vertical movement";
+    player.Setup() = before;
+    EXPECT_EQ(Run(drag(true)), 1) << "a drag taken back leaves nothing to rebuild";
+    EXPECT_DOUBLE_EQ(player.Setup().viewMin[0], before.viewMin[0]) << "Escape puts the window back";
+    EXPECT_DOUBLE_EQ(player.Setup().viewMax[0], before.viewMax[0]);
 }
 
 TEST_F(TurnSetupSheetTest, TheStockIsReadOnlyInTheLockedEdition) {
