@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <unistd.h>
@@ -141,6 +144,28 @@ TEST_F(TurnVerifyWindowTest, TheLatheEditionsFrameMakesTheTurningBar) {
     EXPECT_NE(turning->Window(), nullptr);
     ASSERT_TRUE(turning->OwnSettings(&frame, true));
     EXPECT_TRUE(turning->View()->lockedStock) << "the stock is locked as the edition says";
+}
+
+TEST_F(TurnVerifyWindowTest, TheContextMenuCarriesTheWindowsCommands) {
+    Make();
+    running = true;
+    QStringList items;
+    QStringList disabled;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) {
+            items << (a->isSeparator() ? QString("-") : a->text());
+            if (!a->isSeparator() && !a->isEnabled()) disabled << a->text();
+        }
+        menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), bar->View()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(bar->View(), &click);
+    EXPECT_EQ(items, QStringList({"Redraw", "Stop Redraw", "Reset", "-", "Zoom In", "Zoom Out", "Center Stock", "-",
+                                  "Verify Faster", "Verify Slower", "-", "Verify Settings"}));
+    EXPECT_TRUE(disabled.contains("Verify Settings")) << "not during a run";
+    EXPECT_TRUE(disabled.contains("Verify Faster")) << "already at the fastest";
 }
 
 TEST_F(TurnVerifyWindowTest, TheBarIsNotShownWhileTheEmulationOwnsTheWindow) {
