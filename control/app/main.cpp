@@ -17,6 +17,8 @@
 #include "control/services/log/program_log.h"
 #ifdef MIVO_LATHE
 #include "control/lathe/ui/lathe_tool_library_port.h"
+#include "control/lathe/verify/turn_tool_outline.h"
+#include "control/lathe/verify/ui/turn_verify_frame.h"
 #endif
 
 #ifndef MIVO_PROGRAM_NAME
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
     AppEnvironment environment = process_environment(MIVO_PROGRAM_NAME, arguments_after_program_name());
 #ifdef MIVO_LATHE
     environment.installEditionTooling = lathe::install_lathe_tooling;
+    // The "Verify" bar carries the turning window, its tools' outlines from the library.
+    lathe_verify::install_turn_verify_bar(
+        [](int tool) { return lathe_verify::library_tool_outline(lathe::app_lathe_tool_library().get(), tool); });
 #endif
     CWVDR32App app(std::move(environment));
     if (!app.InitApplication()) return 1;

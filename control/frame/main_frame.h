@@ -45,8 +45,8 @@ class QMenu;
 class QTimer;
 class QToolBar;
 namespace verify {
-class CVerifyFrame;
-class CVerifyView;
+class CVerifyBarBase;
+class IVerifyWindow;
 }  // namespace verify
 
 namespace emul {
@@ -171,8 +171,8 @@ public:
     CDlgLogo* LogoWindow() const { return logo_; }
     // The verification bar and its view; null until CreateBars made them
     // (main_frame_verify.cpp).
-    verify::CVerifyFrame* VerifyBar() const { return verifyBar_; }
-    verify::CVerifyView* GetVerifyView() const;
+    verify::CVerifyBarBase* VerifyBar() const { return verifyBar_; }
+    verify::IVerifyWindow* GetVerifyView() const;
     // The message bar: the run message window and the program pause. Set
     // once, before the operator windows are created.
     void SetMessageBar(CDlgMsg* bar) { messageBar_ = bar; }
@@ -303,7 +303,7 @@ private:
     CMachineInfoBar* infoBar_ = nullptr;
     CJogBarEx* jogBar_ = nullptr;
     CPanelBarEx* panelBar_ = nullptr;
-    verify::CVerifyFrame* verifyBar_ = nullptr;
+    verify::CVerifyBarBase* verifyBar_ = nullptr;
     // The logo window: hidden unless a layout or its saved place shows it.
     CDlgLogo* logo_ = nullptr;  // a child of the frame
     // The run message window (owned by its toolbar in this frame).

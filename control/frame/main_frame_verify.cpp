@@ -32,13 +32,13 @@ std::string data_folder_of(const FrameHost& host) {
 
 }  // namespace
 
-verify::CVerifyView* CMainFrame::GetVerifyView() const { return verifyBar_ ? verifyBar_->View() : nullptr; }
+verify::IVerifyWindow* CMainFrame::GetVerifyView() const { return verifyBar_ ? verifyBar_->Window() : nullptr; }
 
 CDockFloat* CMainFrame::VerifyDock() const { return verifyBar_; }
 
 int CMainFrame::CreateVerifyBar() {
     ControlContext* ctx = host_.Context();
-    verify::CVerifyView::Environment env;
+    verify::VerifyWindowEnvironment env;
     env.dataFolder = data_folder_of(host_);
     env.profilePath = host_.ProfilePath();
     env.appStarting = (host_.AppState() & APP_STARTING) != 0;
@@ -46,7 +46,7 @@ int CMainFrame::CreateVerifyBar() {
     auto handle = make_thread_handle();
     host_.RegisterWorkerThread(handle);
     env.threadEnded = [handle] { handle->MarkEnded(); };
-    verifyBar_ = new verify::CVerifyFrame(this);
+    verifyBar_ = verify::make_verify_bar(this);
     const auto command = [this](unsigned id) {
         ui::post_window_message(this, ui::WM_COMMAND, ui::make_wparam(id, 0), 0);
     };
@@ -55,22 +55,24 @@ int CMainFrame::CreateVerifyBar() {
         verifyBar_ = nullptr;
         return 0;
     }
-    for (verify::VerifyCommand& c : verify::verify_commands(verifyBar_))
+    for (verify::VerifyCommand& c : verifyBar_->Commands())
         SetCommand(c.id, {std::move(c.run), std::move(c.enabled), std::move(c.checked)});
-    // Verify Settings: the sheet, applied to this window.
-    const auto showSettings = [this, ctx] {
-        verify::VerifySettingsRequest request;
-        request.profilePath = host_.ProfilePath();
-        request.view = GetVerifyView();
-        request.context = ctx;
-        request.axisCount = ctx ? ctx->axisCount.load() : 3;
-        request.lockedStock = host_.Edition() != 0;
-        request.parent = this;
-        verify::ShowVerifySettings(request);
-    };
+    // Verify Settings: the window's own sheet, or the mill's applied to it.
+    std::function<void()> showSettings = verifyBar_->OwnSettings(this, host_.Edition() != 0);
+    if (!showSettings)
+        showSettings = [this, ctx] {
+            verify::VerifySettingsRequest request;
+            request.profilePath = host_.ProfilePath();
+            request.view = dynamic_cast<verify::CVerifyView*>(GetVerifyView());
+            request.context = ctx;
+            request.axisCount = ctx ? ctx->axisCount.load() : 3;
+            request.lockedStock = host_.Edition() != 0;
+            request.parent = this;
+            verify::ShowVerifySettings(request);
+        };
     SetCommand(verify::ID_VERIFY_SETTINGS,
                {showSettings, [this] { return RuleAllows(verify::ID_VERIFY_SETTINGS); }, {}});
-    if (verify::CVerifyView* view = GetVerifyView()) view->SetShowSettings(showSettings);
+    if (verify::IVerifyWindow* view = GetVerifyView()) view->SetShowSettings(showSettings);
     if (viewMenu_) viewMenu_->addAction(MakeAction(verify::ID_VIEW_VERIFY, verifyBar_->windowTitle()));
 
     if (auto* runHost = dynamic_cast<QtRunHost*>(&run_host())) {
@@ -78,10 +80,10 @@ int CMainFrame::CreateVerifyBar() {
             if (verifyBar_ && !verifyBar_->IsBarVisible()) OnCommand(verify::ID_VIEW_VERIFY);
         };
         runHost->installRecordingHooks = [this](ControlContext* runCtx) {
-            if (verify::CVerifyView* view = GetVerifyView()) view->InstallRecordingHooks(runCtx);
+            if (verify::IVerifyWindow* view = GetVerifyView()) view->InstallRecordingHooks(runCtx);
         };
         runHost->finishRecording = [this](ControlContext* runCtx) {
-            if (verify::CVerifyView* view = GetVerifyView()) view->FinishRecording(runCtx);
+            if (verify::IVerifyWindow* view = GetVerifyView()) view->FinishRecording(runCtx);
         };
     }
     return 1;
@@ -94,7 +96,7 @@ void CMainFrame::DestroyVerifyBar() {
         runHost->installRecordingHooks = nullptr;
         runHost->finishRecording = nullptr;
     }
-    for (const verify::VerifyCommand& c : verify::verify_commands(verifyBar_)) commands_.erase(c.id);
+    for (const verify::VerifyCommand& c : verifyBar_->Commands()) commands_.erase(c.id);
     SetCommand(verify::ID_VERIFY_SETTINGS, {{}, [this] { return RuleAllows(verify::ID_VERIFY_SETTINGS); }, {}});
     delete verifyBar_;
     verifyBar_ = nullptr;

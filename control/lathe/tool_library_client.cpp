@@ -4,6 +4,7 @@
 
 #include "Turnkit/class_ids.h"
 #include "platform/com/class_registry.h"
+#include "platform/dynlib/dynamic_library.h"
 
 namespace lathe {
 
@@ -107,6 +108,23 @@ std::int32_t CTTool::CreateToolPolyline(bool aboveAxis) const {
 }
 
 void CTTool::FreeToolPolyline(std::int32_t curve) const { check_hresult(tool().FreeToolPolyline(curve), kTool); }
+
+std::vector<double> CTTool::CreateToolPoints() const {
+    std::int32_t id = 0, count = 0;
+    check_hresult(tool().CreateToolPoints(&id, &count), kTool);
+    // The points behind the id are read through the server's own entry point.
+    using PointsOf = const double* (*)(std::int32_t, std::int32_t*);
+    std::vector<double> points;
+    if (const auto registration = class_registry().find(Guid::from(turnkit::kClsidTTool))) {
+        const platform::DynamicLibrary server = platform::DynamicLibrary::load(registration->library);
+        if (const auto pointsOf = server ? server.find_symbol<PointsOf>("TurnkitPoints") : nullptr) {
+            std::int32_t n = 0;
+            if (const double* xy = pointsOf(id, &n); xy && n > 0) points.assign(xy, xy + 2 * n);
+        }
+    }
+    check_hresult(tool().FreeToolPoints(id), kTool);
+    return points;
+}
 
 CTToolLibrary::CTToolLibrary() {
     if (failed(create_instance(Guid::from(turnkit::kClsidTToolLibrary), &library_))) library_.reset();

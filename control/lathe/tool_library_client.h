@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Turnkit/interfaces.h"
 #include "platform/com/hresult.h"
@@ -48,6 +49,9 @@ public:
     std::string Description(bool convertToMetric) const;
     void DrawTool(std::int32_t window, int left, int top, int right, int bottom, double scale) const;
     std::int32_t CreateToolPolyline(bool aboveAxis) const;
+    // The insert outline as (first, second) pairs in the server's order,
+    // copied out of the server; empty when the tool has none.
+    std::vector<double> CreateToolPoints() const;
     void FreeToolPolyline(std::int32_t curve) const;
 
 private:

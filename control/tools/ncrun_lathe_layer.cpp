@@ -8,12 +8,18 @@
 #include "control/kernel/core/settings_service.h"
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tool_library_client.h"
+#include "control/lathe/verify/turn_tool_outline.h"
 #include "control/services/machine/machine_config_info.h"
 #include "control/tools/ncrun_machine.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
 
 namespace {
+
+std::shared_ptr<lathe::CTToolLibrary>& loaded_library() {
+    static std::shared_ptr<lathe::CTToolLibrary> library;
+    return library;
+}
 
 // True when the folder's model (its parent "+MODEL") names the lathe edition.
 bool is_lathe_configuration(const std::filesystem::path& folder) {
@@ -34,9 +40,16 @@ bool load_lathe_tool_library(const std::filesystem::path& folder) {
         std::fprintf(stderr, "ncrun: the lathe tool library cannot be read: %s\n", error.what());
     }
     lathe::install_lathe_tool_access(kernel_services(), library);
+    loaded_library() = library;
     return true;
 }
 
 }  // namespace
 
 void install_ncrun_lathe_layer() { set_ncrun_tool_library_loader(load_lathe_tool_library); }
+
+bool ncrun_machine_is_lathe() { return loaded_library() != nullptr; }
+
+std::vector<double> ncrun_lathe_tool_outline(int tool) {
+    return lathe_verify::library_tool_outline(loaded_library().get(), tool);
+}

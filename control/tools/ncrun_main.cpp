@@ -20,6 +20,7 @@
 #include "control/tools/ncrun_machine.h"
 #include "control/tools/ncrun_options.h"
 #include "control/tools/ncrun_trace.h"
+#include "control/lathe/verify/turn_run_recording.h"
 #include "control/verify/verify_session.h"
 #include "control/tools/ncrun_lathe_layer.h"
 #include "platform/profile/profile.h"
@@ -70,6 +71,13 @@ std::unique_ptr<verify::VerifySession> make_recording(const std::string& path) {
     session->Recorder()->KeepFile();
     if (!session->Recorder()->Start()) return nullptr;
     return session;
+}
+
+bool finish_lathe_recording(lathe_verify::TurnRunRecording& recording, const std::string& path) {
+    if (recording.Finish()) return true;
+    std::fprintf(stderr, "ncrun: the recording %s could not be written (%s)\n", path.c_str(),
+                 std::strerror(recording.WriteError()));
+    return false;
 }
 
 // What the recorder holds goes into the file; a recording that lost a
@@ -176,11 +184,18 @@ int run(const NcrunOptions& options) {
     host.SetReadBack(controllerType != CONTROLLER_SIMULATION);
     host.SetMoves(options.moves);
     std::unique_ptr<verify::VerifySession> recording;
-    if (!options.recordFile.empty()) {
+    std::unique_ptr<lathe_verify::TurnRunRecording> latheRecording;
+    std::unique_ptr<NcrunRecorder> recorder;
+    if (!options.recordFile.empty() && ncrun_machine_is_lathe()) {
+        latheRecording = std::make_unique<lathe_verify::TurnRunRecording>(options.recordFile);
+        latheRecording->toolOutline = ncrun_lathe_tool_outline;
+        recorder = std::make_unique<NcrunRecorderOf<lathe_verify::TurnRunRecording>>(*latheRecording);
+    } else if (!options.recordFile.empty()) {
         recording = make_recording(options.recordFile);
         if (!recording) return fail_setup("cannot create the recording " + options.recordFile);
-        host.SetRecorder(recording.get(), ctx);
+        recorder = std::make_unique<NcrunRecorderOf<verify::VerifySession>>(*recording);
     }
+    host.SetRecorder(recorder.get(), ctx);
     if (options.controller) acknowledge_operator_prompts(host, ctx);
     run_set_host(&host);
     FileDocument document(options.program);
@@ -190,7 +205,7 @@ int run(const NcrunOptions& options) {
     // controller that records goes through the sink too: the hooks go in once
     // the run has set up its handlers. One that only traces hooks in here.
     const bool traceController = options.controller && options.trace;
-    const bool recordController = options.controller && recording;
+    const bool recordController = options.controller && recorder;
     if (recordController)
         ctl_set_run_flags(ctx, RUN_VERIFY_WHILE_RUNNING, 1);
     else if (traceController)
@@ -209,7 +224,11 @@ int run(const NcrunOptions& options) {
     }
     int status = report_stop(host, started);
     if (recording && !finish_recording(*recording, options.recordFile)) status = kExitStopped;
+    if (latheRecording && !finish_lathe_recording(*latheRecording, options.recordFile)) status = kExitStopped;
+    host.SetRecorder(nullptr, ctx);
+    recorder.reset();
     recording.reset();
+    latheRecording.reset();
     std::fflush(stdout);
     run_set_host(nullptr);
     ctx->program = nullptr;

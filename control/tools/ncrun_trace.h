@@ -10,9 +10,27 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/run/headless_run_host.h"
 
-namespace verify {
-class VerifySession;
-}
+// What records the runs: the mill's verification session, or the lathe's
+// turning verification engine.
+class NcrunRecorder {
+public:
+    virtual ~NcrunRecorder() = default;
+    virtual void InstallRecordingHooks(ControlContext* ctx) = 0;
+    virtual void RemoveRecordingHooks(ControlContext* ctx) = 0;
+    virtual bool HooksInstalled() const = 0;
+};
+
+template <class Recorder>
+class NcrunRecorderOf : public NcrunRecorder {
+public:
+    explicit NcrunRecorderOf(Recorder& recorder) : recorder_(recorder) {}
+    void InstallRecordingHooks(ControlContext* ctx) override { recorder_.InstallRecordingHooks(ctx); }
+    void RemoveRecordingHooks(ControlContext* ctx) override { recorder_.RemoveRecordingHooks(ctx); }
+    bool HooksInstalled() const override { return recorder_.HooksInstalled(); }
+
+private:
+    Recorder& recorder_;
+};
 
 class NcrunHost : public HeadlessRunHost {
 public:
@@ -26,9 +44,9 @@ public:
     void ProgressBegin(const std::string& text, bool showNow) override;
     void ProgressEnd() override;
 
-    // Records the runs into `session` (null: no recording).
-    void SetRecorder(verify::VerifySession* session, ControlContext* ctx) {
-        recorder_ = session;
+    // Records the runs through `recorder` (null: no recording).
+    void SetRecorder(NcrunRecorder* recorder, ControlContext* ctx) {
+        recorder_ = recorder;
         ctx_ = ctx;
     }
 
@@ -55,6 +73,6 @@ private:
     int32_t line_ = -1;
     std::string lastPosition_;
     bool recording_ = false;
-    verify::VerifySession* recorder_ = nullptr;
+    NcrunRecorder* recorder_ = nullptr;
     ControlContext* ctx_ = nullptr;
 };

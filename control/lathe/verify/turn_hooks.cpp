@@ -6,8 +6,10 @@
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
 #include "control/kernel/machine/ctl_functions.h"
-#include "control/lathe/verify/turn_verify_engine.h"
+#include "control/lathe/verify/turn_recorder.h"
+#include "control/lathe/verify/turn_records.h"
 
 namespace lathe_verify {
 namespace {
@@ -17,7 +19,7 @@ constexpr uint32_t kHookedTypes[] = {
     CMD_LENGTH_COMP_CANCEL, CMD_SELECT_TOOL};
 
 struct HookState {
-    std::atomic<TurnVerifyEngine*> engine{nullptr};
+    std::atomic<TurnHookTarget*> engine{nullptr};
     std::array<CommandHandler, COMMAND_TYPE_COUNT> saved{};
     CommandHandler* table = nullptr;
     bool installed = false;
@@ -65,7 +67,7 @@ void set_axes_at(ControlContext* ctx, const Point4& end, unsigned mask) {
 int32_t move_hook(void* first, void* second, int32_t message) {
     if (message != HM_START && message != HM_STOP) return call_real(first, second, message);
     const int32_t result = call_real(first, second, message);
-    TurnVerifyEngine* engine = hooks().engine.load();
+    TurnHookTarget* engine = hooks().engine.load();
     if (!result || !engine || !engine->Recorder()) return result;
     auto* ctx = static_cast<ControlContext*>(first);
     const CommandBlock* block = block_of(second, message);
@@ -98,7 +100,7 @@ void arc_centre(const ArcData& arc, double out[4]) {
 int32_t arc_hook(void* first, void* second, int32_t message) {
     if (message != HM_START && message != HM_STOP) return call_real(first, second, message);
     const int32_t result = call_real(first, second, message);
-    TurnVerifyEngine* engine = hooks().engine.load();
+    TurnHookTarget* engine = hooks().engine.load();
     if (!result || !engine || !engine->Recorder()) return result;
     auto* ctx = static_cast<ControlContext*>(first);
     const CommandBlock* block = block_of(second, message);
@@ -124,7 +126,7 @@ int32_t arc_hook(void* first, void* second, int32_t message) {
 int32_t tool_hook(void* first, void* second, int32_t message) {
     if (message != HM_START && message != HM_STOP) return call_real(first, second, message);
     const int32_t result = call_real(first, second, message);
-    TurnVerifyEngine* engine = hooks().engine.load();
+    TurnHookTarget* engine = hooks().engine.load();
     if (!engine || !engine->Recorder()) return result;
     auto* ctx = static_cast<ControlContext*>(first);
     if (message == HM_START && result) {
@@ -160,7 +162,7 @@ void turn_recorded_point(ControlContext* ctx, const double origin[4], const doub
     out[1] = -out[1];
 }
 
-void install_turn_hooks(ControlContext* ctx, TurnVerifyEngine* engine) {
+void install_turn_hooks(ControlContext* ctx, TurnHookTarget* engine) {
     HookState& h = hooks();
     if (h.installed || !ctx || !ctx->handlers) return;
     h.engine.store(engine);
@@ -183,5 +185,50 @@ void remove_turn_hooks(ControlContext*) {
 }
 
 bool turn_hooks_installed() { return hooks().installed; }
+
+bool start_turn_recording(ControlContext* ctx, CTurnVerifyRecorder& recorder, double initToolPos[2], double saved[2]) {
+    const bool verifying = verify_run(ctx);
+    recorder.SetModeFlags(verifying ? CTurnVerifyRecorder::kModeVerifyRun : 0);
+    double origin[4];
+    for (int i = 0; i < 4; ++i) origin[i] = ctx->positionShift[i];
+    if (!verifying) {
+        double tool[4] = {0, 0, 0, 0};
+        ctl_tool_length_point(ctx, ctx->currentTool.load(), tool);
+        origin[0] -= tool[0];
+        origin[1] -= tool[1];
+    }
+    recorder.SetOrigin(origin);
+    double current[4] = {0, 0, 0, 0};
+    if (verifying) {
+        Point4 start{origin[0] + initToolPos[0], origin[1] + initToolPos[1], origin[2], origin[3]};
+        if (ctx->engine && ctx->engine->interp) {
+            interp_set_machine_position(ctx->engine->interp, start);
+            interp_set_block_start_position(ctx->engine->interp, start);
+        }
+        current[0] = initToolPos[0];
+        current[1] = initToolPos[1];
+    } else {
+        saved[0] = initToolPos[0];
+        saved[1] = initToolPos[1];
+        for (int i = 0; i < 2; ++i) {
+            current[i] = ctx->axes[i].position - ctx->positionShift[i];
+            initToolPos[i] = current[i];
+        }
+    }
+    recorder.SetCurrentPosition(current);
+    return recorder.Start() != 0;
+}
+
+void record_turn_tool(ControlContext* ctx, CTurnVerifyRecorder& recorder,
+                      const std::function<std::vector<double>(int)>& outline) {
+    const int number = ctx ? ctx->currentTool.load() : 0;
+    if (recorder.ToolRecorded(number)) {
+        recorder.RecordTool(number, 0, nullptr, kToolRecordFlags);
+        return;
+    }
+    const std::vector<double> points = outline ? outline(number) : std::vector<double>{};
+    recorder.RecordTool(number, static_cast<int>(points.size() / 2), points.empty() ? nullptr : points.data(),
+                        kToolRecordFlags);
+}
 
 }  // namespace lathe_verify

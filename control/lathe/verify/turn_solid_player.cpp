@@ -47,6 +47,74 @@ const QImage& zero_marker() {
 
 QPolygon translated(const QPolygon& outline, QPoint at) { return outline.translated(at); }
 
+// The pixels a polygon drawn with a width-0 pen and a brush covers, as runs
+// per row: what painting it would change.
+template <class Run>
+std::vector<Run> runs_of(const QPolygon& polygon, QRect* bounds) {
+    const QRect box = polygon.boundingRect().adjusted(-1, -1, 2, 2);
+    QImage mask(box.size(), QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    {
+        QPainter painter(&mask);
+        painter.setPen(QPen(Qt::black, 0));
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(polygon.translated(-box.topLeft()));
+    }
+    std::vector<Run> runs;
+    *bounds = QRect();
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < mask.width();) {
+            if (qRed(row[x]) != 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < mask.width() && qRed(row[x]) == 0) ++x;
+            runs.push_back({y + box.top(), start + box.left(), x - 1 + box.left()});
+            *bounds |= QRect(QPoint(start + box.left(), y + box.top()), QPoint(x - 1 + box.left(), y + box.top()));
+        }
+    }
+    return runs;
+}
+
+// The runs of the pixels q of `runs` whose neighbour q + d lies outside
+// them: what a footprint moved by d adds to the one before (pixel p + q
+// is new when p - d + q' = p + q has no q' in the runs, q' = q + d).
+template <class Run>
+std::vector<Run> leading_edge(const std::vector<Run>& runs, const QRect& bounds, int dx, int dy) {
+    if (bounds.isNull()) return {};
+    const QRect grid = bounds.adjusted(-1, -1, 1, 1);
+    std::vector<char> inside(static_cast<std::size_t>(grid.width()) * grid.height(), 0);
+    auto at = [&](int x, int y) -> char& {
+        return inside[static_cast<std::size_t>(y - grid.top()) * grid.width() + (x - grid.left())];
+    };
+    for (const Run& run : runs)
+        for (int x = run.x0; x <= run.x1; ++x) at(x, run.y) = 1;
+    std::vector<Run> edge;
+    for (const Run& run : runs) {
+        int start = -1;
+        for (int x = run.x0; x <= run.x1 + 1; ++x) {
+            const bool added = x <= run.x1 && !at(x + dx, run.y + dy);
+            if (added && start < 0) start = x;
+            if (!added && start >= 0) {
+                edge.push_back({run.y, start, x - 1});
+                start = -1;
+            }
+        }
+    }
+    return edge;
+}
+
+template <class Run>
+std::array<std::vector<Run>, 9> step_runs(const std::vector<Run>& runs, const QRect& bounds) {
+    std::array<std::vector<Run>, 9> steps;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx || dy) steps[(dy + 1) * 3 + dx + 1] = leading_edge(runs, bounds, dx, dy);
+    return steps;
+}
+
 }  // namespace
 
 QColor colour_of(ColourRef ref) { return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
@@ -112,6 +180,7 @@ int CTurnSolidPlayer::Open(verify::PlayerWindow* window) {
     displayOff_.store(false);
     outlines_.clear();
     current_ = nullptr;
+    cutAt_.reset();
     origin_ = viewport_->WorldToPixel(0, 0);
     stock_.Set(setup_.stockOrigin, setup_.stockDims[0], setup_.stockDims[1]);
     picture_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
@@ -189,27 +258,55 @@ void CTurnSolidPlayer::DrawTool(bool shown) {
         toolShown_ = false;
         return;
     }
-    QPainter painter(&picture_);
-    const QPolygon here = translated(current_->outline, pixel_);
-    if (shown) {
-        painter.setPen(QPen(Qt::black, 0));
-        painter.setBrush(colour_of(turn_colours().tool));
-        painter.drawPolygon(here);
-        pending_ |= here.boundingRect().adjusted(0, 0, 1, 1);
-        if (window_) window_->Invalidate(pending_.left(), pending_.top(), pending_.right() + 1, pending_.bottom() + 1);
-        pending_ = QRect();
-        toolShown_ = true;
+    if (!shown) {
+        CutHere();
+        toolShown_ = false;
         return;
     }
-    const QColor background = colour_of(turn_colours().background);
-    painter.setPen(QPen(background, 0));
-    painter.setBrush(background);
+    cutAt_.reset();  // the tool's colour covers what was cut
+    QPainter painter(&picture_);
+    const QPolygon here = translated(current_->outline, pixel_);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(colour_of(turn_colours().tool));
     painter.drawPolygon(here);
-    const QPolygon mirror = translated(current_->mirrored, QPoint(pixel_.x(), 2 * origin_.y() - pixel_.y()));
-    painter.drawPolygon(mirror);
     pending_ |= here.boundingRect().adjusted(0, 0, 1, 1);
-    pending_ |= mirror.boundingRect().adjusted(0, 0, 1, 1);
-    toolShown_ = false;
+    if (window_) window_->Invalidate(pending_.left(), pending_.top(), pending_.right() + 1, pending_.bottom() + 1);
+    pending_ = QRect();
+    toolShown_ = true;
+}
+
+void CTurnSolidPlayer::CutHere() {
+    const QPoint mirror(pixel_.x(), 2 * origin_.y() - pixel_.y());
+    if (cutAt_ && incrementalCuts_) {
+        const int dx = pixel_.x() - cutAt_->x(), dy = pixel_.y() - cutAt_->y();
+        if (std::abs(dx) <= 1 && std::abs(dy) <= 1) {
+            if (dx || dy) {
+                Cut(current_->stepRuns[(dy + 1) * 3 + dx + 1], current_->bounds, pixel_);
+                Cut(current_->mirroredStepRuns[(-dy + 1) * 3 + dx + 1], current_->mirroredBounds, mirror);
+            }
+            cutAt_ = pixel_;
+            return;
+        }
+    }
+    Cut(current_->runs, current_->bounds, pixel_);
+    Cut(current_->mirroredRuns, current_->mirroredBounds, mirror);
+    cutAt_ = pixel_;
+}
+
+void CTurnSolidPlayer::Cut(const std::vector<Run>& runs, const QRect& bounds, QPoint at) {
+    const QRgb background = colour_of(turn_colours().background).rgb();
+    const int width = picture_.width(), height = picture_.height();
+    const qsizetype stride = picture_.bytesPerLine();
+    uchar* bits = picture_.bits();  // once: it copies a picture the window still shows
+    for (const Run& run : runs) {
+        const int y = run.y + at.y();
+        if (y < 0 || y >= height) continue;
+        const int x0 = std::max(run.x0 + at.x(), 0), x1 = std::min(run.x1 + at.x(), width - 1);
+        if (x0 > x1) continue;
+        auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+        std::fill(row + x0, row + x1 + 1, background);
+    }
+    if (!bounds.isNull()) pending_ |= bounds.translated(at).adjusted(0, 0, 1, 1);
 }
 
 void CTurnSolidPlayer::EraseShownTool() {
@@ -317,10 +414,15 @@ int CTurnSolidPlayer::Tool(int number, int count, const double* points, int32_t)
             entry.outline << p;
             entry.mirrored << QPoint(p.x(), -p.y());
         }
+        entry.runs = runs_of<Run>(entry.outline, &entry.bounds);
+        entry.mirroredRuns = runs_of<Run>(entry.mirrored, &entry.mirroredBounds);
+        entry.stepRuns = step_runs(entry.runs, entry.bounds);
+        entry.mirroredStepRuns = step_runs(entry.mirroredRuns, entry.mirroredBounds);
         it = outlines_.emplace(number, std::move(entry)).first;
     }
     EraseShownTool();
     current_ = it == outlines_.end() ? nullptr : &it->second;
+    cutAt_.reset();
     DrawTool(true);
     return 1;
 }

@@ -8,10 +8,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "control/lathe/verify/turn_player.h"
 #include "control/lathe/verify/turn_setup.h"
@@ -67,6 +70,8 @@ public:
     void SetDisplayOff(bool off) { displayOff_.store(off); }
     bool DisplayOff() const { return displayOff_.load(); }
     void RecomputeSpeed();
+    // Off: every cut fills the whole outline (the tests' reference).
+    void SetIncrementalCuts(bool on) { incrementalCuts_ = on; }
 
     QPoint CurrentPixel() const { return pixel_; }
     bool ToolShown() const { return toolShown_; }
@@ -75,13 +80,32 @@ public:
     int LastArcSegments() const { return lastArcSegments_; }
 
 private:
+    // A cut fills the runs of pixels that the outline's polygon covers, found
+    // once per tool and Open: a hidden replay makes millions of them.
+    struct Run {
+        int y, x0, x1;  // about the tool's pixel, x1 included
+    };
     struct PixelOutline {
         QPolygon outline;
         QPolygon mirrored;
+        std::vector<Run> runs;
+        std::vector<Run> mirroredRuns;
+        QRect bounds;  // of the runs, about the tool's pixel
+        QRect mirroredBounds;
+        // The pixels a step of one pixel (index: (dy + 1) * 3 + dx + 1)
+        // adds to a footprint already cut.
+        std::array<std::vector<Run>, 9> stepRuns;
+        std::array<std::vector<Run>, 9> mirroredStepRuns;
     };
     int Move(const double position[4], bool arcPoint);
     void StepTo(QPoint pixel, bool last, bool arcPoint);
     void DrawTool(bool shown);
+    // Fills `runs` placed at `at` with the background; their box joins the
+    // pending invalid rectangle.
+    void Cut(const std::vector<Run>& runs, const QRect& bounds, QPoint at);
+    // Cuts the outline and its mirror at the current pixel; after a cut one
+    // pixel away only the leading edge is filled.
+    void CutHere();
     void EraseShownTool();
     void DrawStock(QPainter& painter);
     void DrawZeroMarker(QPainter& painter);
@@ -98,6 +122,9 @@ private:
     QPoint pixel_;
     double world_[2] = {0, 0};
     bool toolShown_ = false;
+    // The pixel whose whole footprint (and its mirror) is cut, or none.
+    std::optional<QPoint> cutAt_;
+    bool incrementalCuts_ = true;
     int countdown_ = 1;
     QRect pending_;
     std::atomic<bool> displayOff_{false};

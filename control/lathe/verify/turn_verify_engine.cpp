@@ -4,7 +4,6 @@
 
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/exec/exec_engine.h"
-#include "control/kernel/interp/interp_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/lathe/verify/turn_hooks.h"
 #include "platform/log/logger.h"
@@ -69,7 +68,7 @@ void TurnVerifyEngine::ReplayLoop() {
         ReplayStep();
         if (sincePause_ >= kRecordsPerPause - 1) {
             sincePause_ = 0;
-            if (const uint32_t pause = pauseMs_.load()) sleep_ms(pause);
+            if (const uint32_t pause = pauseMs_.load()) replayPause ? replayPause(pause) : sleep_ms(pause);
         } else {
             ++sincePause_;
         }
@@ -258,13 +257,12 @@ void TurnVerifyEngine::OnSize(int width, int height) {
     bool replay = false;
     {
         std::lock_guard guard(lock_);
-        player_->Resize(width, height);
-        const Box box = player_->Viewport().WorldBox();
-        TurnVerifySetupSolid& s = player_->Setup();
-        s.viewMin[0] = box.min_x;
-        s.viewMin[1] = box.min_y;
-        s.viewMax[0] = box.max_x;
-        s.viewMax[1] = box.max_y;
+        // The operator's world window is refitted as it was set: keeping the
+        // box that a fit widened for one size would widen it again with
+        // every size a docked bar passes through.
+        const TurnVerifySetupSolid& s = player_->Setup();
+        player_->Viewport().SetDeviceSizeAndWindow(width, height,
+                                                   Box{s.viewMin[0], s.viewMin[1], s.viewMax[0], s.viewMax[1]});
         replay = s.autoRefresh || replay_.is_set();
     }
     if (replay) RequestFullReplay();
@@ -311,40 +309,9 @@ void TurnVerifyEngine::StartRecording(ControlContext* ctx) {
         std::lock_guard guard(lock_);
         verifyRun_ = ctx->HasRunFlags(RUN_VERIFY);
         Stop(false);
-        pauseMs_.store(verifyRun_ ? 0 : kLiveRunPauseMs);
+        pauseMs_.store(verifyRun_.load() ? 0 : kLiveRunPauseMs);
         if (!recorder_ || !player_) return;
-        recorder_->SetModeFlags(verifyRun_ ? CTurnVerifyRecorder::kModeVerifyRun : 0);
-        double origin[4];
-        for (int i = 0; i < 4; ++i) origin[i] = ctx->positionShift[i];
-        if (!verifyRun_) {
-            double tool[4] = {0, 0, 0, 0};
-            ctl_tool_length_point(ctx, ctx->currentTool.load(), tool);
-            origin[0] -= tool[0];
-            origin[1] -= tool[1];
-        }
-        recorder_->SetOrigin(origin);
-        TurnVerifySetupSolid& s = player_->Setup();
-        double current[4] = {0, 0, 0, 0};
-        if (verifyRun_) {
-            Point4 start{origin[0], origin[1], origin[2], origin[3]};
-            start[0] += s.initToolPos[0];
-            start[1] += s.initToolPos[1];
-            if (ctx->engine && ctx->engine->interp) {
-                interp_set_machine_position(ctx->engine->interp, start);
-                interp_set_block_start_position(ctx->engine->interp, start);
-            }
-            current[0] = s.initToolPos[0];
-            current[1] = s.initToolPos[1];
-        } else {
-            savedInitToolPos_[0] = s.initToolPos[0];
-            savedInitToolPos_[1] = s.initToolPos[1];
-            for (int i = 0; i < 2; ++i) {
-                current[i] = ctx->axes[i].position - ctx->positionShift[i];
-                s.initToolPos[i] = current[i];
-            }
-        }
-        recorder_->SetCurrentPosition(current);
-        if (!recorder_->Start())
+        if (!start_turn_recording(ctx, *recorder_, player_->Setup().initToolPos, savedInitToolPos_))
             platform::log_printf(platform::LOG_ERROR, "Verify: the record file %s cannot be created",
                                  options_.recordPath.c_str());
     }
@@ -355,7 +322,7 @@ void TurnVerifyEngine::StartRecording(ControlContext* ctx) {
 void TurnVerifyEngine::RemoveRecordingHooks(ControlContext* ctx) {
     if (!hooksInstalled_.load()) return;
     remove_turn_hooks(ctx);
-    if (!verifyRun_ && player_) {
+    if (!verifyRun_.load() && player_) {
         std::lock_guard guard(lock_);
         player_->Setup().initToolPos[0] = savedInitToolPos_[0];
         player_->Setup().initToolPos[1] = savedInitToolPos_[1];
@@ -367,14 +334,7 @@ void TurnVerifyEngine::RemoveRecordingHooks(ControlContext* ctx) {
 
 void TurnVerifyEngine::RecordCurrentTool(ControlContext* ctx) {
     if (!recorder_) return;
-    const int number = ctx ? ctx->currentTool.load() : 0;
-    if (recorder_->ToolRecorded(number)) {
-        recorder_->RecordTool(number, 0, nullptr, kToolRecordFlags);
-    } else {
-        const std::vector<double> points = toolOutline ? toolOutline(number) : std::vector<double>{};
-        recorder_->RecordTool(number, static_cast<int>(points.size() / 2), points.empty() ? nullptr : points.data(),
-                              kToolRecordFlags);
-    }
+    record_turn_tool(ctx, *recorder_, toolOutline);
     if (!stopped_.load()) replay_.set();
 }
 

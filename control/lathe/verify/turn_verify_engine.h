@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/lathe/verify/turn_hooks.h"
 #include "control/lathe/verify/turn_recorder.h"
 #include "control/lathe/verify/turn_solid_player.h"
 #include "platform/sync/event.h"
@@ -26,7 +27,7 @@ inline constexpr unsigned IDS_TURN_PLAYER_RESET_ERROR = 2165;  // "Error resetti
 
 enum class Pan { Down, Up, Right, Left };
 
-class TurnVerifyEngine {
+class TurnVerifyEngine : public TurnHookTarget {
 public:
     static constexpr int kRecordsPerPause = 33;
     static constexpr uint32_t kLiveRunPauseMs = 20;
@@ -85,15 +86,15 @@ public:
     void RemoveRecordingHooks(ControlContext* ctx);
     bool HooksInstalled() const { return hooksInstalled_.load(); }
     // Records the context's current tool and wakes the replay.
-    void RecordCurrentTool(ControlContext* ctx);
-    void WakeReplay(bool verifyRun, ControlContext* ctx);
+    void RecordCurrentTool(ControlContext* ctx) override;
+    void WakeReplay(bool verifyRun, ControlContext* ctx) override;
     // Waits (1 ms steps) until the replay is idle, or the run stops, the
     // application exits or no replay runs.
-    void WaitForReplayIdle(ControlContext* ctx);
+    void WaitForReplayIdle(ControlContext* ctx) override;
 
     // ---- shared, for the view, the hooks and the tests ----
     std::mutex& Lock() { return lock_; }
-    CTurnVerifyRecorder* Recorder() const { return recorder_.get(); }
+    CTurnVerifyRecorder* Recorder() const override { return recorder_.get(); }
     CTurnSolidPlayer* Player() const { return player_.get(); }
     platform::Event& ReplayEvent() { return replay_; }
     bool StoppedByCommand() const { return stopped_.load(); }
@@ -107,6 +108,9 @@ public:
     // One record, as the replay thread plays it (tests run it by hand).
     void ReplayStep();
     std::function<void()> onThreadEnd;
+    // The replay thread's pause after every 33rd record (tests count them).
+    std::function<void(uint32_t ms)> replayPause;
+    void SetPauseMs(uint32_t ms) { pauseMs_.store(ms); }
 
 private:
     void ReplayLoop();
@@ -129,7 +133,7 @@ private:
     std::atomic<bool> resetPending_{false};
     std::atomic<bool> verifyNc_{true};
     std::atomic<int> progress_{-1};
-    bool verifyRun_ = false;
+    std::atomic<bool> verifyRun_{false};  // set at run start, read at its end (either thread)
     double savedInitToolPos_[2] = {0, 0};
     int sincePause_ = 0;
     std::thread thread_;

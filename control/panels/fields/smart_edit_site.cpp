@@ -108,7 +108,13 @@ void CSmartEditSite::Commit(SmartField& field) {
         shell::message_box_tr(expression_error_text(error), shell::MB_OK);
         return;  // the operator's text stays for correcting
     }
+    field.changed = 1;
     ShowFieldValue(field);
+}
+
+int CSmartEditSite::IsFieldChanged(int id) const {
+    const auto found = fields_.find(id);
+    return found != fields_.end() && found->second.changed ? 1 : 0;
 }
 
 int CSmartEditSite::OnEditNotify(ui::WParam command, ui::LParam) {

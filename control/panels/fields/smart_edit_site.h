@@ -55,6 +55,9 @@ public:
     void SetAxisLabels(std::span<const int> ids, bool feedUnits);
 
     SmartField* FindField(int id);
+    // 1 once the operator edited the managed field `id` and left it with a
+    // value taken; 0 otherwise and for an id that is not a managed field.
+    int IsFieldChanged(int id) const;
     ControlContext* Context() const { return context_; }
     QWidget* Owner() const { return owner_; }
     int ValuePrecision() const { return valuePrecision_; }

@@ -16,4 +16,5 @@ struct SmartField {
     std::uint16_t flags = 0;
     int modified = 0;  // the control reported a change since the site last wrote it
     double value = 0;  // internal units
+    int changed = 0;   // the operator edited the field and left it with a value taken
 };

@@ -177,6 +177,21 @@ TEST_F(SiteTest, MalformedExpressionReportsKeepsValueAndText) {
     }
 }
 
+TEST_F(SiteTest, AFieldIsChangedOnceEditedAndLeftWithAValueTaken) {
+    load(kLength, 0.25);
+    load(kAngle, 1);
+    EXPECT_EQ(site.IsFieldChanged(kLength), 0) << "loading is not an edit";
+    edit(kLength)->setText("0.5");
+    site.OnEditNotify(ui::make_wparam(kLength, ui::EN_CHANGE), 0);
+    EXPECT_EQ(site.IsFieldChanged(kLength), 0) << "still in the field";
+    site.OnEditNotify(ui::make_wparam(kLength, ui::EN_KILLFOCUS), 0);
+    EXPECT_EQ(site.IsFieldChanged(kLength), 1);
+    EXPECT_EQ(site.IsFieldChanged(kAngle), 0) << "the other field was not edited";
+    type(kAngle, "3+");
+    EXPECT_EQ(site.IsFieldChanged(kAngle), 0) << "a refused entry changes nothing";
+    EXPECT_EQ(site.IsFieldChanged(9999), 0) << "no managed field has that id";
+}
+
 TEST_F(SiteTest, EmptyFieldKeepsTheValueAndShowsItAgain) {
     load(kLength, 0.25);
     type(kLength, "");

@@ -144,6 +144,40 @@ INSTANTIATE_TEST_SUITE_P(
                       LatheCycleError{"G77 Z-2.0 X-1.7 Q0.1 R-0.3 F5", "Taper amount is larger than the total depth."},
                       LatheCycleError{"G81 Z-1.5 F5", "Specified cycle requires R Code"},
                       LatheCycleError{"G77 X-1.7 Q0.1 F5", "Specified cycle requires Z Code"}));
+
+// A lathe's recording holds the lathe's records: tool records with the
+// library's outline (once since the start), moves in millionths, X negated.
+TEST_F(NcrunTest, TheSampleLatheRecordsTheLathesRecords) {
+    if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
+        GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
+    const fs::path lathe = fs::path(MIVO_DATA_DIR) / "+SimLathe2" / "#SIML0001";
+    const std::string program = Program("G20 G90\nG43 T1\nG0 Z-0.5 X-0.25\nG49\nM30\n");
+    for (const char* mode : {"", "--controller "}) {
+        const std::string recording = folder.file("lathe.ncp");
+        fs::remove(recording);
+        const NcrunResult result =
+            Run("--config " + quoted(lathe.string()) + " " + mode + "--record " + quoted(recording) + " " + program);
+        ASSERT_EQ(result.status, 0) << mode << result.err;
+        const std::string bytes = read_file(recording);
+        const auto u = [&bytes](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
+        // Tool 0 at the start (no outline), then tool 1 with its points.
+        const std::string toolZero("\x04\x00\x00\x00\x00\x00\x00\x80\x00", 9);
+        ASSERT_GE(bytes.size(), 18u) << mode;
+        EXPECT_EQ(bytes.substr(0, 9), toolZero) << mode;
+        EXPECT_EQ(u(9), 0x04u);
+        EXPECT_EQ(u(10) | u(11) << 8, 1u) << "tool 1";
+        const unsigned points = u(12) | u(13) << 8;
+        EXPECT_GT(points, 2u) << mode;
+        // The tool's length offset records tool 1 again, without points.
+        const std::size_t again = 18 + 8 * points;
+        ASSERT_GE(bytes.size(), again + 9 + 10) << mode;
+        EXPECT_EQ(u(again), 0x04u);
+        EXPECT_EQ(u(again + 3) | u(again + 4) << 8, 0u) << "count 0 when already written";
+        // The rapid to Z -0.5, X -0.25: X stored negated.
+        const std::string rapid("\x22\x03\xE0\x5E\xF8\xFF\x90\xD0\x03\x00", 10);
+        EXPECT_EQ(bytes.substr(again + 9, 10), rapid) << mode;
+    }
+}
 #endif
 
 class GoldenEstimateTest : public GoldenTest {};

@@ -63,9 +63,11 @@ QAction* CVerifyViewParent::ButtonAction(unsigned id) const {
     return nullptr;
 }
 
-CVerifyFrame::CVerifyFrame(QMainWindow* frame) : CDockFloat(frame) {}
+CVerifyFrame::CVerifyFrame(QMainWindow* frame) : CVerifyBarBase(frame) {}
 
-bool CVerifyFrame::Create(ControlContext* ctx, const CVerifyView::Environment& env,
+std::vector<VerifyCommand> CVerifyFrame::Commands() { return verify_commands(this); }
+
+bool CVerifyFrame::Create(ControlContext* ctx, const VerifyWindowEnvironment& env,
                           std::function<void(unsigned)> command) {
     register_verify_strings();
     axisCount_ = ctx ? ctl_live_status(ctx).axisCount : 3;
@@ -131,6 +133,22 @@ void CVerifyFrame::ShowContextMenu(const QPoint& at) {
 void CVerifyFrame::SetDockMode(bool allowed) {
     dockMode_ = allowed ? kDockAllowed : 0;
     setAllowedAreas(allowed ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
+}
+
+namespace {
+
+VerifyBarFactory& bar_factory() {
+    static VerifyBarFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void set_verify_bar_factory(VerifyBarFactory factory) { bar_factory() = std::move(factory); }
+
+CVerifyBarBase* make_verify_bar(QMainWindow* frame) {
+    if (bar_factory()) return bar_factory()(frame);
+    return new CVerifyFrame(frame);
 }
 
 }  // namespace verify

@@ -7,6 +7,7 @@
 
 #include "control/panels/docking/dock_float.h"
 #include "control/verify/ui/verify_view.h"
+#include "control/verify/ui/verify_window.h"
 
 class QToolBar;
 class QAction;
@@ -29,14 +30,17 @@ private:
     QToolBar* toolBar_ = nullptr;
 };
 
-class CVerifyFrame : public CDockFloat {
+class CVerifyFrame : public CVerifyBarBase {
     Q_OBJECT
 public:
     static constexpr int kDockAllowed = 27;
 
     explicit CVerifyFrame(QMainWindow* frame);
     // Creates the bar with its view; hidden on machines with 4 or more axes.
-    bool Create(ControlContext* ctx, const CVerifyView::Environment& env, std::function<void(unsigned)> command);
+    bool Create(ControlContext* ctx, const VerifyWindowEnvironment& env,
+                std::function<void(unsigned)> command) override;
+    IVerifyWindow* Window() const override { return View(); }
+    std::vector<VerifyCommand> Commands() override;
 
     // Refused (0) while the emulation owns the window; shown only on
     // machines with fewer than 4 axes.
@@ -48,8 +52,6 @@ public:
     CVerifyView* View() const { return parent_ ? parent_->View() : nullptr; }
     CVerifyViewParent* ViewParent() const { return parent_; }
     int AxisCount() const { return axisCount_; }
-    std::function<bool()> emulationOwnsWindow;
-
     // The popup menu of the view (section "VreifyMenuMill" of the language
     // file); its commands go to `command`.
     void ShowContextMenu(const QPoint& at);

@@ -16,14 +16,13 @@
 #include "control/verify/verify_session.h"
 #include "control/verify/ui/picture_cache.h"
 #include "control/verify/ui/solid_picture.h"
+#include "control/verify/ui/verify_window.h"
 
 struct ControlContext;
 class QTimer;
 
 namespace verify {
 
-// Private messages of the view.
-inline constexpr unsigned UWM_VERIFY_REPLAY = 1035;
 inline constexpr unsigned kVerifyViewId = 18;
 
 // The OpenGL surface the picture is drawn on (on platforms with OpenGL).
@@ -40,20 +39,10 @@ private:
     CVerifyView* view_;
 };
 
-class CVerifyView : public QWidget, public PlayerWindow {
+class CVerifyView : public QWidget, public PlayerWindow, public IVerifyWindow {
     Q_OBJECT
 public:
-    struct Environment {
-        std::string dataFolder;   // ends with a separator
-        std::string profilePath;  // the application profile
-        bool appStarting = false;
-        bool playerThread = true;
-        std::function<bool()> emulationOwnsWindow;  // the emulation's screen exists
-        std::function<bool()> runActive;
-        std::function<void()> showSettings;  // double click
-        std::function<void(const QPoint&)> contextMenu;
-        std::function<void()> threadEnded;  // the player thread's end (registry)
-    };
+    using Environment = VerifyWindowEnvironment;
 
     explicit CVerifyView(QWidget* parent = nullptr);
     ~CVerifyView() override;
@@ -64,15 +53,15 @@ public:
 
     VerifySession* Session() const { return session_.get(); }
     // What a double click outside runs opens (the settings sheet).
-    void SetShowSettings(std::function<void()> show) { env_.showSettings = std::move(show); }
-    ControlContext* Context() const { return ctx_; }
+    void SetShowSettings(std::function<void()> show) override { env_.showSettings = std::move(show); }
+    ControlContext* Context() const override { return ctx_; }
 
     // The operations the frame and the run host call.
-    void Redraw(bool start) { session_->Redraw(start); }
-    bool IsReplaying() const { return session_ && session_->IsReplaying(); }
-    void ResetStock() { session_->ResetStock(); }
-    void InstallRecordingHooks(ControlContext* ctx) { session_->InstallRecordingHooks(ctx); }
-    void FinishRecording(ControlContext* ctx) { session_->RemoveRecordingHooks(ctx); }
+    void Redraw(bool start) override { session_->Redraw(start); }
+    bool IsReplaying() const override { return session_ && session_->IsReplaying(); }
+    void ResetStock() override { session_->ResetStock(); }
+    void InstallRecordingHooks(ControlContext* ctx) override { session_->InstallRecordingHooks(ctx); }
+    void FinishRecording(ControlContext* ctx) override { session_->RemoveRecordingHooks(ctx); }
 
     // PlayerWindow (any thread).
     int ClientWidth() const override { return width_.load(); }

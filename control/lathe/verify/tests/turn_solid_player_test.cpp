@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "control/lathe/verify/turn_solid_player.h"
 
 namespace lathe_verify {
@@ -84,6 +86,36 @@ TEST_F(TurnPlayerTest, FeedCutsTheOutlineAndItsMirror) {
     // The tool shows where it stopped.
     EXPECT_TRUE(player.ToolShown());
     EXPECT_EQ(At(0.6, -0.2), Rgb(turn_colours().tool));
+}
+
+// Cutting only the leading edge of each step gives the picture that whole
+// outlines give, in every direction, along arcs and with the tool shown.
+TEST_F(TurnPlayerTest, IncrementalCutsEqualWholeOutlines) {
+    const double triangle[6] = {0, 0, 0.3, 0.05, 0.1, 0.25};  // no symmetry to hide a wrong edge
+    for (const int speed : {100, 50}) {
+        CTurnSolidPlayer reference;
+        reference.pause = [](int) {};
+        reference.SetIncrementalCuts(false);
+        reference.Setup() = player.Setup();
+        player.Setup().updateSpeed = reference.Setup().updateSpeed = static_cast<uint16_t>(speed);
+        ASSERT_EQ(player.Open(&window), 1);
+        ASSERT_EQ(reference.Open(&window), 1);
+        for (CTurnSolidPlayer* p : {&player, &reference}) {
+            p->Tool(2, 3, triangle, 0);
+            const double start[4] = {1.0, -0.3, 0, 0};
+            p->MoveTo(start, 3);
+            for (int i = 0; i < 16; ++i) {
+                const double angle = i * 3.14159265358979 / 8;
+                const double out[4] = {1.0 + 0.6 * std::cos(angle), -0.3 + 0.37 * std::sin(angle), 0, 0};
+                p->Feed(out, 3);
+                p->Rapid(start, 3);
+            }
+            const double centre[4] = {0.4, 0.2, 0, 0};
+            const double end[4] = {1.8, 0.1, 0, 0};
+            p->Arc(end, centre, 3, 1, true);
+        }
+        EXPECT_EQ(player.Picture(), reference.Picture()) << "speed " << speed;
+    }
 }
 
 TEST_F(TurnPlayerTest, MoveUnderOnePixelDrawsNothing) {
