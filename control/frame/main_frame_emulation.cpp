@@ -108,9 +108,11 @@ void CMainFrame::OpenFanucEmulator(bool open) {
 // hidden or disabled; leaving restores them as they were.
 void CMainFrame::ShowNormalFace(bool show) {
     if (ControlContext* ctx = host_.Context(); ctx && ctx->axisCount <= 3 && verifyBar_) {
-        if (verify::CVerifyView* view = GetVerifyView()) {
+        if (verify::IVerifyWindow* view = GetVerifyView()) {
             view->ResetStock();
-            ui::send_window_message(view, ui::UWM_LOAD_SAVE_SETTINGS, show ? 0 : 1, 0, this);
+            // Either edition's window is a widget that takes the settings message.
+            if (auto* window = dynamic_cast<QObject*>(view))
+                ui::send_window_message(window, ui::UWM_LOAD_SAVE_SETTINGS, show ? 0 : 1, 0, this);
         }
         verifyBar_->setEnabled(show);
     }

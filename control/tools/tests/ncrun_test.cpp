@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "control/kernel/tests/control_test_support.h"
 #include "platform/testing/run_command.h"
@@ -151,12 +152,16 @@ TEST_F(NcrunTest, TheSampleLatheRecordsTheLathesRecords) {
     if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
         GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
     const fs::path lathe = fs::path(MIVO_DATA_DIR) / "+SimLathe2" / "#SIML0001";
-    const std::string program = Program("G20 G90\nG43 T1\nG0 Z-0.5 X-0.25\nG49\nM30\n");
-    for (const char* mode : {"", "--controller "}) {
+    // A verify run changes tools by hand, so G43 T1 alone brings tool 1; on
+    // the controller the turret holds tool 0 until M6 indexes it.
+    const std::pair<const char*, const char*> runs[] = {
+        {"", "G20 G90\nG43 T1\nG0 Z-0.5 X-0.25\nG49\nM30\n"},
+        {"--controller ", "G20 G90\nM6 T1\nG43 T1\nG0 Z-0.5 X-0.25\nG49\nM30\n"}};
+    for (const auto& [mode, text] : runs) {
         const std::string recording = folder.file("lathe.ncp");
         fs::remove(recording);
-        const NcrunResult result =
-            Run("--config " + quoted(lathe.string()) + " " + mode + "--record " + quoted(recording) + " " + program);
+        const NcrunResult result = Run("--config " + quoted(lathe.string()) + " " + mode + "--record " +
+                                       quoted(recording) + " " + Program(text));
         ASSERT_EQ(result.status, 0) << mode << result.err;
         const std::string bytes = read_file(recording);
         const auto u = [&bytes](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
@@ -164,15 +169,18 @@ TEST_F(NcrunTest, TheSampleLatheRecordsTheLathesRecords) {
         const std::string toolZero("\x04\x00\x00\x00\x00\x00\x00\x80\x00", 9);
         ASSERT_GE(bytes.size(), 18u) << mode;
         EXPECT_EQ(bytes.substr(0, 9), toolZero) << mode;
-        EXPECT_EQ(u(9), 0x04u);
-        EXPECT_EQ(u(10) | u(11) << 8, 1u) << "tool 1";
-        const unsigned points = u(12) | u(13) << 8;
+        std::size_t first = 0;
+        while (first + 9 <= bytes.size() && bytes.substr(first, 9) == toolZero) first += 9;
+        ASSERT_LT(first + 5, bytes.size()) << mode;
+        EXPECT_EQ(u(first), 0x04u) << mode;
+        EXPECT_EQ(u(first + 1) | u(first + 2) << 8, 1u) << mode << "tool 1";
+        const unsigned points = u(first + 3) | u(first + 4) << 8;
         EXPECT_GT(points, 2u) << mode;
         // The tool's length offset records tool 1 again, without points.
-        const std::size_t again = 18 + 8 * points;
+        const std::size_t again = first + 9 + 8 * points;
         ASSERT_GE(bytes.size(), again + 9 + 10) << mode;
-        EXPECT_EQ(u(again), 0x04u);
-        EXPECT_EQ(u(again + 3) | u(again + 4) << 8, 0u) << "count 0 when already written";
+        EXPECT_EQ(u(again), 0x04u) << mode;
+        EXPECT_EQ(u(again + 3) | u(again + 4) << 8, 0u) << mode << "count 0 when already written";
         // The rapid to Z -0.5, X -0.25: X stored negated.
         const std::string rapid("\x22\x03\xE0\x5E\xF8\xFF\x90\xD0\x03\x00", 10);
         EXPECT_EQ(bytes.substr(again + 9, 10), rapid) << mode;
