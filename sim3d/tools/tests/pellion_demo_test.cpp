@@ -134,4 +134,22 @@ TEST_F(PellionDemo, CutsAPocketAndReportsAMoveIntoTheVise) {
         EXPECT_FLOAT_EQ(at(xMm, zMm), kStockHeight) << xMm << " " << zMm;
 }
 
+// Output 4 drives the normally closed vise: a 1 opens it, and the first cut
+// with it open is refused once with IMPACT and the last accepted position.
+TEST_F(PellionDemo, CuttingWithTheViseOpenIsReportedOnce) {
+    std::vector<std::string> lines = set_up();
+    lines.push_back("OUTPUT_DIGITAL 1 1 0 0 1");
+    lines.push_back(position(-50, -10, 0));
+    lines.push_back(position(-50, -10, -78));  // cuts: reported
+    lines.push_back(position(-49, -10, -78));  // cuts again: accepted after the report
+    lines.push_back("OUTPUT_DIGITAL 1 1");
+    lines.push_back(position(-48, -10, -78));
+    const std::string output = run_host(lines);
+    const std::string impact = "reply: IMPACT 1 50000 -10000 0 0 10 0 0 0 0 0 0 0\n";
+    const std::size_t first = output.find("reply: IMPACT");
+    EXPECT_EQ(first, output.find(impact)) << output;
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find("reply: IMPACT", first + 1), std::string::npos) << output;
+}
+
 }  // namespace
