@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim3d/engine/engine_state.h"
+#include "sim3d/engine/scene_hooks.h"
 #include "sim3d/machines/cnc_motion.h"
 #include "sim3d/machines/digital_channels.h"
 #include "sim3d/machines/machine_builders.h"
@@ -57,12 +58,32 @@ int RegisterCellObject(SimWindowContext& context, RwClump clump, int slot) {
     return slot;
 }
 
+namespace {
+
+// A loaded cell file's robots and machines take the controller slots in
+// the order of its rows, and its channel tables come after them, so that a
+// host can drive them by slot and channel as soon as the file is loaded.
+void install_cell_loading() {
+    SceneHooks& hooks = scene_hooks();
+    if (!hooks.cellRobotCount)
+        hooks.cellRobotCount = [](SimWindowContext& context) { return cell_state(context).robots.count; };
+    if (!hooks.registerCellRobot)
+        hooks.registerCellRobot = [](SimWindowContext& context, RwClump clump) { RegisterCellObject(context, clump); };
+    if (!hooks.readDigitalIo)
+        hooks.readDigitalIo = [](SimWindowContext& context, const std::string&) { ReadDigitalIO(context); };
+    // The new scene's machines start with empty slots and channels.
+    if (!hooks.freeSceneDevices) hooks.freeSceneDevices = ResetRobotTasks;
+}
+
+}  // namespace
+
 void InstallMachineServices() {
     EngineState& state = engine();
     state.cellWord = HandleMachineCellWord;
     state.reportInputsOnInit = ReportInputsOnInit;
     object_hooks().bindPanelLamp = bind_panel_lamp;
     InstallMachineBuilders();
+    install_cell_loading();
 }
 
 }  // namespace ko3d

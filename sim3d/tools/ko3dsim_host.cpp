@@ -1,8 +1,10 @@
 // ko3dsim-host [--window] [--mode N] [SCENE]: hosts the 3D control by its
 // class id, reads text commands and "call <method> args" lines on standard
 // input and prints the replies, posted messages and message boxes the
-// control gives its host. Offscreen on "NullDevice" unless --window shows
-// the render window.
+// control gives its host. The words "machine", "vise", "stock", "tool" and
+// "workpiece" do the control program's share of a CNC machine
+// (host_machine.h). Offscreen on "NullDevice" unless --window shows the
+// render window.
 // ko3dsim-host --send CLASS PID TEXT: sends TEXT as a command to the render
 // window of that class in process PID (0: any), as another program does.
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "sim3d/control/remote_copy_data.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
 #include "sim3d/tools/host_commands.h"
+#include "sim3d/tools/host_machine.h"
 #include "sim3d/tools/host_window.h"
 
 namespace {
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
     // Standard input is read as it comes, so the control's timer runs between lines.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     std::string pending;
+    ko3d::host::HostMachine machine;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[4096];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -128,7 +132,9 @@ int main(int argc, char** argv) {
             pending.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.empty()) continue;
-            const std::string printed = ko3d::host::RunHostLine(*control, line);
+            std::string printed;
+            if (!ko3d::host::RunMachineLine(*control, machine, line, printed))
+                printed = ko3d::host::RunHostLine(*control, line);
             if (!printed.empty()) std::printf("%s\n", printed.c_str());
             std::fflush(stdout);
         }

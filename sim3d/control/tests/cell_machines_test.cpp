@@ -2,6 +2,9 @@
 // simulation follows CNCSETPOS, axis counts answer by dispatch id, and a
 // plug-in's movement runs on the window's timer.
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "sim3d/control/render_window.h"
 #include "sim3d/control/tests/control_fixture.h"
@@ -58,6 +61,37 @@ TEST_F(CellMachines, APlugInsMovementRunsOnTheTimer) {
     RwDestroyMatrix(m);
     EXPECT_FALSE(engine().timedStepOn);
     dlclose(library);
+}
+
+// A cell file's machine takes controller slot 1 and its channels are read,
+// and loading the file again gives the slot to the new machine.
+TEST_F(CellMachines, ALoadedCellsMachineTakesItsSlotAndChannels) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("ko3d_cell_slots_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path cell = folder / "PellionCell.3DC";
+    fs::copy_file(KO3D_SAMPLE_DIR "/PellionCell.3DC", cell, fs::copy_options::overwrite_existing);
+    const auto control = make_control();
+    RenderWindow* window = RenderWindow::of(static_cast<WindowId>(open3d(*control, 4, cell.string())));
+    ASSERT_TRUE(window);
+    SimWindowContext& context = *window->context();
+    const auto table_x = [&] {
+        const RwClump table = RwFindTaggedClump(FindObjectByName(context, "Pellion1"), 2);
+        const RwMatrix m = RwCreateMatrix();
+        RwGetClumpJointMatrix(table, m);
+        const float x = RwGetMatrixElement(m, 3, 0);
+        RwDestroyMatrix(m);
+        return x;
+    };
+    const auto send = [&](const std::string& text) { call_short(*control, "SendMsg", {text, std::int16_t(0)}); };
+    send("INIT 1 2");
+    EXPECT_EQ(host->replies.back(), "INPUT_DIGITAL 1 0 0 0 0 ");  // NumDChannels=4
+    send("CNCSETPOS 1 100000 0 0 0 0");
+    EXPECT_NEAR(table_x(), -0.01f, 1e-7);
+    send("LOADFILE " + cell.string());
+    send("CNCSETPOS 1 200000 0 0 0 0");
+    EXPECT_NEAR(table_x(), -0.02f, 1e-7);
+    fs::remove_all(folder);
 }
 
 }  // namespace
