@@ -61,6 +61,7 @@ struct SimWindowContext {
     koObjectData pendingObject;
     std::int32_t robotXyzDisplay = 0;
     std::int32_t robotJointDisplay = 0;  // serial lines are echoed to the host while on
+    std::int32_t robotPathDisplay = 0;   // markers trail slot 1's tool point while on
     std::deque<CommandNode> commandQueue;
     std::int16_t logEnabled = 0;
     RwMatrix workMatrix = 0;

@@ -27,6 +27,9 @@ struct RobotEntry {
     char graspProbes[6] = {};
     std::int32_t gripperLimit = 0;
     std::int32_t gripperOpening = 0;
+    // The vertex of link j - 1 at the tool point of the fitted gripper; each
+    // robot keeps its own, so several robots with different grippers agree.
+    std::int32_t toolPointVertex = 1;
 };
 
 // The table holds 25 slots; at most 24 are in use at a time.
