@@ -9,6 +9,7 @@
 #include "sim3d/robots/grasping.h"
 #include "sim3d/robots/joint_commands.h"
 #include "sim3d/robots/robot_replies.h"
+#include "sim3d/robots/send_to_point.h"
 
 namespace ko3d {
 
@@ -35,6 +36,9 @@ void InstallRobotServices() {
     hooks.readRobotAxes = [](SimWindowContext& context, const std::string&) { ReadAxesFromINI(context); };
     hooks.placeLoadedPart = [](SimWindowContext& context, RwClump clump) { ReleasePart(clump, context); };
     hooks.sendReinit = SendReinit;
+    hooks.sendRobot = [](SimWindowContext& context, CameraView& view, int mode, int x, int y) {
+        SendRobotToolToPoint(context, view, mode, x, y);
+    };
 }
 
 }  // namespace ko3d
