@@ -4,6 +4,7 @@
 
 #include "platform/profile/profile.h"
 #include "sim3d/engine/host_replies.h"
+#include "sim3d/engine/language.h"
 #include "sim3d/engine/object_lookup.h"
 #include "sim3d/machines/cell_state.h"
 #include "sim3d/machines/robot_table.h"
@@ -33,11 +34,11 @@ void own_slide(SimWindowContext& context, std::string_view device, int slot, int
     const RwClump robot = SlotObject(context, slot);
     RobotEntry* entry = robot ? FindRobotEntry(context, robot) : nullptr;
     if (!entry || device != NameOf(robot) + "_LSB") {
-        SendLineMessage(&context, "IDS_HandleAxisFunErrorNotFound");
+        SendLineMessage(&context, ApplicationString("IDS_HandleAxisFunErrorNotFound"));
         return;
     }
     if (!robot_has_slide(robot)) {
-        SendLineMessage(&context, "IDS_HandleAxisFunErrorHasNoLSB");
+        SendLineMessage(&context, ApplicationString("IDS_HandleAxisFunErrorHasNoLSB"));
         return;
     }
     entry->slideJoint = joint;
@@ -70,12 +71,12 @@ void ReadAxesFromINI(SimWindowContext& context) {
         const RwClump robot = FindObjectByName(context, robotName);
         SetSlotObject(context, n, robot);
         if (!robot) {
-            SendLineMessage(&context, "IDS_ReadAxesFromINIErrorRobotNotFound");
+            SendLineMessage(&context, ApplicationString("IDS_ReadAxesFromINIErrorRobotNotFound"));
             continue;
         }
         RobotEntry* entry = FindRobotEntry(context, robot);
         if (!entry) {
-            SendLineMessage(&context, "IDS_ReadAxesErrorCannotFindRobot");
+            SendLineMessage(&context, ApplicationString("IDS_ReadAxesErrorCannotFindRobot"));
             continue;
         }
         SetupGrippers(context, *entry);
@@ -107,7 +108,7 @@ void HandleAxisFun(SimWindowContext& context, std::string_view device, int slot,
         if (!table || TypeOf(table) != "KOXY") return;
         const char axis = cut + 1 < device.size() ? device[cut + 1] : '\0';
         if (axis != 'X' && axis != 'Y') {
-            SendLineMessage(&context, "IDS_InvalidAxisTypeForXYTable");
+            SendLineMessage(&context, ApplicationString("IDS_InvalidAxisTypeForXYTable"));
             return;
         }
         return set_axis(context, slot, joint, table, nullptr);

@@ -42,10 +42,6 @@ RwClump part_of_hit(RwClump clump) {
     return RwGetClumpRoot(clump);
 }
 
-// The grasp probes are the five vertices added first to each finger, after
-// the finger's own eight.
-constexpr int kFirstGraspVertex = 9;
-
 bool turnable(const RwClump part) {
     const std::string type = TypeOf(part);
     if (type == "TEMPLATE" || type == "WPLATE1" || type.rfind("PART", 0) == 0) return false;
@@ -64,8 +60,10 @@ float world_heading(RwClump clump) {
 void bake_world(RwClump part) {
     const RwMatrix m = RwCreateMatrix();
     RwGetClumpLTM(part, m);
-    if (RwGetClumpParent(part)) RwRemoveChildFromClump(part);
-    else RwRemoveClumpFromScene(part);
+    if (RwGetClumpParent(part))
+        RwRemoveChildFromClump(part);
+    else
+        RwRemoveClumpFromScene(part);
     RwTransformClump(part, m, rwREPLACE);
     RwIdentityMatrix(m);
     RwTransformClumpJoint(part, m, rwREPLACE);
@@ -133,8 +131,8 @@ short GraspProbe(SimWindowContext& context, const RobotEntry& entry, RwClump& pi
     for (int b = 0; b < 5 && !found; ++b) {
         if (entry.graspProbes[b] != '1') continue;
         RwV3d a, z;
-        if (!WorldVertex(entry.fingers[0], kFirstGraspVertex + b, a) ||
-            !WorldVertex(entry.fingers[1], kFirstGraspVertex + b, z))
+        if (!WorldVertex(entry.fingers[0], entry.graspVertex + b, a) ||
+            !WorldVertex(entry.fingers[1], entry.graspVertex + b, z))
             continue;
         RwPickRecord hit;
         if (!pick_towards(context, a, z, hit)) continue;
@@ -161,8 +159,10 @@ short CloseGripperOnPart(SimWindowContext& context, RobotEntry& entry) {
         const RwClump hand = entry.links[static_cast<std::size_t>(std::max(entry.jointCount - 1, 0))];
         bake_world(part);
         AttachKeepingWorld(part, hand ? hand : entry.clump);
-        if (turns) opening = width_across(part, remembered);
-        else if (TypeOf(part) == "TEMPLATE") opening = 10000;
+        if (turns)
+            opening = width_across(part, remembered);
+        else if (TypeOf(part) == "TEMPLATE")
+            opening = 10000;
         stored_gripper(context, entry) = opening;
     }
     if (context.initState == kInitSendAll)

@@ -5,6 +5,7 @@
 #include "platform/log/safe_format.h"
 #include "platform/profile/profile.h"
 #include "sim3d/engine/host_replies.h"
+#include "sim3d/engine/language.h"
 #include "sim3d/engine/sim_message.h"
 #include "sim3d/machines/cell_state.h"
 #include "sim3d/objects/builder_support.h"
@@ -85,12 +86,17 @@ RwV3d mirrored(RwV3d p) { return {p.x, p.y, -p.z}; }
 int add_vertex(RwClump clump, const RwV3d& p) { return clump ? RwAddVertexToClump(clump, p.x, p.y, p.z) : 0; }
 
 // Grasp probes first, then the impact probes into slots base .. base + 7.
-void add_finger_probes(SimWindowContext& context, RwClump finger, const Probes5& grasp, const Probes8& impact,
-                       int base) {
-    for (const RwV3d& p : grasp) add_vertex(finger, p);
+int add_finger_probes(SimWindowContext& context, RwClump finger, const Probes5& grasp, const Probes8& impact,
+                      int base) {
+    int first = 0;
+    for (const RwV3d& p : grasp) {
+        const int n = add_vertex(finger, p);
+        if (!first) first = n;
+    }
     auto& slots = cell_state(context).impactSlots;
     for (int i = 0; i < 8; ++i)
         slots[static_cast<std::size_t>(base + i)] = add_vertex(finger, impact[static_cast<std::size_t>(i)]);
+    return first;
 }
 
 template <std::size_t N>
@@ -101,7 +107,7 @@ std::array<RwV3d, N> mirror_all(const std::array<RwV3d, N>& points) {
 }
 
 void add_model_probes(SimWindowContext& context, RobotEntry& entry, const ModelProbes& probes, bool hand) {
-    add_finger_probes(context, entry.fingers[0], probes.grasp, probes.impact, 0);
+    entry.graspVertex = add_finger_probes(context, entry.fingers[0], probes.grasp, probes.impact, 0);
     add_finger_probes(context, entry.fingers[1], mirror_all(probes.grasp), mirror_all(probes.impact), 8);
     auto& slots = cell_state(context).impactSlots;
     slots[16] = add_vertex(entry.links[3], probes.wrist[0]);
@@ -115,7 +121,7 @@ void add_parallel_probes(SimWindowContext& context, RobotEntry& entry, const Gri
     const Probes8 impact = ParallelImpactProbes(d);
     Probes8 impactB = impact;
     for (std::size_t i = 0; i < 8; ++i) impactB[i].z = impact[i].z == 0 ? 0 : d.Tf;
-    add_finger_probes(context, entry.fingers[0], grasp, impact, 0);
+    entry.graspVertex = add_finger_probes(context, entry.fingers[0], grasp, impact, 0);
     add_finger_probes(context, entry.fingers[1], grasp, impactB, 8);
 }
 
@@ -171,9 +177,7 @@ void hang_gripper(RobotEntry& entry, RwClump gripper, const Replaced& saved, int
     RwDestroyMatrix(saved.joint);
 }
 
-void internal_error(std::string_view format, int number) {
-    ShowSimMessage(3, format, {std::to_string(number)});
-}
+void internal_error(std::string_view format, int number) { ShowSimMessage(3, format, {std::to_string(number)}); }
 
 // Type 2: the kinematics row's override, the dimensions and the tool point;
 // false (after the box) when the gripper cannot be made.
@@ -226,12 +230,14 @@ bool ParseGripperDims(const std::string& text, GripperDims& out) {
 std::array<RwV3d, 5> ParallelGraspProbes(const GripperDims& d, int catalogueNumber) {
     const float x0f = catalogueNumber == 633 ? -0.014f : 0.0f;
     const float q = x0f - d.Lb / 2 - d.Lf / 2, w = d.Wf / 2 - 0.001f;
-    return {{{q - 0.0175f, w, 0}, {q - 0.0175f, -w, 0}, {q - 0.0075f, 0, 0}, {q + 0.0025f, w, 0}, {q + 0.0025f, -w, 0}}};
+    return {
+        {{q - 0.0175f, w, 0}, {q - 0.0175f, -w, 0}, {q - 0.0075f, 0, 0}, {q + 0.0025f, w, 0}, {q + 0.0025f, -w, 0}}};
 }
 
 std::array<RwV3d, 8> ParallelImpactProbes(const GripperDims& d) {
     const float K = 0.125f - d.Lb / 2 - d.Lf, J = -d.Lb / 2 - d.Lf, h = d.Wf / 2;
-    return {{{K, h, 0}, {J, h, 0}, {K, -h, 0}, {J, -h, 0}, {K, h, -d.Tf}, {J, h, -d.Tf}, {K, -h, -d.Tf}, {J, -h, -d.Tf}}};
+    return {
+        {{K, h, 0}, {J, h, 0}, {K, -h, 0}, {J, -h, 0}, {K, h, -d.Tf}, {J, h, -d.Tf}, {K, -h, -d.Tf}, {J, -h, -d.Tf}}};
 }
 
 void SetupGrippers(SimWindowContext& context, RobotEntry& entry) {
@@ -261,15 +267,17 @@ void SetupGrippers(SimWindowContext& context, RobotEntry& entry) {
     } else if (type == 3 || (type == 1 && !modelFingers)) {
         gripper = ReadModelQuiet(type == 3 ? "KO2GRIP.RWX" : "KO3GRIP.RWX");
         if (!gripper) {
-            SendLineMessage(&context, "IDS_CannotFindGripperAtRESOURCEDir");
+            SendLineMessage(&context, ApplicationString("IDS_CannotFindGripperAtRESOURCEDir"));
             return;
         }
     }
     if (gripper) hang_gripper(entry, gripper, remove_last_link(entry), row.Kind);
     const RwClump hand = entry.links[static_cast<std::size_t>(entry.jointCount - 1)];
     const RwClump holder = entry.links[static_cast<std::size_t>(entry.jointCount - 2)];
-    if (TypeOf(entry.clump) == "KO14" && type == 4) entry.toolPointVertex = add_vertex(holder, {0, -0.34f, 0});
-    else entry.toolPointVertex = add_vertex(holder, {x0, 0, 0});
+    if (TypeOf(entry.clump) == "KO14" && type == 4)
+        entry.toolPointVertex = add_vertex(holder, {0, -0.34f, 0});
+    else
+        entry.toolPointVertex = add_vertex(holder, {x0, 0, 0});
 
     entry.fingers = {};
     entry.grippedObject = 0;
@@ -288,15 +296,21 @@ void SetupGrippers(SimWindowContext& context, RobotEntry& entry) {
         add_parallel_probes(context, entry, dims, catalogue);
     } else {
         const std::string name = TypeOf(entry.clump);
-        auto fingers = [&](int a, int b) { entry.fingers = {RwFindTaggedClump(entry.clump, a), RwFindTaggedClump(entry.clump, b), 0, 0}; };
-        if (name == "JV3") fingers(3, 12);
-        else if (name == "KO14") fingers(1, 2);
-        else if (name == "HYDRAST") fingers(106, 107);
-        else fingers(8, 9);
+        auto fingers = [&](int a, int b) {
+            entry.fingers = {RwFindTaggedClump(entry.clump, a), RwFindTaggedClump(entry.clump, b), 0, 0};
+        };
+        if (name == "JV3")
+            fingers(3, 12);
+        else if (name == "KO14")
+            fingers(1, 2);
+        else if (name == "HYDRAST")
+            fingers(106, 107);
+        else
+            fingers(8, 9);
     }
     std::string check = platform::get_private_profile_string(section, "Check", "00100", file);
     if (check.size() != 5) {
-        SendLineMessage(&context, "IDS_CheckStrLengthIsSetDefault");
+        SendLineMessage(&context, ApplicationString("IDS_CheckStrLengthIsSetDefault"));
         check = "00100";
     }
     std::copy(check.begin(), check.end(), entry.graspProbes);

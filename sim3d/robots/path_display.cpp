@@ -20,7 +20,8 @@ int& marker_counter() {
 
 int collect_markers(RwClump clump, void* out) {
     const std::int32_t tag = RwGetClumpTag(clump);
-    if (tag >= kFirstPathMarker && tag <= kLastPathMarker + 1) static_cast<std::vector<RwClump>*>(out)->push_back(clump);
+    if (tag >= kFirstPathMarker && tag <= kLastPathMarker + 1)
+        static_cast<std::vector<RwClump>*>(out)->push_back(clump);
     return 1;
 }
 
@@ -126,9 +127,7 @@ short SimShowRobotJoints(int flag) {
     }
     return 1;
 }
-short SimGetShowRobotJoints() {
-    return CurrentContext() ? static_cast<short>(CurrentContext()->robotJointDisplay) : 0;
-}
+short SimGetShowRobotJoints() { return CurrentContext() ? static_cast<short>(CurrentContext()->robotJointDisplay) : 0; }
 
 short SimShowRobotPath(int flag) {
     SimWindowContext* context = CurrentContext();
@@ -137,9 +136,7 @@ short SimShowRobotPath(int flag) {
     if (flag) UpdateRobotDisplay(*CurrentContext());
     return 1;
 }
-short SimGetShowRobotPath() {
-    return CurrentContext() ? static_cast<short>(CurrentContext()->robotPathDisplay) : 0;
-}
+short SimGetShowRobotPath() { return CurrentContext() ? static_cast<short>(CurrentContext()->robotPathDisplay) : 0; }
 
 short SimClearRobotPath() { return CurrentContext() ? ClearRobotPath(*CurrentContext()) : 0; }
 

@@ -1,5 +1,6 @@
 #include "sim3d/robots/robot_impacts.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/log/safe_format.h"
@@ -162,8 +163,7 @@ short ImpactTestHeldPart(SimWindowContext& context, RobotEntry& entry, RwClump p
     return 0;
 }
 
-RobotImpact RunRobotImpactCheck(SimWindowContext& context, RobotEntry& entry, int slot, bool testHeldPart,
-                                int type) {
+RobotImpact RunRobotImpactCheck(SimWindowContext& context, RobotEntry& entry, int slot, bool testHeldPart, int type) {
     CellState& cell = cell_state(context);
     const HiddenHand hidden = hide_hand(context, entry);
     if (cell.partUnderTest) {

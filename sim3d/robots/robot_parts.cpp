@@ -26,9 +26,9 @@ std::string NameOf(RwClump clump) {
 }
 
 bool IsPartKind(std::string_view type) {
-    static constexpr std::string_view kKinds[] = {"PART",    "CYLINDER", "HCYLINDER", "BOX",       "TEMPLATE",
-                                                  "PART1_0", "PART2_0",  "PART3_0",   "PART4_0",   "BALL",
-                                                  "DEMO_PART", "WELDBOX", "WPLATE1"};
+    static constexpr std::string_view kKinds[] = {"PART",      "CYLINDER", "HCYLINDER", "BOX",     "TEMPLATE",
+                                                  "PART1_0",   "PART2_0",  "PART3_0",   "PART4_0", "BALL",
+                                                  "DEMO_PART", "WELDBOX",  "WPLATE1"};
     for (std::string_view kind : kKinds) {
         if (type == kind) return true;
     }

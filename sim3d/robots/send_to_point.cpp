@@ -86,8 +86,10 @@ int SendRobotToolToScenePoint(SimWindowContext& context, int mode, RwClump hit, 
     float pitch = 0, roll = 0, approach = 0;
     GetSendTargetOrientation(context, mode, pitch, roll, approach);
     RwV3d p = point;
-    if (mode == 7 && hit) RwGetClumpOrigin(RwGetClumpRoot(hit), &p);
-    else if (entry->grippedObject && TypeOf(entry->grippedObject) == "TEMPLATE") p.y += 0.026f;
+    if (mode == 7 && hit)
+        RwGetClumpOrigin(RwGetClumpRoot(hit), &p);
+    else if (entry->grippedObject && TypeOf(entry->grippedObject) == "TEMPLATE")
+        p.y += 0.026f;
     p.y += approach;
     float target[5] = {0, 0, 0, -pitch, roll};
     to_robot_frame(*entry, p, target);

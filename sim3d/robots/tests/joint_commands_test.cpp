@@ -41,7 +41,7 @@ TEST_F(JointCommands, ExtraAxesGetTheChangeAndJClearsValuesSevenAndEight) {
     cell_state(context).extraAxes[1][6] = {0, robot, record_delta};
     axis_deltas().clear();
     command("JOINT 1 0 0 0 0 0 0 5000");
-    command("JOINT 1 0 0 0 0 0 0 5000");  // repeated: no change
+    command("JOINT 1 0 0 0 0 0 0 5000");   // repeated: no change
     command("J 1 0 0 0 0 0 0 7000 7000");  // J: value 7 is taken as 0
     command("JOINT 1 0 0 0 0 0 0 4000");
     command("SETAXISTOZERO 1 7");
@@ -74,8 +74,8 @@ TEST_F(JointCommands, ReinitByInitState) {
         int state;
         std::vector<std::string> expected;
     };
-    for (const Case& c : {Case{kInitSendJointsOnly, {"REINIT 1 1 1", "GETJOINT 1"}}, Case{kInitSendAll, {"REINIT 1 1 1"}},
-                          Case{kInitSendNothing, {}}}) {
+    for (const Case& c : {Case{kInitSendJointsOnly, {"REINIT 1 1 1", "GETJOINT 1"}},
+                          Case{kInitSendAll, {"REINIT 1 1 1"}}, Case{kInitSendNothing, {}}}) {
         SCOPED_TRACE(c.state);
         replies().clear();
         context.initState = c.state;

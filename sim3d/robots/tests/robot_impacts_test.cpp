@@ -21,8 +21,8 @@ TEST_F(RobotImpacts, SegmentCoversFromJustPastItsStartToJustBeforeItsEnd) {
         float face;  // x of the obstacle's near face
         short hit;
     };
-    for (const Case c : {Case{0.0005f, 0}, Case{0.002f, 1}, Case{kSegmentLength - 0.002f, 1},
-                         Case{kSegmentLength - 0.001f, 0}}) {
+    for (const Case c :
+         {Case{0.0005f, 0}, Case{0.002f, 1}, Case{kSegmentLength - 0.002f, 1}, Case{kSegmentLength - 0.001f, 0}}) {
         SCOPED_TRACE(c.face);
         const RwClump block = named_block("WALL", "TABLE", {c.face + 0.05f, 0, 0}, {0.1f, 0.1f, 0.1f}, 90);
         RwV3d a, b;
@@ -48,9 +48,8 @@ TEST_F(RobotImpacts, OnlyAMovedRobotAndCountedNamesReportImpacts) {
         ResetRobotTasks(context);
         RobotEntry& entry = build_ko4();
         finger_segment({0, 0, 0}, {kSegmentLength, 0, 0});
-        const RwClump block =
-            c.withData ? named_block(c.name, c.type, {0.05f, 0, 0}, {0.02f, 0.1f, 0.1f}, 91)
-                       : obstacle(0, {0.05f, 0, 0}, {0.02f, 0.1f, 0.1f});
+        const RwClump block = c.withData ? named_block(c.name, c.type, {0.05f, 0, 0}, {0.02f, 0.1f, 0.1f}, 91)
+                                         : obstacle(0, {0.05f, 0, 0}, {0.02f, 0.1f, 0.1f});
         RwV3d a, b;
         WorldVertex(fingerA, cell_state(context).impactSlots[0], a);
         WorldVertex(fingerA, cell_state(context).impactSlots[1], b);

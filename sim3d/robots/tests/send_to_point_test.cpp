@@ -43,8 +43,8 @@ TEST_F(SendToPoint, BaseAnglesOutsideTheMirroredRangeAreRefused) {
         bool sent;
     };
     // The row's -174..132 mirrored: -132..174.
-    for (const Case c : {Case{0, true}, Case{150, true}, Case{170, true}, Case{176, false}, Case{-130, true},
-                         Case{-140, false}}) {
+    for (const Case c :
+         {Case{0, true}, Case{150, true}, Case{170, true}, Case{176, false}, Case{-130, true}, Case{-140, false}}) {
         SCOPED_TRACE(c.degrees);
         replies().clear();
         // The solver's frame has x = -scene x and y = scene z; its base angle is atan2(y, x).
