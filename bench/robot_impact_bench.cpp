@@ -2,7 +2,7 @@
 // finger segments, two diagonals and the wrist both ways) holding a box
 // (its two diagonals both ways and its centre line), 20 ray casts, in a cell
 // of 60 blocks. A move arrives every 55 ms tick at most; the test must stay
-// far inside it. Measured here: about 0.1 ms.
+// far inside it. Measured here: about 0.5 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -117,6 +117,17 @@ TEST(Ko3DSimHost, RunsTheRobotCellsPickAndPlaceScript) {
     std::filesystem::remove_all(folder);
 }
 
+// The XYZ line and the joint echo exclude each other, whatever robot id
+// the host names.
+TEST(Ko3DSimHost, RobotDisplaysSwitchByAutomation) {
+    const std::string output = run_host(
+        "call ShowRobotXYZ 5 1\\ncall GetShowRobotXYZ 5\\ncall ShowRobotJoints 2 1\\ncall GetShowRobotXYZ 5\\n"
+        "call GetShowRobotJoints 1\\ncall ShowRobotPath 3 1\\ncall GetShowRobotPath 1\\ncall ClearRobotPath 1\\n");
+    EXPECT_EQ(output,
+              "result: 1\nwindow: CellSimulation1\nresult: 1\nresult: 1\nresult: 1\nresult: 0\nresult: 1\n"
+              "result: 1\nresult: 1\nresult: 1\n");
+}
+
 TEST(Ko3DSimHost, ModeOutsideTheFiveOpensNoWindow) {
     EXPECT_EQ(run_host("call GetNewIntID\\n", "--mode 6"), "result: 0\nresult: 0\n");
 }
