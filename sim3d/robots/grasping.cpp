@@ -103,7 +103,7 @@ std::int32_t& stored_gripper(SimWindowContext& context, const RobotEntry& entry)
     return cell_state(context).jointStore[static_cast<std::size_t>(slot)][static_cast<std::size_t>(index)];
 }
 
-short empty_close(SimWindowContext& context, RobotEntry& entry) {
+std::int32_t empty_close(SimWindowContext& context, RobotEntry& entry) {
     const std::int32_t previous = entry.gripperOpening;
     std::int32_t& store = stored_gripper(context, entry);
     SetGripperOpening(context, entry, store);

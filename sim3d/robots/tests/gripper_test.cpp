@@ -1,5 +1,8 @@
 // GRIPPER on the boxed KO4: finger motion by type, the opening reply, the
 // close without a part and the grasp of a box between the fingers.
+#include <cmath>
+
+#include "sim3d/machines/task_timeline.h"
 #include "sim3d/robots/grasping.h"
 #include "sim3d/robots/gripper_motion.h"
 #include "sim3d/robots/tests/robots_fixture.h"
@@ -73,6 +76,80 @@ TEST_F(Gripper, ClosingOnABoxTakesItAndClosesToItsWidth) {
     EXPECT_EQ(HandleGripperCommand(context, 1, 0), 1);
     EXPECT_EQ(entry.grippedObject, RwClump{0});
     EXPECT_EQ(RwGetClumpParent(box), RwClump{0});
+}
+
+class Grasp : public Gripper {
+protected:
+    // One grasp probe across the fingers at the hand's origin (vertex 9 of
+    // each finger, after its own eight), the first probe selected.
+    RobotEntry& open_robot() {
+        RobotEntry& entry = build_ko4();
+        entry.gripperOpening = 69999;
+        for (const RwClump finger : {fingerA, fingerB}) {
+            while (RwGetClumpNumVertices(finger) < 8) RwAddVertexToClump(finger, 0, 0, 0);
+            RwAddVertexToClump(finger, 0, 0, finger == fingerA ? -0.02f : 0.02f);
+        }
+        std::copy_n("10000", 6, entry.graspProbes);
+        return entry;
+    }
+    static float world_heading(RwClump clump) {
+        const RwMatrix m = RwCreateMatrix();
+        RwGetClumpLTM(clump, m);
+        const float h = -std::atan2(RwGetMatrixElement(m, 0, 2), RwGetMatrixElement(m, 0, 0)) * 57.29578f;
+        RwDestroyMatrix(m);
+        return h;
+    }
+};
+
+TEST_F(Grasp, ABoxAtEightyDegreesIsTurnedSquareAndClosedToItsWidthAcross) {
+    RobotEntry& entry = open_robot();
+    // The gripper faces 90 degrees with every joint at 0; the box, at 10, lies at 80 to it.
+    const RwClump box = named_block("BOX2", "BOX", {0, 0, 0}, {0.05f, 0.03f, 0.03f}, 81);
+    const RwMatrix m = RwScratchMatrix();
+    RwRotateMatrix(m, 0, 1, 0, 10, rwREPLACE);
+    RwTransformClumpJoint(box, m, rwREPLACE);
+    EXPECT_EQ(HandleGripperCommand(context, 1, 1), 1);
+    ASSERT_EQ(entry.grippedObject, box);
+    EXPECT_NEAR(world_heading(box), 0, 1e-3);
+    EXPECT_EQ(entry.gripperOpening, 30000);  // its z extent, across the fingers
+}
+
+TEST_F(Grasp, AnEmptyCloseClosesUnlessTheFingersHit) {
+    struct Case {
+        bool obstacle;
+        std::int32_t opening;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 69999}}) {
+        SCOPED_TRACE(c.obstacle);
+        ResetRobotTasks(context);
+        RobotEntry& entry = open_robot();
+        finger_segment({0.05f, 0, 0}, {0.15f, 0, 0});
+        cell_state(context).commandJoints[0] = 1000;  // the last JOINT was not taken: the robot counts as moving
+        const RwClump wall = c.obstacle ? named_block("WALL", "TABLE", {0.1f, 0, 0}, {0.02f, 0.1f, 0.1f}, 82) : 0;
+        HandleGripperCommand(context, 1, 1);
+        EXPECT_EQ(entry.gripperOpening, c.opening);
+        EXPECT_EQ(entry.grippedObject, RwClump{0});
+        if (wall) DestroySceneObject(wall);
+        DestroySceneObject(robot);
+    }
+}
+
+TEST_F(Grasp, AReleasedPartFallsOntoTheTableInTimedSteps) {
+    build_ko4();
+    named_block("TABLE5", "TABLE", {1, 0.4f, 1}, {0.4f, 0.8f, 0.4f}, 83);
+    // Its bottom 0.32 above the table top.
+    const RwClump part = named_block("BOX5", "BOX", {0, 0, 0}, {0.04f, 0.04f, 0.04f}, 84);
+    const RwMatrix m = RwScratchMatrix();
+    RwTranslateMatrix(m, 1, 0.8f + 0.32f + 0.02f, 1, rwREPLACE);
+    RwTransformClumpJoint(part, m, rwREPLACE);
+    ASSERT_EQ(ReleasePart(part, context), part);
+    std::vector<const MovementNode*> steps;
+    for (const MovementNode* n = cell_state(context).robots.entries[0].taskList; n; n = n->next) steps.push_back(n);
+    ASSERT_EQ(steps.size(), 6u);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_NEAR(steps[i]->y, -0.32f / 6, 1e-4);
+        EXPECT_EQ(steps[i]->timeKey - steps[0]->timeKey, 100 * i);
+    }
 }
 
 TEST_F(Gripper, FallStepsOfAboutFiveCentimetres) {
