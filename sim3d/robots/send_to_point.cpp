@@ -1,5 +1,6 @@
 #include "sim3d/robots/send_to_point.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sim3d/engine/engine_state.h"
@@ -9,6 +10,7 @@
 #include "sim3d/kinematics/robot_kinematics.h"
 #include "sim3d/machines/cell_state.h"
 #include "sim3d/objects/kinematics_table.h"
+#include "sim3d/objects/object_records.h"
 #include "sim3d/objects/scene_picking.h"
 #include "sim3d/robots/robot_parts.h"
 #include "sim3d/robots/robot_replies.h"
@@ -48,7 +50,50 @@ int refuse(SimWindowContext& context) {
     return 0;
 }
 
+constexpr float kClearance = 200000;
+
+void turn(float& x, float& y, float radians) {
+    if (std::fabs(radians) >= 0.0005f) RotateInXZ(x, y, radians);
+}
+
+float clear_of_robot(float x, float y, float r, float travel) {
+    if (std::fabs(x) >= kClearance || r <= -travel || r >= 0) return r;
+    const bool near = y > 0 ? std::fabs(r) < travel + kClearance : std::fabs(r) < kClearance;
+    return near ? r - kClearance : r + kClearance;
+}
+
 }  // namespace
+
+int SlideReposition(const SlideGeometry& slide, float x, float y, std::int32_t& value) {
+    const float s = slide.heading * kDegToRad, T = slide.travel;
+    turn(x, y, -s);
+    y += static_cast<float>(value);
+    float r = std::clamp(y, -T, 0.0f);
+    r = clear_of_robot(x, y, r, T);
+    float bx = x, by = y - r;
+    turn(bx, by, s);
+    const double a = std::atan2(static_cast<double>(by), static_cast<double>(bx)) * 180.0 / 3.141592653589793;
+    if (-slide.baseMin < a || a < -slide.baseMax) {
+        const float m1 = s - slide.baseMax * kDegToRad, m2 = s - slide.baseMin * kDegToRad;
+        const float ar = static_cast<float>(a) * kDegToRad;
+        const float n = std::fabs(ar - m1) >= std::fabs(ar + m2) ? m2 : m1;
+        r -= std::tan(n) * x - y;
+        y = std::tan(n) * x;
+        if (r < -T || r > 0) {
+            const float other = n == m1 ? m2 : m1;
+            r -= std::tan(other) * x - y;
+            y = std::tan(other) * x;
+            if (r < -T || r > 0) r = r < -T ? -T : 0;
+        }
+        if (std::fabs(x) < kClearance && r != 0 && r != -T) {
+            const float cleared = clear_of_robot(x, y, r, T);
+            y += cleared - r;
+            r = cleared;
+        }
+    }
+    value = static_cast<std::int32_t>(r);
+    return 1;
+}
 
 void SetRobotSendOptions(SimWindowContext& context, const std::int32_t* options, int reset) {
     const std::int32_t* from = reset ? kDefaultSendOptions : options;
@@ -97,14 +142,34 @@ int SendRobotToolToScenePoint(SimWindowContext& context, int mode, RwClump hit, 
     float angles[5] = {};
     std::uint8_t unreachable = 0;
     SolveRobotIk(target, angles, &unreachable, 1);
+    auto& store = cell_state(context).jointStore[static_cast<std::size_t>(slot)];
+    const koObjectData* record = ObjectRecord(entry->clump);
+    const bool onSlide = record && record->slideLength > 0.01f && entry->slideJoint > 0 &&
+                         entry->slideJoint < kJointStoreSize;
+    std::int32_t slideValue = onSlide ? store[static_cast<std::size_t>(entry->slideJoint)] : 0;
+    float base = angles[0] / kDegToRad;
+    if (onSlide && (unreachable || base > -row.BaseMin || base < -row.BaseMax)) {
+        const std::int32_t before = slideValue;
+        SlideReposition({record->scale[0], record->slideLength * 1000000.0f, row.BaseMin, row.BaseMax},
+                        target[0] * 1000000.0f, target[1] * 1000000.0f, slideValue);
+        if (slideValue != before) {
+            // The base moves along the slide: the target comes that much nearer.
+            float dx = 0, dy = static_cast<float>(slideValue - before) / 1000000.0f;
+            turn(dx, dy, record->scale[0] * kDegToRad);
+            target[0] -= dx;
+            target[1] -= dy;
+            unreachable = 0;
+            SolveRobotIk(target, angles, &unreachable, 1);
+            base = angles[0] / kDegToRad;
+        }
+    }
     angles[4] = roll * kDegToRad;
     if (unreachable) return refuse(context);
-    const float base = angles[0] / kDegToRad;
     if (base > -row.BaseMin + 0.001f || base < -row.BaseMax - 0.001f) return refuse(context);
     float values[9] = {};
     for (int i = 0; i < 5; ++i) values[i] = angles[i] / 0.000017453289f;
-    const auto& store = cell_state(context).jointStore[static_cast<std::size_t>(slot)];
     for (int i = 5; i < 8; ++i) values[i] = static_cast<float>(store[static_cast<std::size_t>(i)]);
+    if (onSlide && entry->slideJoint < 8) values[entry->slideJoint] = static_cast<float>(slideValue);
     SendLineMessage(&context, " ");
     cell_state(context).liftPending = true;
     SendSetJoint(context, values);

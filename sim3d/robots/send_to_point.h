@@ -21,4 +21,14 @@ int SendRobotToolToPoint(SimWindowContext& context, CameraView& view, int mode, 
 // The same from a scene point already picked (mode 7: the hit object's root).
 int SendRobotToolToScenePoint(SimWindowContext& context, int mode, RwClump hit, const RwV3d& point, int slot = 1);
 
+// A new slide value (micrometres, 0..-travel) that keeps a target (x, y in
+// micrometres, the solver's frame) 0.2 m clear of the robot along its slide
+// and inside its base range; headings in degrees. 1 when written.
+struct SlideGeometry {
+    float heading = 0;  // the slide's heading about y, degrees
+    float travel = 0;   // micrometres
+    float baseMin = 0, baseMax = 0;
+};
+int SlideReposition(const SlideGeometry& slide, float x, float y, std::int32_t& value);
+
 }  // namespace ko3d

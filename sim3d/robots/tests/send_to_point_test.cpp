@@ -61,5 +61,24 @@ TEST_F(SendToPoint, BaseAnglesOutsideTheMirroredRangeAreRefused) {
     }
 }
 
+TEST_F(SendToPoint, ASlideRobotStopsClearOfATargetBesideItsLine) {
+    // A 1 m slide along the solver's y, the robot at 0; targets 0.1 m beside the line.
+    const SlideGeometry slide{0, 1000000, -174, 132};
+    struct Case {
+        float y;
+        std::int32_t expected;
+    };
+    for (const Case c : {Case{-500000, -300000}, Case{-100000, -300000}, Case{-900000, -700000}}) {
+        SCOPED_TRACE(c.y);
+        std::int32_t value = 0;
+        ASSERT_EQ(SlideReposition(slide, 100000, c.y, value), 1);
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(std::abs(static_cast<long>(c.y) - value), 200000);
+    }
+    std::int32_t far = 0;  // 0.5 m beside the line the robot goes right to the target
+    SlideReposition(slide, 500000, -400000, far);
+    EXPECT_EQ(far, -400000);
+}
+
 }  // namespace
 }  // namespace ko3d::test
