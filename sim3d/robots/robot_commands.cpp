@@ -10,6 +10,7 @@
 #include "sim3d/robots/joint_commands.h"
 #include "sim3d/robots/robot_replies.h"
 #include "sim3d/robots/send_to_point.h"
+#include "sim3d/robots/tool_to_point.h"
 
 namespace ko3d {
 
@@ -38,6 +39,9 @@ void InstallRobotServices() {
     hooks.sendReinit = SendReinit;
     hooks.sendRobot = [](SimWindowContext& context, CameraView& view, int mode, int x, int y) {
         SendRobotToolToPoint(context, view, mode, x, y);
+    };
+    hooks.sendTool = [](SimWindowContext& context, CameraView& view, int mode, int x, int y) {
+        return static_cast<int>(SendMachineToolToPoint(context, view, mode, x, y));
     };
 }
 

@@ -144,8 +144,8 @@ int SendRobotToolToScenePoint(SimWindowContext& context, int mode, RwClump hit, 
     SolveRobotIk(target, angles, &unreachable, 1);
     auto& store = cell_state(context).jointStore[static_cast<std::size_t>(slot)];
     const koObjectData* record = ObjectRecord(entry->clump);
-    const bool onSlide = record && record->slideLength > 0.01f && entry->slideJoint > 0 &&
-                         entry->slideJoint < kJointStoreSize;
+    const bool onSlide =
+        record && record->slideLength > 0.01f && entry->slideJoint > 0 && entry->slideJoint < kJointStoreSize;
     std::int32_t slideValue = onSlide ? store[static_cast<std::size_t>(entry->slideJoint)] : 0;
     float base = angles[0] / kDegToRad;
     if (onSlide && (unreachable || base > -row.BaseMin || base < -row.BaseMax)) {
