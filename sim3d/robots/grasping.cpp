@@ -12,6 +12,7 @@
 #include "sim3d/machines/task_kinds.h"
 #include "sim3d/machines/task_timeline.h"
 #include "sim3d/objects/object_records.h"
+#include "sim3d/robots/feeders.h"
 #include "sim3d/robots/gripper_motion.h"
 #include "sim3d/robots/robot_impacts.h"
 #include "sim3d/robots/robot_parts.h"
@@ -114,6 +115,17 @@ std::int32_t empty_close(SimWindowContext& context, RobotEntry& entry) {
     return entry.gripperOpening;
 }
 
+// What the part stood on learns that it is taken.
+void leave_support(SimWindowContext& context, RwClump part) {
+    RwV3d at;
+    RwGetClumpOrigin(part, &at);
+    RwSetHierarchyState(part, rwOFF);
+    float height = 0;
+    const RwClump support = HeightBelow(context, {at.x, at.y + 0.0515f, at.z}, height);
+    RwSetHierarchyState(part, rwON);
+    if (support) PartLeavesSupport(context, support, part);
+}
+
 }  // namespace
 
 float GripperHeading(SimWindowContext& context, const RobotEntry& entry) {
@@ -154,6 +166,7 @@ short CloseGripperOnPart(SimWindowContext& context, RobotEntry& entry) {
         opening = empty_close(context, entry);
     } else {
         entry.grippedObject = part;
+        leave_support(context, part);
         const bool turns = turnable(part);
         const float remembered = turns ? square_to_gripper(context, entry, part) : 0;
         const RwClump hand = entry.links[static_cast<std::size_t>(std::max(entry.jointCount - 1, 0))];

@@ -3,9 +3,11 @@
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/scene_hooks.h"
 #include "sim3d/machines/cell_commands.h"
+#include "sim3d/machines/digital_channels.h"
 #include "sim3d/machines/robot_table.h"
 #include "sim3d/objects/object_records.h"
 #include "sim3d/robots/cell_axes.h"
+#include "sim3d/robots/feeders.h"
 #include "sim3d/robots/grasping.h"
 #include "sim3d/robots/joint_commands.h"
 #include "sim3d/robots/robot_replies.h"
@@ -29,6 +31,7 @@ int HandleRobotCellWord(SimWindowContext& context, const CommandArgs& c) {
 
 void InstallRobotServices() {
     engine().cellWord = HandleRobotCellWord;
+    SetOutputActionOf(FeederActionOf);
     SceneHooks& hooks = scene_hooks();
     hooks.cellRobotCount = [](SimWindowContext& context) { return cell_state(context).robots.count; };
     hooks.registerCellRobot = [](SimWindowContext& context, RwClump clump) {
