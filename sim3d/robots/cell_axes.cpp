@@ -132,13 +132,7 @@ short ConveyorAxisAction(SimWindowContext& context, RwClump conveyor, std::int32
         RwV3d at;
         RwGetClumpOrigin(part, &at);
         if (std::hypot(at.x - origin.x, at.z - origin.z) > kConveyorEnd) {
-            const RwMatrix world = RwCreateMatrix();
-            RwGetClumpLTM(part, world);
-            RwRemoveChildFromClump(part);
-            RwTransformClump(part, world, rwREPLACE);
-            RwIdentityMatrix(world);
-            RwTransformClumpJoint(part, world, rwREPLACE);
-            RwDestroyMatrix(world);
+            DetachKeepingWorld(part);
             RwAddClumpToScene(context.scene, part);
             ReleasePart(part, context);
         }

@@ -58,19 +58,6 @@ float world_heading(RwClump clump) {
     return NormalizeDegrees(-std::atan2(z, x) / kDegToRad);
 }
 
-void bake_world(RwClump part) {
-    const RwMatrix m = RwCreateMatrix();
-    RwGetClumpLTM(part, m);
-    if (RwGetClumpParent(part))
-        RwRemoveChildFromClump(part);
-    else
-        RwRemoveClumpFromScene(part);
-    RwTransformClump(part, m, rwREPLACE);
-    RwIdentityMatrix(m);
-    RwTransformClumpJoint(part, m, rwREPLACE);
-    RwDestroyMatrix(m);
-}
-
 // Turns a part square to the gripper; the angle it was squared to (0 or
 // 90), or the heading difference when it stands too far off either.
 float square_to_gripper(SimWindowContext& context, const RobotEntry& entry, RwClump part) {
@@ -126,6 +113,52 @@ void leave_support(SimWindowContext& context, RwClump part) {
     if (support) PartLeavesSupport(context, support, part);
 }
 
+// Supports a part settles onto and then moves with; on anything else (a
+// table, the floor) it just lies.
+bool lands_on(const std::string& type) {
+    return type == "BELTCVO" || type == "BELTCVG" || type == "RTABLE" || type.rfind("LSB", 0) == 0 || type == "KOXY" ||
+           type == "KO_X" || type == "BXFM" || type == "EXTABLE" || type == "FEEDER" || type == "GRVFDR" ||
+           IsPartKind(type);
+}
+
+struct SettlePose {
+    int code = 0;  // 0: none, 1 standing, 2 and 3 lying on a side
+    float yaw = 0;
+};
+
+// The heading of the horizontal line from vertex a to vertex b of a part,
+// as a camera at a looking at b would have it.
+float yaw_between(RwClump part, int a, int b) {
+    RwV3d pa, pb;
+    if (!WorldVertex(part, a, pa) || !WorldVertex(part, b, pb)) return world_heading(part);
+    return NormalizeDegrees(std::atan2(pb.x - pa.x, pb.z - pa.z) / kDegToRad);
+}
+
+// How a falling part will lie, from its face that looks down: the box
+// builder numbers a box's corners 2..9 after its origin.
+SettlePose pose_on_support(SimWindowContext& context, RwClump part, float bottom) {
+    const std::string type = TypeOf(part);
+    if (type.rfind("PART", 0) == 0 && type.size() == 7) return {1, world_heading(part)};
+    RwV3d origin;
+    RwGetClumpOrigin(part, &origin);
+    RwPickRecord hit;
+    SetPathMarkersState(context, rwOFF);
+    const bool found =
+        pick_towards(context, {origin.x, bottom - 0.0515f, origin.z}, {origin.x, bottom + 1, origin.z}, hit) &&
+        hit.clump == part && hit.polygon;
+    SetPathMarkersState(context, rwON);
+    if (!found) return {0, world_heading(part)};
+    int v[8] = {};
+    const int count = RwGetPolygonVertices(hit.polygon, v, 8);
+    if (type == "CYLINDER") return count == 3 ? SettlePose{1, 0} : SettlePose{2, yaw_between(part, 2, 23)};
+    if (type == "HCYLINDER") return {count == 3 ? 2 : 1, yaw_between(part, 2, 23)};
+    if ((type != "BOX" && type != "WPLATE1" && type != "WELDBOX") || count < 4) return {0, world_heading(part)};
+    auto is = [&](int a, int b, int c, int d) { return v[0] == a && v[1] == b && v[2] == c && v[3] == d; };
+    if (is(3, 2, 4, 5) || is(6, 7, 9, 8)) return {2, yaw_between(part, 8, 6)};
+    if (is(2, 6, 8, 4) || is(7, 3, 5, 9)) return {3, yaw_between(part, 7, 3)};
+    return {1, yaw_between(part, 6, 2)};
+}
+
 }  // namespace
 
 float GripperHeading(SimWindowContext& context, const RobotEntry& entry) {
@@ -170,7 +203,7 @@ short CloseGripperOnPart(SimWindowContext& context, RobotEntry& entry) {
         const bool turns = turnable(part);
         const float remembered = turns ? square_to_gripper(context, entry, part) : 0;
         const RwClump hand = entry.links[static_cast<std::size_t>(std::max(entry.jointCount - 1, 0))];
-        bake_world(part);
+        DetachKeepingWorld(part);
         AttachKeepingWorld(part, hand ? hand : entry.clump);
         if (turns)
             opening = width_across(part, remembered);
@@ -195,7 +228,7 @@ void ReleaseHeldPart(SimWindowContext& context, RobotEntry& entry) {
     const RwClump part = entry.grippedObject;
     entry.grippedObject = 0;
     if (!part) return;
-    bake_world(part);
+    DetachKeepingWorld(part);
     RwAddClumpToScene(context.scene, part);
     ReleasePart(part, context);
 }
@@ -239,6 +272,16 @@ RwClump ReleasePart(RwClump part, SimWindowContext& context) {
         const float drop[3] = {0, fall.step, 0};
         AddMovementToList(context, drop, 0, part, 0, 0, kTaskPlaceObject,
                           now + static_cast<std::uint32_t>(i * kFallStepMs));
+    }
+    const SettlePose pose =
+        std::fabs(min.y - s) < 0.0005f ? SettlePose{0, world_heading(part)} : pose_on_support(context, part, min.y);
+    const RwClump holder = support && lands_on(TypeOf(RwGetClumpRoot(support))) ? RwGetClumpRoot(support) : 0;
+    if (holder || pose.code) {
+        RwV3d at;
+        RwGetClumpOrigin(part, &at);
+        const float place[3] = {at.x, at.y + (s - min.y), at.z};
+        AddMovementToList(context, place, pose.yaw, part, holder, pose.code, kTaskPlaceObject,
+                          now + static_cast<std::uint32_t>(fall.count * kFallStepMs));
     }
     return part;
 }

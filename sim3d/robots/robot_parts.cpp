@@ -62,4 +62,17 @@ bool WorldVertex(RwClump clump, int n, RwV3d& out) {
     return true;
 }
 
+void DetachKeepingWorld(RwClump clump) {
+    const RwMatrix world = RwCreateMatrix();
+    RwGetClumpLTM(clump, world);
+    if (RwGetClumpParent(clump))
+        RwRemoveChildFromClump(clump);
+    else
+        RwRemoveClumpFromScene(clump);
+    RwTransformClumpJoint(clump, world, rwREPLACE);
+    RwIdentityMatrix(world);
+    RwTransformClump(clump, world, rwREPLACE);
+    RwDestroyMatrix(world);
+}
+
 }  // namespace ko3d

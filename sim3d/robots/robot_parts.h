@@ -23,5 +23,8 @@ RobotEntry* EntryOfSlot(SimWindowContext& context, int slot);
 // Vertex n of a clump (own frame) in world coordinates; false without it.
 bool WorldVertex(RwClump clump, int n, RwV3d& out);
 RwV3d WorldPoint(RwClump clump, const RwV3d& own);
+// Takes a clump out of its parent or scene with its place in the world
+// as its joint transform (its own matrix identity), standing alone.
+void DetachKeepingWorld(RwClump clump);
 
 }  // namespace ko3d

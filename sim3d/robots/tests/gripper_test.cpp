@@ -134,21 +134,38 @@ TEST_F(Grasp, AnEmptyCloseClosesUnlessTheFingersHit) {
     }
 }
 
-TEST_F(Grasp, AReleasedPartFallsOntoTheTableInTimedSteps) {
-    build_ko4();
-    named_block("TABLE5", "TABLE", {1, 0.4f, 1}, {0.4f, 0.8f, 0.4f}, 83);
-    // Its bottom 0.32 above the table top.
-    const RwClump part = named_block("BOX5", "BOX", {0, 0, 0}, {0.04f, 0.04f, 0.04f}, 84);
-    const RwMatrix m = RwScratchMatrix();
-    RwTranslateMatrix(m, 1, 0.8f + 0.32f + 0.02f, 1, rwREPLACE);
-    RwTransformClumpJoint(part, m, rwREPLACE);
-    ASSERT_EQ(ReleasePart(part, context), part);
-    std::vector<const MovementNode*> steps;
-    for (const MovementNode* n = cell_state(context).robots.entries[0].taskList; n; n = n->next) steps.push_back(n);
-    ASSERT_EQ(steps.size(), 6u);
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_NEAR(steps[i]->y, -0.32f / 6, 1e-4);
-        EXPECT_EQ(steps[i]->timeKey - steps[0]->timeKey, 100 * i);
+TEST_F(Grasp, AReleasedPartFallsOntoTheTableInTimedStepsAndSettlesByItsLowestFace) {
+    struct Case {
+        float turnAboutX;  // degrees
+        int pose;          // 1 standing, 2 on its z face
+    };
+    for (const Case c : {Case{0, 1}, Case{90, 2}}) {
+        SCOPED_TRACE(c.turnAboutX);
+        ResetRobotTasks(context);
+        build_ko4();
+        const RwClump table = named_block("TABLE5", "TABLE", {1, 0.4f, 1}, {0.4f, 0.8f, 0.4f}, 83);
+        // Its bottom 0.32 above the table top.
+        const RwClump part = named_block("BOX5", "BOX", {0, 0, 0}, {0.04f, 0.04f, 0.04f}, 84);
+        const RwMatrix m = RwScratchMatrix();
+        RwRotateMatrix(m, 1, 0, 0, c.turnAboutX, rwREPLACE);
+        RwTranslateMatrix(m, 1, 0.8f + 0.32f + 0.02f, 1, rwPOSTCONCAT);
+        RwTransformClumpJoint(part, m, rwREPLACE);
+        ASSERT_EQ(ReleasePart(part, context), part);
+        std::vector<const MovementNode*> steps;
+        for (const MovementNode* n = cell_state(context).robots.entries[0].taskList; n; n = n->next) steps.push_back(n);
+        ASSERT_EQ(steps.size(), 7u);
+        for (std::size_t i = 0; i < 6; ++i) {
+            EXPECT_NEAR(steps[i]->y, -0.32f / 6, 1e-4);
+            EXPECT_EQ(steps[i]->timeKey - steps[0]->timeKey, 100 * i);
+        }
+        const MovementNode& settle = *steps[6];
+        EXPECT_EQ(settle.value, c.pose);
+        EXPECT_NEAR(settle.y, 0.82f, 1e-4);  // its origin, at its centre, half its height above the top
+        EXPECT_EQ(settle.part, RwClump{0});  // a table carries nothing along
+        EXPECT_EQ(settle.timeKey - steps[0]->timeKey, 600u);
+        DestroySceneObject(part);
+        DestroySceneObject(table);
+        DestroySceneObject(robot);
     }
 }
 
