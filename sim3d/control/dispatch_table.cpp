@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "sim3d/control/ko3dsim_interfaces.h"
+#include "sim3d/control/robot_dispatch.h"
 #include "sim3d/control/scene_dispatch.h"
 #include "sim3d/kinematics/robot_kinematics.h"
 
@@ -38,13 +39,6 @@ constexpr LaterMember kLaterMembers[] = {
     {43, "Get2DConnectionShow", 1},
     {45, "DrawProcessCtrlItem", 1},
     {48, "ShowObjectCut", 3},
-    {51, "ShowRobotXYZ", 2},
-    {52, "ShowRobotPath", 2},
-    {53, "GetShowRobotPath", 1},
-    {54, "GetShowRobotXYZ", 1},
-    {55, "ClearRobotPath", 1},
-    {59, "ShowRobotJoints", 2},
-    {60, "GetShowRobotJoints", 1},
     {65, "SetSendOptions", 2},
     {66, "WeldSetting", 6},
     {67, "WeldCharacteristic", 2},
@@ -95,6 +89,7 @@ std::vector<DispatchMember<I>> members() {
                                     }));
     for (const LaterMember& m : kLaterMembers) list.push_back(later_member(m));
     for (DispatchMember<I>& m : scene_members()) list.push_back(std::move(m));
+    for (DispatchMember<I>& m : robot_members()) list.push_back(std::move(m));
     return list;
 }
 

@@ -5,11 +5,13 @@
 #include "sim3d/engine/object_lookup.h"
 #include "sim3d/machines/cell_commands.h"
 #include "sim3d/machines/task_timeline.h"
+#include "sim3d/robots/robot_commands.h"
 
 namespace ko3d {
 
 void InstallMachineHooks() {
     InstallMachineServices();
+    InstallRobotServices();
     SimHooks& hooks = sim_hooks();
     if (!hooks.stepTimeline) hooks.stepTimeline = StepTaskTimeline;
     TimelineHooks& timeline = timeline_hooks();

@@ -66,7 +66,11 @@ bool is_scene_file_word(const CommandArgs& c) {
 }
 
 int set_axis_to_zero(SimWindowContext& context, std::string_view text, const CommandArgs& c) {
-    if (c.a[0] == 7 || c.a[0] == 8) return 1;  // the extra axes join with the robots
+    if (c.a[0] == 7 || c.a[0] == 8) {
+        // The robots' extra axes keep the values; inert until they are installed.
+        const int result = engine().cellWord ? engine().cellWord(context, c) : -1;
+        return result >= 0 ? result : 1;
+    }
     SendCannotProcess(&context, text, ApplicationString("CannotProcess"));
     return 0;
 }

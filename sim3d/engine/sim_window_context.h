@@ -61,6 +61,10 @@ struct SimWindowContext {
     koObjectData pendingObject;
     std::int32_t robotXyzDisplay = 0;
     std::int32_t robotJointDisplay = 0;  // serial lines are echoed to the host while on
+    std::int32_t robotPathDisplay = 0;   // markers trail slot 1's tool point while on
+    // Send-to-point options: keep pitch, keep roll, pitch, roll (degrees),
+    // approach height and approach height of next-click mode 8 (mm).
+    std::int32_t sendOptions[6] = {0, 0, -90, 0, 10, 100};
     std::deque<CommandNode> commandQueue;
     std::int16_t logEnabled = 0;
     RwMatrix workMatrix = 0;

@@ -27,6 +27,12 @@ struct RobotEntry {
     char graspProbes[6] = {};
     std::int32_t gripperLimit = 0;
     std::int32_t gripperOpening = 0;
+    // The vertex of link j - 1 at the tool point of the fitted gripper; each
+    // robot keeps its own, so several robots with different grippers agree.
+    std::int32_t toolPointVertex = 1;
+    // The first of the five grasp probes on each finger: vertex 9 on
+    // fingers of eight vertices, past the finger's own on any other.
+    std::int32_t graspVertex = 9;
 };
 
 // The table holds 25 slots; at most 24 are in use at a time.

@@ -37,12 +37,36 @@ struct ControllerChannels {
     std::array<DigitalChannel, kChannelsPerController> outputs{};
 };
 
+// An extra axis of a robot (a slide, a rotary table, a conveyor, an XY
+// table): its action is handed the change of its joint value, not the value.
+using AxisAction = short (*)(SimWindowContext& context, RwClump device, std::int32_t delta);
+struct ExtraAxis {
+    std::int32_t last = 0;
+    RwClump object = 0;
+    AxisAction action = nullptr;
+};
+inline constexpr int kExtraAxesPerSlot = 13;
+// Probe vertices of the fitted grippers: fingers 0..15, wrist 16, 17, hand
+// 18..21, welding gun 22, 23.
+inline constexpr int kImpactSlots = 24;
+
 struct CellState {
     RobotTable robots;
     std::array<RwClump, kControllerSlots> slotClumps{};  // the robot or machine of each controller
     std::array<std::array<std::int32_t, kJointStoreSize>, kControllerSlots> jointStore{};
     std::array<ControllerChannels, kControllerSlots> channels{};
     const std::int32_t* cncValues = nullptr;  // the CNCSETPOS values being carried out
+
+    // Robots: the extra axes of each slot by joint index, the values of the
+    // last JOINT command (the impact tests tell a moved robot by them), the
+    // fitted grippers' probe vertices and the settle test of a part set down.
+    std::array<std::array<ExtraAxis, kExtraAxesPerSlot>, kControllerSlots> extraAxes{};
+    std::array<std::int32_t, 16> commandJoints{};
+    int commandSlot = 0;  // the slot of the last JOINT command, 0 before one
+    std::array<std::int32_t, kImpactSlots> impactSlots{};
+    RwClump partUnderTest = 0;  // a gravity feeder's next part, waiting out of sight
+    bool partTouches = false;
+    bool liftPending = false;
 };
 
 CellState& cell_state(SimWindowContext& context);

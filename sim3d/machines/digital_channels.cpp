@@ -23,6 +23,11 @@ const koObjectData* channel_record(RwClump clump) {
 
 bool valid_controller(int n) { return n >= 1 && n < kControllerSlots; }
 
+OutputActionOf& output_action_of() {
+    static OutputActionOf lookup = nullptr;
+    return lookup;
+}
+
 int read_count(SimWindowContext& context, int n, const std::string& section, const std::string& file) {
     const int count = platform::get_private_profile_int(section, "NumDChannels", 0, file);
     if (count <= kChannelsPerController) return count < 0 ? 0 : count;
@@ -46,8 +51,17 @@ void bind_output(SimWindowContext& context, DigitalChannel& channel, const std::
         SendLineMessage(&context, platform::format_message(ApplicationString("ThereIsNoDigitalOutAction"), {name}));
         return;
     }
-    // Lamps, feeders, grippers and cell machines bind with their own actions.
-    if (!IsCncMachineType(record->type)) return;
+    // Lamps, grippers and cell machines bind with their own actions.
+    if (!IsCncMachineType(record->type)) {
+        const ChannelAction device = output_action_of() ? output_action_of()(record->type) : nullptr;
+        if (!device) return;
+        channel.object = object;
+        channel.type = static_cast<std::int16_t>(type);
+        channel.inverted = inverted;
+        channel.state = kChannelOff;
+        channel.action = device;
+        return;
+    }
     channel.object = object;
     channel.type = static_cast<std::int16_t>(type);
     channel.inverted = inverted;
@@ -173,5 +187,7 @@ int OutputState(SimWindowContext& context, int n, int channel) {
     if (!valid_controller(n) || channel < 0 || channel >= kChannelsPerController) return kChannelUndefined;
     return cell_state(context).channels[static_cast<std::size_t>(n)].outputs[static_cast<std::size_t>(channel)].state;
 }
+
+void SetOutputActionOf(OutputActionOf lookup) { output_action_of() = lookup; }
 
 }  // namespace ko3d

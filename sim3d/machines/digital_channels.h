@@ -23,6 +23,10 @@ void SendDigitalInputs(SimWindowContext& context, int n);
 int OutputState(SimWindowContext& context, int n, int channel);
 
 bool IsCncMachineType(const char* type);
+// The output actions of the cell's devices (feeders, ...) by type name,
+// installed by the robots above; null or a null answer: the device binds none.
+using OutputActionOf = ChannelAction (*)(const char* type);
+void SetOutputActionOf(OutputActionOf lookup);
 // The lamp of a channel brightened (on) or dimmed.
 void LampAction(RwClump indicator, int value);
 

@@ -17,12 +17,13 @@ const char* impact_word(int type) {
     }
 }
 
-// The probe camera starts this far behind its point: its near clip (set with
-// the window) then begins just below the point.
-constexpr float kProbeBackOff = 0.05f;
+// The probe camera starts kProbeBackOff behind its point: its near clip (set
+// with the window) then begins just past the point.
 constexpr float kProbeNearClip = 0.051f;
 
-RwCamera probe_camera(SimWindowContext& context) {
+}  // namespace
+
+RwCamera ProbeCamera(SimWindowContext& context) {
     if (!context.probeCamera) {
         context.probeCamera = RwCreateCamera(100, 100);
         if (context.probeCamera) {
@@ -32,6 +33,8 @@ RwCamera probe_camera(SimWindowContext& context) {
     }
     return context.probeCamera;
 }
+
+namespace {
 
 RwMatrix probe_matrix(SimWindowContext& context) {
     if (!context.probeMatrix) context.probeMatrix = RwCreateMatrix();
@@ -61,7 +64,7 @@ int SendImpact(SimWindowContext& context, int slot, int type) {
 
 ProbeHit ProbeDown(SimWindowContext& context, const RwV3d& point, float limitHeight) {
     ProbeHit result;
-    const RwCamera camera = probe_camera(context);
+    const RwCamera camera = ProbeCamera(context);
     const RwMatrix m = probe_matrix(context);
     if (!camera || !m) return result;
     RwTranslateMatrix(m, point.x, point.y, point.z, rwREPLACE);

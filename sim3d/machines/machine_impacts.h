@@ -16,6 +16,11 @@ enum ImpactType : int { kImpactNone = 0, kImpactSetJoint = 1, kImpactViseOpen = 
 int SendImpact(SimWindowContext& context, int slot, int type);
 std::string ImpactReplyText(SimWindowContext& context, int slot, int type);
 
+// The window's probe camera (made on first use): 100 x 100 pixels, its near
+// clip just past the 0.05 it is backed off behind a ray's start.
+RwCamera ProbeCamera(SimWindowContext& context);
+inline constexpr float kProbeBackOff = 0.05f;
+
 // Looks straight down from toolPoint with the window's probe camera, as far
 // as limits[1] (the limit height). 1 for a hit above the limit on anything
 // but the parts 301..304; the stock (400, 401) sets *stockTouched and counts

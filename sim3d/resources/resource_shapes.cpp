@@ -76,11 +76,17 @@ RwClump LinkChain(const KinematicsEntry& row, Colour colour) {
     for (int j = 1; j <= 6; ++j) link(row.PartTag[j], 0.1f);
     for (int finger = 7; finger <= 8; ++finger) {
         if (row.PartTag[finger] == 0) continue;
+        // A finger's frame sits on the finger as the cell model's does, its
+        // inner face 0.004 and its outer face 0.017 off the frame (z mirrored
+        // for the second finger), so the probe points a gripper fitting adds
+        // in that frame lie on it.
+        const float side = finger == 7 ? -1.0f : 1.0f;
         RwIdentityCTM();
+        RwTranslateCTM(0, 0.145f, side * 0.0165f);
         RwClumpBegin();
         RwSetTag(row.PartTag[finger]);
         RwVertex(0, 0, 0);
-        block_at({0.02f, 0.05f, 0.01f}, {0, 0.145f, finger == 7 ? 0.02f : -0.02f});
+        block_at({0.02f, 0.05f, 0.021f}, {0, 0, side * 0.0065f});
         RwClumpEnd();
     }
     for (; open > 0; --open) RwClumpEnd();

@@ -96,6 +96,38 @@ TEST(Ko3DSimHost, OpensTheSampleCellMovesAnObjectAndSavesTheScene) {
     std::filesystem::remove_all(folder);
 }
 
+// The robot cell and its script of JOINT and GRIPPER lines: the KO4 takes
+// the box from the bench (closing to its 20 mm) and lets it go over the table.
+TEST(Ko3DSimHost, RunsTheRobotCellsPickAndPlaceScript) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ko3d_host_robot_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path cell = folder / "RobotCell.3DC";
+    std::filesystem::copy_file(KO3D_SAMPLE_DIR "/RobotCell.3DC", cell,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ifstream in(KO3D_SAMPLE_DIR "/RobotCell.txt");
+    std::string script, line;
+    while (std::getline(in, line)) script += line + "\\n";
+    const std::string output = run_host(script, cell.string());
+    const std::string grips =
+        "reply: SETGRIPPER 1 69.999000 0 \nreply: SETGRIPPER 1 20.000000 0 \n"
+        "reply: SETGRIPPER 1 69.999000 0 \n";
+    EXPECT_NE(output.find(grips), std::string::npos) << output;
+    EXPECT_EQ(output.find("IMPACT"), std::string::npos) << output;
+    std::filesystem::remove_all(folder);
+}
+
+// The XYZ line and the joint echo exclude each other, whatever robot id
+// the host names.
+TEST(Ko3DSimHost, RobotDisplaysSwitchByAutomation) {
+    const std::string output = run_host(
+        "call ShowRobotXYZ 5 1\\ncall GetShowRobotXYZ 5\\ncall ShowRobotJoints 2 1\\ncall GetShowRobotXYZ 5\\n"
+        "call GetShowRobotJoints 1\\ncall ShowRobotPath 3 1\\ncall GetShowRobotPath 1\\ncall ClearRobotPath 1\\n");
+    EXPECT_EQ(output,
+              "result: 1\nwindow: CellSimulation1\nresult: 1\nresult: 1\nresult: 1\nresult: 0\nresult: 1\n"
+              "result: 1\nresult: 1\nresult: 1\n");
+}
+
 TEST(Ko3DSimHost, ModeOutsideTheFiveOpensNoWindow) {
     EXPECT_EQ(run_host("call GetNewIntID\\n", "--mode 6"), "result: 0\nresult: 0\n");
 }

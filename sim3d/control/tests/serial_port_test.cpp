@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "serial/tests/koser_fixture.h"
@@ -25,9 +27,10 @@ protected:
         ASSERT_EQ(platform::com::create_instance(std::string(kClsidKo3DSimCtrl), &control), platform::com::S_OK);
         platform::com::query<IKo3DSimEmbedding>(control)->InPlaceActivate(&host);
         Variant window;
-        ASSERT_EQ(platform::com::call(*control, "Open3D", {std::int16_t(4), std::string(), std::int16_t(0)}, &window),
+        ASSERT_EQ(platform::com::call(*control, "Open3D", {std::int16_t(4), scene(), std::int16_t(0)}, &window),
                   platform::com::S_OK);
     }
+    virtual std::string scene() { return std::string(); }
     void TearDown() override {
         LinkTest::TearDown();
         control.reset();
@@ -73,6 +76,37 @@ TEST_F(ControlSerialPort, LinesFromThePortRunAsCommandsUntilDelayHoldsThemBack) 
     ASSERT_TRUE(wait_for_replies(2));
     EXPECT_EQ(host.replies, (std::vector<std::string>{"LINEMSG MESSAGE FIRST", "LINEMSG MESSAGE LATER"}));
     EXPECT_EQ(window_scene_views().renders, before + 2);  // the two MESSAGE redraws; RENDER was dropped
+    EXPECT_EQ(call_short("ExitSerialPort"), 1);
+}
+
+// The robot cell beside the programs, driven by its script's lines written
+// at the far end of the link: the KO4 picks the box and puts it down.
+class RobotCellSerialPort : public ControlSerialPort {
+protected:
+    std::string scene() override {
+        const std::filesystem::path cell = folders.program / "RobotCell.3DC";
+        std::filesystem::copy_file(KO3D_SAMPLE_DIR "/RobotCell.3DC", cell,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return cell.string();
+    }
+};
+
+TEST_F(RobotCellSerialPort, ScriptLinesOverTheLinkPickAndPlaceTheBox) {
+    ASSERT_TRUE(far.ok);
+    ASSERT_EQ(call_short("InitSerialPort"), 1);
+    std::ifstream in(KO3D_SAMPLE_DIR "/RobotCell.txt");
+    std::string text, line;
+    while (std::getline(in, line)) text += line + "\r";
+    host.replies.clear();
+    far.Send(text);
+    const std::vector<std::string> expected{"INPUT_DIGITAL 1 ", "SETGRIPPER 1 69.999000 0 ",
+                                            "SETGRIPPER 1 20.000000 0 ", "SETGRIPPER 1 69.999000 0 "};
+    ASSERT_TRUE(wait_for_replies(expected.size()));
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(host.replies, expected);  // no impact on the way
     EXPECT_EQ(call_short("ExitSerialPort"), 1);
 }
 

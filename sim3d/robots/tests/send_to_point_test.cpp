@@ -1,0 +1,84 @@
+// Send to point on the boxed KO4: the target frame, the approach heights
+// of the options and the mirrored base range of the row.
+#include <cmath>
+
+#include "sim3d/objects/kinematics_table.h"
+#include "sim3d/robots/send_to_point.h"
+#include "sim3d/robots/tests/robots_fixture.h"
+
+namespace ko3d::test {
+namespace {
+
+using SendToPoint = RobotsFixture;
+
+// The base angle of the SETJOINT line's first value, degrees.
+double sent_base(const std::string& reply) {
+    long j1 = 0;
+    std::sscanf(reply.c_str(), "SETJOINT 1 %ld", &j1);
+    return static_cast<double>(j1) / 1000.0;
+}
+
+TEST_F(SendToPoint, DefaultsAndModeEightApproach) {
+    float pitch = 0, roll = 0, approach = 0;
+    GetSendTargetOrientation(context, 6, pitch, roll, approach);
+    EXPECT_EQ(pitch, -90);
+    EXPECT_EQ(roll, 0);
+    EXPECT_FLOAT_EQ(approach, 0.01f);
+    GetSendTargetOrientation(context, 8, pitch, roll, approach);
+    EXPECT_FLOAT_EQ(approach, 0.1f);
+    const std::int32_t options[6] = {0, 0, -45, 30, 20, 50};
+    SetRobotSendOptions(context, options, 0);
+    GetSendTargetOrientation(context, 6, pitch, roll, approach);
+    EXPECT_EQ(pitch, -45);
+    EXPECT_EQ(roll, 30);
+    SetRobotSendOptions(context, nullptr, 1);
+    EXPECT_EQ(context.sendOptions[2], -90);
+}
+
+TEST_F(SendToPoint, BaseAnglesOutsideTheMirroredRangeAreRefused) {
+    build_ko4();
+    context.initState = kInitSendAll;
+    struct Case {
+        double degrees;  // the direction of the point seen from the robot, as the solver's base angle
+        bool sent;
+    };
+    // The row's -174..132 mirrored: -132..174.
+    for (const Case c :
+         {Case{0, true}, Case{150, true}, Case{170, true}, Case{176, false}, Case{-130, true}, Case{-140, false}}) {
+        SCOPED_TRACE(c.degrees);
+        replies().clear();
+        // The solver's frame has x = -scene x and y = scene z; its base angle is atan2(y, x).
+        const double a = c.degrees * 3.141592 / 180;
+        const RwV3d point{static_cast<float>(-0.3 * std::cos(a)), 0.1f, static_cast<float>(0.3 * std::sin(a))};
+        const int result = SendRobotToolToScenePoint(context, 6, 0, point);
+        EXPECT_EQ(result, c.sent ? 1 : 0);
+        ASSERT_FALSE(replies().empty());
+        if (c.sent) {
+            EXPECT_NEAR(sent_base(replies().back()), c.degrees, 0.01);
+        } else {
+            EXPECT_EQ(replies().back(), "LINEMSG TargetIsOutOfRobotsReach");
+        }
+    }
+}
+
+TEST_F(SendToPoint, ASlideRobotStopsClearOfATargetBesideItsLine) {
+    // A 1 m slide along the solver's y, the robot at 0; targets 0.1 m beside the line.
+    const SlideGeometry slide{0, 1000000, -174, 132};
+    struct Case {
+        float y;
+        std::int32_t expected;
+    };
+    for (const Case c : {Case{-500000, -300000}, Case{-100000, -300000}, Case{-900000, -700000}}) {
+        SCOPED_TRACE(c.y);
+        std::int32_t value = 0;
+        ASSERT_EQ(SlideReposition(slide, 100000, c.y, value), 1);
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(std::abs(static_cast<long>(c.y) - value), 200000);
+    }
+    std::int32_t far = 0;  // 0.5 m beside the line the robot goes right to the target
+    SlideReposition(slide, 500000, -400000, far);
+    EXPECT_EQ(far, -400000);
+}
+
+}  // namespace
+}  // namespace ko3d::test
