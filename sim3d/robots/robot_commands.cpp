@@ -34,9 +34,8 @@ void InstallRobotServices() {
     SetOutputActionOf(FeederActionOf);
     SceneHooks& hooks = scene_hooks();
     hooks.cellRobotCount = [](SimWindowContext& context) { return cell_state(context).robots.count; };
-    hooks.registerCellRobot = [](SimWindowContext& context, RwClump clump) {
-        if (const koObjectData* record = ObjectRecord(clump)) RegisterRobot(context, clump, *record);
-    };
+    // A loaded cell's robots and machines also take their controller slots.
+    hooks.registerCellRobot = [](SimWindowContext& context, RwClump clump) { RegisterCellObject(context, clump); };
     hooks.readRobotAxes = [](SimWindowContext& context, const std::string&) { ReadAxesFromINI(context); };
     hooks.placeLoadedPart = [](SimWindowContext& context, RwClump clump) { ReleasePart(clump, context); };
     hooks.sendReinit = SendReinit;
