@@ -18,7 +18,15 @@ CEmulProg::CEmulProg(QWidget* parent) : CLEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     SetLocked(true);
-    setFont(GetDefaultFont());
+    ApplyFont(GetDefaultFont());
+}
+
+// The editor control sizes its text in points: a font given in pixels is
+// handed over at the same size in points of this screen.
+void CEmulProg::ApplyFont(const QFont& font) {
+    QFont points = font;
+    if (font.pixelSize() > 0) points.setPointSizeF(font.pixelSize() * 72.0 / std::max(1, logicalDpiY()));
+    setFont(points);
 }
 
 QFont CEmulProg::GetDefaultFont() {
@@ -68,7 +76,7 @@ void CEmulProg::SetFontHeight(int height) {
     if (!m_bFontSet) m_font = GetDefaultFont();
     m_font.setPixelSize(height < 0 ? -height : std::max(1, height));
     m_bFontSet = true;
-    setFont(m_font);
+    ApplyFont(m_font);
 }
 
 void CEmulProg::SetColours(Colour back, Colour fore, Colour selectedBack, Colour selectedFore) {

@@ -36,6 +36,8 @@ public:
     const QFont& CurrentFont() const { return m_font; }
 
 private:
+    void ApplyFont(const QFont& font);
+
     QFont m_font;
     bool m_bFontSet = false;
 };
