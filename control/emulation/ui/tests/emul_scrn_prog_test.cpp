@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "control/emulation/ui/emul_scrn_prog.h"
+#include <set>
+
+#include "control/emulation/core/emul_message_screen.h"
 #include "control/emulation/ui/tests/emul_screen_fixture.h"
 
 namespace {
@@ -363,6 +366,28 @@ TEST_F(EmulProgram, EditingWaitsWhileARunGoesOn) {
     Type("X5");
     Key(kInsert);
     EXPECT_EQ(ReadProgram("O0001.FNC"), "O0001 ;\nN10 G00 X0 ;");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EmulProgram, MemRunMovesTheBlockAndKeepsTheRows) {
+    WriteProgram("O0001.FNC", "O0001 ;\nG90 G00 X0 Y0 ;\nG01 X1. F60. ;\nG00 Y-1. ;\nM30 ;");
+    OpenOn(SCREEN_PROGRAM, MODE_MEM);
+    emul::ScopedEmulationScreen messages(*doc);
+    Key(1238);
+    ASSERT_TRUE(ctx->HasRunFlags(RUN_RUNNING));
+    std::set<int> blocks;
+    for (int i = 0; i < 400 && ctx->HasRunFlags(RUN_RUNNING); ++i) {
+        host.Wait(20);
+        doc->OnIdleRefresh();
+        blocks.insert(doc->m_nCurrentBlock);
+        ASSERT_FALSE(Data().Text(doc->m_nCurrentBlock == 0 ? 0 : 1, 0).empty()) << doc->m_nCurrentBlock;
+    }
+    EXPECT_TRUE(blocks.count(2)) << "the run's block is shown while it moves";
+    EXPECT_EQ(doc->m_nCurrentBlock, 0);
+    EXPECT_EQ(Data().Text(0, 0), "O0001 ;");
 }
 
 }  // namespace
