@@ -391,3 +391,42 @@ TEST_F(EmulProgram, MemRunMovesTheBlockAndKeepsTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmulProgram, CurrentPageValuesAreWrittenOnChange) {
+    WriteProgram("O0001.FNC", "O0001 ;\nG01 X1. F20. ;");
+    OpenOn(SCREEN_PROGRAM, MODE_MEM);
+    Soft(3);
+    ASSERT_EQ(Title(), "PROGRAM CURRNT");
+    ctx->currentTool = 5;
+    ctx->spindleSpeed = 1200.0;
+    ctx->spindleOverride = 0.5;
+    ctx->linearFeed = 20.0;
+    ctl_set_output(ctx, 0, 0);
+    doc->Screen()->Update(ctx);
+    EXPECT_EQ(Data().Text(3, 6), "05");
+    EXPECT_EQ(Data().Text(4, 6), "20.00");
+    EXPECT_EQ(Data().Text(5, 6), "0.00");
+    EXPECT_EQ(Data().Text(6, 6), "1200.0");
+    EXPECT_EQ(Data().Text(7, 6), "0.0");
+    ctl_set_output(ctx, 0, 1);
+    Data().ResetWrites();
+    doc->Screen()->Update(ctx);
+    EXPECT_EQ(Data().Text(7, 6), "600.0");
+    EXPECT_EQ(Data().Writes(), 1);
+    ctl_set_output(ctx, 0, 0);
+}
+
+TEST_F(EmulProgram, EditorFontFitsElevenOrSixRows) {
+    WriteProgram("O0001.FNC", "O0001 ;");
+    Editor().SetWindowHeight(220);
+    OpenOn(SCREEN_PROGRAM, MODE_EDIT);
+    EXPECT_EQ(Editor().FontHeight(), -16);
+    Editor().SetWindowHeight(120);
+    doc->SetScreen(SCREEN_PROGRAM, MODE_MDI, true);
+    Soft(2);
+    EXPECT_EQ(Editor().FontHeight(), -16);
+}
+
+}  // namespace
