@@ -334,28 +334,41 @@ TEST_F(EmulProgram, ReadPunchAndDeleteCopyFiles) {
 }
 
 TEST_F(EmulProgram, DirectoryListsPagesOfEight) {
-    for (int n = 1; n <= 9; ++n) {
+    WriteProgram("O0001.FNC", "O0001 ;");
+    for (int n = 1; n <= 8; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "O%04d.FNC", n * 3);
         WriteProgram(name, std::string(name, 5) + " ;");
     }
-    WriteProgram("O0001.FNC", "O0001 ;");
     OpenOn(SCREEN_PROGRAM, MODE_EDIT);
     Soft(2);
-    EXPECT_EQ(Data().Text(1, 1), "10");
+    EXPECT_EQ(Data().Text(1, 1), "9");
     EXPECT_EQ(Data().Text(1, 2), "1");
     EXPECT_EQ(Data().Text(3, 0), "O0001");
     EXPECT_EQ(Data().Text(10, 0), "O0021");
     Key(kPageDown);
     EXPECT_EQ(Prog().DirectoryPage(), 2);
     EXPECT_EQ(Data().Text(3, 0), "O0024");
-    EXPECT_EQ(Data().Text(4, 0), "O0027");
-    EXPECT_EQ(Data().Text(5, 0), "");
+    for (int row = 4; row <= 10; ++row) EXPECT_EQ(Data().Text(row, 0), "") << row;
     Key(kPageDown);
     EXPECT_EQ(Prog().DirectoryPage(), 2);
     EXPECT_EQ(Data().Text(3, 0), "O0024");
     Key(kPageUp);
     EXPECT_EQ(Data().Text(3, 0), "O0001");
+}
+
+TEST_F(EmulProgram, ReadOverTheCurrentProgramReloadsIt) {
+    WriteProgram("O0001.FNC", "O0001 ;\nN1 X1 ;");
+    folder.write("NEW.NC", "O0001 ;\nN9 Z9 ;");
+    OpenOn(SCREEN_PROGRAM, MODE_EDIT);
+    Soft(5);
+    Soft(6);
+    host.chosenFile = folder.file("NEW.NC");
+    Type("O1");
+    Soft(2);
+    EXPECT_EQ(Editor().GetLineText(2), "N9 Z9 ;");
+    EXPECT_EQ(doc->m_strMessage, "");
+    EXPECT_EQ(doc->m_strKeyIn, "");
 }
 
 TEST_F(EmulProgram, EditingWaitsWhileARunGoesOn) {
