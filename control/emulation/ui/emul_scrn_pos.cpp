@@ -190,7 +190,9 @@ void CEmulScrnPos::Update(ControlContext* ctx) {
 }
 
 void CEmulScrnPos::UpdateTimes(ControlContext* ctx) {
-    if (!ctx->HasRunFlags(RUN_RUNNING) || ctx->HasRunFlags(RUN_MDI)) return;
+    // The emulation's own MDI blocks run as plain lines, without the
+    // kernel's MDI flag: neither counts as program time.
+    if (!ctx->HasRunFlags(RUN_RUNNING) || ctx->HasRunFlags(RUN_MDI) || m_pDoc.m_bMdiRun) return;
     EmulGrid& keyIn = m_pView->Grid(CTRL_KEYIN);
     const long second = m_nLastSecond;
     SetTextIfChanged(keyIn, 0, 1, run_time_text(second - ctx->runStartTime.load()));

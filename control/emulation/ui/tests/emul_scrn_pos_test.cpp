@@ -118,7 +118,14 @@ TEST_F(EmulPosition, FeedPartsAndTimesFollowTheRun) {
     pane.SetNowMs((origin + 80 * 60) * 1000ull);
     doc->Screen()->Update(ctx);
     EXPECT_EQ(Times(1), " 1H 15M  5S");
-    ctl_set_run_flags(ctx, RUN_RUNNING | RUN_MDI, 0);
+    // Nor does a run of the emulation's MDI blocks.
+    ctl_set_run_flags(ctx, RUN_MDI, 0);
+    doc->m_bMdiRun = 1;
+    pane.SetNowMs((origin + 81 * 60) * 1000ull);
+    doc->Screen()->Update(ctx);
+    EXPECT_EQ(Times(1), " 1H 15M  5S");
+    doc->m_bMdiRun = 0;
+    ctl_set_run_flags(ctx, RUN_RUNNING, 0);
     doc->Screen()->Update(ctx);
     EXPECT_EQ(Info(1), "0.00");
 }
