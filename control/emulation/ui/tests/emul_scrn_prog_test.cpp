@@ -443,3 +443,26 @@ TEST_F(EmulProgram, EditorFontFitsElevenOrSixRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmulProgram, MdiRunEndsWithItsBlocksDropped) {
+    WriteProgram("O0001.FNC", "O0001 ;");
+    OpenOn(SCREEN_PROGRAM, MODE_MDI);
+    emul::ScopedEmulationScreen messages(*doc);
+    Soft(2);
+    Type("G91G00X1.;");
+    Type("Y-1.;");
+    ASSERT_EQ(doc->m_mdiBlocks.size(), 2u);
+    Key(1238);
+    ASSERT_TRUE(ctx->HasRunFlags(RUN_RUNNING));
+    for (int i = 0; i < 400 && ctx->HasRunFlags(RUN_RUNNING); ++i) {
+        host.Wait(20);
+        doc->OnIdleRefresh();
+    }
+    EXPECT_TRUE(doc->m_mdiBlocks.empty());
+    EXPECT_EQ(Editor().Text(), "%\n");
+    EXPECT_NEAR(Position(0), 1.0, 1e-9);
+}
+
+}  // namespace
