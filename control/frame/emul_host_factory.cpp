@@ -3,6 +3,7 @@
 #include "control/emulation/ui/emul_qt_host.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/ui_wait.h"
+#include "control/frame/wvdr32_app.h"
 #include "control/panels/common/frame_command_ids.h"
 #include "control/panels/frame/frame_client.h"
 #include "control/panels/jog_panel/jog_bar.h"
@@ -19,5 +20,9 @@ std::unique_ptr<emul::EmulHost> make_emulation_host(CMainFrame& frame, std::func
     wiring.wait = [](uint32_t ms) { return delay_with_messages(ms); };
     wiring.help = [&frame] { frame.OnCommand(ID_HELP_CONTENTS); };
     wiring.setHomingInvalid = std::move(setHomingInvalid);
+    wiring.defaultFolder = [] {
+        const CWVDR32App* app = CWVDR32App::Current();
+        return app ? app->Preferences().defaultDir : std::string();
+    };
     return std::make_unique<emul::QtEmulHost>(std::move(wiring));
 }

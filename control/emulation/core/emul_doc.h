@@ -49,6 +49,7 @@ public:
     // The CRT pane while the emulation's frame shows it, else null.
     EmulScreenPane* GetScreenView() const { return m_pScreenView; }
     void SetScreenView(EmulScreenPane* pane) { m_pScreenView = pane; }
+    EmulHost& Host() { return m_host; }
 
     // Programs.
     std::string GetProgramPath(int number) const;

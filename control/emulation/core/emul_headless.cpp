@@ -86,6 +86,13 @@ bool HeadlessEmulHost::ResumeFromPause() {
 
 void HeadlessEmulHost::FrameCommand(int command) { Record("command " + std::to_string(command)); }
 
+bool HeadlessEmulHost::ChooseProgramFile(bool open, const std::string& name, std::string& path) {
+    Record(std::string(open ? "read " : "punch ") + name);
+    if (chosenFile.empty()) return false;
+    path = chosenFile;
+    return true;
+}
+
 int HeadlessEmulHost::Wait(uint32_t ms) {
     RunHost& host = run_host();
     const uint64_t deadline = platform::now_ms() + ms;

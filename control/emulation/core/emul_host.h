@@ -65,6 +65,10 @@ public:
     // The application's homing-invalid mark before a reference run.
     virtual void SetHomingInvalid() {}
 
+    // The READ (open) or PUNCH (save) file dialog for the emulated program
+    // `name` ("O%04d"): the chosen path, or false when it was cancelled.
+    virtual bool ChooseProgramFile(bool /*open*/, const std::string& /*name*/, std::string& /*path*/) { return false; }
+
     // Waits `ms` while the user interface keeps working; 0 as soon as the
     // application quits.
     virtual int Wait(uint32_t ms) = 0;

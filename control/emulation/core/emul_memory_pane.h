@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "control/emulation/core/emul_frame_layout.h"
+#include "control/emulation/core/emul_memory_editor.h"
 #include "control/emulation/core/emul_screen_pane.h"
 
 namespace emul {
@@ -93,6 +94,8 @@ public:
     uint64_t NowMs() const override { return nowMs_; }
     void SetNowMs(uint64_t ms) { nowMs_ = ms; }
     void HideMainBars() override { ++barsHidden_; }
+    EmulWordEditor* ProgramEditor() override { return &editor_; }
+    MemoryWordEditor& Editor() { return editor_; }
 
     void SetScheme(int scheme) { scheme_ = scheme; }
     void SetSize(int width, int height) {
@@ -113,6 +116,7 @@ private:
     int width_ = 0, height_ = 0, initialHeight_ = 0;
     std::string time_ = "12: 00: 00";
     int barsHidden_ = 0;
+    MemoryWordEditor editor_;
     uint64_t nowMs_ = 0;
 };
 

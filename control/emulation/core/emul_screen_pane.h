@@ -8,6 +8,7 @@
 #include <string>
 
 #include "control/emulation/core/emul_grid.h"
+#include "control/emulation/core/emul_word_editor.h"
 
 namespace emul {
 
@@ -50,6 +51,8 @@ public:
     virtual void HideMainBars() {}
     // The main window's verify bar and logo window.
     virtual void HideVerifyAndLogo() {}
+    // The program editor the PROGRAM screen edits (null when there is none).
+    virtual EmulWordEditor* ProgramEditor() { return nullptr; }
     // Local time "%H: %M: %S", and milliseconds since an arbitrary start
     // (the status line's clock and blink phase).
     virtual std::string LocalTimeText() const = 0;

@@ -5,6 +5,7 @@
 
 #include "control/editor/nc_child_frame.h"
 #include "control/editor/nc_documents.h"
+#include "control/emulation/ui/emul_file_dlg.h"
 #include "control/emulation/ui/emul_nc_program.h"
 #include "control/panels/jog_panel/dlg_jog.h"
 #include "control/panels/run_bar/dlg_msg.h"
@@ -144,5 +145,10 @@ int QtEmulHost::Wait(uint32_t ms) {
 }
 
 void QtEmulHost::Log(const std::string& text) { platform::log_message(platform::LOG_WARNING, "Emulation: " + text); }
+
+bool QtEmulHost::ChooseProgramFile(bool open, const std::string& name, std::string& path) {
+    const std::string folder = wiring_.defaultFolder ? wiring_.defaultFolder() : std::string();
+    return choose_program_file(open, name, folder, wiring_.clientArea ? wiring_.clientArea() : nullptr, path);
+}
 
 }  // namespace emul

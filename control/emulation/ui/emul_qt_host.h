@@ -37,6 +37,8 @@ struct EmulHostWiring {
     std::function<void()> setHomingInvalid;
     // Brings the emulation's own frame to the front (maximised).
     std::function<void()> showEmulationFrame;
+    // The application's default program folder (preference DefaultDir).
+    std::function<std::string()> defaultFolder;
 };
 
 class QtEmulHost : public EmulHost {
@@ -60,6 +62,7 @@ public:
     void FrameCommand(int command) override;
     void Help() override;
     void SetHomingInvalid() override;
+    bool ChooseProgramFile(bool open, const std::string& name, std::string& path) override;
 
     int Wait(uint32_t ms) override;
     void Log(const std::string& text) override;

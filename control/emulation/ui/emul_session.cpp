@@ -3,12 +3,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "control/emulation/ui/emul_screens.h"
+
 namespace emul {
 
 EmulSession::EmulSession(const EmulPaths& paths, ControlContext* ctx, std::unique_ptr<EmulHost> host, QMdiArea* client,
                          int layout, EmulFrameWiring wiring)
     : host_(std::move(host)) {
-    doc_ = std::make_unique<CEmulDoc>(paths, ctx, *host_);
+    doc_ = std::make_unique<CEmulDoc>(paths, ctx, *host_, make_emul_screen);
     doc_->OnNewDocument();
     auto* frame = new CEmulFrame(*doc_, layout, std::move(wiring));
     frame->setWindowTitle(QString::fromStdString(doc_->Title()));

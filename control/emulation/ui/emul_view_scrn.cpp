@@ -9,6 +9,7 @@
 #include "control/emulation/core/emul_message_screen.h"
 #include "control/emulation/core/emul_settings.h"
 #include "control/emulation/ui/emul_grid_adapter.h"
+#include "control/emulation/ui/emul_prog.h"
 #include "control/panels/grid/vs_flex_grid.h"
 #include "platform/time/clock.h"
 #include "ui/messages/message_ids.h"
@@ -42,7 +43,7 @@ CEmulViewScrn::CEmulViewScrn(CEmulDoc& doc, ScreenPaneWiring wiring, QWidget* pa
         const QRect place = to_qrect(screen_dialog_rects()[c]);
         if (c == CTRL_EDITOR) {
             // The program editor's place; its screens give it a height.
-            editor_ = new QWidget(this);
+            editor_ = new CEmulProg(this);
             editor_->setEnabled(false);
             editor_->setGeometry(place);
             continue;
@@ -89,6 +90,8 @@ void CEmulViewScrn::Place(PaneControl control, const PaneRect& rect) {
     QWidget* widget = control == CTRL_EDITOR ? editor_ : control == CTRL_FRAME ? frame_ : controls_[control];
     if (widget) widget->setGeometry(to_qrect(rect));
 }
+
+EmulWordEditor* CEmulViewScrn::ProgramEditor() { return editor_; }
 
 int CEmulViewScrn::InitialHeight() const { return kScreenPaneHeight; }
 
@@ -171,6 +174,7 @@ void CEmulViewScrn::ColourGrids() {
     // Nothing may show a selection until a screen places the field cursor.
     for (PaneControl control : {CTRL_STATUS, CTRL_SOFTKEYS, CTRL_INFO, CTRL_KEYIN})
         grids_[control]->Select(-1, -1, -1, -1);
+    editor_->SetColours(s.screen[0], s.screen[1], s.screen[4], s.screen[0]);
     QPalette p = frame_->palette();
     p.setColor(QPalette::Window, QColor(111, 130, 149));
     frame_->setPalette(p);

@@ -18,6 +18,7 @@ class CVSFlexGrid;
 
 namespace emul {
 
+class CEmulProg;
 class EmulGridAdapter;
 class ScopedEmulationScreen;
 
@@ -56,6 +57,7 @@ public:
     int InitialHeight() const override;
     void HideMainBars() override;
     void HideVerifyAndLogo() override;
+    EmulWordEditor* ProgramEditor() override;
     std::string LocalTimeText() const override;
     uint64_t NowMs() const override;
 
@@ -77,7 +79,7 @@ private:
     ScreenPaneWiring wiring_;
     std::array<CVSFlexGrid*, CTRL_COUNT> controls_{};
     std::array<std::unique_ptr<EmulGridAdapter>, CTRL_COUNT> grids_;
-    QWidget* editor_ = nullptr;
+    CEmulProg* editor_ = nullptr;
     QWidget* frame_ = nullptr;
     int m_nColorScheme = 0;
     std::unique_ptr<ScopedEmulationScreen> runScreen_;

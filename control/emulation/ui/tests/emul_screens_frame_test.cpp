@@ -1,0 +1,58 @@
+// The POSITION and PROGRAM screens in the emulation's real frame, offscreen:
+// the CRT pane's editor is the program editor window, the EDIT page fills
+// it with the program in the scheme's colours and gives it the data area.
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include "control/emulation/ui/emul_frame.h"
+#include "control/emulation/ui/emul_prog.h"
+#include "control/emulation/ui/emul_view_scrn.h"
+#include "control/emulation/ui/tests/emul_screen_fixture.h"
+
+namespace {
+
+using namespace emul;
+
+class EmulScreensInFrame : public emul_test::ScreenFixture {
+protected:
+    void TearDown() override {
+        frame.reset();
+        ScreenFixture::TearDown();
+    }
+    CEmulFrame& Show(int screen, int mode) {
+        doc = std::make_unique<CEmulDoc>(paths, ctx, host, make_emul_screen);
+        doc->OnNewDocument();
+        EmulFrameWiring wiring;
+        wiring.running = [this] { return ctx->HasRunFlags(RUN_RUNNING); };
+        frame = std::make_unique<CEmulFrame>(*doc, 0, wiring);
+        frame->resize(1000, 700);
+        frame->show();
+        QApplication::processEvents();
+        doc->SetScreen(screen, mode, true);
+        QApplication::processEvents();
+        return *frame;
+    }
+    std::unique_ptr<CEmulFrame> frame;
+};
+
+TEST_F(EmulScreensInFrame, EditPageFillsTheProgramEditor) {
+    WriteProgram("O0001.FNC", "O0001 ;\nN10 G00 X1. ;");
+    CEmulFrame& f = Show(SCREEN_PROGRAM, MODE_EDIT);
+    CEmulViewScrn* view = f.ScreenView();
+    auto* editor = dynamic_cast<CEmulProg*>(view->ProgramEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->AllBytes(), "O0001 ;\nN10 G00 X1. ;\n%\n");
+    EXPECT_EQ(editor->SelectedText(), "O0001");
+    EXPECT_GT(editor->height(), 100);
+    EXPECT_EQ(editor->CurrentFont().pixelSize(), -fitted_font_height(editor->height(), 11));
+    EXPECT_EQ(editor->paper().rgb() & 0xFFFFFF, QColor(0, 0, 0).rgb() & 0xFFFFFF);
+
+    // Leaving the page gives the editor's place back to the grid.
+    doc->SetScreen(SCREEN_POSITION, MODE_EDIT, true);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->height(), 0);
+}
+
+}  // namespace
