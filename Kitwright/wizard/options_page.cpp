@@ -1,9 +1,7 @@
 #include "Kitwright/wizard/options_page.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>

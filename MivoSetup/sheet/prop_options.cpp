@@ -1,9 +1,7 @@
 #include "MivoSetup/sheet/prop_options.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
