@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Kitwright/core/option_access.h"
+#include "Kitwright/option/option_access.h"
 
 namespace kitwright {
 

@@ -1,9 +1,7 @@
 #include "Kitwright/wizard/options_page.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,68 +12,18 @@
 #include "Kitwright/wizard/kitwright_dlg.h"
 
 namespace kitwright {
-CPropOptions::CPropOptions(CKitwrightApp& app) : CKitPage(app, kOptionsPage, "Select Machine Type", 268) {
-    auto* layout = new QHBoxLayout(this);
-    auto* installed = new QGroupBox("Installed &Options", this);
-    auto* left = new QVBoxLayout(installed);
-    list_ = new QListWidget(installed);
-    list_->setObjectName("List1000");
-    left->addWidget(list_);
-    left->addWidget(new QLabel("Check items to enable.\nOptions with '...' have more settings.", installed));
-    auto* buttons = new QHBoxLayout;
-    defaults_ = new QPushButton("Defa&ults", installed);
-    remove_ = new QPushButton("&Remove", installed);
-    reinstall_ = new QPushButton("Re&install...", installed);
-    reinstall_->setEnabled(false);
-    auto* recalc = new QPushButton("Re&calc Files", installed);
-    recalc->hide();
-    buttons->addWidget(defaults_);
-    buttons->addWidget(remove_);
-    buttons->addWidget(reinstall_);
-    left->addLayout(buttons);
-    auto* settings = new QGroupBox("Option Settings", this);
-    auto* right = new QVBoxLayout(settings);
-    area_ = new QWidget(settings);
-    area_->setObjectName("Area1004");
-    area_->setMinimumSize(260, 160);
-    help_ = new QLabel(settings);
-    help_->setObjectName("Help1013");
-    help_->setWordWrap(true);
-    right->addWidget(area_, 1);
-    right->addWidget(help_);
-    layout->addWidget(installed, 1);
-    layout->addWidget(settings, 1);
-
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (showing_ || !model_) return;
-        model_->Select(row);
-        UpdateButtons();
-    });
-    connect(list_, &QListWidget::itemChanged, this, &CPropOptions::OnItemChanged);
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    });
-    connect(defaults_, &QPushButton::clicked, this, [this] {
-        if (model_) model_->LoadDefaults();
-    });
-    connect(remove_, &QPushButton::clicked, this, &CPropOptions::OnRemove);
-    connect(reinstall_, &QPushButton::clicked, this, &CPropOptions::OnReinstall);
-}
-
-bool CPropOptions::HiddenOptionsAsked() {
-    const Qt::KeyboardModifiers keys = QApplication::queryKeyboardModifiers();
-    return (keys & Qt::ShiftModifier) && (keys & Qt::ControlModifier);
-}
+CPropOptions::CPropOptions(CKitwrightApp& app)
+    : CKitPage(app, kOptionsPage, "Select Machine Type", 268),
+      OptionListPage(this, {.hint = "Check items to enable.\nOptions with '...' have more settings.",
+                            .hint_wraps = false,
+                            .area_height = 160}) {}
 
 void CPropOptions::OnSetActive() {
     RecordIndex();
     try {
         if (!model_) {
             // The plug-in windows go where the placeholder lies, in page coordinates.
-            const QPoint at = area_->mapTo(this, QPoint(0, 0));
-            const QSize size = area_->size().expandedTo(area_->minimumSize());
-            model_ = std::make_unique<InstalledOptions>(
-                app_, this, kitoption::RECT{at.x(), at.y(), at.x() + size.width(), at.y() + size.height()});
+            model_ = std::make_unique<InstalledOptions>(app_, this, Placement());
         }
         model_->LoadOptionList(HiddenOptionsAsked());
         model_->Activate();
@@ -85,82 +33,11 @@ void CPropOptions::OnSetActive() {
     Show();
 }
 
-void CPropOptions::Show() {
-    showing_ = true;
-    list_->clear();
-    if (model_) {
-        for (const OptionEntry& entry : model_->Entries()) {
-            auto* item = new QListWidgetItem(ui::qt_text(entry.text));
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(entry.ticked ? Qt::Checked : Qt::Unchecked);
-            list_->addItem(item);
-        }
-        list_->setCurrentRow(model_->Selected());
-    }
-    showing_ = false;
-    list_->setFocus();
-    UpdateButtons();
-}
-
-void CPropOptions::UpdateButtons() {
-    if (!model_) return;
-    try {
-        remove_->setEnabled(model_->RemoveEnabled());
-        reinstall_->setEnabled(model_->ReinstallEnabled());
-        defaults_->setEnabled(model_->DefaultsEnabled());
-        help_->setText(ui::qt_text(model_->HelpText()));
-    } catch (const std::exception& error) {
-        ReportFailure(error);
-    }
-}
-
-void CPropOptions::OnItemChanged(QListWidgetItem* item) {
-    if (showing_ || !model_) return;
-    const int row = list_->row(item);
-    try {
-        model_->SetTick(row, item->checkState() == Qt::Checked);
-    } catch (const std::exception& error) {
-        ReportFailure(error);
-    }
-    const bool ticked = model_->Entries().at(static_cast<std::size_t>(row)).ticked;
-    if ((item->checkState() == Qt::Checked) != ticked) {
-        const QSignalBlocker quiet(list_);
-        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    }
-    if (list_->currentRow() != row) {
-        showing_ = true;
-        list_->setCurrentRow(row);
-        showing_ = false;
-    }
-    UpdateButtons();
-}
-
-void CPropOptions::OnRemove() {
-    if (!model_) return;
-    try {
-        if (model_->Remove()) Show();
-    } catch (const std::exception& error) {
-        ReportFailure(error);
-    }
-}
-
-void CPropOptions::OnReinstall() {
-    if (!model_) return;
-    try {
-        const std::vector<OptionListItem*> offered = model_->Reinstallable();
-        std::vector<OptionListItem*> chosen;
-        if (chooseReinstall) {
-            chosen = chooseReinstall(offered);
-        } else {
-            CDlgReinstall dialog(offered, this);
-            if (dialog.exec() != QDialog::Accepted) return;
-            chosen = dialog.Chosen();
-        }
-        model_->Reinstall(chosen);
-    } catch (const std::exception& error) {
-        ReportFailure(error);
-    }
-    Show();
+bool CPropOptions::ChooseInDialog(const std::vector<OptionListItem*>& offered, std::vector<OptionListItem*>& chosen) {
+    CDlgReinstall dialog(offered, this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    chosen = dialog.Chosen();
+    return true;
 }
 
 bool CPropOptions::validatePage() {

@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "Kitwright/core/installed_options.h"
+#include "Kitwright/option/option_list_page.h"
 #include "Kitwright/wizard/kit_page.h"
 
-class QLabel;
 class QPushButton;
 
 namespace kitwright {
 
-class CPropOptions : public CKitPage {
+class CPropOptions : public CKitPage, public kitoption::OptionListPage {
     Q_OBJECT
 public:
     explicit CPropOptions(CKitwrightApp& app);
@@ -22,29 +22,15 @@ public:
     bool validatePage() override;
 
     InstalledOptions* Model() const { return model_.get(); }
-    QListWidget* List() const { return list_; }
-    QPushButton* RemoveButton() const { return remove_; }
-    QPushButton* ReinstallButton() const { return reinstall_; }
-    QLabel* Help() const { return help_; }
-    void OnRemove();
-    void OnReinstall();
-    // Chooses the records to reinstall; the dialog by default (tests replace it).
-    std::function<std::vector<OptionListItem*>(const std::vector<OptionListItem*>&)> chooseReinstall;
+
+protected:
+    kitoption::OptionList* Options() const override { return model_.get(); }
+    void ReportFailure(const std::exception& error) override { CKitPage::ReportFailure(error); }
+    std::vector<OptionListItem*> Offered() const override { return model_->Reinstallable(); }
+    bool ChooseInDialog(const std::vector<OptionListItem*>& offered, std::vector<OptionListItem*>& chosen) override;
 
 private:
-    void Show();
-    void UpdateButtons();
-    void OnItemChanged(QListWidgetItem* item);
-    static bool HiddenOptionsAsked();
-
     std::unique_ptr<InstalledOptions> model_;
-    QWidget* area_;
-    QListWidget* list_;
-    QPushButton* defaults_;
-    QPushButton* remove_;
-    QPushButton* reinstall_;
-    QLabel* help_;
-    bool showing_ = false;
 };
 
 class CDlgReinstall : public QDialog {

@@ -28,15 +28,14 @@ std::string translated(std::string text) {
 
 std::string translated_name(mivocfg::IMivoOptionObj& option) { return translated(friendly_name(option)); }
 
-ConfigOptions::ConfigOptions(ManagerFactory makeManager) : makeManager_(std::move(makeManager)) {
+ConfigOptions::ConfigOptions(ManagerFactory makeManager)
+    : OptionList({.load_defaults_on_init = false, .mark_reinstalled = false}), makeManager_(std::move(makeManager)) {
     if (!makeManager_) {
         makeManager_ = [](OptionMgrPtr* manager) {
             return platform::com::create_instance("MivoCfg.MivoOptionMgr", manager);
         };
     }
 }
-
-ConfigOptions::~ConfigOptions() = default;
 
 platform::com::HRESULT ConfigOptions::GetOptionMgr(std::shared_ptr<mivocfg::IMivoOptionMgr>* manager) {
     if (!manager_) throw kitoption::ComError(platform::com::E_POINTER, mivocfg::IMivoOptionMgr::kIid);
@@ -46,8 +45,6 @@ platform::com::HRESULT ConfigOptions::GetOptionMgr(std::shared_ptr<mivocfg::IMiv
 
 bool ConfigOptions::Load(const std::string& data_folder, const std::string& base_file, bool show_hidden, QWidget* page,
                          kitoption::RECT area) {
-    page_ = page;
-    area_ = area;
     baseFile_ = base_file;
     manager_.reset();
     OptionMgrPtr made;
@@ -63,104 +60,25 @@ bool ConfigOptions::Load(const std::string& data_folder, const std::string& base
     for (int i = 0, n = option_count(*manager_); i < n; ++i) {
         const OptionPtr option = option_at(*manager_, i);
         if (!show_hidden && hidden(*option)) continue;
-        AddOptionItem(option, kitoption::load_option_dialog(*manager_, *option, folders).dialog);
+        AddOptionItem(option, kitoption::load_option_dialog(*manager_, *option, folders).dialog, page, area);
     }
-    Select(entries_.empty() ? -1 : 0);
+    Select(Entries().empty() ? -1 : 0);
     return true;
 }
 
-int ConfigOptions::AddEntry(std::unique_ptr<OptionListItem> item, bool with_mark, bool ticked) {
-    ConfigOptionEntry entry{translated_name(item->option()) + (with_mark && item->dialog() ? "..." : ""), ticked,
-                            std::move(item)};
-    const auto place =
-        std::upper_bound(entries_.begin(), entries_.end(), entry.text,
-                         [](const std::string& text, const ConfigOptionEntry& other) { return text < other.text; });
-    const int index = static_cast<int>(place - entries_.begin());
-    entries_.insert(place, std::move(entry));
-    if (selected_ >= index) ++selected_;
-    return index;
-}
+std::string ConfigOptions::NameOf(mivocfg::IMivoOptionObj& option) const { return translated_name(option); }
 
-void ConfigOptions::AddOptionItem(const OptionPtr& option, kitoption::IOptionDialog* dialog) {
-    kitoption::DialogHandle handed(dialog);
-    // Unlike the package wizard, no defaults are loaded here: the settings
-    // the machine has are the ones to show.
-    if (dialog && platform::com::failed(dialog->Init(option, this, page_, area_))) handed.reset();
-    auto item = std::make_unique<OptionListItem>(option, handed.get());
-    if (!installed(*option)) {
-        removed_.push_back(std::move(item));
-        return;
-    }
-    const bool ticked = enabled(*option);
-    AddEntry(std::move(item), true, ticked);
-}
+std::string ConfigOptions::HelpOf(mivocfg::IMivoOptionObj& option) const { return translated(help_text(option)); }
 
-void ConfigOptions::Select(int index) {
-    if (index < 0 || index >= static_cast<int>(entries_.size())) {
-        selected_ = -1;
-        help_.clear();
-        return;
-    }
-    selected_ = index;
-    OptionListItem* item = entries_[index].item.get();
-    if (item == current_) return;
-    if (current_ && current_->dialog()) current_->dialog()->Show(0, 1);
-    current_ = item;
-    if (item->dialog()) {
-        set_enabled(item->option(), entries_[index].ticked);
-        item->dialog()->Show(1, entries_[index].ticked ? 1 : 0);
-    }
-    help_ = translated(help_text(item->option()));
-}
-
-bool ConfigOptions::RemoveEnabled() const { return selected_ >= 0 && !permanent(entries_[selected_].item->option()); }
-
-void ConfigOptions::SetTick(int index, bool ticked) {
-    if (index < 0 || index >= static_cast<int>(entries_.size())) return;
-    Select(index);
-    ConfigOptionEntry& entry = entries_[index];
-    if (!ticked && always_enabled(entry.item->option())) {
-        entry.ticked = true;
-        return;
-    }
-    entry.ticked = ticked;
-    if (enabled(entry.item->option()) != ticked) {
-        set_enabled(entry.item->option(), ticked);
-        if (entry.item->dialog()) entry.item->dialog()->Enable(ticked ? 1 : 0);
-    }
-}
-
-void ConfigOptions::LoadDefaults() {
-    if (current_ && current_->dialog()) current_->dialog()->LoadDefaults();
-}
-
-bool ConfigOptions::Remove() {
-    if (!RemoveEnabled()) return false;
-    const int index = selected_;
-    OptionListItem& item = *entries_[index].item;
+bool ConfigOptions::ConfirmRemove(mivocfg::IMivoOptionObj& option) {
     add_setup_strings();
-    if (shell::message_box_res_arg(IDS_REMOVE_OPTION, translated_name(item.option()),
-                                   shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2) != shell::IDYES)
-        return false;
-    if (&item == current_) {
-        if (item.dialog()) {
-            std::int32_t changed = 0;
-            item.dialog()->Show(0, 1);
-            item.dialog()->Save(enabled(item.option()) ? 1 : 0, 0, 1, &changed);
-        }
-        set_installed(item.option(), false);
-        current_ = nullptr;
-    }
-    removed_.push_back(std::move(entries_[index].item));
-    entries_.erase(entries_.begin() + index);
-    selected_ = -1;
-    Select(std::min(index, static_cast<int>(entries_.size()) - 1));
-    return true;
+    return shell::message_box_res_arg(IDS_REMOVE_OPTION, translated_name(option),
+                                      shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2) == shell::IDYES;
 }
 
 std::vector<OptionListItem*> ConfigOptions::RemovedItems() const {
     std::vector<OptionListItem*> list;
-    for (const auto& item : removed_) list.push_back(item.get());
+    for (const auto& item : Removed()) list.push_back(item.get());
     return list;
 }
 
@@ -168,7 +86,7 @@ bool ConfigOptions::CheckGroupConflicts(OptionListItem& item) {
     std::string message;
     for (int g = 0, n = group_count(item.option()); g < n; ++g) {
         const std::string group = group_at(item.option(), g);
-        for (const ConfigOptionEntry& entry : entries_) {
+        for (const ConfigOptionEntry& entry : Entries()) {
             if (!in_group(entry.item->option(), group)) continue;
             message = platform::format_message(translated(kGroupTaken), {translated_name(item.option()), group,
                                                                          translated_name(entry.item->option())});
@@ -178,18 +96,6 @@ bool ConfigOptions::CheckGroupConflicts(OptionListItem& item) {
     if (message.empty()) return true;
     shell::show_message(message, shell::MB_OK | shell::MB_ICONWARNING);
     return false;
-}
-
-void ConfigOptions::Reinstall(const std::vector<OptionListItem*>& chosen) {
-    for (OptionListItem* record : chosen) {
-        const auto found =
-            std::find_if(removed_.begin(), removed_.end(), [&](const auto& item) { return item.get() == record; });
-        if (found == removed_.end() || !CheckGroupConflicts(*record)) continue;
-        set_installed(record->option(), true);
-        set_enabled(record->option(), true);
-        AddEntry(std::move(*found), false, true);
-        removed_.erase(found);
-    }
 }
 
 bool ConfigOptions::Apply() {
@@ -202,7 +108,7 @@ bool ConfigOptions::Apply() {
 }
 
 void ConfigOptions::SetActive(int inch) {
-    for (const ConfigOptionEntry& entry : entries_) {
+    for (const ConfigOptionEntry& entry : Entries()) {
         if (entry.item->dialog()) entry.item->dialog()->SetInchUnits(inch);
     }
 }
@@ -211,8 +117,8 @@ bool ConfigOptions::Close() {
     if (closed_ || !manager_) return false;
     closed_ = true;
     bool changed = false;
-    for (int i = static_cast<int>(entries_.size()) - 1; i >= 0; --i) {
-        OptionListItem& item = *entries_[i].item;
+    for (int i = static_cast<int>(Entries().size()) - 1; i >= 0; --i) {
+        OptionListItem& item = *Entries()[i].item;
         if (!item.dialog()) continue;
         // A dialog that leaves the report alone counts as a change.
         std::int32_t report = 1;
@@ -220,8 +126,7 @@ bool ConfigOptions::Close() {
                             &report);
         if (report != 0) changed = true;
     }
-    current_ = nullptr;
-    entries_.clear();
+    ClearEntries();
     bool rebuild = changed;
     if (!cancelled_) rebuild = manager_->SaveOptions(changed ? 1 : 0) == platform::com::S_OK || changed;
     if (!rebuild) return false;

@@ -1,9 +1,7 @@
 #include "MivoSetup/sheet/prop_options.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,12 +20,6 @@
 namespace setup {
 namespace {
 
-QPushButton* make_button(const char* text, int id, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    ui::set_control_id(button, id);
-    return button;
-}
-
 void report(const std::exception& error) {
     shell::show_message(std::string("The machine configuration objects failed:\n") + error.what(),
                         shell::MB_OK | shell::MB_ICONERROR);
@@ -35,59 +27,16 @@ void report(const std::exception& error) {
 
 }  // namespace
 
-CPropOptions::CPropOptions(CTARKSetupApp& app, QWidget* parent) : QWidget(parent), app_(app) {
+CPropOptions::CPropOptions(CTARKSetupApp& app, QWidget* parent)
+    : QWidget(parent),
+      OptionListPage(this, {.hint = "Check items to enable. Options with '...' have more settings.",
+                            .hint_wraps = true,
+                            .area_height = 180}),
+      app_(app) {
     setObjectName("PropOptions");
-    auto* layout = new QHBoxLayout(this);
-    auto* installed = new QGroupBox("Installed &Options", this);
-    ui::set_control_id(installed, 1356);
-    auto* left = new QVBoxLayout(installed);
-    list_ = new QListWidget(installed);
-    ui::set_control_id(list_, kList);
-    left->addWidget(list_);
-    auto* hint = new QLabel("Check items to enable. Options with '...' have more settings.", installed);
-    hint->setWordWrap(true);
-    ui::set_control_id(hint, kHint);
-    left->addWidget(hint);
-    auto* buttons = new QHBoxLayout;
-    defaults_ = make_button("Defa&ults", kDefaults, installed);
-    remove_ = make_button("&Remove", kRemove, installed);
-    reinstall_ = make_button("Re&install...", kReinstall, installed);
-    make_button("Re&calc Files", kRecalc, installed)->hide();
-    for (QPushButton* button : {defaults_, remove_, reinstall_}) buttons->addWidget(button);
-    left->addLayout(buttons);
-    auto* settings = new QGroupBox("Option Settings", this);
-    ui::set_control_id(settings, 1357);
-    auto* right = new QVBoxLayout(settings);
-    area_ = new QWidget(settings);
-    ui::set_control_id(area_, kArea);
-    area_->setMinimumSize(260, 180);
-    help_ = new QLabel(settings);
-    help_->setWordWrap(true);
-    ui::set_control_id(help_, kHelp);
-    right->addWidget(area_, 1);
-    right->addWidget(help_);
-    layout->addWidget(installed, 1);
-    layout->addWidget(settings, 1);
-
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (showing_ || !model_) return;
-        try {
-            model_->Select(row);
-        } catch (const std::exception& error) {
-            report(error);
-        }
-        UpdateButtons();
-    });
-    connect(list_, &QListWidget::itemChanged, this, &CPropOptions::OnItemChanged);
-    connect(list_, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    });
-    connect(defaults_, &QPushButton::clicked, this, [this] {
-        if (model_) model_->LoadDefaults();
-    });
-    connect(remove_, &QPushButton::clicked, this, &CPropOptions::OnRemove);
-    connect(reinstall_, &QPushButton::clicked, this, &CPropOptions::OnReinstall);
 }
+
+void CPropOptions::ReportFailure(const std::exception& error) { report(error); }
 
 // The closing steps ran on the sheet's closing message, which every sheet
 // sends before its pages go.
@@ -103,23 +52,20 @@ void CPropOptions::showEvent(QShowEvent* event) {
 }
 
 bool CPropOptions::OnInitDialog() {
-    const QPoint at = area_->mapTo(this, QPoint(0, 0));
-    const QSize size = area_->size().expandedTo(area_->minimumSize());
-    const Qt::KeyboardModifiers keys = QApplication::queryKeyboardModifiers();
-    const bool showHidden = (keys & Qt::ShiftModifier) && (keys & Qt::ControlModifier);
+    const bool showHidden = HiddenOptionsAsked();
     model_ = std::make_unique<ConfigOptions>(makeManager);
     bool loaded = false;
     try {
         const std::string base =
             app_.MachineInfo() ? app_.MachineInfo()->GetConfigFolder() + "Machine.mcf" : app_.MachineMcf();
-        loaded = model_->Load(app_.DataFolder(), base, showHidden, this,
-                              kitoption::RECT{at.x(), at.y(), at.x() + size.width(), at.y() + size.height()});
+        loaded = model_->Load(app_.DataFolder(), base, showHidden, this, Placement());
         if (loaded) app_.SetMachineMcf(base);
     } catch (const std::exception& error) {
         report(error);
     }
     Show();
-    const std::array<int, 7> translated{1356, 1357, kHint, kRemove, kReinstall, kRecalc, kDefaults};
+    const std::array<int, 7> translated{kInstalledGroup, kSettingsGroup, kHint,    kRemove,
+                                        kReinstall,      kRecalc,        kDefaults};
     translate_dialog(this, "DlgOptions", translated);
     return loaded;
 }
@@ -138,82 +84,11 @@ bool CPropOptions::OnApply() {
     }
 }
 
-void CPropOptions::Show() {
-    showing_ = true;
-    list_->clear();
-    if (model_) {
-        for (const ConfigOptionEntry& entry : model_->Entries()) {
-            auto* item = new QListWidgetItem(ui::qt_text(entry.text));
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(entry.ticked ? Qt::Checked : Qt::Unchecked);
-            list_->addItem(item);
-        }
-        list_->setCurrentRow(model_->Selected());
-    }
-    showing_ = false;
-    list_->setFocus();
-    UpdateButtons();
-}
-
-void CPropOptions::UpdateButtons() {
-    const bool loaded = model_ != nullptr;
-    try {
-        remove_->setEnabled(loaded && model_->RemoveEnabled());
-        reinstall_->setEnabled(loaded && !model_->Removed().empty());
-        defaults_->setEnabled(loaded && model_->DefaultsEnabled());
-        help_->setText(loaded ? ui::qt_text(model_->HelpText()) : QString());
-    } catch (const std::exception& error) {
-        report(error);
-    }
-}
-
-void CPropOptions::OnItemChanged(QListWidgetItem* item) {
-    if (showing_ || !model_) return;
-    const int row = list_->row(item);
-    try {
-        model_->SetTick(row, item->checkState() == Qt::Checked);
-    } catch (const std::exception& error) {
-        report(error);
-    }
-    const bool ticked = model_->Entries().at(static_cast<std::size_t>(row)).ticked;
-    if ((item->checkState() == Qt::Checked) != ticked) {
-        const QSignalBlocker quiet(list_);
-        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    }
-    if (list_->currentRow() != row) {
-        showing_ = true;
-        list_->setCurrentRow(row);
-        showing_ = false;
-    }
-    UpdateButtons();
-}
-
-void CPropOptions::OnRemove() {
-    if (!model_) return;
-    try {
-        if (model_->Remove()) Show();
-    } catch (const std::exception& error) {
-        report(error);
-    }
-}
-
-void CPropOptions::OnReinstall() {
-    if (!model_) return;
-    try {
-        const std::vector<OptionListItem*> offered = model_->RemovedItems();
-        std::vector<OptionListItem*> chosen;
-        if (chooseReinstall) {
-            chosen = chooseReinstall(offered);
-        } else {
-            CDlgReinstall dialog(offered, this);
-            if (dialog.exec() != QDialog::Accepted) return;
-            chosen = dialog.Chosen();
-        }
-        model_->Reinstall(chosen);
-        Show();
-    } catch (const std::exception& error) {
-        report(error);
-    }
+bool CPropOptions::ChooseInDialog(const std::vector<OptionListItem*>& offered, std::vector<OptionListItem*>& chosen) {
+    CDlgReinstall dialog(offered, this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    chosen = dialog.Chosen();
+    return true;
 }
 
 bool CPropOptions::event(QEvent* event) {

@@ -130,6 +130,18 @@ TEST_F(OptionsPage, ReinstallListsWithoutTheMarkAndRefusesATakenGroup) {
     Close(false);
 }
 
+TEST_F(OptionsPage, AfterTheClosingStepsNothingIsLeftToRemove) {
+    Open();
+    ASSERT_GE(page->Model()->Selected(), 0);
+    ui::send_window_message(page.get(), UWM_SHEET_CLOSING, 1, 0);
+    // The closing steps saved and dropped the entries; a late click finds none.
+    EXPECT_EQ(page->Model()->Selected(), -1);
+    EXPECT_FALSE(page->Model()->RemoveEnabled());
+    messages.answers = {shell::IDYES};
+    EXPECT_FALSE(page->Model()->Remove());
+    page.reset();
+}
+
 TEST_F(OptionsPage, AMissingBaseFileShowsTheLoadingErrorAndLeavesThePageEmpty) {
     folder = AddSample("SimMill3", "SIM0001");
     RecordActive("SimMill3", "SIM0001");

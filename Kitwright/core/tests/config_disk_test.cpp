@@ -3,33 +3,22 @@
 #include <filesystem>
 
 #include "Kitwright/core/config_disk.h"
-#include "Kitwright/core/package_build.h"
-#include "Kitwright/core/tests/kit_fixture.h"
+#include "Kitwright/core/tests/archive_fixture.h"
 
 namespace kitwright {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::KitFixture;
+using testing::ArchiveFixture;
 using testing::TempTree;
 
 // A built archive and floppy A mounted on a temporary folder.
-class ConfigDisk : public KitFixture {
+class ConfigDisk : public ArchiveFixture {
 protected:
-    void SetUp() override {
-        on_platform();
-        install("KitSimCtl");
-        ASSERT_TRUE(create_machine_mci(app()));
-        NoProgress none;
-        ASSERT_TRUE(build_package(app(), BuildMode::kArchiveOnly, 'A', none, {}));
-        fs::create_directories(tree.path("floppy"));
-        app().Settings().WriteString("Drives", "A", tree.path("floppy").c_str());
-    }
     long write(const std::string& archive) {
         NoProgress none;
         return write_config_disk(app(), archive, floppy_target(app(), 'a'), false, none);
     }
-    std::string archive() const { return prog() + "123-11AA-1234/"; }
     std::string disk(const std::string& file = {}) const { return tree.path("floppy") + "/" + file; }
 };
 

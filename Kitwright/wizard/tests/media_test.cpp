@@ -6,8 +6,7 @@
 #include <filesystem>
 
 #include "Kitwright/cdwriter/burner.h"
-#include "Kitwright/core/package_build.h"
-#include "Kitwright/core/tests/kit_fixture.h"
+#include "Kitwright/core/tests/archive_fixture.h"
 #include "Kitwright/wizard/kit_dialogs.h"
 #include "Kitwright/wizard/media.h"
 #include "hwsim/cdwriter/simulated_drive.h"
@@ -16,23 +15,18 @@ namespace kitwright {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::KitFixture;
+using testing::ArchiveFixture;
 using testing::TempTree;
 
 // A finished archive of the sample platform, an install image, floppy A on
 // a temporary folder and the CD writer's simulated drive.
-class Media : public KitFixture {
+class Media : public ArchiveFixture {
 protected:
     void SetUp() override {
-        on_platform();
-        install("KitSimCtl");
-        ASSERT_TRUE(create_machine_mci(app()));
-        NoProgress none;
-        ASSERT_TRUE(build_package(app(), BuildMode::kArchiveOnly, 'A', none, {}));
+        ArchiveFixture::SetUp();
+        if (HasFatalFailure()) return;
         TempTree::write_to(tree.path("image/Setup.exe"), "setup");
         TempTree::write_to(tree.path("image/Data/core.cab"), "cab");
-        fs::create_directories(tree.path("floppy"));
-        app().Settings().WriteString("Drives", "A", tree.path("floppy").c_str());
         auto bus = std::make_shared<hwsim::SimulatedBus>();
         drive = std::make_shared<hwsim::SimulatedDrive>();
         bus->attach("simulated0", drive);
@@ -42,8 +36,6 @@ protected:
         use_cd_bus(nullptr);
         set_folder_browser({});
     }
-    std::string archive() const { return prog() + "123-11AA-1234/"; }
-
     std::shared_ptr<hwsim::SimulatedDrive> drive;
 };
 

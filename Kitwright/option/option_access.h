@@ -1,6 +1,7 @@
 #pragma once
-// Calls on the option manager and its options as the wizard's pages make
-// them: values returned directly, and any failure raised as a ComError.
+// Calls on the option manager and its options as both hosts' option pages
+// make them: values returned directly, and any failure raised as a ComError.
+// They keep the wizard's namespace, where most of their callers live.
 
 #include <cstdint>
 #include <memory>

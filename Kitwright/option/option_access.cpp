@@ -1,4 +1,4 @@
-#include "Kitwright/core/option_access.h"
+#include "Kitwright/option/option_access.h"
 
 namespace kitwright {
 namespace {
