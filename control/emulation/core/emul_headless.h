@@ -62,6 +62,7 @@ public:
     // Pumps the run's messages for `ms`; 0 once the application quits.
     int Wait(uint32_t ms) override;
     void Log(const std::string& text) override { Record("log " + text); }
+    CControl* Control() const override { return control; }
 
     // What happened, oldest first ("jog 1075 1", "keypad", "step mode 3",
     // "speed 0", "resume", "command 32792", ...).
@@ -73,6 +74,8 @@ public:
     std::vector<std::unique_ptr<EmulFileProgram>> documents;
     // Tests make the folder unreadable to the document.
     bool refuseOpen = false;
+    // The control object the context belongs to (the headless runner's).
+    CControl* control = nullptr;
 
 private:
     void Record(std::string event) { events.push_back(std::move(event)); }

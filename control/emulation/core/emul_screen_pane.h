@@ -11,6 +11,8 @@
 
 namespace emul {
 
+class EmulMainWindow;
+
 // The pane's controls in the order Layout stacks them.
 enum PaneControl {
     CTRL_TITLE,
@@ -50,6 +52,9 @@ public:
     virtual void HideMainBars() {}
     // The main window's verify bar and logo window.
     virtual void HideVerifyAndLogo() {}
+    // The main window's parts the CUSTOM and GRAPH screens use; null
+    // without a main window.
+    virtual EmulMainWindow* MainWindow() { return nullptr; }
     // Local time "%H: %M: %S", and milliseconds since an arbitrary start
     // (the status line's clock and blink phase).
     virtual std::string LocalTimeText() const = 0;
