@@ -19,6 +19,7 @@ class CVSFlexGrid;
 namespace emul {
 
 class EmulGridAdapter;
+class QtEmulMainWindow;
 class ScopedEmulationScreen;
 
 // What the pane does to the main window (the frame wires it).
@@ -56,6 +57,7 @@ public:
     int InitialHeight() const override;
     void HideMainBars() override;
     void HideVerifyAndLogo() override;
+    EmulMainWindow* MainWindow() override;
     std::string LocalTimeText() const override;
     uint64_t NowMs() const override;
 
@@ -81,6 +83,7 @@ private:
     QWidget* frame_ = nullptr;
     int m_nColorScheme = 0;
     std::unique_ptr<ScopedEmulationScreen> runScreen_;
+    std::unique_ptr<QtEmulMainWindow> mainWindow_;
 };
 
 }  // namespace emul
