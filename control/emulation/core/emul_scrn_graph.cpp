@@ -31,6 +31,10 @@ CEmulScrnGraph::CEmulScrnGraph(CEmulDoc& doc) : CEmulScrn(doc) {
     m_pMain = m_pView ? m_pView->MainWindow() : nullptr;
 }
 
+CEmulScrnGraph::~CEmulScrnGraph() {
+    if (m_pMain) m_pMain->ReturnBarsToDocks();
+}
+
 bool CEmulScrnGraph::RealRunActive() const {
     const ControlContext* ctx = m_pDoc.m_pContext;
     return ctx && ctx->HasRunFlags(RUN_RUNNING) && !ctx->HasRunFlags(RUN_VERIFY);

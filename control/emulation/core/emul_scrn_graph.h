@@ -16,6 +16,8 @@ public:
     enum Chapter { CHAPTER_PARAM, CHAPTER_EXEC, CHAPTER_SCALE, CHAPTER_POS, CHAPTER_SOLID };
 
     explicit CEmulScrnGraph(CEmulDoc& doc);
+    // The verify bar goes back to where it was before this screen.
+    ~CEmulScrnGraph() override;
 
     void DrawBody(bool toFirst) override;
     void ShowGraphics() override;
