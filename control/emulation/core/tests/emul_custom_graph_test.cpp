@@ -12,6 +12,8 @@
 #include "control/emulation/core/emul_scrn_graph.h"
 #include "control/emulation/core/tests/emul_fixture.h"
 #include "control/emulation/core/tests/emul_recording_main_window.h"
+#include "control/kernel/core/control_flags.h"
+#include "control/kernel/machine/ctl_functions.h"
 #include "platform/profile/profile_file.h"
 
 namespace custom_graph_test {
@@ -257,6 +259,33 @@ TEST_F(EmulCustomGraph, EraseAndSetupFollowTheView) {
     EXPECT_EQ(Main().events[2], "verify setup");
     EXPECT_DOUBLE_EQ(doc->m_graph.scale, 100.8);  // K follows the view
     EXPECT_EQ(Data().Text(5, 0), "1.20");
+}
+
+TEST_F(EmulCustomGraph, StartStopsARealRunAndVerifyRunsShowPositions) {
+    std::string program = "%\nO0001\n";
+    for (int i = 0; i < 40; ++i) program += "G01 X1 F0.5\nG01 X0\n";
+    WriteProgram("O0001.FNC", program + "%\n");
+    Open();
+    doc->m_nMode = MODE_MEM;
+    Key(kKeyCycleStart);
+    ASSERT_TRUE(ctx->HasRunFlags(RUN_RUNNING));
+    ASSERT_FALSE(ctx->HasRunFlags(RUN_VERIFY));
+    doc->SetScreen(SCREEN_GRAPH, MODE_MEM, true);
+    Soft(2);  // EXEC
+    Soft(5);
+    Soft(2);  // START: a machine run is stopped, never verified from here
+    EXPECT_FALSE(ctx->HasRunFlags(RUN_RUNNING));
+    EXPECT_EQ(ctx->stopCode, STOP_OPERATOR);
+    EXPECT_FALSE(ctx->HasRunFlags(RUN_VERIFY));
+
+    // While a verify run draws, the rows show the absolute positions.
+    ctl_set_run_flags(ctx, RUN_VERIFY, 1);
+    std::string block(256, '\0');
+    block.replace(0, 11, "X\t  1.2500");
+    doc->OnPositionsText(block.data());
+    EXPECT_EQ(Data().Text(0, 0), "X   1.2500");
+    EXPECT_EQ(Data().Text(0, 2), "X   1.2500");
+    ctl_set_run_flags(ctx, RUN_VERIFY, 0);
 }
 
 TEST_F(EmulCustomGraph, NothingIsPlacedWhileTheFrameCloses) {
