@@ -127,6 +127,12 @@ void QtEmulMainWindow::PlaceBar(CDockFloat* bar, const QRect& rect) {
     if (bar->isVisible()) bar->raise();
 }
 
+void QtEmulMainWindow::KeepPlace(QWidget* widget) {
+    for (const auto& [kept, place] : movedChildren_)
+        if (kept == widget) return;
+    movedChildren_.emplace_back(widget, widget->geometry());
+}
+
 void QtEmulMainWindow::PlaceChild(QWidget* widget, const QRect& rect) {
     QWidget* parent = widget->parentWidget();
     const QPoint topLeft = parent && !widget->isWindow() ? parent->mapFromGlobal(rect.topLeft()) : rect.topLeft();
@@ -142,6 +148,9 @@ void QtEmulMainWindow::ReturnBarsToDocks() {
             bar->setGeometry(kept.floatGeometry);
     }
     moved_.clear();
+    for (auto& [widget, place] : movedChildren_)
+        if (widget) widget->setGeometry(place);
+    movedChildren_.clear();
 }
 
 void QtEmulMainWindow::CreateVerifyToolbar() {

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QRect>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "control/emulation/core/emul_main_window.h"
 
@@ -63,6 +65,7 @@ private:
     verify::CVerifyView* View() const;
     void PlaceBar(CDockFloat* bar, const QRect& rect);
     void PlaceChild(QWidget* widget, const QRect& rect);
+    void KeepPlace(QWidget* widget);
 
     struct Kept {
         bool wasFloating = false;
@@ -73,6 +76,8 @@ private:
     CEmulDoc& doc_;
     QPointer<CDlgEmulVerifyToolBar> toolbar_;
     std::map<CDockFloat*, Kept> moved_;
+    // The logo window's place before a screen laid it over the CRT.
+    std::vector<std::pair<QPointer<QWidget>, QRect>> movedChildren_;
     std::map<QWidget*, bool> hiddenChildren_;
 };
 
