@@ -1,8 +1,8 @@
 // The CUSTOM, GRAPH and SYSTEM screens in the started control program: the
 // main window's bars laid over the CRT float there and go back to their
 // docks, the main window itself never moves, the verify view takes the
-// emulation's settings, and the unit switch reaches the application's
-// control object.
+// emulation's settings, and the screens reach the application's control
+// object.
 
 #include <QApplication>
 #include <QMainWindow>
@@ -116,15 +116,15 @@ TEST_F(EmulMainWindowParts, GraphDrawsThroughTheVerifyViewWithTheEmulationsSetti
     EXPECT_FALSE(verifyBar->isFloating());
 }
 
-TEST_F(EmulMainWindowParts, InputUnitSwitchesTheApplicationsControl) {
+// The unit switch itself is checked on the kernel's fixture (offset and
+// system tests); here, that the screens reach the application's control.
+TEST_F(EmulMainWindowParts, TheScreensReachTheApplicationsControl) {
     emul::CEmulDoc& doc = Open();
-    ControlContext* ctx = app->Context();
-    const int before = ctx->metric.load();
+    EXPECT_EQ(doc.Host().Control(), app->Controller());
     Key(emul::kKeySystemScreen);
-    doc.m_strKeyIn = before ? "1" : "0";
+    doc.m_strKeyIn = "2";
     Key(emul::kKeyInput);
-    EXPECT_EQ(ctx->metric.load(), before ? 0 : 1);
-    EXPECT_TRUE(doc.m_strKeyIn.empty());
+    EXPECT_EQ(doc.m_strMessage, "INVALID INPUT !");
 }
 
 }  // namespace
