@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QResizeEvent>
+#include <QTimer>
 #include <mutex>
 
 #include "control/emulation/core/emul_doc.h"
@@ -34,6 +35,7 @@ constexpr bool kAppStarting = false;
 QtEmulMainWindow::QtEmulMainWindow(QWidget* pane, CEmulDoc& doc) : pane_(pane), doc_(doc) {}
 
 QtEmulMainWindow::~QtEmulMainWindow() {
+    if (watchedView_) watchedView_->removeEventFilter(this);
     DestroyVerifyToolbar();
     ReturnBarsToDocks();
 }
@@ -125,6 +127,8 @@ void QtEmulMainWindow::PlaceBar(CDockFloat* bar, const QRect& rect) {
     if (!bar->isFloating()) bar->setFloating(true);
     bar->setGeometry(rect);
     if (bar->isVisible()) bar->raise();
+    // A resize handled at once has rescaled the view already.
+    if (bar == Bar(PART_VERIFY_BAR)) KeepOwnScale();
 }
 
 void QtEmulMainWindow::KeepPlace(QWidget* widget) {
@@ -148,6 +152,7 @@ void QtEmulMainWindow::ReturnBarsToDocks() {
             bar->setGeometry(kept.floatGeometry);
     }
     moved_.clear();
+    ownsScale_ = false;
     for (auto& [widget, place] : movedChildren_)
         if (widget) widget->setGeometry(place);
     movedChildren_.clear();
@@ -207,6 +212,34 @@ void QtEmulMainWindow::SetViewGeometry(const VerifyGeometry& g) {
     for (int i = 0; i < 3; ++i) s.viewOrigin[i] = g.origin[i];
     s.viewScale = g.scale;
     s.playerType = g.playerType;
+    ownsScale_ = true;
+    ownScale_ = g.scale;
+    if (watchedView_ != view) {
+        if (watchedView_) watchedView_->removeEventFilter(this);
+        view->installEventFilter(this);
+        watchedView_ = view;
+    }
+}
+
+void QtEmulMainWindow::KeepOwnScale() {
+    verify::CVerifyView* view = View();
+    if (!view || !ownsScale_) return;
+    verify::VerifySession& session = *view->Session();
+    if (session.Settings().playerType != verify::PLAYER_CENTERLINE) return;
+    {
+        std::lock_guard guard(session.Lock());
+        if (session.Settings().viewScale == ownScale_) return;
+        session.Settings().viewScale = ownScale_;
+    }
+    session.RequestReplay();
+}
+
+bool QtEmulMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Resize || !ownsScale_ || watched != watchedView_) return false;
+    // The view handles the resize after this filter: the scale goes back
+    // once it has.
+    QTimer::singleShot(0, this, [this] { KeepOwnScale(); });
+    return false;
 }
 
 void QtEmulMainWindow::SaveEmulVerifySections() {

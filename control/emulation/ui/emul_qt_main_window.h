@@ -6,6 +6,7 @@
 // its dock (a floating one to its own place) when the screen is done with
 // it, so the main window itself never moves.
 
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <map>
@@ -27,7 +28,7 @@ namespace emul {
 class CEmulDoc;
 class CDlgEmulVerifyToolBar;
 
-class QtEmulMainWindow : public EmulMainWindow {
+class QtEmulMainWindow : public QObject, public EmulMainWindow {
 public:
     QtEmulMainWindow(QWidget* pane, CEmulDoc& doc);
     ~QtEmulMainWindow() override;
@@ -56,6 +57,10 @@ public:
     int PixelsPerInchY() const override;
 
     verify::CVerifyFrame* VerifyBar() const;
+    // The verify view rescales its centre line to its height on every
+    // resize unless told that the emulation owns it, which the main frame
+    // does not tell it: while GRAPH sets the scale, a resize keeps it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     CDlgEmulVerifyToolBar* Toolbar() const { return toolbar_; }
 
 private:
@@ -66,6 +71,7 @@ private:
     void PlaceBar(CDockFloat* bar, const QRect& rect);
     void PlaceChild(QWidget* widget, const QRect& rect);
     void KeepPlace(QWidget* widget);
+    void KeepOwnScale();
 
     struct Kept {
         bool wasFloating = false;
@@ -79,6 +85,9 @@ private:
     // The logo window's place before a screen laid it over the CRT.
     std::vector<std::pair<QPointer<QWidget>, QRect>> movedChildren_;
     std::map<QWidget*, bool> hiddenChildren_;
+    QPointer<QObject> watchedView_;
+    bool ownsScale_ = false;
+    double ownScale_ = 0;
 };
 
 }  // namespace emul

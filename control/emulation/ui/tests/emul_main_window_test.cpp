@@ -93,6 +93,7 @@ TEST_F(EmulMainWindowParts, GraphDrawsThroughTheVerifyViewWithTheEmulationsSetti
     verifyBar->setFloating(false);
     const QRect mainPlace = frame.geometry();
     EXPECT_FALSE(verifyBar->isVisible());  // the parameter page
+    doc.m_graph.scale = 126;               // K 1.50
     Key(emul::kKeySoft0 + 2);              // EXEC
     EXPECT_TRUE(verifyBar->isVisible());
     ASSERT_NE(verifyBar->View(), nullptr);
@@ -100,6 +101,10 @@ TEST_F(EmulMainWindowParts, GraphDrawsThroughTheVerifyViewWithTheEmulationsSetti
     EXPECT_EQ(session.Settings().playerType, verify::PLAYER_CENTERLINE);
     EXPECT_EQ(session.SpeedIndex(), 12);
     EXPECT_EQ(session.CLine().rapidColor, 11842740u);
+    // The view's own rescale on resizing gives way to the scale set.
+    QTest::qWait(100);
+    EXPECT_DOUBLE_EQ(session.Settings().viewScale, 126);
+    EXPECT_DOUBLE_EQ(doc.m_graph.scale, 126);
     const platform::ProfileFile profile(doc.m_paths.profile.c_str());
     EXPECT_EQ(profile.GetInt("EmulVerify", "PlayerType", 0), verify::PLAYER_CENTERLINE);
     EXPECT_EQ(profile.GetLong("EmulVerifyCLine", "LinearColor", 0), 13158400);
