@@ -1,9 +1,12 @@
 #include "control/emulation/ui/emul_verify_toolbar.h"
 
 #include <QGridLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QToolButton>
 
 #include "control/emulation/core/emul_3d_tools.h"
+#include "control/verify/ui/verify_toolbar_images.h"
 #include "control/verify/ui/verify_view.h"
 #include "control/verify/verify_session.h"
 
@@ -42,18 +45,18 @@ private:
 
 struct ButtonFace {
     int id;
-    const char* text;
+    int picture;  // in the verify toolbar's strip (bitmap 852)
     const char* tip;
 };
 // Left column, right column, row by row as dialog 5105 has them.
 constexpr ButtonFace kFaces[14] = {
-    {EmulVerifyToolBar::SOLID, "S", "Solid"},          {EmulVerifyToolBar::CENTRE_LINE, "C", "Centre line"},
-    {EmulVerifyToolBar::SLOWER, "<<", "Slower"},       {EmulVerifyToolBar::FASTER, ">>", "Faster"},
-    {EmulVerifyToolBar::ZOOM_OUT, "-", "Zoom out"},    {EmulVerifyToolBar::ZOOM_IN, "+", "Zoom in"},
-    {EmulVerifyToolBar::ROTATE_CW, "R>", "Rotate"},    {EmulVerifyToolBar::ROTATE_CCW, "<R", "Rotate back"},
-    {EmulVerifyToolBar::TILT_DOWN, "Tv", "Tilt down"}, {EmulVerifyToolBar::TILT_UP, "T^", "Tilt up"},
-    {EmulVerifyToolBar::REDRAW, "D", "Redraw"},        {EmulVerifyToolBar::STOP_REDRAW, "X", "Stop redraw"},
-    {EmulVerifyToolBar::RESET, "0", "Reset stock"},    {EmulVerifyToolBar::SETTINGS, "?", "Settings"},
+    {EmulVerifyToolBar::SOLID, 0, "Solid"},         {EmulVerifyToolBar::CENTRE_LINE, 1, "Centre line"},
+    {EmulVerifyToolBar::SLOWER, 2, "Slower"},       {EmulVerifyToolBar::FASTER, 3, "Faster"},
+    {EmulVerifyToolBar::ZOOM_OUT, 4, "Zoom out"},   {EmulVerifyToolBar::ZOOM_IN, 5, "Zoom in"},
+    {EmulVerifyToolBar::ROTATE_CW, 6, "Rotate"},    {EmulVerifyToolBar::ROTATE_CCW, 9, "Rotate back"},
+    {EmulVerifyToolBar::TILT_DOWN, 8, "Tilt down"}, {EmulVerifyToolBar::TILT_UP, 7, "Tilt up"},
+    {EmulVerifyToolBar::REDRAW, 11, "Redraw"},      {EmulVerifyToolBar::STOP_REDRAW, 12, "Stop redraw"},
+    {EmulVerifyToolBar::RESET, 13, "Reset stock"},  {EmulVerifyToolBar::SETTINGS, 10, "Settings"},
 };
 
 }  // namespace
@@ -70,9 +73,12 @@ CDlgEmulVerifyToolBar::CDlgEmulVerifyToolBar(verify::CVerifyView* view, std::fun
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(2);
+    const QImage strip = verify::verify_toolbar_bitmap();
     for (int i = 0; i < 14; ++i) {
         auto* button = new QToolButton(this);
-        button->setText(kFaces[i].text);
+        const QImage picture = verify::toolbar_button_image(strip, kFaces[i].picture);
+        button->setIcon(QIcon(QPixmap::fromImage(picture.scaled(20, 20, Qt::KeepAspectRatio))));
+        button->setIconSize(QSize(20, 20));
         button->setToolTip(kFaces[i].tip);
         button->setProperty("controlId", kFaces[i].id);
         button->setFixedSize(kButtonSize, kButtonSize);
