@@ -6,6 +6,7 @@
 
 #include "control/emulation/core/emul_doc.h"
 #include "control/emulation/core/emul_host.h"
+#include "control/emulation/ui/emul_qt_host.h"
 #include "control/emulation/ui/emul_session.h"
 #include "control/frame/emul_host_factory.h"
 #include "control/frame/main_frame.h"
@@ -35,7 +36,10 @@ std::unique_ptr<emul::EmulHost> CWVDR32App::CreateEmulationHost() {
     if (!frame) return nullptr;
     // The mark the Home command and shut-down read: the machine counts as
     // not homed until the reference run's end clears it.
-    return make_emulation_host(*frame, [this] { m_bHomingInvalid = 1; });
+    auto host = make_emulation_host(*frame, [this] { m_bHomingInvalid = 1; });
+    // The OFFSET and SYSTEM screens switch units and publish offsets on it.
+    if (auto* qtHost = dynamic_cast<emul::QtEmulHost*>(host.get())) qtHost->SetControl(Control());
+    return host;
 }
 
 void CWVDR32App::InstallEmulation() {

@@ -6,6 +6,7 @@
 #include "control/emulation/core/emul_formats.h"
 #include "control/emulation/core/emul_frame_ids.h"
 #include "control/emulation/core/emul_programs.h"
+#include "control/emulation/core/emul_screen_table.h"
 #include "control/emulation/core/emul_text.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
@@ -71,7 +72,7 @@ void CEmulDoc::SetScreen(int screen, int mode, bool force) {
     m_nMode = mode;
     m_nSoftKeyLevel = 0;
     if (m_screens) m_pScreen = m_screens(*this, screen);
-    if (!m_pScreen) m_pScreen = std::make_unique<CEmulScrn>(*this);
+    if (!m_pScreen) m_pScreen = make_core_emul_screen(*this, screen);
     m_pScreen->Activate();
 }
 

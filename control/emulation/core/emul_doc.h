@@ -46,6 +46,7 @@ public:
     // Screens.
     void SetScreen(int screen, int mode, bool force);
     CEmulScrn* Screen() { return m_pScreen.get(); }
+    EmulHost& Host() const { return m_host; }
     // The CRT pane while the emulation's frame shows it, else null.
     EmulScreenPane* GetScreenView() const { return m_pScreenView; }
     void SetScreenView(EmulScreenPane* pane) { m_pScreenView = pane; }

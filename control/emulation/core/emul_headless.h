@@ -64,6 +64,7 @@ public:
     void Log(const std::string& text) override { Record("log " + text); }
     // Answers the file dialog with `chosenFile` (cancelled when empty).
     bool ChooseProgramFile(bool open, const std::string& name, std::string& path) override;
+    CControl* Control() const override { return control; }
 
     // What happened, oldest first ("jog 1075 1", "keypad", "step mode 3",
     // "speed 0", "resume", "command 32792", ...).
@@ -76,6 +77,8 @@ public:
     // Tests make the folder unreadable to the document.
     bool refuseOpen = false;
     std::string chosenFile;
+    // The control object the context belongs to (the headless runner's).
+    CControl* control = nullptr;
 
 private:
     void Record(std::string event) { events.push_back(std::move(event)); }

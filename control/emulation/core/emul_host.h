@@ -11,6 +11,7 @@
 #include <vector>
 
 struct ControlContext;
+class CControl;
 class RunDocument;
 
 namespace emul {
@@ -74,6 +75,10 @@ public:
     virtual int Wait(uint32_t ms) = 0;
     // A line for the log (a wait that gave up).
     virtual void Log(const std::string& /*text*/) {}
+
+    // The application's control object (the unit switch and the work
+    // offsets the OFFSET and SYSTEM screens publish); null without one.
+    virtual CControl* Control() const { return nullptr; }
 };
 
 }  // namespace emul

@@ -12,6 +12,8 @@
 
 namespace emul {
 
+class EmulMainWindow;
+
 // The pane's controls in the order Layout stacks them.
 enum PaneControl {
     CTRL_TITLE,
@@ -53,6 +55,9 @@ public:
     virtual void HideVerifyAndLogo() {}
     // The program editor the PROGRAM screen edits (null when there is none).
     virtual EmulWordEditor* ProgramEditor() { return nullptr; }
+    // The main window's parts the CUSTOM and GRAPH screens use; null
+    // without a main window.
+    virtual EmulMainWindow* MainWindow() { return nullptr; }
     // Local time "%H: %M: %S", and milliseconds since an arbitrary start
     // (the status line's clock and blink phase).
     virtual std::string LocalTimeText() const = 0;

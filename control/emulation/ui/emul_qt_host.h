@@ -66,6 +66,8 @@ public:
 
     int Wait(uint32_t ms) override;
     void Log(const std::string& text) override;
+    CControl* Control() const override { return control_; }
+    void SetControl(CControl* control) { control_ = control; }
 
 private:
     CDlgJog* JogPanel() const;
@@ -73,6 +75,7 @@ private:
     void ForgetClosedDocuments();
 
     EmulHostWiring wiring_;
+    CControl* control_ = nullptr;
     // One wrapper per open document: the emulation keeps the pointer it got.
     std::map<CNCDoc*, std::unique_ptr<EmulNCProgram>> programs_;
 };

@@ -10,6 +10,7 @@
 #include "control/emulation/core/emul_settings.h"
 #include "control/emulation/ui/emul_grid_adapter.h"
 #include "control/emulation/ui/emul_prog.h"
+#include "control/emulation/ui/emul_qt_main_window.h"
 #include "control/panels/grid/vs_flex_grid.h"
 #include "platform/time/clock.h"
 #include "ui/messages/message_ids.h"
@@ -101,6 +102,11 @@ void CEmulViewScrn::HideMainBars() {
 
 void CEmulViewScrn::HideVerifyAndLogo() {
     if (wiring_.hideVerifyAndLogo) wiring_.hideVerifyAndLogo();
+}
+
+EmulMainWindow* CEmulViewScrn::MainWindow() {
+    if (!mainWindow_) mainWindow_ = std::make_unique<QtEmulMainWindow>(this, GetDocument());
+    return mainWindow_.get();
 }
 
 std::string CEmulViewScrn::LocalTimeText() const {

@@ -20,6 +20,7 @@ namespace emul {
 
 class CEmulProg;
 class EmulGridAdapter;
+class QtEmulMainWindow;
 class ScopedEmulationScreen;
 
 // What the pane does to the main window (the frame wires it).
@@ -58,6 +59,7 @@ public:
     void HideMainBars() override;
     void HideVerifyAndLogo() override;
     EmulWordEditor* ProgramEditor() override;
+    EmulMainWindow* MainWindow() override;
     std::string LocalTimeText() const override;
     uint64_t NowMs() const override;
 
@@ -83,6 +85,7 @@ private:
     QWidget* frame_ = nullptr;
     int m_nColorScheme = 0;
     std::unique_ptr<ScopedEmulationScreen> runScreen_;
+    std::unique_ptr<QtEmulMainWindow> mainWindow_;
 };
 
 }  // namespace emul

@@ -1,0 +1,89 @@
+// The OFFSET screen's idle refresh, which runs at every idle moment on the
+// user-interface thread: with nothing changed (the same position texts, the
+// same clock second) it writes no cell, counted on the in-memory pane, and
+// stays under 1 ms on the real CRT pane (Qt's offscreen platform).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "control/emulation/core/emul_doc.h"
+#include "control/emulation/core/emul_frame_ids.h"
+#include "control/emulation/core/emul_headless.h"
+#include "control/emulation/core/emul_memory_pane.h"
+#include "control/emulation/ui/emul_view_scrn.h"
+#include "control/kernel/core/control_context.h"
+
+namespace {
+
+struct Setup {
+    Setup() {
+        root = std::filesystem::temp_directory_path() / ("emul-offset-bench-" + std::to_string(::getpid()));
+        paths.emulFolder = root.string() + "/";
+        paths.iniFile = paths.emulFolder + "FANUC21.INI";
+        paths.progFolder = paths.emulFolder + "PROGRAMS/PROGPATH/";
+        paths.profile = paths.emulFolder + "Profile.ini";
+        std::filesystem::create_directories(paths.progFolder);
+        // A three-axis machine's offsets, all in use.
+        ctx.axisCount = 3;
+        ctx.toolOffsets.assign(200, 0.125);
+        ctx.workOffsets.assign(7, AxisValues{0.5, -0.25, 1.0, 0});
+        block.assign(256, '\0');
+        for (int field = 0; field < 16; ++field) block.replace(field * 16, 8, "  1.2345");
+    }
+    ~Setup() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::filesystem::path root;
+    emul::EmulPaths paths;
+    ControlContext ctx;
+    emul::HeadlessEmulHost host;
+    std::string block;
+};
+
+void BM_OffsetIdleUnchangedMemoryPane(benchmark::State& state) {
+    Setup setup;
+    emul::MemoryScreenPane pane;
+    emul::CEmulDoc doc(setup.paths, &setup.ctx, setup.host);
+    doc.SetScreenView(&pane);
+    doc.SetScreen(emul::SCREEN_OFFSET, emul::MODE_JOG, true);
+    pane.SetNowMs(1000);
+    doc.OnPositionsText(setup.block.data());
+    doc.Screen()->Update(&setup.ctx);
+    pane.ResetWrites();
+    for (auto _ : state) {
+        doc.OnPositionsText(setup.block.data());
+        doc.Screen()->Update(&setup.ctx);
+    }
+    state.counters["cell_writes"] = pane.Writes();
+}
+BENCHMARK(BM_OffsetIdleUnchangedMemoryPane);
+
+void BM_OffsetIdleUnchangedQtPane(benchmark::State& state) {
+    Setup setup;
+    emul::CEmulDoc doc(setup.paths, &setup.ctx, setup.host);
+    emul::CEmulViewScrn pane(doc, {});
+    pane.resize(600, 400);
+    doc.SetScreen(emul::SCREEN_OFFSET, emul::MODE_JOG, true);
+    doc.OnPositionsText(setup.block.data());
+    doc.Screen()->Update(&setup.ctx);
+    for (auto _ : state) {
+        doc.OnPositionsText(setup.block.data());
+        doc.Screen()->Update(&setup.ctx);
+    }
+}
+BENCHMARK(BM_OffsetIdleUnchangedQtPane)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
