@@ -67,7 +67,7 @@ TEST_F(EmulMainWindowParts, CustomFloatsTheDockedBarsOverTheCrtAndDocksThemAgain
     EXPECT_EQ(positions->geometry().left(), crt.x());
     EXPECT_EQ(frame.geometry(), mainPlace);
     // Three axes: the verify view with the emulation's toolbar beside it.
-    verify::CVerifyFrame* verifyBar = frame.VerifyBar();
+    auto* verifyBar = dynamic_cast<verify::CVerifyFrame*>(frame.VerifyBar());
     ASSERT_NE(verifyBar, nullptr);
     EXPECT_TRUE(verifyBar->isVisible());
     auto* toolbar = frame.findChild<emul::CDlgEmulVerifyToolBar*>();
@@ -88,7 +88,7 @@ TEST_F(EmulMainWindowParts, GraphDrawsThroughTheVerifyViewWithTheEmulationsSetti
     CMainFrame& frame = *app->MainFrame();
     Key(emul::kKeyGraphScreen);
     ASSERT_EQ(doc.m_nScreen, emul::SCREEN_GRAPH);
-    verify::CVerifyFrame* verifyBar = frame.VerifyBar();
+    auto* verifyBar = dynamic_cast<verify::CVerifyFrame*>(frame.VerifyBar());
     ASSERT_NE(verifyBar, nullptr);
     verifyBar->setFloating(false);
     const QRect mainPlace = frame.geometry();
