@@ -236,7 +236,7 @@ bool CSiegCtl::Send(SCQueueEntry& e) {
             return false;
         }
     } else {
-        line = e.type == SC_ENTRY_ITEM ? format_item_line(*e.item, axisMap_, config_.axisCount)
+        line = e.type == SC_ENTRY_ITEM ? format_item_line(*e.item, axisMap_, config_.axisCount, config_.latheBlocks)
                                        : format_spindle_line(e.value != 0, e.second != 0, spindleSpeed_);
         if (!filling_->WriteBlock(line, e.sequence)) return false;
     }

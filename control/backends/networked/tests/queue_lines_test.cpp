@@ -60,6 +60,10 @@ TEST(QueueLines, ItemsBecomeTheControllersLines) {
         {"home has no line", home, straight, 3, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(format_item_line(c.item, c.map, c.axes), c.line) << c.name;
+    // The lathe writes its arcs without the plane code; other lines as the mill.
+    EXPECT_EQ(format_item_line(arc, straight, 2, true), "G2X63.5I-12.7Y-63.5J0F508");
+    EXPECT_EQ(format_item_line(change, straight, 2, true), "M6T0404");
+    EXPECT_EQ(format_item_line(feed(10, 1, 2, 0), straight, 2, true), "G1F254X25.4Y50.8");
     EXPECT_EQ(format_spindle_line(true, true, 1200), "M3 S1200");
     EXPECT_EQ(format_spindle_line(true, false, 800), "M4 S800");
     EXPECT_EQ(format_spindle_line(false, true, 800), "M5");
