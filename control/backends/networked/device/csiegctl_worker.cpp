@@ -334,7 +334,7 @@ void CSiegCtl::HandOver() {
 }
 
 void CSiegCtl::StartQueueFile(int32_t base) {
-    filling_ = std::make_unique<CSiegDownloader>(&broker_);
+    filling_ = std::make_unique<CSiegDownloader>(&broker_, config_.latheBlocks ? "G94" : "");
     filling_->OpenNew(base);
 }
 

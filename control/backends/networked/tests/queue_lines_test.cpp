@@ -102,6 +102,24 @@ protected:
     std::optional<std::string> saved_;
 };
 
+TEST_F(QueueFiles, TheLathesFilesOpenWithG94AndItsFirstBlockIsLineTwo) {
+    CSiegDownloader lathe(nullptr, "G94");
+    ASSERT_TRUE(lathe.OpenNew(0));
+    EXPECT_EQ(lathe.LineCapacityUsed(), 1) << "the header is a line";
+    int32_t first = 0, idle = 0;
+    ASSERT_TRUE(lathe.WriteBlock("G1F254X25.4Y50.8", first));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(lathe.LineCapacityUsed(), 2);
+    std::optional<SCGCodeError> error;
+    EXPECT_FALSE(lathe.Run(idle, error)) << "no broker to hand the file to";
+    EXPECT_EQ(read(lathe.Path()), "G94\nG1F254X25.4Y50.8\n\n");
+
+    // A file of the header alone has nothing to run.
+    CSiegDownloader empty(nullptr, "G94");
+    ASSERT_TRUE(empty.OpenNew(5));
+    EXPECT_FALSE(empty.Run(idle, error));
+}
+
 TEST_F(QueueFiles, SequencesRunOnAndTheFileEndsWithAnEmptyLine) {
     std::filesystem::path path;
     {
