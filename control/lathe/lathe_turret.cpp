@@ -25,6 +25,7 @@ constexpr int kTurretSpindleTurning = 222;
 
 TurretHomeChoice home_without_asking(int) { return TurretHomeChoice::Home; }
 TurretHomePrompt g_homePrompt = home_without_asking;
+TurretOperateWindow g_operateWindow = nullptr;
 
 void say(const char* text) {
     KernelServices& services = kernel_services();
@@ -63,6 +64,10 @@ void CATCPVTurret::ReadSettings() {
 }
 
 void set_turret_home_prompt(TurretHomePrompt prompt) { g_homePrompt = prompt ? prompt : home_without_asking; }
+
+void set_turret_operate_window(TurretOperateWindow window) { g_operateWindow = window; }
+
+int CATCPVTurret::Operate() { return g_operateWindow ? g_operateWindow(ctx_) : 0; }
 
 bool CATCPVTurret::OnStepper() const {
     return ctx_ && ctx_->kind != KIND_SIMULATION && stepper_changer_link() != nullptr;

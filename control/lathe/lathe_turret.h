@@ -26,6 +26,8 @@ class CATCPVTurret : public CATC {
 public:
     int Initialize() override;
     int CheckReadyToRun() override;
+    // The operate window, when the program's windows installed one.
+    int Operate() override;
     int IsSpindleTurning() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
 
@@ -67,6 +69,9 @@ enum class TurretHomeChoice { Cancel, Home, HomeThenStation };
 // install the set-home dialog. Without one (ncrun) the turret is homed.
 using TurretHomePrompt = TurretHomeChoice (*)(int station);
 void set_turret_home_prompt(TurretHomePrompt prompt);
+// The operate window of the turret (dialog 179); none without windows.
+using TurretOperateWindow = int (*)(ControlContext* ctx);
+void set_turret_operate_window(TurretOperateWindow window);
 
 // The M6 of a turret (message kinds 0 interpret, 2 queue, 3 after): an
 // InterpError, or 2049 when nothing is to be done.

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "control/lathe/ui/dlg_operate_turret.h"
 #include "ui/controls/control_id.h"
 
 namespace lathe {
@@ -64,6 +65,9 @@ TurretHomeChoice ask_turret_home(int station) {
     return choice;
 }
 
-void install_turret_home_dialog() { set_turret_home_prompt(ask_turret_home); }
+void install_turret_home_dialog() {
+    set_turret_home_prompt(ask_turret_home);
+    set_turret_operate_window(show_operate_turret);
+}
 
 }  // namespace lathe

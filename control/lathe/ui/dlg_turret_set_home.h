@@ -35,7 +35,8 @@ protected:
 // waits for it) and answers the operator's choice.
 TurretHomeChoice ask_turret_home(int station);
 
-// Makes the turret's run check ask through the dialog.
+// Makes the turret's run check ask through the dialog, and its operate
+// command open dialog 179.
 void install_turret_home_dialog();
 
 }  // namespace lathe
