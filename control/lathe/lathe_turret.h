@@ -8,6 +8,7 @@
 #include <string>
 
 #include "control/kernel/machine/tool_change_atc.h"
+#include "control/tooling/stepper_changer_link.h"
 
 struct BlockList;
 struct CommandBlock;
@@ -25,11 +26,18 @@ class CATCPVTurret : public CATC {
 public:
     int Initialize() override;
     int CheckReadyToRun() override;
-    int IsSpindleTurning() override { return 0; }
+    // The operate window, when the program's windows installed one.
+    int Operate() override;
+    int IsSpindleTurning() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
 
     bool IsHomed() const { return homed_; }
-    void SetHomed(bool homed) { homed_ = homed; }
+    // Clearing it on the stepper card also re-arms the card's home index.
+    void SetHomed(bool homed);
+    // True when the turret is an axis of the stepper card (not simulated).
+    bool OnStepper() const;
+    // False on the simulation; else whether the card is still moving.
+    bool IsBusy() const;
 
     // [ATCConfig]: the turret axis.
     double axisSpu = 250.0, encoderSpu = 10000.0, accel = 0.005;
@@ -46,8 +54,24 @@ public:
 
 private:
     void ReadSettings();
+    void ConfigureStepperAxis();
     bool homed_ = false;
 };
+
+// The card's move for one turret step (mode 0 advance, 1 backup, 2 extra
+// backup): by the turret's settings while the run-time table holds a tool in
+// station 0, else the advance seeks home and the backups are short.
+TurretMoveRequest stepper_turret_move(const CATCPVTurret& turret, int mode, int fromStation, int toStation);
+
+// What the operator chose when asked to home the turret before a run.
+enum class TurretHomeChoice { Cancel, Home, HomeThenStation };
+// Asks with the turret's current station (1-based); the program's windows
+// install the set-home dialog. Without one (ncrun) the turret is homed.
+using TurretHomePrompt = TurretHomeChoice (*)(int station);
+void set_turret_home_prompt(TurretHomePrompt prompt);
+// The operate window of the turret (dialog 179); none without windows.
+using TurretOperateWindow = int (*)(ControlContext* ctx);
+void set_turret_operate_window(TurretOperateWindow window);
 
 // The M6 of a turret (message kinds 0 interpret, 2 queue, 3 after): an
 // InterpError, or 2049 when nothing is to be done.

@@ -15,6 +15,7 @@
 #include "control/kernel/parse/parse_context.h"
 #include "control/lathe/lathe_turret.h"
 #include "control/tooling/atc_tool_change.h"
+#include "control/tooling/stepper_changer_link.h"
 
 namespace lathe {
 namespace {
@@ -136,6 +137,32 @@ int32_t sim_move_callback(void* first, void* second, int32_t message) {
     return message == HM_START ? atc_step_done(second) : 1;
 }
 
+uint32_t block_value(const CommandBlock* block) {
+    return block ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block->callback.argument)) : 0;
+}
+
+TurretMoveRequest stepper_move_of(const CATCPVTurret& turret, uint32_t value) {
+    return stepper_turret_move(turret, static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                               static_cast<int>(value & 0xFF));
+}
+
+int32_t stepper_move_callback(void* first, void* second, int32_t message) {
+    if (message == HM_LOOKAHEAD) {
+        const uint32_t value = block_value(static_cast<const CommandBlock*>(second));
+        const bool advanceToHome = ((value >> 16) & 0xFF) == 0 && (value & 0xFF) == 0;
+        ControlContext* ctx = ctl_get_context();
+        if (ctx && advanceToHome) ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 1);
+        return 1;
+    }
+    ControlContext* ctx = context_arg(first);
+    if (message == HM_STOP) ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 0);
+    StepperChangerLink* link = stepper_changer_link();
+    CATCPVTurret* turret = turret_of(ctx);
+    auto* node = static_cast<QueueNode*>(second);
+    if (!link || !turret || !node) return 1;
+    return link->TurretMove(first, second, message, stepper_move_of(*turret, block_value(node->block)));
+}
+
 void add_in_order(ExecEngine* e, CommandBlock* first, CommandBlock* second = nullptr) {
     // Blocks of one call run in the reverse order of their adding.
     if (second) exec_add_command(e, second);
@@ -154,10 +181,13 @@ int32_t run_step(ExecEngine* e, TurretChange& change, int32_t at) {
     case 1: add_in_order(e, atc_callback(homed_callback, step_value(STEP_HOMED, 0, 0, 0))); return 2;
     case 2:
     case 3:
-    case 4:
-        add_in_order(e, atc_callback(sim_move_callback, step_value(STEP_MOVE, static_cast<uint32_t>(at - 2),
-                                                                   change.before, change.target)));
+    case 4: {
+        const CATCPVTurret* turret = turret_of(ctx);
+        const CommandHandler move = turret && turret->OnStepper() ? stepper_move_callback : sim_move_callback;
+        add_in_order(
+            e, atc_callback(move, step_value(STEP_MOVE, static_cast<uint32_t>(at - 2), change.before, change.target)));
         return at + 1;
+    }
     case 5: add_in_order(e, atc_callback(homed_callback, step_value(STEP_HOMED, 1, 0, 0))); return 6;
     case 6:
         add_in_order(e, atc_callback(atc_step_set_station, static_cast<uint32_t>(change.target)),
@@ -170,6 +200,19 @@ int32_t run_step(ExecEngine* e, TurretChange& change, int32_t at) {
 }
 
 }  // namespace
+
+TurretMoveRequest stepper_turret_move(const CATCPVTurret& turret, int mode, int fromStation, int toStation) {
+    TurretMoveRequest move;
+    move.feed = turret.MoveFeed(mode);
+    if (turret.GetRunStationTool(0) != 0) {
+        move.distance = turret.MoveDistance(mode, fromStation, toStation);
+        return move;
+    }
+    const int n = turret.stationCount > 0 ? turret.stationCount : 1;
+    move.seek = true;
+    move.distance = mode == 0 ? 0.0 : mode == 1 ? -0.25 / n : -0.001;
+    return move;
+}
 
 int32_t turret_change_sequence(ExecEngine* engine, CommandBlock* sequence) {
     auto* change = static_cast<TurretChange*>(sequence->sequence.state);

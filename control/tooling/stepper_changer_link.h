@@ -14,6 +14,14 @@ class IPravo;
 }
 using IPravo = pravo::IPravo;
 
+// One move of a turret driven as the axis after the machine's: by
+// `distance`, or, for a seek of distance 0, the axis' home search.
+struct TurretMoveRequest {
+    bool seek = false;
+    double distance = 0;
+    double feed = 0;
+};
+
 class StepperChangerLink {
 public:
     virtual ~StepperChangerLink() = default;
@@ -32,6 +40,14 @@ public:
     // The number of the next command the device queues (the operate dialog
     // buffers platter moves outside a run).
     virtual uint32_t NextCommandNumber() = 0;
+    // A turret move as a queued command: the handler messages of its
+    // CMD_CALLBACK node (queued, send, poll, stop). No device: done at once.
+    virtual int32_t TurretMove(void* first, void* second, int32_t message, const TurretMoveRequest& move) {
+        (void)first, (void)second, (void)message, (void)move;
+        return 1;
+    }
+    // The ATCFLAGS the device's settings give a turret axis.
+    virtual int32_t TurretAxisFlags() const { return 0; }
 };
 
 // The link of the connected stepper device, or null.

@@ -60,6 +60,10 @@ struct Demo {
     const char* program;  // under the model's folder
     Hardware hardware;
     Reference reference;
+    // The machine's own axes in a trace line (0: all). The lathe has Z and
+    // X; ncrun prints a third place, which a lathe's verify run moves with
+    // the mill's manual tool change (a retract the lathe does not have).
+    int axes = 0;
 };
 
 // Each sample's demo. The plain pockets (DEMO.NC, STPDEMO.NC) move only
@@ -85,7 +89,9 @@ const Demo kDemos[] = {
     {"+NetMill3/#NET0001", "Samples/DEMO.NC", Hardware::NetworkedController, Reference::SimulatedMill},
     {"+NetMill3/#NET0002", "Samples/DEMO.NC", Hardware::NetworkedController, Reference::SimulatedMill},
     // The lathe's axes are Z and X: the mill's ending means nothing to it.
-    {"+SimLathe2/#SIML0001", "Samples/DEMO.NC", Hardware::None, Reference::OwnVerify},
+    {"+SimLathe2/#SIML0001", "Samples/DEMO.NC", Hardware::None, Reference::OwnVerify, 2},
+    // The stepper lathe's turret turns on the simulated new card, in ncrun.
+    {"+StepLathe2/#STPL0001", "Samples/DEMO.NC", Hardware::None, Reference::OwnVerify, 2},
 };
 
 const char* const kSimulatedMill = "+SimMill3/#SIM0001";
@@ -153,6 +159,14 @@ std::vector<TracePoint> trace_of(const std::string& out) {
         if (point.position.size() >= 3) trace.push_back(point);
     }
     return trace;
+}
+
+// The run's trace cut to the machine's own axes.
+DemoRun machine_axes(DemoRun run, int axes) {
+    if (axes <= 0) return run;
+    for (TracePoint& point : run.trace)
+        if (point.position.size() > static_cast<size_t>(axes)) point.position.resize(static_cast<size_t>(axes));
+    return run;
 }
 
 DemoRun ncrun(const fs::path& machine, const fs::path& program, const std::string& mode) {
@@ -279,7 +293,7 @@ TEST_P(SampleDemo, RunsTwiceToTheEndWhereItsReferenceEnds) {
     const std::string onController = " --controller --speed " + std::to_string(speed);
     std::vector<DemoRun> runs;
     for (int pass = 1; pass <= 2; ++pass) {
-        runs.push_back(ncrun(machine, program, onController));
+        runs.push_back(machine_axes(ncrun(machine, program, onController), demo->axes));
         const DemoRun& run = runs.back();
         const std::string what = sample + " run " + std::to_string(pass);
         EXPECT_EQ(run.tool.status, 0) << what << "\n" << run.tool.out << run.tool.err;
@@ -296,7 +310,7 @@ TEST_P(SampleDemo, RunsTwiceToTheEndWhereItsReferenceEnds) {
 
     const DemoRun reference = demo->reference == Reference::SimulatedMill
                                   ? ncrun(copy_model(root.path(), kSimulatedMill), program, " --controller")
-                                  : ncrun(machine, program, "");
+                                  : machine_axes(ncrun(machine, program, ""), demo->axes);
     ASSERT_EQ(reference.tool.status, 0) << sample << " reference\n" << reference.tool.out << reference.tool.err;
     expect_same(runs[0], reference, sample + " against its reference");
 

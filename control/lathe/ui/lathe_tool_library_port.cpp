@@ -6,6 +6,7 @@
 #include "control/lathe/lathe_dialect.h"
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tool_library_client.h"
+#include "control/lathe/ui/dlg_turret_set_home.h"
 #include "control/services/common/message_box.h"
 #include "control/services/language/translate.h"
 #include "platform/log/logger.h"
@@ -89,6 +90,7 @@ void install_lathe_tooling() {
     set_tool_library_factory([] { return std::make_unique<LatheToolLibraryPort>(); });
     // Before the controller starts: its engine takes the lathe's cycles then.
     install_lathe_dialect(kernel_services());
+    install_turret_home_dialog();
 }
 
 }  // namespace lathe

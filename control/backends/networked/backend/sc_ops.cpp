@@ -238,7 +238,10 @@ SCConnection connection_settings() {
     c.simulation = s.GetSettingLong("SimulationBroker", 0) != 0;
     c.address3 = s.GetSettingInt("DeviceIP3", 0);
     c.address4 = s.GetSettingInt("DeviceIP4", 10);
-    if (auto plc = s.FindMachineFile("Zazi.plc")) c.plcPath = *plc;
+    // The lathe edition talks to the turning broker with its own PLC program.
+    const bool lathe = kernel_services().latheDialect;
+    if (lathe) c.brokerLibrary = "Nolvex_T.dll";
+    if (auto plc = s.FindMachineFile(lathe ? "Divuz.plc" : "Zazi.plc")) c.plcPath = *plc;
     return c;
 }
 

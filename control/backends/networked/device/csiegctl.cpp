@@ -31,7 +31,7 @@ bool CSiegCtl::ConnectBroker(const SCConnection& c) {
     const int a3 = c.simulation ? 0 : c.address3;
     const int a4 = c.simulation ? 1 : c.address4;
     wrapper_ = std::make_unique<SiegWrapper>(broker_, config_.capabilityFlags);
-    if (broker_.Bind("Nolvex_M.dll", c.libraryFolder) != 0) return false;
+    if (broker_.Bind(c.brokerLibrary, c.libraryFolder) != 0) return false;
     if (broker_.Initialize(c.simulation ? "Pontiro_Emluator.dll" : "Pontiro.dll") != 0) return false;
     if (const int32_t status = broker_.Reset(a3, a4); status != 0) {
         platform::log_printf(platform::LOG_ERROR, "Reset Failed with error %d", status);

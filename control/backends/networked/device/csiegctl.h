@@ -62,7 +62,9 @@ struct SCConnection {
     bool simulation = false;
     int address3 = 0, address4 = 10;
     std::filesystem::path libraryFolder;  // empty: the program's library folder
-    std::string plcPath;                  // "Zazi.plc" found among the machine files; empty when none
+    std::string plcPath;                  // the PLC program found among the machine files; empty when none
+    // The broker of the edition: the lathe's turning dialect, or the mill's.
+    std::string brokerLibrary = "Nolvex_M.dll";
 };
 
 class CSiegCtl {

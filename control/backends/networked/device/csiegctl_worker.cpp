@@ -236,7 +236,7 @@ bool CSiegCtl::Send(SCQueueEntry& e) {
             return false;
         }
     } else {
-        line = e.type == SC_ENTRY_ITEM ? format_item_line(*e.item, axisMap_, config_.axisCount)
+        line = e.type == SC_ENTRY_ITEM ? format_item_line(*e.item, axisMap_, config_.axisCount, config_.latheBlocks)
                                        : format_spindle_line(e.value != 0, e.second != 0, spindleSpeed_);
         if (!filling_->WriteBlock(line, e.sequence)) return false;
     }
@@ -334,7 +334,7 @@ void CSiegCtl::HandOver() {
 }
 
 void CSiegCtl::StartQueueFile(int32_t base) {
-    filling_ = std::make_unique<CSiegDownloader>(&broker_);
+    filling_ = std::make_unique<CSiegDownloader>(&broker_, config_.latheBlocks ? "G94" : "");
     filling_->OpenNew(base);
 }
 

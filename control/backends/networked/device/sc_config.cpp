@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"
 
 namespace networked {
@@ -68,6 +69,7 @@ int32_t sanitize_queue_size(long value) { return static_cast<int32_t>(std::clamp
 
 void load_sc_config(const ControlContext* ctx, SCConfig& config) {
     SettingsService& s = app_settings();
+    config.latheBlocks = kernel_services().latheDialect;
     {
         SettingSectionScope section(DEFAULT_SETTING_SECTION);
         config.axisCount = std::clamp(s.GetSettingInt("NumAxes", 3), 1, 4);

@@ -12,6 +12,8 @@ namespace networked {
 
 struct SCConfig {
     int32_t axisCount = 3;
+    // The lathe edition's blocks: arcs without their plane code.
+    bool latheBlocks = false;
     double stepsPerUnit[4] = {};
     double maxFeed[4] = {};
     double axisAccel[4] = {};

@@ -28,7 +28,7 @@ std::string format_trimmed(double value, int decimals) {
     return s;
 }
 
-std::string format_item_line(const SCQueueItem& item, const uint8_t axisMap[4], int axisCount) {
+std::string format_item_line(const SCQueueItem& item, const uint8_t axisMap[4], int axisCount, bool lathe) {
     const std::string feed = format_trimmed(item.feed * kMmPerInch, 2);
     std::string line;
     switch (item.kind) {
@@ -39,7 +39,8 @@ std::string format_item_line(const SCQueueItem& item, const uint8_t axisMap[4], 
             line += word(axis_letter(axisMap[axis], 'X'), item.end[axis]);
         return line;
     case SC_ITEM_ARC:
-        line = "G" + std::to_string(item.planeCode) + "G" + std::to_string(item.clockwise ? 2 : 3);
+        line = lathe ? std::string() : "G" + std::to_string(item.planeCode);
+        line += "G" + std::to_string(item.clockwise ? 2 : 3);
         for (int k = 0; k < 2; ++k) {
             const int device = axisMap[item.planeAxis[k] & 3];
             line += word(axis_letter(device, 'X'), item.planeEnd[k]);

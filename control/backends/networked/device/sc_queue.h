@@ -69,7 +69,8 @@ std::string format_trimmed(double value, int decimals = 6);
 // The queue-file line of an item: device axis letters through the axis map
 // ('X' + device axis for 0-2, 'A' for 3), millimetres, feeds in mm/min.
 // Empty for kinds with no line (home, threading).
-std::string format_item_line(const SCQueueItem& item, const uint8_t axisMap[4], int axisCount);
+// `lathe`: the lathe edition's form, whose arcs carry no plane code.
+std::string format_item_line(const SCQueueItem& item, const uint8_t axisMap[4], int axisCount, bool lathe = false);
 std::string format_spindle_line(bool on, bool clockwise, int rpm);
 
 // The letter of a device axis in a queue-file line: from `base` ('X' for

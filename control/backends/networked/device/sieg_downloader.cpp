@@ -64,7 +64,13 @@ bool CSiegDownloader::OpenNew(int32_t base) {
     path_ = pattern;
     file_ = ::fdopen(fd, "w");
     if (!file_) ::close(fd);
-    return file_ != nullptr;
+    return file_ != nullptr && WriteHeader();
+}
+
+bool CSiegDownloader::WriteHeader() {
+    if (header_.empty()) return true;
+    int32_t line = 0;
+    return WriteBlock(header_, line);
 }
 
 bool CSiegDownloader::OpenQueue(const std::filesystem::path& path, int32_t base) {
@@ -80,7 +86,7 @@ bool CSiegDownloader::OpenQueue(const std::filesystem::path& path, int32_t base)
                              system_message(error).c_str());
         return false;
     }
-    return true;
+    return WriteHeader();
 }
 
 bool CSiegDownloader::WriteBlock(const std::string& text, int32_t& sequence) {
@@ -113,7 +119,7 @@ int32_t CSiegDownloader::GetCurrentLine() {
 bool CSiegDownloader::Run(int32_t& nextBase, std::optional<SCGCodeError>& error) {
     nextBase = base_ + count_ + 1;
     if (!file_) return false;
-    if (count_ == 0) {
+    if (!HasBlocks()) {
         Close();
         return false;
     }

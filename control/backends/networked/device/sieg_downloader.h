@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "control/backends/networked/broker/broker_library.h"
 
@@ -28,7 +29,10 @@ std::optional<std::filesystem::path> queue_file_folder();
 
 class CSiegDownloader {
 public:
-    explicit CSiegDownloader(BrokerLibrary* broker) : broker_(broker) {}
+    // `header`: a first line every queue file opens with, counted as a line
+    // (the lathe's "G94", feed per minute); empty for none.
+    explicit CSiegDownloader(BrokerLibrary* broker, std::string header = {})
+        : broker_(broker), header_(std::move(header)) {}
     ~CSiegDownloader();
     CSiegDownloader(const CSiegDownloader&) = delete;
     CSiegDownloader& operator=(const CSiegDownloader&) = delete;
@@ -39,7 +43,9 @@ public:
     bool WriteBlock(const std::string& text, int32_t& sequence);
     void Finalize() { closedForWriting_ = true; }
     bool IsFinalized() const { return closedForWriting_; }
-    int32_t LineCapacityUsed() const { return count_ + 1; }
+    // The lines the file holds: with a header the lines written, else the
+    // blocks and one more, which is the same once a block is in.
+    int32_t LineCapacityUsed() const { return header_.empty() ? count_ + 1 : count_; }
     int32_t LineCount() const { return count_; }
     int32_t LastLine() const { return lastLine_; }
     int32_t Base() const { return base_; }
@@ -60,6 +66,10 @@ private:
     int32_t count_ = 0;
     int32_t lastLine_ = 0;
     bool closedForWriting_ = false;
+    std::string header_;
+
+    bool WriteHeader();
+    bool HasBlocks() const { return count_ > (header_.empty() ? 0 : 1); }
 };
 
 }  // namespace networked

@@ -60,6 +60,10 @@ TEST(QueueLines, ItemsBecomeTheControllersLines) {
         {"home has no line", home, straight, 3, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(format_item_line(c.item, c.map, c.axes), c.line) << c.name;
+    // The lathe writes its arcs without the plane code; other lines as the mill.
+    EXPECT_EQ(format_item_line(arc, straight, 2, true), "G2X63.5I-12.7Y-63.5J0F508");
+    EXPECT_EQ(format_item_line(change, straight, 2, true), "M6T0404");
+    EXPECT_EQ(format_item_line(feed(10, 1, 2, 0), straight, 2, true), "G1F254X25.4Y50.8");
     EXPECT_EQ(format_spindle_line(true, true, 1200), "M3 S1200");
     EXPECT_EQ(format_spindle_line(true, false, 800), "M4 S800");
     EXPECT_EQ(format_spindle_line(false, true, 800), "M5");
@@ -97,6 +101,24 @@ protected:
     platform::test::TempFolder folder;
     std::optional<std::string> saved_;
 };
+
+TEST_F(QueueFiles, TheLathesFilesOpenWithG94AndItsFirstBlockIsLineTwo) {
+    CSiegDownloader lathe(nullptr, "G94");
+    ASSERT_TRUE(lathe.OpenNew(0));
+    EXPECT_EQ(lathe.LineCapacityUsed(), 1) << "the header is a line";
+    int32_t first = 0, idle = 0;
+    ASSERT_TRUE(lathe.WriteBlock("G1F254X25.4Y50.8", first));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(lathe.LineCapacityUsed(), 2);
+    std::optional<SCGCodeError> error;
+    EXPECT_FALSE(lathe.Run(idle, error)) << "no broker to hand the file to";
+    EXPECT_EQ(read(lathe.Path()), "G94\nG1F254X25.4Y50.8\n\n");
+
+    // A file of the header alone has nothing to run.
+    CSiegDownloader empty(nullptr, "G94");
+    ASSERT_TRUE(empty.OpenNew(5));
+    EXPECT_FALSE(empty.Run(idle, error));
+}
 
 TEST_F(QueueFiles, SequencesRunOnAndTheFileEndsWithAnEmptyLine) {
     std::filesystem::path path;

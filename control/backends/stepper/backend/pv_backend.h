@@ -15,6 +15,7 @@
 #include "control/kernel/core/controller_ops.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/queue_node.h"
+#include "control/tooling/stepper_changer_link.h"
 
 namespace stepper {
 
@@ -68,6 +69,7 @@ int32_t pv_exact_stop_handler(void* first, void* second, int32_t message);
 int32_t pv_wait_spindle_handler(void* first, void* second, int32_t message);
 int32_t pv_set_position_handler(void* first, void* second, int32_t message);
 int32_t pv_platter_callback(void* first, void* second, int32_t message);
+int32_t pv_turret_move(void* first, void* second, int32_t message, const TurretMoveRequest& move);
 int32_t pv_poll_done(ControlContext* ctx);
 // True while a run-flag hook waits for the device to pause.
 bool pv_pausing();

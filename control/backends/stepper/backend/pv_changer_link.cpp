@@ -26,6 +26,14 @@ public:
         HwBackendRecord* record = pv_record(device_->Context());
         return record ? hw_next_command_number(*record, nullptr) : 1;
     }
+    int32_t TurretMove(void* first, void* second, int32_t message, const TurretMoveRequest& move) override {
+        return pv_turret_move(first, second, message, move);
+    }
+    int32_t TurretAxisFlags() const override {
+        PVConfig config;
+        device_->GetConfig(config);
+        return config.atcAxisType > 0 ? config.atcAxisType - 1 : 0;
+    }
     CPV* Device() const { return device_; }
 
 private:
@@ -79,6 +87,39 @@ int32_t pv_platter_callback(void* first, void* second, int32_t message) {
         item->flags = kPvItemNoOverride;
         item->command = hw_next_command_number(*record, node);
         item->end[0] = value < 0 ? -1.0 : static_cast<double>(value) / (stations > 0 ? stations : 12);
+        return 1;
+    }
+    case HM_SEND: {
+        CPV* d = pv_device(ctx);
+        PVQueueItem* item = pv_item_of(node);
+        if (!d || !item) return 0;
+        node->flags |= 0x1;
+        return d->EnqueueCommand(*item) ? 1 : 0;
+    }
+    default: return 1;
+    }
+}
+
+// A turret move: one queue item of its own, served by the generic poll and
+// stop of queued moves.
+int32_t pv_turret_move(void* first, void* second, int32_t message, const TurretMoveRequest& move) {
+    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
+    auto* ctx = static_cast<ControlContext*>(first);
+    auto* node = static_cast<QueueNode*>(second);
+    if (!ctx || !node || !node->block) return 1;
+    switch (message) {
+    case HM_POLL: return pv_poll_done(ctx);
+    case HM_STOP: return pv_stop_check(ctx, node->block);
+    case HM_QUEUED: {
+        PVQueueItem* item = pv_item_of(node);
+        HwBackendRecord* record = pv_record(ctx);
+        if (!item || !record) return 1;
+        *item = PVQueueItem{};
+        item->kind = move.seek ? PV_ITEM_TURRET_SEEK : PV_ITEM_TURRET_MOVE;
+        item->flags = kPvItemNoOverride;
+        item->command = hw_next_command_number(*record, node);
+        item->end[0] = move.distance;
+        item->feed = move.feed;
         return 1;
     }
     case HM_SEND: {

@@ -142,7 +142,8 @@ int pv_ctl_on_run_flags_replaced(ControlContext* ctx, uint32_t flags) {
 }
 
 bool pv_changer_kind_known(const std::string& type) {
-    static const char* const kKinds[] = {"4StationLPT", "XTSim", "TableMount-PV", "ManualDrawbar", "12Tool-PV"};
+    static const char* const kKinds[] = {"4StationLPT",   "XTSim",     "TableMount-PV",
+                                         "ManualDrawbar", "12Tool-PV", "LatheTurret"};
     return std::any_of(std::begin(kKinds), std::end(kKinds),
                        [&](const char* name) { return platform::equals_nocase(type, name); });
 }

@@ -31,8 +31,10 @@ namespace stepper {
 enum PvItemKind : uint8_t {
     PV_ITEM_FEED = 1,
     PV_ITEM_RAPID = 2,
+    PV_ITEM_TURRET_MOVE = 4,  // a turret axis move by end[0]
     PV_ITEM_ATC = 5,
     PV_ITEM_THREAD = 6,
+    PV_ITEM_TURRET_SEEK = 7,  // a turret axis move by end[0], or its home search for 0
     PV_ITEM_HOME = 11
 };
 inline constexpr uint32_t kPvItemNoOverride = 0x1;

@@ -203,6 +203,13 @@ void CPV::SendItem(const PVQueueItem& item) {
         else
             pv_check(card.bufferATCHome(item.command), "bufferATCHome");
         return;
+    case PV_ITEM_TURRET_SEEK:
+        if (item.end[0] == 0) {
+            pv_check(card.bufferATCHome(item.command), "bufferATCHome");
+            return;
+        }
+        [[fallthrough]];
+    case PV_ITEM_TURRET_MOVE: pv_check(card.bufferATCRelative(item.command, item.end[0]), "bufferATCRelative"); return;
     case PV_ITEM_HOME: pv_check(card.bufferHomeAxis(item.command, CardAxis(item.axis)), "bufferHomeAxis"); return;
     default: break;
     }

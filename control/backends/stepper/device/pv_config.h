@@ -37,6 +37,9 @@ struct PVConfig {
     int spinUpMs = 0;
     int powerDelayAmpsMs = 500;
     int motorEnableDelayMs = 250;
+    // [PVConfig] "ATCAxisType": 0 none; else 1 plus the ATCFLAGS of a turret
+    // driven as an extra axis (1 fixed axis, 2 with encoder).
+    int atcAxisType = 0;
 };
 
 }  // namespace stepper

@@ -115,6 +115,7 @@ void load_pv_config(ControlContext* ctx, CPV& device) {
     load_io_map("InMap", c->inMap);
     c->powerDelayAmpsMs = static_cast<int>(s.GetSettingLong("PowerDelayAmps", 500));
     c->motorEnableDelayMs = static_cast<int>(s.GetSettingLong("MotorEnableDelay", 250));
+    c->atcAxisType = static_cast<int>(s.GetSettingLong("ATCAxisType", 0));
     s.SetSettingSection(DEFAULT_SETTING_SECTION);
     read_spindle(ctx, *c);
     for (int i = 0; i < 4; ++i)
