@@ -24,7 +24,7 @@ constexpr ModeButton kModeButtons[] = {
 }  // namespace
 
 CDlgEmul3DToolBar::CDlgEmul3DToolBar(ControlContext* ctx, Emul3DToolBarWiring wiring, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), wiring_(std::move(wiring)) {
+    : QWidget(parent), ctx_(ctx) {
     setObjectName("EmulToolBar3D");
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
@@ -49,7 +49,12 @@ CDlgEmul3DToolBar::CDlgEmul3DToolBar(ControlContext* ctx, Emul3DToolBarWiring wi
     connect(buttons_[IDC_WORKPIECE], &QToolButton::clicked, this, [this] {
         if (Idle()) SetWorkpieceShown(!(wiring_.workpieceShown && wiring_.workpieceShown()));
     });
-    // The workpiece button starts in the 3D frame's remembered state; the
+    SetWiring(std::move(wiring));
+}
+
+void CDlgEmul3DToolBar::SetWiring(Emul3DToolBarWiring wiring) {
+    wiring_ = std::move(wiring);
+    // The workpiece button shows the 3D frame's remembered state; the
     // machine model already shows it so.
     const bool shown = !wiring_.workpieceShown || wiring_.workpieceShown();
     SetIcon(IDC_WORKPIECE, shown ? kIconHide : kIconShow);
@@ -107,6 +112,22 @@ void CDlgEmul3DToolBar::ToggleClickMode(short mode) {
     if (modes) modes->ToggleClickMode(mode, SendToolAllowed());
     for (const ModeButton& b : kModeButtons) buttons_[b.id]->setChecked(modes && modes->Pressed(b.mode));
     UpdateButtons();
+}
+
+bool CDlgEmul3DToolBar::ModePressed(short mode) const { return modes_ && modes_->Pressed(mode); }
+
+bool CDlgEmul3DToolBar::HasControl() const { return wiring_.control && wiring_.control(); }
+
+bool CDlgEmul3DToolBar::SaveCamera() {
+    if (!wiring_.saveCamera) return false;
+    wiring_.saveCamera();
+    return true;
+}
+
+bool CDlgEmul3DToolBar::RestoreCamera() {
+    if (!wiring_.restoreCamera) return false;
+    wiring_.restoreCamera();
+    return true;
 }
 
 void CDlgEmul3DToolBar::SetWorkpieceShown(bool shown) {

@@ -27,6 +27,10 @@ struct Emul3DToolBarWiring {
     // remembered flag of it.
     std::function<void(bool shown)> setWorkpieceVisible;
     std::function<bool()> workpieceShown;
+    // The camera of the emulation's second 3D window (CEmul3D's
+    // SaveCameraPos and RestoreCameraPos).
+    std::function<void()> saveCamera;
+    std::function<void()> restoreCamera;
 };
 
 class CDlgEmul3DToolBar : public QWidget {
@@ -47,9 +51,19 @@ public:
     CDlgEmul3DToolBar(ControlContext* ctx, Emul3DToolBarWiring wiring, QWidget* parent = nullptr);
     ~CDlgEmul3DToolBar() override;
 
+    // What the bar drives, handed over by the 3D machine window once its
+    // emulation windows exist.
+    void SetWiring(Emul3DToolBarWiring wiring);
     // Mode 0 cancels any click mode; 4, 5, 10, 11, 12 toggle theirs.
     void ToggleClickMode(short mode);
     void SetWorkpieceShown(bool shown);
+    // Whether the mode's button shows pressed.
+    bool ModePressed(short mode) const;
+    // A 3D control is there to drive.
+    bool HasControl() const;
+    // The main frame's camera commands (33013, 33032); false without a camera.
+    bool SaveCamera();
+    bool RestoreCamera();
     CToolTipButton* Button(int id) const;
     // The icon a button shows now.
     int Icon(int id) const;
