@@ -1,5 +1,6 @@
 #include "control/emulation/ui/emul_picture.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -33,12 +34,15 @@ QPixmap emul_picture(int id, QSize size, QColor ink) {
     if (face.shape == PictureShape::Label) {
         QFont font = p.font();
         font.setBold(true);
-        // The label fills the picture's width as far as its height allows.
-        const double byWidth = box.width() / std::max<std::size_t>(2, face.label.size()) * 1.5;
-        font.setPixelSize(std::max(6, static_cast<int>(std::min(box.height() * 0.6, byWidth))));
+        // The largest size up to 60 % of the height at which the label fits.
+        const QString text = QString::fromStdString(face.label);
+        for (int px = std::max(6, static_cast<int>(box.height() * 0.6)); px >= 6; --px) {
+            font.setPixelSize(px);
+            if (QFontMetrics(font).horizontalAdvance(text) <= box.width() - 2) break;
+        }
         p.setFont(font);
         p.setPen(colour);
-        p.drawText(box, Qt::AlignCenter, QString::fromStdString(face.label));
+        p.drawText(box, Qt::AlignCenter, text);
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
