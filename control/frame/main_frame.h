@@ -50,6 +50,7 @@ class IVerifyWindow;
 }  // namespace verify
 
 namespace emul {
+class CDlgEmul3DToolBar;
 class EmulSession;
 }  // namespace emul
 
@@ -229,6 +230,9 @@ private:
     void Add3DCommands();
     bool View3DUsable() const;
     void ToggleClickMode(short mode);
+    // The emulation's 3D tool bar while the emulation is shown in the
+    // edition with the 3D machine: the 3D commands act on it then.
+    emul::CDlgEmul3DToolBar* EmulationToolBar3D() const;
     // Screen layouts and window arrangement (main_frame_screens.cpp).
     void AddScreenCommands();
     void CloseAllWindows();

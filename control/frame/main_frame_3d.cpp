@@ -1,7 +1,11 @@
 // The main frame's commands of the 3D machine window: showing it, the
 // camera and click modes of the 3D control, the workpiece, and the cell and
-// machine set-up. Without a 3D window they are all disabled.
+// machine set-up. Without a 3D window they are all disabled. While the
+// emulation is shown, the click modes and the camera are those of its 3D
+// pane.
 
+#include "control/emulation/ui/emul_3d_toolbar.h"
+#include "control/emulation/ui/emul_session.h"
 #include "control/kernel/core/control_context.h"
 #include "control/panels/common/frame_command_ids.h"
 #include "control/frame/frame_host.h"
@@ -29,7 +33,17 @@ bool CMainFrame::View3DUsable() const {
     return frame3d_ && frame3d_->IsVisible() && !frame3d_->IsMinimised() && frame3d_->IsActiveChild();
 }
 
+emul::CDlgEmul3DToolBar* CMainFrame::EmulationToolBar3D() const {
+    if (!emulation_ || host_.Edition() != 1 || !emulation_->Frame()) return nullptr;
+    emul::CEmulView3D* pane = emulation_->Frame()->GetView3D();
+    return pane ? pane->ToolBar() : nullptr;
+}
+
 void CMainFrame::ToggleClickMode(short mode) {
+    if (emul::CDlgEmul3DToolBar* bar = EmulationToolBar3D()) {
+        bar->ToggleClickMode(mode);
+        return;
+    }
     if (!frame3d_) return;
     if (frame3d_->GetNextClick() == mode)
         frame3d_->Escape();
@@ -64,25 +78,43 @@ void CMainFrame::Add3DCommands() {
         const bool sendsTool = c.sendsTool;
         SetCommand(c.id, {[this, mode] { ToggleClickMode(mode); },
                           [this, usable, idle, sendsTool] {
+                              if (emul::CDlgEmul3DToolBar* bar = EmulationToolBar3D())
+                                  return bar->HasControl() && (!sendsTool || bar->SendToolAllowed());
                               if (!usable()) return false;
                               if (!sendsTool) return true;
                               const ControlContext* ctx = host_.Context();
                               return ctx && ctx->kind == KIND_SIMULATION && idle() &&
                                      frame3d_->MachineState() == kMachine3DReady;
                           },
-                          [this, mode] { return frame3d_ && frame3d_->GetNextClick() == mode; }});
+                          [this, mode] {
+                              if (emul::CDlgEmul3DToolBar* bar = EmulationToolBar3D()) return bar->ModePressed(mode);
+                              return frame3d_ && frame3d_->GetNextClick() == mode;
+                          }});
     }
+    // The emulation's camera commands need only its 3D window's camera.
+    auto cameraUsable = [this, usable] {
+        emul::CDlgEmul3DToolBar* bar = EmulationToolBar3D();
+        return bar ? bar->HasControl() : usable();
+    };
     SetCommand(ID_SAVE_CAMERA, {[this] {
+                                    if (emul::CDlgEmul3DToolBar* bar = EmulationToolBar3D()) {
+                                        bar->SaveCamera();
+                                        return;
+                                    }
                                     if (!frame3d_) return;
                                     frame3d_->SaveCameraPos();
                                     frame3d_->GetCameraPos(frame3d_->StoredCamera());
                                 },
-                                usable,
+                                cameraUsable,
                                 {}});
     SetCommand(ID_RESTORE_CAMERA, {[this] {
+                                       if (emul::CDlgEmul3DToolBar* bar = EmulationToolBar3D()) {
+                                           bar->RestoreCamera();
+                                           return;
+                                       }
                                        if (frame3d_) frame3d_->SetCameraPos(frame3d_->StoredCamera());
                                    },
-                                   usable,
+                                   cameraUsable,
                                    {}});
     SetCommand(ID_WORKPIECE, {[this] {
                                   if (!frame3d_) return;

@@ -18,6 +18,8 @@ constexpr Colour make_colour(int r, int g, int b) {
 
 // Column alignment codes of the grid control (vertically centred).
 enum GridAlign { ALIGN_LEFT = 1, ALIGN_CENTRE = 4, ALIGN_RIGHT = 7 };
+// Where a cell's picture sits: the alignment codes plus centre-bottom.
+enum PictureAlign { PICTURE_LEFT = 1, PICTURE_CENTRE = 4, PICTURE_CENTRE_BOTTOM = 5, PICTURE_RIGHT = 7 };
 
 class EmulGrid {
 public:
@@ -49,6 +51,14 @@ public:
 
     virtual void Select(int row, int col, int row2, int col2) = 0;
     virtual void GetSelection(int& row, int& col, int& row2, int& col2) const = 0;
+
+    // A cell's picture by resource id (0 removes it) and where it sits
+    // (PictureAlign, centre by default). A grid that shows no pictures
+    // keeps none.
+    virtual void SetCellPicture(int /*row*/, int /*col*/, int /*picture*/) {}
+    virtual int CellPicture(int /*row*/, int /*col*/) const { return 0; }
+    virtual void SetCellPictureAlignment(int /*row*/, int /*col*/, int /*alignment*/) {}
+    virtual int CellPictureAlignment(int /*row*/, int /*col*/) const { return PICTURE_CENTRE; }
 
     virtual void SetColAlignment(int col, int alignment) = 0;
     // Sizes in the grid's own units (twips for the emulation's grids).

@@ -71,6 +71,27 @@ void MemoryGrid::SetCellId(int row, int col, int id) {
     if (Cell* cell = At(row, col)) cell->id = id;
 }
 
+void MemoryGrid::SetCellPicture(int row, int col, int picture) {
+    if (Cell* cell = At(row, col)) {
+        cell->picture = picture;
+        ++writes_;
+    }
+}
+
+int MemoryGrid::CellPicture(int row, int col) const {
+    const Cell* cell = Find(row, col);
+    return cell ? cell->picture : 0;
+}
+
+void MemoryGrid::SetCellPictureAlignment(int row, int col, int alignment) {
+    if (Cell* cell = At(row, col)) cell->pictureAlign = alignment;
+}
+
+int MemoryGrid::CellPictureAlignment(int row, int col) const {
+    const Cell* cell = Find(row, col);
+    return cell ? cell->pictureAlign : PICTURE_CENTRE;
+}
+
 void MemoryGrid::SetFont(float points, bool bold) {
     fontSize_ = points;
     fontBold_ = bold;

@@ -36,6 +36,10 @@ public:
     void SetMergeRow(int /*row*/, bool /*on*/) override {}
     void Select(int row, int col, int row2, int col2) override;
     void GetSelection(int& row, int& col, int& row2, int& col2) const override;
+    void SetCellPicture(int row, int col, int picture) override;
+    int CellPicture(int row, int col) const override;
+    void SetCellPictureAlignment(int row, int col, int alignment) override;
+    int CellPictureAlignment(int row, int col) const override;
     void SetColAlignment(int /*col*/, int /*alignment*/) override {}
     void SetColWidth(int col, int width) override { widths_[col] = width; }
     void SetRowHeight(int /*row*/, int /*height*/) override {}
@@ -62,6 +66,7 @@ private:
         Colour fore = 0, back = 0;
         bool hasFore = false, hasBack = false;
         int id = 0;
+        int picture = 0, pictureAlign = PICTURE_CENTRE;
     };
     const Cell* Find(int row, int col) const;
     Cell* At(int row, int col);

@@ -61,7 +61,8 @@ CEmulFrame::CEmulFrame(CEmulDoc& doc, int layout, EmulFrameWiring wiring, QWidge
     screen_ = new CEmulViewScrn(doc, screenWiring);
     keypad_ = new CEmulViewDataInput(doc);
     panel_ = new CEmulViewMachCtl(doc);
-    view3d_ = new CEmulView3D(wiring_.window3d ? wiring_.window3d() : nullptr);
+    view3d_ =
+        new CEmulView3D(wiring_.window3d ? wiring_.window3d() : nullptr, nullptr, doc.m_pContext, wiring_.toolBar3d);
     // Layout 1: CRT and keypad above, 3D and panel below; any other value:
     // CRT over 3D on the left, keypad over panel on the right.
     m_wndSplitter1->addWidget(screen_);

@@ -19,6 +19,8 @@ struct EmulFrameWiring {
     ScreenPaneWiring screen;
     // The emulation's second 3D window, null without one.
     std::function<QWidget*()> window3d;
+    // What the 3D pane's tool bar drives.
+    Emul3DToolBarWiring toolBar3d;
     // Whether a program runs now (closing is refused then).
     std::function<bool()> running;
     // Tells the operator why the close was refused.

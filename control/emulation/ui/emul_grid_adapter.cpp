@@ -5,17 +5,51 @@
 #include <algorithm>
 
 #include "control/emulation/core/emul_frame_layout.h"
+#include "control/emulation/ui/emul_picture.h"
 
 namespace emul {
 namespace {
 
 constexpr int kCellIdRole = Qt::UserRole + 20;
+constexpr int kPictureRole = Qt::UserRole + 49;
+constexpr int kPictureAlignRole = Qt::UserRole + 50;
 
-// Paints the selected cells in the grid's selection colours.
+// Where a picture of `size` sits in a cell for the grid's alignment codes.
+QRect picture_place(const QRect& cell, QSize size, int alignment) {
+    const int midY = cell.top() + (cell.height() - size.height()) / 2;
+    switch (alignment) {
+    case PICTURE_LEFT: return QRect(QPoint(cell.left(), midY), size);
+    case PICTURE_RIGHT: return QRect(QPoint(cell.right() + 1 - size.width(), midY), size);
+    case PICTURE_CENTRE_BOTTOM:
+        return QRect(QPoint(cell.left() + (cell.width() - size.width()) / 2, cell.bottom() + 1 - size.height()), size);
+    default: return QRect(QPoint(cell.left() + (cell.width() - size.width()) / 2, midY), size);
+    }
+}
+
+// Paints the selected cells in the grid's selection colours and the
+// cells' pictures over their texts.
 class SelectionDelegate : public QStyledItemDelegate {
 public:
     SelectionDelegate(EmulGridAdapter& grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        PaintCell(painter, option, index);
+        const int picture = index.data(kPictureRole).toInt();
+        if (picture == 0) return;
+        const QVariant align = index.data(kPictureAlignRole);
+        // Pictures keep the cell's height and at most twice that in width.
+        const int h = std::max(1, option.rect.height() - 2);
+        const QSize size(std::min(option.rect.width() - 2, 2 * h), h);
+        const QVariant fore = index.data(Qt::ForegroundRole);
+        const QColor ink = fore.isValid() ? fore.value<QBrush>().color() : option.palette.color(QPalette::Text);
+        const QPixmap pixmap = emul_picture(picture, size, ink);
+        if (!pixmap.isNull())
+            painter->drawPixmap(picture_place(option.rect.adjusted(1, 1, -1, -1), size,
+                                              align.isValid() ? align.toInt() : PICTURE_CENTRE),
+                                pixmap);
+    }
+
+private:
+    void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
         if (!grid_.IsSelected(index.row(), index.column())) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -28,7 +62,6 @@ public:
         painter->drawText(option.rect.adjusted(2, 0, -2, 0), flags, index.data(Qt::DisplayRole).toString());
     }
 
-private:
     EmulGridAdapter& grid_;
 };
 
@@ -100,14 +133,42 @@ int EmulGridAdapter::CellId(int row, int col) const {
     return cell ? cell->data(kCellIdRole).toInt() : 0;
 }
 
-void EmulGridAdapter::SetCellId(int row, int col, int id) {
-    if (row < 0 || col < 0 || row >= Rows() || col >= Cols()) return;
+QTableWidgetItem* EmulGridAdapter::Cell(int row, int col) {
+    if (row < 0 || col < 0 || row >= Rows() || col >= Cols()) return nullptr;
     QTableWidgetItem* cell = grid_.item(row, col);
     if (!cell) {
         cell = new QTableWidgetItem;
         grid_.setItem(row, col, cell);
     }
-    cell->setData(kCellIdRole, id);
+    return cell;
+}
+
+void EmulGridAdapter::SetCellId(int row, int col, int id) {
+    if (QTableWidgetItem* cell = Cell(row, col)) cell->setData(kCellIdRole, id);
+}
+
+void EmulGridAdapter::SetCellPicture(int row, int col, int picture) {
+    if (QTableWidgetItem* cell = Cell(row, col)) cell->setData(kPictureRole, picture == 0 ? QVariant() : picture);
+}
+
+int EmulGridAdapter::CellPicture(int row, int col) const {
+    const QTableWidgetItem* cell = grid_.item(row, col);
+    return cell ? cell->data(kPictureRole).toInt() : 0;
+}
+
+void EmulGridAdapter::SetCellPictureAlignment(int row, int col, int alignment) {
+    if (QTableWidgetItem* cell = Cell(row, col)) cell->setData(kPictureAlignRole, alignment);
+}
+
+int EmulGridAdapter::CellPictureAlignment(int row, int col) const {
+    const QTableWidgetItem* cell = grid_.item(row, col);
+    const QVariant align = cell ? cell->data(kPictureAlignRole) : QVariant();
+    return align.isValid() ? align.toInt() : PICTURE_CENTRE;
+}
+
+QRect EmulGridAdapter::PicturePlace(int row, int col, QSize size) const {
+    const QRect cell = grid_.visualRect(grid_.model()->index(row, col));
+    return picture_place(cell.adjusted(1, 1, -1, -1), size, CellPictureAlignment(row, col));
 }
 
 void EmulGridAdapter::SetFont(float points, bool bold) {

@@ -162,11 +162,12 @@ void QtEmulMainWindow::CreateVerifyToolbar() {
     QWidget* main = MainWidget();
     if (toolbar_ || !main) return;
     ControlContext* ctx = doc_.m_pContext;
-    auto runActive = [ctx] { return ctx && ctx->HasRunFlags(RUN_RUNNING) && !ctx->HasRunFlags(RUN_VERIFY); };
     QWidget* logo = Logo();
     QWidget* parent = logo && logo->parentWidget() ? logo->parentWidget() : main;
-    toolbar_ = new CDlgEmulVerifyToolBar(
-        View(), runActive, [this] { RunVerifySetup(); }, parent);
+    verify::CVerifyView* view = View();
+    if (!view || !view->Session()) return;
+    verifyAdapter_ = verify_view_for(*view, *view->Session(), [this] { RunVerifySetup(); });
+    toolbar_ = new CDlgEmulVerifyToolBar(*verifyAdapter_, verify_settings_for(*view->Session()), ctx, parent);
     toolbar_->show();
     toolbar_->raise();
 }
@@ -174,6 +175,7 @@ void QtEmulMainWindow::CreateVerifyToolbar() {
 void QtEmulMainWindow::DestroyVerifyToolbar() {
     delete toolbar_.data();
     toolbar_ = nullptr;
+    verifyAdapter_.reset();
 }
 
 int QtEmulMainWindow::VerifyToolbarWidth() const { return toolbar_ ? toolbar_->width() : 0; }

@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QRect>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "control/emulation/core/emul_3d_tools.h"
 #include "control/emulation/core/emul_main_window.h"
 
 class CDockFloat;
@@ -81,6 +83,7 @@ private:
     QPointer<QWidget> pane_;
     CEmulDoc& doc_;
     QPointer<CDlgEmulVerifyToolBar> toolbar_;
+    std::unique_ptr<EmulVerifyView> verifyAdapter_;  // what the toolbar drives
     std::map<CDockFloat*, Kept> moved_;
     // The logo window's place before a screen laid it over the CRT.
     std::vector<std::pair<QPointer<QWidget>, QRect>> movedChildren_;

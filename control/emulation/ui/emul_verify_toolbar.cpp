@@ -1,103 +1,140 @@
 #include "control/emulation/ui/emul_verify_toolbar.h"
 
 #include <QGridLayout>
-#include <QIcon>
-#include <QPixmap>
-#include <QToolButton>
 
-#include "control/emulation/core/emul_3d_tools.h"
-#include "control/verify/ui/verify_toolbar_images.h"
-#include "control/verify/ui/verify_view.h"
+#include "control/emulation/ui/emul_picture.h"
+#include "control/kernel/core/control_context.h"
+#include "control/panels/buttons/list_and_links.h"
 #include "control/verify/verify_session.h"
+#include "control/verify/ui/verify_window.h"
 
 namespace emul {
 namespace {
 
-// The view's session as the toolbar's rules drive it.
-class SessionView : public EmulVerifyView {
+using B = EmulVerifyToolBar;
+
+struct ButtonPlace {
+    int id, picture;
+    const char* tip;
+};
+// Left column then right column, top to bottom.
+constexpr ButtonPlace kButtons[2][7] = {
+    {{B::SOLID, 681, "Solid Verify"},
+     {B::SLOWER, 683, "Verify Slower"},
+     {B::ZOOM_OUT, 685, "Zoom Out"},
+     {B::ROTATE_CW, 687, "Rotate Clockwise"},
+     {B::TILT_DOWN, 689, "Tilt Down"},
+     {B::REDRAW, 691, "Redraw"},
+     {B::RESET, 693, "Reset"}},
+    {{B::CENTRE_LINE, 682, "Centerline Verify"},
+     {B::FASTER, 684, "Verify Faster"},
+     {B::ZOOM_IN, 686, "Zoom In"},
+     {B::ROTATE_CCW, 688, "Rotate Counter-Clockwise"},
+     {B::TILT_UP, 690, "Tilt Up"},
+     {B::STOP_REDRAW, 692, "Stop Redraw"},
+     {B::SETTINGS, 694, "Verify Settings"}},
+};
+constexpr int kButtonSize = 35;
+
+class SessionVerifyView : public EmulVerifyView {
 public:
-    SessionView(verify::CVerifyView* view, std::function<void()> showSettings)
-        : view_(view), showSettings_(std::move(showSettings)) {}
-    void SetPlayerType(int type) override {
-        if (auto* s = Session()) s->SetPlayerType(type);
-    }
-    void Zoom(double factor) override {
-        if (auto* s = Session()) s->ZoomView(factor);
-    }
-    void ChangeAngles(double tilt, double rotation) override {
-        if (auto* s = Session()) s->RotateView(tilt, rotation);
-    }
-    void Redraw(bool start) override {
-        if (Session()) view_->Redraw(start);
-    }
-    void ResetStock() override {
-        if (Session()) view_->ResetStock();
-    }
+    SessionVerifyView(verify::IVerifyWindow& window, verify::VerifySession& session, std::function<void()> settings)
+        : window_(window), session_(session), settings_(std::move(settings)) {}
+    void SetPlayerType(int type) override { session_.SetPlayerType(type); }
+    void Zoom(double factor) override { session_.ZoomView(factor); }
+    void ChangeAngles(double tilt, double rotation) override { session_.RotateView(tilt, rotation); }
+    void Redraw(bool start) override { window_.Redraw(start); }
+    void ResetStock() override { window_.ResetStock(); }
     void ShowSettings() override {
-        if (showSettings_) showSettings_();
+        if (settings_) settings_();
     }
 
 private:
-    verify::VerifySession* Session() const { return view_ ? view_->Session() : nullptr; }
-    verify::CVerifyView* view_;
-    std::function<void()> showSettings_;
-};
-
-struct ButtonFace {
-    int id;
-    int picture;  // in the verify toolbar's strip (bitmap 852)
-    const char* tip;
-};
-// Left column, right column, row by row as dialog 5105 has them.
-constexpr ButtonFace kFaces[14] = {
-    {EmulVerifyToolBar::SOLID, 0, "Solid"},         {EmulVerifyToolBar::CENTRE_LINE, 1, "Centre line"},
-    {EmulVerifyToolBar::SLOWER, 2, "Slower"},       {EmulVerifyToolBar::FASTER, 3, "Faster"},
-    {EmulVerifyToolBar::ZOOM_OUT, 4, "Zoom out"},   {EmulVerifyToolBar::ZOOM_IN, 5, "Zoom in"},
-    {EmulVerifyToolBar::ROTATE_CW, 6, "Rotate"},    {EmulVerifyToolBar::ROTATE_CCW, 9, "Rotate back"},
-    {EmulVerifyToolBar::TILT_DOWN, 8, "Tilt down"}, {EmulVerifyToolBar::TILT_UP, 7, "Tilt up"},
-    {EmulVerifyToolBar::REDRAW, 11, "Redraw"},      {EmulVerifyToolBar::STOP_REDRAW, 12, "Stop redraw"},
-    {EmulVerifyToolBar::RESET, 13, "Reset stock"},  {EmulVerifyToolBar::SETTINGS, 10, "Settings"},
+    verify::IVerifyWindow& window_;
+    verify::VerifySession& session_;
+    std::function<void()> settings_;
 };
 
 }  // namespace
 
-CDlgEmulVerifyToolBar::CDlgEmulVerifyToolBar(verify::CVerifyView* view, std::function<bool()> runActive,
-                                             std::function<void()> showSettings, QWidget* parent)
-    : QWidget(parent), view_(view), runActive_(std::move(runActive)) {
+CDlgEmulVerifyToolBar::CDlgEmulVerifyToolBar(EmulVerifyView& view, EmulVerifySettings settings, ControlContext* ctx,
+                                             QWidget* parent)
+    : QWidget(parent), view_(view), settings_(std::move(settings)), ctx_(ctx) {
     setObjectName("EmulVerifyToolBar");
-    setProperty("controlId", kDialogId);
-    adapter_ = std::make_unique<SessionView>(view, std::move(showSettings));
-    verify::VerifySession* session = view ? view->Session() : nullptr;
-    tools_ = std::make_unique<EmulVerifyToolBar>(*adapter_, session ? session->Settings().playerType : 1,
-                                                 session ? session->SpeedIndex() : 5);
+    bar_ = std::make_unique<EmulVerifyToolBar>(view_, settings_.playerType ? settings_.playerType() : 1,
+                                               settings_.speedLevel ? settings_.speedLevel() : 0);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(2);
-    const QImage strip = verify::verify_toolbar_bitmap();
-    for (int i = 0; i < 14; ++i) {
-        auto* button = new QToolButton(this);
-        const QImage picture = verify::toolbar_button_image(strip, kFaces[i].picture);
-        button->setIcon(QIcon(QPixmap::fromImage(picture.scaled(20, 20, Qt::KeepAspectRatio))));
-        button->setIconSize(QSize(20, 20));
-        button->setToolTip(kFaces[i].tip);
-        button->setProperty("controlId", kFaces[i].id);
-        button->setFixedSize(kButtonSize, kButtonSize);
-        const int id = kFaces[i].id;
-        connect(button, &QToolButton::clicked, this, [this, id] { Press(id); });
-        grid->addWidget(button, i / 2, i % 2);
-    }
-    grid->setRowStretch(7, 1);
-    setFixedWidth(2 * kButtonSize + 6);
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 7; ++row) {
+            const ButtonPlace& b = kButtons[column][row];
+            AddButton(b.id, b.picture, b.tip, row, column);
+        }
+    UpdateState();
 }
 
 CDlgEmulVerifyToolBar::~CDlgEmulVerifyToolBar() = default;
 
+void CDlgEmulVerifyToolBar::AddButton(int id, int picture, const char* tip, int row, int column) {
+    auto* button = new CToolTipButton(tip, this);
+    button->setObjectName(QString::number(id));
+    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setIconSize(QSize(kButtonSize - 6, kButtonSize - 10));
+    button->setFocusPolicy(Qt::NoFocus);
+    if (id == B::SOLID || id == B::CENTRE_LINE) button->setCheckable(true);
+    buttons_[id] = button;
+    static_cast<QGridLayout*>(layout())->addWidget(button, row, column);
+    SetPicture(id, picture);
+    connect(button, &QToolButton::clicked, this, [this, id] { Press(id); });
+}
+
+void CDlgEmulVerifyToolBar::SetPicture(int id, int picture) {
+    if (pictures_[id] == picture) return;
+    pictures_[id] = picture;
+    if (CToolTipButton* button = Button(id)) button->setIcon(QIcon(emul_picture(picture, button->iconSize())));
+}
+
+CToolTipButton* CDlgEmulVerifyToolBar::Button(int id) const {
+    const auto it = buttons_.find(id);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+int CDlgEmulVerifyToolBar::Picture(int id) const {
+    const auto it = pictures_.find(id);
+    return it == pictures_.end() ? 0 : it->second;
+}
+
 void CDlgEmulVerifyToolBar::Press(int button) {
-    const bool running = runActive_ && runActive_();
-    tools_->Press(button, running, false);
-    verify::VerifySession* session = view_ ? view_->Session() : nullptr;
-    if (session && (button == EmulVerifyToolBar::SLOWER || button == EmulVerifyToolBar::FASTER))
-        session->SetSpeedIndex(tools_->SpeedLevel());
+    const bool running = ctx_ && ctx_->HasRunFlags(RUN_RUNNING);
+    const bool verifyOnly = ctx_ && ctx_->HasRunFlags(RUN_VERIFY);
+    const int level = bar_->SpeedLevel();
+    bar_->Press(button, running, verifyOnly);
+    if (bar_->SpeedLevel() != level && settings_.setSpeedLevel) settings_.setSpeedLevel(bar_->SpeedLevel());
+    UpdateState();
+}
+
+void CDlgEmulVerifyToolBar::UpdateState() {
+    const bool solid = bar_->PlayerType() == 1;
+    buttons_[B::SOLID]->setChecked(solid);
+    buttons_[B::CENTRE_LINE]->setChecked(!solid);
+    for (int id : {int(B::SLOWER), int(B::FASTER), int(B::ZOOM_OUT), int(B::ZOOM_IN)}) {
+        SetPicture(id, bar_->Picture(id));
+        buttons_[id]->setEnabled(bar_->Enabled(id));
+    }
+}
+
+std::unique_ptr<EmulVerifyView> verify_view_for(verify::IVerifyWindow& window, verify::VerifySession& session,
+                                                std::function<void()> showSettings) {
+    return std::make_unique<SessionVerifyView>(window, session, std::move(showSettings));
+}
+
+EmulVerifySettings verify_settings_for(verify::VerifySession& session) {
+    EmulVerifySettings settings;
+    settings.playerType = [&session] { return session.Settings().playerType; };
+    settings.speedLevel = [&session] { return session.SpeedIndex(); };
+    settings.setSpeedLevel = [&session](int level) { session.SetSpeedIndex(level); };
+    return settings;
 }
 
 }  // namespace emul

@@ -1,40 +1,68 @@
 #pragma once
-// The emulation's verify toolbar (dialog 5105) beside the verify view on
-// the CUSTOM screen: two columns of seven buttons (solid or centre line,
-// slower or faster, zoom, rotation, tilt, redraw or stop, reset and the
-// settings) driving the view through the toolbar's rules.
+// The verify tool bar (dialog 5105) the CUSTOM screen places beside the
+// verify window: two columns of seven buttons over EmulVerifyToolBar. The
+// view the buttons drive is an EmulVerifyView; verify_view_for() makes one
+// over the main window's verify view and its session.
 
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
+#include "control/emulation/core/emul_3d_tools.h"
+
+struct ControlContext;
+class CToolTipButton;
+
 namespace verify {
-class CVerifyView;
-}
+class IVerifyWindow;
+class VerifySession;
+}  // namespace verify
 
 namespace emul {
 
-class EmulVerifyToolBar;
-class EmulVerifyView;
+// The verify view's player settings the bar shows and changes.
+struct EmulVerifySettings {
+    std::function<int()> playerType;  // 1 solid, 2 centre line
+    std::function<int()> speedLevel;  // 0..12
+    std::function<void(int level)> setSpeedLevel;
+};
 
 class CDlgEmulVerifyToolBar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kDialogId = 5105;
-    static constexpr int kButtonSize = 30;
+    enum : int { IDD = 5105 };
 
-    // `runActive`: a run that is not a verification is active.
-    CDlgEmulVerifyToolBar(verify::CVerifyView* view, std::function<bool()> runActive,
-                          std::function<void()> showSettings, QWidget* parent = nullptr);
+    CDlgEmulVerifyToolBar(EmulVerifyView& view, EmulVerifySettings settings, ControlContext* ctx,
+                          QWidget* parent = nullptr);
     ~CDlgEmulVerifyToolBar() override;
 
+    // A button's action, then the bar's state.
     void Press(int button);
+    CToolTipButton* Button(int id) const;
+    int Picture(int id) const;
+    const EmulVerifyToolBar& State() const { return *bar_; }
+    // Shows the state: pressed player kind, pictures and enabled buttons.
+    void UpdateState();
 
 private:
-    verify::CVerifyView* view_;
-    std::function<bool()> runActive_;
-    std::unique_ptr<EmulVerifyView> adapter_;
-    std::unique_ptr<EmulVerifyToolBar> tools_;
+    void AddButton(int id, int picture, const char* tip, int row, int column);
+    void SetPicture(int id, int picture);
+
+    EmulVerifyView& view_;
+    EmulVerifySettings settings_;
+    ControlContext* ctx_;
+    std::unique_ptr<EmulVerifyToolBar> bar_;
+    std::map<int, CToolTipButton*> buttons_;
+    std::map<int, int> pictures_;
 };
+
+// The main window's verify view as the tool bar drives it: player kind and
+// view changes go to its session, redraw and stock to the window;
+// `showSettings` opens the settings (after which the window is disabled).
+std::unique_ptr<EmulVerifyView> verify_view_for(verify::IVerifyWindow& window, verify::VerifySession& session,
+                                                std::function<void()> showSettings);
+// The player settings of that session.
+EmulVerifySettings verify_settings_for(verify::VerifySession& session);
 
 }  // namespace emul

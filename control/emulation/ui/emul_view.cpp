@@ -110,7 +110,8 @@ bool CEmulViewMachCtl::event(QEvent* e) {
     return CEmulView::event(e);
 }
 
-CEmulView3D::CEmulView3D(QWidget* window3d, QWidget* parent) : QWidget(parent), window3d_(window3d) {
+CEmulView3D::CEmulView3D(QWidget* window3d, QWidget* parent, ControlContext* ctx, Emul3DToolBarWiring toolBar)
+    : QWidget(parent), window3d_(window3d), toolBar_(new CDlgEmul3DToolBar(ctx, std::move(toolBar), this)) {
     if (window3d_) window3d_->show();
 }
 
@@ -120,6 +121,7 @@ CEmulView3D::~CEmulView3D() {
 
 void CEmulView3D::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    toolBar_->setGeometry(0, 0, std::min(kToolBarWidth, width()), height());
     if (window3d_) {
         const QPoint origin = window3d_->parentWidget() ? mapTo(window3d_->window(), QPoint()) : QPoint();
         const int bar = std::min(kToolBarWidth, width());
@@ -133,9 +135,10 @@ void CEmulView3D::paintEvent(QPaintEvent*) {
     if (window3d_) return;
     QPainter p(this);
     p.fillRect(rect(), QColor(111, 130, 149));
-    const QRect picture(0, 0, std::min(220, width() - 8), std::min(120, height() - 8));
+    const QRect area = rect().adjusted(kToolBarWidth, 0, 0, 0);
+    const QRect picture(0, 0, std::min(220, area.width() - 8), std::min(120, area.height() - 8));
     if (picture.width() <= 0 || picture.height() <= 0) return;
-    const QRect placed(rect().center() - picture.center(), picture.size());
+    const QRect placed(area.center() - picture.center(), picture.size());
     p.fillRect(placed, QColor(60, 70, 82));
     p.setPen(QColor(200, 210, 220));
     p.drawRect(placed.adjusted(0, 0, -1, -1));

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <map>
 
+#include "control/emulation/ui/emul_3d_toolbar.h"
 #include "control/emulation/ui/emul_button.h"
 
 namespace emul {
@@ -74,10 +75,13 @@ class CEmulView3D : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kToolBarWidth = 39;
-    // `window3d`: the emulation's second 3D window, null without one.
-    CEmulView3D(QWidget* window3d, QWidget* parent = nullptr);
+    // `window3d`: the emulation's second 3D window, null without one; the
+    // tool bar beside it drives the 3D control through `toolBar`.
+    CEmulView3D(QWidget* window3d, QWidget* parent = nullptr, ControlContext* ctx = nullptr,
+                Emul3DToolBarWiring toolBar = {});
     ~CEmulView3D() override;
     bool HasWindow() const { return window3d_ != nullptr; }
+    CDlgEmul3DToolBar* ToolBar() const { return toolBar_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +89,7 @@ protected:
 
 private:
     QWidget* window3d_;
+    CDlgEmul3DToolBar* toolBar_ = nullptr;
 };
 
 }  // namespace emul

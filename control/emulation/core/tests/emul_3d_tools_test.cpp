@@ -8,42 +8,12 @@
 #include <vector>
 
 #include "control/emulation/core/emul_3d_tools.h"
+#include "control/emulation/core/tests/emul_3d_fakes.h"
 
 namespace {
 
-class Recording3D : public emul::Emul3DControl {
-public:
-    short On3DMouseMessage(int message, int, int, int) override {
-        calls.push_back("4:" + std::to_string(message));
-        return 0;
-    }
-    void SetNextClick(short mode) override {
-        calls.push_back("5:" + std::to_string(mode));
-        click = mode;
-    }
-    short Escape() override {
-        calls.push_back("6");
-        click = 0;
-        return 0;
-    }
-    void On3DVScroll(int code, int) override { calls.push_back("8:" + std::to_string(code)); }
-    void RenderView() override { calls.push_back("31"); }
-    short GetNextClick() override {
-        calls.push_back("39");
-        return click;
-    }
-    void SetCameraPos(const emul::EmulCamera& camera) override {
-        calls.push_back("47");
-        sent = camera;
-    }
-    void GetCameraPos(emul::EmulCamera& camera) override {
-        calls.push_back("50");
-        camera.angle = 45.0f;
-    }
-    std::vector<std::string> calls;
-    short click = 0;
-    emul::EmulCamera sent;
-};
+using emul_test::Recording3D;
+using emul_test::RecordingVerify;
 
 TEST(Emul3DWindow, CameraStartsWhereTheEmulationLooksAndIsSavedBack) {
     Recording3D control;
@@ -87,20 +57,6 @@ TEST(Emul3DToolBar, RedirectCameraTwiceLeavesNoModeAndSendingToolNeedsAnIdleSimu
     modes.ToggleClickMode(11, true);
     EXPECT_TRUE(modes.Pressed(11));
 }
-
-class RecordingVerify : public emul::EmulVerifyView {
-public:
-    void SetPlayerType(int type) override { calls.push_back("player " + std::to_string(type)); }
-    void Zoom(double factor) override { zooms.push_back(factor); }
-    void ChangeAngles(double tilt, double rotation) override {
-        calls.push_back("angles " + std::to_string(int(tilt)) + " " + std::to_string(int(rotation)));
-    }
-    void Redraw(bool start) override { calls.push_back(start ? "redraw" : "stop"); }
-    void ResetStock() override { calls.push_back("reset"); }
-    void ShowSettings() override { calls.push_back("settings"); }
-    std::vector<std::string> calls;
-    std::vector<double> zooms;
-};
 
 TEST(EmulVerifyToolBar, SpeedLevelsZoomAndAngles) {
     using Bar = emul::EmulVerifyToolBar;
