@@ -82,6 +82,10 @@ std::vector<std::string> CDlgTMatlType::Names() const {
     return names;
 }
 
+double CDlgTMatlType::GetMaxValue(int id) { return id == kMultiplier ? 100.0 : CDlgBase::GetMaxValue(id); }
+
+double CDlgTMatlType::GetMinValue(int id) { return id == kMultiplier ? 0.01 : CDlgBase::GetMinValue(id); }
+
 void CDlgTMatlType::OnInitDialog() {
     CDlgBase::OnInitDialog();
     entries_.clear();
@@ -121,7 +125,7 @@ void CDlgTMatlType::SelectEntry(int index) {
 }
 
 void CDlgTMatlType::DoDataExchange(DataExchange& dx) {
-    DDX_Field(dx, kMultiplier, multiplier_);
+    ExchangeField(dx, kMultiplier, multiplier_);
     DDX_Text(dx, kName, name_);
     int carbide = category_ == 1 ? 1 : 0;
     int hss = 1 - carbide;

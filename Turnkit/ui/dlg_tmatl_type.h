@@ -36,6 +36,8 @@ public:
     // The entries as the list shows them (tests and the set-up dialog).
     std::vector<std::string> Names() const;
     void accept() override;
+    double GetMaxValue(int id) override;
+    double GetMinValue(int id) override;
 
 protected:
     void OnInitDialog() override;

@@ -90,6 +90,7 @@ void CDlgTurnkit::BuildControls() {
     ui::set_control_id(list_, kToolList);
     list_->setFixedWidth(96);
     list_->setMinimumHeight(380);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(list_, &QListWidget::currentRowChanged, this, [this] {
         if (!selecting_) OnToolChosen();
     });
@@ -234,17 +235,19 @@ bool CDlgTurnkit::CurrentIsForeign() const { return current_ && current_ == requ
 void CDlgTurnkit::DoDataExchange(DataExchange& dx) {
     DDX_Text(dx, kDescription, f_.description);
     exchange_combo(dx, station_, f_.station);
-    DDX_Field(dx, kFieldRadius, f_.radius);
-    DDX_Field(dx, kFieldAngle, f_.angle);
-    DDX_Field(dx, kFieldRightAngle, f_.rightAngle);
-    DDX_Field(dx, kFieldWidth, f_.width);
+    // The width before the radius: a groove's radius is bounded by the width
+    // entered with it.
+    ExchangeField(dx, kFieldWidth, f_.width);
+    ExchangeField(dx, kFieldRadius, f_.radius);
+    ExchangeField(dx, kFieldAngle, f_.angle);
+    ExchangeField(dx, kFieldRightAngle, f_.rightAngle);
     exchange_combo(dx, reference_, f_.reference);
     exchange_combo(dx, orientation_, f_.orientation);
     exchange_combo(dx, cutDirection_, f_.cutDirection);
-    DDX_Field(dx, kFieldOffsetX, f_.offsetX);
-    DDX_Field(dx, kFieldOffsetZ, f_.offsetZ);
+    ExchangeField(dx, kFieldOffsetX, f_.offsetX);
+    ExchangeField(dx, kFieldOffsetZ, f_.offsetZ);
     DDX_Check(dx, kBackside, f_.backside);
-    DDX_Field(dx, kFieldHeight, f_.height);
+    ExchangeField(dx, kFieldHeight, f_.height);
 }
 
 double CDlgTurnkit::GetMaxValue(int id) {
@@ -330,7 +333,7 @@ void CDlgTurnkit::LoadTool(turnkit::ITTool& tool) {
         tool.get_Radius(&f_.radius);
         tool.get_Angle1(&f_.angle);
         tool.get_Angle2(&f_.rightAngle);
-        f_.width = f_.rightAngle;
+        tool.get_Width(&f_.width);
         tool_size(&tool, &f_.height);
         std::int16_t station = 1, orientation = 0;
         std::int32_t reference = 0, rightToLeft = 0, backside = 0;

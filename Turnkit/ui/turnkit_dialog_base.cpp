@@ -2,6 +2,9 @@
 
 #include <QShortcut>
 
+#include "control/panels/dialogs/data_exchange.h"
+#include "ui/controls/control_id.h"
+
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 #include "ui/windows/window_registry.h"
@@ -31,6 +34,20 @@ int TurnkitDialogBase::OnCommand(ui::WParam command, ui::LParam param) {
         return 1;
     }
     return CDlgBase::OnCommand(command, param);
+}
+
+void TurnkitDialogBase::ExchangeField(DataExchange& dx, int id, double& value) {
+    SmartField* field = FindField(id);
+    if (dx.saving && field != nullptr && field->modified) {
+        SmartField trial = *field;
+        if (ParseFieldValue(trial) != 0) {
+            // The base's focus-loss handling tells the operator what is wrong.
+            OnEditNotify(ui::make_wparam(static_cast<unsigned>(id), ui::EN_KILLFOCUS), 0);
+            dx.Fail(ui::find_control(this, id));
+            return;
+        }
+    }
+    DDX_Field(dx, id, value);
 }
 
 void TurnkitDialogBase::RequestTranslation(ui::WParam which) {

@@ -31,6 +31,10 @@ protected:
     bool Metric() const override { return !unitsInch_; }
     // Fields shown with the angle decimals.
     void SetAngleFields(std::set<int> ids) { angleFields_ = std::move(ids); }
+    // DDX_Field that refuses the exchange at a field whose entry is not a
+    // valid expression (the base reports the error and goes on), so that the
+    // operator can correct it before anything is applied.
+    void ExchangeField(DataExchange& dx, int id, double& value);
     // Asks the client's frame window to translate this dialog in place; a
     // client that does not answer leaves the English texts.
     void RequestTranslation(ui::WParam which);

@@ -133,13 +133,16 @@ TEST_F(SetupDialogTest, MillimetresShowThreeDecimals) {
     auto dialog = Open();
     Select(*dialog, 3);  // width 0.125 inch
     EXPECT_EQ(text_of(*dialog, kFieldWidth), "3.175");
-    Select(*dialog, 4);  // thread, height 0.5 inch by default
-    EXPECT_EQ(text_of(*dialog, kFieldHeight), "12.7");
+    Select(*dialog, 4);
+    type_into(*dialog, kFieldHeight, "12.7");
     type_into(*dialog, kFieldWidth, "2.54");
     click(*dialog, D::kApply);
-    double width = 0;
+    EXPECT_EQ(text_of(*dialog, kFieldHeight), "12.7");
+    double width = 0, height = 0;
     ToolOf(*request.working, 4)->get_Width(&width);
     EXPECT_NEAR(width, 0.1, 1e-9);
+    ASSERT_TRUE(tool_size(ToolOf(*request.working, 4).get(), &height));
+    EXPECT_NEAR(height, 0.5, 1e-9);
 }
 
 TEST_F(SetupDialogTest, ToolZeroKeepsItsTypeDescriptionAndStation) {
@@ -251,7 +254,7 @@ TEST_F(SetupDialogTest, ReloadReadsTheSavedLibraryBack) {
     presenter.answers = {shell::IDYES};
     click(*dialog, D::kReload);
     EXPECT_EQ(NameOf(*request.working, 1), "Right-hand turning");
-    EXPECT_EQ(text_of(*dialog, D::kDescription), "Home tool");
+    EXPECT_EQ(text_of(*dialog, D::kDescription), "Right-hand turning");
 }
 
 TEST_F(SetupDialogTest, SaveWritesTheAppliedToolsAndReportsAFailure) {

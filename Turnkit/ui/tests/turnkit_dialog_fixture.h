@@ -56,8 +56,8 @@ inline constexpr const char* kSampleLibrary =
     "[Tool00]\nType=1\nMatl=Carbide\nDesc=Home tool\nStation=1\nRadius=0.0156\nAngle=55\n"
     "[Tool01]\nType=1\nMatl=Carbide\nDesc=Right-hand turning\nStation=1\nRadius=0.0156\nAngle=80\nOrient=1\n"
     "[Tool02]\nType=2\nMatl=Carbide\nDesc=Finishing\nStation=2\nRadius=0.0078\nOffsetZ=-0.25\nOffsetX=0.125\n"
-    "[Tool03]\nType=4\nMatl=High Speed Steel\nDesc=Grooving\nStation=3\nRadius=0.005\nWidth=0.125\n"
-    "[Tool04]\nType=5\nMatl=High Speed Steel\nDesc=Threading\nStation=4\nWidth=0.1\n";
+    "[Tool03]\nType=4\nMatl=High Speed Steel\nDesc=Grooving\nStation=3\nRadius=0.005\nExtra1=0.125\n"
+    "[Tool04]\nType=5\nMatl=High Speed Steel\nDesc=Threading\nStation=4\nExtra1=0.1\n";
 
 class TurnkitDialogTest : public turnkit::testing::ServerTest {
 protected:
