@@ -5,6 +5,7 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tool_library_client.h"
+#include "control/lathe/ui/lathe_setup_dialogs.h"
 #include "control/lathe/ui/lathe_tool_library_command.h"
 #include "control/services/common/message_box.h"
 #include "control/services/language/translate.h"
@@ -88,6 +89,7 @@ void LatheToolLibraryPort::UseHelpFile(const std::string& path) {
 void install_lathe_tooling() {
     set_tool_library_factory([] { return std::make_unique<LatheToolLibraryPort>(); });
     install_lathe_tool_library_command();
+    install_lathe_setup_commands();
 }
 
 }  // namespace lathe
