@@ -5,6 +5,7 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tool_library_client.h"
+#include "control/lathe/ui/lathe_jog_panel.h"
 #include "control/lathe/ui/lathe_setup_dialogs.h"
 #include "control/lathe/ui/lathe_tool_library_command.h"
 #include "control/services/common/message_box.h"
@@ -90,6 +91,7 @@ void install_lathe_tooling() {
     set_tool_library_factory([] { return std::make_unique<LatheToolLibraryPort>(); });
     install_lathe_tool_library_command();
     install_lathe_setup_commands();
+    install_lathe_jog_panel();
 }
 
 }  // namespace lathe
