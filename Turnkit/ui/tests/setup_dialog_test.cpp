@@ -8,6 +8,7 @@
 
 #include "Turnkit/ui/server_exports.h"
 #include "Turnkit/ui/btn_tool_preview.h"
+#include "Turnkit/ui/dlg_tmatl_type.h"
 #include "Turnkit/ui/dlg_turnkit.h"
 #include "Turnkit/ui/list_tools.h"
 #include "Turnkit/ui/tests/turnkit_dialog_fixture.h"
@@ -274,6 +275,33 @@ TEST_F(SetupDialogTest, SaveWritesTheAppliedToolsAndReportsAFailure) {
     click(*dialog, D::kSave);
     ASSERT_EQ(presenter.texts().size(), 2u);
     EXPECT_EQ(presenter.texts()[1], "Error Saving Library.");
+}
+
+TEST_F(SetupDialogTest, HelpGoesToTheClientWindow) {
+    auto dialog = Open();
+    client.received.clear();
+    dialog->OnCommand(ui::make_wparam(kHelpCommand, 0), 0);
+    ASSERT_EQ(client.received.size(), 1u);
+    EXPECT_EQ(client.received[0].message, 0x0111u);  // WM_COMMAND
+    EXPECT_EQ(ui::low_word(client.received[0].wParam), static_cast<unsigned>(kHelpCommand));
+}
+
+TEST_F(SetupDialogTest, EditedMaterialsAreOfferedForTheTool) {
+    auto dialog = Open();
+    Select(*dialog, 1);
+    auto* materials = ui::find_control_as<QComboBox>(dialog.get(), D::kMaterial);
+    ASSERT_EQ(materials->count(), 3);  // "(Undefined)" and the two of the library
+    EXPECT_EQ(materials->currentText(), "Carbide");
+    run_dialogs_testing::when_shown<CDlgTMatlType>([](CDlgTMatlType& edit) {
+        click(edit, CDlgTMatlType::kAdd);
+        edit.accept();
+    });
+    click(*dialog, D::kEditMaterials);
+    ASSERT_EQ(materials->count(), 4);
+    EXPECT_EQ(materials->itemText(1), "Carbide");
+    EXPECT_EQ(materials->itemText(2), "Carbide1");
+    EXPECT_EQ(materials->currentText(), "Carbide");  // the tool's choice is kept
+    EXPECT_EQ(client.received.back().wParam, 32869u);
 }
 
 // The server runs the installed dialog: OK brings the working copy into the
