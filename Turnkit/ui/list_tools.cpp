@@ -99,6 +99,11 @@ void CListTools::ComputeScale() {
     viewport()->update();
 }
 
+void CListTools::resizeEvent(QResizeEvent* event) {
+    QListWidget::resizeEvent(event);
+    ComputeScale();
+}
+
 QString CListTools::Caption(int number) {
     // The foreign tool shows its number without the sign, marked with a star.
     return number < 0 ? "*" + QString::asprintf("Tool %02d", -number) : QString::asprintf("Tool %02d", number);

@@ -36,6 +36,10 @@ public:
     static QString Caption(int number);
     void PaintEntry(QPainter& painter, int index, const QRect& rect, bool selected, bool focused) const;
 
+protected:
+    // The pictures follow the list's width.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct Entry {
         int number;
