@@ -6,6 +6,7 @@
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tool_library_client.h"
 #include "control/lathe/ui/lathe_jog_panel.h"
+#include "control/lathe/ui/lathe_machine_info.h"
 #include "control/lathe/ui/lathe_setup_dialogs.h"
 #include "control/lathe/ui/lathe_tool_library_command.h"
 #include "control/services/common/message_box.h"
@@ -92,6 +93,7 @@ void install_lathe_tooling() {
     install_lathe_tool_library_command();
     install_lathe_setup_commands();
     install_lathe_jog_panel();
+    install_lathe_machine_info();
 }
 
 }  // namespace lathe
