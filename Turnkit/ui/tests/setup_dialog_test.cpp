@@ -277,6 +277,28 @@ TEST_F(SetupDialogTest, SaveWritesTheAppliedToolsAndReportsAFailure) {
     EXPECT_EQ(presenter.texts()[1], "Error Saving Library.");
 }
 
+TEST_F(SetupDialogTest, AnUndefinedMaterialFallsBackToTheFirstOrStaysEmpty) {
+    struct Case {
+        const char* library;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kSampleLibrary, "High Speed Steel"},               // the library's first material
+        {"[Tool00]\nType=1\nRadius=0.01\nAngle=55\n", ""},  // no materials at all
+    };
+    for (const Case& c : cases) {
+        request.working = WorkingCopy(Library(c.library));
+        auto dialog = Open();
+        Select(*dialog, 6);  // an undefined tool, given a type
+        choose(*dialog, D::kToolType, kTypeButton);
+        choose(*dialog, D::kMaterial, 0);
+        click(*dialog, D::kApply);
+        std::string material = "unset";
+        ToolOf(*request.working, 6)->get_MaterialType(&material);
+        EXPECT_EQ(material, c.expected);
+    }
+}
+
 TEST_F(SetupDialogTest, HelpGoesToTheClientWindow) {
     auto dialog = Open();
     client.received.clear();
