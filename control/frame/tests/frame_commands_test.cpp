@@ -331,6 +331,7 @@ TEST_F(OwnFrameTest, TheMainMenuLosesWhatTheEditionAndTheMachineDoNotHave) {
     for (unsigned kept : {32998u, 33002u, 33033u, 33007u, 33010u}) EXPECT_TRUE(ids.count(kept)) << kept;
     EXPECT_FALSE(ids.count(33001u));
     EXPECT_FALSE(ids.count(33021u)) << "a lathe has no Set Axis To Zero";
+    for (unsigned gone : {32943u, 32886u, 32984u}) EXPECT_FALSE(ids.count(gone)) << gone << ": not on a lathe";
     ASSERT_NE(MenuTitled("3D"), nullptr);
     EXPECT_EQ(MenuTitled("Window")->actions().first()->data().toUInt(), 33033u);
 }
