@@ -7,6 +7,7 @@
 #include "control/lathe/tool_library_client.h"
 #include "control/lathe/ui/lathe_jog_panel.h"
 #include "control/lathe/ui/lathe_machine_info.h"
+#include "control/lathe/ui/lathe_station_texts.h"
 #include "control/lathe/ui/lathe_setup_dialogs.h"
 #include "control/lathe/ui/lathe_tool_library_command.h"
 #include "control/services/common/message_box.h"
@@ -94,6 +95,7 @@ void install_lathe_tooling() {
     install_lathe_setup_commands();
     install_lathe_jog_panel();
     install_lathe_machine_info();
+    install_lathe_station_texts();
 }
 
 }  // namespace lathe
