@@ -336,6 +336,23 @@ TEST_F(OwnFrameTest, TheMainMenuLosesWhatTheEditionAndTheMachineDoNotHave) {
     EXPECT_EQ(MenuTitled("Window")->actions().first()->data().toUInt(), 33033u);
 }
 
+TEST_F(OwnFrameTest, TheLatheHasATurretToolbarWithoutADrawbar) {
+    auto barIds = [this] {
+        std::set<unsigned> ids;
+        for (QAction* a : frame->AtcToolBar()->actions()) ids.insert(a->data().toUInt());
+        return ids;
+    };
+    Frame();
+    EXPECT_EQ(frame->AtcToolBar()->windowTitle(), "ATC Control");
+    EXPECT_TRUE(barIds().count(32943u));
+    host.lathe = true;
+    Frame();
+    EXPECT_EQ(frame->AtcToolBar()->windowTitle(), "Turret Control");
+    const std::set<unsigned> ids = barIds();
+    EXPECT_FALSE(ids.count(32943u)) << "a turret has no drawbar";
+    for (unsigned id : {32849u, 32791u, 38500u}) EXPECT_TRUE(ids.count(id)) << id;
+}
+
 TEST_F(OwnFrameTest, ItemsMarkedNotAtStartKeepTheirStateWhileStarting) {
     CMainFrame& f = Frame();
     host.state = APP_STARTING;
