@@ -6,10 +6,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Turnkit/interfaces.h"
 
 namespace turnkit {
+
+// A tool material as the set-up dialogs edit it.
+struct MaterialEntry {
+    std::string name;
+    std::int32_t category = 0;  // 0 HSS, 1 carbide
+    double factor = 1.0;
+};
 
 struct SetupRequest {
     std::int32_t parent_window = 0;  // a window handle id of the handle table

@@ -5,6 +5,7 @@
 // dialog. A program that links Turnkit calls these directly.
 
 #include <cstdint>
+#include <vector>
 
 #include "Turnkit/setup_dialog.h"
 
@@ -13,7 +14,9 @@ class QPainter;
 
 namespace turnkit {
 struct Curve;
-}
+class ITTool;
+class ITToolLibrary;
+}  // namespace turnkit
 
 #define TURNKIT_API __attribute__((visibility("default")))
 
@@ -33,4 +36,17 @@ TURNKIT_API const double* TurnkitPoints(std::int32_t id, std::int32_t* count);
 
 // Installs the maker of the set-up dialog; null returns to "cancelled".
 TURNKIT_API void TurnkitSetSetupDialogFactory(turnkit::SetupDialogFactory factory);
+
+// What the set-up dialogs edit beyond the objects' interfaces. Each takes an
+// object of this server and returns false for any other.
+// The library's materials in library order, and their replacement.
+TURNKIT_API bool TurnkitGetMaterials(turnkit::ITToolLibrary* library, std::vector<turnkit::MaterialEntry>* materials);
+TURNKIT_API bool TurnkitSetMaterials(turnkit::ITToolLibrary* library,
+                                     const std::vector<turnkit::MaterialEntry>* materials);
+// A tool's insert height; setting it applies the size rule.
+TURNKIT_API bool TurnkitGetToolSize(turnkit::ITTool* tool, double* size);
+TURNKIT_API bool TurnkitSetToolSize(turnkit::ITTool* tool, double size);
+TURNKIT_API bool TurnkitSetToolBackside(turnkit::ITTool* tool, std::int32_t backside);
+// The server's geometric tolerance t (inches).
+TURNKIT_API double TurnkitTolerance();
 }

@@ -92,6 +92,23 @@ HRESULT CTToolLibrary::put_UnitsInch(std::int32_t inch) {
     return S_OK;
 }
 
+std::vector<Material> CTToolLibrary::material_records() const {
+    std::vector<Material> records;
+    for (const auto& material : materials_) records.push_back(material->material());
+    return records;
+}
+
+void CTToolLibrary::set_material_records(const std::vector<Material>& records) {
+    std::vector<std::shared_ptr<CTToolMaterial>> materials;
+    for (const Material& record : records) {
+        auto made = server_module().make<CTToolMaterial>();
+        made->material() = record;
+        materials.push_back(std::move(made));
+    }
+    materials_ = std::move(materials);
+    dirty_ = 1;
+}
+
 void CTToolLibrary::copy_from(const CTToolLibrary& source) {
     // Copied before anything is released, so a library may be copied onto itself.
     std::vector<std::shared_ptr<CTTool>> tools;

@@ -33,6 +33,11 @@ public:
     HRESULT put_HelpFileName(const std::string& file) override;
     HRESULT put_MaxStations(std::int32_t stations) override;
 
+    // The materials as records, in library order, and their replacement
+    // (the set-up dialogs edit them so).
+    std::vector<Material> material_records() const;
+    void set_material_records(const std::vector<Material>& records);
+
 private:
     void copy_from(const CTToolLibrary& source);
 

@@ -6,6 +6,9 @@
 #include <QPainter>
 
 #include "Turnkit/server/handle_table.h"
+#include "Turnkit/server/library_obj.h"
+#include "Turnkit/server/tool_obj.h"
+#include "control/kernel/core/geometry.h"
 #include "Turnkit/turnkit_api.h"
 
 namespace turnkit {
@@ -25,6 +28,15 @@ std::unique_ptr<SetupDialog> make_setup_dialog() {
 }
 
 }  // namespace turnkit
+
+namespace {
+
+turnkit::CTToolLibrary* server_library(turnkit::ITToolLibrary* library) {
+    return dynamic_cast<turnkit::CTToolLibrary*>(library);
+}
+turnkit::CTTool* server_tool(turnkit::ITTool* tool) { return dynamic_cast<turnkit::CTTool*>(tool); }
+
+}  // namespace
 
 using turnkit::HandleKind;
 using turnkit::handles;
@@ -50,4 +62,44 @@ const double* TurnkitPoints(std::int32_t id, std::int32_t* count) {
 }
 
 void TurnkitSetSetupDialogFactory(turnkit::SetupDialogFactory factory) { turnkit::factory_slot() = factory; }
+
+bool TurnkitGetMaterials(turnkit::ITToolLibrary* library, std::vector<turnkit::MaterialEntry>* materials) {
+    turnkit::CTToolLibrary* own = server_library(library);
+    if (!own || !materials) return false;
+    materials->clear();
+    for (const turnkit::Material& m : own->material_records()) materials->push_back({m.name, m.category, m.factor});
+    return true;
+}
+
+bool TurnkitSetMaterials(turnkit::ITToolLibrary* library, const std::vector<turnkit::MaterialEntry>* materials) {
+    turnkit::CTToolLibrary* own = server_library(library);
+    if (!own || !materials) return false;
+    std::vector<turnkit::Material> records;
+    for (const turnkit::MaterialEntry& m : *materials) records.push_back({m.name, m.category, m.factor});
+    own->set_material_records(records);
+    return true;
+}
+
+bool TurnkitGetToolSize(turnkit::ITTool* tool, double* size) {
+    turnkit::CTTool* own = server_tool(tool);
+    if (!own || !size) return false;
+    *size = own->record().size;
+    return true;
+}
+
+bool TurnkitSetToolSize(turnkit::ITTool* tool, double size) {
+    turnkit::CTTool* own = server_tool(tool);
+    if (!own) return false;
+    own->record().size = turnkit::apply_size_rule(size);
+    return true;
+}
+
+bool TurnkitSetToolBackside(turnkit::ITTool* tool, std::int32_t backside) {
+    turnkit::CTTool* own = server_tool(tool);
+    if (!own) return false;
+    own->record().backside = backside != 0 ? 1 : 0;
+    return true;
+}
+
+double TurnkitTolerance() { return geo_tolerance(); }
 }

@@ -56,6 +56,7 @@ constexpr ToolButton kMotionButtons[] = {
     {ID_RUN, 12},     {ID_PAUSE, 13},    {ID_FEEDHOLD, 32}, {ID_STOP, 14},   {kSeparator, 0}, {ID_HOME, 17},
     {kSeparator, 0},  {33007, 18},       {33010, 19},       {33011, 20},     {33012, 21},     {33013, 22},
     {kSeparator, 0},  {33014, 23},       {33015, 24},       {kSeparator, 0}, {33022, 29}};
+constexpr const char* kTurretToolbarCaption = "Turret Control";  // string 2049
 constexpr ToolButton kAtcButtons[] = {{ID_DRAWBAR, 3}, {ID_CONFIGURE_ATC, 2}, {ID_OPERATE_ATC, 4}, {ID_ATC_PALETTE, 7}};
 
 constexpr std::array<int, 8> kPanes = {ID_PANE_MESSAGE,   ID_INDICATOR_HOMED, ID_INDICATOR_CAPS,     ID_INDICATOR_NUM,
@@ -177,11 +178,17 @@ void CMainFrame::CreateToolBars() {
     addToolBar(Qt::TopToolBarArea, standardBar_);
 
     const QImage atc = ui::load_bitmap(IDB_ATC_TOOLBAR);
-    atcBar_ = new CMyToolBar(ui::qt_text(shell::load_res_string(IDS_ATC_TOOLBAR)), this);
-    atcBar_->setObjectName("ATC Control");
+    // The lathe's changer is a turret, and a turret has no drawbar.
+    const bool turret = host_.IsLathe();
+    std::string caption = turret ? std::string(kTurretToolbarCaption) : shell::load_res_string(IDS_ATC_TOOLBAR);
+    if (turret) shell::translate_app_string(caption);
+    atcBar_ = new CMyToolBar(ui::qt_text(caption), this);
+    atcBar_->setObjectName(turret ? kTurretToolbarCaption : "ATC Control");
     atcBar_->setIconSize(QSize(kAtcToolbarImageSize, kAtcToolbarImageSize));
-    for (const ToolButton& b : kAtcButtons)
+    for (const ToolButton& b : kAtcButtons) {
+        if (turret && b.id == ID_DRAWBAR) continue;
         atcBar_->addAction(MakeAction(b.id, {}, strip_image(atc, b.image, kAtcToolbarImageSize)));
+    }
     addToolBar(Qt::TopToolBarArea, atcBar_);
     for (CMyToolBar* bar : {standardBar_, atcBar_})
         bar->SetLayoutRestoring([this] { return (host_.AppState() & APP_RESTORING_LAYOUT) != 0; });

@@ -20,8 +20,10 @@
 #include "control/frame/frame_command_strings.h"
 #include "control/frame/frame_host.h"
 #include "control/frame/main_frame.h"
+#include "control/frame/station_tool_texts.h"
 #include "control/frame/ui_wait.h"
 #include "control/services/common/message_box.h"
+#include "platform/log/logger.h"
 #include "platform/log/safe_format.h"
 #include "control/services/language/translate.h"
 #include "control/services/security/command_access_table.h"
@@ -114,6 +116,7 @@ void CMainFrame::AddToolChangerCommands() {
         SetCommand(teach, {[this, n] { TeachStation(n); },
                            [this, teach] {
                                const ControlContext* ctx = host_.Context();
+                               if (host_.IsLathe()) return false;  // a turret's stations are not taught
                                if (!changer(ctx) || !ctx->HasRunFlags(RUN_HOMED)) return false;
                                const shell::CommandAccessTable* access = host_.AccessTable();
                                if (access && !access->IsAllowed(ID_INIT_STATIONS)) return false;
@@ -166,6 +169,16 @@ QString CMainFrame::StationText(int station) const {
     const int tool = atc ? atc->GetStationTool(station) : 0;
     const std::string word = station_word();
     if (tool == 0) return ui::qt_text(platform::format_message("%s &%d", {word, std::to_string(station + 1)}));
+    if (const StationToolDescription& describe = station_tool_description()) {
+        std::optional<std::string> description;
+        try {
+            description = describe(tool, ctx->metric != 0);
+        } catch (const std::exception& error) {
+            // A menu update must not end the program: the item shows the tool as invalid.
+            platform::log_message(platform::LOG_ERROR, std::string("Station item: ") + error.what());
+        }
+        return ui::qt_text(station_item_text(word, station, tool, description));
+    }
     std::string description;
     if (auto library = app_tool_library()) library->GetTool(tool).GetShortDescription(description, ctx->metric != 0);
     return ui::qt_text(platform::format_message(
@@ -212,6 +225,8 @@ void CMainFrame::RunStation(int station) {
     }
     const int tool = atc->GetStationTool(station);
     const bool inSpindle = tool == ctx->currentTool.load();
+    // A turret only turns to a tool; the tool at work stays there.
+    if (inSpindle && host_.IsLathe()) return;
     if (!ask(numbered(inSpindle ? IDS_REMOVE_TOOL_ASK : IDS_INSERT_TOOL_ASK, tool))) return;
     if (inSpindle)
         atc_mdi_unload_tool(ctx);
@@ -220,6 +235,10 @@ void CMainFrame::RunStation(int station) {
 }
 
 void CMainFrame::TeachStation(int station) {
+    if (host_.IsLathe()) {
+        shell::show_message("OnInitializeStation() Not Implemented", shell::MB_OK);
+        return;
+    }
     ControlContext* ctx = host_.Context();
     CATC* atc = changer(ctx);
     if (!atc) return;

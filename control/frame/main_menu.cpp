@@ -211,7 +211,12 @@ void CMainFrame::PrepareMainMenu() {
         QAction* action = ActionFor(id);
         if (menu && action) menu->removeAction(action);
     };
-    if (host_.IsLathe()) removeItem(menuAt(kSetupMenu), 33021);
+    if (host_.IsLathe()) {
+        removeItem(menuAt(kSetupMenu), 33021);
+        // No drawbar, no mill tool wizard and no tool-height sensor on a lathe.
+        for (QMenu* menu : mainMenus_)
+            for (unsigned id : {32943u, 32886u, 32984u}) removeItem(menu, id);
+    }
     QMenu* window = menuAt(kWindowMenu);
     if (host_.Edition() != 0) {
         removeItem(window, 33001);

@@ -15,6 +15,15 @@
 #include "control/frame/main_frame.h"
 #include "control/tooling/app_tool_library.h"
 
+namespace {
+EditionSetupCommands& edition_commands() {
+    static EditionSetupCommands install;
+    return install;
+}
+}  // namespace
+
+void set_edition_setup_commands(EditionSetupCommands install) { edition_commands() = std::move(install); }
+
 void install_setup_dialog_commands(CMainFrame& frame, FrameHost& host) {
     CMainFrame* parent = &frame;
     FrameHost* h = &host;
@@ -42,4 +51,5 @@ void install_setup_dialog_commands(CMainFrame& frame, FrameHost& host) {
                                       [parent] { return parent->RuleAllows(ID_SELECT_TOOL); },
                                       {}});
     kernel_services().spindleDialog = [parent](ControlContext* ctx) { return spindle_dialog(ctx, parent); };
+    if (edition_commands()) edition_commands()(frame, host);
 }

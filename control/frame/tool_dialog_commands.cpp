@@ -18,6 +18,7 @@
 #include "control/panels/jog_panel/jog_bar.h"
 #include "control/frame/keyboard_locks.h"
 #include "control/frame/main_frame.h"
+#include "control/frame/tool_library_port.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/ui/dlg_tools.h"
 #include "control/tooling/ui/tool_probe_open.h"
@@ -114,7 +115,12 @@ ToolWizardHost machine_wizard_host(CMainFrame& frame, ControlContext* ctx, CCont
 
 void install_tool_dialog_commands(CMainFrame& frame, ControlContext* ctx, CControl* control,
                                   std::function<void(bool)> wizardOpen) {
-    frame.SetCommand(ID_TOOL_LIBRARY, {[&frame, ctx] { run_tool_library_dialog(&frame, ctx); },
+    frame.SetCommand(ID_TOOL_LIBRARY, {[&frame, ctx] {
+                                           if (const ToolLibraryCommand& own = tool_library_command())
+                                               own(&frame, ctx);
+                                           else
+                                               run_tool_library_dialog(&frame, ctx);
+                                       },
                                        [&frame] { return frame.RuleAllows(ID_TOOL_LIBRARY); },
                                        {}});
     if (QAction* library = frame.ActionFor(ID_TOOL_LIBRARY)) library->setShortcut(QKeySequence("Ctrl+T"));

@@ -8,7 +8,14 @@ ToolLibraryFactory& factory_slot() {
     static ToolLibraryFactory factory;
     return factory;
 }
+ToolLibraryCommand& command_slot() {
+    static ToolLibraryCommand command;
+    return command;
+}
 }  // namespace
+
+void set_tool_library_command(ToolLibraryCommand command) { command_slot() = std::move(command); }
+const ToolLibraryCommand& tool_library_command() { return command_slot(); }
 
 void set_tool_library_factory(ToolLibraryFactory factory) { factory_slot() = std::move(factory); }
 const ToolLibraryFactory& tool_library_factory() { return factory_slot(); }

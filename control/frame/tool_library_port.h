@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+class QWidget;
+struct ControlContext;
+
 class ToolLibraryPort {
 public:
     // Bits of ValidateMaterials.
@@ -28,6 +31,13 @@ public:
 };
 
 using ToolLibraryFactory = std::function<std::unique_ptr<ToolLibraryPort>()>;
+
+// The edition's own "Tool Library" command (the lathe edits its tools in the
+// tool library server's dialogs); empty: the mill's dialog. 1 when the
+// operator confirmed.
+using ToolLibraryCommand = std::function<int(QWidget* frame, ControlContext* ctx)>;
+void set_tool_library_command(ToolLibraryCommand command);
+const ToolLibraryCommand& tool_library_command();
 void set_tool_library_factory(ToolLibraryFactory factory);
 const ToolLibraryFactory& tool_library_factory();
 

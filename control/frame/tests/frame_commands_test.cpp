@@ -331,8 +331,26 @@ TEST_F(OwnFrameTest, TheMainMenuLosesWhatTheEditionAndTheMachineDoNotHave) {
     for (unsigned kept : {32998u, 33002u, 33033u, 33007u, 33010u}) EXPECT_TRUE(ids.count(kept)) << kept;
     EXPECT_FALSE(ids.count(33001u));
     EXPECT_FALSE(ids.count(33021u)) << "a lathe has no Set Axis To Zero";
+    for (unsigned gone : {32943u, 32886u, 32984u}) EXPECT_FALSE(ids.count(gone)) << gone << ": not on a lathe";
     ASSERT_NE(MenuTitled("3D"), nullptr);
     EXPECT_EQ(MenuTitled("Window")->actions().first()->data().toUInt(), 33033u);
+}
+
+TEST_F(OwnFrameTest, TheLatheHasATurretToolbarWithoutADrawbar) {
+    auto barIds = [this] {
+        std::set<unsigned> ids;
+        for (QAction* a : frame->AtcToolBar()->actions()) ids.insert(a->data().toUInt());
+        return ids;
+    };
+    Frame();
+    EXPECT_EQ(frame->AtcToolBar()->windowTitle(), "ATC Control");
+    EXPECT_TRUE(barIds().count(32943u));
+    host.lathe = true;
+    Frame();
+    EXPECT_EQ(frame->AtcToolBar()->windowTitle(), "Turret Control");
+    const std::set<unsigned> ids = barIds();
+    EXPECT_FALSE(ids.count(32943u)) << "a turret has no drawbar";
+    for (unsigned id : {32849u, 32791u, 38500u}) EXPECT_TRUE(ids.count(id)) << id;
 }
 
 TEST_F(OwnFrameTest, ItemsMarkedNotAtStartKeepTheirStateWhileStarting) {

@@ -7,6 +7,11 @@
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tool_library_client.h"
 #include "control/lathe/ui/dlg_turret_set_home.h"
+#include "control/lathe/ui/lathe_jog_panel.h"
+#include "control/lathe/ui/lathe_machine_info.h"
+#include "control/lathe/ui/lathe_station_texts.h"
+#include "control/lathe/ui/lathe_setup_dialogs.h"
+#include "control/lathe/ui/lathe_tool_library_command.h"
 #include "control/services/common/message_box.h"
 #include "control/services/language/translate.h"
 #include "platform/log/logger.h"
@@ -91,6 +96,11 @@ void install_lathe_tooling() {
     // Before the controller starts: its engine takes the lathe's cycles then.
     install_lathe_dialect(kernel_services());
     install_turret_home_dialog();
+    install_lathe_tool_library_command();
+    install_lathe_setup_commands();
+    install_lathe_jog_panel();
+    install_lathe_machine_info();
+    install_lathe_station_texts();
 }
 
 }  // namespace lathe

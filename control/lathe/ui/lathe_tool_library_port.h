@@ -38,7 +38,9 @@ private:
 // mill edition).
 std::shared_ptr<CTToolLibrary> app_lathe_tool_library();
 
-// Installs the lathe's tool library at start-up in place of the mill's.
+// Installs the lathe's tool library at start-up in place of the mill's, with
+// the lathe builds of the windows that show it and the axes (the tool
+// library's dialogs, the set-up dialogs, the jog panel, machine information).
 void install_lathe_tooling();
 
 }  // namespace lathe

@@ -10,6 +10,16 @@
 
 namespace {
 
+struct ChangerWarning {
+    unsigned id = IDS_ATC_UNCONFIGURED;
+    const char* text = nullptr;
+};
+
+ChangerWarning& changer_warning() {
+    static ChangerWarning warning;
+    return warning;
+}
+
 void register_texts() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -22,9 +32,14 @@ void register_texts() {
 
 }  // namespace
 
+void use_changer_warning(unsigned id, const char* text) { changer_warning() = {id, text}; }
+
 bool confirm_atc_unconfigured(ControlContext* ctx) {
     if (!atc_is_automatic() || !ctx || ctl_atc_config_verified(ctx)) return true;
     register_texts();
-    return shell::message_box_res(IDS_ATC_UNCONFIGURED,
-                                  shell::MB_YESNO | shell::MB_ICONWARNING | shell::MB_DEFBUTTON2) == shell::IDYES;
+    const ChangerWarning& warning = changer_warning();
+    if (warning.text != nullptr && !shell::has_res_string(warning.id))
+        shell::add_res_strings({{warning.id, warning.text}});
+    return shell::message_box_res(warning.id, shell::MB_YESNO | shell::MB_ICONWARNING | shell::MB_DEFBUTTON2) ==
+           shell::IDYES;
 }

@@ -7,6 +7,10 @@ struct ControlContext;
 
 inline constexpr unsigned IDS_ATC_UNCONFIGURED = 2143;
 
+// The edition's own warning (the lathe calls its changer a turret); the
+// mill's 2143 until then.
+void use_changer_warning(unsigned id, const char* text);
+
 // True when no automatic changer is active, its stations are confirmed, or
 // the operator answers Yes (No is the default).
 bool confirm_atc_unconfigured(ControlContext* ctx);

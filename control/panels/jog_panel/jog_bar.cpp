@@ -16,7 +16,19 @@ CJogBar::CJogBar(QMainWindow* frame, ControlContext* ctx, std::filesystem::path 
 
 CDlgJog* CJogBar::MakePanel() { return new CDlgJog(ctx_, profile_, nullptr, monitor_); }
 
-CDlgJog* CJogBarEx::MakePanel() { return new CDlgJogEx(ctx_, profile_, nullptr, monitor_); }
+namespace {
+JogPanelMaker& panel_maker() {
+    static JogPanelMaker maker;
+    return maker;
+}
+}  // namespace
+
+void set_jog_panel_maker(JogPanelMaker maker) { panel_maker() = std::move(maker); }
+
+CDlgJog* CJogBarEx::MakePanel() {
+    if (const JogPanelMaker& maker = panel_maker()) return maker(ctx_, profile_, monitor_);
+    return new CDlgJogEx(ctx_, profile_, nullptr, monitor_);
+}
 
 int CJogBar::CreateInFrame() {
     if (!ctx_) return 0;

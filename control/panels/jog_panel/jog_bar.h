@@ -49,6 +49,12 @@ protected:
     CDlgJog* MakePanel() override;
 };
 
+// The edition's own build of the extended panel (the lathe's has no third
+// pair of axis buttons); empty: CDlgJogEx.
+using JogPanelMaker =
+    std::function<CDlgJog*(ControlContext* ctx, const std::filesystem::path& profile, CJogMonitor* monitor)>;
+void set_jog_panel_maker(JogPanelMaker maker);
+
 // Creates the jog bar in `frame` (docked on the right until a saved place
 // says otherwise) with its panel; null when it could not be made.
 // `commandAllowed` is the command access check (null: everything allowed).

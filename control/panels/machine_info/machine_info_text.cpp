@@ -18,7 +18,15 @@ std::string format(const char* fmt, Args... args) {
     return text;
 }
 
+MachineInfoEdition& edition_slot() {
+    static MachineInfoEdition edition;
+    return edition;
+}
+
 }  // namespace
+
+void set_machine_info_edition(MachineInfoEdition edition) { edition_slot() = std::move(edition); }
+const MachineInfoEdition& machine_info_edition() { return edition_slot(); }
 
 void register_machine_info_strings() {
     static std::once_flag once;

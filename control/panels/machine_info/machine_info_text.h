@@ -2,6 +2,7 @@
 // The texts of the machine information view's cells, rows and program lines.
 
 #include <array>
+#include <functional>
 #include <string>
 
 struct ControlContext;
@@ -26,6 +27,16 @@ enum InfoCell : int {
 };
 
 void register_machine_info_strings();
+
+// What an edition shows differently: the string of its column titles and
+// the second cell after a tool change (the lathe names the tool's reference
+// point where the mill shows its diameter). Installed at start-up.
+struct MachineInfoEdition {
+    unsigned labelsId = IDS_MACHINE_INFO_LABELS;
+    std::function<std::string(ControlContext* ctx, int tool)> toolCell;
+};
+void set_machine_info_edition(MachineInfoEdition edition);
+const MachineInfoEdition& machine_info_edition();
 
 // Splits the comma list into eight labels; each missing one shows the
 // message, and the names start again from the first after it.

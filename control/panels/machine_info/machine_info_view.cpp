@@ -38,7 +38,7 @@ CMachineInfoView::CMachineInfoView(QWidget* parent) : CWndListView(4, LV_NO_ERAS
     register_machine_info_strings();
     shell::INIFile ini;
     const bool present = ini.SetSection("DlgMachineInfo");
-    labels_ = split_info_labels(shell::res_string_raw(IDS_MACHINE_INFO_LABELS));
+    labels_ = split_info_labels(shell::res_string_raw(machine_info_edition().labelsId));
     for (std::string& label : labels_) label = translated(ini, present, label);
     rapidText_ = translated(ini, present, shell::res_string_raw(IDS_RAPID));
     workText_ = shell::res_string_raw(IDS_WORK);
@@ -104,6 +104,10 @@ int CMachineInfoView::Detach(ControlContext*, int) {
 void CMachineInfoView::OnToolChanged(int tool) {
     ControlContext* ctx = ctx_;
     PostCell(CELL_TOOL, tool_text(tool));
+    if (const auto& toolCell = machine_info_edition().toolCell) {
+        PostCell(CELL_DIAMETER, toolCell(ctx, tool));
+        return;
+    }
     if (ctx) PostCell(CELL_DIAMETER, diameter_text(ctl_tool_diameter(ctx, tool), ctl_live_status(ctx).metric != 0));
 }
 

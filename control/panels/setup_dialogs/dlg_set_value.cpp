@@ -236,12 +236,14 @@ int CDlgSetBacklash::RunModal(ControlContext* ctx) {
     return 1;
 }
 
+bool backlash_may_start(ControlContext* ctx) {
+    return ctl_live_status(ctx).kind == KIND_NETWORKED || !ctl_live_status(ctx).HasRunFlags(RUN_HOMED) ||
+           setup_strings::ask(setup_strings::IDS_BACKLASH_REHOME, shell::MB_YESNO | shell::MB_ICONQUESTION) ==
+               shell::IDYES;
+}
+
 int backlash_command(QWidget* parent, ControlContext* ctx) {
-    if (ctx == nullptr) return 0;
-    if (ctl_live_status(ctx).kind != KIND_NETWORKED && ctl_live_status(ctx).HasRunFlags(RUN_HOMED) &&
-        setup_strings::ask(setup_strings::IDS_BACKLASH_REHOME, shell::MB_YESNO | shell::MB_ICONQUESTION) !=
-            shell::IDYES)
-        return 0;
+    if (ctx == nullptr || !backlash_may_start(ctx)) return 0;
     CDlgSetBacklash dialog(parent, ctx);
     return dialog.RunModal(ctx);
 }

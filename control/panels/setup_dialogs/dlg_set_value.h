@@ -98,6 +98,8 @@ protected:
 // Message 2107 before the backlash dialog on a homed machine (not on the
 // networked controller); then the dialog. The dialog's result.
 int backlash_command(QWidget* parent, ControlContext* ctx);
+// That message alone: false when the operator declined.
+bool backlash_may_start(ControlContext* ctx);
 // Set Position after the changer guard.
 int set_position_command(QWidget* parent, ControlContext* ctx);
 // ctl_set_position and, when it took, every axis republished.

@@ -283,6 +283,15 @@ std::vector<int> CDlgSetupCS::TranslatedControls() const {
 int coord_systems_command(QWidget* parent, ControlContext* ctx, CControl* control) {
     if (ctx == nullptr || control == nullptr) return 0;
     CDlgSetupCS dialog(ctx, parent);
+    return run_coord_systems(dialog, ctx, control, [parent, ctx] {
+        CDlgGoto go(parent, ctx);
+        go.RunModal(ctx, ctl_status(ctx).positionShift.data());
+    });
+}
+
+int run_coord_systems(CDlgSetupCS& dialog, ControlContext* ctx, CControl* control,
+                      const std::function<void()>& goToOffset) {
+    if (ctx == nullptr || control == nullptr) return 0;
     const int count = dialog.UserSystemCount();
     const ControlStatus status = ctl_status(ctx);
     const int axes = std::min<int>(status.axisCount, 4);
@@ -300,9 +309,6 @@ int coord_systems_command(QWidget* parent, ControlContext* ctx, CControl* contro
         ctl_set_work_offset(ctx, static_cast<size_t>(i) + 1, dialog.records[static_cast<size_t>(i)].data(), axes);
     ctl_set_g92_offset(ctx, dialog.records[static_cast<size_t>(count)].data(), axes);
     control->SetActiveCoordSystem(dialog.active == count ? 0 : dialog.active + 1);
-    if (result == CDlgSetupCS::kGotoOffset) {
-        CDlgGoto go(parent, ctx);
-        go.RunModal(ctx, ctl_status(ctx).positionShift.data());
-    }
+    if (result == CDlgSetupCS::kGotoOffset && goToOffset) goToOffset();
     return result;
 }

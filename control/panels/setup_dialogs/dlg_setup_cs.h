@@ -6,6 +6,7 @@
 // dialog ends, and Cancel discards it all.
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "control/panels/dialogs/dlg_base.h"
@@ -73,3 +74,7 @@ private:
 // anything but Cancel writes them back and activates the chosen system;
 // Goto Offset then runs the goto dialog at the machine offset.
 int coord_systems_command(QWidget* parent, ControlContext* ctx, CControl* control);
+// The same steps around a given build of the dialog; `goToOffset` runs
+// after Goto Offset.
+int run_coord_systems(CDlgSetupCS& dialog, ControlContext* ctx, CControl* control,
+                      const std::function<void()>& goToOffset);

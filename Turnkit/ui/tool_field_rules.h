@@ -1,0 +1,52 @@
+#pragma once
+// What the tool type decides in the set-up dialog: the range of each numeric
+// field and which fields are shown. Plain rules, so that they are checked
+// without a window. Lengths are inches.
+
+#include <utility>
+
+namespace turnkit_ui {
+
+// Control ids of dialog 170's numeric fields and their labels.
+enum ToolFieldId : int {
+    kFieldAngle = 1141,
+    kFieldRightAngle = 1136,
+    kFieldWidth = 1135,
+    kFieldRadius = 1142,
+    kFieldHeight = 1145,
+    kFieldOffsetZ = 1144,
+    kFieldOffsetX = 1143,
+    kLabelAngle = 1729,
+    kLabelRightAngle = 1730,
+    kLabelWidth = 1731,
+    kLabelRadius = 1732,
+    kLabelHeight = 1735,
+};
+
+// Type combo indices (= ToolType).
+enum ToolTypeIndex : int {
+    kTypeUndefined = 0,
+    kTypeDiamond = 1,
+    kTypeTriangle = 2,
+    kTypeButton = 3,
+    kTypeGrooving = 4,
+    kTypeThread = 5,
+    kTypeTrace = 6,
+};
+
+struct FieldRange {
+    double low;
+    double high;
+};
+
+inline constexpr double kBaseLimit = 1000000.0;
+
+// The range of field `id` for type `type`, given the tolerance t and the
+// radius and width the fields hold now (a groove's radius and width bound
+// each other). Fields without a rule of their own keep the base limits.
+FieldRange tool_field_range(int id, int type, double tolerance, double radius, double width);
+
+// Whether field `id` (or its label) is shown for type `type`.
+bool tool_field_shown(int id, int type);
+
+}  // namespace turnkit_ui
