@@ -261,6 +261,29 @@ void CVirtualMachine::SetWorkpieceVisible(bool shown) {
     SendCommand("RENDER");
 }
 
+bool CVirtualMachine::SaveWorkpiece(const std::string& file) {
+    bool written = false;
+    sink_.RunOnUiThread([&] {
+        const RwClump workpiece = machineClump_ ? RwFindTaggedClump(machineClump_, 400) : 0;
+        const RwClump parent = workpiece ? RwGetClumpParent(workpiece) : 0;
+        if (!workpiece || !parent) return;
+        RwMatrix former = RwCreateMatrix();
+        RwGetClumpMatrix(workpiece, former);
+        RwV3d lo{}, hi{};
+        RwGetClumpBBox(workpiece, &lo, &hi);
+        RwRemoveChildFromClump(workpiece);
+        RwMatrix standing = RwCreateMatrix();
+        RwTranslateMatrix(standing, 0, (hi.y - lo.y) / 2 + 0.0001f, 0, rwREPLACE);
+        RwTransformClump(workpiece, standing, rwREPLACE);
+        written = RwWriteShape(file.c_str(), workpiece) != 0;
+        RwAddChildToClump(parent, workpiece);
+        RwTransformClump(workpiece, former, rwREPLACE);
+        RwDestroyMatrix(standing);
+        RwDestroyMatrix(former);
+    });
+    return written;
+}
+
 bool CVirtualMachine::Initialize() {
     RunStartWaitProgram(true, firstInit_);
     SaveIoMap();

@@ -93,6 +93,9 @@ public:
     // SpacerDimMax%d) for vise type `index` (-1: the current one).
     virtual void GetStockLimits(double stock[3], double spacer[3], int index, bool metres) const;
 
+    // slot 13: writes the workpiece (tag 400) standing on its base as an
+    // RWX model; false when there is none or it could not be written.
+    virtual bool SaveWorkpiece(const std::string& file);
     void SetTableVisible();
     void SetTableShown(bool shown) { tableShown_ = shown; }
     void SetWorkpieceVisible(bool shown);

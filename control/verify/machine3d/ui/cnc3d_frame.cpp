@@ -140,7 +140,12 @@ bool CCNC3DFrame::Create(ControlContext* ctx, const Machine3DWindowOptions& opti
     }
     view_->control = control_.get();
     for (CCNC3DView2* pane : extraViews_) pane->control = control_.get();
-    if (QWidget* control = embedding->ControlWindow()) control->setGeometry(view_->rect());
+    // Children made after their parent was shown stay hidden until shown.
+    for (QWidget* w : {embedding->ControlWindow(), embedding->RenderWindow()}) {
+        if (!w) continue;
+        w->setGeometry(view_->rect());
+        w->show();
+    }
     control_->SetHwndList(windowList_.data(), static_cast<std::int16_t>(windowList_.size()));
 
     auto instance = std::make_shared<ModelInstance>();
