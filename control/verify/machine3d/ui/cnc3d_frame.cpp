@@ -87,6 +87,7 @@ CCNC3DFrame::CCNC3DFrame(QWidget* parent) : QMdiSubWindow(parent) {
     outer_->addWidget(view_);
     outer_->setStretchFactor(0, 1);
     outer_->setStretchFactor(1, 3);
+    outer_->setSizes({220, 660});
     setWidget(outer_);
     resize(900, 600);
 }
@@ -145,6 +146,7 @@ bool CCNC3DFrame::Create(ControlContext* ctx, const Machine3DWindowOptions& opti
         if (!w) continue;
         w->setGeometry(view_->rect());
         w->show();
+        view_->filled.push_back(w);
     }
     control_->SetHwndList(windowList_.data(), static_cast<std::int16_t>(windowList_.size()));
 
@@ -245,7 +247,6 @@ void CCNC3DFrame::ResetToolTable() {
 void CCNC3DFrame::closeEvent(QCloseEvent* e) {
     // The window stays for the program's run: closing hides it.
     e->ignore();
-    showMinimized();
     hide();
     if (QMdiArea* area = mdiArea()) area->activateNextSubWindow();
 }

@@ -49,8 +49,8 @@ void CCNC3DView::paintEvent(QPaintEvent*) {
 
 void CCNC3DView::resizeEvent(QResizeEvent*) {
     // The control's window fills the pane.
-    for (QObject* child : children())
-        if (auto* w = qobject_cast<QWidget*>(child)) w->setGeometry(rect());
+    for (const QPointer<QWidget>& w : filled)
+        if (w) w->setGeometry(w->parentWidget() == this ? rect() : QRect(QPoint(0, 0), size()));
 }
 
 CCNC3DView2::CCNC3DView2(QWidget* parent) : QWidget(parent) {

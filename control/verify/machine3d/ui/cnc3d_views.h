@@ -4,7 +4,9 @@
 // the two extra views, which forwards its mouse, wheel and painting to the
 // control.
 
+#include <QPointer>
 #include <QWidget>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -19,6 +21,8 @@ public:
     std::function<void(const std::string&)> onNotification;
     std::function<void(int tag, int objectId)> onObjectClicked;
     ko3d::IKo3DSim* control = nullptr;
+    // The control's windows, kept the pane's size.
+    std::vector<QPointer<QWidget>> filled;
 
 protected:
     bool event(QEvent* e) override;
