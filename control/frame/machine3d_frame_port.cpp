@@ -6,8 +6,13 @@
 namespace {
 
 std::vector<double> camera_values(const ko3d::CameraPosData& c) {
-    return {static_cast<double>(c.viewKey), c.CameraAngle, c.CameraYAngle, c.FixedDistance,
-            c.Target[0],                    c.Target[1],   c.Target[2]};
+    return {static_cast<double>(c.viewKey),
+            c.CameraAngle,
+            c.CameraYAngle,
+            c.FixedDistance,
+            c.Target[0],
+            c.Target[1],
+            c.Target[2]};
 }
 
 ko3d::CameraPosData camera_record(const CameraPosData& data) {
