@@ -1,6 +1,7 @@
 #include "control/verify/machine3d/ui/cnc3d_frame.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QSplitter>
@@ -13,6 +14,7 @@
 #include "control/verify/machine3d/ui/cnc3d_views.h"
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 #include "platform/com/class_registry.h"
+#include "platform/log/logger.h"
 #include "platform/profile/profile_file.h"
 #include "ui/windows/window_registry.h"
 
@@ -106,6 +108,8 @@ void CCNC3DFrame::Fail(const std::string& text) {
     lastError = text;
     if (error_handler())
         error_handler()(text);
+    else if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        platform::log_message(platform::LOG_ERROR, text);
     else
         QMessageBox::critical(parentWidget() ? parentWidget()->window() : nullptr, QStringLiteral("Zazi"),
                               QString::fromStdString(text));
@@ -126,7 +130,18 @@ bool CCNC3DFrame::Create(ControlContext* ctx, const Machine3DWindowOptions& opti
         Fail("Fail to create 3D");
         return false;
     }
-    if (!options.devices.empty()) embedding->SetDevices(options.devices);
+    // Without a screen nothing can be drawn or answered: the control draws
+    // into no device and its boxes go to the log instead of waiting.
+    const bool screenless = QGuiApplication::platformName() == QStringLiteral("offscreen");
+    if (!options.devices.empty())
+        embedding->SetDevices(options.devices);
+    else if (screenless)
+        embedding->SetDevices({"NullDevice"});
+    if (screenless && !error_handler())
+        embedding->SetMessageBoxHandler([](const ko3d::SimMessageBox& box) {
+            platform::log_message(platform::LOG_ERROR, "3D control: " + box.text);
+            return 1;
+        });
     if (error_handler())
         embedding->SetMessageBoxHandler([](const ko3d::SimMessageBox& box) {
             error_handler()(box.text);

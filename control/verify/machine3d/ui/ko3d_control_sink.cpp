@@ -1,10 +1,12 @@
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QThread>
 #include <mutex>
 
+#include "platform/log/logger.h"
 #include "sim3d/engine/protocol_codes.h"
 #include "ui/messages/copy_data_receiver.h"
 #include "ui/messages/window_message.h"
@@ -82,6 +84,8 @@ void Ko3DControlSink::ShowMessage(const std::string& text) {
     run_on_ui_thread([&] {
         if (handler) {
             handler(text);
+        } else if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+            platform::log_message(platform::LOG_WARNING, text);  // nobody could answer a box
         } else {
             QMessageBox::information(renderWindow_ ? renderWindow_->window() : nullptr, QStringLiteral("Zazi"),
                                      QString::fromStdString(text));
