@@ -154,10 +154,12 @@ void CWVDR32App::FinishStartup() {
     InstallProgramDocuments();
     InstallDialogCommands();
     InstallEmulation();
+    InstallMachine3D();
     StartAutomationServer();
     frame.SaveLoadLayout(false);
     OpenCommandLineProgram();
     frame.RestoreWorkspace(m_cmdInfo.OnTop != 0);
+    OpenMachine3D();
     frame.repaint();
     frame.setWindowTitle(ui::qt_text(m_nProgram ? m_pMachineInfo->Get3DAppName() : m_pMachineInfo->GetAppName()));
 

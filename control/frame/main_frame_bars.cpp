@@ -27,6 +27,7 @@
 #include "control/services/language/translate.h"
 #include "platform/log/logger.h"
 #include "ui/messages/message_ids.h"
+#include "control/verify/machine3d/ui/cnc3d_frame.h"
 #include "ui/messages/window_message.h"
 
 namespace {
@@ -92,6 +93,7 @@ int CMainFrame::CreateBars() {
     CWndPosView::ThreadParts parts;
     parts.observers = observers_.get();
     parts.table = posAllBar_->Table();
+    parts.machine3d = machine3d::machine3d_position_cycle;
     if (!posBar_->CreateView(ctx, parts)) return discard(posBar_);
     jogBar_ = install_jog_bar(this, ctx, host_.ProfilePath(), [this](unsigned id) { return host_.CommandAllowed(id); });
     if (jogBar_)

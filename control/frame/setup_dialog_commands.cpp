@@ -14,6 +14,7 @@
 #include "control/frame/frame_host.h"
 #include "control/frame/main_frame.h"
 #include "control/tooling/app_tool_library.h"
+#include "control/verify/machine3d/ui/cnc3d_frame.h"
 
 namespace {
 EditionSetupCommands& edition_commands() {
@@ -46,6 +47,10 @@ void install_setup_dialog_commands(CMainFrame& frame, FrameHost& host) {
     frame.SetCommand(ID_SELECT_TOOL, {[parent, h] {
                                           SelectToolHost tools;
                                           tools.library = app_tool_library();
+                                          tools.resetToolTable = [] {
+                                              if (auto model = machine3d::program_machine_model())
+                                                  model->ResetToolTable();
+                                          };
                                           select_tool_command(parent, h->Context(), tools);
                                       },
                                       [parent] { return parent->RuleAllows(ID_SELECT_TOOL); },

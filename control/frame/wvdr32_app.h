@@ -149,6 +149,10 @@ private:
     // The emulation's switch: commands 33033, 33034, 33038, the frame's
     // factory and the command line's -X Fanuc (app_emulation.cpp).
     void InstallEmulation();
+    // The 3D machine window's template opener, and its opening at start in
+    // the 3D edition (app_machine3d.cpp).
+    void InstallMachine3D();
+    void OpenMachine3D();
     void OpenCommandLineEmulator();
     void OnPreferences();
     void OnAbout();

@@ -3,6 +3,7 @@
 #include "sim3d/control/sim_hooks.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/object_lookup.h"
+#include "sim3d/engine/scene_hooks.h"
 #include "sim3d/machines/cell_commands.h"
 #include "sim3d/machines/task_timeline.h"
 #include "sim3d/robots/robot_commands.h"
@@ -14,6 +15,11 @@ void InstallMachineHooks() {
     InstallRobotServices();
     SimHooks& hooks = sim_hooks();
     if (!hooks.stepTimeline) hooks.stepTimeline = StepTaskTimeline;
+    // Machines a cell file loads take their controller slots as created ones
+    // do, so that CNCSETPOS and the digital channels find them.
+    SceneHooks& scene = scene_hooks();
+    if (!scene.registerCellRobot)
+        scene.registerCellRobot = [](SimWindowContext& context, RwClump clump) { RegisterCellObject(context, clump); };
     TimelineHooks& timeline = timeline_hooks();
     timeline.demoScriptRuns = [] { return sim_hooks().demoScriptOpen && sim_hooks().demoScriptOpen(); };
     timeline.weldingRuns = [](SimWindowContext& context) {

@@ -129,7 +129,8 @@ public:
     // (which runs programs on the simulated machine); before the first start.
     void UseMotionEdition() {
         std::string ini = read_text(Program() / "Mivo.INI");
-        ini.replace(ini.find("Program=0"), 9, "Program=1");
+        // The sample installation may be that edition already.
+        if (const std::size_t at = ini.find("Program=0"); at != std::string::npos) ini.replace(at, 9, "Program=1");
         write_text(Program() / "Mivo.INI", ini);
         title_ = installation_title(ini);
         fs::create_directories(MasterData());

@@ -72,6 +72,7 @@ int CWndPosView::StartUpdateThread(const ThreadParts& parts) {
     hooks.readout = client_;
     hooks.observers = parts.observers;
     hooks.idleRefresh = parts.idleRefresh;
+    hooks.machine3d = parts.machine3d;
     return thread_.Start(ctx_, hooks) ? 1 : 0;
 }
 

@@ -38,6 +38,7 @@ public:
         CInfoManager* observers = nullptr;
         CWndPosAll* table = nullptr;
         std::function<void()> idleRefresh;
+        std::function<void()> machine3d;
     };
     // Subscribes to the position server and starts the update thread.
     int StartUpdateThread(const ThreadParts& parts);

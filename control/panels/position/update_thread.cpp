@@ -36,6 +36,7 @@ void PositionUpdateThread::RunCycle(ControlContext* ctx, const Hooks& hooks, uin
     ctl_clear_positions_changed(ctx);
     if (hooks.readout) hooks.readout->OnChanged();
     if (hooks.observers) hooks.observers->Update(ctx);
+    if (hooks.machine3d) hooks.machine3d();
     const uint32_t now = platform::tick_count();
     if (platform::tick_not_before(now, nextIdle)) {
         nextIdle = now + idle_refresh_period(ctx);

@@ -32,6 +32,9 @@ public:
         CPosClient* readout = nullptr;  // called directly every cycle
         CInfoManager* observers = nullptr;
         std::function<void()> idleRefresh;  // must only queue work for the UI thread
+        // The 3D machine's positions and input/output images; it may wait
+        // for the UI thread, which the thread's stop keeps serving.
+        std::function<void()> machine3d;
     };
 
     PositionUpdateThread() = default;

@@ -37,6 +37,29 @@ TEST_F(CellMachines, AMachineCreatedInTheCellFollowsPositions) {
     RwDestroyMatrix(m);
 }
 
+TEST_F(CellMachines, AMachineLoadedFromACellFileFollowsPositions) {
+    const auto control = make_control();
+    RenderWindow* window = RenderWindow::of(static_cast<WindowId>(open3d(*control, 4)));
+    ASSERT_TRUE(window);
+    SimWindowContext& context = *window->context();
+    const std::string scene = ::testing::TempDir() + "loaded_mill.3DC";
+    std::FILE* file = std::fopen(scene.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[Objects]\nCount=1\nOB1=Mill1,PELLION,1,0,0,0,0,0,1,1,1,0,0,1,0,0,0,1,0,0,0\n", file);
+    std::fclose(file);
+    call_short(*control, "SendMsg", {std::string("LOADFILE ") + scene, std::int16_t(0)});
+    call_short(*control, "SendMsg", {std::string("CNCSETPOS 1 100000 0 0 0 0"), std::int16_t(0)});
+    const RwClump mill = FindObjectByIntID(context, 1);
+    ASSERT_NE(mill, 0u);
+    const RwClump table = RwFindTaggedClump(mill, 2);
+    ASSERT_NE(table, 0u);
+    const RwMatrix m = RwCreateMatrix();
+    RwGetClumpJointMatrix(table, m);
+    EXPECT_NEAR(RwGetMatrixElement(m, 3, 0), -0.01f, 1e-7);
+    RwDestroyMatrix(m);
+    std::remove(scene.c_str());
+}
+
 TEST_F(CellMachines, APlugInsMovementRunsOnTheTimer) {
     const auto control = make_control();
     RenderWindow* window = RenderWindow::of(static_cast<WindowId>(open3d(*control, 4)));

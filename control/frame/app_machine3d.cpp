@@ -1,0 +1,66 @@
+// The 3D machine window of the 3D edition: template 133's opener, which
+// makes the window once for the program's run, and the model's place in
+// the main frame's commands, the position thread and Select Tool.
+#include <QMdiArea>
+
+#include "control/frame/machine3d_frame_port.h"
+#include "control/frame/main_frame.h"
+#include "control/frame/wvdr32_app.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
+#include "control/panels/common/naming.h"
+#include "control/panels/frame/frame_client.h"
+#include "platform/process/self.h"
+
+namespace {
+
+std::unique_ptr<Machine3DFramePort> g_port;
+
+}  // namespace
+
+void CWVDR32App::InstallMachine3D() {
+    CMainFrame* frame = MainFrame();
+    if (!frame || !m_pMachineInfo) return;
+    // The 3D window and the set-up dialogs choose their models by it.
+    set_machine_type_source([this] { return m_pMachineInfo ? m_pMachineInfo->Get3DMachineType() : std::string(); });
+    m_docTemplates.Add({DocumentTemplates::kMachine3D, "3D Machine", [this, frame](const std::string&) -> QWidget* {
+                            if (g_port) return nullptr;  // one window per program run
+                            machine3d::Machine3DWindowOptions options;
+                            machine3d::Machine3DConfig& c = options.config;
+                            c.machineType = m_pMachineInfo->Get3DMachineType();
+                            c.machineName = m_pMachineInfo->Get3DMachineName();
+                            c.sceneFile = m_pMachineInfo->GetModelFolder() + "/" + m_pMachineInfo->Get3DFileName();
+                            c.cfgFile = m_pMachineInfo->GetConfigFolder() + "/3D.CFG";
+                            c.atcType = app_settings().GetSettingString("ATCType", "");
+                            c.atcActive = ctl_tool_changer(Context()) && ctl_tool_changer(Context())->active;
+                            c.profile = m_configIni;
+                            c.startWait.program = app_settings().GetSettingString("StartWaitProgram", "Pellmora");
+                            c.startWait.programFolder = m_strProgramFolder;
+                            c.startWait.selfName = m_strProgramName;
+                            c.startWait.cfgFile = c.cfgFile;
+                            options.modelIndex = machine_model_index(c.machineType);
+                            options.windowProfile = m_configIni;
+                            options.movedOrSized = [frame] { frame->SetScreenPos(-1); };
+                            auto* window = new machine3d::CCNC3DFrame;
+                            frame->Client()->addSubWindow(window);
+                            window->show();
+                            if (!window->Create(Context(), options)) {
+                                delete window;
+                                return nullptr;
+                            }
+                            window->SaveLayout(false);
+                            g_port = std::make_unique<Machine3DFramePort>(window);
+                            frame->Set3DFrame(g_port.get());
+                            QObject::connect(window, &QObject::destroyed, frame, [frame] {
+                                frame->Set3DFrame(nullptr);
+                                g_port.reset();
+                            });
+                            return window;
+                        }});
+}
+
+void CWVDR32App::OpenMachine3D() {
+    if (m_nProgram != 1) return;
+    if (DocumentTemplate* t = m_docTemplates.Find(DocumentTemplates::kMachine3D); t && t->open) t->open("");
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The main frame's view of the 3D machine window: its 3D commands reach
+// the window, the 3D control and the model through Machine3DPort.
+
+#include <QPointer>
+
+#include "control/frame/machine_3d_port.h"
+#include "control/verify/machine3d/ui/cnc3d_frame.h"
+
+class Machine3DFramePort : public Machine3DPort {
+public:
+    explicit Machine3DFramePort(machine3d::CCNC3DFrame* frame) : frame_(frame) {}
+
+    bool IsVisible() const override { return frame_ && frame_->isVisible(); }
+    bool IsMinimised() const override { return frame_ && frame_->isMinimized(); }
+    bool IsActiveChild() const override;
+    void Restore() override;
+    void ShowAndActivate() override;
+    void Activate() override;
+    void Hide() override;
+    void Maximise() override;
+    void Normalise() override;
+    void Place(int x, int y, int width, int height) override;
+    void UpdateWindow() override;
+
+    void SetNextClick(short mode) override;
+    short Escape() override;
+    short GetNextClick() override;
+    void SaveCameraPos() override;
+    void SetCameraPos(const CameraPosData& data) override;
+    void GetCameraPos(CameraPosData& data) override;
+    std::string GetResourcePath() override;
+
+    int MachineState() const override;
+    void SetWorkpieceVisible(bool visible) override;
+    void SaveWorkpiece() override;
+    void Render() override;
+    void Initialize() override;
+    void SetTableVisible() override;
+
+    CameraPosData& StoredCamera() override { return camera_; }
+    bool& WorkpieceShown() override { return frame_->WorkpieceShown(); }
+    CellTexts& Cells() override;
+    void SerializeEnvironment(bool save) override;
+    bool RunCellDialog(const std::string& resourcePath, CellTexts& texts) override;
+    bool RunMachineDialog() override;
+
+private:
+    ko3d::IKo3DSim* Control() const { return frame_ ? frame_->Control() : nullptr; }
+    QPointer<machine3d::CCNC3DFrame> frame_;
+    CameraPosData camera_;
+    CellTexts cells_;
+};

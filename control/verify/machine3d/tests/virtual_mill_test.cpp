@@ -1,0 +1,166 @@
+// The mill models: their settings in 3D.CFG, the stock limits, the
+// cuttable stock's grid and the tool data written into the machine record.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "control/verify/machine3d/tests/machine3d_test_support.h"
+
+namespace {
+
+using namespace machine3d;
+using machine3d_test::MachineFixture;
+
+class VirtualMillTest : public ::testing::Test, public MachineFixture {
+protected:
+    static void SetUpTestSuite() { RwOpen("NullDevice"); }
+    // A machine with a table part (tag 2), its record as the control keeps it.
+    RwClump MakeMachine() {
+        RwModelBegin();
+        RwClumpBegin();
+        RwBlock(0.5f, 0.5f, 0.5f);
+        RwClumpBegin();
+        RwBlock(0.4f, 0.02f, 0.2f);
+        RwSetTag(2);
+        RwClumpEnd();
+        const RwClump machine = RwClumpEnd();
+        RwModelEnd();
+        RwSetClumpData(machine, &record);
+        ko3d::koObjectData copy;
+        copy.clump = machine;
+        sink.objects["PELLION1"] = copy;
+        return machine;
+    }
+    ko3d::koObjectData record;
+};
+
+TEST_F(VirtualMillTest, ModelIndexChoosesTheMill) {
+    EXPECT_NE(dynamic_cast<CVirtualVDR*>(Make(0).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CVirtualVDR*>(Make(9).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CVirtualPellion*>(Make(5).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CVirtualOrvalo*>(Make(8).get()), nullptr);
+    for (int index : {-1, 1, 4, 7, 10}) EXPECT_EQ(Make(index), nullptr) << index;
+    EXPECT_EQ(Make(0)->Table().clampPlaces, 108);
+}
+
+TEST_F(VirtualMillTest, SettingsRoundTripThrough3DCfg) {
+    auto model = Make(5);
+    model->SerializeSettings(false);
+    EXPECT_EQ(model->stockColor, 255);
+    EXPECT_EQ(model->stockMaterial, 4);
+    EXPECT_DOUBLE_EQ(model->stockPolygon, 0.02);
+    EXPECT_TRUE(model->CollisionDetection());
+    model->viseX = 1.25;
+    model->viseAngle = 90;
+    model->viseOutput = 3;
+    model->stockColor = 6345465;
+    model->verify3D = 1;
+    model->atcX = -2.5;
+    model->clamps[4].inUse = 1;
+    model->clamps[4].shift = 0.75;
+    model->clamps[4].block = 2;
+    model->SerializeSettings(true);
+
+    auto again = Make(5);
+    again->SerializeSettings(false);
+    EXPECT_DOUBLE_EQ(again->viseX, 1.25);
+    EXPECT_DOUBLE_EQ(again->viseAngle, 90);
+    EXPECT_EQ(again->viseOutput, 3);
+    EXPECT_EQ(again->stockColor, 6345465);
+    EXPECT_DOUBLE_EQ(again->atcX, -2.5);
+    EXPECT_EQ(again->clamps[4].inUse, 1);
+    EXPECT_DOUBLE_EQ(again->clamps[4].shift, 0.75);
+    EXPECT_EQ(again->clamps[4].block, 2);
+    EXPECT_EQ(again->clamps[3].inUse, 0);
+    // Four axes leave no cuttable stock.
+    EXPECT_EQ(again->verify3D, 0);
+    ctx.axisCount = 3;
+    auto threeAxes = Make(5);
+    threeAxes->SerializeSettings(false);
+    EXPECT_EQ(threeAxes->verify3D, 1);
+}
+
+TEST_F(VirtualMillTest, StockLimitsDefaultToTwentyInches) {
+    auto model = Make(5);
+    double stock[3], spacer[3];
+    model->GetStockLimits(stock, spacer, -1, false);
+    EXPECT_DOUBLE_EQ(stock[0], 20);
+    EXPECT_DOUBLE_EQ(spacer[2], 20);
+    model->GetStockLimits(stock, spacer, -1, true);
+    EXPECT_NEAR(stock[1], 0.508, 1e-6);
+    EXPECT_NEAR(spacer[0], 0.508, 1e-6);
+
+    std::ofstream(folder / "3D.CFG") << "[Stock]\nStockDimMax1=6,4,-3\nSpacerDimMax1=6 4 2\n";
+    model->GetStockLimits(stock, spacer, 1, true);
+    EXPECT_NEAR(stock[0], 6 * 0.0254, 1e-6);
+    EXPECT_EQ(stock[2], 0);  // negative limits become 0
+    EXPECT_NEAR(spacer[2], 2 * 0.0254, 1e-6);
+    model->GetStockLimits(stock, spacer, 0, false);
+    EXPECT_DOUBLE_EQ(stock[0], 20);
+}
+
+TEST(StockGrid, CellsAreClampedToOneTo512) {
+    struct Case {
+        double length, width, cell;
+        int nx, nz;
+    } cases[] = {
+        {3, 2, 0.02, 150, 100}, {3, 2, 0.0001, 512, 512}, {3, 2, 10, 1, 1}, {3, 2, 0, 1, 1}, {0, 2, 0.5, 1, 4},
+    };
+    for (const Case& c : cases) {
+        const StockGrid g = stock_grid(c.length, c.width, c.cell);
+        EXPECT_EQ(g.nx, c.nx) << c.length << "/" << c.cell;
+        EXPECT_EQ(g.nz, c.nz) << c.width << "/" << c.cell;
+    }
+    EXPECT_EQ(stock_grid(3, 2, 1).VertexCount(), 4 * 3 + 4);
+}
+
+TEST_F(VirtualMillTest, CuttableStockPutsItsVertexCountIntoTheMachineRecord) {
+    ctx.axisCount = 3;
+    MakeMachine();
+    auto model = Make(5);
+    model->SerializeSettings(false);
+    model->stockSize = {3, 2, 1};
+    model->stockPolygon = 0.5;
+    model->verify3D = 1;
+    model->Initialize();
+    ASSERT_NE(model->StockClump(), 0u);
+    EXPECT_EQ(record.approachVertex, 7 * 5 + 4);
+    EXPECT_EQ(record.linkedClump, model->StockClump());
+    // The same grid again: the stock is reset in place, not rebuilt.
+    const RwClump stock = model->StockClump();
+    model->Render();
+    EXPECT_EQ(model->StockClump(), stock);
+
+    model->verify3D = 0;
+    model->Render();
+    EXPECT_EQ(record.approachVertex, 0);
+    EXPECT_EQ(record.linkedClump, 0u);
+}
+
+TEST_F(VirtualMillTest, RefreshToolCopiesTheCurrentToolIntoTheRecord) {
+    MakeMachine();
+    auto model = Make(5);
+    model->SerializeSettings(false);
+    model->Initialize();
+    ToolEntry& entry = model->Tool(7);
+    entry.shape = 3;
+    entry.clump = 1234;
+    entry.scale = 0.5;
+    entry.radius = 0.002;
+    entry.angle = 0.25;
+    ctx.currentTool = 7;
+    model->RefreshTool();
+    EXPECT_EQ(record.digitalInput, 1234);
+    EXPECT_EQ(record.productionLine[0], 3);
+    EXPECT_FLOAT_EQ(record.scale[0], 0.5f);
+    EXPECT_FLOAT_EQ(record.scale[1], 0.002f);
+    EXPECT_FLOAT_EQ(record.scale[2], 0.25f);
+}
+
+TEST_F(VirtualMillTest, StationChangeIsBracketedByRenderingSwitches) {
+    auto model = Make(5);
+    model->UpdateAtcStation();
+    EXPECT_EQ(sink.texts, (std::vector<std::string>{"SETRENDER 1 0", "SETRENDER 1 1"}));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "control/verify/machine3d/ui/cnc3d_views.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "sim3d/engine/protocol_codes.h"
+#include "ui/messages/copy_data_receiver.h"
+#include "ui/messages/window_message.h"
+#include "ui/windows/window_registry.h"
+
+namespace machine3d {
+
+namespace {
+
+constexpr unsigned kObjectClicked = 0x8003;
+constexpr unsigned kMouseMove = 512, kLeftDown = 513, kLeftUp = 514, kLeftDouble = 515;
+constexpr unsigned kRightDown = 516, kRightUp = 517, kRightDouble = 518;
+
+unsigned key_flags(const QMouseEvent* e) {
+    unsigned flags = 0;
+    if (e->buttons() & Qt::LeftButton) flags |= 1;
+    if (e->buttons() & Qt::RightButton) flags |= 2;
+    if (e->modifiers() & Qt::ShiftModifier) flags |= 4;
+    if (e->modifiers() & Qt::ControlModifier) flags |= 8;
+    return flags;
+}
+
+}  // namespace
+
+CCNC3DView::CCNC3DView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+bool CCNC3DView::event(QEvent* e) {
+    auto* m = ui::WindowMessage::from(e);
+    if (!m) return QWidget::event(e);
+    if (m->message() == ui::WM_COPYDATA) {
+        const ui::CopyData* data = ui::CopyData::of(*m);
+        if (data && data->dwData == ko3d::COPYDATA_SIM_REPLY && onNotification)
+            onNotification(std::string(static_cast<const char*>(data->lpData), data->cbData));
+    } else if (m->message() == kObjectClicked && onObjectClicked) {
+        onObjectClicked(static_cast<int>(m->wParam()), static_cast<int>(m->lParam()));
+    }
+    m->setResult(1);
+    return true;
+}
+
+void CCNC3DView::paintEvent(QPaintEvent*) {
+    if (control) control->RenderView(ko3d::Variant());
+}
+
+void CCNC3DView::resizeEvent(QResizeEvent*) {
+    // The control's window fills the pane.
+    for (const QPointer<QWidget>& w : filled)
+        if (w) w->setGeometry(w->parentWidget() == this ? rect() : QRect(QPoint(0, 0), size()));
+}
+
+CCNC3DView2::CCNC3DView2(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+ko3d::Variant CCNC3DView2::Self() { return ko3d::Variant(static_cast<std::int32_t>(ui::window_handle(this))); }
+
+void CCNC3DView2::paintEvent(QPaintEvent*) {
+    if (control) control->RenderView(Self());
+}
+
+void CCNC3DView2::Forward(unsigned message, QMouseEvent* e) {
+    if (control)
+        control->On3DMouseMessage(Self(), static_cast<std::int16_t>(message), static_cast<std::int16_t>(key_flags(e)),
+                                  static_cast<std::int32_t>(e->position().x()),
+                                  static_cast<std::int32_t>(e->position().y()));
+}
+
+void CCNC3DView2::mousePressEvent(QMouseEvent* e) {
+    Forward(e->button() == Qt::RightButton ? kRightDown : kLeftDown, e);
+}
+void CCNC3DView2::mouseReleaseEvent(QMouseEvent* e) { Forward(e->button() == Qt::RightButton ? kRightUp : kLeftUp, e); }
+void CCNC3DView2::mouseMoveEvent(QMouseEvent* e) { Forward(kMouseMove, e); }
+void CCNC3DView2::mouseDoubleClickEvent(QMouseEvent* e) {
+    Forward(e->button() == Qt::RightButton ? kRightDouble : kLeftDouble, e);
+}
+
+void CCNC3DView2::wheelEvent(QWheelEvent* e) {
+    if (control) control->On3DVScroll(Self(), e->angleDelta().y() > 0 ? 2 : 3, 0);
+}
+
+}  // namespace machine3d
