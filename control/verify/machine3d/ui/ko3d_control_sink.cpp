@@ -48,8 +48,9 @@ void Ko3DControlSink::Detach() { renderWindow_ = nullptr; }
 
 void Ko3DControlSink::SendText(const std::string& text) {
     // The window pointer is read on the thread that owns it, where it is
-    // destroyed; a send to a window that has gone is dropped.
-    run_on_ui_thread([&] {
+    // destroyed; a send to a window that has gone is dropped. The text
+    // travels as the queued call's own copy, never as the caller's string.
+    run_on_ui_thread([this, text] {
         if (text_observer()) text_observer()(text);
         if (!renderWindow_) return;
         ui::CopyData data;
@@ -81,7 +82,7 @@ void Ko3DControlSink::ShowMessage(const std::string& text) {
         std::lock_guard<std::mutex> lock(g_handlerLock);
         handler = message_handler();
     }
-    run_on_ui_thread([&] {
+    run_on_ui_thread([this, handler, text] {
         if (handler) {
             handler(text);
         } else if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
