@@ -71,7 +71,15 @@ std::string CVirtualMachine::PositionText() const {
 
 void CVirtualMachine::SendPositions(unsigned changedMask) {
     if ((changedMask & 0xFF) == 0 || !ctx_) return;
-    SendCommand(PositionText());
+    std::string text = PositionText();
+    {
+        std::lock_guard<std::mutex> lock(imageLock_);
+        // A standing machine with its spindle off is not sent again: each
+        // send crosses to the window thread, and the cycle runs every beat.
+        if (text == lastPositions_ && !ctl_output_is_on(ctx_, 0)) return;
+        lastPositions_ = text;
+    }
+    SendCommand(text);
 }
 
 void CVirtualMachine::SendIoLine(const char* word, const BitSet512& set, const int* numbers, int count) {
@@ -113,6 +121,7 @@ void CVirtualMachine::ClearIoImages() {
     std::lock_guard<std::mutex> lock(imageLock_);
     inputImage_.Clear();
     outputImage_.Clear();
+    lastPositions_.clear();
 }
 
 void CVirtualMachine::ToggleInput(int n) {

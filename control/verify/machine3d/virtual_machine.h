@@ -152,6 +152,7 @@ protected:
     // Touched only by SyncIo (the position thread) and ClearIoImages.
     std::mutex imageLock_;
     BitSet512 inputImage_, outputImage_;
+    std::string lastPositions_;  // the last CNCSETPOS sent
     std::atomic<int> carousel_{-1};
     StartWaitProgram startWait_;
 };

@@ -145,6 +145,8 @@ TEST_F(Cnc3DFrameTest, ClosingHidesTheWindowAndKeepsTheModel) {
 TEST_F(Cnc3DFrameTest, TextsFromAnotherThreadWaitForTheUserInterfaceThread) {
     ASSERT_TRUE(Create());
     std::atomic<bool> done{false};
+    // The start sent these positions already: forget them so they go again.
+    frame->Model()->ClearIoImages();
     std::thread worker([&] {
         frame->Model()->SendPositions(255);
         done = true;
