@@ -84,6 +84,12 @@ TEST_F(EmulMainWindowParts, CustomFloatsTheDockedBarsOverTheCrtAndDocksThemAgain
 }
 
 TEST_F(EmulMainWindowParts, GraphDrawsThroughTheVerifyViewWithTheEmulationsSettings) {
+#ifdef __SANITIZE_THREAD__
+    // The fastest centre-line replay posts its drawing to the window thread
+    // call by call; the thread sanitizer weighs every posted call against
+    // Qt's unseen queue and falls minutes behind. The plain build runs it.
+    GTEST_SKIP() << "too slow under the thread sanitizer";
+#endif
     emul::CEmulDoc& doc = Open();
     CMainFrame& frame = *app->MainFrame();
     Key(emul::kKeyGraphScreen);
