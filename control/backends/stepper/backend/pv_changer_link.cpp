@@ -66,9 +66,13 @@ void pv_remove_changer_link(CPV* device) {
     installed().reset();
 }
 
-// The platter turns by a card command of its own: value = holder number,
-// or -1 to home the platter.
-int32_t pv_platter_callback(void* first, void* second, int32_t message) {
+namespace {
+
+// A changer move that is one card queue item of its own, served by the
+// generic poll and stop of queued moves; `fill` writes the item's kind and
+// target once the node is queued.
+template <typename Fill>
+int32_t pv_own_item_move(void* first, void* second, int32_t message, const Fill& fill) {
     if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
     auto* ctx = static_cast<ControlContext*>(first);
     auto* node = static_cast<QueueNode*>(second);
@@ -80,13 +84,10 @@ int32_t pv_platter_callback(void* first, void* second, int32_t message) {
         PVQueueItem* item = pv_item_of(node);
         HwBackendRecord* record = pv_record(ctx);
         if (!item || !record) return 1;
-        const auto value = static_cast<int>(reinterpret_cast<intptr_t>(node->block->callback.argument));
-        const int stations = ctx->toolChanger ? ctx->toolChanger->stationCount : 12;
         *item = PVQueueItem{};
-        item->kind = PV_ITEM_ATC;
         item->flags = kPvItemNoOverride;
         item->command = hw_next_command_number(*record, node);
-        item->end[0] = value < 0 ? -1.0 : static_cast<double>(value) / (stations > 0 ? stations : 12);
+        fill(*ctx, *node, *item);
         return 1;
     }
     case HM_SEND: {
@@ -100,37 +101,26 @@ int32_t pv_platter_callback(void* first, void* second, int32_t message) {
     }
 }
 
-// A turret move: one queue item of its own, served by the generic poll and
-// stop of queued moves.
+}  // namespace
+
+// The platter turns by a card command of its own: value = holder number,
+// or -1 to home the platter.
+int32_t pv_platter_callback(void* first, void* second, int32_t message) {
+    return pv_own_item_move(first, second, message, [](ControlContext& ctx, QueueNode& node, PVQueueItem& item) {
+        const auto value = static_cast<int>(reinterpret_cast<intptr_t>(node.block->callback.argument));
+        const int stations = ctx.toolChanger ? ctx.toolChanger->stationCount : 12;
+        item.kind = PV_ITEM_ATC;
+        item.end[0] = value < 0 ? -1.0 : static_cast<double>(value) / (stations > 0 ? stations : 12);
+    });
+}
+
+// A turret move: a relative move or a home seek on the turret's card axis.
 int32_t pv_turret_move(void* first, void* second, int32_t message, const TurretMoveRequest& move) {
-    if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
-    auto* ctx = static_cast<ControlContext*>(first);
-    auto* node = static_cast<QueueNode*>(second);
-    if (!ctx || !node || !node->block) return 1;
-    switch (message) {
-    case HM_POLL: return pv_poll_done(ctx);
-    case HM_STOP: return pv_stop_check(ctx, node->block);
-    case HM_QUEUED: {
-        PVQueueItem* item = pv_item_of(node);
-        HwBackendRecord* record = pv_record(ctx);
-        if (!item || !record) return 1;
-        *item = PVQueueItem{};
-        item->kind = move.seek ? PV_ITEM_TURRET_SEEK : PV_ITEM_TURRET_MOVE;
-        item->flags = kPvItemNoOverride;
-        item->command = hw_next_command_number(*record, node);
-        item->end[0] = move.distance;
-        item->feed = move.feed;
-        return 1;
-    }
-    case HM_SEND: {
-        CPV* d = pv_device(ctx);
-        PVQueueItem* item = pv_item_of(node);
-        if (!d || !item) return 0;
-        node->flags |= 0x1;
-        return d->EnqueueCommand(*item) ? 1 : 0;
-    }
-    default: return 1;
-    }
+    return pv_own_item_move(first, second, message, [&move](ControlContext&, QueueNode&, PVQueueItem& item) {
+        item.kind = move.seek ? PV_ITEM_TURRET_SEEK : PV_ITEM_TURRET_MOVE;
+        item.end[0] = move.distance;
+        item.feed = move.feed;
+    });
 }
 
 }  // namespace stepper
