@@ -166,6 +166,9 @@ TEST_F(OperatorFaultsTest, F5ContinuesAPauseWhileTheProgramEditorHasTheFocus) {
     CNCDoc* doc = Open("PAUSE.NC", "G90 G20\nG0 X0.01\nM0\nG0 X0.02\nM2\n");
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(quick_home(*frame_));
+    // Left to every thread, the time races on through the pause's naps and
+    // waits, far enough that the simulated motion after it cannot follow.
+    DriveTimeFromTheTest();
     confirm_next_dialog();
     ASSERT_TRUE(frame_->OnCommand(ID_RUN));
     ASSERT_TRUE(PumpUntil([&] { return Ctx()->HasRunFlags(RUN_PAUSED) && frame_->MessageBar()->Paused(); }));
@@ -176,7 +179,7 @@ TEST_F(OperatorFaultsTest, F5ContinuesAPauseWhileTheProgramEditorHasTheFocus) {
     ASSERT_TRUE(PumpUntil([&] { return !Ctx()->HasRunFlags(RUN_RUNNING); }));
     EXPECT_EQ(run_last_outcome().stopCode, STOP_NORMAL) << run_last_outcome().text;
     EXPECT_NEAR(Position(0), 0.02, 1e-6);
-    app_->ExitInstance();
+    ExitApp();
 }
 
 TEST_F(OperatorFaultsTest, AProgramErrorIsShownAsAnErrorNamingLineAndColumnAndTheCaretGoesThere) {

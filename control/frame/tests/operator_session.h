@@ -29,6 +29,10 @@ protected:
     // its threads must move the time themselves while it is destroyed.
     void TearDown() override {
         manualClock.drive_from_any_thread();
+        // A fatal failure left before the test shut the program down: a run
+        // may still be under way, and destroying the program under it would
+        // hide the failure behind a crash.
+        if (app_ && HasFatalFailure()) ExitApp();
         AppInstallation::TearDown();
     }
 
