@@ -73,6 +73,33 @@ TEST_F(NewCardSimTest, APacedCardStepsNoFurtherThanItsLongestGap) {
     }
 }
 
+// The engine's accesses between two input scans (status reads of a beat
+// that was held off) see the card stand; only the scan runs it, for the
+// pace at most. Unpaced, each read catches up the time since the last.
+TEST_F(NewCardSimTest, APacedCardRunsOnlyAtItsEnginesInputScan) {
+    for (const std::uint32_t pace : {0u, 250u}) {
+        NewStepCard card;
+        card.pace_with_driver(pace);
+        const auto load = [&](std::uint32_t value, int target) {
+            card.write_register(112, static_cast<std::uint8_t>(value));
+            card.write_register(113, static_cast<std::uint8_t>(value >> 8));
+            card.write_register(114, static_cast<std::uint8_t>(value >> 16));
+            card.write_register(target, 0);
+        };
+        load(0x492492, 64);
+        load(2062, 0);  // about one step per ms
+        load(100000, 1);
+        card.write_register(160, 1);
+        card.read_register(212);
+        for (int i = 0; i < 50; ++i) {
+            clock_.advance(200);
+            card.read_register(112);  // channel 0's status, between scans
+        }
+        card.read_register(212);
+        EXPECT_NEAR(static_cast<double>(card.motor_position(0)), pace ? 250 : 10000, 3) << "pace " << pace;
+    }
+}
+
 TEST_F(NewCardSimTest, InputsSwitchesAndTheEncoderLatch) {
     card_.add_switch({0, 5, true, 35});  // input 35: bit 3 of register 224
     card_.set_input(24, true);           // the hardware E-stop input

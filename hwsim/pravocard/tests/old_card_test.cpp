@@ -56,6 +56,26 @@ TEST_F(OldCardTest, APacedCardRunsItsStepClockNoLongerThanItsLongestGap) {
     EXPECT_NEAR(static_cast<double>(card_.motor_position(0)), 781, 1);
 }
 
+// Held off between the register accesses of its beats, an engine reading a
+// counter's status every 200 ms of a 10 s stall must not keep its card
+// running: a paced card runs only at the beat's input scan, for the pace.
+TEST_F(OldCardTest, APacedCardRunsOnlyAtItsEnginesInputScan) {
+    card_.pace_with_driver(250);
+    card_.write_register(10, 3);
+    card_.write_register(3, 0x34);
+    card_.write_register(7, 0x30);
+    load(4, 60000);
+    load(0, 100);
+    card_.write_register(12, 1);
+    card_.read_register(12);  // the beat's scan: the card runs from here
+    for (int i = 0; i < 50; ++i) {
+        clock_.advance(200);
+        status(1, 0);
+    }
+    card_.read_register(12);
+    EXPECT_NEAR(static_cast<double>(card_.motor_position(0)), 781, 1);
+}
+
 TEST_F(OldCardTest, DirectionBitMovesTowardSmallerPositions) {
     card_.write_register(10, 3);
     card_.write_register(3, 0x74);
