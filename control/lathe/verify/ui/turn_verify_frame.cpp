@@ -18,11 +18,7 @@ constexpr int kFloatStyle = 1;
 constexpr unsigned IDS_VERIFY_TITLE = 2191;
 constexpr const char* kMenuSection = "VreifyMenuLathe";  // the language files spell it so
 
-QString tip_of(unsigned id) {
-    const std::string text = shell::load_res_string(id);
-    const auto newline = text.find('\n');
-    return QString::fromStdString(newline == std::string::npos ? text : text.substr(newline + 1));
-}
+QString tip_of(unsigned id) { return QString::fromStdString(shell::load_res_tip(id)); }
 
 }  // namespace
 
