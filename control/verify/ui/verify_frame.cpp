@@ -1,5 +1,7 @@
 #include "control/verify/ui/verify_frame.h"
 
+#include "control/verify/ui/command_toolbar.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -33,31 +35,16 @@ bool CVerifyViewParent::CreateView(ControlContext* ctx, const CVerifyView::Envir
     toolBar_->setObjectName("VerifyToolBar");
     toolBar_->setIconSize(QSize(kVerifyButtonSize, kVerifyButtonSize));
     const QImage strip = verify_toolbar_bitmap();
-    int image = 0;
-    for (unsigned id : verify_toolbar_buttons()) {
-        if (id == 0) {
-            toolBar_->addSeparator();
-            continue;
-        }
-        QAction* action =
-            toolBar_->addAction(QIcon(QPixmap::fromImage(toolbar_button_image(strip, image++))), tip_of(id));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [command, id] {
-            if (command) command(id);
-        });
-    }
+    fill_command_toolbar(
+        toolBar_, verify_toolbar_buttons(), [&](unsigned, int place) { return toolbar_button_image(strip, place); },
+        tip_of, command);
     layout->addWidget(toolBar_);
     view_ = new CVerifyView(this);
     layout->addWidget(view_, 1);
     return view_->Create(ctx, env);
 }
 
-QAction* CVerifyViewParent::ButtonAction(unsigned id) const {
-    if (!toolBar_) return nullptr;
-    for (QAction* action : toolBar_->actions())
-        if (action->data().toUInt() == id) return action;
-    return nullptr;
-}
+QAction* CVerifyViewParent::ButtonAction(unsigned id) const { return command_action(toolBar_, id); }
 
 CVerifyFrame::CVerifyFrame(QMainWindow* frame) : CVerifyBarBase(frame) {}
 
