@@ -19,6 +19,7 @@
 #include "control/kernel/machine/control.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/lathe/ui/lathe_3d_commands.h"
+#include "control/lathe/ui/lathe_frame_commands.h"
 #include "control/panels/common/frame_command_ids.h"
 #include "control/panels/frame/frame_art.h"
 #include "control/services/testing/recording_presenter.h"
@@ -53,7 +54,12 @@ public:
     int CanOperate() override { return 1; }
     int IsStationReady(int station) override { return station != notReady; }
     int HasStationPositions() override { return positions; }
+    int SetDrawbar(int) override {
+        ++drawbarCalls;
+        return 1;
+    }
     int notReady = -1;
+    int drawbarCalls = 0;
     int positions = 0;
 };
 
@@ -122,6 +128,7 @@ protected:
         frame = std::make_unique<CMainFrame>(host);
         ASSERT_TRUE(frame->OnCreate());
         install_lathe_3d_commands(*frame, host);
+        install_lathe_frame_commands(*frame);
     }
     void TearDown() override {
         frame.reset();
@@ -211,6 +218,19 @@ TEST_F(LatheFrameCommands, InitStationItemsAreNeverEnabled) {
     ASSERT_EQ(teach->actions().size(), 4);
     EXPECT_EQ(teach->actions()[2]->text(), "Station &3");
     for (unsigned id = ID_FIRST_TEACH; id < ID_FIRST_TEACH + 4; ++id) EXPECT_FALSE(Item(id)->isEnabled()) << id;
+}
+
+TEST_F(LatheFrameCommands, TheMillsDrawbarAndSensorCommandsDoNothing) {
+    context.currentTool = 2;
+    turret.SetCurrentStation(1);
+    EXPECT_FALSE(frame->OnCommand(ID_DRAWBAR));
+    EXPECT_EQ(turret.drawbarCalls, 0);
+    EXPECT_EQ(context.currentTool.load(), 2) << "a turret keeps its tool";
+    EXPECT_EQ(turret.GetCurrentStation(), 1);
+    EXPECT_FALSE(frame->OnCommand(ID_TOOL_PROBE));
+    EXPECT_TRUE(frame->OnCommand(ID_TOOL_WIZARD));
+    EXPECT_TRUE(frame->OnCommand(ID_SET_AXIS_TO_ZERO));
+    EXPECT_TRUE(presenter.shown.empty());
 }
 
 TEST_F(LatheFrameCommands, SendingTheToolNeedsAnIdleSimulatedLatheWithItsViewShown) {
