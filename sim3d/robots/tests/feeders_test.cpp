@@ -24,10 +24,10 @@ TEST_F(Feeders, AnEmptyFeederSaysSoAndPushesNothing) {
 TEST_F(Feeders, GravityFeederCountsItsPartsDown) {
     const RwClump feeder = named_block("G1", "GRVFDR", {1, 0.4f, 1}, {0.1f, 0.1f, 0.1f}, 86);
     ObjectRecord(feeder)->capacity = 2;
-    PartLeavesSupport(context, feeder, 0);
+    PartLeavesSupport(context, feeder, 0, {});
     EXPECT_EQ(ObjectRecord(feeder)->capacity, 1);
-    PartLeavesSupport(context, feeder, 0);
-    PartLeavesSupport(context, feeder, 0);
+    PartLeavesSupport(context, feeder, 0, {});
+    PartLeavesSupport(context, feeder, 0, {});
     EXPECT_EQ(ObjectRecord(feeder)->capacity, 0);
 }
 
