@@ -20,8 +20,9 @@ struct WeldGunParts {
     RwClump hose = 0;
 };
 
-// Where a click on welding equipment sends the tool: a scene point, the
-// pitch and roll in degrees, and whether joint 1 is added to the roll.
+// Where a click on welding equipment sends the tool: a scene point (no
+// approach height is added), the pitch and roll in degrees as the solver
+// takes them, and whether joint 1 is added to the roll.
 struct WeldTarget {
     RwV3d point{};
     float pitch = 0, roll = 0;
