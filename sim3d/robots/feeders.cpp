@@ -38,7 +38,7 @@ void set_feeder_input(SimWindowContext& context, const koObjectData& feeder, int
 
 // The part pushed last still in the feeder's exit blocks the next one.
 bool exit_blocked(SimWindowContext& context, RwClump feeder, const koObjectData& record) {
-    const RwClump last = FindObjectByIntID(context, record.extId * 100 + record.capacity);
+    const RwClump last = FindPartByIntID(context, record.extId * 100 + record.capacity);
     if (!last) return false;
     RwV3d at, origin;
     RwGetClumpOrigin(last, &at);
@@ -52,6 +52,8 @@ bool create_copy(SimWindowContext& context, const koObjectData& part, const koOb
                  const RwV3d& at) {
     koObjectData copy = part;
     copy.intId = id;
+    // External ids are unique in a scene too; the copy is the feeder's own.
+    copy.extId = 0;
     const std::string name = std::string(feeder.name).substr(0, 20) + "_" + std::to_string(id % 100);
     std::memset(copy.name, 0, sizeof copy.name);
     std::memcpy(copy.name, name.data(), std::min(name.size(), sizeof copy.name - 1));
@@ -66,7 +68,7 @@ void push_copy(SimWindowContext& context, RwClump feeder, const koObjectData& fe
     if (!create_copy(context, *ObjectRecord(part), feederRecord, id, {origin.x, origin.y + kFeederExit, origin.z}))
         return;
     // It rides with the feeder until a gripper takes it.
-    if (const RwClump pushed = FindObjectByIntID(context, id)) {
+    if (const RwClump pushed = FindPartByIntID(context, id)) {
         DetachKeepingWorld(pushed);
         AttachKeepingWorld(pushed, feeder);
     }
@@ -77,7 +79,7 @@ void push_copy(SimWindowContext& context, RwClump feeder, const koObjectData& fe
 short FeederPushAction(SimWindowContext& context, RwClump feeder, int value) {
     koObjectData* record = ObjectRecord(feeder);
     if (value != 1 || !record || !SlotObject(context, 1)) return 0;
-    const RwClump part = FindObjectByIntID(context, record->color);
+    const RwClump part = FindPartByIntID(context, record->color);
     if (record->capacity <= 0) {
         SendLineMessage(&context, platform::format_message(ApplicationString("NotPartsInFeeder"), {record->name}));
         return 0;
@@ -108,7 +110,7 @@ RwClump RefillGravityFeeder(SimWindowContext& context, RwClump feeder, RwClump t
     if (!feederRecord || !takenRecord) return 0;
     const std::int32_t id = feederRecord->extId * 100 + feederRecord->capacity;
     if (!create_copy(context, *takenRecord, *feederRecord, id, {0, kOutOfSight, 0})) return 0;
-    const RwClump next = FindObjectByIntID(context, id);
+    const RwClump next = FindPartByIntID(context, id);
     if (!next) return 0;
     const RwMatrix world = RwCreateMatrix();
     RwGetClumpLTM(taken, world);
