@@ -3,6 +3,7 @@
 // lays its hose, and the impact test runs the fingers to the torch tip.
 // The equipment is stood in for by hooks that record what they were asked.
 #include "sim3d/machines/machine_impacts.h"
+#include "sim3d/robots/grasping.h"
 #include "sim3d/robots/robot_equipment_hooks.h"
 #include "sim3d/robots/robot_impacts.h"
 #include "sim3d/robots/tests/robots_fixture.h"
@@ -118,6 +119,38 @@ TEST_F(WeldGun, HoldingTheGunTheFingersReachToTheTorchTip) {
     EXPECT_EQ(ImpactTestRobot(context, entry, true), 0);
     entry.weldGun = 1;
     EXPECT_EQ(ImpactTestRobot(context, entry, true), 1);
+}
+
+TEST_F(WeldGun, AWeldPlateLetGoOverAJigIsSeatedByTheEquipment) {
+    static int seated = 0;
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        ResetRobotTasks(context);
+        seated = 0;
+        robot_equipment_hooks().placeOnJig = [](SimWindowContext&, RwClump, RwClump) -> short {
+            ++seated;
+            return 1;
+        };
+        if (!accept) robot_equipment_hooks().placeOnJig = nullptr;
+        build_ko4();
+        const RwClump jig = named_block("JIG1", "WELDJIG1", {1, 0.05f, 1}, {0.2f, 0.1f, 0.2f}, 143);
+        // The plate's vertex 14, 0.1 above the jig, is where it looks down from.
+        const RwClump plate = named_block("WP1", "WPLATE1", {1, 0.2f, 1}, {0.05f, 0.005f, 0.05f}, 144);
+        while (RwGetClumpNumVertices(plate) < 13) RwAddVertexToClump(plate, 1, 0.2f, 1);
+        RwAddVertexToClump(plate, 1, 0.2f, 1);
+        replies().clear();
+        EXPECT_EQ(ReleasePart(plate, context), plate);
+        EXPECT_EQ(seated, accept ? 1 : 0);
+        // Refused, it is put aside at 0.8 with a message; it never falls.
+        EXPECT_EQ(cell_state(context).robots.entries[0].taskList, nullptr);
+        EXPECT_EQ(!replies().empty() && replies().back() == "LINEMSG ErrorPutPartOnJig", !accept);
+        RwV3d at;
+        RwGetClumpOrigin(plate, &at);
+        EXPECT_NEAR(at.y, accept ? 0 : 0.8f, 1e-4);
+        DestroySceneObject(plate);
+        DestroySceneObject(jig);
+        DestroySceneObject(robot);
+    }
 }
 
 }  // namespace
