@@ -81,6 +81,22 @@ TEST_F(PartSupports, GraspedPartsSitMidwayBetweenTheFingers) {
     }
 }
 
+TEST_F(PartSupports, AWeldedGroupIsTakenWholeAndCentredByWhatTheFingersMeet) {
+    RobotEntry& entry = open_robot();
+    // The group's root lies aside; the part welded to it stands between the
+    // fingers at z 0.007 (gaps 0.022 and 0.008).
+    const RwClump root = placed("WR", "WELDBOX", {0, -0.3f, 0.007f}, {}, {0.01f, 0.01f, 0.01f}, 131);
+    const RwClump member = placed("WM", "WELDBOX", {0, 0.3f, 0}, {}, {0.01f, 0.01f, 0.01f}, 132);
+    RwRemoveClumpFromScene(member);
+    RwAddChildToClump(root, member);
+    ObjectRecord(root)->slideLength = ObjectRecord(member)->slideLength = 1;
+    EXPECT_EQ(HandleGripperCommand(context, 1, 1), 1);
+    EXPECT_EQ(entry.grippedObject, root);
+    EXPECT_EQ(RwGetClumpParent(root), hand);
+    EXPECT_NEAR(world_origin(member).z, 0, 1e-4);
+    EXPECT_NEAR(entry.gripperOpening, 69999 - 30000, 1);
+}
+
 TEST_F(PartSupports, SensorTablePlacesSwitchTheirInputs) {
     build_ko4();
     // An EXTABLE's top at 0.084, its sensor places at its own coordinates.
