@@ -8,6 +8,7 @@
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/host_replies.h"
 #include "sim3d/engine/language.h"
+#include "sim3d/engine/sim_message.h"
 #include "sim3d/kinematics/geometry.h"
 #include "sim3d/machines/cell_state.h"
 #include "sim3d/machines/machine_impacts.h"
@@ -40,6 +41,13 @@ bool pick_towards(SimWindowContext& context, const RwV3d& from, const RwV3d& to,
     RwPointCamera(camera, to.x, to.y, to.z);
     RwVCMoveCamera(camera, 0, 0, -kProbeBack);
     return RwPickScene(context.scene, 50, 50, camera, &hit) && hit.kind != 0 && hit.clump;
+}
+
+// The probe camera, or the box that says it cannot be made.
+bool camera_or_say(SimWindowContext& context, std::string_view failure) {
+    if (ProbeCamera(context)) return true;
+    ShowSimMessage(5, failure);
+    return false;
 }
 
 RwClump part_of_hit(RwClump clump) {
@@ -287,6 +295,7 @@ float GripperHeading(SimWindowContext& context, const RobotEntry& entry) {
 }
 
 short GraspProbe(SimWindowContext& context, const RobotEntry& entry, RwClump& picked) {
+    if (!camera_or_say(context, "Can't Create Gripper Camera")) return 0;
     SetPathMarkersState(context, rwOFF);
     short found = 0;
     for (int b = 0; b < 5 && !found; ++b) {
@@ -309,6 +318,7 @@ short GraspProbe(SimWindowContext& context, const RobotEntry& entry, RwClump& pi
 }
 
 short MeasureGrip(SimWindowContext& context, const RobotEntry& entry, GripMeasure& out) {
+    if (!camera_or_say(context, "Can't Create Gripper Camera")) return 0;
     SetPathMarkersState(context, rwOFF);
     short found = 0;
     for (int b = 0; b < 5 && !found; ++b) {
@@ -403,6 +413,7 @@ FallSteps FallOnto(float y0, float s) {
 
 RwClump HeightBelow(SimWindowContext& context, const RwV3d& point, float& height) {
     height = 0;
+    if (!camera_or_say(context, "Can't Create Height Camera")) return 0;
     SetPathMarkersState(context, rwOFF);
     SetArmRenderState(context, nullptr, rwOFF);
     RwPickRecord hit;
