@@ -109,7 +109,10 @@ float square_to_gripper(SimWindowContext& context, const RobotEntry& entry, RwCl
     return remembered;
 }
 
+// Fingers that meet a part too wide for them stand 10 mm apart; so do
+// those closed on a template.
 constexpr std::int32_t kTooWideOpening = 10000;
+constexpr std::int32_t kTemplateOpening = 10000;
 
 // Moves a part standing alone in the scene by `amount` along a world direction.
 void shift_in_world(RwClump part, const RwV3d& direction, float amount) {
@@ -376,7 +379,7 @@ short CloseGripperOnPart(SimWindowContext& context, RobotEntry& entry) {
             centre_between_fingers(part);
             opening = width_across(part, remembered);
         } else if (kind == GripKind::Template) {
-            opening = kTooWideOpening;
+            opening = kTemplateOpening;
         } else if (measure.opening > 0) {
             opening = entry.gripperLimit - static_cast<std::int32_t>(measure.opening * 1000000.0f);
         }
