@@ -11,6 +11,7 @@
 #include "sim3d/objects/object_records.h"
 #include "sim3d/robots/gripper_fitting.h"
 #include "sim3d/robots/grasping.h"
+#include "sim3d/robots/robot_equipment_hooks.h"
 #include "sim3d/robots/robot_parts.h"
 
 namespace ko3d {
@@ -98,7 +99,8 @@ void HandleAxisFun(SimWindowContext& context, std::string_view device, int slot,
         if (type == "RTABLE") return set_axis(context, slot, joint, object, RotaryTableAxisAction);
         if (type == "BELTCVO" || type == "BELTCVG") return set_axis(context, slot, joint, object, ConveyorAxisAction);
         // Stand-alone slides and XY tables move with the welding cell's equipment.
-        if (type.rfind("LSB", 0) == 0 || type == "KO_X") return set_axis(context, slot, joint, object, nullptr);
+        if (type.rfind("LSB", 0) == 0 || type == "KO_X")
+            return set_axis(context, slot, joint, object, robot_equipment_hooks().slideAxis);
         return own_slide(context, device, slot, joint);
     }
     if (device.rfind("KOXY", 0) == 0) {
@@ -111,7 +113,11 @@ void HandleAxisFun(SimWindowContext& context, std::string_view device, int slot,
             SendLineMessage(&context, ApplicationString("IDS_InvalidAxisTypeForXYTable"));
             return;
         }
-        return set_axis(context, slot, joint, table, nullptr);
+        // The KOXYCELLN model's axes are built the other way round.
+        const bool swapped = RobotModelFile(table) == "KOXYCELLN.RWX";
+        const RobotEquipmentHooks& hooks = robot_equipment_hooks();
+        const bool first = (axis == 'X') != swapped;
+        return set_axis(context, slot, joint, table, first ? hooks.xyFirstAxis : hooks.xySecondAxis);
     }
     own_slide(context, device, slot, joint);
 }

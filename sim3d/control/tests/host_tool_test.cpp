@@ -117,6 +117,29 @@ TEST(Ko3DSimHost, RunsTheRobotCellsPickAndPlaceScript) {
     std::filesystem::remove_all(folder);
 }
 
+// The feeder cell: the box standing in the feeder at loading is its stock;
+// output 1 pushes a copy out, the KO4 takes it (20 mm) and sets it down,
+// and the next push comes out once the exit is clear.
+TEST(Ko3DSimHost, RunsTheFeederCellsPushPickAndPlaceScript) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ko3d_host_feeder_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path cell = folder / "FeederCell.3DC";
+    std::filesystem::copy_file(KO3D_SAMPLE_DIR "/FeederCell.3DC", cell,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ifstream in(KO3D_SAMPLE_DIR "/FeederCell.txt");
+    std::string script, line;
+    while (std::getline(in, line)) script += line + "\\n";
+    const std::string output = run_host(script, cell.string());
+    const std::string run =
+        "reply: LINEMSG  \nreply: SETGRIPPER 1 69.999000 0 \nreply: SETGRIPPER 1 20.000000 0 \n"
+        "reply: SETGRIPPER 1 69.999000 0 \nreply: LINEMSG  \n";
+    EXPECT_NE(output.find(run), std::string::npos) << output;
+    EXPECT_EQ(output.find("IMPACT"), std::string::npos) << output;
+    EXPECT_EQ(output.find("CannotPlacePart"), std::string::npos) << output;
+    std::filesystem::remove_all(folder);
+}
+
 // The XYZ line and the joint echo exclude each other, whatever robot id
 // the host names.
 TEST(Ko3DSimHost, RobotDisplaysSwitchByAutomation) {
