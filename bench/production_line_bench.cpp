@@ -107,7 +107,7 @@ void BM_TimerStepOfALine(benchmark::State& state) {
     }
     state.counters["robots"] = table.count;
     int conveyors = 0;
-    for (const ConveyorSlot& slot : conveyor_state(line.context).slots) conveyors += slot.clump ? 1 : 0;
+    for (const ConveyorSlot& slot : conveyor_state(line.context).entries) conveyors += slot.clump ? 1 : 0;
     state.counters["conveyors"] = conveyors;
 }
 BENCHMARK(BM_TimerStepOfALine)->Unit(benchmark::kMicrosecond);

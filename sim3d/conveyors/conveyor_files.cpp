@@ -122,7 +122,7 @@ Loaded load_section(SimWindowContext& context, ConveyorState& state, const Secti
     const std::string width = in.text("Width"), radius = in.text("Radius"), direction = in.text("Direction"),
                       basic = in.text("Basic");
     if (width == kNull || radius == kNull || direction == kNull || basic == kNull) return Loaded::skipped;
-    ConveyorSlot& slot = state.slots[static_cast<std::size_t>(++state.lastSlot)];
+    ConveyorSlot& slot = state.entries[static_cast<std::size_t>(++state.lastSlot)];
     ConveyerRecord& r = slot.record;
     float x = 0, z = 0;
     const int parts = std::atoi(in.text("Parts").c_str()), points = std::atoi(in.text("NumCTRLPt").c_str());
@@ -159,7 +159,7 @@ bool SaveConveyers(SimWindowContext& context, const std::string& file) {
     std::vector<ProfileEdit> edits;
     int written = 0;
     for (int i = 0; i <= state.lastSlot; ++i) {
-        const ConveyorSlot& slot = state.slots[static_cast<std::size_t>(i)];
+        const ConveyorSlot& slot = state.entries[static_cast<std::size_t>(i)];
         if (!slot.used || !slot.clump) continue;
         const std::string section = "Conveyer" + std::to_string(written++);
         edits.push_back({section, std::nullopt, std::nullopt});  // no stale part items

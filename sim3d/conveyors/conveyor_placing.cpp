@@ -15,7 +15,7 @@ namespace ko3d {
 namespace {
 
 void give_back(ConveyorState& state, CameraView& view) {
-    state.slots[static_cast<std::size_t>(state.lastSlot)] = ConveyorSlot{};
+    state.entries[static_cast<std::size_t>(state.lastSlot)] = ConveyorSlot{};
     --state.lastSlot;
     view.nextClickMode = 0;
 }
@@ -37,7 +37,7 @@ int SimCreateCnvOnNextClick(const ConveyerRecord& record) {
         return 0;
     }
     ++state.lastSlot;
-    ConveyorSlot& slot = state.slots[static_cast<std::size_t>(state.lastSlot)];
+    ConveyorSlot& slot = state.entries[static_cast<std::size_t>(state.lastSlot)];
     if (record.numParts <= 3 || !record.parts) {
         give_back(state, context->mainView);
         return 0;
@@ -68,7 +68,7 @@ int PlaceConveyer(SimWindowContext& context, CameraView& view, int x, int y) {
         ShowSimMessage(3, "Conveyer ClumpToCreate is NULL !");
         return 1;
     }
-    ConveyorSlot& slot = state.slots[static_cast<std::size_t>(state.lastSlot)];
+    ConveyorSlot& slot = state.entries[static_cast<std::size_t>(state.lastSlot)];
     const RwClump clump = state.waiting;
     state.waiting = 0;
     const RwMatrix place = RwScratchMatrix();
@@ -86,7 +86,7 @@ int PlaceConveyer(SimWindowContext& context, CameraView& view, int x, int y) {
 void DestroyConveyer(RwClump clump, SimWindowContext& context) {
     ConveyorState& state = conveyor_state(context);
     bool found = false;
-    for (ConveyorSlot& slot : state.slots) {
+    for (ConveyorSlot& slot : state.entries) {
         if (slot.used && slot.clump == clump) {
             slot = ConveyorSlot{};
             found = true;

@@ -37,8 +37,19 @@ void ClearConveyorSlots(SimWindowContext& context) {
         RwDestroyClump(state.waiting);
     }
     state.waiting = 0;
-    for (ConveyorSlot& slot : state.slots) slot = ConveyorSlot{};
+    for (ConveyorSlot& slot : state.entries) slot = ConveyorSlot{};
     state.lastSlot = -1;
+}
+
+void ForgetConveyorState(SimWindowContext& context) {
+    auto& all = states();
+    const auto it = all.find(&context);
+    if (it == all.end()) return;
+    if (const RwClump waiting = it->second->waiting) {
+        FreeStationRecords(waiting);
+        RwDestroyClump(waiting);
+    }
+    all.erase(it);
 }
 
 void CopyIntoSlot(ConveyorSlot& slot, const ConveyerRecord& record) {
@@ -63,7 +74,7 @@ bool AttachConveyorRecord(RwClump clump, const ConveyerRecord& record) {
 }
 
 ConveyorSlot* FindConveyorSlot(SimWindowContext& context, RwClump clump) {
-    for (ConveyorSlot& slot : conveyor_state(context).slots) {
+    for (ConveyorSlot& slot : conveyor_state(context).entries) {
         if (clump && slot.used && slot.clump == clump) return &slot;
     }
     return nullptr;
@@ -73,7 +84,7 @@ int GetConveyerSense() { return sense(); }
 void SetConveyerSense(int value) { sense() = value; }
 
 bool HasConveyor(SimWindowContext& context) {
-    for (const ConveyorSlot& slot : conveyor_state(context).slots) {
+    for (const ConveyorSlot& slot : conveyor_state(context).entries) {
         if (slot.used && slot.clump) return true;
     }
     return false;

@@ -28,7 +28,7 @@ struct ConnectionDisplay {
 };
 
 struct ConveyorState {
-    std::array<ConveyorSlot, kConveyorSlots> slots;
+    std::array<ConveyorSlot, kConveyorSlots> entries;
     // The last slot taken, -1 when none: deleted conveyors do not give
     // theirs back until the scene is reset.
     int lastSlot = -1;
@@ -39,6 +39,9 @@ struct ConveyorState {
 ConveyorState& conveyor_state(SimWindowContext& context);
 // Empties the slots (the scene's clumps are the scene's to destroy).
 void ClearConveyorSlots(SimWindowContext& context);
+// A window's conveyor state made new (its context is initialised or goes);
+// a conveyor still waiting for its click goes with it.
+void ForgetConveyorState(SimWindowContext& context);
 // Takes the record's arrays into the slot's own copies.
 void CopyIntoSlot(ConveyorSlot& slot, const ConveyerRecord& record);
 // The running sense of the last conveyor built: 1 or 0.

@@ -43,7 +43,7 @@ protected:
         picker.hit.clump = table;
         picker.hit.point = RwV3d{x, 0.8f, z};
         if (!PlaceConveyer(context, context.mainView, 10, 10)) return 0;
-        return conveyor_state(context).slots[static_cast<std::size_t>(conveyor_state(context).lastSlot)].clump;
+        return conveyor_state(context).entries[static_cast<std::size_t>(conveyor_state(context).lastSlot)].clump;
     }
     std::vector<std::intptr_t> conveyors_created() const {
         std::vector<std::intptr_t> ids;

@@ -138,7 +138,7 @@ TEST_F(ConveyorTest, ShortPathsAreRefusedSilentlyAndTheEleventhIsTooMany) {
     ASSERT_FALSE(objectsHost.boxes.empty());
     EXPECT_NE(objectsHost.boxes.back().text.find("Too many conveyers."), std::string::npos);
     EXPECT_EQ(objectsHost.boxes.back().style, SimBoxStyle::systemModal);  // level 4
-    // The scene's reset frees the slots.
+    // The scene's reset frees the slot.
     ResetScene(context, "*.O2B");
     EXPECT_EQ(conveyor_state(context).lastSlot, -1);
     EXPECT_EQ(SimCreateCnvOnNextClick(definition("D 70 parts=0,3,2,1").record), 1);
@@ -149,7 +149,7 @@ TEST_F(ConveyorTest, DeletingFreesTheSlotAndAStrayConveyorIsStillDestroyed) {
     ASSERT_NE(belt, 0u);
     DestroySceneObject(belt);
     EXPECT_EQ(FindObjectByIntID(context, 40), 0u);
-    EXPECT_FALSE(conveyor_state(context).slots[0].used);
+    EXPECT_FALSE(conveyor_state(context).entries[0].used);
     EXPECT_EQ(conveyor_state(context).lastSlot, 0);
     // One that never had a slot is reported and destroyed all the same.
     const RwClump stray = BuildConveyer(context, definition(kLoop).record, 0, 0);

@@ -142,8 +142,8 @@ TEST_F(OverlayPlanTest, ConnectionLinesRunFromTheCentreInEachItemsColour) {
     ASSERT_NE(belt, 0u);
     AttachConveyorRecord(belt, d.record);
     RwAddClumpToScene(context.scene, belt);
-    conveyor_state(context).slots[0].clump = belt;
-    conveyor_state(context).slots[0].used = true;
+    conveyor_state(context).entries[0].clump = belt;
+    conveyor_state(context).entries[0].used = true;
     const RwClump box = create(record("BOX", 5));
     const ConnectionItem items[] = {{40, 1, 0x0000FF, 0}, {40, 2, 0x00FF00, 0}};
     ASSERT_EQ(koCONNECT_Set2DConnectionShow(5, 2, items), 1);
