@@ -5,6 +5,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "platform/files/files.h"
 #include "platform/log/safe_format.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/text_convert.h"
@@ -31,7 +32,8 @@ void open_command_log(SimWindowContext& context, LineState& line, const std::str
     line.commandLog = static_cast<std::int16_t>(get_private_profile_int("LogFile", "MessageToErrorFile", 0, path));
     if (line.commandLog == 0) return;
     const std::string log = get_private_profile_string("LogFile", "ErrorFile", "", path, kMaxPathLength + 1);
-    std::FILE* out = log.empty() ? nullptr : std::fopen(log.c_str(), "w");
+    // Named as the line file names it: a Windows path finds its file here too.
+    std::FILE* out = log.empty() ? nullptr : std::fopen(platform::resolve_windows_path(log).c_str(), "w");
     if (!out) {
         line.commandLog = 0;
         ShowSimMessage(4, "Cannot write log file %s", {log});
