@@ -58,7 +58,8 @@ TEST_F(EnvelopeTest, FanOfTheBaseRangeAndOneEnvelopeAtATime) {
     EXPECT_NEAR(v2.x, origin.x + row.EnvelopeOuter * std::sin(t), 1e-5);
     EXPECT_NEAR(v2.z, origin.z + row.EnvelopeOuter * std::cos(t), 1e-5);
     // Arcs of 24 segments each and the two spokes of the first.
-    const auto lines = of_kind(plan(), OverlayItem::kLine);
+    const std::vector<OverlayItem> items = plan();
+    const auto lines = of_kind(items, OverlayItem::kLine);
     EXPECT_EQ(lines.size(), 50u);
     EXPECT_EQ(lines.front()->color, kOverlayBlue);
 

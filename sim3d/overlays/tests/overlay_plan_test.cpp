@@ -147,7 +147,8 @@ TEST_F(OverlayPlanTest, ConnectionLinesRunFromTheCentreInEachItemsColour) {
     const RwClump box = create(record("BOX", 5));
     const ConnectionItem items[] = {{40, 1, 0x0000FF, 0}, {40, 2, 0x00FF00, 0}};
     ASSERT_EQ(koCONNECT_Set2DConnectionShow(5, 2, items), 1);
-    const auto lines = of_kind(plan(), OverlayItem::kLine);
+    const std::vector<OverlayItem> planned = plan();
+    const auto lines = of_kind(planned, OverlayItem::kLine);
     ASSERT_EQ(lines.size(), 2u);
     float cx = 0, cy = 0, x = 0, y = 0;
     expected_pixel(FirstVertexWorld(box), cx, cy);
