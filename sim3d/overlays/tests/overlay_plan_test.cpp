@@ -74,6 +74,25 @@ TEST_F(OverlayPlanTest, LabelTextsAndColoursByMode) {
     EXPECT_EQ(label->color, kOverlayBlack);
 }
 
+TEST_F(OverlayPlanTest, RobotRelativePositionsNeedASelectedRobotOfTheListedTypes) {
+    const RwClump box = create(record("BOX", 7));
+    const RwMatrix m = RwScratchMatrix();
+    RwTranslateMatrix(m, 1.5f, 0, 0.2f, rwREPLACE);
+    RwTransformClump(box, m, rwREPLACE);
+    EXPECT_EQ(RobotRelativeText(context, box), "--");
+    const RwClump crossSlide = create(record("KOXY", 8));
+    context.mainRobot = crossSlide;
+    EXPECT_EQ(RobotRelativeText(context, box), "--");  // not a type with a reference part
+    const RwClump ko9 = create(record("KO9", 9));
+    context.mainRobot = ko9;
+    RwV3d p;
+    RwGetClumpOrigin(RwFindTaggedClump(ko9, 2), &p);  // KO9's reference part, unturned
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.1f, %.1f", -(1.5f - p.x) * 1000.0, (0.2f - p.z) * 1000.0);
+    EXPECT_EQ(RobotRelativeText(context, box), expected);
+    context.mainRobot = 0;
+}
+
 TEST_F(OverlayPlanTest, FloorPositionLabelsStandAtTheFirstVertex) {
     const RwClump box = create(record("BOX", 4));
     ASSERT_NE(box, 0u);
