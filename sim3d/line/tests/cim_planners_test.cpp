@@ -120,3 +120,48 @@ TEST_F(CimPlannerTest, UserRobotsNeverMove) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+class SlidePlannerTest : public LineFixture {
+protected:
+    void SetUp() override {
+        LineFixture::SetUp();
+        ASSERT_EQ(load("slides.O2B", "[General]\nRenderSteps=2\n[Objects]\nCount=4\n"
+                                     "OB1=X1,KOXY,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"
+                                     "OB2=X2,KO_X,2,0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"
+                                     "OB3=G3,GENTRY,3,0,-2,0,0,0,2,1,1,0,0,0,0,0,0,0,0,0,0\n"
+                                     "OB4=P4,PROCST,4,0,0,0,2,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
+                  1);
+        ASSERT_EQ(line_state(context).robots.count, 4);
+    }
+};
+
+TEST_F(SlidePlannerTest, LinearGantryAndStationTargetsAreLimitedByTheirRows) {
+    struct Case {
+        int slot;
+        RwV3d offset;
+        float joints[3];  // the stored joints after the plan
+    };
+    const Case cases[] = {
+        {0, {0.5f, 0.1f, -0.05f}, {0.16f, -0.05f, 0}},  // KOXY: along within UpperArm, across within ForeArm
+        {1, {0.5f, 0.1f, -0.05f}, {0.16f, 0, 0}},       // KO_X: no second axis
+        {2, {1.5f, 0.4f, 0}, {1, 0.4f, 0}},              // gantry: half its width, up to its height
+        {3, {0.2f, 0.3f, 0.1f}, {0.2f, 0.1f, 0.4f}},     // station: joint 3 from the tool height offset
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        CimRobotEntry& e = entry(c.slot);
+        RwV3d origin;
+        RwGetClumpOrigin(e.robot, &origin);
+        const RwV3d at{origin.x + c.offset.x, origin.y + c.offset.y, origin.z + c.offset.z};
+        PlanCimRobotMove(context, e.robot, origin, e.kinematicsRow, CimTarget{at, 90, 500});
+        ASSERT_EQ(e.moves.size(), 2u);
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(e.joints[j], c.joints[j], 1e-5) << j;
+        EXPECT_NEAR(e.moves[0].values[0], e.moves[1].values[0], 1e-6);  // equal steps
+    }
+}
+
+}  // namespace
+}  // namespace ko3d::test
