@@ -113,6 +113,53 @@ TEST_F(CimPlannerTest, SquareStorageTravelSplitsByTheWeights) {
     EXPECT_EQ(storage.moves[1].timeKey - storage.moves[0].timeKey, 2000u / (3 * 21 + 8));
 }
 
+TEST_F(CimPlannerTest, AnArmWithoutItsBasePartPlansNothing) {
+    CimRobotEntry& e = entry(0);
+    e.basePart = 0;
+    plan(1, {-0.3f, 0.35f, 0.1f});
+    EXPECT_TRUE(replied("Base not found."));
+    EXPECT_TRUE(e.moves.empty());
+}
+
+RwV3d joint_move(RwClump link) {
+    const RwMatrix m = RwScratchMatrix();
+    RwGetClumpJointMatrix(link, m);
+    return {RwGetMatrixElement(m, 3, 0), RwGetMatrixElement(m, 3, 1), RwGetMatrixElement(m, 3, 2)};
+}
+
+TEST_F(CimPlannerTest, AppliersMoveTowerAndStorageLinksAlongTheirAxes) {
+    struct Case {
+        int slot;
+        int link;  // from 0
+        RwV3d moved;
+    };
+    CimMoveNode node;
+    for (int j = 0; j < 5; ++j) node.values[j] = 0.01f * (j + 1);
+    const Case cases[] = {
+        {1, 0, {0, 0, 0.01f}},  // tower: travel along z
+        {1, 2, {0, 0.03f, 0}},  // lift along y
+        {1, 3, {0, 0, 0.04f}},  // fork along z
+        {2, 0, {0.01f, 0, 0}},  // square storage: travel along x
+        {2, 1, {0, 0.02f, 0}},  // lift along y
+        {2, 2, {0, 0, 0.03f}},  // fork along z
+    };
+    std::vector<RwV3d> before;  // the models start with joints of their own
+    for (const Case& c : cases) before.push_back(joint_move(entry(c.slot).links[c.link]));
+    ApplyCimMoveNode(entry(1), node);
+    ApplyCimMoveNode(entry(2), node);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(c.slot) + " " + std::to_string(c.link));
+        const RwClump link = entry(c.slot).links[c.link];
+        ASSERT_NE(link, 0u);
+        RwV3d moved = joint_move(link);
+        moved = {moved.x - before[i].x, moved.y - before[i].y, moved.z - before[i].z};
+        EXPECT_NEAR(moved.x, c.moved.x, 1e-6);
+        EXPECT_NEAR(moved.y, c.moved.y, 1e-6);
+        EXPECT_NEAR(moved.z, c.moved.z, 1e-6);
+    }
+}
+
 TEST_F(CimPlannerTest, UserRobotsNeverMove) {
     plan(4, {0.2f, 0.3f, 0.1f});
     EXPECT_TRUE(entry(3).moves.empty());
