@@ -17,6 +17,9 @@ class CKo3DSimCtrl : public platform::com::DispatchObject<IKo3DSim, IKo3DSimEmbe
 public:
     CKo3DSimCtrl();
     ~CKo3DSimCtrl() override;
+    // The control's render window made current for the engine functions
+    // that members without their own method call; null without one.
+    SimWindowContext* MakeWindowCurrent() { return current(); }
 
     std::int16_t Load3DFile(const std::string& file) override;
     std::int16_t GetObjectData(std::int16_t intId, void* record) override;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim3d/engine/engine_state.h"
+#include "sim3d/objects/object_hooks.h"
 
 namespace ko3d {
 
@@ -24,6 +25,8 @@ bool AttachObjectRecord(RwClump clump, const koObjectData& record) {
 }
 
 void DestroySceneObject(RwClump clump) {
+    const auto& own = object_hooks().destroyOwnObject;
+    if (own && own(clump)) return;
     koObjectData* record = ObjectRecord(clump);
     RwSetClumpData(clump, nullptr);
     RwDestroyClump(clump);

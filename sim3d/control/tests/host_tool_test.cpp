@@ -156,3 +156,45 @@ TEST(Ko3DSimHost, ModeOutsideTheFiveOpensNoWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample line in the production-line window: its conveyors and objects
+// are told to the host, its robots take speed commands, the connection and
+// envelope members answer, and a conveyor given as text waits for a click.
+TEST(Ko3DSimHost, RunsTheSampleLineWithItsConveyorsAndMembers) {
+    const std::string line = std::string(KO3D_SAMPLE_DIR) + "/SampleLine.O2B";
+    const std::string output = run_host(
+        "SETSPEED 1 2\\n"
+        "call IsStationCanConnected 1 \"20:1:255\"\\n"
+        "call Set2DConnectionShow 1 2 \"20:1:255,21:2:65280\"\\n"
+        "call Get2DConnectionShow 1\\n"
+        "call SetEnv 0 1 1\\n"
+        "call GetEnv 0 1\\n"
+        "call SetLabelAll 4\\n"
+        "call CreateCnvOnNextClick \"Belt3 30 parts=0,3,2\"\\n"
+        "call CreateCnvOnNextClick \"Belt3 30 parts=0,3,2,1 points=0.3:0:1\"\\n"
+        "call GetNextClick 0\\n",
+        "\"" + line + "\"");
+    EXPECT_EQ(output.substr(0, output.find("message: 0x8000")),
+              "reply: LINEMSG Loading from " + line + "...\n"
+              "result: 1\n"
+              "window: CIMSimulation1\n"
+              "message: 0x8002 wParam 0 lParam 20\n"
+              "message: 0x8002 wParam 0 lParam 21\n")
+        << output;
+    const std::string answers = output.substr(output.rfind("lParam 3\n") + 9);
+    EXPECT_EQ(answers,
+              "result: 0\n"  // Belt1's station 1 lies 1.4 m from the robot, past its reach of 0.6
+              "result: 1\n"
+              "result: 1\n"
+              "result: 1\n"
+              "result: 1\n"
+              "result: 1\n"
+              "result: 0\n"  // three part items are refused without a word
+              "result: 1\n"
+              "result: 2\n")  // the next click places it
+        << output;
+}
+
+}  // namespace
