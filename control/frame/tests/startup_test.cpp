@@ -23,6 +23,7 @@ namespace {
 using StartupTest = AppInstallation;
 
 TEST_F(StartupTest, ANewUserStartsOnTheSampleMillOfflineAndSeesTheMainWindow) {
+    UseBaseEdition();
     CWVDR32App& app = StartedApp();
 
     // First start: the sample machine was deployed into the user's folders.
@@ -53,7 +54,7 @@ TEST_F(StartupTest, ANewUserStartsOnTheSampleMillOfflineAndSeesTheMainWindow) {
     // Process-level services: the emulation's folders, the process id, the log.
     EXPECT_TRUE(fs::is_directory(DataFolder() / "+SimMill3/FANUC21/PROGRAMS/PROGPATH"));
     platform::RegistryKey key(platform::RegistryRoot::CurrentUser, kProcessIdKey, true);
-    // The sample installation is the base edition with the emulated control.
+    // The base edition with the emulated control.
     EXPECT_EQ(key.QueryDword("MIVOFB"), static_cast<uint32_t>(platform::current_process_id()));
     EXPECT_NE(LogText().find("Initializing Logging Services"), std::string::npos);
     EXPECT_TRUE(fs::exists(activation_socket_path()));
@@ -92,6 +93,7 @@ TEST_F(StartupTest, ASecondStartDoesNotShowTheDeploymentMessageAgain) {
 }
 
 TEST_F(StartupTest, AControllerThatFailsCanBeSimulatedAndStaysSimulatedNextTime) {
+    UseBaseEdition();
     write_text(MasterModelDat(), "[Model]\nMachineType=Zazi\nControllerType=NextMove\nAppName=Sim\n");
     controllerAnswers = {4, 3};  // Retry (fails again), then Simulate
     CWVDR32App& app = StartedApp({});
@@ -106,6 +108,7 @@ TEST_F(StartupTest, AControllerThatFailsCanBeSimulatedAndStaysSimulatedNextTime)
 }
 
 TEST_F(StartupTest, ExitInTheControllerPromptEndsTheStart) {
+    UseBaseEdition();
     write_text(MasterModelDat(), "[Model]\nMachineType=Zazi\nControllerType=NextMove\n");
     controllerAnswers = {2};
     CWVDR32App& app = NewApp({});
