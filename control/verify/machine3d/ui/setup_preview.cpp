@@ -1,6 +1,7 @@
 #include "control/verify/machine3d/ui/setup_preview.h"
 
 #include <QGuiApplication>
+#include <QVBoxLayout>
 
 #include "platform/com/class_registry.h"
 #include "platform/log/logger.h"
@@ -28,6 +29,11 @@ bool C3DWnd::event(QEvent* e) {
     return true;
 }
 
+void C3DWnd::resizeEvent(QResizeEvent*) {
+    for (const QPointer<QWidget>& w : filled)
+        if (w) w->setGeometry(QRect(QPoint(0, 0), size()));
+}
+
 SetupPreview::~SetupPreview() {
     control_.reset();
     dispatch_.reset();
@@ -35,7 +41,9 @@ SetupPreview::~SetupPreview() {
 
 std::string SetupPreview::Create(QWidget* area, const std::string& sceneFile, const std::string& machineName) {
     host_ = new C3DWnd(area);
-    host_->setGeometry(area->rect());
+    auto* fill = new QVBoxLayout(area);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(host_);
     if (platform::com::failed(platform::com::create_instance(std::string(ko3d::kClsidKo3DSimCtrl), &dispatch_)) ||
         !dispatch_)
         return "Fail to create 3D";
@@ -61,6 +69,7 @@ std::string SetupPreview::Create(QWidget* area, const std::string& sceneFile, co
         if (w) {
             w->setGeometry(host_->rect());
             w->show();
+            host_->filled.push_back(w);
         }
     ko3d::koObjectData record;
     if (control_->GetObjectDataName(machineName + "TABLE", &record) && record.clump) {

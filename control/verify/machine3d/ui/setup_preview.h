@@ -4,7 +4,9 @@
 // fixture, the stock on its spacer and the table-mounted changer as the
 // dialog's working copy has them (the stock is never cuttable here).
 
+#include <QPointer>
 #include <QWidget>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -18,10 +20,13 @@ class C3DWnd : public QWidget {
 public:
     explicit C3DWnd(QWidget* parent);
     std::function<void(int tag, int id)> onClicked;
+    std::vector<QPointer<QWidget>> filled;  // the control's windows
 
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override {}
+    // The control's windows fill the host.
+    void resizeEvent(QResizeEvent*) override;
 };
 
 class SetupPreview {
