@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -238,6 +239,7 @@ void CDlgSetupMachine::OnInitDialog() {
     setup_ui::enable_control(this, kAtcY, setup.changerPresent && setup.changerKind == 1);
     const std::filesystem::path scene = std::filesystem::path(modelFolder_) / "SETUP.3DC";
     if (const auto file = platform::find_path_nocase(scene)) {
+        if (layout()) layout()->activate();  // the preview area gets its size first
         preview_ = std::make_unique<SetupPreview>();
         const std::string failure = preview_->Create(previewArea_, file->string(), model_.Config().machineName);
         if (!failure.empty()) {

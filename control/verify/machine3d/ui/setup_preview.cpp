@@ -1,6 +1,7 @@
 #include "control/verify/machine3d/ui/setup_preview.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/com/class_registry.h"
@@ -29,7 +30,9 @@ bool C3DWnd::event(QEvent* e) {
     return true;
 }
 
-void C3DWnd::resizeEvent(QResizeEvent*) {
+void C3DWnd::resizeEvent(QResizeEvent*) { Fill(); }
+
+void C3DWnd::Fill() {
     for (const QPointer<QWidget>& w : filled)
         if (w) w->setGeometry(QRect(QPoint(0, 0), size()));
 }
@@ -44,6 +47,9 @@ std::string SetupPreview::Create(QWidget* area, const std::string& sceneFile, co
     auto* fill = new QVBoxLayout(area);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(host_);
+    // The render window takes its size when it opens: the host has the
+    // area's from the start.
+    host_->setGeometry(area->rect());
     if (platform::com::failed(platform::com::create_instance(std::string(ko3d::kClsidKo3DSimCtrl), &dispatch_)) ||
         !dispatch_)
         return "Fail to create 3D";
@@ -71,6 +77,8 @@ std::string SetupPreview::Create(QWidget* area, const std::string& sceneFile, co
             w->show();
             host_->filled.push_back(w);
         }
+    // Once the dialog's layout has given the host its size.
+    QTimer::singleShot(0, host_, [host = host_] { host->Fill(); });
     ko3d::koObjectData record;
     if (control_->GetObjectDataName(machineName + "TABLE", &record) && record.clump) {
         table_ = record.clump;

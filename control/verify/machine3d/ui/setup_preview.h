@@ -21,6 +21,7 @@ public:
     explicit C3DWnd(QWidget* parent);
     std::function<void(int tag, int id)> onClicked;
     std::vector<QPointer<QWidget>> filled;  // the control's windows
+    void Fill();
 
 protected:
     bool event(QEvent* e) override;

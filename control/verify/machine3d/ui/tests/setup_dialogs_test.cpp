@@ -20,6 +20,7 @@
 #include "control/verify/machine3d/ui/dlg_setup_machine.h"
 #include "control/verify/machine3d/ui/dlg_spindle_handle.h"
 #include "control/verify/machine3d/ui/dlg_texture.h"
+#include "control/verify/machine3d/ui/setup_preview.h"
 #include "control/verify/machine3d/ui/texture_files.h"
 #include "ui/controls/control_id.h"
 
@@ -191,6 +192,21 @@ TEST_F(SetupMachineTest, AnEmptyStockBlocksOkAndOkWritesTheModel) {
     reread->SerializeSettings(false);
     EXPECT_DOUBLE_EQ(reread->viseZ, 1.25);
     EXPECT_EQ(reread->stockMaterial, 2);
+}
+
+TEST_F(SetupMachineTest, WithSetup3dcThePreviewControlFillsItsArea) {
+    std::ofstream(folder / "setup.3dc") << "[General]\nShowTable=1\n";
+    CDlgSetupMachine dialog(*model, 5, folder.path().string());
+    dialog.resize(900, 600);
+    dialog.show();
+    ASSERT_TRUE(dialog.HasPreview()) << "found without case";
+    QApplication::processEvents();
+    QWidget* area = ui::find_control(&dialog, CDlgSetupMachine::kPreview);
+    auto* host = area->findChild<C3DWnd*>();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->size(), area->size());
+    ASSERT_FALSE(host->filled.empty());
+    for (const QPointer<QWidget>& w : host->filled) EXPECT_EQ(w->size(), host->size());
 }
 
 TEST(SpindleHandleTest, TheDialKeepsZeroToHundredAndDoneReturnsIt) {
