@@ -66,6 +66,26 @@ TEST_F(StartupTest, ANewUserStartsOnTheSampleMillOfflineAndSeesTheMainWindow) {
     EXPECT_EQ(app_main_frame(), nullptr);
 }
 
+TEST_F(StartupTest, TheSampleInstallationIsThe3DEditionWithItsMachineWindow) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), "Zazi 3D - SimMill3");
+    machine3d::CCNC3DFrame* window = nullptr;
+    for (QMdiSubWindow* w : frame->Client()->subWindowList())
+        if (auto* f = dynamic_cast<machine3d::CCNC3DFrame*>(w)) window = f;
+    ASSERT_NE(window, nullptr) << "opened at start";
+    EXPECT_EQ(window->windowTitle(), "3D Image");
+    // The sample's PELLION mill with its settings, ready for the tool.
+    ASSERT_NE(machine3d::program_machine_model(), nullptr);
+    EXPECT_NE(dynamic_cast<machine3d::CVirtualPellion*>(machine3d::program_machine_model().get()), nullptr);
+    EXPECT_EQ(machine3d::program_machine_model()->State(), 3);
+    EXPECT_EQ(machine3d::program_machine_model()->viseType, 1);
+    EXPECT_NE(machine3d::program_machine_model()->MachineClump(), 0) << "the scene's machine was found";
+    app.ExitInstance();
+    EXPECT_EQ(machine3d::program_machine_model(), nullptr);
+}
+
 TEST_F(StartupTest, IdleWorkKeepsTheStatusPanesCurrent) {
     CWVDR32App& app = StartedApp();
     CCustomStatBar* bar = app.MainFrame()->StatusBar();
