@@ -68,6 +68,7 @@ void CWVDR32App::InstallMachine3D() {
                             Machine3DDialogContext dialogs;
                             dialogs.modelIndex = options.modelIndex;
                             dialogs.modelFolder = m_pMachineInfo->GetModelFolder();
+                            dialogs.dataFolder = m_strDataFolder;
                             dialogs.replayVerification = [frame](const machine3d::MachineSetup& setup) {
                                 replay_verification_with_stock(frame, setup.stock, setup.spacer);
                             };

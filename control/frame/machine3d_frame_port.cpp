@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMdiArea>
 
+#include "control/verify/machine3d/ui/dialog_texts.h"
 #include "control/verify/machine3d/ui/dlg_setup_cell.h"
 #include "control/verify/machine3d/ui/dlg_setup_machine.h"
 
@@ -107,8 +108,10 @@ void Machine3DFramePort::SetWorkpieceVisible(bool visible) {
 
 void Machine3DFramePort::SaveWorkpiece() {
     if (!frame_ || !frame_->Model()) return;
-    const QString file = QFileDialog::getSaveFileName(frame_, QStringLiteral("Save Workpiece"), QString(),
-                                                      QStringLiteral("3D Model (*.RWX)"));
+    const QString title = QString::fromStdString(machine3d::translated("Save Workpiece"));
+    const QString filter = QString::fromStdString(machine3d::translated("3D Model") + " (*.RWX)");
+    const QString file =
+        QFileDialog::getSaveFileName(frame_, title, QString::fromStdString(dialogs_.dataFolder), filter);
     if (!file.isEmpty()) frame_->Model()->SaveWorkpiece(file.toStdString());
 }
 

@@ -16,6 +16,7 @@
 struct Machine3DDialogContext {
     int modelIndex = -1;
     std::string modelFolder;
+    std::string dataFolder;  // where Save Workpiece starts
     std::function<void(const machine3d::MachineSetup&)> replayVerification;
 };
 
