@@ -22,6 +22,14 @@ FixtureSpec FixtureSpec::Of(const MachineSetup& s) {
     return f;
 }
 
+int clamp_of_tags(const std::vector<int>& tags, int places) {
+    for (int tag : tags) {
+        if (tag >= 1 && tag <= places) return tag - 1;
+        if (tag >= 201 && tag <= 200 + places) return tag - 201;
+    }
+    return -1;
+}
+
 MachineSetup MachineSetup::From(const CVirtualMill& model, int modelIndex) {
     MachineSetup s;
     s.modelIndex = modelIndex;

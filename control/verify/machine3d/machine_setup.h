@@ -54,6 +54,11 @@ struct MachineSetup {
     ClampPlace* SelectedClamp();
 };
 
+// The clamp place (from 0) a click in the preview chose: the first of the
+// hit part's tags, from the part up through its parents, that is a clamp
+// (1..places) or a clamp marker (201..200 + places); -1 for none.
+int clamp_of_tags(const std::vector<int>& tags, int places);
+
 // The fixed material colours (Windows colour values); -1 for the own one.
 int material_colour(int material);
 

@@ -196,6 +196,15 @@ TEST_F(MachineSetupTest, StockMaterialsAndClampShiftsFollowTheirRules) {
     EXPECT_DOUBLE_EQ(s.clamps[2].shift, 0);
 }
 
+TEST(ClampPickTest, AClickFindsTheClampOrItsMarkerUpThroughTheParents) {
+    struct Case {
+        std::vector<int> tags;
+        int clamp;
+    } cases[] = {{{204}, 3}, {{0, 0, 7}, 6}, {{0, 260}, 59}, {{0, 261}, -1}, {{61}, -1},
+                 {{400, 0, 201}, 0}, {{}, -1}, {{200, 2}, 1}};
+    for (const Case& c : cases) EXPECT_EQ(clamp_of_tags(c.tags, 60), c.clamp) << c.tags.size();
+}
+
 TEST_F(MachineSetupTest, ApplyingWritesTheModelAndItsSettingsFile) {
     ctx.axisCount = 3;
     auto model = Make(5);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -246,7 +247,7 @@ void CDlgSetupMachine::OnInitDialog() {
             preview_.reset();
             shell::message_box_tr(failure, shell::MB_OK | shell::MB_ICONERROR);
         } else {
-            preview_->Host()->onClicked = [this](int, int) {};
+            preview_->Host()->onClicked = [this](int, int) { PickClamp(); };
         }
     }
     initialising_ = false;
@@ -379,6 +380,21 @@ void CDlgSetupMachine::ShowClamp() {
             field->value = value;
             ShowFieldValue(*field);
         }
+}
+
+void CDlgSetupMachine::PickClamp() {
+    // Only the step clamps of the vise tab are picked in the preview.
+    if (!preview_ || tabs_->currentIndex() != 1 || setup.axes >= 4 || setup.viseType != 0) return;
+    const QPoint at = preview_->Host()->mapFromGlobal(QCursor::pos());
+    const int clamp = clamp_of_tags(preview_->PickedTags(at.x(), at.y()), static_cast<int>(setup.clamps.size()));
+    if (clamp < 0) {
+        shell::message_box_tr(
+            "The clamp can't be mounted here. Double click on a blue marker or a clamp to edit the clamp.",
+            shell::MB_OK | shell::MB_ICONINFORMATION);
+        return;
+    }
+    Combo(kClamp)->setCurrentIndex(clamp + 1);
+    ChooseClamp(clamp + 1);
 }
 
 void CDlgSetupMachine::ChooseChanger(int kind) {

@@ -52,6 +52,8 @@ public:
     void ChooseAngle(int index);
     void ChooseClamp(int entry);
     void ChooseChanger(int kind);
+    // A click in the preview selects the clamp under the cursor.
+    void PickClamp();
 
     double GetMaxValue(int id) override;
     double GetMinValue(int id) override;
