@@ -2,6 +2,7 @@
 
 #include "control/emulation/ui/emul_qt_host.h"
 #include "control/emulation/ui/emul_session.h"
+#include "control/frame/app_strings.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/ui_wait.h"
 #include "control/frame/wvdr32_app.h"
@@ -26,6 +27,8 @@ std::unique_ptr<emul::EmulHost> make_emulation_host(CMainFrame& frame, std::func
     wiring.showEmulationFrame = [&frame] {
         if (frame.Emulation()) frame.Emulation()->Maximise();
     };
+    // The simulated machine runs programs only where the frame's Run may.
+    wiring.machineRunAllowed = [&frame] { return frame.RuleAllows(ID_RUN); };
     wiring.defaultFolder = [] {
         const CWVDR32App* app = CWVDR32App::Current();
         return app ? app->Preferences().defaultDir : std::string();

@@ -11,6 +11,7 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/run/run_control.h"
 
 namespace emul {
 namespace {
@@ -231,6 +232,25 @@ void CEmulDoc::OnRunFinished() {
     } else {
         m_nCurrentBlock = normalEnd ? 0 : line;
     }
+}
+
+namespace {
+
+// Stops the operator gave or that end a program as written: nothing to tell.
+bool run_ended_plainly(int stopCode) {
+    return stopCode == STOP_NONE || stopCode == STOP_NORMAL || stopCode == STOP_OPERATOR || stopCode == STOP_END;
+}
+
+}  // namespace
+
+void CEmulDoc::OnRunEnded() {
+    const RunOutcome outcome = run_last_outcome();
+    if (run_ended_plainly(outcome.stopCode)) return;
+    // With the emulation shown the kernel shows no message box: the stop
+    // text is the operator's message here.
+    OnStatusText(0, outcome.text);
+    SetScreen(SCREEN_MESSAGE, m_nMode, true);
+    m_host.KeepEmulationInFront();
 }
 
 void CEmulDoc::OnPositionsText(const char* block) {
