@@ -209,6 +209,8 @@ bool CEmulDoc::CycleStart() {
     // Where the main frame's Run is off, so is a run from here: the
     // program test still verifies.
     const bool refused = !verify && !m_host.MachineRunAllowed();
+    // The refusal's message stands until a run does start.
+    if (!refused && m_strMessage == kMachineRunRefused) m_strMessage.clear();
     if (m_nScreen == SCREEN_GRAPH || m_nMode == MODE_MEM) {
         if (refused) return RefuseMachineRun();
         StartRun(verify);

@@ -90,6 +90,7 @@ TEST_F(EmulRuns, WhereTheFrameRunsNothingOnlyVerifyRunsStart) {
     Key(1221);
     Key(1238);
     EXPECT_TRUE(ctx->HasRunFlags(RUN_VERIFY));
+    EXPECT_TRUE(doc->m_strMessage.empty());
     WaitRun();
     Key(1221);
     doc->SetScreen(6, 0, true);
