@@ -236,9 +236,18 @@ void CEmulDoc::OnRunFinished() {
 
 namespace {
 
-// Stops the operator gave or that end a program as written: nothing to tell.
+// Stops the operator gave, that end a program as written, or that the
+// alarm texts name already: nothing more to tell.
 bool run_ended_plainly(int stopCode) {
-    return stopCode == STOP_NONE || stopCode == STOP_NORMAL || stopCode == STOP_OPERATOR || stopCode == STOP_END;
+    switch (stopCode) {
+    case STOP_NONE:
+    case STOP_NORMAL:
+    case STOP_OPERATOR:
+    case STOP_END:
+    case STOP_ESTOP:
+    case STOP_SHIELD_OPEN: return true;
+    default: return false;
+    }
 }
 
 }  // namespace
