@@ -1,7 +1,8 @@
-// The emulation in the started program: what the operator meets first
-// after `-X:Fanuc`. Opening another program from the emulation brings the
-// program's editor up in the client area, and the emulation must stay in
-// front of it.
+// The emulation in the started program, as the operator meets it after
+// `-X:Fanuc`: it stays in front of the program editors it opens and of the
+// one a failed run puts the caret in, a failed run says why, and CYCLE
+// START moves the simulated machine only in the edition whose Run does
+// (the base edition verifies, with PRG TEST).
 
 #include <QApplication>
 #include <QMdiArea>
