@@ -1,5 +1,7 @@
 #include "control/lathe/lathe_turret.h"
 
+#include "control/lathe/lathe_sc_turret.h"
+
 #include <memory>
 
 #include "control/kernel/core/kernel_services.h"
@@ -160,6 +162,7 @@ double CATCPVTurret::MoveFeed(int mode) const {
 
 void install_lathe_turrets() {
     atc_register_type("LatheTurret", [] { return std::make_unique<CATCPVTurret>(); });
+    atc_register_type("SiegTurret", [] { return std::make_unique<CATCSCTurret>(); });
     kernel_services().atcToolChangeAction = turret_m6_action;
 }
 

@@ -186,7 +186,7 @@ void CSiegCtl::Feed() {
         bool blocked = false;
         const int index = NextUnsent(blocked);
         if (index < 0) {
-            if (blocked && filling_->LineCount() > 0 && !active_) HandOver();
+            if (blocked && filling_->HasBlocks() && !active_) HandOver();
             return;
         }
         SCQueueEntry& e = queue_->At(index);
@@ -235,6 +235,12 @@ bool CSiegCtl::Send(SCQueueEntry& e) {
             GiveUpRefusedHome(*e.item, device);
             return false;
         }
+    } else if (e.type == SC_ENTRY_ITEM && e.item && e.item->kind == SC_ITEM_THREAD) {
+        // The controller's thread cycle takes its set-up line first; the
+        // item is tracked by its cycle line.
+        int32_t setupLine = 0;
+        if (!filling_->WriteBlock(format_thread_setup_line(*e.item), setupLine)) return false;
+        if (!filling_->WriteBlock(format_thread_line(*e.item, axisMap_), e.sequence)) return false;
     } else {
         line = e.type == SC_ENTRY_ITEM ? format_item_line(*e.item, axisMap_, config_.axisCount, config_.latheBlocks)
                                        : format_spindle_line(e.value != 0, e.second != 0, spindleSpeed_);
@@ -318,9 +324,9 @@ void CSiegCtl::ResetQueue() {
 }
 
 void CSiegCtl::HandOver() {
-    if (filling_ && filling_->LineCount() > 0) filling_->Finalize();
+    if (filling_ && filling_->HasBlocks()) filling_->Finalize();
     if (!active_ && filling_) {
-        if (filling_->LineCount() == 0) return;
+        if (!filling_->HasBlocks()) return;
         active_ = std::move(filling_);
         int32_t next = nextBase_;
         std::optional<SCGCodeError> error;
