@@ -69,7 +69,9 @@ ThreadCycle* thread_of(const CommandBlock* callback) {
 void fill_thread(const ThreadCycle& thread, SCQueueItem& item) {
     const CannedCycleData& c = thread.cycle->cycle;
     item.kind = SC_ITEM_THREAD;
-    for (int axis = 0; axis < 4; ++axis) item.end[axis] = (c.end.mask & (1u << axis)) ? c.end.v[axis] : c.start[axis];
+    // The cycle keeps its end on Z and X whatever the block's words (the
+    // first axis is out of the mask as the bottom); the others stay.
+    for (int axis = 0; axis < 4; ++axis) item.end[axis] = axis < 2 ? c.end.v[axis] : c.start[axis];
     item.feed = c.feed;
     item.threadQ = thread.q;
     item.threadTaper = thread.taper;
