@@ -73,6 +73,8 @@ void set_sc_turret_operate_window(SCTurretOperateWindow window) { g_scOperateWin
 
 int CATCSCTurret::Operate() { return g_scOperateWindow ? g_scOperateWindow(ctx_) : 0; }
 
+int CATCSCTurret::Configure() { return configure_turret(ctx_); }
+
 int CATCSCTurret::Initialize() {
     if (!active) return 1;
     stationCount = turret_station_count(GetConfigFile());

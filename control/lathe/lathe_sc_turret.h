@@ -19,6 +19,7 @@ public:
     int CheckReadyToRun() override;
     // The operate window (dialog 5106), when the program's windows installed one.
     int Operate() override;
+    int Configure() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
 };
 

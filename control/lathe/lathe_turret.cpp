@@ -28,6 +28,7 @@ constexpr int kTurretSpindleTurning = 222;
 TurretHomeChoice home_without_asking(int) { return TurretHomeChoice::Home; }
 TurretHomePrompt g_homePrompt = home_without_asking;
 TurretOperateWindow g_operateWindow = nullptr;
+TurretConfigureWindow g_configureWindow = nullptr;
 
 void say(const char* text) {
     KernelServices& services = kernel_services();
@@ -70,6 +71,12 @@ void set_turret_home_prompt(TurretHomePrompt prompt) { g_homePrompt = prompt ? p
 void set_turret_operate_window(TurretOperateWindow window) { g_operateWindow = window; }
 
 int CATCPVTurret::Operate() { return g_operateWindow ? g_operateWindow(ctx_) : 0; }
+
+void set_turret_configure_window(TurretConfigureWindow window) { g_configureWindow = window; }
+
+int configure_turret(ControlContext* ctx) { return g_configureWindow ? g_configureWindow(ctx) : 1; }
+
+int CATCPVTurret::Configure() { return configure_turret(ctx_); }
 
 bool CATCPVTurret::OnStepper() const {
     return ctx_ && ctx_->kind != KIND_SIMULATION && stepper_changer_link() != nullptr;

@@ -6,6 +6,7 @@
 #include "control/lathe/lathe_dialect.h"
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tool_library_client.h"
+#include "control/lathe/ui/dlg_configure_turret.h"
 #include "control/lathe/ui/dlg_turret_set_home.h"
 #include "control/lathe/ui/lathe_jog_panel.h"
 #include "control/lathe/ui/lathe_machine_info.h"
@@ -96,6 +97,7 @@ void install_lathe_tooling() {
     // Before the controller starts: its engine takes the lathe's cycles then.
     install_lathe_dialect(kernel_services());
     install_turret_home_dialog();
+    install_turret_configuration();
     install_lathe_tool_library_command();
     install_lathe_setup_commands();
     install_lathe_jog_panel();
