@@ -1,6 +1,7 @@
 #include "control/lathe/ui/dlg_configure_turret.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +68,10 @@ CDlgConfigureTurret::CDlgConfigureTurret(ControlContext* ctx, std::vector<int> t
             QFont font = item->font();
             font.setBold(true);
             item->setFont(font);
-            item->setBackground(palette().highlight());
+            // Lighter than the selection, which may be another row.
+            QColor mark = palette().highlight().color();
+            mark.setAlpha(70);
+            item->setBackground(mark);
         }
         list_->addItem(item);
     }

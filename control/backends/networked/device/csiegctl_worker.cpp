@@ -115,9 +115,17 @@ void CSiegCtl::FollowProgress() {
         // A program the controller ran to its end leaves the executing line
         // at its last block: the file's closing line is then reached too.
         uint8_t channel = 0;
-        if (broker_.ReadByte({1, 100, 0, 0}, &channel) == 0 && channel == kChannelStopped &&
-            line >= active_->LastLine() - 1)
+        const bool stopped = broker_.ReadByte({1, 100, 0, 0}, &channel) == 0 && channel == kChannelStopped;
+        if (stopped && line >= active_->LastLine() - 1) {
             line = active_->LastLine();
+        } else if (stopped && !internalError_) {
+            // Stopped short of the file's end: a block the controller refused
+            // while running would otherwise leave the run waiting for ever.
+            if (std::optional<SCGCodeError> error = active_->RunError()) {
+                SetInternalError(std::move(error));
+                return;
+            }
+        }
         if (current_ && current_->type == SC_ENTRY_ITEM && current_->item &&
             current_->item->kind == SC_ITEM_TOOL_CHANGE && ToolChangeSettled(*current_->item))
             line = current_->sequence + 1;

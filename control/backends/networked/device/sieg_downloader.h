@@ -58,6 +58,9 @@ public:
     int32_t GetCurrentLine();
     bool Run(int32_t& nextBase, std::optional<SCGCodeError>& error);
     bool ReadErrorLine(int32_t n, std::string& text) const;
+    // The error the controller stopped the running file with (its channel's
+    // error item), or none.
+    std::optional<SCGCodeError> RunError() const;
     void Close();
 
 private:

@@ -130,6 +130,27 @@ TEST_F(NetworkedLathe, ThreadCyclesAreTheControllersAndAreCheckedFirst) {
     EXPECT_EQ(controller.model.accepted_blocks().size(), blocksBefore) << "nothing reached the controller";
 }
 
+// The in-process simulated controller powers on in G-code system A, where
+// the queue files' "G94" is a cycle, so it refuses the first motion block
+// while running (1016, feed per revolution over its maximum of 0): the run
+// ends with the controller's error and the refused line instead of waiting
+// for that block for ever.
+TEST(NetworkedLatheSimulation, ABlockTheControllerRefusesEndsTheRun) {
+    platform::test::TempFolder folder;
+    networked::testing::use_private_settings(folder.path());
+    fs::copy(kSource + "/data/+NetLathe2", folder.path() / "+NetLathe2", fs::copy_options::recursive);
+    const fs::path machine = folder.path() / "+NetLathe2" / "#NETL0001";
+    platform::write_private_profile_string("SCConfig", "SimulationBroker", "1", machine / "Machine.ini");
+    const fs::path program = folder.path() / "one.nc";
+    std::ofstream(program) << "G90 G20\nG0 Z-0.5\nM30\n";
+    const Result run = platform::test::run_tool(
+        NCRUN_PATH, "--config " + quoted(machine.string()) + " --controller --speed 10 " + quoted(program.string()),
+        {.seconds = 60, .environment = {}, .keepErrors = false});
+    EXPECT_NE(run.status, 124) << "the run ended by itself";
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Internal error (1016): G0Z-12.7X0"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace networked_lathe_runs
 
