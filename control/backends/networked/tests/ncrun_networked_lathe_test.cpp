@@ -107,6 +107,13 @@ TEST_F(NetworkedLathe, AnM6IndexesTheControllersTurret) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("spindle: station 2, tool 2\nNormal Program Stop"), std::string::npos) << run.out;
     EXPECT_EQ(controller.model.turret_station(), 2);
+
+    // The turret has eight stations: T-9 names none.
+    const Result beyond = Run(Program("beyond.nc", "G90 G20\nM6 T-9\nM30\n").string());
+    EXPECT_EQ(beyond.status, 1) << beyond.out;
+    EXPECT_NE(beyond.out.find("Error at line 2"), std::string::npos) << beyond.out;
+    EXPECT_NE(beyond.out.find("Invalid 'T' Code"), std::string::npos) << beyond.out;
+    EXPECT_EQ(controller.model.turret_station(), 2);
 }
 
 // A thread cycle goes to the controller as its own cycle and the run ends
