@@ -7,6 +7,7 @@
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tool_library_client.h"
 #include "control/lathe/ui/dlg_configure_turret.h"
+#include "control/lathe/ui/dlg_lathe_sel_tool.h"
 #include "control/lathe/ui/dlg_turret_set_home.h"
 #include "control/lathe/ui/lathe_jog_panel.h"
 #include "control/lathe/ui/lathe_machine_info.h"
@@ -100,6 +101,7 @@ void install_lathe_tooling() {
     install_turret_configuration();
     install_lathe_tool_library_command();
     install_lathe_setup_commands();
+    install_lathe_select_tool();  // after the set-up commands, which it adds to
     install_lathe_jog_panel();
     install_lathe_machine_info();
     install_lathe_station_texts();
