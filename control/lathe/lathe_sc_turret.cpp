@@ -75,6 +75,14 @@ int CATCSCTurret::Operate() { return g_scOperateWindow ? g_scOperateWindow(ctx_)
 
 int CATCSCTurret::Configure() { return configure_turret(ctx_); }
 
+void CATCSCTurret::TakeControllerStation() {
+    int32_t position = 0;
+    NetworkedChangerLink* link = networked_changer_link();
+    if (!link || !link->ReadToolPosition(position)) return;
+    const int station = sc_turret_station_of(position, stationCount);
+    if (station >= 0) SetCurrentStation(station);
+}
+
 int CATCSCTurret::Initialize() {
     if (!active) return 1;
     stationCount = turret_station_count(GetConfigFile());
@@ -82,13 +90,14 @@ int CATCSCTurret::Initialize() {
         sc_say(kScNotEnabled);
         return 0;
     }
-    int32_t position = 0;
-    NetworkedChangerLink* link = networked_changer_link();
-    if (link && link->ReadToolPosition(position)) {
-        const int station = sc_turret_station_of(position, stationCount);
-        if (station >= 0) SetCurrentStation(station);
-    }
+    TakeControllerStation();
     return 1;
+}
+
+int CATCSCTurret::ValidateStations() {
+    const int result = CATC::ValidateStations();
+    if (active) TakeControllerStation();
+    return result;
 }
 
 int CATCSCTurret::CheckReadyToRun() {

@@ -20,7 +20,14 @@ public:
     // The operate window (dialog 5106), when the program's windows installed one.
     int Operate() override;
     int Configure() override;
+    // The table's check may forget a station that holds no tool: the
+    // controller still knows where its turret stands.
+    int ValidateStations() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
+
+private:
+    // The station the controller reports, when it answers with one.
+    void TakeControllerStation();
 };
 
 // The station the controller's tool position names, or -1 for none: the

@@ -130,6 +130,9 @@ bool SiegWrapper::GetCurrentTool(int32_t& tool) {
     tool = 0;
     if (!broker_.IsLoaded()) return false;
     int32_t value = 0;
+    // The broker keeps the tool position it last asked the controller for:
+    // ask now, so that a turret turned since (or before we connected) is seen.
+    broker_.Query(item(1, 18));
     if (!Got("GetCurrentTool", broker_.ReadInteger(item(1, 18), &value))) return false;
     platform::log_message(platform::LOG_SIEG_API, "GetCurrentTool");
     tool = value;

@@ -116,6 +116,16 @@ TEST_F(NetworkedLathe, AnM6IndexesTheControllersTurret) {
     EXPECT_EQ(controller.model.turret_station(), 2);
 }
 
+// The turret's station at start-up is the one the controller reports (it
+// counts from 1), whatever tool the station table holds there.
+TEST_F(NetworkedLathe, TheTurretStartsAtTheControllersStation) {
+    controller.model.write_register(8, 6, 5);
+    ASSERT_TRUE(platform::testing::eventually([&] { return controller.model.turret_station() == 5; }));
+    const Result run = Run(Program("still.nc", "G90 G20\nG0 Z-0.1\nM30\n").string());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("spindle: station 5, tool 0\nNormal Program Stop"), std::string::npos) << run.out;
+}
+
 // A thread cycle goes to the controller as its own cycle and the run ends
 // where the verify run's passes end; a missing Q stops the run with the
 // interpreter's error before the controller gets a block.
