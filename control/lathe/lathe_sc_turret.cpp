@@ -91,6 +91,9 @@ int CATCSCTurret::Initialize() {
         return 0;
     }
     TakeControllerStation();
+    // The turning verification shows this turret's tools as the networked
+    // lathe holds them, not above the stock.
+    kernel_services().writeUserSettingInt("Verify", "ToolAboveStock", 0);
     return 1;
 }
 
