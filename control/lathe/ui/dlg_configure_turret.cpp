@@ -13,7 +13,9 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
+#include "control/frame/setup_dialog_commands.h"
 #include "control/lathe/lathe_turret.h"
+#include "control/tooling/atc_operator.h"
 #include "control/tooling/ui/atc_station_dialogs.h"
 #include "control/tooling/ui/bmp_atc.h"
 #include "ui/controls/control_id.h"
@@ -150,6 +152,22 @@ int configure_lathe_turret(ControlContext* ctx) {
     return 1;
 }
 
-void install_turret_configuration() { set_turret_configure_window(configure_lathe_turret); }
+void install_turret_configuration() {
+    set_turret_configure_window(configure_lathe_turret);
+    // The frame's changer commands are installed before its set-up
+    // commands: the turret's dialogs take their places from there.
+    EditionSetupCommands before = edition_setup_commands();
+    set_edition_setup_commands([before](CMainFrame& frame, FrameHost& host) {
+        if (before) before(frame, host);
+        AtcOperator& op = atc_operator();
+        op.configureStations = [](ControlContext* ctx) { return configure_lathe_turret(ctx); };
+        op.selectStationTool = [](ControlContext* ctx, int station, int& tool) {
+            CDlgTurretStationTool dialog(ctx, station, tool, QApplication::activeWindow());
+            if (dialog.exec() != QDialog::Accepted) return 0;
+            tool = dialog.tool;
+            return 1;
+        };
+    });
+}
 
 }  // namespace lathe

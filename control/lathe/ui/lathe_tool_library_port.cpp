@@ -98,10 +98,11 @@ void install_lathe_tooling() {
     // Before the controller starts: its engine takes the lathe's cycles then.
     install_lathe_dialect(kernel_services());
     install_turret_home_dialog();
-    install_turret_configuration();
     install_lathe_tool_library_command();
     install_lathe_setup_commands();
-    install_lathe_select_tool();  // after the set-up commands, which it adds to
+    // After the set-up commands, which these add to.
+    install_turret_configuration();
+    install_lathe_select_tool();
     install_lathe_jog_panel();
     install_lathe_machine_info();
     install_lathe_station_texts();
