@@ -116,6 +116,18 @@ TEST_F(NetworkedLathe, AnM6IndexesTheControllersTurret) {
     EXPECT_EQ(controller.model.turret_station(), 2);
 }
 
+// A tool is indexed to its library station, not to its number: tool 5 kept
+// in station 3 turns the turret to station 3 ("M6T0303").
+TEST_F(NetworkedLathe, AToolIsIndexedToItsLibraryStation) {
+    std::ofstream(machine / "Tools.INI", std::ios::app)
+        << "\n[Tool05]\nType=1\nMatl=Carbide\nDesc=Second roughing\nStation=3\nRadius=0.0156\nAngle=80\n"
+           "Orient=1\nOffsetZ=0\nOffsetX=0\n";
+    const Result run = Run(Program("five.nc", "G90 G20\nM6 T5\nM30\n").string());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("spindle: station 3, tool 5\nNormal Program Stop"), std::string::npos) << run.out;
+    EXPECT_EQ(controller.model.turret_station(), 3);
+}
+
 // The turret's station at start-up is the one the controller reports (it
 // counts from 1), whatever tool the station table holds there.
 TEST_F(NetworkedLathe, TheTurretStartsAtTheControllersStation) {
