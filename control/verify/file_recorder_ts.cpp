@@ -8,27 +8,6 @@
 
 namespace verify {
 
-// A write's claim on the ring against a new recording from another thread:
-// each side raises its flag and then looks at the other's (sequentially
-// consistent), so that never both go ahead.
-class CFileRecorderTS::WriterTurn {
-public:
-    explicit WriterTurn(CFileRecorderTS& r) : r_(r) {
-        r_.writing_.store(true);
-        while (r_.starting_.load()) {
-            r_.writing_.store(false);
-            while (r_.starting_.load()) std::this_thread::yield();
-            r_.writing_.store(true);
-        }
-    }
-    ~WriterTurn() { r_.writing_.store(false, std::memory_order_release); }
-    WriterTurn(const WriterTurn&) = delete;
-    WriterTurn& operator=(const WriterTurn&) = delete;
-
-private:
-    CFileRecorderTS& r_;
-};
-
 CFileRecorderTS::CFileRecorderTS(PlayerWindow* window, std::string path, bool recording)
     : CFileRecorder(window, std::move(path), recording) {
     replayOnly_ = true;
@@ -43,7 +22,7 @@ int CFileRecorderTS::Start() {
     int started = 0;
     {
         std::lock_guard file(fileLock_);
-        if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
+        if (!buffer_) buffer_.reset(new uint8_t[kBufferSize + kLongestRecord]);  // slack: see WriteShort
         appended_.store(0);
         flushed_.store(0);
         room_.set();
@@ -85,11 +64,6 @@ bool CFileRecorderTS::FlushLocked() {
 bool CFileRecorderTS::Flush() {
     std::lock_guard file(fileLock_);
     return FlushLocked();
-}
-
-inline std::size_t CFileRecorderTS::Free() const {
-    const uint64_t used = appended_.load(std::memory_order_relaxed) - flushed_.load(std::memory_order_acquire);
-    return kBufferSize - static_cast<std::size_t>(used);
 }
 
 bool CFileRecorderTS::MakeRoom(std::size_t length) {

@@ -17,15 +17,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "control/verify/verify_recorder.h"
 #include "platform/sync/event.h"
 
 namespace verify {
 
-class CFileRecorderTS : public CFileRecorder {
+class CFileRecorderTS final : public CFileRecorder {
 public:
     static constexpr std::size_t kBufferSize = 4096;
     // How long a writer waits for the reader to make room.
@@ -39,6 +41,17 @@ public:
     int64_t Tell() override;
     int Write(const uint8_t* bytes, std::size_t length) override;
     int ReadAt(int64_t& offset, uint8_t* buffer, std::size_t length) override;
+    // The base's records, encoded straight into the ring (these hide the
+    // base's own, whose records they write byte for byte): the run thread
+    // writes one for every move.
+    int RecordFeed(const double values[3], uint8_t mask) { return RecordMoveInRing(REC_FEED, values, mask); }
+    int RecordRapid(const double values[3], uint8_t mask) { return RecordMoveInRing(REC_RAPID, values, mask); }
+    [[gnu::always_inline]] int RecordArc(const double end[3], const double centre[3], uint8_t mask, int plane,
+                                         bool ccw) {
+        if (!TakeArc(end, centre, mask, plane, ccw) || !Recording()) return 1;
+        uint8_t record[kLongestRecord]{};
+        return WriteShort(record, encode_arc_record(record, Current(), centre, mask, plane, ccw));
+    }
     // The ring and the stream into the file; 0 when any write of this
     // recording failed (see CFileRecorder::Finish).
     int Finish();
@@ -51,7 +64,55 @@ public:
     int SelfFlushes() const { return selfFlushes_.load(); }
 
 private:
-    class WriterTurn;
+    // A write's claim on the ring against a new recording from another
+    // thread: each side raises its flag and then looks at the other's
+    // (sequentially consistent), so that never both go ahead.
+    class WriterTurn {
+    public:
+        explicit WriterTurn(CFileRecorderTS& r) : r_(r) {
+            r_.writing_.store(true);
+            while (r_.starting_.load()) {
+                r_.writing_.store(false);
+                while (r_.starting_.load()) std::this_thread::yield();
+                r_.writing_.store(true);
+            }
+        }
+        ~WriterTurn() { r_.writing_.store(false, std::memory_order_release); }
+        WriterTurn(const WriterTurn&) = delete;
+        WriterTurn& operator=(const WriterTurn&) = delete;
+
+    private:
+        CFileRecorderTS& r_;
+    };
+
+    [[gnu::always_inline]] int RecordMoveInRing(RecordKind kind, const double values[3], uint8_t mask) {
+        if (!TakeMove(kind, values, mask) || !Recording()) return 1;
+        uint8_t record[kLongestRecord]{};
+        return WriteShort(record, encode_move_record(record, kind, Current(), mask));
+    }
+    // A record of `length` bytes at the front of `record`: one copy of
+    // fixed size into the ring when it has room for the longest record
+    // (the bytes past the record land in free room or in the slack behind
+    // the ring, and nobody reads them), else the general write.
+    [[gnu::always_inline]] int WriteShort(const uint8_t (&record)[kLongestRecord], std::size_t length) {
+        {
+            WriterTurn turn(*this);
+            if (buffer_ && Free() >= kLongestRecord) {
+                const uint64_t head = appended_.load(std::memory_order_relaxed);
+                const auto at = static_cast<std::size_t>(head % kBufferSize);
+                std::memcpy(buffer_.get() + at, record, kLongestRecord);
+                if (at + length > kBufferSize)
+                    std::memcpy(buffer_.get(), record + (kBufferSize - at), at + length - kBufferSize);
+                appended_.store(head + length, std::memory_order_release);
+                return 1;
+            }
+        }
+        return Write(record, length);
+    }
+    std::size_t Free() const {
+        const uint64_t used = appended_.load(std::memory_order_relaxed) - flushed_.load(std::memory_order_acquire);
+        return kBufferSize - static_cast<std::size_t>(used);
+    }
 
     // Caller holds the file lock.
     bool FlushLocked();
@@ -59,7 +120,6 @@ private:
     // Room for `length` more bytes in the ring, waiting for the reader or
     // making it; false when the ring could not be emptied.
     bool MakeRoom(std::size_t length);
-    std::size_t Free() const;
     void Append(const uint8_t* bytes, std::size_t length);
 
     platform::Event room_{true, false};

@@ -93,10 +93,15 @@ void wake_player(VerifySession* session) {
 
 // Machine coordinates less the recording origin (and, in a real run, less
 // the tool length on Z), for the axes of the mask.
-void recorded_values(VerifySession* session, ControlContext* ctx, const Point4& target, uint8_t mask, double out[3]) {
+// Inline: every recorded move comes through here.
+[[gnu::always_inline]] inline void recorded_values(VerifySession* session, ControlContext* ctx, const Point4& target,
+                                                   uint8_t mask, double out[3]) {
     const double* origin = session->Recorder()->Origin();
     const int axes = ctx->axisCount.load(std::memory_order_relaxed);
-    for (int i = 0; i < 3; ++i) out[i] = i < axes && (mask & (1 << i)) ? target[i] - origin[i] : 0.0;
+    const unsigned inUse = mask & (axes >= 3 ? 0x7u : (1u << (axes > 0 ? axes : 0)) - 1);
+    out[0] = inUse & 1 ? target[0] - origin[0] : 0.0;
+    out[1] = inUse & 2 ? target[1] - origin[1] : 0.0;
+    out[2] = inUse & 4 ? target[2] - origin[2] : 0.0;
     if (!hooks().verifyOnly) out[2] -= current_tool_length(ctx);
 }
 
@@ -123,7 +128,7 @@ void pace_after_move(ControlContext* ctx, VerifySession* session, const Point4& 
 }
 
 // One arc record: the end over `mask`, the centre as offsets from the start.
-void record_arc(VerifySession* session, ControlContext* ctx, const Point4& end, uint8_t mask, const double offsets[3],
+[[gnu::always_inline]] inline void record_arc(VerifySession* session, ControlContext* ctx, const Point4& end, uint8_t mask, const double offsets[3],
                 uint32_t plane, bool ccw) {
     double values[3];
     recorded_values(session, ctx, end, mask, values);

@@ -117,6 +117,26 @@ int check_arc(const ExecEngine* e, const CommandBlock* b) {
     return arc_limits_check(start, end, centre, 0.0, b->type == CMD_ARC_CCW, box, flags);
 }
 
+// An axis that does not move leaves the mask, one outside it keeps its start.
+// False when nothing is left to move.
+// The mask is kept aside while the values change, and the loop has a fixed
+// bound the compiler unrolls: every move of a run passes here, inline in the
+// look-ahead.
+[[gnu::always_inline]] inline bool trim_axes(const InterpreterContext* in, LineMoveData& m) {
+    const int axes = in->axisCount;
+    uint8_t mask = m.end.mask;
+    for (int k = 0; k < 4; ++k) {
+        if (k >= axes) break;
+        const uint8_t bit = static_cast<uint8_t>(1u << k);
+        if (!(mask & bit))
+            m.end.v[k] = m.start[k];
+        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStillDistance)
+            mask &= static_cast<uint8_t>(~bit);
+    }
+    m.end.mask = mask;
+    return mask != 0;
+}
+
 }  // namespace
 
 int exec_check_move_limits(const ExecEngine* e, const CommandBlock* b) {
@@ -138,7 +158,7 @@ int32_t handler_motion(void* first, void* second, int32_t message) {
     if (!e || !e->ctx || !e->interp) return 1;
     if (b->type == CMD_RAPID && e->ctx->HasRunFlags(RUN_RAPID_Z_SAFE) && split_safe_rapid(e, b)) return 1;
     if (b->type == CMD_FEED_MOVE || b->type == CMD_RAPID) {
-        if (!trim_standing_axes(e->interp, b->line)) {
+        if (!trim_axes(e->interp, b->line)) {
             handler_drop_block(e, b);  // a zero-length move does nothing
             return 1;
         }
@@ -148,20 +168,4 @@ int32_t handler_motion(void* first, void* second, int32_t message) {
     return 1;
 }
 
-// An axis that does not move leaves the mask, one outside it keeps its start.
-// False when nothing is left to move.
-// The mask is kept aside while the values change: every move of a run
-// passes here.
-bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) {
-    const int axes = in->axisCount < 4 ? in->axisCount : 4;
-    uint8_t mask = m.end.mask;
-    for (int k = 0; k < axes; ++k) {
-        const uint8_t bit = static_cast<uint8_t>(1u << k);
-        if (!(mask & bit))
-            m.end.v[k] = m.start[k];
-        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStillDistance)
-            mask &= static_cast<uint8_t>(~bit);
-    }
-    m.end.mask = mask;
-    return mask != 0;
-}
+bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) { return trim_axes(in, m); }

@@ -5,6 +5,7 @@
 // for chords), and at the transform stage a marked arc becomes a sequence
 // that emits it as chords, one feed move per step and per call.
 
+#include <cmath>
 #include <cstdint>
 
 #include "control/kernel/core/block_list.h"
@@ -37,7 +38,9 @@ struct ArcSegState {
 };
 
 // The arc has a sweep and a step to cut it by.
-bool arc_seg_cuttable(const ArcData& arc);
+inline bool arc_seg_cuttable(const ArcData& a) {
+    return std::fabs(a.step) > 0.0 && std::isfinite(a.sweep) && std::isfinite(a.step);
+}
 // Null when the arc has no sweep to cut or memory runs out.
 ArcSegState* arc_seg_state_new(CommandBlock* arc);
 // The state of a cuttable arc at its start, in place; the state does not
