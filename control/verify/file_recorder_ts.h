@@ -44,12 +44,16 @@ public:
     // The base's records, encoded straight into the ring (these hide the
     // base's own, whose records they write byte for byte): the run thread
     // writes one for every move.
-    int RecordFeed(const double values[3], uint8_t mask) { return RecordMoveInRing(REC_FEED, values, mask); }
-    int RecordRapid(const double values[3], uint8_t mask) { return RecordMoveInRing(REC_RAPID, values, mask); }
+    [[gnu::always_inline]] int RecordFeed(const double values[3], uint8_t mask) {
+        return RecordMoveInRing(REC_FEED, values, mask);
+    }
+    [[gnu::always_inline]] int RecordRapid(const double values[3], uint8_t mask) {
+        return RecordMoveInRing(REC_RAPID, values, mask);
+    }
     [[gnu::always_inline]] int RecordArc(const double end[3], const double centre[3], uint8_t mask, int plane,
                                          bool ccw) {
         if (!TakeArc(end, centre, mask, plane, ccw) || !Recording()) return 1;
-        uint8_t record[kLongestRecord]{};
+        uint8_t record[kLongestRecord];
         return WriteShort(record, encode_arc_record(record, Current(), centre, mask, plane, ccw));
     }
     // The ring and the stream into the file; 0 when any write of this
@@ -69,7 +73,7 @@ private:
     // (sequentially consistent), so that never both go ahead.
     class WriterTurn {
     public:
-        explicit WriterTurn(CFileRecorderTS& r) : r_(r) {
+        [[gnu::always_inline]] explicit WriterTurn(CFileRecorderTS& r) : r_(r) {
             r_.writing_.store(true);
             while (r_.starting_.load()) {
                 r_.writing_.store(false);
@@ -87,7 +91,7 @@ private:
 
     [[gnu::always_inline]] int RecordMoveInRing(RecordKind kind, const double values[3], uint8_t mask) {
         if (!TakeMove(kind, values, mask) || !Recording()) return 1;
-        uint8_t record[kLongestRecord]{};
+        uint8_t record[kLongestRecord];
         return WriteShort(record, encode_move_record(record, kind, Current(), mask));
     }
     // A record of `length` bytes at the front of `record`: one copy of

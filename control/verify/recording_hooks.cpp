@@ -236,6 +236,18 @@ void record_whole_arc_as_chords(ControlContext* ctx, VerifySession* session, con
                walk.arc.type == CMD_ARC_CCW);
 }
 
+// Nothing waits for the end of an arc when no player paces the run: its
+// start alone records it, from what its first chord would have carried
+// (nothing when the look-ahead would have dropped that chord).
+void record_whole_arc_start(ControlContext* ctx, VerifySession* session, const CommandBlock* arc) {
+    if (ctx->HasRunFlags(RUN_PAUSED) && !ctx->HasRunFlags(RUN_HOLD_BUTTON)) return;
+    const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
+    FirstChord first;
+    if (!arc_seg_first_chord(arc, interp ? std::min(interp->axisCount, 4) : 0, first) || !first.moves) return;
+    record_arc(session, ctx, arc->arc.end.v, first.chordMask & 0xF, first.centreOffset.data(), arc->arc.plane,
+               arc->type == CMD_ARC_CCW);
+}
+
 int32_t arc_hook(void* first, void* second, int32_t message) {
     auto* ctx = static_cast<ControlContext*>(first);
     auto* node = static_cast<QueueNode*>(second);
@@ -251,7 +263,10 @@ int32_t arc_hook(void* first, void* second, int32_t message) {
     // An arc still marked for chords has come whole in place of its chords
     // (an estimate takes them whole on its own terms and records the arc).
     if (block->arc.pathMode && ctx->recordingTakesArcsWhole && verify_only(ctx) && !ctx->estimating) {
-        record_whole_arc_as_chords(ctx, session, block, message);
+        if (hooks().paced)
+            record_whole_arc_as_chords(ctx, session, block, message);
+        else if (message == HM_START)
+            record_whole_arc_start(ctx, session, block);
         return result;
     }
     const ArcData& arc = block->arc;

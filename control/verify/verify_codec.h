@@ -4,9 +4,11 @@
 // and a little-endian body. Lengths are stored as millionths of an inch,
 // truncated toward zero.
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace verify {
@@ -30,7 +32,10 @@ inline int32_t encode_length(double value) { return static_cast<int32_t>(value *
 double decode_length(int32_t counts);
 
 // The number of mask bits among X, Y and Z.
-inline int axis_count_of(uint8_t mask) { return (mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1); }
+inline int axis_count_of(uint8_t mask) {
+    constexpr uint8_t kCounts[8] = {0, 1, 1, 2, 1, 2, 2, 3};
+    return kCounts[mask & 7];
+}
 // The two axes of a plane (0 XY, 1 ZX, 2 YZ) in mask-bit order; any other
 // plane is read as XY.
 inline void plane_record_axes(int plane, int& first, int& second) {
@@ -43,12 +48,17 @@ inline void plane_record_axes(int plane, int& first, int& second) {
 int body_length(uint8_t header);
 
 // Little-endian writers and readers of packed values.
+// On a little-endian machine the value's own bytes, in one store.
 inline uint8_t* put_i32_at(uint8_t* at, int32_t v) {
     const auto u = static_cast<uint32_t>(v);
-    at[0] = static_cast<uint8_t>(u);
-    at[1] = static_cast<uint8_t>(u >> 8);
-    at[2] = static_cast<uint8_t>(u >> 16);
-    at[3] = static_cast<uint8_t>(u >> 24);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &u, 4);
+    } else {
+        at[0] = static_cast<uint8_t>(u);
+        at[1] = static_cast<uint8_t>(u >> 8);
+        at[2] = static_cast<uint8_t>(u >> 16);
+        at[3] = static_cast<uint8_t>(u >> 24);
+    }
     return at + 4;
 }
 // The longest move or arc record: header, three mask and flag bytes, five

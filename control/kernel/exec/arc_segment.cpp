@@ -64,7 +64,7 @@ struct ArcInPlane {
     uint8_t chordMask;  // plane axes and helical axes
 };
 
-ArcInPlane arc_in_plane(const CommandBlock* block) {
+[[gnu::always_inline]] inline ArcInPlane arc_in_plane(const CommandBlock* block) {
     const ArcData& a = block->arc;
     ArcInPlane p;
     p.arc = block;
@@ -82,22 +82,17 @@ ArcInPlane arc_in_plane(const CommandBlock* block) {
 
 // The first chord carries the arc it starts, over the axes its chords move,
 // so that whoever records the path (the verification) keeps it an arc.
-ChordArcData first_chord_arc(const CommandBlock* block, int first, int second, const double centre[2],
-                             uint8_t chordMask) {
-    const ArcData& a = block->arc;
+ChordArcData first_chord_arc(const ArcSegState& s) {
+    const ArcData& a = s.arc->arc;
     ChordArcData arc{};
-    arc.type = block->type;
+    arc.type = s.arc->type;
     arc.plane = a.plane;
     arc.end = a.end;
-    arc.end.mask = chordMask;
+    arc.end.mask = s.chordMask;
     arc.centreOffset = {};
-    arc.centreOffset[first] = centre[0] - a.start[first];
-    arc.centreOffset[second] = centre[1] - a.start[second];
+    arc.centreOffset[s.first] = s.centre[0] - a.start[s.first];
+    arc.centreOffset[s.second] = s.centre[1] - a.start[s.second];
     return arc;
-}
-
-ChordArcData first_chord_arc(const ArcSegState& s) {
-    return first_chord_arc(s.arc, s.first, s.second, s.centre, s.chordMask);
 }
 
 void hand_on_arc(const ArcSegState& s, LineMoveData& chord) {
@@ -287,18 +282,36 @@ bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk&
     return true;
 }
 
-bool arc_seg_walk_first_chord(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk) {
-    walk = ArcChordWalk{};
+bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first) {
     if (!arc || !arc_seg_cuttable(arc->arc)) return false;
+    const ArcData& a = arc->arc;
     const ArcInPlane p = arc_in_plane(arc);
-    if (first_chord_surely_moves(p, chord_cut(arc->arc), trimmedAxes)) {
-        walk.arc = first_chord_arc(arc, p.first, p.second, p.centre, p.chordMask);
-        walk.firstMoves = true;
+    first.chordMask = p.chordMask;
+    first.centreOffset = {};
+    first.centreOffset[p.first] = p.centre[0] - a.start[p.first];
+    first.centreOffset[p.second] = p.centre[1] - a.start[p.second];
+    if (first_chord_surely_moves(p, chord_cut(a), trimmedAxes)) {
+        first.moves = true;
         return true;
     }
     ArcSegState s;
     arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
-    look_at_first_chord(s, trimmedAxes, walk);
+    AxisPoint end{};
+    arc_seg_next_chord(&s, end);
+    first.moves = untrimmed_axes(end, s.previous, trimmedAxes) != 0;
+    return true;
+}
+
+bool arc_seg_walk_first_chord(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk) {
+    walk = ArcChordWalk{};
+    FirstChord first;
+    if (!arc_seg_first_chord(arc, trimmedAxes, first)) return false;
+    walk.arc.type = arc->type;
+    walk.arc.plane = arc->arc.plane;
+    walk.arc.end = arc->arc.end;
+    walk.arc.end.mask = first.chordMask;
+    walk.arc.centreOffset = first.centreOffset;
+    walk.firstMoves = first.moves;
     return true;
 }
 

@@ -88,6 +88,18 @@ struct ArcChordWalk {
     uint8_t moved = 0;  // the axes some chord moves
     Point4 lastEnd{};   // on the axes of `moved`
 };
+// What the first chord of a marked arc carries, for a caller that records
+// the arc taken whole at its start and needs nothing of its end: the axes
+// its chords move, the centre's offsets from the start on the plane's axes
+// (0 on the others), and whether that chord moves once the look-ahead trims
+// it. It costs no sine or cosine where the chord is surely long enough.
+struct FirstChord {
+    uint8_t chordMask = 0;
+    Point4 centreOffset{};
+    bool moves = false;
+};
+// False when the arc cannot be cut.
+bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first);
 // False when the arc cannot be cut.
 bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk);
 // The first chord's part alone (the arc and whether it moves; nothing in
