@@ -11,6 +11,7 @@
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/arc_segments.h"
 #include "control/kernel/interp/interp_context.h"
@@ -59,7 +60,7 @@ inline int32_t call_real(ControlContext* ctx, QueueNode* node, int32_t message) 
     const CommandBlock* block = node->block;
     if (!block || block->type >= COMMAND_TYPE_COUNT) return 1;
     const CommandHandler real = hooks().real[block->type];
-    return real ? real(ctx, node, message) : 1;
+    return real && handler_acts_on(real, message) ? real(ctx, node, message) : 1;
 }
 
 constexpr uint8_t kStart = handler_message_bit(HM_START);
@@ -86,7 +87,7 @@ void wait_for_player(ControlContext* ctx, VerifySession* session) {
 
 // Setting an event wakes every waiter of the process: a set event is left
 // alone (the player clears it only after looking for newer records).
-void wake_player(VerifySession* session) {
+[[gnu::always_inline]] inline void wake_player(VerifySession* session) {
     if (session->RestartPending() || session->ReplayEvent().is_set()) return;
     session->ReplayEvent().set();
 }

@@ -75,8 +75,10 @@ struct ArcInPlane {
     p.centre[1] = a.centre.v[p.second] + (relative ? a.start[p.second] : 0.0);
     p.radius[0] = a.start[p.first] - p.centre[0];
     p.radius[1] = a.start[p.second] - p.centre[1];
-    p.helicalAxes = arc_seg_helical_axes(a);
-    p.chordMask = static_cast<uint8_t>(plane_axis_mask(static_cast<int>(a.plane))) | p.helicalAxes;
+    // Most arcs name no axis outside their plane: no helical axes to look at.
+    const auto planeMask = static_cast<uint8_t>(plane_axis_mask(static_cast<int>(a.plane)));
+    p.helicalAxes = a.end.mask & ~planeMask & 0xF ? arc_seg_helical_axes(a) : 0;
+    p.chordMask = planeMask | p.helicalAxes;
     return p;
 }
 
@@ -128,7 +130,7 @@ struct ChordCut {
     int32_t chords = 1;
 };
 
-ChordCut chord_cut(const ArcData& a) {
+[[gnu::always_inline]] inline ChordCut chord_cut(const ArcData& a) {
     ChordCut cut{std::fabs(a.sweep / a.step), a.step, 1};
     if (cut.count > kMaxChords) {
         cut.count = kMaxChords;
@@ -282,6 +284,20 @@ bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk&
     return true;
 }
 
+namespace {
+
+// The first chord turned, for a chord too short to be sure of: out of line,
+// so that the common arc needs no chord state.
+[[gnu::noinline]] bool first_chord_moves(const CommandBlock* arc, int trimmedAxes) {
+    ArcSegState s;
+    arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
+    AxisPoint end{};
+    arc_seg_next_chord(&s, end);
+    return untrimmed_axes(end, s.previous, trimmedAxes) != 0;
+}
+
+}  // namespace
+
 bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first) {
     if (!arc || !arc_seg_cuttable(arc->arc)) return false;
     const ArcData& a = arc->arc;
@@ -290,15 +306,7 @@ bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& f
     first.centreOffset = {};
     first.centreOffset[p.first] = p.centre[0] - a.start[p.first];
     first.centreOffset[p.second] = p.centre[1] - a.start[p.second];
-    if (first_chord_surely_moves(p, chord_cut(a), trimmedAxes)) {
-        first.moves = true;
-        return true;
-    }
-    ArcSegState s;
-    arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
-    AxisPoint end{};
-    arc_seg_next_chord(&s, end);
-    first.moves = untrimmed_axes(end, s.previous, trimmedAxes) != 0;
+    first.moves = first_chord_surely_moves(p, chord_cut(a), trimmedAxes) || first_chord_moves(arc, trimmedAxes);
     return true;
 }
 

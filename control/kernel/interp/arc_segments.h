@@ -93,10 +93,11 @@ struct ArcChordWalk {
 // its chords move, the centre's offsets from the start on the plane's axes
 // (0 on the others), and whether that chord moves once the look-ahead trims
 // it. It costs no sine or cosine where the chord is surely long enough.
+// (Filled whole by a walk that succeeds: no initial values to write twice.)
 struct FirstChord {
-    uint8_t chordMask = 0;
-    Point4 centreOffset{};
-    bool moves = false;
+    uint8_t chordMask;
+    Point4 centreOffset;
+    bool moves;
 };
 // False when the arc cannot be cut.
 bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first);
