@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "platform/log/logger.h"
 
@@ -15,20 +14,15 @@ CFileRecorderTS::CFileRecorderTS(PlayerWindow* window, std::string path, bool re
 
 CFileRecorderTS::~CFileRecorderTS() { Flush(); }
 
+// The writer's counter is never reset under it: what the ring holds
+// belongs to the recording before and is let go, and the ring goes on from
+// where the writer is.
 int CFileRecorderTS::Start() {
-    std::lock_guard starter(startLock_);
-    starting_.store(true);
-    while (writing_.load()) std::this_thread::yield();
-    int started = 0;
-    {
-        std::lock_guard file(fileLock_);
-        if (!buffer_) buffer_.reset(new uint8_t[kBufferSize + kLongestRecord]);  // slack: see WriteShort
-        appended_.store(0);
-        flushed_.store(0);
-        room_.set();
-        started = CFileRecorder::Start();
-    }
-    starting_.store(false, std::memory_order_release);
+    std::lock_guard file(fileLock_);
+    flushed_.store(appended_.load(std::memory_order_acquire), std::memory_order_release);
+    room_.set();
+    const int started = CFileRecorder::Start();
+    begun_.store(true, std::memory_order_release);
     return started;
 }
 
@@ -44,7 +38,6 @@ int64_t CFileRecorderTS::Tell() {
 }
 
 bool CFileRecorderTS::FlushLocked() {
-    if (!buffer_) return true;
     const uint64_t head = appended_.load(std::memory_order_acquire);
     const uint64_t tail = flushed_.load(std::memory_order_relaxed);
     const auto count = static_cast<std::size_t>(head - tail);
@@ -88,8 +81,7 @@ inline void CFileRecorderTS::Append(const uint8_t* bytes, std::size_t length) {
 }
 
 int CFileRecorderTS::Write(const uint8_t* bytes, std::size_t length) {
-    WriterTurn turn(*this);
-    if (!buffer_) return 0;
+    if (!begun_.load(std::memory_order_acquire)) return 0;
     if (length > kBufferSize) {
         std::lock_guard file(fileLock_);
         selfFlushes_.fetch_add(1);

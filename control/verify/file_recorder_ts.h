@@ -7,8 +7,11 @@
 // The run thread writes a record per move, so a write takes no lock: the
 // ring has one writer (the run thread) and its bytes are handed over by two
 // counters, the bytes appended (the writer's) and the bytes moved into the
-// file (changed only under the file lock). A new recording begun from
-// another thread waits until no write is under way.
+// file (changed only under the file lock). Nor does a write claim the ring
+// against a new recording begun on another thread: the new recording lets
+// go of what the ring holds by moving the file's counter up to the
+// writer's, so that a record being written as it begins either lies wholly
+// in the recording before (and is let go) or wholly in the new one.
 //
 // A writer never waits for ever: when no reader runs, when room has not come
 // within a short wait, or when a record is larger than the buffer, it moves
@@ -20,7 +23,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "control/verify/verify_recorder.h"
 #include "platform/sync/event.h"
@@ -68,27 +70,6 @@ public:
     int SelfFlushes() const { return selfFlushes_.load(); }
 
 private:
-    // A write's claim on the ring against a new recording from another
-    // thread: each side raises its flag and then looks at the other's
-    // (sequentially consistent), so that never both go ahead.
-    class WriterTurn {
-    public:
-        [[gnu::always_inline]] explicit WriterTurn(CFileRecorderTS& r) : r_(r) {
-            r_.writing_.store(true);
-            while (r_.starting_.load()) {
-                r_.writing_.store(false);
-                while (r_.starting_.load()) std::this_thread::yield();
-                r_.writing_.store(true);
-            }
-        }
-        ~WriterTurn() { r_.writing_.store(false, std::memory_order_release); }
-        WriterTurn(const WriterTurn&) = delete;
-        WriterTurn& operator=(const WriterTurn&) = delete;
-
-    private:
-        CFileRecorderTS& r_;
-    };
-
     [[gnu::always_inline]] int RecordMoveInRing(RecordKind kind, const double values[3], uint8_t mask) {
         if (!TakeMove(kind, values, mask) || !Recording()) return 1;
         uint8_t record[kLongestRecord];
@@ -99,19 +80,14 @@ private:
     // (the bytes past the record land in free room or in the slack behind
     // the ring, and nobody reads them), else the general write.
     [[gnu::always_inline]] int WriteShort(const uint8_t (&record)[kLongestRecord], std::size_t length) {
-        {
-            WriterTurn turn(*this);
-            if (buffer_ && Free() >= kLongestRecord) {
-                const uint64_t head = appended_.load(std::memory_order_relaxed);
-                const auto at = static_cast<std::size_t>(head % kBufferSize);
-                std::memcpy(buffer_.get() + at, record, kLongestRecord);
-                if (at + length > kBufferSize)
-                    std::memcpy(buffer_.get(), record + (kBufferSize - at), at + length - kBufferSize);
-                appended_.store(head + length, std::memory_order_release);
-                return 1;
-            }
-        }
-        return Write(record, length);
+        if (!begun_.load(std::memory_order_acquire) || Free() < kLongestRecord) return Write(record, length);
+        const uint64_t head = appended_.load(std::memory_order_relaxed);
+        const auto at = static_cast<std::size_t>(head % kBufferSize);
+        std::memcpy(buffer_.get() + at, record, kLongestRecord);
+        if (at + length > kBufferSize)
+            std::memcpy(buffer_.get(), record + (kBufferSize - at), at + length - kBufferSize);
+        appended_.store(head + length, std::memory_order_release);
+        return 1;
     }
     std::size_t Free() const {
         const uint64_t used = appended_.load(std::memory_order_relaxed) - flushed_.load(std::memory_order_acquire);
@@ -128,13 +104,11 @@ private:
 
     platform::Event room_{true, false};
     std::mutex fileLock_;
-    std::unique_ptr<uint8_t[]> buffer_;
-    std::atomic<uint64_t> appended_{0};  // since the start; stored by the writer only
-    std::atomic<uint64_t> flushed_{0};   // since the start; stored under the file lock only
-    // A write under way, and a new recording waiting for it to end.
-    std::atomic<bool> writing_{false};
-    std::atomic<bool> starting_{false};
-    std::mutex startLock_;
+    // The ring, with a slack behind it for WriteShort's copies.
+    std::unique_ptr<uint8_t[]> buffer_{new uint8_t[kBufferSize + kLongestRecord]};
+    std::atomic<uint64_t> appended_{0};  // stored by the writer only
+    std::atomic<uint64_t> flushed_{0};   // stored under the file lock only
+    std::atomic<bool> begun_{false};     // a recording has begun: writes go somewhere
     std::atomic<bool> readerActive_{false};
     std::atomic<int> selfFlushes_{0};
 };
