@@ -129,8 +129,8 @@ void pace_after_move(ControlContext* ctx, VerifySession* session, const Point4& 
 }
 
 // One arc record: the end over `mask`, the centre as offsets from the start.
-[[gnu::always_inline]] inline void record_arc(VerifySession* session, ControlContext* ctx, const Point4& end, uint8_t mask, const double offsets[3],
-                uint32_t plane, bool ccw) {
+[[gnu::always_inline]] inline void record_arc(VerifySession* session, ControlContext* ctx, const Point4& end,
+                                              uint8_t mask, const double offsets[3], uint32_t plane, bool ccw) {
     double values[3];
     recorded_values(session, ctx, end, mask, values);
     session->Recorder()->RecordArc(values, offsets, mask, static_cast<int>(plane), ccw);

@@ -77,7 +77,8 @@ constexpr std::size_t kLongestRecord = 4 + 5 * 4;
 
 // A feed or rapid record of the axes of `mask` at `values` into `out`
 // (kLongestRecord bytes); its length.
-[[gnu::always_inline]] inline std::size_t encode_move_record(uint8_t* out, RecordKind kind, const double values[3], uint8_t mask) {
+[[gnu::always_inline]] inline std::size_t encode_move_record(uint8_t* out, RecordKind kind, const double values[3],
+                                                             uint8_t mask) {
     out[0] = static_cast<uint8_t>(axis_count_of(mask) << 4 | kind);
     out[1] = mask;
     return static_cast<std::size_t>(put_axis_values(out + 2, values, mask) - out);
@@ -86,7 +87,7 @@ constexpr std::size_t kLongestRecord = 4 + 5 * 4;
 // An arc record: its end over `mask`, the centre's offsets from the start
 // on the plane's two axes.
 [[gnu::always_inline]] inline std::size_t encode_arc_record(uint8_t* out, const double end[3], const double centre[3],
-                                                             uint8_t mask, int plane, bool ccw) {
+                                                            uint8_t mask, int plane, bool ccw) {
     out[0] = static_cast<uint8_t>((axis_count_of(mask) + 2) << 4 | REC_ARC);
     out[1] = mask;
     out[2] = static_cast<uint8_t>(plane);

@@ -18,8 +18,8 @@ constexpr const PlaneEntry& plane(int index) { return kPlanes[(index >= 0 && ind
 }  // namespace plane_detail
 
 // Inline: every arc asks for its plane's axes several times.
-constexpr int plane_axis_mask(int p) { return plane_detail::plane(p).mask; }     // 3, 5, 6
-constexpr int plane_first_axis(int p) { return plane_detail::plane(p).first; }   // 0, 2, 1
+constexpr int plane_axis_mask(int p) { return plane_detail::plane(p).mask; }      // 3, 5, 6
+constexpr int plane_first_axis(int p) { return plane_detail::plane(p).first; }    // 0, 2, 1
 constexpr int plane_second_axis(int p) { return plane_detail::plane(p).second; }  // 1, 0, 2
 constexpr int plane_first_axis_bit(int p) { return 1 << plane_detail::plane(p).first; }
 constexpr int plane_second_axis_bit(int p) { return 1 << plane_detail::plane(p).second; }

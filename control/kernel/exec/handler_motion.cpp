@@ -135,7 +135,7 @@ int check_arc(const ExecEngine* e, const CommandBlock* b) {
 // The mask is kept aside while the values change, and the axes are taken
 // one by one, unrolled: every move of a run passes here, inline in the
 // look-ahead.
-[[gnu::always_inline]] inline bool trim_axes(const InterpreterContext* in, LineMoveData& m) {
+[[gnu::always_inline]] inline bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) {
     const int axes = in->axisCount;
     uint8_t mask = m.end.mask;
     if (axes > 0) trim_axis(0, m, mask);
@@ -167,7 +167,7 @@ int32_t handler_motion(void* first, void* second, int32_t message) {
     if (!e || !e->ctx || !e->interp) return 1;
     if (b->type == CMD_RAPID && e->ctx->HasRunFlags(RUN_RAPID_Z_SAFE) && split_safe_rapid(e, b)) return 1;
     if (b->type == CMD_FEED_MOVE || b->type == CMD_RAPID) {
-        if (!trim_axes(e->interp, b->line)) {
+        if (!trim_standing_axes(e->interp, b->line)) {
             handler_drop_block(e, b);  // a zero-length move does nothing
             return 1;
         }
@@ -177,4 +177,3 @@ int32_t handler_motion(void* first, void* second, int32_t message) {
     return 1;
 }
 
-bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) { return trim_axes(in, m); }
