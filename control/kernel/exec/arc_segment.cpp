@@ -130,7 +130,7 @@ struct ChordCut {
     int32_t chords = 1;
 };
 
-[[gnu::always_inline]] inline ChordCut chord_cut(const ArcData& a) {
+ChordCut chord_cut(const ArcData& a) {
     ChordCut cut{std::fabs(a.sweep / a.step), a.step, 1};
     if (cut.count > kMaxChords) {
         cut.count = kMaxChords;
@@ -232,11 +232,19 @@ bool last_chord_keeps_its_axes(const ArcSegState& s, double step, int trimmedAxe
 // y (1 - y^2 / 6); one of its two plane axes changes by at least the length
 // over the square root of two (1.5 leaves room for the rounding of the
 // chord's end). False when it is not sure: the chord is then turned.
-bool first_chord_surely_moves(const ArcInPlane& s, const ChordCut& cut, int trimmedAxes) {
-    if (cut.chords < 2) return false;  // the one chord is the whole arc
+// The cut's count and step are chord_cut's, found without rounding the
+// count up: ceil(count - slack) is 2 or more exactly when count - slack
+// exceeds 1.
+bool first_chord_surely_moves(const ArcInPlane& s, const ArcData& a, int trimmedAxes) {
+    double count = std::fabs(a.sweep / a.step), step = std::fabs(a.step);
+    if (count > kMaxChords) {
+        count = kMaxChords;
+        step = std::fabs(a.sweep) / kMaxChords;
+    }
+    if (!(count - kWholeSlack > 1.0)) return false;  // the one chord is the whole arc
     if (s.first >= trimmedAxes || s.second >= trimmedAxes) return false;
     const double radius = std::sqrt(s.radius[0] * s.radius[0] + s.radius[1] * s.radius[1]);
-    const double y = std::fabs(cut.step) / 2;
+    const double y = step / 2;
     const double shortest = 2 * radius * y * (1 - y * y / 6);
     const double rounding = 1e-12 * (std::fabs(s.centre[0]) + std::fabs(s.centre[1]) + radius);
     return shortest > 1.5 * kStandStillDistance + rounding;
@@ -286,14 +294,15 @@ bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk&
 
 namespace {
 
-// The first chord turned, for a chord too short to be sure of: out of line,
-// so that the common arc needs no chord state.
-[[gnu::noinline]] bool first_chord_moves(const CommandBlock* arc, int trimmedAxes) {
+// The first chord turned, for a chord too short to be sure of: out of line
+// (and called last), so that the common arc needs no chord state.
+[[gnu::noinline]] bool turn_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first) {
     ArcSegState s;
     arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
     AxisPoint end{};
     arc_seg_next_chord(&s, end);
-    return untrimmed_axes(end, s.previous, trimmedAxes) != 0;
+    first.moves = untrimmed_axes(end, s.previous, trimmedAxes) != 0;
+    return true;
 }
 
 }  // namespace
@@ -306,8 +315,9 @@ bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& f
     first.centreOffset = {};
     first.centreOffset[p.first] = p.centre[0] - a.start[p.first];
     first.centreOffset[p.second] = p.centre[1] - a.start[p.second];
-    first.moves = first_chord_surely_moves(p, chord_cut(a), trimmedAxes) || first_chord_moves(arc, trimmedAxes);
-    return true;
+    first.moves = true;
+    if (first_chord_surely_moves(p, a, trimmedAxes)) return true;
+    return turn_first_chord(arc, trimmedAxes, first);
 }
 
 bool arc_seg_walk_first_chord(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk) {
