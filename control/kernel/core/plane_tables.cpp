@@ -1,10 +1,8 @@
 #include "control/kernel/core/plane_tables.h"
 
-using plane_detail::plane;
-
 void plane_project(int p, const double* values, double out[2]) {
-    out[0] = values[plane(p).first];
-    out[1] = values[plane(p).second];
+    out[0] = values[plane_detail::plane(p).first];
+    out[1] = values[plane_detail::plane(p).second];
 }
 
 void vec3_sub(double out[3], const double a[3], const double b[3]) {
