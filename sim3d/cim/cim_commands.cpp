@@ -9,6 +9,7 @@
 #include "sim3d/cim/cim_objects.h"
 #include "sim3d/cim/cim_palettes.h"
 #include "sim3d/cim/cim_scan.h"
+#include "sim3d/cim/cim_transfers.h"
 #include "sim3d/engine/command_words.h"
 #include "sim3d/engine/host_replies.h"
 #include "sim3d/line/cim_speed.h"
@@ -79,8 +80,11 @@ int run_table(SimWindowContext& context, Line& line) {
     if (count == 4 && w == "RELEASE") return echo(context, line), CimReleasePalette(context, n(0), n(1), n(2));
     if (count == 4 && w == "PASS") return echo(context, line), CimPassPalette(context, n(0), n(1), n(2));
     if (count == 4 && w == "STOP") return echo(context, line), CimStopPalette(context, n(0), n(1), n(2));
-    if (count == 5 && (w == "MOVE" || w == "DEMO_MOVE" || w == "CLOSE" || w == "SETPOS")) return not_built(context, line);
-    if (count == 3 && w == "ROTATE") return not_built(context, line);
+    if (count == 5 && (w == "MOVE" || w == "DEMO_MOVE"))
+        return echo(context, line), CimTransfer(context, n(0), n(1), n(2), n(3), true);
+    if (count == 5 && w == "CLOSE") return echo(context, line), CimTransfer(context, n(0), n(1), n(2), n(3), false);
+    if (count == 5 && w == "SETPOS") return echo(context, line), CimSetRobotPos(context, n(0), n(1), n(2), n(3));
+    if (count == 3 && w == "ROTATE") return echo(context, line), CimRotateRobot(context, n(0), n(1));
     if (count == 5 && w == "CREATE") return echo(context, line), CimCreate(context, n(0), n(1), n(2), n(3));
     if (count == 2 && w == "DELETE") return echo(context, line), CimDelete(context, n(0));
     if (w == "DELETETYPE") {

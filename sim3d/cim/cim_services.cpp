@@ -6,6 +6,8 @@
 #include "sim3d/cim/cim_commands.h"
 #include "sim3d/cim/cim_palettes.h"
 #include "sim3d/cim/cim_state.h"
+#include "sim3d/cim/cim_transfers.h"
+#include "sim3d/line/cim_robots.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/scene_hooks.h"
 
@@ -37,6 +39,9 @@ struct ForgetPalettesAfter {
 
 void InstallCimServices() {
     engine().cimCommand = ProcessCimCommand;
+    CimNodeActions& actions = cim_node_actions();
+    actions.grip = RunCimGrip;
+    actions.place = RunCimPlace;
     SceneHooks& hooks = scene_hooks();
     if (!hooks.loadConveyers.target<SetupAfterLoad>()) hooks.loadConveyers = SetupAfterLoad{hooks.loadConveyers};
     if (!hooks.clearSceneLists.target<ForgetPalettesAfter>())

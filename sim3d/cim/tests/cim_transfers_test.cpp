@@ -1,0 +1,110 @@
+// A KO9 between two buffers: fetches and put-downs queue their moves and
+// gripper actions in order, the actions hang the part where it belongs,
+// refusals leave the robot as it was, and ROTATE's timed nodes.
+#include <gtest/gtest.h>
+
+#include "sim3d/cim/cim_transfers.h"
+#include "sim3d/cim/tests/cim_fixture.h"
+
+namespace ko3d::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class CimTransfersTest : public CimFixture {
+protected:
+    void SetUp() override {
+        CimFixture::SetUp();
+        ASSERT_EQ(load("line.O2B", "[General]\nRenderSteps=2\n[Objects]\nCount=1\n"
+                                   "OB1=R1,KO9,1,1,0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
+                  1);
+        ASSERT_EQ(line_state(context).robots.count, 1);
+        // Within the arm's reach, at the height of its shoulder.
+        for (const auto& [id, z] : {std::pair{3, 0.1f}, std::pair{4, -0.1f}}) {
+            const RwClump buffer = device("BUFFER", id, -0.3f, z);
+            const RwMatrix m = RwScratchMatrix();
+            RwTranslateMatrix(m, 0, 1.09f, 0, rwREPLACE);  // the robot stands on a table
+            RwTransformClump(buffer, m, rwPOSTCONCAT);
+        }
+        ASSERT_EQ(run("CREATE 5 1 3 1"), 1);
+        messages();
+    }
+    CimRobotEntry& ko9() { return entry(0); }
+    // Runs the robot's list to its end on the manual clock.
+    void run_moves() {
+        for (int i = 0; i < 400 && !ko9().moves.empty(); ++i) {
+            clock.advance(55);
+            StepCim(context);
+        }
+        ASSERT_TRUE(ko9().moves.empty());
+    }
+    int position_of(int kind) const {
+        const auto& moves = const_cast<CimTransfersTest*>(this)->ko9().moves;
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            if (moves[i].kind == kind) return static_cast<int>(i);
+        }
+        return -1;
+    }
+};
+
+TEST_F(CimTransfersTest, AFetchAndAPutDownCarryThePartBetweenDevices) {
+    EXPECT_EQ(run("MOVE 1 5 3 1"), 0);  // transfers answer 0: the timer draws
+    EXPECT_EQ(messages(), (Lines{"MOVE 1 5 3 1"}));
+    EXPECT_EQ(ko9().gripperOpen, 0);
+    const int grip = position_of(kCimGrip);
+    ASSERT_GT(grip, 0);
+    // Two planned moves before the grip (RenderSteps 2 each), one after.
+    EXPECT_EQ(static_cast<int>(ko9().moves.size()) - grip - 1, 2);
+    EXPECT_EQ(ko9().moves[static_cast<std::size_t>(grip)].timeKey, 0u);
+    EXPECT_EQ(ko9().moves[static_cast<std::size_t>(grip)].newParent, ko9().links[4]);
+    run_moves();
+    EXPECT_EQ(RwGetClumpParent(object(5)), ko9().links[4]);
+
+    const std::size_t before = ko9().moves.size();
+    EXPECT_EQ(run("MOVE 1 5 3 1"), 0);
+    EXPECT_EQ(messages().back(), "Cannot move. The gripper of R1 is already closed.");
+    EXPECT_EQ(ko9().moves.size(), before);
+
+    EXPECT_EQ(run("CLOSE 1 5 4 1"), 0);
+    EXPECT_EQ(ko9().gripperOpen, 1);
+    ASSERT_GE(position_of(kCimPlace), 0);
+    run_moves();
+    EXPECT_EQ(RwGetClumpParent(object(5)), FindLineObject(context, 4));
+    EXPECT_EQ(run("CLOSE 1 5 3 1"), 0);
+    EXPECT_EQ(messages().back(), "Cannot close. The gripper of R1 is already open.");
+}
+
+TEST_F(CimTransfersTest, RefusalsNameWhatIsWrong) {
+    struct Case {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"MOVE 9 5 3 1", "Robot 9 not found."},
+        {"MOVE 3 5 3 1", "Object 3 is not a robot."},
+        {"MOVE 1 99 3 1", "Cannot move or close. Part or template 99 not found."},
+        {"MOVE 1 4 3 1", "Cannot move or close. Object 4 is not a part or template."},
+        {"MOVE 1 5 5 1", "Cannot move or close. Duplciate part or template 5."},
+        {"CLOSE 1 5 44 1", "Cannot move or close. Device 44 not found."},
+        {"SETPOS 1 0 44 1", "Cannot move or close. Device 44 not found."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.line), 0);
+        EXPECT_EQ(messages(), (Lines{c.line, c.message}));
+        EXPECT_TRUE(ko9().moves.empty()) << c.line;
+        EXPECT_EQ(ko9().gripperOpen, 1) << c.line;
+    }
+}
+
+TEST_F(CimTransfersTest, RotateQueuesTenDegreeTurnsAHundredMillisecondsApart) {
+    const std::uint32_t now = platform::tick_count();
+    EXPECT_EQ(run("ROTATE 1 2"), 0);
+    ASSERT_EQ(ko9().moves.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(ko9().moves[i].values[0], 10);
+        EXPECT_EQ(ko9().moves[i].values[1], 0);
+        EXPECT_EQ(ko9().moves[i].timeKey, now + 100u * i);
+    }
+}
+
+}  // namespace
+}  // namespace ko3d::test
