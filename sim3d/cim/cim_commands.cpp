@@ -6,6 +6,7 @@
 
 #include "platform/profile/profile.h"
 #include "platform/time/clock.h"
+#include "sim3d/cim/cim_machines.h"
 #include "sim3d/cim/cim_objects.h"
 #include "sim3d/cim/cim_palettes.h"
 #include "sim3d/cim/cim_scan.h"
@@ -100,8 +101,9 @@ int run_table(SimWindowContext& context, Line& line) {
             return echo(context, line), CimReplace(context, Replacement::kind2, n(0), n(1), "", n(2), n(3));
     }
     const int c = line.fields.count;
-    if (c == 3 && w == "ERROR") return not_built(context, line);
-    if ((c == 2 || c == 4) && (w == "START" || w == "END")) return not_built(context, line);
+    if (c == 3 && w == "ERROR") return echo(context, line), CimSetErrorStatus(context, n(0), n(1));
+    if (c == 2 && (w == "START" || w == "END")) return echo(context, line), CimStartMachine(context, n(0), w == "START");
+    if (c == 4 && (w == "START" || w == "END")) return not_built(context, line);
     if (c == 3 && w == "SETSPEED") {
         echo(context, line);
         const int result = CimSetSpeed(context, n(0), n(1));

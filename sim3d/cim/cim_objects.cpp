@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/log/safe_format.h"
+#include "sim3d/cim/cim_machines.h"
 #include "sim3d/cim/cim_places.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/host_replies.h"
@@ -30,6 +31,8 @@ KindColour colour_of_kind(int kind) {
     const Rgb rgb = ColorRefToRgb(kind);
     return {rgb.r, rgb.g, rgb.b};
 }
+
+bool type_is_record(const koObjectData& r, const char* type) { return std::strncmp(r.type, type, sizeof r.type) == 0; }
 
 bool type_is(RwClump clump, const char* type) {
     const koObjectData* r = clump ? ObjectRecord(clump) : nullptr;
@@ -261,6 +264,13 @@ int CimReset(SimWindowContext& context) {
         }
     });
     for (RwClump sign : signs) RwDestroyClump(sign);
+    // Machines rest; glue and calibration processes are not built, so their
+    // stations are left.
+    std::vector<int> machines;
+    scene_objects().for_each(context.scene, [&](RwClump, koObjectData* r) {
+        if (r && !type_is_record(*r, "GLUE") && !type_is_record(*r, "CALP")) machines.push_back(r->extId);
+    });
+    for (int id : machines) CimStartMachine(context, id, false);
     std::vector<RwClump> loose;
     ForEachLineClump(context, [&](RwClump clump) {
         if (type_is(clump, "PART") || type_is(clump, "TEMPLATE")) loose.push_back(clump);

@@ -171,6 +171,8 @@ void builder_models(Writer& out) {
          {"GRIPPER.RWX", "PNEUGRIP.RWX", "JIG.RWX", "ManualVise.rwx", "PneuVise.rwx", "PneuViseSingle.rwx"})
         out.model(small, TaggedParts({{0, {0.08f, 0.04f, 0.08f}, {0, 0.02f, 0}}}, colour_of(small)));
     out.bitmap("dio.bmp", {0.2f, 0.2f, 0.8f});
+    // The warning sign the production line hangs over an object in error.
+    out.bitmap("ERROR.BMP", {0.95f, 0.1f, 0.1f});
 }
 
 // The CNC machine models with the parts their builders move, before the

@@ -1,0 +1,180 @@
+#include "sim3d/cim/cim_machines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/log/safe_format.h"
+#include "sim3d/cim/cim_lookup.h"
+#include "sim3d/engine/host_replies.h"
+#include "sim3d/kinematics/geometry.h"
+#include "sim3d/objects/builder_support.h"
+#include "sim3d/objects/object_records.h"
+
+namespace ko3d {
+namespace {
+
+enum class Op { moveTo, moveBy, turnX, turnY, show, hide };
+
+struct Step {
+    Op op;
+    std::int32_t tag;
+    float x = 0, y = 0, z = 0;  // a move, or the angle in x for a turn
+};
+
+struct Pose {
+    const char* type;
+    bool door;  // the pose changes only when the door state allows it
+    std::vector<Step> working, resting;
+};
+
+using enum Op;
+
+const std::vector<Pose>& poses() {
+    static const std::vector<Pose> all = {
+        {"LENGRV", false,
+         {{turnX, 4, 0}, {moveTo, 1, 0, 0, 0.255f}, {moveTo, 2, -0.34f, 0, 0}},
+         {{turnX, 4, -90}, {moveTo, 1}, {moveTo, 2}}},
+        {"LSM", false, {{show, 1}}, {{hide, 1}}},
+        {"1000VDR", true, {{moveTo, 7, 0, -0.14f, 0}, {moveBy, 14, 0.24f, 0, 0}}, {{moveTo, 7}, {moveBy, 14, -0.24f, 0, 0}}},
+        {"3000VDK", false,
+         {{turnX, 60, -11.4f}, {moveTo, 61, 0, 0.15f, 0}, {turnX, 62, 0}, {turnX, 63, 0}, {moveTo, 201}, {moveTo, 202},
+          {moveTo, 203}, {moveTo, 3, -0.144f, 0, 0}, {moveTo, 2, 0, -0.08f, 0}},
+         {{turnX, 60, -8.1f}, {moveTo, 61, 0, 0.0283f, 0}, {turnX, 62, -60}, {turnX, 63, 60}, {moveTo, 201, 0, 0.03f, 0},
+          {moveTo, 202, 0, -0.015f, -0.02598f}, {moveTo, 203, 0, -0.015f, 0.02598f}, {moveTo, 3}, {moveTo, 2}}},
+        {"QXM", true, {{moveTo, 4, 0, -0.14f, 0}, {moveBy, 2, 0.16f, 0, 0}}, {{moveTo, 4}, {moveBy, 2, -0.16f, 0, 0}}},
+        {"TARKROUTER", true,
+         {{moveTo, 2, 0, -0.08f, 0}, {moveBy, 1, 0, 0, 0.286f}, {turnY, 18, 0}},
+         {{moveTo, 2}, {moveBy, 1, 0, 0, -0.286f}, {turnY, 18, -180}}},
+        {"PCMILL", false, {{show, 17}, {moveTo, 12, 0, 0, -0.5f}, {moveTo, 20, 0, -0.1f, 0}}, {{moveTo, 12}, {moveTo, 20}, {hide, 17}}},
+        {"PCTURN", false,
+         {{show, 53}, {moveTo, 30, 0, -0.14f, 0}, {moveTo, 10, -0.1f, 0, 0}, {moveTo, 21}, {moveTo, 20}, {moveTo, 22}},
+         {{hide, 53}, {moveTo, 30, 0.08f, 0, 0}, {moveTo, 10}, {moveTo, 21, 0, -0.02598f, 0.015f},
+          {moveTo, 20, 0, 0.02598f, 0.015f}, {moveTo, 22, 0, 0, -0.03f}}},
+        {"CMM", false,
+         {{moveTo, 1, -0.835f, 0, 0}, {moveTo, 2, 0, 0, -0.465f}, {moveTo, 3, 0, -0.393f, 0}, {moveTo, 4}},
+         {{moveTo, 1}, {moveTo, 2}, {moveTo, 3}, {moveTo, 4}}},
+        {"CALPST", false,
+         {{moveTo, 10, 0.064f, 0, 0}, {moveTo, 12, 0.064f, 0, 0}, {moveTo, 16, 0.064f, 0, 0}, {moveTo, 17, 0.064f, 0, 0}},
+         {{moveTo, 10}, {moveTo, 12}, {moveTo, 16}, {moveTo, 17}}},
+        {"HYDRAST", false, {{moveTo, 210, 0, -0.09f, 0}}, {{moveTo, 210}}},
+        {"PNEUJIG", false, {{moveTo, 201, -0.045f, 0, 0}, {moveTo, 202, 0, 0, 0.045f}},
+         {{moveTo, 201, -0.125f, 0, 0}, {moveTo, 202, 0, 0, 0.08f}}},
+        {"READER", false, {{show, 10}}, {{hide, 10}}},
+        {"VISION", false, {{show, 10}}, {{hide, 10}}},
+        {"SCREWD", false, {{moveTo, 3, 0, -0.25f, 0}}, {{moveTo, 3}}},
+    };
+    return all;
+}
+
+std::map<std::string, int>& door_states() {
+    static std::map<std::string, int> doors;
+    return doors;
+}
+
+void apply(RwClump part, const Step& s) {
+    const RwMatrix m = RwScratchMatrix();
+    switch (s.op) {
+    case moveTo:
+        RwTranslateMatrix(m, s.x, s.y, s.z, rwREPLACE);
+        RwTransformClumpJoint(part, m, rwREPLACE);
+        break;
+    case moveBy:
+        RwTranslateMatrix(m, s.x, s.y, s.z, rwREPLACE);
+        RwTransformClumpJoint(part, m, rwPOSTCONCAT);
+        break;
+    case turnX:
+    case turnY:
+        RwRotateMatrix(m, s.op == turnX ? 1.0f : 0.0f, s.op == turnY ? 1.0f : 0.0f, 0, s.x, rwREPLACE);
+        RwTransformClumpJoint(part, m, rwREPLACE);
+        break;
+    case show: RwSetClumpState(part, rwON); break;
+    case hide: RwSetClumpState(part, rwOFF); break;
+    }
+}
+
+int set_pose(RwClump machine, const Pose& pose, bool working) {
+    const std::vector<Step>& steps = working ? pose.working : pose.resting;
+    // Every part first: a model lacking one is left as it was.
+    for (const Step& s : steps) {
+        if (!RwFindTaggedClump(machine, s.tag)) return 0;
+    }
+    if (pose.door) {
+        int& state = door_states()[pose.type];
+        if (state == (working ? 1 : 0)) return 1;  // the door is there already
+        state = working ? 1 : 0;
+    }
+    for (const Step& s : steps) apply(RwFindTaggedClump(machine, s.tag), s);
+    return 1;
+}
+
+float highest_point(RwClump object) {
+    float top = -1e30f;
+    RwForAllClumpsInHierarchy(
+        object,
+        [](RwClump part, void* data) {
+            float& best = *static_cast<float*>(data);
+            RwV3d lo, hi;
+            best = std::max(best, ClumpExtent(part, kMaxY, &lo, &hi));
+            return 1;
+        },
+        &top);
+    return top;
+}
+
+}  // namespace
+
+void ResetMachineDoors() { door_states().clear(); }
+
+int CimStartMachine(SimWindowContext& context, int n, bool working) {
+    RwClump machine = FindLineObject(context, n);
+    if (!machine && n > 200) machine = FindLineObject(context, n - 200);
+    if (!machine) {
+        SendLineMessage(&context, platform::format_message("Cannot start machine. Object %d not found.", {std::to_string(n)}));
+        return 0;
+    }
+    const koObjectData* record = ObjectRecord(machine);
+    if (!record) return 0;
+    const std::string type = RecordType(*record);
+    for (const Pose& pose : poses()) {
+        if (type == pose.type) return set_pose(machine, pose, working);
+    }
+    return 0;
+}
+
+int CimSetErrorStatus(SimWindowContext& context, int e, int flag) {
+    const RwClump object = FindLineObject(context, e);
+    if (!object) {
+        SendLineMessage(&context,
+                        platform::format_message("Cannot set error status. Object %d not found.", {std::to_string(e)}));
+        return 0;
+    }
+    if (flag == 0) {
+        if (const RwClump sign = RwFindTaggedClump(object, 990)) RwDestroyClump(sign);
+        return 1;
+    }
+    RwV3d origin{};
+    RwGetClumpOrigin(object, &origin);
+    const float height = highest_point(object) - origin.y + 0.12f;
+    const RwTexture texture = RwReadTexture("ERROR.BMP");
+    if (!texture) {
+        SendLineMessage(&context, "Cannot set error status. ERROR.BMP can not be read !");
+        return 1;
+    }
+    const RwClump sign = RwCreateSpriteClump(texture, 1);
+    if (!sign) {
+        SendLineMessage(&context, "Cannot set error status. Sprite is NULL !");
+        return 1;
+    }
+    const RwMatrix m = RwScratchMatrix();
+    RwScaleMatrix(m, 0.25f, 0.2f, 1, rwREPLACE);
+    RwTranslateMatrix(m, 0, height, 0, rwPOSTCONCAT);
+    RwTransformClumpJoint(sign, m, rwREPLACE);
+    RwSetClumpTag(sign, 990);
+    RwAddChildToClump(object, sign);
+    return 1;
+}
+
+}  // namespace ko3d

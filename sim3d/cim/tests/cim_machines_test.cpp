@@ -1,0 +1,102 @@
+// Machine poses on models made of tagged parts, the doors that move once
+// per cycle, and the error signs over an object.
+#include <gtest/gtest.h>
+
+#include "sim3d/cim/cim_machines.h"
+#include "sim3d/cim/tests/cim_fixture.h"
+
+namespace ko3d::test {
+namespace {
+
+class CimMachinesTest : public CimFixture {
+protected:
+    void SetUp() override {
+        CimFixture::SetUp();
+        ResetMachineDoors();
+        ASSERT_EQ(load("line.O2B", "[Objects]\nCount=0\n"), 1);
+        messages();
+    }
+    void TearDown() override {
+        ResetMachineDoors();
+        CimFixture::TearDown();
+    }
+    // A machine of the type whose parts carry the tags.
+    RwClump machine(const char* type, int extId, std::initializer_list<int> tags) {
+        const RwClump m = device(type, extId);
+        for (int tag : tags) {
+            RwModelBegin();
+            RwClumpBegin();
+            RwSetTag(tag);
+            RwBlock(0.02f, 0.02f, 0.02f);
+            const RwClump part = RwClumpEnd();
+            RwModelEnd();
+            RwAddChildToClump(m, part);
+        }
+        return m;
+    }
+    static RwV3d joint_offset(RwClump machine, int tag) {
+        const RwMatrix m = RwCreateMatrix();
+        RwGetClumpJointMatrix(RwFindTaggedClump(machine, tag), m);
+        const RwV3d at{RwGetMatrixElement(m, 3, 0), RwGetMatrixElement(m, 3, 1), RwGetMatrixElement(m, 3, 2)};
+        RwDestroyMatrix(m);
+        return at;
+    }
+};
+
+TEST_F(CimMachinesTest, ADoorMovesOncePerCycleAndIdsAbove200FindTheirMachine) {
+    const RwClump vdr = machine("1000VDR", 5, {7, 14});
+    EXPECT_EQ(run("START 205"), 1);
+    EXPECT_EQ(run("START 5"), 1);  // the door is open already
+    EXPECT_NEAR(joint_offset(vdr, 14).x, 0.24f, 1e-6);
+    EXPECT_NEAR(joint_offset(vdr, 7).y, -0.14f, 1e-6);
+    EXPECT_EQ(run("END 5"), 1);
+    EXPECT_NEAR(joint_offset(vdr, 14).x, 0, 1e-6);
+    EXPECT_NEAR(joint_offset(vdr, 7).y, 0, 1e-6);
+    messages();
+    EXPECT_EQ(run("START 9"), 0);
+    EXPECT_EQ(messages().back(), "Cannot start machine. Object 9 not found.");
+}
+
+TEST_F(CimMachinesTest, PosesSetTheirPartsAndAModelLackingOneIsLeftAlone) {
+    const RwClump lathe = machine("3000VDK", 6, {60, 61, 62, 63, 201, 202, 203, 3, 2});
+    EXPECT_EQ(run("END 6"), 1);
+    struct Jaw {
+        int tag;
+        float y, z;
+    } jaws[] = {{201, 0.03f, 0}, {202, -0.015f, -0.02598f}, {203, -0.015f, 0.02598f}};
+    for (const Jaw& j : jaws) {
+        EXPECT_NEAR(joint_offset(lathe, j.tag).y, j.y, 1e-6) << j.tag;
+        EXPECT_NEAR(joint_offset(lathe, j.tag).z, j.z, 1e-6) << j.tag;
+    }
+    EXPECT_EQ(run("START 6"), 1);
+    EXPECT_NEAR(joint_offset(lathe, 2).y, -0.08f, 1e-6);
+    EXPECT_NEAR(joint_offset(lathe, 201).y, 0, 1e-6);
+
+    const RwClump partial = machine("CMM", 7, {1, 2, 3});  // no part 4
+    EXPECT_EQ(run("START 7"), 0);
+    EXPECT_NEAR(joint_offset(partial, 1).x, 0, 1e-6);
+    device("BUFFER", 8);
+    EXPECT_EQ(run("START 8"), 0);  // no machine
+}
+
+TEST_F(CimMachinesTest, ErrorSignsAreAddedOneByOneAndRemovedOneByOne) {
+    const RwClump buffer = device("BUFFER", 7);
+    auto signs = [&] {
+        int n = 0;
+        for (int i = 0; i < RwGetClumpNumChildren(buffer); ++i) n += RwGetClumpTag(RwGetClumpChild(buffer, i)) == 990;
+        return n;
+    };
+    EXPECT_EQ(run("ERROR 7 1"), 1);
+    EXPECT_EQ(run("ERROR 7 1"), 1);
+    EXPECT_EQ(signs(), 2);
+    EXPECT_EQ(run("ERROR 7 0"), 1);
+    EXPECT_EQ(signs(), 1);
+    messages();
+    EXPECT_EQ(run("ERROR 8 1"), 0);
+    EXPECT_EQ(messages().back(), "Cannot set error status. Object 8 not found.");
+    EXPECT_EQ(run("CIMRESET"), 1);
+    EXPECT_EQ(signs(), 0);
+}
+
+}  // namespace
+}  // namespace ko3d::test
