@@ -156,6 +156,23 @@ TEST_F(CimCommandsTest, DeletesFreeWhatHangsOnTheObject) {
     EXPECT_NE(object(7), 0);
 }
 
+TEST_F(CimCommandsTest, ModelCommandsReadTheirFileOrSayWhichOneIsMissing) {
+    const RwClump pneumatic = device("PNEUST", 12);
+    device("BUFFER", 3);
+    EXPECT_EQ(run("CREATEEXT 5 NOSUCH 3 1"), 0);
+    ASSERT_FALSE(box_texts().empty());
+    EXPECT_EQ(box_texts().back(), "Fatal Error:\nCannot read script NOSUCH.rwx");  // level 5
+    EXPECT_EQ(object(5), 0);
+    // The quoted path takes the redirect of the device and place.
+    EXPECT_EQ(run("CREATEOBJPATH 6 203 1 \"TEMPLATE.RWX\""), 1);
+    ASSERT_NE(object(6), 0);
+    EXPECT_EQ(RwGetClumpParent(object(6)), pneumatic);
+    EXPECT_STREQ(rec(6).type, "PART");
+    EXPECT_EQ(run("REPLACEOBJPATH 6 7 3 1 \"TEMPLATE.RWX\""), 1);
+    EXPECT_EQ(object(6), 0);
+    EXPECT_EQ(RwGetClumpParent(object(7)), FindLineObject(context, 3));
+}
+
 TEST_F(CimCommandsTest, ResetRemovesPartsTemplatesAndSignsAndIsNotEchoed) {
     const RwClump table = device("BUFFER", 3);
     ASSERT_EQ(run("CREATE 2 1 3 1"), 1);

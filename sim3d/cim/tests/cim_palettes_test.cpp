@@ -48,6 +48,10 @@ TEST_F(CimPalettesTest, ThePointListIsDoubledAndGivesThePeriod) {
     EXPECT_FLOAT_EQ(ReadPointWords(slot().points[3]).height, 0.06f);
     EXPECT_EQ(cim_state(context).palettePeriod, 2857);
 
+    EXPECT_EQ(run("SETSPEED 1 2"), 1);
+    EXPECT_EQ(cim_state(context).palettePeriod, 1428);
+    EXPECT_EQ(cim_state(context).basePalettePeriod, 2857);
+
     load_loop(4, {0, 2}, "[Conveyers]\nInverse=1\n");
     EXPECT_EQ(slot().points[0].station, 0);  // the last point first
     EXPECT_EQ(slot().points[2].station, 3);
