@@ -74,6 +74,25 @@ TEST_F(CimTransfersTest, AFetchAndAPutDownCarryThePartBetweenDevices) {
     EXPECT_EQ(messages().back(), "Cannot close. The gripper of R1 is already open.");
 }
 
+TEST_F(CimTransfersTest, PuttingDownIntoAMachineEndsAtItsRetreatPoint) {
+    const RwClump mill = device("PCMILL", 6, -0.3f, 0.2f);
+    ObjectRecord(mill)->approachVertex = 1;
+    const RwMatrix m = RwScratchMatrix();
+    RwTranslateMatrix(m, 0, 1.09f, 0, rwREPLACE);
+    RwTransformClump(mill, m, rwPOSTCONCAT);
+    ASSERT_EQ(run("MOVE 1 5 3 1"), 0);
+    run_moves();
+    ASSERT_EQ(run("CLOSE 1 5 6 1"), 0);
+    // Back above the place, then on to the machine's vertex: two planned moves.
+    EXPECT_EQ(static_cast<int>(ko9().moves.size()) - position_of(kCimPlace) - 1, 4);
+    run_moves();
+    EXPECT_EQ(RwGetClumpParent(object(5)), mill);
+    ASSERT_EQ(run("MOVE 1 5 6 1"), 0);
+    run_moves();
+    ASSERT_EQ(run("CLOSE 1 5 4 1"), 0);
+    EXPECT_EQ(static_cast<int>(ko9().moves.size()) - position_of(kCimPlace) - 1, 2);  // a buffer: no retreat
+}
+
 TEST_F(CimTransfersTest, RefusalsNameWhatIsWrong) {
     struct Case {
         const char* line;
