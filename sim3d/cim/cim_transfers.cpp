@@ -8,6 +8,7 @@
 #include "platform/time/clock.h"
 #include "sim3d/cim/cim_lookup.h"
 #include "sim3d/cim/cim_places.h"
+#include "sim3d/cim/cim_pneumatic.h"
 #include "sim3d/cim/cim_state.h"
 #include "sim3d/conveyors/conveyor_state.h"
 #include "sim3d/engine/command_words.h"
@@ -237,9 +238,8 @@ int CimTransfer(SimWindowContext& context, int r, int o, int d, int i, bool fetc
     CimRobotEntry* entry = FindCimRobotEntry(context, robot);
     if (!entry) return SendLineMessage(&context, "Fatal Error: Cannot find robot on task list."), 0;
     const int kind = row_of(*entry).Kind;
-    // Slides and XY robots carry nothing; the pneumatic station's own
-    // transfer between its places is not built.
-    if (kind == 2 || kind == 40) return 0;
+    if (kind == 2) return 0;  // slides and XY robots carry nothing
+    if (kind == 40) return CimPneumaticTransfer(context, *entry, r, o, d, i, fetch);
     if (!object_checks(context, kind, o, d, object)) return 0;
     Transfer t{context, *entry, robot, kind, object, fetch, type_of(object) == "TEMPLATE" ? 0.04f : 0.02f, {}};
     if (!DevicePlaceWorld(context, d, i, t.place)) return 0;

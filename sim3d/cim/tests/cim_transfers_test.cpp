@@ -127,3 +127,54 @@ TEST_F(CimTransfersTest, RotateQueuesTenDegreeTurnsAHundredMillisecondsApart) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+class CimPneumaticTest : public CimFixture {
+protected:
+    void SetUp() override {
+        CimFixture::SetUp();
+        ASSERT_EQ(load("line.O2B", "[Objects]\nCount=1\n"
+                                   "OB1=P12,PNEUST,12,12,0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
+                  1);
+        ASSERT_EQ(line_state(context).robots.count, 1);
+        ASSERT_EQ(run("CREATE 5 0 12 1"), 1);
+        messages();
+    }
+    CimRobotEntry& station() { return entry(0); }
+    int index_of(int kind) {
+        for (std::size_t i = 0; i < station().moves.size(); ++i) {
+            if (station().moves[i].kind == kind) return static_cast<int>(i);
+        }
+        return -1;
+    }
+};
+
+TEST_F(CimPneumaticTest, TheStationLiftsToFetchAndSwingsToPutDown) {
+    EXPECT_EQ(run("MOVE 12 5 12 3"), 0);  // place 3 is no transfer
+    EXPECT_TRUE(station().moves.empty());
+    EXPECT_EQ(run("MOVE 12 5 12 2"), 0);
+    EXPECT_EQ(station().gripperOpen, 0);
+    ASSERT_EQ(station().moves.size(), 33u);  // 16 lift steps out, the grip, 16 back
+    EXPECT_EQ(index_of(kCimGrip), 16);
+    EXPECT_FLOAT_EQ(station().moves[0].values[0], -0.07f / 16);
+    EXPECT_EQ(station().moves[0].amount, 1);  // the template arm
+    EXPECT_FLOAT_EQ(station().moves[17].values[0], 0.07f / 16);
+    station().moves.clear();
+
+    EXPECT_EQ(run("CLOSE 12 5 12 2"), 0);
+    EXPECT_EQ(station().gripperOpen, 1);
+    ASSERT_EQ(station().moves.size(), 33u);
+    EXPECT_EQ(index_of(kCimPlace), 16);
+    // Out: the swing first, then the lift; back: the lift first.
+    EXPECT_FLOAT_EQ(station().moves[0].values[1], 180.0f / 8);
+    EXPECT_FLOAT_EQ(station().moves[8].values[0], -0.07f / 8);
+    EXPECT_FLOAT_EQ(station().moves[17].values[0], 0.07f / 8);
+    EXPECT_FLOAT_EQ(station().moves[25].values[1], -180.0f / 8);
+    EXPECT_EQ(run("CLOSE 12 5 12 2"), 0);  // open already: nothing, silently
+    EXPECT_EQ(station().moves.size(), 33u);
+}
+
+}  // namespace
+}  // namespace ko3d::test
