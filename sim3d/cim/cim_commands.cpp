@@ -8,6 +8,7 @@
 #include "platform/time/clock.h"
 #include "sim3d/cim/cim_machines.h"
 #include "sim3d/cim/cim_objects.h"
+#include "sim3d/cim/cim_processes.h"
 #include "sim3d/cim/cim_palettes.h"
 #include "sim3d/cim/cim_scan.h"
 #include "sim3d/cim/cim_transfers.h"
@@ -47,12 +48,6 @@ int echo(SimWindowContext& context, const Line& line) {
 
 int open_command() {
     if (CimSpeedFactor() > 19) platform::sleep_ms(kOpenWaitMs);
-    return 0;
-}
-
-// Words of the line whose effects are built elsewhere: echoed, nothing done yet.
-int not_built(SimWindowContext& context, const Line& line) {
-    echo(context, line);
     return 0;
 }
 
@@ -103,7 +98,8 @@ int run_table(SimWindowContext& context, Line& line) {
     const int c = line.fields.count;
     if (c == 3 && w == "ERROR") return echo(context, line), CimSetErrorStatus(context, n(0), n(1));
     if (c == 2 && (w == "START" || w == "END")) return echo(context, line), CimStartMachine(context, n(0), w == "START");
-    if (c == 4 && (w == "START" || w == "END")) return not_built(context, line);
+    if (c == 4 && (w == "START" || w == "END"))
+        return echo(context, line), CimStartProcess(context, n(0), n(1), n(2), w == "START");
     if (c == 3 && w == "SETSPEED") {
         echo(context, line);
         const int result = CimSetSpeed(context, n(0), n(1));

@@ -7,6 +7,7 @@
 #include "platform/log/safe_format.h"
 #include "sim3d/cim/cim_machines.h"
 #include "sim3d/cim/cim_places.h"
+#include "sim3d/cim/cim_processes.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/host_replies.h"
 #include "sim3d/engine/sim_message.h"
@@ -264,12 +265,15 @@ int CimReset(SimWindowContext& context) {
         }
     });
     for (RwClump sign : signs) RwDestroyClump(sign);
-    // Machines rest; glue and calibration processes are not built, so their
-    // stations are left.
+    // Running processes end, every other object gets a machine's end.
+    std::vector<RwClump> stations;
     std::vector<int> machines;
-    scene_objects().for_each(context.scene, [&](RwClump, koObjectData* r) {
-        if (r && !type_is_record(*r, "GLUE") && !type_is_record(*r, "CALP")) machines.push_back(r->extId);
+    scene_objects().for_each(context.scene, [&](RwClump clump, koObjectData* r) {
+        if (!r) return;
+        if (type_is_record(*r, "GLUE") || type_is_record(*r, "CALP")) stations.push_back(clump);
+        else machines.push_back(r->extId);
     });
+    for (RwClump station : stations) EndCimProcess(context, station);
     for (int id : machines) CimStartMachine(context, id, false);
     std::vector<RwClump> loose;
     ForEachLineClump(context, [&](RwClump clump) {

@@ -5,6 +5,7 @@
 
 #include "sim3d/cim/cim_commands.h"
 #include "sim3d/cim/cim_palettes.h"
+#include "sim3d/cim/cim_processes.h"
 #include "sim3d/cim/cim_state.h"
 #include "sim3d/cim/cim_transfers.h"
 #include "sim3d/line/cim_robots.h"
@@ -42,6 +43,9 @@ void InstallCimServices() {
     CimNodeActions& actions = cim_node_actions();
     actions.grip = RunCimGrip;
     actions.place = RunCimPlace;
+    // The tool actions may come from the cell's devices; ours only fill a gap.
+    if (!actions.takeTool) actions.takeTool = RunCimTakeTool;
+    if (!actions.returnTool) actions.returnTool = RunCimReturnTool;
     SceneHooks& hooks = scene_hooks();
     if (!hooks.loadConveyers.target<SetupAfterLoad>()) hooks.loadConveyers = SetupAfterLoad{hooks.loadConveyers};
     if (!hooks.clearSceneLists.target<ForgetPalettesAfter>())

@@ -146,6 +146,31 @@ bool object_checks(SimWindowContext& context, int kind, int o, int d, RwClump ob
 
 }  // namespace
 
+void CimGripperOpening(SimWindowContext& context, const CimRobotEntry& e, float w) {
+    const KinematicsEntry& row = row_of(e);
+    if (row.Kind != 9 && row.Kind != 10 && row.Kind != 14 && row.Kind != 20) return;
+    const RwMatrix m = RwScratchMatrix();
+    if (std::strcmp(row.Name, "KO4") == 0) {
+        const float a = static_cast<float>(std::asin(std::clamp((3.3 - std::max(w, 0.0f)) / 4.7, -1.0, 1.0)) * 180 / M_PI);
+        static constexpr int kSigns[8] = {-1, 1, -1, 1, 1, -1, 1, -1};
+        for (int i = 0; i < 8; ++i) {
+            if (const RwClump finger = RwFindTaggedClump(e.robot, 21 + i)) {
+                RwRotateMatrix(m, 0, 1, 0, a * static_cast<float>(kSigns[i]), rwREPLACE);
+                RwTransformClumpJoint(finger, m, rwREPLACE);
+            }
+        }
+    } else {
+        // The fingers part by 0.01 w in all (the line's gripper steps add up to it).
+        for (int f = 0; f < 2; ++f) {
+            const RwClump finger = row.PartTag[7 + f] ? RwFindTaggedClump(e.robot, row.PartTag[7 + f]) : 0;
+            if (!finger) continue;
+            RwTranslateMatrix(m, 0, 0, (f == 0 ? 0.01f : -0.01f) * w, rwREPLACE);
+            RwTransformClumpJoint(finger, m, rwPOSTCONCAT);
+        }
+    }
+    RenderAllViews(context);
+}
+
 RwClump DevicePlaceWorld(SimWindowContext& context, int device, int place, PlaceInWorld& out) {
     out = PlaceInWorld{};
     const RwClump clump = FindLineObject(context, device);

@@ -28,6 +28,9 @@ int CimTransfer(SimWindowContext& context, int robot, int object, int device, in
 int CimSetRobotPos(SimWindowContext& context, int robot, int ignored, int device, int place);
 int CimRotateRobot(SimWindowContext& context, int robot, int count);
 
+// The fingers opened by w (negative closes), kinds 9, 10, 14 and 20.
+void CimGripperOpening(SimWindowContext& context, const CimRobotEntry& entry, float w);
+
 // The grip and place node actions of the robots' move lists.
 int RunCimGrip(SimWindowContext& context, CimRobotEntry& entry, CimMoveNode& node);
 int RunCimPlace(SimWindowContext& context, CimRobotEntry& entry, CimMoveNode& node);

@@ -93,6 +93,47 @@ TEST_F(CimTransfersTest, PuttingDownIntoAMachineEndsAtItsRetreatPoint) {
     EXPECT_EQ(static_cast<int>(ko9().moves.size()) - position_of(kCimPlace) - 1, 2);  // a buffer: no retreat
 }
 
+TEST_F(CimTransfersTest, AGlueRunTakesTheStationsToolAndBringsItBack) {
+    const RwClump glue = device("GLUE", 30, -0.3f, 0.2f);
+    RwModelBegin();
+    RwClumpBegin();
+    RwBlock(0.02f, 0.08f, 0.02f);
+    const RwClump tool = RwClumpEnd();
+    RwModelEnd();
+    RwAddChildToClump(glue, tool);
+    ObjectRecord(glue)->linkedClump = tool;
+    ObjectRecord(glue)->approachVertex = 1;
+    const RwMatrix m = RwScratchMatrix();
+    RwTranslateMatrix(m, 0, 1.0f, 0, rwREPLACE);
+    RwTransformClump(glue, m, rwPOSTCONCAT);
+
+    EXPECT_EQ(run("START 30 1 5"), 0);
+    EXPECT_EQ(ko9().gripperOpen, 0);
+    ASSERT_GE(position_of(kCimTakeTool), 0);
+    messages();
+    EXPECT_EQ(run("START 30 1 5"), 0);
+    EXPECT_EQ(messages().back(), "Cannot start process. The glue process of GLUE130 is already started.");
+    run_moves();
+    EXPECT_EQ(RwGetClumpParent(tool), ko9().links[4]);
+
+    EXPECT_EQ(run("END 30 1 5"), 0);
+    EXPECT_EQ(ko9().gripperOpen, 1);
+    run_moves();
+    EXPECT_EQ(RwGetClumpParent(tool), glue);
+    const RwMatrix joint = RwCreateMatrix();
+    RwGetClumpJointMatrix(tool, joint);
+    EXPECT_NEAR(RwGetMatrixElement(joint, 3, 0), 0.087f, 1e-6);
+    EXPECT_NEAR(RwGetMatrixElement(joint, 3, 1), 0.16f, 1e-6);
+    RwDestroyMatrix(joint);
+    messages();
+    EXPECT_EQ(run("END 30 1 5"), 0);
+    EXPECT_EQ(messages().back(), "Cannot end process. The glue process of GLUE130 is already ended.");
+    EXPECT_EQ(run("START 3 1 5"), 0);  // a buffer runs no process, silently
+    EXPECT_EQ(messages(), (Lines{"START 3 1 5"}));
+    EXPECT_EQ(run("START 30 1 99"), 0);
+    EXPECT_EQ(messages().back(), "Cannot start machine!");
+}
+
 TEST_F(CimTransfersTest, RefusalsNameWhatIsWrong) {
     struct Case {
         const char* line;
