@@ -10,6 +10,7 @@
 #include "sim3d/cim/cim_lookup.h"
 #include "sim3d/engine/host_replies.h"
 #include "sim3d/kinematics/geometry.h"
+#include "sim3d/machines/machine_routines.h"
 #include "sim3d/objects/builder_support.h"
 #include "sim3d/objects/object_records.h"
 
@@ -110,6 +111,49 @@ int set_pose(RwClump machine, const Pose& pose, bool working) {
     return 1;
 }
 
+// The way covers of a PELLION by the bellows rule of its axis moves, for
+// the Y and Z values in 1/10,000 mm: lengths 80, 100, 165.4, 88.6 working.
+void set_pellion_covers(RwClump machine, float yValue, float zValue) {
+    RwClump covers[4];
+    for (int i = 0; i < 4; ++i) {
+        covers[i] = RwFindTaggedClump(machine, 61 + i);
+        if (!covers[i]) return;
+    }
+    const float y = yValue / 10000, z = zValue / 10000;
+    const float l61 = -y, l63 = -(z - 5.4f);
+    SetBellows(covers[0], l61, 3, -1);
+    SetBellows(covers[1], 180 - l61, 3, 1);
+    SetBellows(covers[2], l63, 2, -1);
+    SetBellows(covers[3], 254 - l63, 2, 1);
+}
+
+int pellion_pose(RwClump machine, bool working) {
+    static constexpr std::int32_t kRequired[] = {31, 71, 72, 73, 74, 75, 76, 77, 78, 2, 3, 4};
+    for (std::int32_t tag : kRequired) {
+        if (!RwFindTaggedClump(machine, tag)) return 0;
+    }
+    const RwMatrix m = RwScratchMatrix();
+    RwTranslateMatrix(m, 0, working ? 0.0f : 0.345f, working ? 0.0f : -0.12f, rwREPLACE);
+    if (!working) RwRotateMatrix(m, 1, 0, 0, -40, rwPRECONCAT);
+    RwTransformClumpJoint(RwFindTaggedClump(machine, 31), m, rwREPLACE);
+    static constexpr float kGuards[4] = {94, 68, -73.4f, -6};
+    for (int i = 0; i < 8; ++i) apply(RwFindTaggedClump(machine, 71 + i), {turnX, 71 + i, working ? kGuards[i % 4] : 0});
+    if (const RwClump vise = RwFindTaggedClump(machine, 200)) {
+        if (const RwClump jaw = RwFindTaggedClump(vise, 201)) apply(jaw, {moveTo, 201, working ? -0.047f : -0.125f, 0, 0});
+        if (const RwClump jaw = RwFindTaggedClump(vise, 202)) apply(jaw, {moveTo, 202, 0, 0, working ? 0.047f : 0.08f});
+    }
+    set_pellion_covers(machine, working ? -800000.0f : 0.0f, working ? -1600000.0f : 0.0f);
+    int& door = door_states()["PELLION"];
+    if (door != (working ? 1 : 0)) {
+        door = working ? 1 : 0;
+        const float d = working ? 1.0f : -1.0f;
+        apply(RwFindTaggedClump(machine, 4), {moveTo, 4, 0, working ? -0.16f : 0.0f, 0});
+        apply(RwFindTaggedClump(machine, 2), {moveBy, 2, 0.25f * d, 0, 0});
+        apply(RwFindTaggedClump(machine, 3), {moveBy, 3, 0, 0, -0.08f * d});
+    }
+    return 1;
+}
+
 float highest_point(RwClump object) {
     float top = -1e30f;
     RwForAllClumpsInHierarchy(
@@ -138,6 +182,7 @@ int CimStartMachine(SimWindowContext& context, int n, bool working) {
     const koObjectData* record = ObjectRecord(machine);
     if (!record) return 0;
     const std::string type = RecordType(*record);
+    if (type == "PELLION") return pellion_pose(machine, working);
     for (const Pose& pose : poses()) {
         if (type == pose.type) return set_pose(machine, pose, working);
     }

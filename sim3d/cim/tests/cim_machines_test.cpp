@@ -79,6 +79,30 @@ TEST_F(CimMachinesTest, PosesSetTheirPartsAndAModelLackingOneIsLeftAlone) {
     EXPECT_EQ(run("START 8"), 0);  // no machine
 }
 
+TEST_F(CimMachinesTest, APellionsCoversFollowItsWorkingAndRestingAxes) {
+    const RwClump mill = machine("PELLION", 9, {31, 71, 72, 73, 74, 75, 76, 77, 78, 2, 3, 4, 61, 62, 63, 64});
+    auto scale_of = [&](int tag, int axis) {
+        const RwMatrix m = RwCreateMatrix();
+        RwGetClumpJointMatrix(RwFindTaggedClump(mill, tag), m);
+        const float s = RwGetMatrixElement(m, axis, axis);
+        RwDestroyMatrix(m);
+        return s;
+    };
+    struct Case {
+        const char* line;
+        float lengths[4];  // mm: 61 and 62 along z, 63 and 64 along y
+    } cases[] = {{"START 9", {80, 100, 165.4f, 88.6f}}, {"END 9", {0, 180, 5.4f, 248.6f}}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(c.line), 1) << c.line;
+        EXPECT_NEAR(scale_of(61, 2), c.lengths[0], 1e-3) << c.line;
+        EXPECT_NEAR(scale_of(62, 2), c.lengths[1], 1e-3) << c.line;
+        EXPECT_NEAR(scale_of(63, 1), c.lengths[2], 1e-3) << c.line;
+        EXPECT_NEAR(scale_of(64, 1), c.lengths[3], 1e-3) << c.line;
+    }
+    EXPECT_NEAR(joint_offset(mill, 4).y, 0, 1e-6);  // the door closed again
+    EXPECT_NEAR(joint_offset(mill, 31).y, 0.345f, 1e-6);
+}
+
 TEST_F(CimMachinesTest, ErrorSignsAreAddedOneByOneAndRemovedOneByOne) {
     const RwClump buffer = device("BUFFER", 7);
     auto signs = [&] {
