@@ -12,17 +12,18 @@
 #include "sim3d/kinematics/geometry.h"
 #include "sim3d/machines/machine_routines.h"
 #include "sim3d/objects/builder_support.h"
+#include "sim3d/objects/object_catalogue.h"
 #include "sim3d/objects/object_records.h"
 
 namespace ko3d {
 namespace {
 
-enum class Op { moveTo, moveBy, turnX, turnY, show, hide };
+enum class Op { moveTo, moveBy, turnX, turnY, show, hide, status };
 
 struct Step {
     Op op;
-    std::int32_t tag;
-    float x = 0, y = 0, z = 0;  // a move, or the angle in x for a turn
+    std::int32_t tag;           // 0: the machine itself (status pictures)
+    float x = 0, y = 0, z = 0;  // a move, the angle of a turn or the status digit in x
 };
 
 struct Pose {
@@ -35,9 +36,23 @@ using enum Op;
 
 const std::vector<Pose>& poses() {
     static const std::vector<Pose> all = {
+        {"MILL_S", false, {{status, 0, 1}}, {{status, 0, 0}}},
+        {"LATH_S", false, {{status, 0, 1}}, {{status, 0, 0}}},
+        {"MILL_M", false, {{status, 0, 1}}, {{status, 0, 0}}},
+        {"LATH_M", false, {{status, 0, 1}}, {{status, 0, 0}}},
+        {"MILL_L", false, {{status, 0, 1}}, {{status, 0, 0}}},
+        {"LATH_L", false, {{status, 0, 1}}, {{status, 0, 0}}},
         {"LENGRV", false,
-         {{turnX, 4, 0}, {moveTo, 1, 0, 0, 0.255f}, {moveTo, 2, -0.34f, 0, 0}},
-         {{turnX, 4, -90}, {moveTo, 1}, {moveTo, 2}}},
+         {{status, 11, 1}, {turnX, 4, 0}, {moveTo, 1, 0, 0, 0.255f}, {moveTo, 2, -0.34f, 0, 0}},
+         {{status, 11, 0}, {turnX, 4, -90}, {moveTo, 1}, {moveTo, 2}}},
+        {"BXFM", false,
+         {{moveTo, 15, 0, 0, -0.2f}, {moveTo, 5, 0.25f, 0, 0}, {moveTo, 6, 0, 0, 0.025f}, {moveTo, 7, 0, 0, -0.025f},
+          {moveTo, 3, -0.24f, 0, 0}, {moveTo, 1, 0, 0, 0.2f}, {moveTo, 8, 0, -0.16f, 0}, {status, 9, 1}},
+         {{moveTo, 15}, {moveTo, 5}, {moveTo, 6}, {moveTo, 7}, {moveTo, 3}, {moveTo, 1}, {moveTo, 8}, {status, 9, 0}}},
+        {"BXFL", false,
+         {{moveTo, 12, 0.275f, 0, 0}, {moveTo, 13, 0, 0, -0.01f}, {moveTo, 11, 0, 0, 0.01f}, {moveTo, 8, 0, 0.01f, 0},
+          {moveTo, 10, 0, -0.01f, 0}, {moveTo, 3, 0.24f, 0, 0}, {moveTo, 4, 0, -0.07f, 0}, {status, 9, 1}},
+         {{moveTo, 12}, {moveTo, 13}, {moveTo, 11}, {moveTo, 8}, {moveTo, 10}, {moveTo, 3}, {moveTo, 4}, {status, 9, 0}}},
         {"LSM", false, {{show, 1}}, {{hide, 1}}},
         {"1000VDR", true, {{moveTo, 7, 0, -0.14f, 0}, {moveBy, 14, 0.24f, 0, 0}}, {{moveTo, 7}, {moveBy, 14, -0.24f, 0, 0}}},
         {"3000VDK", false,
@@ -93,22 +108,48 @@ void apply(RwClump part, const Step& s) {
         break;
     case show: RwSetClumpState(part, rwON); break;
     case hide: RwSetClumpState(part, rwOFF); break;
+    case status: break;  // needs the catalogue row: set_status
     }
 }
 
-int set_pose(RwClump machine, const Pose& pose, bool working) {
+// The status picture "<bitmap1 stem><digit>.BMP" on the part's first
+// geometry (its polygon tagged 1, else its first polygon).
+int set_status(SimWindowContext& context, RwClump part, const std::string& type, int digit) {
+    const ObjectTypeEntry* row = ObjectTypeRow(FindObjectType(type));
+    RwPolygon polygon = RwFindTaggedPolygon(part, 1);
+    if (!polygon) polygon = RwGetClumpPolygon(part, 0);
+    if (!row || !polygon) return 0;
+    std::string stem(row->bitmap1, strnlen(row->bitmap1, sizeof row->bitmap1));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    const std::string file = stem + std::to_string(digit) + ".BMP";
+    const RwTexture texture = IsPlainFileName(file) ? RwReadTexture(file.c_str()) : 0;
+    if (!texture) {
+        SendLineMessage(&context, platform::format_message("SetMachineStatus Error: Cannot read %s", {file}));
+        return 0;
+    }
+    RwSetPolygonTexture(polygon, texture);
+    return 1;
+}
+
+RwClump part_of(RwClump machine, std::int32_t tag) { return tag == 0 ? machine : RwFindTaggedClump(machine, tag); }
+
+int set_pose(SimWindowContext& context, RwClump machine, const Pose& pose, bool working) {
     const std::vector<Step>& steps = working ? pose.working : pose.resting;
     // Every part first: a model lacking one is left as it was.
     for (const Step& s : steps) {
-        if (!RwFindTaggedClump(machine, s.tag)) return 0;
+        if (!part_of(machine, s.tag)) return 0;
     }
     if (pose.door) {
         int& state = door_states()[pose.type];
         if (state == (working ? 1 : 0)) return 1;  // the door is there already
         state = working ? 1 : 0;
     }
-    for (const Step& s : steps) apply(RwFindTaggedClump(machine, s.tag), s);
-    return 1;
+    int result = 1;
+    for (const Step& s : steps) {
+        if (s.op != status) apply(part_of(machine, s.tag), s);
+        else if (!set_status(context, part_of(machine, s.tag), pose.type, static_cast<int>(s.x)) && s.tag == 0) result = 0;
+    }
+    return result;
 }
 
 // The way covers of a PELLION by the bellows rule of its axis moves, for
@@ -184,7 +225,7 @@ int CimStartMachine(SimWindowContext& context, int n, bool working) {
     const std::string type = RecordType(*record);
     if (type == "PELLION") return pellion_pose(machine, working);
     for (const Pose& pose : poses()) {
-        if (type == pose.type) return set_pose(machine, pose, working);
+        if (type == pose.type) return set_pose(context, machine, pose, working);
     }
     return 0;
 }

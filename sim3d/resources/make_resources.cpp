@@ -124,6 +124,8 @@ void catalogue_rows(Writer& out) {
         const std::string type = row.typeName;
         if (file == "CNC.RWX") {
             out.bitmap(b1 + "0.BMP", colour_of(b1));
+            // The working picture the production line shows while it runs.
+            out.bitmap(b1 + "1.BMP", colour_of(b1 + "1"));
             out.bitmap(b2, colour_of(b2));
             out.model(file, TexturedBox(0.5f, 1.0f, 0.4f, true, true, colour_of(file)));
             continue;

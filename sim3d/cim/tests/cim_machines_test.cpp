@@ -103,6 +103,20 @@ TEST_F(CimMachinesTest, APellionsCoversFollowItsWorkingAndRestingAxes) {
     EXPECT_NEAR(joint_offset(mill, 31).y, 0.345f, 1e-6);
 }
 
+TEST_F(CimMachinesTest, StatusPicturesAreReadByTheRowsStemAndState) {
+    const RwClump mill = device("MILL_S", 10);
+    EXPECT_EQ(run("START 10"), 1);
+    const RwTexture working = RwGetPolygonTexture(RwGetClumpPolygon(mill, 0));
+    EXPECT_NE(working, 0);
+    EXPECT_EQ(run("END 10"), 1);
+    EXPECT_NE(RwGetPolygonTexture(RwGetClumpPolygon(mill, 0)), working);
+    // A row whose pictures are missing says which file it wanted.
+    machine("LENGRV", 11, {11, 4, 1, 2});
+    messages();
+    EXPECT_EQ(run("START 11"), 1);
+    EXPECT_EQ(messages().back(), "SetMachineStatus Error: Cannot read LENGRV1.BMP");
+}
+
 TEST_F(CimMachinesTest, ErrorSignsAreAddedOneByOneAndRemovedOneByOne) {
     const RwClump buffer = device("BUFFER", 7);
     auto signs = [&] {
