@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -131,6 +132,46 @@ int set_status(SimWindowContext& context, RwClump part, const std::string& type,
     return 1;
 }
 
+bool record_type_is(RwClump clump, const char* type) {
+    const koObjectData* r = clump ? ObjectRecord(clump) : nullptr;
+    return r && std::strncmp(r->type, type, sizeof r->type) == 0;
+}
+
+// The parts standing in a machine go to its seat: the catalogue's connect
+// point, moved while working to where the machine's table or chuck is.
+void seat_parts(RwClump machine, const std::string& type, bool working) {
+    static const std::map<std::string, std::function<void(float*)>> kWorkingSeat = {
+        {"PCMILL", [](float* p) { p[2] -= 0.5f; }},
+        {"1000VDR", [](float* p) { p[0] = 0; }},
+        {"PELLION", [](float* p) { p[0] += 0.25f, p[2] -= 0.08f; }},
+        {"QXM", [](float* p) { p[0] = 0; }},
+        {"BXFM", [](float* p) { p[0] -= 0.24f, p[2] += 0.2f; }},
+        {"BXFL", [](float*) {}},
+        {"TARKROUTER", [](float*) {}},
+    };
+    const auto seat = kWorkingSeat.find(type);
+    const ObjectTypeEntry* row = ObjectTypeRow(FindObjectType(type));
+    if (seat == kWorkingSeat.end() || !row) return;
+    float at[3] = {row->connectPoint[0], row->connectPoint[1], row->connectPoint[2]};
+    if (working) seat->second(at);
+    std::vector<RwClump> parts;
+    RwForAllClumpsInHierarchy(
+        machine,
+        [](RwClump c, void* data) {
+            if (record_type_is(c, "PART") && !record_type_is(RwGetClumpParent(c), "PART"))
+                static_cast<std::vector<RwClump>*>(data)->push_back(c);
+            return 1;
+        },
+        &parts);
+    for (RwClump part : parts) {
+        // At the seat in the machine's frame, turned as the machine is.
+        const RwMatrix m = RwScratchMatrix();
+        RwTranslateMatrix(m, at[0], at[1], at[2], rwREPLACE);
+        RwTransformClumpJoint(part, m, rwREPLACE);
+        RwAddChildToClump(machine, part);
+    }
+}
+
 RwClump part_of(RwClump machine, std::int32_t tag) { return tag == 0 ? machine : RwFindTaggedClump(machine, tag); }
 
 int set_pose(SimWindowContext& context, RwClump machine, const Pose& pose, bool working) {
@@ -141,7 +182,10 @@ int set_pose(SimWindowContext& context, RwClump machine, const Pose& pose, bool 
     }
     if (pose.door) {
         int& state = door_states()[pose.type];
-        if (state == (working ? 1 : 0)) return 1;  // the door is there already
+        if (state == (working ? 1 : 0)) {
+            seat_parts(machine, pose.type, working);  // the door is there already
+            return 1;
+        }
         state = working ? 1 : 0;
     }
     int result = 1;
@@ -149,6 +193,7 @@ int set_pose(SimWindowContext& context, RwClump machine, const Pose& pose, bool 
         if (s.op != status) apply(part_of(machine, s.tag), s);
         else if (!set_status(context, part_of(machine, s.tag), pose.type, static_cast<int>(s.x)) && s.tag == 0) result = 0;
     }
+    seat_parts(machine, pose.type, working);
     return result;
 }
 
@@ -192,6 +237,7 @@ int pellion_pose(RwClump machine, bool working) {
         apply(RwFindTaggedClump(machine, 2), {moveBy, 2, 0.25f * d, 0, 0});
         apply(RwFindTaggedClump(machine, 3), {moveBy, 3, 0, 0, -0.08f * d});
     }
+    seat_parts(machine, "PELLION", working);
     return 1;
 }
 

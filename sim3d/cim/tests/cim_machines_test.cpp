@@ -49,6 +49,18 @@ TEST_F(CimMachinesTest, ADoorMovesOncePerCycleAndIdsAbove200FindTheirMachine) {
     EXPECT_EQ(run("START 5"), 1);  // the door is open already
     EXPECT_NEAR(joint_offset(vdr, 14).x, 0.24f, 1e-6);
     EXPECT_NEAR(joint_offset(vdr, 7).y, -0.14f, 1e-6);
+    // A part put into the machine sits at its seat, moved for the cycle.
+    ASSERT_EQ(run("CREATE 40 1 5 1"), 1);
+    EXPECT_EQ(run("START 5"), 1);
+    const float* connect = ObjectTypeRow(FindObjectType("1000VDR"))->connectPoint;
+    RwV3d seat;
+    const RwMatrix m = RwCreateMatrix();
+    RwGetClumpJointMatrix(FindLineObject(context, 40), m);
+    seat = {RwGetMatrixElement(m, 3, 0), RwGetMatrixElement(m, 3, 1), RwGetMatrixElement(m, 3, 2)};
+    RwDestroyMatrix(m);
+    EXPECT_NEAR(seat.x, 0, 1e-6);  // x = 0 while working
+    EXPECT_NEAR(seat.y, connect[1], 1e-6);
+    EXPECT_NEAR(seat.z, connect[2], 1e-6);
     EXPECT_EQ(run("END 5"), 1);
     EXPECT_NEAR(joint_offset(vdr, 14).x, 0, 1e-6);
     EXPECT_NEAR(joint_offset(vdr, 7).y, 0, 1e-6);
