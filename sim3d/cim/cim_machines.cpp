@@ -9,6 +9,8 @@
 
 #include "platform/log/safe_format.h"
 #include "sim3d/cim/cim_lookup.h"
+#include "sim3d/cim/cim_transfers.h"
+#include "sim3d/line/cim_robots.h"
 #include "sim3d/engine/host_replies.h"
 #include "sim3d/kinematics/geometry.h"
 #include "sim3d/machines/machine_routines.h"
@@ -241,6 +243,34 @@ int pellion_pose(RwClump machine, bool working) {
     return 1;
 }
 
+// A process station moves its part itself: out to its second place while
+// working, back onto its template at rest. Its robot and device are the
+// station named by the command's number less 200.
+int process_station_cycle(SimWindowContext& context, RwClump station, int n, bool working) {
+    if (!FindCimRobotEntry(context, station)) return 0;
+    std::pair<RwClump, RwClump> found{0, 0};
+    RwForAllClumpsInHierarchy(
+        station,
+        [](RwClump c, void* data) {
+            auto* f = static_cast<std::pair<RwClump, RwClump>*>(data);
+            if (!f->first && record_type_is(c, "PART")) f->first = c;
+            if (!f->second && record_type_is(c, "TEMPLATE")) f->second = c;
+            return 1;
+        },
+        &found);
+    const RwClump part = found.first, templ = found.second;
+    if (!part || !templ || GetRootClump(part) != station || GetRootClump(templ) != station) return 0;
+    const int partId = ObjectRecord(part)->extId, templateId = ObjectRecord(templ)->extId, self = n - 200;
+    if (working) {
+        CimTransfer(context, self, partId, self, 1, true);
+        CimTransfer(context, self, partId, self, 2, false);
+    } else {
+        CimTransfer(context, self, partId, templateId, 1, true);
+        CimTransfer(context, self, partId, templateId, 1, false);
+    }
+    return 1;
+}
+
 float highest_point(RwClump object) {
     float top = -1e30f;
     RwForAllClumpsInHierarchy(
@@ -270,6 +300,7 @@ int CimStartMachine(SimWindowContext& context, int n, bool working) {
     if (!record) return 0;
     const std::string type = RecordType(*record);
     if (type == "PELLION") return pellion_pose(machine, working);
+    if (type == "PROCST") return process_station_cycle(context, machine, n, working);
     for (const Pose& pose : poses()) {
         if (type == pose.type) return set_pose(context, machine, pose, working);
     }

@@ -150,3 +150,40 @@ TEST_F(CimMachinesTest, ErrorSignsAreAddedOneByOneAndRemovedOneByOne) {
 
 }  // namespace
 }  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+class CimProcessStationTest : public CimFixture {
+protected:
+    void SetUp() override {
+        CimFixture::SetUp();
+        ASSERT_EQ(load("line.O2B", "[Objects]\nCount=1\n"
+                                   "OB1=S7,PROCST,7,7,0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
+                  1);
+        ASSERT_EQ(line_state(context).robots.count, 1);
+    }
+    void run_moves() {
+        for (int i = 0; i < 400 && !entry(0).moves.empty(); ++i) {
+            clock.advance(55);
+            StepCim(context);
+        }
+    }
+};
+
+TEST_F(CimProcessStationTest, TheStationTakesItsPartOffTheTemplateAndBack) {
+    EXPECT_EQ(run("START 207"), 0);  // nothing on it yet
+    ASSERT_EQ(run("CREATE 8 0 7 1"), 1);
+    ASSERT_EQ(run("CREATE 9 1 8 1"), 1);
+    const RwClump station = FindLineObject(context, 7), templ = FindLineObject(context, 8);
+    EXPECT_EQ(run("START 207"), 1);
+    EXPECT_FALSE(entry(0).moves.empty());
+    run_moves();
+    EXPECT_EQ(RwGetClumpParent(FindLineObject(context, 9)), station);
+    EXPECT_EQ(run("END 207"), 1);
+    run_moves();
+    EXPECT_EQ(RwGetClumpParent(FindLineObject(context, 9)), templ);
+}
+
+}  // namespace
+}  // namespace ko3d::test
