@@ -64,7 +64,7 @@ int path_command(SimWindowContext& context, Line& line, bool replace) {
     if (path.size() > kCimWordLimit) return -2;
     echo(context, line);
     if (replace) return CimReplace(context, Replacement::path, line.n(0), line.n(1), path, device, place);
-    return CimCreateFromModel(context, line.n(0), path, device, place);
+    return CimCreateFromModel(context, line.n(0), path, device, place, true);
 }
 
 // -1: no row took the line; -2: a field too long for its buffer.

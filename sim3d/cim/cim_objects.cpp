@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/log/safe_format.h"
 #include "sim3d/cim/cim_machines.h"
 #include "sim3d/cim/cim_places.h"
@@ -171,11 +172,13 @@ int CimCreate(SimWindowContext& context, int extId, int kind, int device, int pl
     return 1;
 }
 
-int CimCreateFromModel(SimWindowContext& context, int extId, const std::string& file, int device, int place) {
+int CimCreateFromModel(SimWindowContext& context, int extId, const std::string& file, int device, int place,
+                       bool hostPath) {
     if (!free_to_create(context, extId)) return 0;
     DevicePlace at;
     if (!GetDevicePlace(context, device, place, at)) return 0;
-    const RwClump model = ReadModelQuiet(file);
+    const RwClump model =
+        hostPath ? RwReadShape(platform::resolve_windows_path(file).string().c_str()) : ReadModelQuiet(file);
     if (!model) {
         ShowSimMessage(5, "Cannot read script %s", {file});
         return 0;
@@ -206,7 +209,9 @@ int CimDeleteType(SimWindowContext& context, const std::string& type) {
     std::vector<RwClump> doomed;
     ForEachLineClump(context, [&](RwClump clump) {
         const koObjectData* r = ObjectRecord(clump);
-        if (r && std::strncmp(r->type, type.c_str(), sizeof r->type) == 0 && type.size() < sizeof r->type)
+        // A conveyor's stations go only with their conveyor.
+        if (r && std::strncmp(r->type, type.c_str(), sizeof r->type) == 0 && type.size() < sizeof r->type &&
+            type != "STATION")
             doomed.push_back(clump);
     });
     // Destroyed from the last found, so a part on a part goes before its base.
@@ -248,8 +253,8 @@ int CimReplace(SimWindowContext& context, Replacement how, int extId, int newId,
     DestroyLineObject(part);
     switch (how) {
     case Replacement::kind2: CimCreate(context, newId, 2, device, place); break;
-    case Replacement::model:
-    case Replacement::path: CimCreateFromModel(context, newId, file, device, place); break;
+    case Replacement::model: CimCreateFromModel(context, newId, file, device, place); break;
+    case Replacement::path: CimCreateFromModel(context, newId, file, device, place, true); break;
     }
     return 1;
 }

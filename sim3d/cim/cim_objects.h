@@ -19,8 +19,11 @@ RwClump BuildCimPart(SimWindowContext& context, int extId, int kind, int place);
 RwClump BuildCimTemplate(SimWindowContext& context, int extId);
 
 int CimCreate(SimWindowContext& context, int extId, int kind, int device, int place);
-// CREATEEXT (".rwx" appended to the name) and CREATEOBJPATH (the path as given).
-int CimCreateFromModel(SimWindowContext& context, int extId, const std::string& file, int device, int place);
+// CREATEEXT (a model of the resource folder, ".rwx" appended to the name)
+// and CREATEOBJPATH (the host's own file: its path as given, a Windows
+// path read as this machine names it).
+int CimCreateFromModel(SimWindowContext& context, int extId, const std::string& file, int device, int place,
+                       bool hostPath = false);
 int CimDelete(SimWindowContext& context, int extId);
 int CimDeleteType(SimWindowContext& context, const std::string& type);
 int CimRename(SimWindowContext& context, int extId, int newId);

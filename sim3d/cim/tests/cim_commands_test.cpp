@@ -164,11 +164,12 @@ TEST_F(CimCommandsTest, ModelCommandsReadTheirFileOrSayWhichOneIsMissing) {
     EXPECT_EQ(box_texts().back(), "Fatal Error:\nCannot read script NOSUCH.rwx");  // level 5
     EXPECT_EQ(object(5), 0);
     // The quoted path takes the redirect of the device and place.
-    EXPECT_EQ(run("CREATEOBJPATH 6 203 1 \"TEMPLATE.RWX\""), 1);
+    const std::string model = "\"" + std::string(KO3D_RESOURCE_DIR) + "/TEMPLATE.RWX\"";  // the host's own file
+    EXPECT_EQ(run("CREATEOBJPATH 6 203 1 " + model), 1);
     ASSERT_NE(object(6), 0);
     EXPECT_EQ(RwGetClumpParent(object(6)), pneumatic);
     EXPECT_STREQ(rec(6).type, "PART");
-    EXPECT_EQ(run("REPLACEOBJPATH 6 7 3 1 \"TEMPLATE.RWX\""), 1);
+    EXPECT_EQ(run("REPLACEOBJPATH 6 7 3 1 " + model), 1);
     EXPECT_EQ(object(6), 0);
     EXPECT_EQ(RwGetClumpParent(object(7)), FindLineObject(context, 3));
 }
