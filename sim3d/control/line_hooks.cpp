@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "sim3d/cim/cim_services.h"
 #include "sim3d/control/sim_hooks.h"
 #include "sim3d/conveyors/conveyor_services.h"
 #include "sim3d/engine/engine_state.h"
@@ -56,9 +57,13 @@ int line_word(SimWindowContext& context, const CommandArgs& command) {
 void InstallLineHooks() {
     InstallConveyorServices();
     InstallLineServices();
+    InstallCimServices();
     InstallOverlayServices();
     SimHooks& hooks = sim_hooks();
-    hooks.stepProductionDevices = [](SimWindowContext& context) { return StepCim(context) != 0; };
+    hooks.stepProductionDevices = [](SimWindowContext& context) {
+        const bool palettes = StepCimPalettes(context) != 0;
+        return StepCim(context) != 0 || palettes;
+    };
     hooks.drawOverlays = paint_overlays;
     engine().lineWord = line_word;
 }

@@ -166,6 +166,7 @@ int ProcessSceneCommand(SimWindowContext& context, std::string_view text) {
 }
 
 int ProcessProductionCommand(SimWindowContext& context, std::string_view text) {
+    if (engine().cimCommand) return engine().cimCommand(context, text);
     const CommandArgs c = ParseCommand(text);
     if (engine().lineWord) {
         const int result = engine().lineWord(context, c);

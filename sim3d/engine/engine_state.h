@@ -57,6 +57,9 @@ struct EngineState {
     // Words of the production line and the views' cut-away display
     // (SETSPEED, GETSPEED, SHOWOBJECTCUT): -1 for a word they do not take.
     int (*lineWord)(SimWindowContext& context, const CommandArgs& command) = nullptr;
+    // The production line's own interpreter of a whole mode-3 line, once
+    // installed; it passes what it does not take on to the scene words.
+    int (*cimCommand)(SimWindowContext& context, std::string_view line) = nullptr;
 };
 
 EngineState& engine();

@@ -124,6 +124,8 @@ void catalogue_rows(Writer& out) {
         const std::string type = row.typeName;
         if (file == "CNC.RWX") {
             out.bitmap(b1 + "0.BMP", colour_of(b1));
+            // The working picture the production line shows while it runs.
+            out.bitmap(b1 + "1.BMP", colour_of(b1 + "1"));
             out.bitmap(b2, colour_of(b2));
             out.model(file, TexturedBox(0.5f, 1.0f, 0.4f, true, true, colour_of(file)));
             continue;
@@ -171,6 +173,8 @@ void builder_models(Writer& out) {
          {"GRIPPER.RWX", "PNEUGRIP.RWX", "JIG.RWX", "ManualVise.rwx", "PneuVise.rwx", "PneuViseSingle.rwx"})
         out.model(small, TaggedParts({{0, {0.08f, 0.04f, 0.08f}, {0, 0.02f, 0}}}, colour_of(small)));
     out.bitmap("dio.bmp", {0.2f, 0.2f, 0.8f});
+    // The warning sign the production line hangs over an object in error.
+    out.bitmap("ERROR.BMP", {0.95f, 0.1f, 0.1f});
 }
 
 // The CNC machine models with the parts their builders move, before the

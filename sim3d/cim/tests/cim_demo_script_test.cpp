@@ -1,0 +1,40 @@
+// The demo line's script, run as a host sends it: every line echoed and
+// nothing refused, and the scene it leaves (the part on the template, the
+// palettes at their stations, the template marked in error).
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "sim3d/cim/tests/cim_fixture.h"
+
+namespace ko3d::test {
+namespace {
+
+class CimDemoScriptTest : public CimFixture {};
+
+TEST_F(CimDemoScriptTest, TheSampleScriptRunsOnTheSampleLine) {
+    const std::string folder = KO3D_SAMPLE_DIR;
+    ASSERT_EQ(load("DemoLine.O2B", read_file(folder + "/DemoLine.O2B")), 1);
+    messages();
+    std::ifstream script(folder + "/DemoLine.txt");
+    std::vector<std::string> lines, sent;
+    for (std::string line; std::getline(script, line);) {
+        if (line.empty()) continue;
+        lines.push_back(line);
+        run(line);
+        for (int i = 0; i < 200 && !entry(0).moves.empty(); ++i) {
+            clock.advance(55);
+            StepCim(context);
+        }
+        for (const std::string& m : messages()) sent.push_back(m);
+    }
+    EXPECT_EQ(sent, lines);  // echoes only: no refusal, no message
+    EXPECT_EQ(RwGetClumpParent(object(5)), object(6));
+    const RwClump conveyor = FindLineObject(context, 20);
+    EXPECT_NE(RwFindTaggedClump(conveyor, 10001), 0);
+    EXPECT_NE(RwFindTaggedClump(conveyor, 10002), 0);
+    EXPECT_NE(RwFindTaggedClump(object(6), 990), 0);
+}
+
+}  // namespace
+}  // namespace ko3d::test
