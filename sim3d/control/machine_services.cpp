@@ -6,6 +6,7 @@
 #include "sim3d/engine/scene_hooks.h"
 #include "sim3d/machines/cell_commands.h"
 #include "sim3d/machines/task_timeline.h"
+#include "sim3d/cell/cell_services.h"
 #include "sim3d/robots/robot_commands.h"
 
 namespace ko3d {
@@ -13,6 +14,7 @@ namespace ko3d {
 void InstallMachineHooks() {
     InstallMachineServices();
     InstallRobotServices();
+    InstallCellServices();
     SimHooks& hooks = sim_hooks();
     if (!hooks.stepTimeline) hooks.stepTimeline = StepTaskTimeline;
     // Machines a cell file loads take their controller slots as created ones

@@ -1,0 +1,44 @@
+#include "sim3d/cell/cell_services.h"
+
+#include "sim3d/cell/channel_bindings.h"
+#include "sim3d/cell/sensors.h"
+#include "sim3d/engine/engine_state.h"
+#include "sim3d/machines/digital_channels.h"
+#include "sim3d/machines/task_timeline.h"
+#include "sim3d/objects/object_hooks.h"
+#include "sim3d/robots/robot_commands.h"
+
+namespace ko3d {
+namespace {
+
+AfterJointHook& after_joint() {
+    static AfterJointHook hook = nullptr;
+    return hook;
+}
+
+}  // namespace
+
+int HandleCellIoWord(SimWindowContext& context, const CommandArgs& c) {
+    const int result = HandleRobotCellWord(context, c);
+    if (c.word == "JOINT" || c.word == "J") {
+        if (after_joint()) after_joint()(context);
+        UpdateSensors(context);
+    }
+    return result;
+}
+
+void SetAfterJointHook(AfterJointHook hook) { after_joint() = hook; }
+
+void InstallCellServices() {
+    InstallRobotServices();
+    engine().cellWord = HandleCellIoWord;
+    SetChannelActionOf(CellChannelActionOf);
+    SetGripperOutputAction(GripperOutputAction);
+    SetSensorChannelHook(SetSensorChannel);
+    object_hooks().addSensorCamera = [](SimWindowContext& context, RwClump sensor) {
+        AddSensorCamera(context, sensor);
+    };
+    timeline_hooks().updateSensors = [](SimWindowContext& context) { return UpdateSensors(context) != 0; };
+}
+
+}  // namespace ko3d

@@ -1,0 +1,1 @@
+#include "sim3d/cell/tests/cell_fixture.h"
