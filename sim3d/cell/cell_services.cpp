@@ -1,6 +1,7 @@
 #include "sim3d/cell/cell_services.h"
 
 #include "sim3d/cell/channel_bindings.h"
+#include "sim3d/cell/device_builders.h"
 #include "sim3d/cell/sensors.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/machines/digital_channels.h"
@@ -32,6 +33,7 @@ void SetAfterJointHook(AfterJointHook hook) { after_joint() = hook; }
 void InstallCellServices() {
     InstallRobotServices();
     engine().cellWord = HandleCellIoWord;
+    InstallDeviceBuilders();
     SetChannelActionOf(CellChannelActionOf);
     SetGripperOutputAction(GripperOutputAction);
     SetSensorChannelHook(SetSensorChannel);

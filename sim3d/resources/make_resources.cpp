@@ -14,6 +14,7 @@
 
 #include "sim3d/objects/kinematics_table.h"
 #include "sim3d/objects/object_catalogue.h"
+#include "sim3d/resources/cell_device_shapes.h"
 #include "sim3d/resources/machine_shapes.h"
 #include "sim3d/resources/resource_shapes.h"
 
@@ -184,6 +185,29 @@ void machines(Writer& out) {
     out.model("PellionAtc.rwx", PellionAtc());
 }
 
+// The cell's welding and machining devices, their dial and switch pictures
+// and the bead textures, hot (1) and cooled (2), by texture number.
+void cell_devices(Writer& out) {
+    out.model("WELDST.RWX", WeldStationModel());
+    out.model("WELDMACH.RWX", WeldingMachineModel());
+    out.model("GUNSTAND.RWX", GunStandModel());
+    out.model("GUN.RWX", GunModel());
+    out.model("WELDJIGA.RWX", WeldJigAModel());
+    out.model("BXF_MILL.RWX", BxfMillModel());
+    out.model("BXF_LATH.RWX", BxfLatheModel());
+    out.model("LENGRV.RWX", EngraverModel());
+    out.model("flames.rwx", FlamesModel());
+    out.model("stand.rwx", StandModel());
+    for (int k = 1; k <= 32; ++k)
+        out.bitmap("switch" + std::to_string(k) + ".bmp", k % 2 ? Colour{0.9f, 0.2f, 0.2f} : Colour{0.2f, 0.8f, 0.2f});
+    out.bitmap("LENGRV0.BMP", {0.8f, 0.8f, 0.7f});
+    out.bitmap("Textures/Floor/Floor_11.bmp", {0.6f, 0.5f, 0.4f});
+    for (int n = 0; n <= 4; ++n) {
+        out.bitmap("WELD" + std::to_string(n) + "1.bmp", {1.0f, 0.5f, 0.1f});
+        out.bitmap("weld" + std::to_string(n) + "2.bmp", {0.45f, 0.4f, 0.35f});
+    }
+}
+
 void characters(Writer& out) {
     for (int code = 32; code < 127; ++code) {
         const float width = code == ' ' ? 0.03f : 0.05f + static_cast<float>(code % 5) * 0.005f;
@@ -208,6 +232,7 @@ int main(int argc, char** argv) {
     builder_models(out);
     machines(out);
     robots(out);
+    cell_devices(out);
     catalogue_rows(out);
     characters(out);
     RwClose();
