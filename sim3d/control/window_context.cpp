@@ -10,6 +10,7 @@
 #include "sim3d/engine/rwl_scene_objects.h"
 #include "sim3d/engine/sim_message.h"
 #include "sim3d/machines/cell_state.h"
+#include "sim3d/welding/weld_state.h"
 
 namespace ko3d {
 namespace {
@@ -155,6 +156,7 @@ void FreeWindowContext(std::unique_ptr<SimWindowContext> context) {
     destroy_camera(context->mainView.camera);
     for (const CameraView& view : context->extraViews) destroy_camera(view.camera);
     ForgetCellState(*context);
+    ForgetWeldState(*context);
     EngineState& state = engine();
     if (state.mostRecent == context.get()) state.mostRecent = nullptr;
     if (state.current == context.get()) state.current = nullptr;

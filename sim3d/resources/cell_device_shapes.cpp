@@ -17,13 +17,17 @@ void device_block(RwV3d size, RwV3d centre) {
     RwIdentityCTM();
 }
 
-// A part with its origin at `origin` (in its parent) and a block around it.
+// A part whose own frame stands at `origin` of its parent, with a block
+// centred at p.centre (parent's frame) around it.
 void device_part(const Part& p, RwV3d origin = {}) {
+    RwIdentityCTM();
+    RwTranslateCTM(origin.x, origin.y, origin.z);
     RwClumpBegin();
     RwSetTag(p.tag);
-    RwVertex(origin.x, origin.y, origin.z);
-    device_block(p.size, p.centre);
+    RwVertex(0, 0, 0);
+    device_block(p.size, {p.centre.x - origin.x, p.centre.y - origin.y, p.centre.z - origin.z});
     RwClumpEnd();
+    RwIdentityCTM();
 }
 
 RwClump device_model(RwV3d body, RwV3d colour, std::initializer_list<Part> parts) {
@@ -90,12 +94,16 @@ RwClump GunModel() {
     // The body hangs from the grip at the top; the torch points down, its
     // first vertex below the tip's origin giving the torch's axis.
     device_part({7, {0.02f, 0.1f, 0.02f}, {0, 0.09f, 0.03f}});
+    // The tip's frame is the torch point; its first vertex lies 1 cm
+    // below it, along the torch.
+    RwIdentityCTM();
+    RwTranslateCTM(0, 0.03f, 0.03f);
     RwClumpBegin();
     RwSetTag(4);
-    RwVertex(0, 0.03f, 0.03f);
-    RwVertex(0, 0.02f, 0.03f);
-    device_block({0.006f, 0.02f, 0.006f}, {0, 0.03f, 0.03f});
+    RwVertex(0, -0.01f, 0);
+    device_block({0.006f, 0.02f, 0.006f}, {0, 0.011f, 0});
     RwClumpEnd();
+    RwIdentityCTM();
     device_part({11, {0.015f, 0.015f, 0.015f}, {0, 0.15f, 0.03f}}, {0, 0.15f, 0.03f});
     return RwClumpEnd();
 }

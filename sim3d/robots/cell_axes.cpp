@@ -92,13 +92,19 @@ void ReadAxesFromINI(SimWindowContext& context) {
     }
 }
 
+EquipmentAxisActions& equipment_axis_actions() {
+    static EquipmentAxisActions actions;
+    return actions;
+}
+
 void HandleAxisFun(SimWindowContext& context, std::string_view device, int slot, int joint) {
     if (const RwClump object = FindObjectByName(context, device)) {
         const std::string type = TypeOf(object);
         if (type == "RTABLE") return set_axis(context, slot, joint, object, RotaryTableAxisAction);
         if (type == "BELTCVO" || type == "BELTCVG") return set_axis(context, slot, joint, object, ConveyorAxisAction);
         // Stand-alone slides and XY tables move with the welding cell's equipment.
-        if (type.rfind("LSB", 0) == 0 || type == "KO_X") return set_axis(context, slot, joint, object, nullptr);
+        if (type.rfind("LSB", 0) == 0 || type == "KO_X")
+            return set_axis(context, slot, joint, object, equipment_axis_actions().slide);
         return own_slide(context, device, slot, joint);
     }
     if (device.rfind("KOXY", 0) == 0) {
@@ -111,7 +117,8 @@ void HandleAxisFun(SimWindowContext& context, std::string_view device, int slot,
             SendLineMessage(&context, ApplicationString("IDS_InvalidAxisTypeForXYTable"));
             return;
         }
-        return set_axis(context, slot, joint, table, nullptr);
+        const EquipmentAxisActions& actions = equipment_axis_actions();
+        return set_axis(context, slot, joint, table, axis == 'X' ? actions.xyFirst : actions.xySecond);
     }
     own_slide(context, device, slot, joint);
 }

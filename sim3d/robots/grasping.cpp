@@ -192,10 +192,19 @@ short GraspProbe(SimWindowContext& context, const RobotEntry& entry, RwClump& pi
     return found;
 }
 
+WeldGunHooks& weld_gun_hooks() {
+    static WeldGunHooks hooks;
+    return hooks;
+}
+
 short CloseGripperOnPart(SimWindowContext& context, RobotEntry& entry) {
     RwClump part = 0;
     std::int32_t opening = 0;
-    if (!GraspProbe(context, entry, part) || TypeOf(part) == "WELDGUN") {
+    const bool probed = GraspProbe(context, entry, part) != 0;
+    // Taking the gun sets the gripper's opening and tells the host itself.
+    if (probed && TypeOf(part) == "WELDGUN" && weld_gun_hooks().take && weld_gun_hooks().take(context, entry))
+        return 1;
+    if (!probed || TypeOf(part) == "WELDGUN") {
         opening = empty_close(context, entry);
     } else {
         entry.grippedObject = part;

@@ -11,6 +11,14 @@
 namespace ko3d {
 
 short CloseGripperOnPart(SimWindowContext& context, RobotEntry& entry);
+
+// The welding gun is no part: the welding cell's equipment takes it onto
+// the robot's flange and puts it back on its stand. Empty: the gun stays.
+struct WeldGunHooks {
+    short (*take)(SimWindowContext& context, RobotEntry& entry) = nullptr;       // 1 when taken
+    short (*giveBack)(SimWindowContext& context, RobotEntry& entry) = nullptr;   // 1 when on its stand
+};
+WeldGunHooks& weld_gun_hooks();
 void ReleaseHeldPart(SimWindowContext& context, RobotEntry& entry);
 // Queues the fall and settling of a part; the part, or 0 without a record.
 RwClump ReleasePart(RwClump part, SimWindowContext& context);

@@ -43,6 +43,11 @@ std::int32_t& stored_gripper(SimWindowContext& context, int slot, const RobotEnt
 }
 
 short open_gripper(SimWindowContext& context, int slot, RobotEntry& entry) {
+    // A gripper holding the welding gun opens only over the gun's stand.
+    if (entry.weldGun && weld_gun_hooks().giveBack && !weld_gun_hooks().giveBack(context, entry)) {
+        SendLineMessage(&context, ApplicationString("ErrorCannotOpenGripper"));
+        return 1;
+    }
     const std::int32_t old = entry.gripperOpening;
     std::int32_t& store = stored_gripper(context, slot, entry);
     store = entry.gripperLimit;
