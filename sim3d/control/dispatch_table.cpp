@@ -4,6 +4,7 @@
 #include "sim3d/control/ko3dsim_interfaces.h"
 #include "sim3d/control/robot_dispatch.h"
 #include "sim3d/control/scene_dispatch.h"
+#include "sim3d/control/weld_dispatch.h"
 #include "sim3d/kinematics/robot_kinematics.h"
 
 namespace ko3d {
@@ -40,8 +41,6 @@ constexpr LaterMember kLaterMembers[] = {
     {45, "DrawProcessCtrlItem", 1},
     {48, "ShowObjectCut", 3},
     {65, "SetSendOptions", 2},
-    {66, "WeldSetting", 6},
-    {67, "WeldCharacteristic", 2},
     {73, "SetLabelAll", 1},
 };
 
@@ -90,6 +89,7 @@ std::vector<DispatchMember<I>> members() {
     for (const LaterMember& m : kLaterMembers) list.push_back(later_member(m));
     for (DispatchMember<I>& m : scene_members()) list.push_back(std::move(m));
     for (DispatchMember<I>& m : robot_members()) list.push_back(std::move(m));
+    for (DispatchMember<I>& m : weld_members()) list.push_back(std::move(m));
     return list;
 }
 

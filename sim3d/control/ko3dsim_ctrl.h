@@ -82,6 +82,10 @@ public:
     void SetDevices(const std::vector<std::string>& devices) override;
     void SetMessageBoxHandler(SimBoxHandler handler) override;
 
+    // Makes the control's render window current for a member that calls the
+    // engine itself (the welding calls); its context or null.
+    SimWindowContext* CurrentWindow() { return current(); }
+
     // The scene file the control shows; empty: the logo bitmap is drawn.
     const std::string& sceneFileName() const { return sceneFile_; }
 

@@ -93,7 +93,7 @@ RwClump GunModel() {
     RwSetSurface(0.3f, 0.6f, 0.2f);
     // The body hangs from the grip at the top; the torch points down, its
     // first vertex below the tip's origin giving the torch's axis.
-    device_part({7, {0.02f, 0.1f, 0.02f}, {0, 0.09f, 0.03f}});
+    device_part({7, {0.04f, 0.1f, 0.016f}, {0, 0.09f, 0.03f}});
     // The tip's frame is the torch point; its first vertex lies 1 cm
     // below it, along the torch.
     RwIdentityCTM();
@@ -165,6 +165,14 @@ RwClump FlamesModel() {
     return RwClumpEnd();
 }
 
-RwClump StandModel() { return device_model({0.06f, 0.15f, 0.06f}, {0.4f, 0.4f, 0.4f}, {}); }
+// The stand's post runs down from the gun's origin, where the gun hangs.
+RwClump StandModel() {
+    RwClumpBegin();
+    RwVertex(0, 0, 0);
+    RwSetColor(0.4f, 0.4f, 0.4f);
+    RwSetSurface(0.3f, 0.6f, 0.2f);
+    device_block({0.02f, 0.1f, 0.02f}, {0, -0.05f, 0});
+    return RwClumpEnd();
+}
 
 }  // namespace ko3d::resources

@@ -201,6 +201,9 @@ void cell_devices(Writer& out) {
     for (int k = 1; k <= 32; ++k)
         out.bitmap("switch" + std::to_string(k) + ".bmp", k % 2 ? Colour{0.9f, 0.2f, 0.2f} : Colour{0.2f, 0.8f, 0.2f});
     out.bitmap("LENGRV0.BMP", {0.8f, 0.8f, 0.7f});
+    // The BXF machines' status panels: idle (0) and working (1).
+    out.bitmap("BXF_M0.BMP", {0.3f, 0.6f, 0.3f});
+    out.bitmap("BXF_L0.BMP", {0.3f, 0.6f, 0.3f});
     out.bitmap("Textures/Floor/Floor_11.bmp", {0.6f, 0.5f, 0.4f});
     for (int n = 0; n <= 4; ++n) {
         out.bitmap("WELD" + std::to_string(n) + "1.bmp", {1.0f, 0.5f, 0.1f});

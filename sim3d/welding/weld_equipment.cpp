@@ -1,6 +1,7 @@
 #include "sim3d/welding/weld_equipment.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/profile/profile.h"
