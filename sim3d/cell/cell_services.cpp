@@ -2,10 +2,12 @@
 
 #include "sim3d/cell/channel_bindings.h"
 #include "sim3d/cell/device_builders.h"
+#include "sim3d/cell/process_control.h"
 #include "sim3d/cell/sensors.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/machines/digital_channels.h"
 #include "sim3d/machines/task_timeline.h"
+#include "sim3d/objects/object_catalogue.h"
 #include "sim3d/objects/object_hooks.h"
 #include "sim3d/robots/robot_commands.h"
 
@@ -20,6 +22,7 @@ AfterJointHook& after_joint() {
 }  // namespace
 
 int HandleCellIoWord(SimWindowContext& context, const CommandArgs& c) {
+    if (c.word == "PROCESSCTRL") return HandleProcessCtrlCommand(context, c.line);
     const int result = HandleRobotCellWord(context, c);
     if (c.word == "JOINT" || c.word == "J") {
         if (after_joint()) after_joint()(context);
@@ -34,6 +37,9 @@ void InstallCellServices() {
     InstallRobotServices();
     engine().cellWord = HandleCellIoWord;
     InstallDeviceBuilders();
+    for (const char* type : {"PROCESSLINE", "LEVELFLOW", "TEMPER", "PRESSURE"}) {
+        if (ObjectTypeEntry* row = ObjectTypeRow(FindObjectType(type))) row->builder = BuildProcessCtrlObject;
+    }
     SetChannelActionOf(CellChannelActionOf);
     SetGripperOutputAction(GripperOutputAction);
     SetSensorChannelHook(SetSensorChannel);

@@ -1,10 +1,10 @@
 // The control's one dispatch table, by the dispatch ids of its type library.
 #include <vector>
 
+#include "sim3d/control/cell_dispatch.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
 #include "sim3d/control/robot_dispatch.h"
 #include "sim3d/control/scene_dispatch.h"
-#include "sim3d/control/weld_dispatch.h"
 #include "sim3d/kinematics/robot_kinematics.h"
 
 namespace ko3d {
@@ -38,7 +38,6 @@ constexpr LaterMember kLaterMembers[] = {
     {36, "Remove2DConnectionShow", 0},
     {38, "CreateCnvOnNextClick", 1},
     {43, "Get2DConnectionShow", 1},
-    {45, "DrawProcessCtrlItem", 1},
     {48, "ShowObjectCut", 3},
     {65, "SetSendOptions", 2},
     {73, "SetLabelAll", 1},
@@ -89,7 +88,7 @@ std::vector<DispatchMember<I>> members() {
     for (const LaterMember& m : kLaterMembers) list.push_back(later_member(m));
     for (DispatchMember<I>& m : scene_members()) list.push_back(std::move(m));
     for (DispatchMember<I>& m : robot_members()) list.push_back(std::move(m));
-    for (DispatchMember<I>& m : weld_members()) list.push_back(std::move(m));
+    for (DispatchMember<I>& m : cell_members()) list.push_back(std::move(m));
     return list;
 }
 

@@ -155,6 +155,29 @@ RwClump EngraverModel() {
     return RwClumpEnd();
 }
 
+RwClump ProcessPanelModel(const std::vector<PanelPart>& parts) {
+    RwClumpBegin();
+    RwVertex(0, 0, 0);
+    RwSetColor(0.7f, 0.7f, 0.75f);
+    RwSetSurface(0.3f, 0.6f, 0.2f);
+    device_block({0.6f, 0.5f, 0.02f}, {0, 0.25f, 0});
+    const RwClump panel = RwClumpEnd();
+    int k = 0;
+    for (const PanelPart& p : parts) {
+        const float x = -0.27f + 0.03f * static_cast<float>(k % 19), y = 0.05f + 0.05f * static_cast<float>(k / 19);
+        ++k;
+        RwClumpBegin();
+        RwSetTag(p.tag);
+        RwVertex(0, 0, 0);
+        RwSetColor(0.3f + 0.03f * static_cast<float>(k % 20), 0.4f, 0.6f);
+        device_block({0.02f, 0.02f, 0.01f}, {x, y, 0.015f});
+        const RwClump part = RwClumpEnd();
+        const RwClump in = p.in ? RwFindTaggedClump(panel, p.in) : panel;
+        RwAddChildToClump(in ? in : panel, part);
+    }
+    return panel;
+}
+
 RwClump FlamesModel() {
     RwClumpBegin();
     RwVertex(0, 0, 0);

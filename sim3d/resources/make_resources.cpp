@@ -185,6 +185,34 @@ void machines(Writer& out) {
     out.model("PellionAtc.rwx", PellionAtc());
 }
 
+// The process-control panels with the parts their drawings move, and the
+// digit pictures of the level panel's displays.
+void process_panels(Writer& out) {
+    std::vector<PanelPart> tank = {{0, 100}, {0, 101}, {0, 5}, {0, 6}, {0, 7}, {0, 110}, {0, 109}, {109, 1},
+                                   {0, 106}, {0, 104}, {0, 105}, {0, 103}, {0, 102}, {0, 107}, {0, 108},
+                                   {0, 111}, {111, 1}, {111, 2}, {0, 112}, {112, 1}, {112, 2}};
+    std::vector<PanelPart> level = tank;
+    for (int d = 200; d <= 500; d += 100) {
+        level.push_back({0, d});
+        for (int k = 1; k <= 5; ++k) level.push_back({d, d + k});
+    }
+    out.model("LEVELFLOWCTRL.RWX", ProcessPanelModel(level));
+    std::vector<PanelPart> temper = tank;
+    for (const PanelPart& p : std::vector<PanelPart>{{0, 113}, {0, 9}, {0, 300}, {300, 304}, {0, 200}, {200, 210},
+                                                        {210, 211}, {210, 212}, {210, 213}, {210, 214}, {210, 215},
+                                                        {210, 216}, {0, 500}, {500, 505}, {500, 507}})
+        temper.push_back(p);
+    out.model("TEMPERCTRL.RWX", ProcessPanelModel(temper));
+    out.model("PRESSURECTRL.RWX",
+              ProcessPanelModel({{0, 100}, {100, 10}, {0, 103}, {103, 1}, {0, 109}, {109, 10}, {109, 5}, {0, 101}, {101, 1},
+                     {0, 102}, {102, 1}, {0, 106}, {106, 1}, {106, 5}, {0, 105}, {105, 1}, {105, 5}, {0, 117},
+                     {0, 114}, {0, 166}, {0, 113}, {0, 104}, {104, 5}}));
+    out.model("PROCESSLINE.RWX", ProcessPanelModel({}));
+    for (const char* c : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-"})
+        out.bitmap(std::string(c) + ".BMP", {0.1f, 0.9f, 0.1f});
+    out.bitmap("SPACE.BMP", {0.05f, 0.05f, 0.05f});
+}
+
 // The cell's welding and machining devices, their dial and switch pictures
 // and the bead textures, hot (1) and cooled (2), by texture number.
 void cell_devices(Writer& out) {
@@ -205,6 +233,7 @@ void cell_devices(Writer& out) {
     out.bitmap("BXF_M0.BMP", {0.3f, 0.6f, 0.3f});
     out.bitmap("BXF_L0.BMP", {0.3f, 0.6f, 0.3f});
     out.bitmap("Textures/Floor/Floor_11.bmp", {0.6f, 0.5f, 0.4f});
+    process_panels(out);
     for (int n = 0; n <= 4; ++n) {
         out.bitmap("WELD" + std::to_string(n) + "1.bmp", {1.0f, 0.5f, 0.1f});
         out.bitmap("weld" + std::to_string(n) + "2.bmp", {0.45f, 0.4f, 0.35f});

@@ -1,5 +1,6 @@
-#include "sim3d/control/weld_dispatch.h"
+#include "sim3d/control/cell_dispatch.h"
 
+#include "sim3d/cell/process_control.h"
 #include "sim3d/control/ko3dsim_ctrl.h"
 #include "sim3d/welding/weld_process.h"
 
@@ -49,10 +50,23 @@ HRESULT weld_characteristic(I& control, std::span<const Variant> args, Variant* 
     return S_OK;
 }
 
+// (the address of the host's 272-byte ProcessCtrlItem).
+HRESULT draw_process_item(I& control, std::span<const Variant> args, Variant* result) {
+    if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
+    void* address = nullptr;
+    if (failed(args[0].to(address)) || !address) return DISP_E_TYPEMISMATCH;
+    SimWindowContext* context = window_of(control);
+    const std::int16_t answer =
+        context ? SimDrawProcessCtrlItem(*context, *static_cast<const ProcessCtrlItem*>(address)) : 0;
+    if (result) *result = Variant(answer);
+    return S_OK;
+}
+
 }  // namespace
 
-std::vector<DispatchMember<I>> weld_members() {
-    return {custom_member<I>(66, "WeldSetting", kMethod, weld_setting),
+std::vector<DispatchMember<I>> cell_members() {
+    return {custom_member<I>(45, "DrawProcessCtrlItem", kMethod, draw_process_item),
+            custom_member<I>(66, "WeldSetting", kMethod, weld_setting),
             custom_member<I>(67, "WeldCharacteristic", kMethod, weld_characteristic)};
 }
 
