@@ -192,8 +192,8 @@ short GraspProbe(SimWindowContext& context, const RobotEntry& entry, RwClump& pi
     return found;
 }
 
-WeldGunHooks& weld_gun_hooks() {
-    static WeldGunHooks hooks;
+WeldCellHooks& weld_cell_hooks() {
+    static WeldCellHooks hooks;
     return hooks;
 }
 
@@ -202,7 +202,7 @@ short CloseGripperOnPart(SimWindowContext& context, RobotEntry& entry) {
     std::int32_t opening = 0;
     const bool probed = GraspProbe(context, entry, part) != 0;
     // Taking the gun sets the gripper's opening and tells the host itself.
-    if (probed && TypeOf(part) == "WELDGUN" && weld_gun_hooks().take && weld_gun_hooks().take(context, entry))
+    if (probed && TypeOf(part) == "WELDGUN" && weld_cell_hooks().take && weld_cell_hooks().take(context, entry))
         return 1;
     if (!probed || TypeOf(part) == "WELDGUN") {
         opening = empty_close(context, entry);
@@ -275,6 +275,11 @@ RwClump ReleasePart(RwClump part, SimWindowContext& context) {
     RwClump support = HeightBelow(context, probe, s);
     RwSetHierarchyState(part, rwON);
     if (support && part_of_hit(support) == part) support = 0, s = 0;
+    const RwClump supportRoot = support ? RwGetClumpRoot(support) : 0;
+    const std::string supportType = TypeOf(supportRoot);
+    if ((supportType == "WELDJIG1" || supportType == "WELDJIGA") && weld_cell_hooks().seatInJig &&
+        weld_cell_hooks().seatInJig(context, supportRoot, part))
+        return part;
     const FallSteps fall = FallOnto(min.y, s);
     const std::uint32_t now = platform::tick_count();
     for (int i = 0; i < fall.count; ++i) {

@@ -12,13 +12,15 @@ namespace ko3d {
 
 short CloseGripperOnPart(SimWindowContext& context, RobotEntry& entry);
 
-// The welding gun is no part: the welding cell's equipment takes it onto
-// the robot's flange and puts it back on its stand. Empty: the gun stays.
-struct WeldGunHooks {
-    short (*take)(SimWindowContext& context, RobotEntry& entry) = nullptr;       // 1 when taken
-    short (*giveBack)(SimWindowContext& context, RobotEntry& entry) = nullptr;   // 1 when on its stand
+// The welding cell's equipment: the gun is no part, the cell takes it onto
+// the robot's flange and puts it back on its stand; a part put down over a
+// welding jig may be seated in it. Empty: the gun stays, parts just fall.
+struct WeldCellHooks {
+    short (*take)(SimWindowContext& context, RobotEntry& entry) = nullptr;      // 1 when taken
+    short (*giveBack)(SimWindowContext& context, RobotEntry& entry) = nullptr;  // 1 when on its stand
+    short (*seatInJig)(SimWindowContext& context, RwClump jig, RwClump part) = nullptr;  // 1 when seated
 };
-WeldGunHooks& weld_gun_hooks();
+WeldCellHooks& weld_cell_hooks();
 void ReleaseHeldPart(SimWindowContext& context, RobotEntry& entry);
 // Queues the fall and settling of a part; the part, or 0 without a record.
 RwClump ReleasePart(RwClump part, SimWindowContext& context);

@@ -44,7 +44,7 @@ std::int32_t& stored_gripper(SimWindowContext& context, int slot, const RobotEnt
 
 short open_gripper(SimWindowContext& context, int slot, RobotEntry& entry) {
     // A gripper holding the welding gun opens only over the gun's stand.
-    if (entry.weldGun && weld_gun_hooks().giveBack && !weld_gun_hooks().giveBack(context, entry)) {
+    if (entry.weldGun && weld_cell_hooks().giveBack && !weld_cell_hooks().giveBack(context, entry)) {
         SendLineMessage(&context, ApplicationString("ErrorCannotOpenGripper"));
         return 1;
     }

@@ -15,6 +15,7 @@
 #include "sim3d/machines/task_kinds.h"
 #include "sim3d/robots/gripper_motion.h"
 #include "sim3d/robots/robot_parts.h"
+#include "sim3d/welding/weld_jigs.h"
 #include "sim3d/welding/weld_process.h"
 
 namespace ko3d {
@@ -163,6 +164,7 @@ short SetupWeldingCell(SimWindowContext& context) {
     e.machine = FindObjectByName(context, "WELDING1");
     e.gun = FindObjectByName(context, "GUN1");
     if (!robot || !e.machine || !e.gun || !state.camera) return 0;
+    ClampPartsInWeldJigs(context);
     e.flames = read_model("flames.rwx");
     if (!e.flames) return 0;
     RwForAllPolygonsInClump(

@@ -11,6 +11,7 @@
 #include "sim3d/robots/grasping.h"
 #include "sim3d/robots/robot_parts.h"
 #include "sim3d/welding/weld_equipment.h"
+#include "sim3d/welding/weld_jigs.h"
 #include "sim3d/welding/weld_process.h"
 
 namespace ko3d {
@@ -46,8 +47,9 @@ void InstallWeldingServices() {
     engine().cellWord = HandleWeldingWord;
     SetWeldingSwitch(SwitchWeldingProcess);
     SetAfterJointHook(after_joint);
-    weld_gun_hooks().take = TakeWeldGun;
-    weld_gun_hooks().giveBack = ReturnWeldGun;
+    weld_cell_hooks().take = TakeWeldGun;
+    weld_cell_hooks().giveBack = ReturnWeldGun;
+    weld_cell_hooks().seatInJig = PlacePartInWeldJig;
     equipment_axis_actions() = {XyTableFirstAxis, XyTableSecondAxis, XyTableSlideAxis};
     SceneHooks& hooks = scene_hooks();
     hooks.setupWeldCell = [](SimWindowContext& context) { SetupWeldingCell(context); };

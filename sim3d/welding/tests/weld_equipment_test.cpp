@@ -2,6 +2,7 @@
 // tolerances, taking and returning it, and the XY table's axes.
 #include "sim3d/kinematics/geometry.h"
 #include "sim3d/welding/tests/welding_fixture.h"
+#include "sim3d/welding/weld_jigs.h"
 
 namespace ko3d::test {
 namespace {
@@ -80,6 +81,53 @@ TEST_F(Equipment, TheXyTableMovesItsLinksByTheDeltaInMicrometres) {
     EXPECT_NEAR(translation(entry.links[1]).x, -0.5f, 1e-6);
     ASSERT_EQ(XyTableSecondAxis(context, table, 500000), 1);
     EXPECT_NEAR(translation(entry.links[1]).x, 0, 1e-6);
+}
+
+}  // namespace
+}  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
+class Jigs : public WeldingFixture {
+protected:
+    // A loose box hanging over the jig, centred at a point of the jig's frame.
+    RwClump box_over(RwClump jig, RwV3d at, int id) {
+        RwV3d origin;
+        RwGetClumpOrigin(jig, &origin);
+        RwClumpBegin();
+        RwVertex(0, 0, 0);
+        RwTranslateCTM(0, 0.005f, 0);
+        RwBlock(0.04f, 0.01f, 0.04f);
+        const RwClump b = RwClumpEnd();
+        const RwMatrix m = RwScratchMatrix();
+        RwTranslateMatrix(m, origin.x + at.x, origin.y + at.y, origin.z + at.z, rwREPLACE);
+        RwTransformClump(b, m, rwREPLACE);
+        AttachObjectRecord(b, record("WPLATE1", id));
+        RwAddClumpToScene(context.scene, b);
+        return b;
+    }
+};
+
+TEST_F(Jigs, ClampTwoOfAWeldJigTakesTwoPlatesAndRefusesAThird) {
+    const RwClump jig = create(record("WELDJIG1", 40), 2, 0, 2);
+    ASSERT_NE(jig, 0u);
+    const RwClump clamp2 = RwFindTaggedClump(jig, 2), clamp3 = RwFindTaggedClump(jig, 3);
+    const struct {
+        float x;
+        short seated;
+        RwClump clamp;
+    } drops[] = {{0.1f, 1, clamp2}, {0.1f, 1, clamp2}, {0.1f, 0, 0}, {-0.1f, 1, clamp3}, {-0.1f, 0, 0}};
+    int id = 50;
+    for (const auto& drop : drops) {
+        const RwClump plate = box_over(jig, {drop.x, 0.08f, 0}, ++id);
+        EXPECT_EQ(PlacePartInWeldJig(context, jig, plate), drop.seated) << id;
+        if (drop.seated) {
+            EXPECT_EQ(RwGetClumpParent(plate), drop.clamp) << id;
+        }
+    }
+    EXPECT_EQ(RwGetClumpState(RwFindTaggedClump(jig, 12)), rwOFF);  // the markers are hidden again
+    EXPECT_EQ(PlacePartInWeldJig(context, jig, box_over(jig, {0.5f, 0.08f, 0.5f}, 70)), 0);  // beside the jig
 }
 
 }  // namespace
