@@ -65,6 +65,7 @@ public:
     }
     void bitmap(const std::string& name, Colour c) {
         if (name.empty() || !done_.insert(upper(name)).second) return;
+        fs::create_directories((folder_ / name).parent_path());
         if (!WriteBitmap(folder_ / name, c)) {
             std::fprintf(stderr, "ko3d_make_resources: cannot write %s\n", name.c_str());
             failed_ = true;
