@@ -90,8 +90,8 @@ TEST_F(Sensors, ASensorSeesAPartInItsRayAndReportsIt) {
     EXPECT_EQ(input(), kChannelOn);
     EXPECT_FLOAT_EQ(shade(lamp), 0.7f);
     EXPECT_NE(std::find(replies().begin(), replies().end(), "INPUT_DIGITAL 1 1 "), replies().end());
-    RwDestroyClump(p);
-    EXPECT_TRUE(StepTaskTimeline(context) || true);
+    DestroySceneObject(p);
+    StepTaskTimeline(context);  // the timeline step looks again
     EXPECT_EQ(input(), kChannelOff);
 }
 
