@@ -4,6 +4,8 @@
 // stays under 1 ms on the real CRT pane (Qt's offscreen platform).
 #include <benchmark/benchmark.h>
 
+#include "bench/emul_bench_support.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -18,14 +20,8 @@
 
 namespace {
 
-struct Setup {
-    Setup() {
-        root = std::filesystem::temp_directory_path() / ("emul-offset-bench-" + std::to_string(::getpid()));
-        paths.emulFolder = root.string() + "/";
-        paths.iniFile = paths.emulFolder + "FANUC21.INI";
-        paths.progFolder = paths.emulFolder + "PROGRAMS/PROGPATH/";
-        paths.profile = paths.emulFolder + "Profile.ini";
-        std::filesystem::create_directories(paths.progFolder);
+struct Setup : emul_bench::EmulFolder {
+    Setup() : EmulFolder("emul-offset-bench") {
         // A three-axis machine's offsets, all in use.
         ctx.axisCount = 3;
         ctx.toolOffsets.assign(200, 0.125);
@@ -33,12 +29,6 @@ struct Setup {
         block.assign(256, '\0');
         for (int field = 0; field < 16; ++field) block.replace(field * 16, 8, "  1.2345");
     }
-    ~Setup() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::filesystem::path root;
-    emul::EmulPaths paths;
     ControlContext ctx;
     emul::HeadlessEmulHost host;
     std::string block;
@@ -79,11 +69,4 @@ BENCHMARK(BM_OffsetIdleUnchangedQtPane)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return emul_bench::run_offscreen(argc, argv); }

@@ -5,6 +5,8 @@
 // the whole program. Drawn into the in-memory pane, which counts writes.
 #include <benchmark/benchmark.h>
 
+#include "bench/emul_bench_support.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -45,20 +47,8 @@ private:
     std::vector<std::string> lines_;
 };
 
-struct Folder {
-    Folder() {
-        root = std::filesystem::temp_directory_path() / ("emul-prog-bench-" + std::to_string(::getpid()));
-        paths.emulFolder = root.string() + "/";
-        paths.iniFile = paths.emulFolder + "FANUC21.INI";
-        paths.progFolder = paths.emulFolder + "PROGRAMS/PROGPATH/";
-        std::filesystem::create_directories(paths.progFolder);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::filesystem::path root;
-    emul::EmulPaths paths;
+struct Folder : emul_bench::EmulFolder {
+    Folder() : EmulFolder("emul-prog-bench") {}
 };
 
 void BM_ProgramScreenMemRunStep(benchmark::State& state) {
@@ -90,11 +80,4 @@ BENCHMARK(BM_ProgramScreenMemRunStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return emul_bench::run_offscreen(argc, argv); }

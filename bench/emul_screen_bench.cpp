@@ -5,6 +5,8 @@
 // on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
 
+#include "bench/emul_bench_support.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -17,21 +19,8 @@
 
 namespace {
 
-struct Folder {
-    Folder() {
-        root = std::filesystem::temp_directory_path() / ("emul-screen-bench-" + std::to_string(::getpid()));
-        paths.emulFolder = root.string() + "/";
-        paths.iniFile = paths.emulFolder + "FANUC21.INI";
-        paths.progFolder = paths.emulFolder + "PROGRAMS/PROGPATH/";
-        paths.profile = paths.emulFolder + "Profile.ini";
-        std::filesystem::create_directories(paths.progFolder);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::filesystem::path root;
-    emul::EmulPaths paths;
+struct Folder : emul_bench::EmulFolder {
+    Folder() : EmulFolder("emul-screen-bench") {}
 };
 
 // Four rows of four 16-character position fields, all different from `seed`.
@@ -92,11 +81,4 @@ BENCHMARK(BM_EveryPositionChangedQtPane)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return emul_bench::run_offscreen(argc, argv); }

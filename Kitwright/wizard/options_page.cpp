@@ -1,5 +1,7 @@
 #include "Kitwright/wizard/options_page.h"
 
+#include "Kitwright/option/reinstall_list.h"
+
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -59,13 +61,7 @@ CDlgReinstall::CDlgReinstall(const std::vector<OptionListItem*>& removed, QWidge
     auto* group = new QGroupBox("Available &Options", this);
     auto* inner = new QVBoxLayout(group);
     list_ = new QListWidget(group);
-    for (std::size_t i = 0; i < removed_.size(); ++i) {
-        auto* item = new QListWidgetItem(ui::qt_text(friendly_name(removed_[i]->option())));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        item->setData(Qt::UserRole, static_cast<int>(i));
-        list_->addItem(item);
-    }
+    kitoption::fill_reinstall_list(list_, removed_, friendly_name);
     if (list_->count() > 0) list_->setCurrentRow(0);
     inner->addWidget(list_);
     layout->addWidget(group);
@@ -87,13 +83,6 @@ CDlgReinstall::CDlgReinstall(const std::vector<OptionListItem*>& removed, QWidge
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-std::vector<OptionListItem*> CDlgReinstall::Chosen() const {
-    std::vector<OptionListItem*> chosen;
-    for (int i = list_->count() - 1; i >= 0; --i) {
-        const QListWidgetItem* item = list_->item(i);
-        if (item->checkState() == Qt::Checked) chosen.push_back(removed_[item->data(Qt::UserRole).toInt()]);
-    }
-    return chosen;
-}
+std::vector<OptionListItem*> CDlgReinstall::Chosen() const { return kitoption::ticked_records(list_, removed_); }
 
 }  // namespace kitwright

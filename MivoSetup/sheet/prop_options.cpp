@@ -1,5 +1,7 @@
 #include "MivoSetup/sheet/prop_options.h"
 
+#include "Kitwright/option/reinstall_list.h"
+
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -116,13 +118,7 @@ CDlgReinstall::CDlgReinstall(const std::vector<OptionListItem*>& removed, QWidge
     auto* inner = new QVBoxLayout(group);
     list_ = new QListWidget(group);
     list_->setSortingEnabled(true);
-    for (std::size_t i = 0; i < removed_.size(); ++i) {
-        auto* item = new QListWidgetItem(ui::qt_text(translated_name(removed_[i]->option())));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        item->setData(Qt::UserRole, static_cast<int>(i));
-        list_->addItem(item);
-    }
+    kitoption::fill_reinstall_list(list_, removed_, translated_name);
     inner->addWidget(list_);
     layout->addWidget(group);
     auto* text = new QLabel("Check the options to reinstall, or press 'Cancel' leave the options removed.", this);
@@ -151,13 +147,6 @@ CDlgReinstall::CDlgReinstall(const std::vector<OptionListItem*>& removed, QWidge
     translate_dialog(this, "DlgReinstall", translated);
 }
 
-std::vector<OptionListItem*> CDlgReinstall::Chosen() const {
-    std::vector<OptionListItem*> chosen;
-    for (int i = list_->count() - 1; i >= 0; --i) {
-        const QListWidgetItem* item = list_->item(i);
-        if (item->checkState() == Qt::Checked) chosen.push_back(removed_[item->data(Qt::UserRole).toInt()]);
-    }
-    return chosen;
-}
+std::vector<OptionListItem*> CDlgReinstall::Chosen() const { return kitoption::ticked_records(list_, removed_); }
 
 }  // namespace setup

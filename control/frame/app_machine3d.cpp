@@ -11,11 +11,26 @@
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/panels/common/naming.h"
 #include "control/panels/frame/frame_client.h"
+#include "control/verify/ui/verify_view.h"
 #include "platform/process/self.h"
 
 namespace {
 
 std::unique_ptr<Machine3DFramePort> g_port;
+
+// Setup Machine's OK: the verification window replays with the new stock.
+void replay_verification_with_stock(CMainFrame* frame, const std::array<double, 3>& stock,
+                                    const std::array<double, 3>& spacer) {
+    verify::CVerifyBarBase* bar = frame->VerifyBar();
+    auto* view = bar ? dynamic_cast<verify::CVerifyView*>(bar->Window()) : nullptr;
+    verify::VerifySession* session = view ? view->Session() : nullptr;
+    if (!session) return;
+    session->StopReplay(true);
+    session->Settings().stockSize = stock;
+    session->Settings().spacerSize = spacer;
+    session->SaveSettings();
+    session->RequestReplay();
+}
 
 }  // namespace
 
@@ -50,7 +65,14 @@ void CWVDR32App::InstallMachine3D() {
                                 return nullptr;
                             }
                             window->SaveLayout(false);
-                            g_port = std::make_unique<Machine3DFramePort>(window);
+                            Machine3DDialogContext dialogs;
+                            dialogs.modelIndex = options.modelIndex;
+                            dialogs.modelFolder = m_pMachineInfo->GetModelFolder();
+                            dialogs.dataFolder = m_strDataFolder;
+                            dialogs.replayVerification = [frame](const machine3d::MachineSetup& setup) {
+                                replay_verification_with_stock(frame, setup.stock, setup.spacer);
+                            };
+                            g_port = std::make_unique<Machine3DFramePort>(window, std::move(dialogs));
                             frame->Set3DFrame(g_port.get());
                             QObject::connect(window, &QObject::destroyed, frame, [frame] {
                                 frame->Set3DFrame(nullptr);

@@ -1,6 +1,8 @@
 #include "control/frame/emul_host_factory.h"
 
 #include "control/emulation/ui/emul_qt_host.h"
+#include "control/emulation/ui/emul_session.h"
+#include "control/frame/app_strings.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/ui_wait.h"
 #include "control/frame/wvdr32_app.h"
@@ -20,6 +22,13 @@ std::unique_ptr<emul::EmulHost> make_emulation_host(CMainFrame& frame, std::func
     wiring.wait = [](uint32_t ms) { return delay_with_messages(ms); };
     wiring.help = [&frame] { frame.OnCommand(ID_HELP_CONTENTS); };
     wiring.setHomingInvalid = std::move(setHomingInvalid);
+    // A program the emulation opens comes up in the client area: the
+    // emulation's own sub-window goes back in front of it.
+    wiring.showEmulationFrame = [&frame] {
+        if (frame.Emulation()) frame.Emulation()->Maximise();
+    };
+    // The simulated machine runs programs only where the frame's Run may.
+    wiring.machineRunAllowed = [&frame] { return frame.RuleAllows(ID_RUN); };
     wiring.defaultFolder = [] {
         const CWVDR32App* app = CWVDR32App::Current();
         return app ? app->Preferences().defaultDir : std::string();

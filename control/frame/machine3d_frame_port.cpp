@@ -3,6 +3,10 @@
 #include <QFileDialog>
 #include <QMdiArea>
 
+#include "control/verify/machine3d/ui/dialog_texts.h"
+#include "control/verify/machine3d/ui/dlg_setup_cell.h"
+#include "control/verify/machine3d/ui/dlg_setup_machine.h"
+
 namespace {
 
 std::vector<double> camera_values(const ko3d::CameraPosData& c) {
@@ -104,8 +108,10 @@ void Machine3DFramePort::SetWorkpieceVisible(bool visible) {
 
 void Machine3DFramePort::SaveWorkpiece() {
     if (!frame_ || !frame_->Model()) return;
-    const QString file = QFileDialog::getSaveFileName(frame_, QStringLiteral("Save Workpiece"), QString(),
-                                                      QStringLiteral("3D Model (*.RWX)"));
+    const QString title = QString::fromStdString(machine3d::translated("Save Workpiece"));
+    const QString filter = QString::fromStdString(machine3d::translated("3D Model") + " (*.RWX)");
+    const QString file =
+        QFileDialog::getSaveFileName(frame_, title, QString::fromStdString(dialogs_.dataFolder), filter);
     if (!file.isEmpty()) frame_->Model()->SaveWorkpiece(file.toStdString());
 }
 
@@ -146,9 +152,23 @@ void Machine3DFramePort::SerializeEnvironment(bool save) {
 }
 
 bool Machine3DFramePort::RunCellDialog(const std::string& resourcePath, CellTexts& texts) {
-    (void)resourcePath;
-    (void)texts;
-    return false;
+    if (!frame_) return false;
+    machine3d::Environment groups;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        groups[g] = {std::atoi(texts[g][0].c_str()), std::atoi(texts[g][1].c_str()), std::atoi(texts[g][2].c_str()),
+                     texts[g][3]};
+    machine3d::CDlgSetupCell dialog(resourcePath, groups, frame_->window());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const machine3d::EnvironmentGroup& e = dialog.groups[g];
+        texts[g] = {std::to_string(e.show), std::to_string(e.isPicture), std::to_string(e.color), e.texture};
+    }
+    return true;
 }
 
-bool Machine3DFramePort::RunMachineDialog() { return false; }
+bool Machine3DFramePort::RunMachineDialog() {
+    if (!frame_ || !frame_->Model()) return false;
+    machine3d::CDlgSetupMachine dialog(*frame_->Model(), dialogs_.modelIndex, dialogs_.modelFolder, 0, frame_->window());
+    dialog.onAccepted = dialogs_.replayVerification;
+    return dialog.exec() == QDialog::Accepted;
+}

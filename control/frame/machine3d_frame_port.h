@@ -3,13 +3,27 @@
 // the window, the 3D control and the model through Machine3DPort.
 
 #include <QPointer>
+#include <functional>
+#include <string>
 
 #include "control/frame/machine_3d_port.h"
+#include "control/verify/machine3d/machine_setup.h"
 #include "control/verify/machine3d/ui/cnc3d_frame.h"
+
+// What the set-up dialogs need beyond the window: the configured model,
+// the model folder ("SETUP.3DC") and the verification window's replay with
+// the new stock.
+struct Machine3DDialogContext {
+    int modelIndex = -1;
+    std::string modelFolder;
+    std::string dataFolder;  // where Save Workpiece starts
+    std::function<void(const machine3d::MachineSetup&)> replayVerification;
+};
 
 class Machine3DFramePort : public Machine3DPort {
 public:
-    explicit Machine3DFramePort(machine3d::CCNC3DFrame* frame) : frame_(frame) {}
+    explicit Machine3DFramePort(machine3d::CCNC3DFrame* frame, Machine3DDialogContext dialogs = {})
+        : frame_(frame), dialogs_(std::move(dialogs)) {}
 
     bool IsVisible() const override { return frame_ && frame_->isVisible(); }
     bool IsMinimised() const override { return frame_ && frame_->isMinimized(); }
@@ -50,4 +64,5 @@ private:
     QPointer<machine3d::CCNC3DFrame> frame_;
     CameraPosData camera_;
     CellTexts cells_;
+    Machine3DDialogContext dialogs_;
 };

@@ -66,6 +66,9 @@ public:
     virtual void Render() = 0;
     virtual void Initialize() = 0;
     virtual void SetTableVisible() = 0;
+    // The lathe's "Send Tool to Corner": the tool to the workpiece's origin.
+    // Only a lathe model has it; others do nothing.
+    virtual void SendToolToOrigin() {}
 
     // ---- the frame's own data and dialogs -------------------------------------
     virtual CameraPosData& StoredCamera() = 0;

@@ -31,6 +31,7 @@
 #include "control/editor/nc_child_frame.h"
 #include "control/services/language/ini_file.h"
 #include "control/services/language/translate.h"
+#include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
 #include "ui/resources/bitmap_registry.h"
 #include "ui/text/qt_strings.h"
@@ -57,6 +58,8 @@ constexpr ToolButton kMotionButtons[] = {
     {kSeparator, 0},  {33007, 18},       {33010, 19},       {33011, 20},     {33012, 21},     {33013, 22},
     {kSeparator, 0},  {33014, 23},       {33015, 24},       {kSeparator, 0}, {33022, 29}};
 constexpr const char* kTurretToolbarCaption = "Turret Control";  // string 2049
+// The changer bar's identifier: the mill's ATC bar, or the lathe's turret bar.
+constexpr int kAtcBarId = 59405, kTurretBarId = 59406;
 constexpr ToolButton kAtcButtons[] = {{ID_DRAWBAR, 3}, {ID_CONFIGURE_ATC, 2}, {ID_OPERATE_ATC, 4}, {ID_ATC_PALETTE, 7}};
 
 constexpr std::array<int, 8> kPanes = {ID_PANE_MESSAGE,   ID_INDICATOR_HOMED, ID_INDICATOR_CAPS,     ID_INDICATOR_NUM,
@@ -184,6 +187,7 @@ void CMainFrame::CreateToolBars() {
     if (turret) shell::translate_app_string(caption);
     atcBar_ = new CMyToolBar(ui::qt_text(caption), this);
     atcBar_->setObjectName(turret ? kTurretToolbarCaption : "ATC Control");
+    ui::set_control_id(atcBar_, turret ? kTurretBarId : kAtcBarId);
     atcBar_->setIconSize(QSize(kAtcToolbarImageSize, kAtcToolbarImageSize));
     for (const ToolButton& b : kAtcButtons) {
         if (turret && b.id == ID_DRAWBAR) continue;

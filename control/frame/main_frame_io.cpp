@@ -89,7 +89,11 @@ void CMainFrame::AddIoCommands() {
                         [this, n] {
                             ControlContext* c = host_.Context();
                             const int index = ctl_output_map(c, n);
-                            if (index == kDrawbarIndex) return DrawbarEnabled();
+                            // The drawbar command's own rule: an edition without one disables it.
+                            if (index == kDrawbarIndex) {
+                                const Command& drawbar = commands_[ID_DRAWBAR];
+                                return drawbar.run && (!drawbar.enabled || drawbar.enabled());
+                            }
                             return index >= 0 && ctl_function_allowed(c, index);
                         },
                         [this, n] {

@@ -2,15 +2,18 @@
 // The time a simulated stepper card catches up at a register access.
 //
 // The card stands for hardware whose driver beat never comes late: a real
-// engine runs in the driver's interrupt and sees a home switch within a beat
-// of the motor reaching it. Here the engine is a thread of the program,
-// which a loaded machine may hold off for a long time (in a run at --speed
-// 50, fifty times longer in the machine's time), while the card's motors
-// went on stepping at the last rate the engine set: a slow home approach
-// then stops far past its switch and the axis is zeroed inside it. A card
-// paced with its driver steps at most `longest gap` of the time since the
-// last access, so a stalled engine stops its card with it, as a stalled
-// machine would, instead of letting it run blind.
+// engine runs in the driver's interrupt, does a whole beat's register work
+// in microseconds and sees a home switch within a beat of the motor
+// reaching it. Here the engine is a thread of the program, which a loaded
+// machine may hold off for a long time, between beats and between the
+// register accesses of one beat alike (in a run at --speed 50, fifty times
+// longer in the machine's time), while the card's motors went on stepping
+// at the last rate the engine set: a slow home approach then stops far past
+// its switch and the axis is zeroed inside it. A card paced with its driver
+// therefore runs only at the read that starts each beat, its input scan, and
+// then for at most `longest gap` of the time since the last one: a stalled
+// engine stops its card with it, as a stalled machine would, and a beat's
+// own accesses see the card stand, as they would in an interrupt.
 
 #include <cstdint>
 
@@ -30,6 +33,9 @@ public:
     }
     // 0: the card catches up any gap (tests that set the clock forward).
     void pace_with_driver(std::uint32_t longest_gap_ms) { longest_gap_ms_ = longest_gap_ms; }
+    // Whether an access runs the card: every access of an unpaced card, only
+    // the beat's input scan of a paced one.
+    bool runs_at(bool beat_scan) const { return longest_gap_ms_ == 0 || beat_scan; }
 
 private:
     std::uint64_t last_ms_;

@@ -42,7 +42,7 @@ void NewStepCard::write32(std::size_t offset, std::uint32_t value) {
 
 std::uint8_t NewStepCard::read_register(int index) {
     std::lock_guard lock(mutex_);
-    catch_up();
+    if (clock_.runs_at(index == kInputWord)) catch_up();
     if (index >= kLoadData && index < kLoadData + 4 * kChannels) {
         return byte_of(status_word((index - kLoadData) / 4), (index - kLoadData) % 4);
     }
@@ -59,7 +59,7 @@ std::uint8_t NewStepCard::read_register(int index) {
 
 void NewStepCard::write_register(int index, std::uint8_t value) {
     std::lock_guard lock(mutex_);
-    catch_up();
+    if (clock_.runs_at(false)) catch_up();
     write_log_.emplace_back(index, value);
     if (index >= kLoadData && index < kLoadData + 3) {
         const int shift = 8 * (index - kLoadData);

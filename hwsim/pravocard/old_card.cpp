@@ -33,7 +33,7 @@ void OldStepCard::write8(std::size_t offset, std::uint8_t value) { write32(offse
 
 std::uint8_t OldStepCard::read_register(int index) {
     std::lock_guard lock(mutex_);
-    catch_up();
+    if (clock_.runs_at(index == kPortA)) catch_up();
     if (index >= 0 && index < 3) return timers_[0].read(index);
     if (index >= 4 && index < 7) return timers_[1].read(index - 4);
     if (index == kPortA) return input_port();
@@ -42,7 +42,7 @@ std::uint8_t OldStepCard::read_register(int index) {
 
 void OldStepCard::write_register(int index, std::uint8_t value) {
     std::lock_guard lock(mutex_);
-    catch_up();
+    if (clock_.runs_at(false)) catch_up();
     write_log_.emplace_back(index, value);
     if (index >= 0 && index < 4) {
         timers_[0].write(index, value);

@@ -12,26 +12,10 @@
 #include "sim3d/robots/robot_commands.h"
 
 namespace ko3d {
-namespace {
-
-AfterJointHook& after_joint() {
-    static AfterJointHook hook = nullptr;
-    return hook;
-}
-
-}  // namespace
-
 int HandleCellIoWord(SimWindowContext& context, const CommandArgs& c) {
     if (c.word == "PROCESSCTRL") return HandleProcessCtrlCommand(context, c.line);
-    const int result = HandleRobotCellWord(context, c);
-    if (c.word == "JOINT" || c.word == "J") {
-        if (after_joint()) after_joint()(context);
-        UpdateSensors(context);
-    }
-    return result;
+    return HandleRobotCellWord(context, c);
 }
-
-void SetAfterJointHook(AfterJointHook hook) { after_joint() = hook; }
 
 void InstallCellServices() {
     InstallRobotServices();

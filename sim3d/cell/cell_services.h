@@ -9,10 +9,8 @@
 namespace ko3d {
 
 void InstallCellServices();
-// The cell's words: the robots' ones, then the sensors look again after a
-// JOINT. The welding process adds its own step through AfterJointHook.
+// The cell's words: process control, then the robots' ones (a robot's
+// move lets the sensors look again through the timeline's sensor hook).
 int HandleCellIoWord(SimWindowContext& context, const CommandArgs& c);
-using AfterJointHook = void (*)(SimWindowContext& context);
-void SetAfterJointHook(AfterJointHook hook);
 
 }  // namespace ko3d

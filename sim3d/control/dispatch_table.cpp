@@ -3,6 +3,7 @@
 
 #include "sim3d/control/cell_dispatch.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
+#include "sim3d/control/line_dispatch.h"
 #include "sim3d/control/robot_dispatch.h"
 #include "sim3d/control/scene_dispatch.h"
 #include "sim3d/kinematics/robot_kinematics.h"
@@ -24,23 +25,7 @@ struct LaterMember {
 
 // Members whose Parts come later: they take their arguments and answer 0.
 constexpr LaterMember kLaterMembers[] = {
-    {9, "GetLabel", 1},
-    {10, "GetEnv", 2},
-    {11, "SetLabel", 2},
-    {12, "SetEnv", 3},
-    {13, "SetOrigin", 2},
-    {14, "GetOrigin", 1},
-    {26, "GetObjectShowText", 1},
-    {27, "SetObjectShowText", 2},
-    {33, "IsStationCanConnected", 2},
-    {34, "IsObjectCanConnected", 2},
-    {35, "Set2DConnectionShow", 3},
-    {36, "Remove2DConnectionShow", 0},
-    {38, "CreateCnvOnNextClick", 1},
-    {43, "Get2DConnectionShow", 1},
-    {48, "ShowObjectCut", 3},
     {65, "SetSendOptions", 2},
-    {73, "SetLabelAll", 1},
 };
 
 DispatchMember<I> later_member(const LaterMember& m) {
@@ -89,6 +74,7 @@ std::vector<DispatchMember<I>> members() {
     for (DispatchMember<I>& m : scene_members()) list.push_back(std::move(m));
     for (DispatchMember<I>& m : robot_members()) list.push_back(std::move(m));
     for (DispatchMember<I>& m : cell_members()) list.push_back(std::move(m));
+    for (DispatchMember<I>& m : line_members()) list.push_back(std::move(m));
     return list;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sim3d/control/create_render_window.h"
+#include "sim3d/control/line_hooks.h"
 #include "sim3d/control/machine_services.h"
 #include "sim3d/control/object_clicks.h"
 #include "sim3d/control/render_window.h"
@@ -70,6 +71,7 @@ CKo3DSimCtrl::CKo3DSimCtrl() {
     InstallObjectClicks();
     InstallSceneServices();
     InstallMachineHooks();
+    InstallLineHooks();
 }
 CKo3DSimCtrl::~CKo3DSimCtrl() { delete controlWindow_.data(); }
 

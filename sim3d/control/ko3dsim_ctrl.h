@@ -8,6 +8,7 @@
 
 #include "platform/com/dispatch_table.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
+#include "sim3d/engine/sim_window_context.h"
 
 namespace ko3d {
 
@@ -17,6 +18,9 @@ class CKo3DSimCtrl : public platform::com::DispatchObject<IKo3DSim, IKo3DSimEmbe
 public:
     CKo3DSimCtrl();
     ~CKo3DSimCtrl() override;
+    // The control's render window made current for the engine functions
+    // that members without their own method call; null without one.
+    SimWindowContext* MakeWindowCurrent() { return current(); }
 
     std::int16_t Load3DFile(const std::string& file) override;
     std::int16_t GetObjectData(std::int16_t intId, void* record) override;
@@ -81,10 +85,6 @@ public:
     QWidget* RenderWindow() override;
     void SetDevices(const std::vector<std::string>& devices) override;
     void SetMessageBoxHandler(SimBoxHandler handler) override;
-
-    // Makes the control's render window current for a member that calls the
-    // engine itself (the welding calls); its context or null.
-    SimWindowContext* CurrentWindow() { return current(); }
 
     // The scene file the control shows; empty: the logo bitmap is drawn.
     const std::string& sceneFileName() const { return sceneFile_; }

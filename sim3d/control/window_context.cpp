@@ -5,10 +5,12 @@
 #include "platform/time/clock.h"
 #include "sim3d/control/render_views.h"
 #include "sim3d/control/window_host_sink.h"
+#include "sim3d/conveyors/conveyor_state.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/rwl_model_library.h"
 #include "sim3d/engine/rwl_scene_objects.h"
 #include "sim3d/engine/sim_message.h"
+#include "sim3d/line/line_state.h"
 #include "sim3d/machines/cell_state.h"
 #include "sim3d/welding/weld_state.h"
 
@@ -142,6 +144,9 @@ bool InitWindowContext(SimWindowContext& context) {
     context.createdTick = platform::tick_count();
     context.redrawDelay = 1;
     ResetRobotTasks(context);
+    // A context made at the address of a closed one starts without its conveyors and line.
+    ForgetConveyorState(context);
+    ForgetLineState(context);
     return true;
 }
 
@@ -157,6 +162,8 @@ void FreeWindowContext(std::unique_ptr<SimWindowContext> context) {
     for (const CameraView& view : context->extraViews) destroy_camera(view.camera);
     ForgetCellState(*context);
     ForgetWeldState(*context);
+    ForgetConveyorState(*context);
+    ForgetLineState(*context);
     EngineState& state = engine();
     if (state.mostRecent == context.get()) state.mostRecent = nullptr;
     if (state.current == context.get()) state.current = nullptr;

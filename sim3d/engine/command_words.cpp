@@ -157,13 +157,22 @@ int ProcessSceneCommand(SimWindowContext& context, std::string_view text) {
         return 1;
     }
     if (is_scene_file_word(c)) return scene_word(context, c.word, text);
+    if (engine().lineWord) {
+        const int result = engine().lineWord(context, c);
+        if (result >= 0) return result;
+    }
     if (is_inert_scene_word(c)) return 0;
     SendCannotProcess(&context, text);
     return 0;
 }
 
 int ProcessProductionCommand(SimWindowContext& context, std::string_view text) {
-    if (is_production_word(ParseCommand(text).word)) return 0;
+    const CommandArgs c = ParseCommand(text);
+    if (engine().lineWord) {
+        const int result = engine().lineWord(context, c);
+        if (result >= 0) return result;
+    }
+    if (is_production_word(c.word)) return 0;
     return ProcessSceneCommand(context, text);
 }
 

@@ -54,6 +54,9 @@ struct EngineState {
     // installed those words are inert. INIT n 2 reports controller n's inputs.
     int (*cellWord)(SimWindowContext& context, const CommandArgs& command) = nullptr;
     void (*reportInputsOnInit)(SimWindowContext& context, int controller) = nullptr;
+    // Words of the production line and the views' cut-away display
+    // (SETSPEED, GETSPEED, SHOWOBJECTCUT): -1 for a word they do not take.
+    int (*lineWord)(SimWindowContext& context, const CommandArgs& command) = nullptr;
 };
 
 EngineState& engine();

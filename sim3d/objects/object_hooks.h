@@ -18,6 +18,9 @@ struct ObjectHooks {
     std::function<void(SimWindowContext&, int controller, bool output, int channel, RwClump lamp)> bindPanelLamp;
     // A welding station just added to the scene.
     std::function<void(SimWindowContext&, RwClump station)> linkWeldStation;
+    // An object whose type another part owns (a conveyor with its slot and
+    // stations) is destroyed by that part: true when it was.
+    std::function<bool(RwClump object)> destroyOwnObject;
 };
 
 ObjectHooks& object_hooks();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim3d/engine/engine_state.h"
+#include "sim3d/objects/object_hooks.h"
 
 namespace ko3d {
 
@@ -24,6 +25,8 @@ bool AttachObjectRecord(RwClump clump, const koObjectData& record) {
 }
 
 void DestroySceneObject(RwClump clump) {
+    const auto& own = object_hooks().destroyOwnObject;
+    if (own && own(clump)) return;
     // Objects may hang below it (a clamped part, a welded group, a plate in
     // a jig, a held part): their records go with the clumps.
     std::vector<koObjectData*> records;

@@ -133,6 +133,10 @@ int RwShowCameraImage(RwCamera camera, QPainter* painter);
 // The camera's last picture, viewport-sized (null image before the first).
 QImage RwGetCameraImage(RwCamera camera);
 int RwInvalidateCameraViewport(RwCamera camera);
+// Where a world point falls in the camera's picture (viewport pixels, y
+// down); 1 when it lies between the clip depths and inside the picture, 0
+// otherwise (x and y are set whenever it lies between the clip depths).
+int RwProjectPoint(RwCamera camera, const RwV3d* point, RwReal* x, RwReal* y);
 
 // ---- lights ----------------------------------------------------------------
 constexpr int rwDIRECTIONAL = 1;

@@ -148,6 +148,9 @@ void builder_models(Writer& out) {
     out.model("TEMPLATE.RWX", TaggedParts({{1, {0.17f, 0.02f, 0.12f}, {0, 0.0101f, 0}},
                                            {2, {0.03f, 0.03f, 0.03f}, {0, 0.0351f, -0.045f}}},
                                           colour_of("TEMPLATE")));
+    // A feeder hands its parts out at its exit, 0.032 above its origin: a
+    // part standing there when a cell is loaded is its stock.
+    out.model("FEEDER.RWX", TaggedParts({{0, {0.12f, 0.2f, 0.12f}, {0, 0.032f - 0.1f, 0}}}, colour_of("FEEDER")));
     out.model("PNEUVISE.RWX", TaggedParts({{201, {0.04f, 0.05f, 0.08f}, {0, 0.025f, 0}},
                                            {202, {0.04f, 0.05f, 0.02f}, {0, 0.025f, 0.05f}}},
                                           colour_of("PNEUVISE")));

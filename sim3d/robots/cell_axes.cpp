@@ -11,6 +11,7 @@
 #include "sim3d/objects/object_records.h"
 #include "sim3d/robots/gripper_fitting.h"
 #include "sim3d/robots/grasping.h"
+#include "sim3d/robots/robot_equipment_hooks.h"
 #include "sim3d/robots/robot_parts.h"
 
 namespace ko3d {
@@ -92,11 +93,6 @@ void ReadAxesFromINI(SimWindowContext& context) {
     }
 }
 
-EquipmentAxisActions& equipment_axis_actions() {
-    static EquipmentAxisActions actions;
-    return actions;
-}
-
 void HandleAxisFun(SimWindowContext& context, std::string_view device, int slot, int joint) {
     if (const RwClump object = FindObjectByName(context, device)) {
         const std::string type = TypeOf(object);
@@ -104,7 +100,7 @@ void HandleAxisFun(SimWindowContext& context, std::string_view device, int slot,
         if (type == "BELTCVO" || type == "BELTCVG") return set_axis(context, slot, joint, object, ConveyorAxisAction);
         // Stand-alone slides and XY tables move with the welding cell's equipment.
         if (type.rfind("LSB", 0) == 0 || type == "KO_X")
-            return set_axis(context, slot, joint, object, equipment_axis_actions().slide);
+            return set_axis(context, slot, joint, object, robot_equipment_hooks().slideAxis);
         return own_slide(context, device, slot, joint);
     }
     if (device.rfind("KOXY", 0) == 0) {
@@ -117,8 +113,11 @@ void HandleAxisFun(SimWindowContext& context, std::string_view device, int slot,
             SendLineMessage(&context, ApplicationString("IDS_InvalidAxisTypeForXYTable"));
             return;
         }
-        const EquipmentAxisActions& actions = equipment_axis_actions();
-        return set_axis(context, slot, joint, table, axis == 'X' ? actions.xyFirst : actions.xySecond);
+        // The KOXYCELLN model's axes are built the other way round.
+        const bool swapped = RobotModelFile(table) == "KOXYCELLN.RWX";
+        const RobotEquipmentHooks& hooks = robot_equipment_hooks();
+        const bool first = (axis == 'X') != swapped;
+        return set_axis(context, slot, joint, table, first ? hooks.xyFirstAxis : hooks.xySecondAxis);
     }
     own_slide(context, device, slot, joint);
 }

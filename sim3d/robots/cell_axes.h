@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "sim3d/engine/sim_window_context.h"
-#include "sim3d/machines/cell_state.h"
 
 namespace ko3d {
 
@@ -17,15 +16,6 @@ namespace ko3d {
 void ReadAxesFromINI(SimWindowContext& context);
 // Fills the extra-axis record (slot, joint index) for a device name.
 void HandleAxisFun(SimWindowContext& context, std::string_view device, int slot, int joint);
-
-// The actions of stand-alone slides and XY tables, owned by the welding
-// cell's equipment; empty until installed (the axis then does nothing).
-struct EquipmentAxisActions {
-    AxisAction xyFirst = nullptr;   // axis X of a KOXY table
-    AxisAction xySecond = nullptr;  // axis Y
-    AxisAction slide = nullptr;     // LSB.., KO_X
-};
-EquipmentAxisActions& equipment_axis_actions();
 
 short ConveyorAxisAction(SimWindowContext& context, RwClump conveyor, std::int32_t delta);
 short RotaryTableAxisAction(SimWindowContext& context, RwClump table, std::int32_t delta);

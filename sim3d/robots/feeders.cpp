@@ -14,6 +14,8 @@
 #include "sim3d/machines/robot_table.h"
 #include "sim3d/objects/object_records.h"
 #include "sim3d/objects/scene_objects_api.h"
+#include "sim3d/machines/task_kinds.h"
+#include "sim3d/robots/part_supports.h"
 #include "sim3d/robots/robot_impacts.h"
 #include "sim3d/robots/robot_parts.h"
 
@@ -22,6 +24,7 @@ namespace {
 
 constexpr float kFeederExit = 0.032f;
 constexpr float kOutOfSight = 100;
+constexpr float kRefillLift = 10;
 
 void place_template(RwClump part, float x) {
     const RwMatrix m = RwScratchMatrix();
@@ -35,7 +38,7 @@ void set_feeder_input(SimWindowContext& context, const koObjectData& feeder, int
 
 // The part pushed last still in the feeder's exit blocks the next one.
 bool exit_blocked(SimWindowContext& context, RwClump feeder, const koObjectData& record) {
-    const RwClump last = FindObjectByIntID(context, record.extId * 100 + record.capacity);
+    const RwClump last = FindPartByIntID(context, record.extId * 100 + record.capacity);
     if (!last) return false;
     RwV3d at, origin;
     RwGetClumpOrigin(last, &at);
@@ -43,17 +46,32 @@ bool exit_blocked(SimWindowContext& context, RwClump feeder, const koObjectData&
     return std::abs(at.x - origin.x) < 0.025f && std::abs(at.z - origin.z) < 0.025f && std::abs(at.y - origin.y) < 0.1f;
 }
 
-void push_copy(SimWindowContext& context, RwClump feeder, const koObjectData& feederRecord, RwClump part) {
-    koObjectData copy = *ObjectRecord(part);
-    copy.intId = feederRecord.extId * 100 + feederRecord.capacity;
-    // Names are unique in a scene: the copy is named by its feeder and number.
-    const std::string name = std::string(feederRecord.name).substr(0, 20) + "_" + std::to_string(feederRecord.capacity);
+// A copy of a part's record as a new scene object at a world point, named
+// by its feeder and number (names are unique in a scene).
+bool create_copy(SimWindowContext& context, const koObjectData& part, const koObjectData& feeder, std::int32_t id,
+                 const RwV3d& at) {
+    koObjectData copy = part;
+    copy.intId = id;
+    // External ids are unique in a scene too; the copy is the feeder's own.
+    copy.extId = 0;
+    const std::string name = std::string(feeder.name).substr(0, 20) + "_" + std::to_string(id % 100);
     std::memset(copy.name, 0, sizeof copy.name);
     std::memcpy(copy.name, name.data(), std::min(name.size(), sizeof copy.name - 1));
+    SetCurrentContext(&context);
+    return SimCreateAtLocation(copy, at.x, at.y, at.z, 0) != 0;
+}
+
+void push_copy(SimWindowContext& context, RwClump feeder, const koObjectData& feederRecord, RwClump part) {
     RwV3d origin;
     RwGetClumpOrigin(feeder, &origin);
-    SetCurrentContext(&context);
-    SimCreateAtLocation(copy, origin.x, origin.y + kFeederExit, origin.z, 0);
+    const std::int32_t id = feederRecord.extId * 100 + feederRecord.capacity;
+    if (!create_copy(context, *ObjectRecord(part), feederRecord, id, {origin.x, origin.y + kFeederExit, origin.z}))
+        return;
+    // It rides with the feeder until a gripper takes it.
+    if (const RwClump pushed = FindPartByIntID(context, id)) {
+        DetachKeepingWorld(pushed);
+        AttachKeepingWorld(pushed, feeder);
+    }
 }
 
 }  // namespace
@@ -61,7 +79,7 @@ void push_copy(SimWindowContext& context, RwClump feeder, const koObjectData& fe
 short FeederPushAction(SimWindowContext& context, RwClump feeder, int value) {
     koObjectData* record = ObjectRecord(feeder);
     if (value != 1 || !record || !SlotObject(context, 1)) return 0;
-    const RwClump part = FindObjectByIntID(context, record->color);
+    const RwClump part = FindPartByIntID(context, record->color);
     if (record->capacity <= 0) {
         SendLineMessage(&context, platform::format_message(ApplicationString("NotPartsInFeeder"), {record->name}));
         return 0;
@@ -86,14 +104,42 @@ short FeederPushAction(SimWindowContext& context, RwClump feeder, int value) {
     return 1;
 }
 
-void PartLeavesSupport(SimWindowContext& context, RwClump support, RwClump) {
-    koObjectData* record = support ? ObjectRecord(RwGetClumpRoot(support)) : nullptr;
+RwClump RefillGravityFeeder(SimWindowContext& context, RwClump feeder, RwClump taken) {
+    const koObjectData* feederRecord = ObjectRecord(feeder);
+    const koObjectData* takenRecord = ObjectRecord(taken);
+    if (!feederRecord || !takenRecord) return 0;
+    const std::int32_t id = feederRecord->extId * 100 + feederRecord->capacity;
+    if (!create_copy(context, *takenRecord, *feederRecord, id, {0, kOutOfSight, 0})) return 0;
+    const RwClump next = FindPartByIntID(context, id);
+    if (!next) return 0;
+    const RwMatrix world = RwCreateMatrix();
+    RwGetClumpLTM(taken, world);
+    DetachKeepingWorld(next);
+    RwTransformClumpJoint(next, world, rwREPLACE);
+    RwDestroyMatrix(world);
+    AttachKeepingWorld(next, feeder);
+    const RwMatrix up = RwScratchMatrix();
+    RwTranslateMatrix(up, 0, kRefillLift, 0, rwREPLACE);
+    RwTransformClumpJoint(next, up, rwPOSTCONCAT);
+    return next;
+}
+
+void PartLeavesSupport(SimWindowContext& context, RwClump support, RwClump part, const RwV3d& point) {
+    const RwClump root = support ? RwGetClumpRoot(support) : 0;
+    koObjectData* record = root ? ObjectRecord(root) : nullptr;
     if (!record) return;
     const std::string type = record->type;
     if (type == "FEEDER") set_feeder_input(context, *record, 0);
+    if (type == "EXTABLE") SetExtableInputs(context, root, ExtableSensorIndex(root, point), 0);
     if (type != "GRVFDR" || record->capacity < 1) return;
     --record->capacity;
-    if (record->capacity == 0) set_feeder_input(context, *record, 0);
+    if (record->capacity == 0) {
+        set_feeder_input(context, *record, 0);
+        return;
+    }
+    if (part) {
+        if (const RwClump next = RefillGravityFeeder(context, root, part)) cell_state(context).partUnderTest = next;
+    }
 }
 
 short (*FeederActionOf(const char* type))(SimWindowContext&, RwClump, int) {

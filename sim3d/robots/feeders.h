@@ -9,9 +9,13 @@ namespace ko3d {
 
 // The output action of a FEEDER (value 1 pushes a part); 1 when pushed.
 short FeederPushAction(SimWindowContext& context, RwClump feeder, int value);
-// A part taken from its support: a FEEDER's input goes to 0; a gravity
-// feeder counts one part less and its input goes to 0 with the last.
-void PartLeavesSupport(SimWindowContext& context, RwClump support, RwClump part);
+// A part taken from its support at a world point: a FEEDER's input goes to
+// 0; a gravity feeder counts one part less and makes its next part, or its
+// input goes to 0 with the last; an EXTABLE's sensor place goes off.
+void PartLeavesSupport(SimWindowContext& context, RwClump support, RwClump part, const RwV3d& point);
+// The next part of a gravity feeder, a copy of the one taken, waiting out
+// of sight above its place until the robot has lifted the taken one clear.
+RwClump RefillGravityFeeder(SimWindowContext& context, RwClump feeder, RwClump taken);
 // The action of a device type's outputs, or null.
 short (*FeederActionOf(const char* type))(SimWindowContext&, RwClump, int);
 

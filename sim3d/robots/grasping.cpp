@@ -5,7 +5,10 @@
 
 #include "platform/time/clock.h"
 #include "sim3d/engine/command_words.h"
+#include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/host_replies.h"
+#include "sim3d/engine/language.h"
+#include "sim3d/engine/sim_message.h"
 #include "sim3d/kinematics/geometry.h"
 #include "sim3d/machines/cell_state.h"
 #include "sim3d/machines/machine_impacts.h"
@@ -14,6 +17,8 @@
 #include "sim3d/objects/object_records.h"
 #include "sim3d/robots/feeders.h"
 #include "sim3d/robots/gripper_motion.h"
+#include "sim3d/robots/part_supports.h"
+#include "sim3d/robots/robot_equipment_hooks.h"
 #include "sim3d/robots/robot_impacts.h"
 #include "sim3d/robots/robot_parts.h"
 #include "sim3d/robots/robot_replies.h"
@@ -38,16 +43,42 @@ bool pick_towards(SimWindowContext& context, const RwV3d& from, const RwV3d& to,
     return RwPickScene(context.scene, 50, 50, camera, &hit) && hit.kind != 0 && hit.clump;
 }
 
+// The probe camera, or the box that says it cannot be made.
+bool camera_or_say(SimWindowContext& context, std::string_view failure) {
+    if (ProbeCamera(context)) return true;
+    ShowSimMessage(5, failure);
+    return false;
+}
+
 RwClump part_of_hit(RwClump clump) {
     if (ObjectRecord(clump)) return clump;
     return RwGetClumpRoot(clump);
 }
 
-bool turnable(const RwClump part) {
+// How a grasped part's opening is found: squared to the gripper and closed
+// to its width across, measured between the fingers, or a fixed 10 mm.
+enum class GripKind { Squared, Measured, Template };
+
+bool in_welded_group(RwClump part) {
+    const koObjectData* record = ObjectRecord(part);
+    return record && record->slideLength != 0;
+}
+
+// A part welded to others is taken as its whole group, by the group's root.
+RwClump group_of(RwClump part) {
+    if (!in_welded_group(part)) return part;
+    const RwClump root = RwGetClumpRoot(part);
+    return ObjectRecord(root) ? root : part;
+}
+
+GripKind grip_kind(RwClump part) {
     const std::string type = TypeOf(part);
-    if (type == "TEMPLATE" || type == "WPLATE1" || type.rfind("PART", 0) == 0) return false;
+    if (type == "TEMPLATE") return GripKind::Template;
+    const bool userPart = type.size() == 7 && type.rfind("PART", 0) == 0 && type.compare(5, 2, "_0") == 0;
+    if (userPart || type == "WPLATE1" || in_welded_group(part)) return GripKind::Measured;
+    // A part still hanging in a gravity feeder or a machine lies as it lies.
     const std::string root = TypeOf(RwGetClumpRoot(part));
-    return root != "GRVFDR" && root != "BXFL";
+    return root == "GRVFDR" || root == "BXFL" ? GripKind::Measured : GripKind::Squared;
 }
 
 float world_heading(RwClump clump) {
@@ -76,6 +107,28 @@ float square_to_gripper(SimWindowContext& context, const RobotEntry& entry, RwCl
         RwTransformClumpJoint(part, m, rwPRECONCAT);
     }
     return remembered;
+}
+
+// Fingers that meet a part too wide for them stand 10 mm apart; so do
+// those closed on a template.
+constexpr std::int32_t kTooWideOpening = 10000;
+constexpr std::int32_t kTemplateOpening = 10000;
+
+// Moves a part standing alone in the scene by `amount` along a world direction.
+void shift_in_world(RwClump part, const RwV3d& direction, float amount) {
+    const RwMatrix m = RwScratchMatrix();
+    RwTranslateMatrix(m, direction.x * amount, direction.y * amount, direction.z * amount, rwREPLACE);
+    RwTransformClumpJoint(part, m, rwPOSTCONCAT);
+}
+
+// A part hung on the gripper sits midway between the fingers, which close
+// along the gripper's z axis from either side of it.
+void centre_between_fingers(RwClump part) {
+    const RwMatrix m = RwCreateMatrix();
+    RwGetClumpJointMatrix(part, m);
+    RwSetMatrixElement(m, 3, 2, 0);
+    RwTransformClumpJoint(part, m, rwREPLACE);
+    RwDestroyMatrix(m);
 }
 
 std::int32_t width_across(RwClump part, float remembered) {
@@ -110,15 +163,7 @@ void leave_support(SimWindowContext& context, RwClump part) {
     float height = 0;
     const RwClump support = HeightBelow(context, {at.x, at.y + 0.0515f, at.z}, height);
     RwSetHierarchyState(part, rwON);
-    if (support) PartLeavesSupport(context, support, part);
-}
-
-// Supports a part settles onto and then moves with; on anything else (a
-// table, the floor) it just lies.
-bool lands_on(const std::string& type) {
-    return type == "BELTCVO" || type == "BELTCVG" || type == "RTABLE" || type.rfind("LSB", 0) == 0 || type == "KOXY" ||
-           type == "KO_X" || type == "BXFM" || type == "EXTABLE" || type == "FEEDER" || type == "GRVFDR" ||
-           IsPartKind(type);
+    if (support) PartLeavesSupport(context, support, part, {at.x, height, at.z});
 }
 
 struct SettlePose {
@@ -159,6 +204,88 @@ SettlePose pose_on_support(SimWindowContext& context, RwClump part, float bottom
     return {1, yaw_between(part, 6, 2)};
 }
 
+
+// The lowest point of a part, or of every part of its welded group.
+float lowest_of_group(RwClump clump) {
+    float low = ClumpExtent(clump, kMinY, nullptr, nullptr);
+    for (int i = 0; i < RwGetClumpNumChildren(clump); ++i) low = std::min(low, lowest_of_group(RwGetClumpChild(clump, i)));
+    return low;
+}
+
+// A weld plate let go over a jig is seated there by the welding equipment;
+// one it refuses lies beside it at 0.8 with ErrorPutPartOnJig.
+bool seated_on_jig(SimWindowContext& context, RwClump plate) {
+    RwV3d tip;
+    if (!WorldVertex(plate, 14, tip) || tip.y > 100) return false;
+    float height = 0;
+    RwSetHierarchyState(plate, rwOFF);
+    const RwClump below = HeightBelow(context, {tip.x, tip.y + 0.049f, tip.z}, height);
+    RwSetHierarchyState(plate, rwON);
+    const RwClump jig = below ? RwGetClumpRoot(below) : 0;
+    const std::string type = TypeOf(jig);
+    if (type != "WELDJIG1" && type != "WELDJIGA") return false;
+    const auto place = robot_equipment_hooks().placeOnJig;
+    if (place && place(context, jig, plate)) return true;
+    RwV3d at;
+    RwGetClumpOrigin(plate, &at);
+    const RwMatrix m = RwScratchMatrix();
+    RwTranslateMatrix(m, 0, 0.8f - at.y, 0, rwREPLACE);
+    RwTransformClumpJoint(plate, m, rwPOSTCONCAT);
+    SendLineMessage(&context, ApplicationString("ErrorPutPartOnJig"));
+    return true;
+}
+
+void queue_fall(SimWindowContext& context, RwClump part, const FallSteps& fall, std::uint32_t now) {
+    for (int i = 0; i < fall.count; ++i) {
+        const float drop[3] = {0, fall.step, 0};
+        AddMovementToList(context, drop, 0, part, 0, 0, kTaskPlaceObject,
+                          now + static_cast<std::uint32_t>(i * kFallStepMs));
+    }
+}
+
+RwClump release_part(RwClump part, SimWindowContext& context, bool loading) {
+    if (!part || !ObjectRecord(part)) return 0;
+    if (!IsPartKind(TypeOf(part))) return part;
+    if (TypeOf(part) == "WPLATE1" && seated_on_jig(context, part)) return part;
+    const bool group = in_welded_group(part);
+    RwV3d min, max;
+    ClumpExtent(part, kExtentBox, &min, &max);
+    if (group) min.y = lowest_of_group(part);
+    const RwV3d probe{(min.x + max.x) / 2, min.y + 0.0515f, (min.z + max.z) / 2};
+    // The part itself must not be what it lands on.
+    RwSetHierarchyState(part, rwOFF);
+    float s = 0;
+    RwClump hitPart = HeightBelow(context, probe, s);
+    RwSetHierarchyState(part, rwON);
+    if (hitPart && part_of_hit(hitPart) == part) hitPart = 0, s = 0;
+    RwClump support = hitPart ? RwGetClumpRoot(hitPart) : 0;
+    LoadedPlacement placement = LoadedPlacement::Free;
+    if (loading && support) {
+        placement = PlaceLoadedPart(context, part, support, hitPart);
+        // A part hung into its slot or onto a carriage rides there as it is.
+        if (placement == LoadedPlacement::Hung) return part;
+        if (placement == LoadedPlacement::Left) return 0;
+    }
+    const FallSteps fall = FallOnto(min.y, s);
+    const std::uint32_t now = platform::tick_count();
+    queue_fall(context, part, fall, now);
+    const bool rests = std::fabs(min.y - s) < 0.0005f;
+    const SettlePose pose = rests || group ? SettlePose{0, world_heading(part)} : pose_on_support(context, part, min.y);
+    const RwV3d landing{probe.x, s, probe.z};
+    RwClump holder = support;
+    if (!holder || !PartLandsOn(context, landing, holder)) holder = 0;
+    if (!holder && !pose.code) return part;
+    RwV3d at;
+    RwGetClumpOrigin(part, &at);
+    float place[3] = {at.x, at.y + (s - min.y), at.z};
+    if (placement == LoadedPlacement::FeederStock) place[1] = kOutOfSightHeight;
+    if (loading && TypeOf(support) == "GRVFDR" && placement == LoadedPlacement::Free)
+        place[1] = kBesideGravityFeederHeight;
+    AddMovementToList(context, place, pose.yaw, part, holder, pose.code, kTaskPlaceObject,
+                      now + static_cast<std::uint32_t>(fall.count * kFallStepMs));
+    return part;
+}
+
 }  // namespace
 
 float GripperHeading(SimWindowContext& context, const RobotEntry& entry) {
@@ -171,6 +298,7 @@ float GripperHeading(SimWindowContext& context, const RobotEntry& entry) {
 }
 
 short GraspProbe(SimWindowContext& context, const RobotEntry& entry, RwClump& picked) {
+    if (!camera_or_say(context, "Can't Create Gripper Camera")) return 0;
     SetPathMarkersState(context, rwOFF);
     short found = 0;
     for (int b = 0; b < 5 && !found; ++b) {
@@ -192,32 +320,69 @@ short GraspProbe(SimWindowContext& context, const RobotEntry& entry, RwClump& pi
     return found;
 }
 
-WeldCellHooks& weld_cell_hooks() {
-    static WeldCellHooks hooks;
-    return hooks;
+short MeasureGrip(SimWindowContext& context, const RobotEntry& entry, GripMeasure& out) {
+    if (!camera_or_say(context, "Can't Create Gripper Camera")) return 0;
+    SetPathMarkersState(context, rwOFF);
+    short found = 0;
+    for (int b = 0; b < 5 && !found; ++b) {
+        if (entry.graspProbes[b] != '1') continue;
+        RwV3d a, z;
+        if (!WorldVertex(entry.fingers[0], entry.graspVertex + b, a) ||
+            !WorldVertex(entry.fingers[1], entry.graspVertex + b, z))
+            continue;
+        RwPickRecord fromA, fromB;
+        if (!pick_towards(context, a, z, fromA) || !IsPartKind(TypeOf(part_of_hit(fromA.clump)))) continue;
+        if (!pick_towards(context, z, a, fromB)) continue;
+        const float gapA = PointDistance(a, fromA.point), gapB = PointDistance(z, fromB.point);
+        out.opening = gapA + gapB;
+        out.offset = (gapA - gapB) / 2;
+        const float across = PointDistance(a, z);
+        // Towards finger A: the part moves that way when it sits nearer B.
+        out.towardsA = across > 0 ? RwV3d{(a.x - z.x) / across, (a.y - z.y) / across, (a.z - z.z) / across}
+                                  : RwV3d{0, 0, 0};
+        found = 1;
+    }
+    SetPathMarkersState(context, rwON);
+    return found;
 }
 
 short CloseGripperOnPart(SimWindowContext& context, RobotEntry& entry) {
     RwClump part = 0;
     std::int32_t opening = 0;
-    const bool probed = GraspProbe(context, entry, part) != 0;
-    // Taking the gun sets the gripper's opening and tells the host itself.
-    if (probed && TypeOf(part) == "WELDGUN" && weld_cell_hooks().take && weld_cell_hooks().take(context, entry))
-        return 1;
-    if (!probed || TypeOf(part) == "WELDGUN") {
+    const bool found = GraspProbe(context, entry, part) != 0;
+    if (found && TypeOf(part) == "WELDGUN") {
+        const auto take = robot_equipment_hooks().takeWeldGun;
+        if (take && take(context, entry)) return 1;
+        scene_views().beep();
+        opening = empty_close(context, entry);
+    } else if (!found) {
         opening = empty_close(context, entry);
     } else {
+        part = group_of(part);
+        const GripKind kind = grip_kind(part);
+        GripMeasure measure;
+        // A part the fingers cannot span is not taken: they close to 10 mm.
+        if (kind == GripKind::Measured && MeasureGrip(context, entry, measure) &&
+            static_cast<float>(entry.gripperLimit) < measure.opening * 1000000.0f) {
+            stored_gripper(context, entry) = kTooWideOpening;
+            SetGripperOpening(context, entry, kTooWideOpening);
+            return 1;
+        }
         entry.grippedObject = part;
         leave_support(context, part);
-        const bool turns = turnable(part);
-        const float remembered = turns ? square_to_gripper(context, entry, part) : 0;
+        const float remembered = kind == GripKind::Squared ? square_to_gripper(context, entry, part) : 0;
         const RwClump hand = entry.links[static_cast<std::size_t>(std::max(entry.jointCount - 1, 0))];
         DetachKeepingWorld(part);
+        if (kind == GripKind::Measured) shift_in_world(part, measure.towardsA, measure.offset);
         AttachKeepingWorld(part, hand ? hand : entry.clump);
-        if (turns)
+        if (kind == GripKind::Squared) {
+            centre_between_fingers(part);
             opening = width_across(part, remembered);
-        else if (TypeOf(part) == "TEMPLATE")
-            opening = 10000;
+        } else if (kind == GripKind::Template) {
+            opening = kTemplateOpening;
+        } else if (measure.opening > 0) {
+            opening = entry.gripperLimit - static_cast<std::int32_t>(measure.opening * 1000000.0f);
+        }
         stored_gripper(context, entry) = opening;
     }
     if (context.initState == kInitSendAll)
@@ -251,6 +416,7 @@ FallSteps FallOnto(float y0, float s) {
 
 RwClump HeightBelow(SimWindowContext& context, const RwV3d& point, float& height) {
     height = 0;
+    if (!camera_or_say(context, "Can't Create Height Camera")) return 0;
     SetPathMarkersState(context, rwOFF);
     SetArmRenderState(context, nullptr, rwOFF);
     RwPickRecord hit;
@@ -263,41 +429,8 @@ RwClump HeightBelow(SimWindowContext& context, const RwV3d& point, float& height
     return hit.clump;
 }
 
-RwClump ReleasePart(RwClump part, SimWindowContext& context) {
-    if (!part || !ObjectRecord(part)) return 0;
-    if (!IsPartKind(TypeOf(part))) return part;
-    RwV3d min, max;
-    ClumpExtent(part, kExtentBox, &min, &max);
-    const RwV3d probe{(min.x + max.x) / 2, min.y + 0.0515f, (min.z + max.z) / 2};
-    // The part itself must not be what it lands on.
-    RwSetHierarchyState(part, rwOFF);
-    float s = 0;
-    RwClump support = HeightBelow(context, probe, s);
-    RwSetHierarchyState(part, rwON);
-    if (support && part_of_hit(support) == part) support = 0, s = 0;
-    const RwClump supportRoot = support ? RwGetClumpRoot(support) : 0;
-    const std::string supportType = TypeOf(supportRoot);
-    if ((supportType == "WELDJIG1" || supportType == "WELDJIGA") && weld_cell_hooks().seatInJig &&
-        weld_cell_hooks().seatInJig(context, supportRoot, part))
-        return part;
-    const FallSteps fall = FallOnto(min.y, s);
-    const std::uint32_t now = platform::tick_count();
-    for (int i = 0; i < fall.count; ++i) {
-        const float drop[3] = {0, fall.step, 0};
-        AddMovementToList(context, drop, 0, part, 0, 0, kTaskPlaceObject,
-                          now + static_cast<std::uint32_t>(i * kFallStepMs));
-    }
-    const SettlePose pose =
-        std::fabs(min.y - s) < 0.0005f ? SettlePose{0, world_heading(part)} : pose_on_support(context, part, min.y);
-    const RwClump holder = support && lands_on(TypeOf(RwGetClumpRoot(support))) ? RwGetClumpRoot(support) : 0;
-    if (holder || pose.code) {
-        RwV3d at;
-        RwGetClumpOrigin(part, &at);
-        const float place[3] = {at.x, at.y + (s - min.y), at.z};
-        AddMovementToList(context, place, pose.yaw, part, holder, pose.code, kTaskPlaceObject,
-                          now + static_cast<std::uint32_t>(fall.count * kFallStepMs));
-    }
-    return part;
-}
+RwClump ReleasePart(RwClump part, SimWindowContext& context) { return release_part(part, context, false); }
+
+RwClump ReleaseLoadedPart(RwClump part, SimWindowContext& context) { return release_part(part, context, true); }
 
 }  // namespace ko3d

@@ -11,21 +11,24 @@
 namespace ko3d {
 
 short CloseGripperOnPart(SimWindowContext& context, RobotEntry& entry);
-
-// The welding cell's equipment: the gun is no part, the cell takes it onto
-// the robot's flange and puts it back on its stand; a part put down over a
-// welding jig may be seated in it. Empty: the gun stays, parts just fall.
-struct WeldCellHooks {
-    short (*take)(SimWindowContext& context, RobotEntry& entry) = nullptr;      // 1 when taken
-    short (*giveBack)(SimWindowContext& context, RobotEntry& entry) = nullptr;  // 1 when on its stand
-    short (*seatInJig)(SimWindowContext& context, RwClump jig, RwClump part) = nullptr;  // 1 when seated
-};
-WeldCellHooks& weld_cell_hooks();
 void ReleaseHeldPart(SimWindowContext& context, RobotEntry& entry);
 // Queues the fall and settling of a part; the part, or 0 without a record.
 RwClump ReleasePart(RwClump part, SimWindowContext& context);
+// The same for a part a cell file placed: one in a feeder becomes its stock,
+// one at a gravity feeder's slot or on a slide's carriage is hung there.
+RwClump ReleaseLoadedPart(RwClump part, SimWindowContext& context);
 // The first part kind between the fingers along the selected grasp probes.
 short GraspProbe(SimWindowContext& context, const RobotEntry& entry, RwClump& picked);
+// The first selected grasp probe that meets a part from both fingers: the
+// gaps between each finger and the part add up to `opening` (metres); the
+// part sits `offset` nearer finger B than midway, and `towardsA` is the
+// world direction from finger B to finger A.
+struct GripMeasure {
+    float opening = 0;
+    float offset = 0;
+    RwV3d towardsA{};
+};
+short MeasureGrip(SimWindowContext& context, const RobotEntry& entry, GripMeasure& out);
 // Degrees about y the gripper faces, from slot 1's joints and base heading.
 float GripperHeading(SimWindowContext& context, const RobotEntry& entry);
 // What lies below a world point (path markers and the arm of slot 1 hidden),

@@ -177,6 +177,14 @@ void hang_gripper(RobotEntry& entry, RwClump gripper, const Replaced& saved, int
     RwDestroyMatrix(saved.joint);
 }
 
+// Along z, after the part's own transform (its joint matrix stays).
+void shift_own_frame(RwClump finger, float z) {
+    if (!finger) return;
+    const RwMatrix m = RwScratchMatrix();
+    RwTranslateMatrix(m, 0, 0, z, rwREPLACE);
+    RwTransformClump(finger, m, rwPOSTCONCAT);
+}
+
 void internal_error(std::string_view format, int number) { ShowSimMessage(3, format, {std::to_string(number)}); }
 
 // Type 2: the kinematics row's override, the dimensions and the tool point;
@@ -307,6 +315,13 @@ void SetupGrippers(SimWindowContext& context, RobotEntry& entry) {
             fingers(106, 107);
         else
             fingers(8, 9);
+        // The JV3's and KO14's fingers stand half the full opening apart in
+        // their own frames; the opening moves their joints from there.
+        if (name == "JV3" || name == "KO14") {
+            const float m = static_cast<float>(entry.gripperLimit) / 2000000.0f;
+            shift_own_frame(entry.fingers[0], m);
+            shift_own_frame(entry.fingers[1], -m);
+        }
     }
     std::string check = platform::get_private_profile_string(section, "Check", "00100", file);
     if (check.size() != 5) {

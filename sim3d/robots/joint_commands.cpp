@@ -6,9 +6,11 @@
 #include "sim3d/machines/cell_state.h"
 #include "sim3d/machines/machine_impacts.h"
 #include "sim3d/machines/robot_table.h"
+#include "sim3d/machines/task_timeline.h"
 #include "sim3d/robots/grasping.h"
 #include "sim3d/robots/gripper_motion.h"
 #include "sim3d/robots/path_display.h"
+#include "sim3d/robots/robot_equipment_hooks.h"
 #include "sim3d/robots/robot_impacts.h"
 #include "sim3d/robots/robot_replies.h"
 
@@ -43,11 +45,6 @@ std::int32_t& stored_gripper(SimWindowContext& context, int slot, const RobotEnt
 }
 
 short open_gripper(SimWindowContext& context, int slot, RobotEntry& entry) {
-    // A gripper holding the welding gun opens only over the gun's stand.
-    if (entry.weldGun && weld_cell_hooks().giveBack && !weld_cell_hooks().giveBack(context, entry)) {
-        SendLineMessage(&context, ApplicationString("ErrorCannotOpenGripper"));
-        return 1;
-    }
     const std::int32_t old = entry.gripperOpening;
     std::int32_t& store = stored_gripper(context, slot, entry);
     store = entry.gripperLimit;
@@ -57,7 +54,21 @@ short open_gripper(SimWindowContext& context, int slot, RobotEntry& entry) {
         store = old;
         return 1;
     }
-    if (store >= entry.gripperOpening && entry.grippedObject) ReleaseHeldPart(context, entry);
+    // The gun on the flange counts as held: taking it sets no gripped object.
+    if (store >= entry.gripperOpening && (entry.grippedObject || entry.weldGun)) {
+        if (entry.weldGun) {
+            // The gun is let go only onto its stand.
+            const auto giveBack = robot_equipment_hooks().returnWeldGun;
+            if (!giveBack || !giveBack(context, entry)) {
+                SetGripperOpening(context, entry, old);
+                store = old;
+                SendLineMessage(&context, ApplicationString("ErrorCannotOpenGripper"));
+                return 1;
+            }
+        } else {
+            ReleaseHeldPart(context, entry);
+        }
+    }
     if (context.initState == kInitSendAll) SendToHost(&context, SetGripperText(store, 0));
     SetGripperOpening(context, entry, store);
     return 1;
@@ -73,10 +84,12 @@ short HandleJointCommand(SimWindowContext& context, int slot, JointValues values
     if (!entry) return 0;
     drive_extra_axes(context, slot, *entry, values);
     ApplyRobotJoints(*entry, values.data());
+    if (entry->weldGun && robot_equipment_hooks().gunMoved) robot_equipment_hooks().gunMoved(context, *entry);
     if (!RunRobotImpactCheck(context, *entry, slot, true, kImpactSetJoint).hit) {
         auto& store = cell.jointStore[static_cast<std::size_t>(slot)];
         std::copy(values.begin(), values.begin() + kJointStoreSize, store.begin());
     }
+    if (timeline_hooks().updateSensors) timeline_hooks().updateSensors(context);
     UpdateRobotPathDisplay(context, *entry);
     return 1;
 }

@@ -37,7 +37,7 @@ void InstallRobotServices() {
     // A loaded cell's robots and machines also take their controller slots.
     hooks.registerCellRobot = [](SimWindowContext& context, RwClump clump) { RegisterCellObject(context, clump); };
     hooks.readRobotAxes = [](SimWindowContext& context, const std::string&) { ReadAxesFromINI(context); };
-    hooks.placeLoadedPart = [](SimWindowContext& context, RwClump clump) { ReleasePart(clump, context); };
+    hooks.placeLoadedPart = [](SimWindowContext& context, RwClump clump) { ReleaseLoadedPart(clump, context); };
     hooks.sendReinit = SendReinit;
     hooks.sendRobot = [](SimWindowContext& context, CameraView& view, int mode, int x, int y) {
         SendRobotToolToPoint(context, view, mode, x, y);

@@ -12,7 +12,9 @@
 #include "sim3d/machines/robot_table.h"
 #include "sim3d/objects/kinematics_table.h"
 #include "sim3d/objects/object_records.h"
+#include "platform/profile/profile.h"
 #include "sim3d/robots/gripper_motion.h"
+#include "sim3d/robots/robot_equipment_hooks.h"
 #include "sim3d/robots/robot_parts.h"
 
 namespace ko3d {
@@ -72,6 +74,27 @@ short box_segments(SimWindowContext& context, const RobotEntry& entry, RwClump p
     return 0;
 }
 
+// A finger's probe segment, or from its start to the torch tip while the
+// robot holds the welding gun.
+short finger_segment(SimWindowContext& context, const RobotEntry& entry, RwClump finger, int fromSlot, int toSlot,
+                     const RwV3d* tip) {
+    if (!tip) return vertex_segment(context, entry, finger, fromSlot, toSlot);
+    RwV3d a;
+    const auto& slots = cell_state(context).impactSlots;
+    if (!WorldVertex(finger, slots[static_cast<std::size_t>(fromSlot)], a)) return 0;
+    return ImpactSegment(context, a, *tip, entry);
+}
+
+// The gun itself: torch tip to body, then its two probe points both ways,
+// with the hose (which hangs from the gun) out of the way.
+bool gun_hits(SimWindowContext& context, const RobotEntry& entry, const WeldGunParts& gun) {
+    if (gun.hose) RwSetHierarchyState(gun.hose, rwOFF);
+    const bool hit = ImpactSegment(context, gun.tip, gun.body, entry) ||
+                     vertex_segment(context, entry, gun.gun, 22, 23) || vertex_segment(context, entry, gun.gun, 23, 22);
+    if (gun.hose) RwSetHierarchyState(gun.hose, rwON);
+    return hit;
+}
+
 struct HiddenHand {
     RwClump wrist = 0;
 };
@@ -128,23 +151,50 @@ short ImpactSegment(SimWindowContext& context, const RwV3d& from, const RwV3d& t
 
 short ImpactTestRobot(SimWindowContext& context, RobotEntry& entry, bool testHeldPart) {
     if (!ObjectRecord(entry.clump)) return 0;
+    WeldGunParts gun;
+    const auto gunParts = robot_equipment_hooks().weldGunParts;
+    const bool withGun = entry.weldGun && gunParts && gunParts(context, gun);
+    // Holding the gun, each finger's segments run from the finger to the torch tip.
+    const RwV3d* tip = withGun ? &gun.tip : nullptr;
     const RwClump a = entry.fingers[0], b = entry.fingers[1];
     for (int s = 0; s < 8; s += 2) {
-        if (vertex_segment(context, entry, a, s, s + 1)) return 1;
+        if (finger_segment(context, entry, a, s, s + 1, tip)) return 1;
     }
     for (int s = 8; s < 16; s += 2) {
-        if (vertex_segment(context, entry, b, s, s + 1)) return 1;
+        if (finger_segment(context, entry, b, s, s + 1, tip)) return 1;
     }
+    if (withGun && gun_hits(context, entry, gun)) return 1;
     if (vertex_segment(context, entry, a, 1, 7) || vertex_segment(context, entry, b, 9, 15)) return 1;
     const std::string type = TypeOf(entry.clump);
     if ((type == "KO3" || type == "KO4" || type == "KO5" || type == "KO5P") && entry.links[3] &&
         (vertex_segment(context, entry, entry.links[3], 16, 17) ||
          vertex_segment(context, entry, entry.links[3], 17, 16)))
         return 1;
-    if (!entry.grippedObject || !testHeldPart) return 0;
+    if (entry.weldGun || !entry.grippedObject || !testHeldPart) return 0;
     const koObjectData* held = ObjectRecord(entry.grippedObject);
     if (!held) return 1;
-    return ImpactTestHeldPart(context, entry, entry.grippedObject);
+    if (held->slideLength == 0) return ImpactTestHeldPart(context, entry, entry.grippedObject);
+    WeldedGroupTest group{&context, &entry, entry.grippedObject, false};
+    WeldedPartSegments(entry.grippedObject, group);
+    return group.hit ? 1 : 0;
+}
+
+void WeldedPartSegments(RwClump clump, WeldedGroupTest& test) {
+    if (test.hit) return;
+    if (ObjectRecord(clump)) {
+        RwV3d a, b;
+        RwGetClumpBBox(test.heldPart, &a, &b);
+        auto both = [&](RwV3d p, RwV3d q) {
+            const RwV3d wp = WorldPoint(clump, p), wq = WorldPoint(clump, q);
+            return ImpactSegment(*test.context, wp, wq, *test.entry) ||
+                   ImpactSegment(*test.context, wq, wp, *test.entry);
+        };
+        if (both(a, b) || both({b.x, a.y, a.z}, {a.x, b.y, b.z})) {
+            test.hit = true;
+            return;
+        }
+    }
+    for (int i = 0; i < RwGetClumpNumChildren(clump) && !test.hit; ++i) WeldedPartSegments(RwGetClumpChild(clump, i), test);
 }
 
 short ImpactTestHeldPart(SimWindowContext& context, RobotEntry& entry, RwClump part) {
@@ -159,7 +209,24 @@ short ImpactTestHeldPart(SimWindowContext& context, RobotEntry& entry, RwClump p
         RwGetClumpBBox(part, &a, &b);
         return ImpactSegment(context, WorldPoint(part, {0, a.y, 0}), WorldPoint(part, {0, b.y, 0}), entry);
     }
-    // User parts of kinds 1..3 follow their cell file's setting; PART4_0 is never tested.
+    const int kind = UserPartKind(type);
+    if (kind == 0) return 0;  // PART4_0 and every other kind are never tested
+    const int detection = platform::get_private_profile_int(
+        "UserPartsDefinition", "ImpactDetectionForUserPart" + std::to_string(kind), 0, context.sceneFile);
+    if (detection == 1) return box_segments(context, entry, part, false, false);
+    if (detection != 2) return 0;
+    for (int tag = 2001;; ++tag) {
+        const RwClump sub = RwFindTaggedClump(part, tag);
+        if (!sub) return 0;
+        if (box_segments(context, entry, sub, false, false)) return 1;
+    }
+}
+
+int UserPartKind(const std::string& type) {
+    if (type.find("PART4") != std::string::npos) return 0;
+    for (int kind = 1; kind <= 3; ++kind) {
+        if (type.find("PART" + std::to_string(kind)) != std::string::npos && type.rfind("PART", 0) == 0) return kind;
+    }
     return 0;
 }
 

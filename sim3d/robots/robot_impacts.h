@@ -4,6 +4,7 @@
 // the check that wraps them with the settle test of a part set down.
 
 #include <cstdint>
+#include <string>
 
 #include "sim3d/machines/cell_state.h"
 
@@ -15,6 +16,18 @@ namespace ko3d {
 short ImpactSegment(SimWindowContext& context, const RwV3d& from, const RwV3d& to, const RobotEntry& entry);
 short ImpactTestRobot(SimWindowContext& context, RobotEntry& entry, bool testHeldPart);
 short ImpactTestHeldPart(SimWindowContext& context, RobotEntry& entry, RwClump part);
+// A held group of welded parts: every part of it is tested with the held
+// part's box in its own frame; `hit` is set by the first impact.
+struct WeldedGroupTest {
+    SimWindowContext* context;
+    RobotEntry* entry;
+    RwClump heldPart;
+    bool hit;
+};
+void WeldedPartSegments(RwClump clump, WeldedGroupTest& test);
+// 1, 2 or 3 for the user parts PART1_0.. PART3_0, whose cell file chooses
+// their test; 0 for every other type.
+int UserPartKind(const std::string& type);
 
 struct RobotImpact {
     bool hit = false;

@@ -47,6 +47,30 @@ RobotEntry* EntryOfSlot(SimWindowContext& context, int slot) {
     return clump ? FindRobotEntry(context, clump) : nullptr;
 }
 
+namespace {
+
+struct IdSearch {
+    int id;
+    RwClump found;
+};
+
+int match_id(RwClump clump, void* data) {
+    auto* search = static_cast<IdSearch*>(data);
+    const koObjectData* record = ObjectRecord(clump);
+    if (record && record->intId == search->id) search->found = clump;
+    return 1;
+}
+
+int search_hierarchy(RwClump clump, void* data) { return RwForAllClumpsInHierarchy(clump, match_id, data); }
+
+}  // namespace
+
+RwClump FindPartByIntID(SimWindowContext& context, int id) {
+    IdSearch search{id, 0};
+    if (id != 0 && context.scene) RwForAllClumpsInScene(context.scene, search_hierarchy, &search);
+    return search.found;
+}
+
 RwV3d WorldPoint(RwClump clump, const RwV3d& own) {
     const RwMatrix m = RwScratchMatrix();
     RwGetClumpLTM(clump, m);

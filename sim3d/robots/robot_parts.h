@@ -20,6 +20,9 @@ bool IsPartKind(std::string_view type);
 int SlotOfEntry(SimWindowContext& context, const RobotEntry& entry);
 // The robot entry of slot n, or null.
 RobotEntry* EntryOfSlot(SimWindowContext& context, int slot);
+// The object of an internal id anywhere in the scene, also hung below
+// another object (a feeder's stock, a part in a slot or a gripper).
+RwClump FindPartByIntID(SimWindowContext& context, int id);
 // Vertex n of a clump (own frame) in world coordinates; false without it.
 bool WorldVertex(RwClump clump, int n, RwV3d& out);
 RwV3d WorldPoint(RwClump clump, const RwV3d& own);

@@ -12,6 +12,7 @@
 #include "sim3d/objects/kinematics_table.h"
 #include "sim3d/objects/object_records.h"
 #include "sim3d/objects/scene_picking.h"
+#include "sim3d/robots/robot_equipment_hooks.h"
 #include "sim3d/robots/robot_parts.h"
 #include "sim3d/robots/robot_replies.h"
 
@@ -42,6 +43,28 @@ void to_robot_frame(const RobotEntry& entry, const RwV3d& p, float target[3]) {
     target[0] = x;
     target[1] = y;
     target[2] = z;
+}
+
+constexpr float kGunReach = 0.069f;
+constexpr float kTemplateReach = 0.026f;
+
+// A click on a welding gun, its stand or a jig: the equipment's own target.
+bool equipment_target(SimWindowContext& context, RwClump root, RwClump hit, WeldTarget& out) {
+    const std::string type = TypeOf(root);
+    const bool equipment = type == "WELDGUN" || type == "GUNSTAND" || NameOf(root) == "GUNSTAND1" ||
+                           type == "WELDJIG1" || type == "WELDJIGA";
+    const auto target = robot_equipment_hooks().weldTarget;
+    return equipment && target && target(context, root, hit, out);
+}
+
+// Where a click on an object sends the tool: its origin, or for a template
+// the point its part 2 marks (vertex 33).
+RwV3d object_target(RwClump root) {
+    RwV3d p;
+    const RwClump marked = TypeOf(root) == "TEMPLATE" ? RwFindTaggedClump(root, 2) : 0;
+    if (marked && WorldVertex(marked, 33, p)) return p;
+    RwGetClumpOrigin(root, &p);
+    return p;
 }
 
 int refuse(SimWindowContext& context) {
@@ -131,12 +154,30 @@ int SendRobotToolToScenePoint(SimWindowContext& context, int mode, RwClump hit, 
     float pitch = 0, roll = 0, approach = 0;
     GetSendTargetOrientation(context, mode, pitch, roll, approach);
     RwV3d p = point;
-    if (mode == 7 && hit)
-        RwGetClumpOrigin(RwGetClumpRoot(hit), &p);
-    else if (entry->grippedObject && TypeOf(entry->grippedObject) == "TEMPLATE")
-        p.y += 0.026f;
-    p.y += approach;
-    float target[5] = {0, 0, 0, -pitch, roll};
+    bool baseInRoll = false;
+    if (mode == 7 && hit) {
+        const RwClump root = RwGetClumpRoot(hit);
+        WeldTarget weld;
+        if (equipment_target(context, root, hit, weld)) {
+            p = weld.point;
+            pitch = weld.pitch;
+            roll = weld.roll;
+            baseInRoll = weld.addBaseToRoll;
+        } else {
+            p = object_target(root);
+            p.y += approach;
+            pitch = -pitch;
+        }
+    } else {
+        // The tool point is the gripper's; a held gun or template reaches lower.
+        if (entry->weldGun)
+            p.y += kGunReach;
+        else if (entry->grippedObject && TypeOf(entry->grippedObject) == "TEMPLATE")
+            p.y += kTemplateReach;
+        p.y += approach;
+        pitch = -pitch;
+    }
+    float target[5] = {0, 0, 0, pitch, roll};
     to_robot_frame(*entry, p, target);
     LoadIkParameters(entry->kinematicsIndex);
     float angles[5] = {};
@@ -163,7 +204,7 @@ int SendRobotToolToScenePoint(SimWindowContext& context, int mode, RwClump hit, 
             base = angles[0] / kDegToRad;
         }
     }
-    angles[4] = roll * kDegToRad;
+    angles[4] = roll * kDegToRad + (baseInRoll ? angles[0] : 0);
     if (unreachable) return refuse(context);
     if (base > -row.BaseMin + 0.001f || base < -row.BaseMax - 0.001f) return refuse(context);
     float values[9] = {};

@@ -7,8 +7,7 @@
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/scene_hooks.h"
 #include "sim3d/machines/cell_state.h"
-#include "sim3d/robots/cell_axes.h"
-#include "sim3d/robots/grasping.h"
+#include "sim3d/robots/robot_equipment_hooks.h"
 #include "sim3d/robots/robot_parts.h"
 #include "sim3d/welding/weld_equipment.h"
 #include "sim3d/welding/weld_jigs.h"
@@ -17,12 +16,35 @@
 namespace ko3d {
 namespace {
 
-// After a robot move: the hose follows the gun, and a running process
-// lays the next bead or ends.
-void after_joint(SimWindowContext& context) {
-    const RobotEntry* robot = EntryOfSlot(context, 1);
-    if (robot && robot->weldGun) UpdateWeldHose(context);
+// After a move of the robot holding the gun: the hose follows the gun,
+// and a running process lays the next bead or ends.
+void gun_moved(SimWindowContext& context, RobotEntry&) {
+    UpdateWeldHose(context);
     if (WeldingRuns(context) && !WeldStep(context)) StopWelding(context, 1);
+}
+
+// The gun as the robot's impact test probes it: torch tip to body, and the
+// body's probe slots, with the hose out of the way.
+bool gun_parts(SimWindowContext& context, WeldGunParts& out) {
+    const WeldEquipment& e = weld_state(context).equipment;
+    if (!e.gun || !e.gunTip || !e.gunBody) return false;
+    out.gun = e.gun;
+    RwGetClumpOrigin(e.gunTip, &out.tip);
+    RwGetClumpOrigin(e.gunBody, &out.body);
+    out.hose = e.hoseVertical;
+    return true;
+}
+
+void install_robot_hooks() {
+    RobotEquipmentHooks& hooks = robot_equipment_hooks();
+    hooks.takeWeldGun = TakeWeldGun;
+    hooks.returnWeldGun = ReturnWeldGun;
+    hooks.gunMoved = gun_moved;
+    hooks.weldGunParts = gun_parts;
+    hooks.placeOnJig = PlacePartInWeldJig;
+    hooks.xyFirstAxis = XyTableFirstAxis;
+    hooks.xySecondAxis = XyTableSecondAxis;
+    hooks.slideAxis = XyTableSlideAxis;
 }
 
 }  // namespace
@@ -46,11 +68,7 @@ void InstallWeldingServices() {
     InstallCellServices();
     engine().cellWord = HandleWeldingWord;
     SetWeldingSwitch(SwitchWeldingProcess);
-    SetAfterJointHook(after_joint);
-    weld_cell_hooks().take = TakeWeldGun;
-    weld_cell_hooks().giveBack = ReturnWeldGun;
-    weld_cell_hooks().seatInJig = PlacePartInWeldJig;
-    equipment_axis_actions() = {XyTableFirstAxis, XyTableSecondAxis, XyTableSlideAxis};
+    install_robot_hooks();
     SceneHooks& hooks = scene_hooks();
     hooks.setupWeldCell = [](SimWindowContext& context) { SetupWeldingCell(context); };
     hooks.freeSceneDevices = [](SimWindowContext& context) {

@@ -11,6 +11,7 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/run/run_control.h"
 
 namespace emul {
 namespace {
@@ -231,6 +232,34 @@ void CEmulDoc::OnRunFinished() {
     } else {
         m_nCurrentBlock = normalEnd ? 0 : line;
     }
+}
+
+namespace {
+
+// Stops the operator gave, that end a program as written, or that the
+// alarm texts name already: nothing more to tell.
+bool run_ended_plainly(int stopCode) {
+    switch (stopCode) {
+    case STOP_NONE:
+    case STOP_NORMAL:
+    case STOP_OPERATOR:
+    case STOP_END:
+    case STOP_ESTOP:
+    case STOP_SHIELD_OPEN: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void CEmulDoc::OnRunEnded() {
+    const RunOutcome outcome = run_last_outcome();
+    if (run_ended_plainly(outcome.stopCode)) return;
+    // With the emulation shown the kernel shows no message box: the stop
+    // text is the operator's message here.
+    OnStatusText(0, outcome.text);
+    SetScreen(SCREEN_MESSAGE, m_nMode, true);
+    m_host.KeepEmulationInFront();
 }
 
 void CEmulDoc::OnPositionsText(const char* block) {

@@ -111,6 +111,10 @@ public:
     // wait for the next one).
     bool OnIdleRefresh();
     void OnRunFinished();
+    // After the run has ended completely: a run stopped by a fault tells
+    // the operator why, and the emulation comes back in front of the
+    // program editor that the stop put the caret in.
+    void OnRunEnded();
     void OnPositionsText(const char* block);
     void OnStatusText(int colour, const std::string& text);
 
@@ -172,6 +176,8 @@ private:
     void MachineKey(int key);
     void ScreenKey(int key);
     void StartRun(bool verify);
+    // Says on the message line that only the program test runs; false.
+    bool RefuseMachineRun();
     void AddLimitAlarms(int limitWord, const std::string& stamp);
 
     EmulHost& m_host;

@@ -24,6 +24,10 @@ inline constexpr int kAlarmNotReferenced = 8;
 inline constexpr int kAlarmShield = 16;
 inline constexpr int kAlarmEStop = 32;
 
+// The message line's answer to a CYCLE START that may not move the
+// machine: PRG TEST verifies the program instead.
+inline constexpr const char* kMachineRunRefused = "PRG TEST ONLY !";
+
 // Keys the dispatcher names.
 inline constexpr int kKeyReset = 1101;
 inline constexpr int kKeyShift = 1134;

@@ -65,6 +65,7 @@ public:
     // Answers the file dialog with `chosenFile` (cancelled when empty).
     bool ChooseProgramFile(bool open, const std::string& name, std::string& path) override;
     CControl* Control() const override { return control; }
+    bool MachineRunAllowed() const override { return machineRuns; }
 
     // What happened, oldest first ("jog 1075 1", "keypad", "step mode 3",
     // "speed 0", "resume", "command 32792", ...).
@@ -77,6 +78,8 @@ public:
     // Tests make the folder unreadable to the document.
     bool refuseOpen = false;
     std::string chosenFile;
+    // False stands for the base edition on the simulated machine.
+    bool machineRuns = true;
     // The control object the context belongs to (the headless runner's).
     CControl* control = nullptr;
 

@@ -66,6 +66,11 @@ public:
     // The application's homing-invalid mark before a reference run.
     virtual void SetHomingInvalid() {}
 
+    // Whether a run may move the machine now, by the main frame's rule for
+    // its Run command (the base edition runs nothing on the simulated
+    // machine; it verifies).
+    virtual bool MachineRunAllowed() const { return true; }
+
     // The READ (open) or PUNCH (save) file dialog for the emulated program
     // `name` ("O%04d"): the chosen path, or false when it was cancelled.
     virtual bool ChooseProgramFile(bool /*open*/, const std::string& /*name*/, std::string& /*path*/) { return false; }

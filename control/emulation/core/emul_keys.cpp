@@ -205,12 +205,20 @@ void CEmulDoc::MachineKey(int key) {
 }
 
 bool CEmulDoc::CycleStart() {
+    const bool verify = m_nScreen == SCREEN_GRAPH || m_bProgramTest;
+    // Where the main frame's Run is off, so is a run from here: the
+    // program test still verifies.
+    const bool refused = !verify && !m_host.MachineRunAllowed();
+    // The refusal's message stands until a run does start.
+    if (!refused && m_strMessage == kMachineRunRefused) m_strMessage.clear();
     if (m_nScreen == SCREEN_GRAPH || m_nMode == MODE_MEM) {
-        StartRun(m_nScreen == SCREEN_GRAPH || m_bProgramTest);
+        if (refused) return RefuseMachineRun();
+        StartRun(verify);
         return true;
     }
     if (m_nMode != MODE_MDI) return true;
     if (m_mdiBlocks.empty()) return false;
+    if (refused) return RefuseMachineRun();
     std::vector<std::string> lines;
     for (size_t i = 0; i < m_mdiBlocks.size(); ++i)
         lines.push_back(m_mdiBlocks[i] + (i + 1 < m_mdiBlocks.size() ? "\r\n" : ""));
@@ -218,6 +226,11 @@ bool CEmulDoc::CycleStart() {
     m_bMdiRun = 1;
     run_lines_plain(m_pContext, lines);
     return true;
+}
+
+bool CEmulDoc::RefuseMachineRun() {
+    m_strMessage = kMachineRunRefused;
+    return false;
 }
 
 void CEmulDoc::StartRun(bool verify) {

@@ -139,6 +139,8 @@ void QtEmulHost::SetHomingInvalid() {
     if (wiring_.setHomingInvalid) wiring_.setHomingInvalid();
 }
 
+bool QtEmulHost::MachineRunAllowed() const { return !wiring_.machineRunAllowed || wiring_.machineRunAllowed(); }
+
 int QtEmulHost::Wait(uint32_t ms) {
     // Without a wait nothing would ever end a caller's loop: report a quit.
     return wiring_.wait ? wiring_.wait(ms) : 0;

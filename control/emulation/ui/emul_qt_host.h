@@ -37,6 +37,8 @@ struct EmulHostWiring {
     std::function<void()> setHomingInvalid;
     // Brings the emulation's own frame to the front (maximised).
     std::function<void()> showEmulationFrame;
+    // Whether the main frame's Run would start a run now (unset: always).
+    std::function<bool()> machineRunAllowed;
     // The application's default program folder (preference DefaultDir).
     std::function<std::string()> defaultFolder;
 };
@@ -63,6 +65,7 @@ public:
     void Help() override;
     void SetHomingInvalid() override;
     bool ChooseProgramFile(bool open, const std::string& name, std::string& path) override;
+    bool MachineRunAllowed() const override;
 
     int Wait(uint32_t ms) override;
     void Log(const std::string& text) override;

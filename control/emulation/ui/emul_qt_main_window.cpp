@@ -1,6 +1,7 @@
 #include "control/emulation/ui/emul_qt_main_window.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QResizeEvent>
 #include <QTimer>
@@ -123,8 +124,22 @@ void QtEmulMainWindow::Place(MainWindowPart part, const PaneRect& rect) {
 }
 
 void QtEmulMainWindow::PlaceBar(CDockFloat* bar, const QRect& rect) {
-    if (!moved_.count(bar)) moved_[bar] = {bar->isFloating(), bar->isFloating() ? bar->geometry() : QRect()};
+    if (!moved_.count(bar)) {
+        Kept& kept = moved_[bar];
+        kept.wasFloating = bar->isFloating();
+        if (kept.wasFloating) kept.floatGeometry = bar->geometry();
+        // The screen's sizes hold over the minimum sizes of what the bar
+        // shows (the machine information view's would stand it far below
+        // the CRT): its contents are cut while the screen lays them out.
+        for (QWidget* inside : bar->findChildren<QWidget*>()) {
+            kept.minimums.emplace_back(inside, inside->minimumSize());
+            inside->setMinimumSize(1, 1);  // explicit: layouts then ask no more
+        }
+    }
     if (!bar->isFloating()) bar->setFloating(true);
+    // The window keeps the minimum its layout last gave it until the
+    // layout runs again: run it now, or the size below is cut to that one.
+    if (bar->layout()) bar->layout()->activate();
     bar->setGeometry(rect);
     if (bar->isVisible()) bar->raise();
     // A resize handled at once has rescaled the view already.
@@ -146,6 +161,8 @@ void QtEmulMainWindow::PlaceChild(QWidget* widget, const QRect& rect) {
 
 void QtEmulMainWindow::ReturnBarsToDocks() {
     for (auto& [bar, kept] : moved_) {
+        for (auto& [inside, minimum] : kept.minimums)
+            if (inside) inside->setMinimumSize(minimum);
         if (!kept.wasFloating)
             bar->setFloating(false);
         else if (kept.floatGeometry.isValid())

@@ -78,6 +78,8 @@ private:
     struct Kept {
         bool wasFloating = false;
         QRect floatGeometry;
+        // The explicit minimum sizes in the bar, set back with the dock.
+        std::vector<std::pair<QPointer<QWidget>, QSize>> minimums;
     };
 
     QPointer<QWidget> pane_;

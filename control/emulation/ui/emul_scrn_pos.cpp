@@ -66,6 +66,9 @@ void CEmulScrnPos::FormatStatusLine(PaneControl line, const char* label0, const 
     grid.SetCols(0);
     grid.SetRows(1);
     grid.SetCols(4);
+    // A new row has the grid's default height: the line's one row fills
+    // the line again, as the pane set it up.
+    grid.SetRowHeight(0, grid.ClientHeight());
     grid.SetFont(10, true);
     for (int col = 0; col < 3; ++col) grid.SetColAlignment(col, ALIGN_LEFT);
     grid.SetColAlignment(3, ALIGN_RIGHT);

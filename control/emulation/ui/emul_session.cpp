@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include "control/emulation/ui/emul_screens.h"
 
@@ -42,7 +43,19 @@ EmulSession::~EmulSession() {
 QWidget* EmulSession::ScreenWindow() const { return frame_ ? frame_->ScreenView() : nullptr; }
 
 void EmulSession::Maximise() {
-    if (window_) window_->showMaximized();
+    if (!window_) return;
+    window_->showMaximized();
+    BringToFront();
+    // A window shown just before is activated by the client area once the
+    // events have been handled: the emulation comes back in front after it.
+    QTimer::singleShot(0, window_, [this] { BringToFront(); });
+}
+
+void EmulSession::BringToFront() {
+    if (!window_) return;
+    if (QMdiArea* area = window_->mdiArea()) area->setActiveSubWindow(window_);
+    window_->raise();
+    if (frame_) frame_->setFocus();
 }
 
 }  // namespace emul

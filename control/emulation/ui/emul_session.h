@@ -28,9 +28,12 @@ public:
     CEmulFrame* Frame() const { return frame_; }
     // The CRT pane, where the application's messages for the emulation go.
     QWidget* ScreenWindow() const;
+    // Shown maximised and in front of every other window of the client area.
     void Maximise();
 
 private:
+    void BringToFront();
+
     std::unique_ptr<EmulHost> host_;
     std::unique_ptr<CEmulDoc> doc_;
     QPointer<QMdiSubWindow> window_;

@@ -1,6 +1,7 @@
 #include "control/emulation/ui/emul_view_scrn.h"
 
 #include <QFrame>
+#include <QTimer>
 #include <ctime>
 
 #include "control/emulation/core/emul_doc.h"
@@ -65,7 +66,10 @@ CEmulViewScrn::CEmulViewScrn(CEmulDoc& doc, ScreenPaneWiring wiring, QWidget* pa
     m_nColorScheme = load_colour_scheme(doc.m_paths.iniFile);
     FormatGrids();
     doc.SetScreenView(this);
-    runScreen_ = std::make_unique<ScopedEmulationScreen>(doc);
+    // The run machinery records how the run ended, and puts the caret of a
+    // failed run in the program editor, after it has told the screen.
+    runScreen_ = std::make_unique<ScopedEmulationScreen>(
+        doc, [this] { QTimer::singleShot(0, this, [this] { GetDocument().OnRunEnded(); }); });
 }
 
 CEmulViewScrn::~CEmulViewScrn() {

@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -24,7 +27,10 @@
 #include "control/kernel/core/settings_service.h"
 #include "control/panels/frame/frame_art.h"
 #include "control/frame/app_environment.h"
+#include "control/frame/main_frame.h"
+#include "control/panels/frame/frame_client.h"
 #include "control/frame/wvdr32_app.h"
+#include "control/verify/machine3d/ui/cnc3d_frame.h"
 #include "control/services/folders/user_folders.h"
 #include "control/services/language/language_file.h"
 #include "control/services/tests/test_files.h"
@@ -73,6 +79,15 @@ inline void confirm_next_dialog() {
         if (dialog || (*waited += 10) > 2000) timer->deleteLater();
     });
     timer->start(10);
+}
+
+// The client's windows other than the 3D machine window, which the 3D
+// edition opens at start: the program windows.
+inline QList<QMdiSubWindow*> program_windows(CMainFrame* frame) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : frame->Client()->subWindowList())
+        if (!dynamic_cast<machine3d::CCNC3DFrame*>(w)) windows.push_back(w);
+    return windows;
 }
 
 class AppInstallation : public ::testing::Test {
@@ -127,14 +142,19 @@ public:
 
     // The installation becomes that of the edition with the 3D machine
     // (which runs programs on the simulated machine); before the first start.
-    void UseMotionEdition() {
+    void UseMotionEdition() { UseEdition("Program=0", "Program=1"); }
+    // The base edition, without the 3D machine (the sample is the 3D one).
+    void UseBaseEdition() { UseEdition("Program=1", "Program=0"); }
+    void UseEdition(const char* from, const char* to) {
         std::string ini = read_text(Program() / "Mivo.INI");
         // The sample installation may be that edition already.
-        if (const std::size_t at = ini.find("Program=0"); at != std::string::npos) ini.replace(at, 9, "Program=1");
+        if (const std::size_t at = ini.find(std::string("\n") + from); at != std::string::npos)
+            ini.replace(at + 1, std::strlen(from), to);
         write_text(Program() / "Mivo.INI", ini);
         title_ = installation_title(ini);
         fs::create_directories(MasterData());
-        fs::copy(fs::path(MIVO_DATA_DIR) / "+SimMill3", MasterData() / "+SimMill3", fs::copy_options::recursive);
+        fs::copy(fs::path(MIVO_DATA_DIR) / "+SimMill3", MasterData() / "+SimMill3",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     fs::path ConfigFolder() const { return DataFolder() / "+SimMill3/#SIM0001"; }
     fs::path MasterModelDat() const { return MasterData() / "+SimMill3/Model.dat"; }

@@ -21,6 +21,7 @@
 #include "control/services/security/command_access_table.h"
 #include "control/services/tests/test_files.h"
 #include "platform/profile/profile.h"
+#include "ui/controls/control_id.h"
 
 namespace {
 
@@ -348,6 +349,8 @@ TEST_F(OwnFrameTest, TheLatheHasATurretToolbarWithoutADrawbar) {
     host.lathe = true;
     Frame();
     EXPECT_EQ(frame->AtcToolBar()->windowTitle(), "Turret Control");
+    EXPECT_EQ(ui::find_control(frame.get(), 59406), frame->AtcToolBar());
+    EXPECT_EQ(ui::find_control(frame.get(), 59405), nullptr);
     const std::set<unsigned> ids = barIds();
     EXPECT_FALSE(ids.count(32943u)) << "a turret has no drawbar";
     for (unsigned id : {32849u, 32791u, 38500u}) EXPECT_TRUE(ids.count(id)) << id;

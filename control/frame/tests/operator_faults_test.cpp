@@ -111,14 +111,14 @@ TEST_F(OperatorFaultsTest, AVerifyLeavesTheMachinePositionAndTheNextJogStartsFro
 TEST_F(OperatorFaultsTest, FileCloseClosesTheWindowAndANewWindowOpensInsideTheClientArea) {
     Started();
     ASSERT_NE(Open("ONE.NC", "G0 X0\n"), nullptr);
-    ASSERT_EQ(frame_->Client()->subWindowList().size(), 1);
+    ASSERT_EQ(program_windows(frame_).size(), 1);
 
     ASSERT_TRUE(frame_->OnCommand(ID_FILE_CLOSE));
     QApplication::processEvents();
-    EXPECT_TRUE(frame_->Client()->subWindowList().isEmpty());
+    EXPECT_TRUE(program_windows(frame_).isEmpty());
 
     ASSERT_NE(Open("TWO.NC", "G0 X0\n"), nullptr);
-    const QList<QMdiSubWindow*> windows = frame_->Client()->subWindowList();
+    const QList<QMdiSubWindow*> windows = program_windows(frame_);
     ASSERT_EQ(windows.size(), 1);
     const QRect visible = frame_->Client()->viewport()->rect();
     EXPECT_TRUE(visible.contains(windows.front()->geometry()))
@@ -248,7 +248,7 @@ TEST_F(OperatorFaultsTest, AFileWithBinaryBytesIsOpenedOnlyWhenTheOperatorSaysSo
     ASSERT_FALSE(presenter.shown.empty());
     EXPECT_NE(LastMessage().find("does not look like an NC program"), std::string::npos);
     EXPECT_EQ(presenter.shown.back().type & 0xF0u, static_cast<unsigned>(shell::MB_ICONWARNING));
-    EXPECT_TRUE(frame_->Client()->subWindowList().isEmpty());
+    EXPECT_TRUE(program_windows(frame_).isEmpty());
 
     presenter.answers = {shell::IDYES};
     EXPECT_NE(Open("PROGRAM.BIN", bytes), nullptr);

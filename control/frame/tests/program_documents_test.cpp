@@ -56,15 +56,16 @@ TEST_F(ProgramDocumentsTest, TheDeployedSampleOpensInAProgramWindowAndVerifiesTo
     DocumentTemplate* program = app.Templates().Find(DocumentTemplates::kProgram);
     ASSERT_TRUE(program && program->open);
     ASSERT_NE(program->open(sample.string()), nullptr);
-    ASSERT_EQ(frame->Client()->subWindowList().size(), 1);
+    ASSERT_EQ(program_windows(frame).size(), 1);
     CNCDoc* doc = NCDocuments::Instance().ActiveDocument();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(fs::path(doc->PathName()), sample);
 
     frame->UpdateCommandStates();
     EXPECT_TRUE(frame->ActionFor(ID_FILE_SAVE)->isEnabled());
-    // The base edition verifies on the simulation but does not run.
-    EXPECT_FALSE(frame->ActionFor(ID_RUN)->isEnabled());
+    // The sample installation is the 3D edition: it runs on the simulation
+    // as well as verifying.
+    EXPECT_TRUE(frame->ActionFor(ID_RUN)->isEnabled());
     EXPECT_TRUE(frame->ActionFor(ID_VERIFY)->isEnabled());
     EXPECT_TRUE(
         frame->StatusBar()->PaneText(frame->StatusBar()->CommandToIndex(panels::ID_INDICATOR_LINE)).contains(":"));

@@ -80,6 +80,7 @@ void expect_readable(CMainFrame* frame, const std::vector<Shown>& windows) {
 }
 
 TEST_F(ScreenLayoutsTest, EachLayoutShowsItsWindowsReadableOnLargeAndSmallDisplays) {
+    UseBaseEdition();  // the layouts of the windows without the 3D machine
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     QWidget* verify = frame->VerifyBar();
@@ -118,6 +119,7 @@ TEST_F(ScreenLayoutsTest, EachLayoutShowsItsWindowsReadableOnLargeAndSmallDispla
 }
 
 TEST_F(ScreenLayoutsTest, RunAndEditGivesTheProgramTheRoomTheOperatorWindowsLeave) {
+    UseBaseEdition();  // the layouts of the windows without the 3D machine
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     frame->showNormal();

@@ -23,6 +23,7 @@ namespace {
 using StartupTest = AppInstallation;
 
 TEST_F(StartupTest, ANewUserStartsOnTheSampleMillOfflineAndSeesTheMainWindow) {
+    UseBaseEdition();
     CWVDR32App& app = StartedApp();
 
     // First start: the sample machine was deployed into the user's folders.
@@ -53,7 +54,7 @@ TEST_F(StartupTest, ANewUserStartsOnTheSampleMillOfflineAndSeesTheMainWindow) {
     // Process-level services: the emulation's folders, the process id, the log.
     EXPECT_TRUE(fs::is_directory(DataFolder() / "+SimMill3/FANUC21/PROGRAMS/PROGPATH"));
     platform::RegistryKey key(platform::RegistryRoot::CurrentUser, kProcessIdKey, true);
-    // The sample installation is the base edition with the emulated control.
+    // The base edition with the emulated control.
     EXPECT_EQ(key.QueryDword("MIVOFB"), static_cast<uint32_t>(platform::current_process_id()));
     EXPECT_NE(LogText().find("Initializing Logging Services"), std::string::npos);
     EXPECT_TRUE(fs::exists(activation_socket_path()));
@@ -63,6 +64,26 @@ TEST_F(StartupTest, ANewUserStartsOnTheSampleMillOfflineAndSeesTheMainWindow) {
     EXPECT_TRUE(platform::app_exit_event().is_set());
     EXPECT_NE(read_text(ConfigFolder() / "MachineSim.ini").find("[Settings]"), std::string::npos);
     EXPECT_EQ(app_main_frame(), nullptr);
+}
+
+TEST_F(StartupTest, TheSampleInstallationIsThe3DEditionWithItsMachineWindow) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), "Zazi 3D - SimMill3");
+    machine3d::CCNC3DFrame* window = nullptr;
+    for (QMdiSubWindow* w : frame->Client()->subWindowList())
+        if (auto* f = dynamic_cast<machine3d::CCNC3DFrame*>(w)) window = f;
+    ASSERT_NE(window, nullptr) << "opened at start";
+    EXPECT_EQ(window->windowTitle(), "3D Image");
+    // The sample's PELLION mill with its settings, ready for the tool.
+    ASSERT_NE(machine3d::program_machine_model(), nullptr);
+    EXPECT_NE(dynamic_cast<machine3d::CVirtualPellion*>(machine3d::program_machine_model().get()), nullptr);
+    EXPECT_EQ(machine3d::program_machine_model()->State(), 3);
+    EXPECT_EQ(machine3d::program_machine_model()->viseType, 1);
+    EXPECT_NE(machine3d::program_machine_model()->MachineClump(), 0) << "the scene's machine was found";
+    app.ExitInstance();
+    EXPECT_EQ(machine3d::program_machine_model(), nullptr);
 }
 
 TEST_F(StartupTest, IdleWorkKeepsTheStatusPanesCurrent) {
@@ -92,6 +113,7 @@ TEST_F(StartupTest, ASecondStartDoesNotShowTheDeploymentMessageAgain) {
 }
 
 TEST_F(StartupTest, AControllerThatFailsCanBeSimulatedAndStaysSimulatedNextTime) {
+    UseBaseEdition();
     write_text(MasterModelDat(), "[Model]\nMachineType=Zazi\nControllerType=NextMove\nAppName=Sim\n");
     controllerAnswers = {4, 3};  // Retry (fails again), then Simulate
     CWVDR32App& app = StartedApp({});
@@ -106,6 +128,7 @@ TEST_F(StartupTest, AControllerThatFailsCanBeSimulatedAndStaysSimulatedNextTime)
 }
 
 TEST_F(StartupTest, ExitInTheControllerPromptEndsTheStart) {
+    UseBaseEdition();
     write_text(MasterModelDat(), "[Model]\nMachineType=Zazi\nControllerType=NextMove\n");
     controllerAnswers = {2};
     CWVDR32App& app = NewApp({});

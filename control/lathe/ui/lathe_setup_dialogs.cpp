@@ -8,6 +8,8 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/lathe/ui/lathe_3d_commands.h"
+#include "control/lathe/ui/lathe_frame_commands.h"
 #include "control/panels/common/frame_command_ids.h"
 #include "control/panels/dialogs/atc_confirm.h"
 #include "control/panels/dialogs/dialog_core.h"
@@ -156,6 +158,8 @@ void install_lathe_setup_commands() {
         frame.SetAction(ID_COORD_SYSTEMS,
                         [parent, h] { lathe_coord_systems_command(parent, h->Context(), h->Controller()); });
         kernel_services().spindleDialog = [parent](ControlContext* ctx) { return lathe_spindle_dialog(ctx, parent); };
+        install_lathe_3d_commands(frame, host);
+        install_lathe_frame_commands(frame);
     });
 }
 

@@ -3,8 +3,11 @@
 // set-up, opened at the machine's current position on tool 0. What the
 // operator confirmed reaches the machine: an invalid current tool becomes
 // tool 0, an automatic changer checks its stations, the tool offset is
-// published again. A server fault ends the command with a message, never
-// the program.
+// published again. Whatever the answer, the 3D machine takes its tools
+// again from the library. A server fault ends the command with a message,
+// never the program.
+
+#include <functional>
 
 class QWidget;
 struct ControlContext;
@@ -14,7 +17,9 @@ namespace lathe {
 class CTToolLibrary;
 
 // 1 when the operator confirmed, 0 for cancel, no library or a fault.
-int run_lathe_tool_library(QWidget* frame, ControlContext* ctx, CTToolLibrary& library);
+// resetToolTable is the 3D machine's (none without a 3D window).
+int run_lathe_tool_library(QWidget* frame, ControlContext* ctx, CTToolLibrary& library,
+                           const std::function<void()>& resetToolTable = {});
 // The same on the running edition's library.
 int run_lathe_tool_library_command(QWidget* frame, ControlContext* ctx);
 

@@ -56,6 +56,12 @@ std::string load_res_string(unsigned id) {
 
 std::string load_res_string_raw(unsigned id) { return res_string_raw(id); }
 
+std::string load_res_tip(unsigned id) {
+    const std::string text = load_res_string(id);
+    const auto newline = text.find('\n');
+    return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
 std::string format_date_time(bool with_date) {
     const std::tm now = local_time(wall_now());
     return with_date ? format_mdy(now) + " " + format_hms(now) : format_hms(now);

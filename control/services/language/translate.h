@@ -31,6 +31,9 @@ int message_box_res_arg(unsigned id, const std::string& arg, unsigned type, unsi
 // the texts stay valid however many calls follow, on any thread.
 std::string load_res_string(unsigned id);
 std::string load_res_string_raw(unsigned id);
+// The tool-tip part of a command's translated text (after its prompt and
+// newline), or the whole text when it has no prompt.
+std::string load_res_tip(unsigned id);
 
 // The local time "hh:mm:ss", with the date "mm/dd/yyyy hh:mm:ss".
 std::string format_date_time(bool with_date);

@@ -112,6 +112,7 @@ public:
     ToolEntry& Tool(int n) { return tools_[static_cast<std::size_t>(n)]; }
     int CarouselPosition() const { return carousel_.load(); }
     bool ChangerPresent() const { return changerPresent_; }
+    void SetChangerPresent(bool present) { changerPresent_ = present; }
     int AxisCount() const { return axes_; }
 
     // Settings of 3D.CFG the dialogs edit.

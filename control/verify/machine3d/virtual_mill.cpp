@@ -8,20 +8,19 @@
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_library.h"
+#include "control/verify/machine3d/scene_tags.h"
 #include "control/verify/verify_settings.h"
 
 namespace machine3d {
 
 namespace {
 
-constexpr int kTagTable = 2, kTagSpindle = 100, kTagHolder = 101, kTagStock = 400, kTagSpacer = 401;
-constexpr double kPi = 3.141592;
+constexpr double kToolPi = 3.141592;
+constexpr int kHandleTag = 20;  // the spindle handle
 
-void colour_of(int color, float rgb[3]) {
-    rgb[0] = static_cast<float>(color & 0xFF) / 255.0f;
-    rgb[1] = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
-    rgb[2] = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
-}
+
+
+}  // namespace
 
 // The cuttable stock: a grid over the top face, four bottom corners and the
 // walls joining the grid's border to them, in the stock's own frame (origin
@@ -54,11 +53,11 @@ RwClump build_grid_stock(float l, float h, float w, const StockGrid& g, const fl
     for (int k = g.nz; k >= 0; --k) wall.push_back(top(0, k));
     close_wall(b0, b3);
     RwQuad(b0, b1, b2, b3);
-    RwSetTag(kTagStock);
+    RwSetTag(tags::kStock);
     return RwClumpEnd();
 }
 
-RwClump build_block(float l, float h, float w, const float rgb[3], int tag) {
+RwClump build_stock_block(float l, float h, float w, const float rgb[3], int tag) {
     RwClumpBegin();
     RwSetColor(rgb[0], rgb[1], rgb[2]);
     RwSetSurface(0.6f, 0.3f, 0.2f);
@@ -67,15 +66,6 @@ RwClump build_block(float l, float h, float w, const float rgb[3], int tag) {
     RwSetTag(tag);
     return RwClumpEnd();
 }
-
-void place(RwClump clump, float x, float y, float z) {
-    RwMatrix m = RwScratchMatrix();
-    RwIdentityMatrix(m);
-    RwTranslateMatrix(m, x, y, z, rwREPLACE);
-    RwTransformClump(clump, m, rwREPLACE);
-}
-
-}  // namespace
 
 CVirtualMill::CVirtualMill(ControlContext* ctx, Machine3DConfig config, Machine3DSink& sink, ModelTable table)
     : CVirtualMachine(ctx, std::move(config), sink), table_(table) {
@@ -91,19 +81,22 @@ bool CVirtualMill::Initialize() {
     stock_ = spacer_ = 0;  // the scene's reload destroyed them
     if (!CVirtualMachine::Initialize()) return false;
     ResetToolTable();
+    if (const int tag = SolidPartTag())
+        sink_.RunOnUiThread([this, tag] {
+            const RwClump part = machineClump_ ? RwFindTaggedClump(machineClump_, tag) : 0;
+            for (int i = 0; part && i < RwGetClumpNumPolygons(part); ++i) RwSetPolygonMode(RwGetClumpPolygon(part, i), 0);
+        });
     SendCommand("RENDER");
     return true;
 }
 
 void CVirtualMill::BuildStock() {
     if (!machineClump_) return;
-    const RwClump table = RwFindTaggedClump(machineClump_, kTagTable);
+    const RwClump table = RwFindTaggedClump(machineClump_, tags::kTable);
     const RwClump parent = table ? table : machineClump_;
+    const FixtureSpec fixture = Fixture();
     const float l = inch_to_metre(stockSize[0]), w = inch_to_metre(stockSize[1]), h = inch_to_metre(stockSize[2]);
-    const float sh = inch_to_metre(spacerSize[2]);
     const float cell = inch_to_metre(stockPolygon);
-    float rgb[3];
-    colour_of(stockColor, rgb);
     const bool cuttable = verify3D == 1 && axes_ < 4;
     const StockGrid grid = stock_grid(stockSize[0], stockSize[1], stockPolygon);
     const bool sameGrid = cuttable && stock_ && l == lastLength_ && h == lastHeight_ && w == lastWidth_ &&
@@ -119,24 +112,12 @@ void CVirtualMill::BuildStock() {
     } else {
         if (stock_) RwDestroyClump(stock_);
         if (spacer_) RwDestroyClump(spacer_);
-        RwModelBegin();
-        stock_ = cuttable ? build_grid_stock(l, h, w, grid, rgb) : build_block(l, h, w, rgb, kTagStock);
-        const float spacerColour[3] = {0.85f, 0.85f, 0.7f};
-        spacer_ = sh > 0 ? build_block(inch_to_metre(spacerSize[0] > 0 ? spacerSize[0] : stockSize[0]), sh,
-                                       inch_to_metre(spacerSize[1] > 0 ? spacerSize[1] : stockSize[1]), spacerColour,
-                                       kTagSpacer)
-                         : 0;
-        RwModelEnd();
-        const float x = inch_to_metre(viseX), z = -inch_to_metre(viseZ);
-        const float y = inch_to_metre(table_.thickness / 2 + stockOffset);
-        if (spacer_) {
-            RwAddChildToClump(parent, spacer_);
-            place(spacer_, x, y, z);
-        }
-        if (stock_) {
-            RwAddChildToClump(parent, stock_);
-            place(stock_, x, y + sh, z);
-        }
+        const StockParts parts = MakeStock(fixture, stockColor, cuttable);
+        stock_ = parts.stock;
+        spacer_ = parts.spacer;
+        for (RwClump c : {spacer_, stock_})
+            if (c) RwAddChildToClump(parent, c);
+        parts.Place();
         lastLength_ = l, lastHeight_ = h, lastWidth_ = w, lastCell_ = cell;
     }
     stockVertices_ = cuttable && stock_ ? RwGetClumpNumVertices(stock_) : 0;
@@ -173,8 +154,8 @@ RwClump CVirtualMill::LoadToolModel(int tool) {
         }
     } else if (t.Type == 5) {
         const double tip = t.Extra2 * 0.0254 / 2, radius = t.Diam * 0.0254 / 2;
-        const double half = (90 - t.Extra1) * kPi / 180;
-        const double coneHeight = std::tan(half) > 0 ? (radius - tip) / std::tan(kPi / 2 - half) : 0;
+        const double half = (90 - t.Extra1) * kToolPi / 180;
+        const double coneHeight = std::tan(half) > 0 ? (radius - tip) / std::tan(kToolPi / 2 - half) : 0;
         RwModelBegin();
         RwClumpBegin();
         RwSetColor(0.7f, 0.7f, 0.5f);
@@ -212,7 +193,7 @@ int CVirtualMill::RefreshTool() {
 int CVirtualMill::SetStationTool(int station, int tool) {
     sink_.RunOnUiThread([&] {
         if (!machineClump_) return;
-        const RwClump holder = RwFindTaggedClump(machineClump_, kTagHolder + station);
+        const RwClump holder = RwFindTaggedClump(machineClump_, tags::kHolder + station);
         if (!holder) return;
         for (int i = RwGetClumpNumChildren(holder) - 1; i >= 0; --i) RwDestroyClump(RwGetClumpChild(holder, i));
         if (tool != 0)
@@ -259,7 +240,13 @@ void CVirtualMill::OnImpact(const std::string& word, const std::array<std::int32
 
 int CVirtualMill::PartClicked(int tag, int objectId) {
     if (!Simulation()) return tag;
-    if (tag == 22) {
+    if (tag == kHandleTag) {
+        int position = spindleHandle;
+        if (spindleHandleDialog && spindleHandleDialog(position)) {
+            spindleHandle = position;
+            UpdateSpindleHandle();
+        }
+    } else if (tag == 22) {
         ToggleInput(0);
     } else if (IsGuardTag(tag)) {
         if (!ctx_->validOutputs.Test(101) || !ctx_->outputs.Test(101)) ToggleInput(1);
@@ -340,6 +327,18 @@ void CVirtualMill::SerializeSettings(bool save) {
 
 CVirtualPellion::CVirtualPellion(ControlContext* ctx, Machine3DConfig config, Machine3DSink& sink)
     : CVirtualMill(ctx, std::move(config), sink, {17.0, 0.75, 5.0, 60}) {}
+
+RwClump CVirtualPellion::MakeFixture(const FixtureSpec& spec) {
+    return build_model_fixture(spec, inch_to_metre(table_.thickness / 2));
+}
+
+RwClump CVirtualVDR::MakeFixture(const FixtureSpec& spec) {
+    return build_model_fixture(spec, inch_to_metre(table_.thickness / 2));
+}
+
+RwClump CVirtualOrvalo::MakeFixture(const FixtureSpec& spec) {
+    return build_model_fixture(spec, inch_to_metre(table_.thickness / 2));
+}
 
 CVirtualVDR::CVirtualVDR(ControlContext* ctx, Machine3DConfig config, Machine3DSink& sink)
     : CVirtualMill(ctx, std::move(config), sink, {19.5, 1.67, 6.25, 108}) {}

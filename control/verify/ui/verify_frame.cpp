@@ -1,5 +1,7 @@
 #include "control/verify/ui/verify_frame.h"
 
+#include "control/verify/ui/command_toolbar.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -18,11 +20,7 @@ constexpr int kInitialSize = 50;
 constexpr int kFloatStyle = 1;
 constexpr unsigned IDS_VERIFY_TITLE = 2191;
 
-QString tip_of(unsigned id) {
-    const std::string text = shell::load_res_string(id);
-    const auto newline = text.find('\n');
-    return QString::fromStdString(newline == std::string::npos ? text : text.substr(newline + 1));
-}
+QString tip_of(unsigned id) { return QString::fromStdString(shell::load_res_tip(id)); }
 
 }  // namespace
 
@@ -37,31 +35,16 @@ bool CVerifyViewParent::CreateView(ControlContext* ctx, const CVerifyView::Envir
     toolBar_->setObjectName("VerifyToolBar");
     toolBar_->setIconSize(QSize(kVerifyButtonSize, kVerifyButtonSize));
     const QImage strip = verify_toolbar_bitmap();
-    int image = 0;
-    for (unsigned id : verify_toolbar_buttons()) {
-        if (id == 0) {
-            toolBar_->addSeparator();
-            continue;
-        }
-        QAction* action =
-            toolBar_->addAction(QIcon(QPixmap::fromImage(toolbar_button_image(strip, image++))), tip_of(id));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [command, id] {
-            if (command) command(id);
-        });
-    }
+    fill_command_toolbar(
+        toolBar_, verify_toolbar_buttons(), [&](unsigned, int place) { return toolbar_button_image(strip, place); },
+        tip_of, command);
     layout->addWidget(toolBar_);
     view_ = new CVerifyView(this);
     layout->addWidget(view_, 1);
     return view_->Create(ctx, env);
 }
 
-QAction* CVerifyViewParent::ButtonAction(unsigned id) const {
-    if (!toolBar_) return nullptr;
-    for (QAction* action : toolBar_->actions())
-        if (action->data().toUInt() == id) return action;
-    return nullptr;
-}
+QAction* CVerifyViewParent::ButtonAction(unsigned id) const { return command_action(toolBar_, id); }
 
 CVerifyFrame::CVerifyFrame(QMainWindow* frame) : CVerifyBarBase(frame) {}
 

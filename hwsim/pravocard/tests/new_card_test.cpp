@@ -48,28 +48,51 @@ TEST_F(NewCardSimTest, ChannelsStepAtTheirRateOnTheDividedClock) {
     EXPECT_EQ(card_.motor_position(1), -100);
 }
 
+// A card paced (or not) with its driver, channel 0 stepping about once a
+// millisecond toward a far target from the clock's start.
+void start_channel_0(NewStepCard& card, std::uint32_t pace) {
+    card.pace_with_driver(pace);
+    const auto load = [&](std::uint32_t value, int target) {
+        card.write_register(112, static_cast<std::uint8_t>(value));
+        card.write_register(113, static_cast<std::uint8_t>(value >> 8));
+        card.write_register(114, static_cast<std::uint8_t>(value >> 16));
+        card.write_register(target, 0);
+    };
+    load(0x492492, 64);  // 2,062,500 ticks per second
+    load(2062, 0);       // channel 0: about one step per ms
+    load(100000, 1);
+    card.write_register(160, 1);
+}
+
 // A card paced with its driver stands while its engine is held off: after
 // a gap longer than the pace it has stepped only the pace's worth, and it
 // keeps the clock's pace again from there. Unpaced, it catches up the gap.
 TEST_F(NewCardSimTest, APacedCardStepsNoFurtherThanItsLongestGap) {
     for (const std::uint32_t pace : {0u, 250u}) {
         NewStepCard card;
-        card.pace_with_driver(pace);
-        const auto load = [&](std::uint32_t value, int target) {
-            card.write_register(112, static_cast<std::uint8_t>(value));
-            card.write_register(113, static_cast<std::uint8_t>(value >> 8));
-            card.write_register(114, static_cast<std::uint8_t>(value >> 16));
-            card.write_register(target, 0);
-        };
-        load(0x492492, 64);  // 2,062,500 ticks per second
-        load(2062, 0);       // channel 0: about one step per ms
-        load(100000, 1);
-        card.write_register(160, 1);
+        start_channel_0(card, pace);
         clock_.advance(10000);  // the engine held off for 10 s
         const auto at = [&] { return static_cast<double>(card.motor_position(0)); };
         EXPECT_NEAR(at(), pace ? 250 : 10000, 3) << "pace " << pace;
         clock_.advance(100);
         EXPECT_NEAR(at(), pace ? 350 : 10100, 3) << "pace " << pace;
+    }
+}
+
+// The engine's accesses between two input scans (status reads of a beat
+// that was held off) see the card stand; only the scan runs it, for the
+// pace at most. Unpaced, each read catches up the time since the last.
+TEST_F(NewCardSimTest, APacedCardRunsOnlyAtItsEnginesInputScan) {
+    for (const std::uint32_t pace : {0u, 250u}) {
+        NewStepCard card;
+        start_channel_0(card, pace);
+        card.read_register(212);
+        for (int i = 0; i < 50; ++i) {
+            clock_.advance(200);
+            card.read_register(112);  // channel 0's status, between scans
+        }
+        card.read_register(212);
+        EXPECT_NEAR(static_cast<double>(card.motor_position(0)), pace ? 250 : 10000, 3) << "pace " << pace;
     }
 }
 

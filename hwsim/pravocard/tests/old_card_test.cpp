@@ -17,6 +17,17 @@ protected:
         card_.write_register(reg, static_cast<std::uint8_t>(count));
         card_.write_register(reg, static_cast<std::uint8_t>(count >> 8));
     }
+    // Paced as a card fitted to a machine: motor 0 steps every 100 clocks
+    // (divisor 16: 312.5 clocks per ms) toward a far count.
+    void start_paced_motor_0() {
+        card_.pace_with_driver(250);
+        card_.write_register(10, 3);
+        card_.write_register(3, 0x34);
+        card_.write_register(7, 0x30);
+        load(4, 60000);
+        load(0, 100);
+        card_.write_register(12, 1);
+    }
     std::uint8_t status(int chip, int counter) {
         card_.write_register(chip * 4 + 3, static_cast<std::uint8_t>(0xE0 | (2 << counter)));
         return card_.read_register(chip * 4 + counter);
@@ -45,14 +56,22 @@ TEST_F(OldCardTest, StepPulsesMoveMotorByLoadedCountPlusOne) {
 // The old card paced with its driver: a 10 s gap runs its step clock for
 // the pace only (250 ms: 78,125 clocks, 781 steps of 100 clocks).
 TEST_F(OldCardTest, APacedCardRunsItsStepClockNoLongerThanItsLongestGap) {
-    card_.pace_with_driver(250);
-    card_.write_register(10, 3);  // divisor 16: 312.5 clocks per ms
-    card_.write_register(3, 0x34);
-    card_.write_register(7, 0x30);
-    load(4, 60000);
-    load(0, 100);
-    card_.write_register(12, 1);
+    start_paced_motor_0();
     clock_.advance(10000);
+    EXPECT_NEAR(static_cast<double>(card_.motor_position(0)), 781, 1);
+}
+
+// Held off between the register accesses of its beats, an engine reading a
+// counter's status every 200 ms of a 10 s stall must not keep its card
+// running: a paced card runs only at the beat's input scan, for the pace.
+TEST_F(OldCardTest, APacedCardRunsOnlyAtItsEnginesInputScan) {
+    start_paced_motor_0();
+    card_.read_register(12);  // the beat's scan: the card runs from here
+    for (int i = 0; i < 50; ++i) {
+        clock_.advance(200);
+        status(1, 0);
+    }
+    card_.read_register(12);
     EXPECT_NEAR(static_cast<double>(card_.motor_position(0)), 781, 1);
 }
 

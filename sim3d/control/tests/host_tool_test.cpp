@@ -117,6 +117,29 @@ TEST(Ko3DSimHost, RunsTheRobotCellsPickAndPlaceScript) {
     std::filesystem::remove_all(folder);
 }
 
+// The feeder cell: the box standing in the feeder at loading is its stock;
+// output 1 pushes a copy out, the KO4 takes it (20 mm) and sets it down,
+// and the next push comes out once the exit is clear.
+TEST(Ko3DSimHost, RunsTheFeederCellsPushPickAndPlaceScript) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ko3d_host_feeder_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path cell = folder / "FeederCell.3DC";
+    std::filesystem::copy_file(KO3D_SAMPLE_DIR "/FeederCell.3DC", cell,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ifstream in(KO3D_SAMPLE_DIR "/FeederCell.txt");
+    std::string script, line;
+    while (std::getline(in, line)) script += line + "\\n";
+    const std::string output = run_host(script, cell.string());
+    const std::string run =
+        "reply: LINEMSG  \nreply: SETGRIPPER 1 69.999000 0 \nreply: SETGRIPPER 1 20.000000 0 \n"
+        "reply: SETGRIPPER 1 69.999000 0 \nreply: LINEMSG  \n";
+    EXPECT_NE(output.find(run), std::string::npos) << output;
+    EXPECT_EQ(output.find("IMPACT"), std::string::npos) << output;
+    EXPECT_EQ(output.find("CannotPlacePart"), std::string::npos) << output;
+    std::filesystem::remove_all(folder);
+}
+
 // The XYZ line and the joint echo exclude each other, whatever robot id
 // the host names.
 TEST(Ko3DSimHost, RobotDisplaysSwitchByAutomation) {
@@ -130,6 +153,48 @@ TEST(Ko3DSimHost, RobotDisplaysSwitchByAutomation) {
 
 TEST(Ko3DSimHost, ModeOutsideTheFiveOpensNoWindow) {
     EXPECT_EQ(run_host("call GetNewIntID\\n", "--mode 6"), "result: 0\nresult: 0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The sample line in the production-line window: its conveyors and objects
+// are told to the host, its robots take speed commands, the connection and
+// envelope members answer, and a conveyor given as text waits for a click.
+TEST(Ko3DSimHost, RunsTheSampleLineWithItsConveyorsAndMembers) {
+    const std::string line = std::string(KO3D_SAMPLE_DIR) + "/SampleLine.O2B";
+    const std::string output = run_host(
+        "SETSPEED 1 2\\n"
+        "call IsStationCanConnected 1 \"20:1:255\"\\n"
+        "call Set2DConnectionShow 1 2 \"20:1:255,21:2:65280\"\\n"
+        "call Get2DConnectionShow 1\\n"
+        "call SetEnv 0 1 1\\n"
+        "call GetEnv 0 1\\n"
+        "call SetLabelAll 4\\n"
+        "call CreateCnvOnNextClick \"Belt3 30 parts=0,3,2\"\\n"
+        "call CreateCnvOnNextClick \"Belt3 30 parts=0,3,2,1 points=0.3:0:1\"\\n"
+        "call GetNextClick 0\\n",
+        "\"" + line + "\"");
+    EXPECT_EQ(output.substr(0, output.find("message: 0x8000")),
+              "reply: LINEMSG Loading from " + line + "...\n"
+              "result: 1\n"
+              "window: CIMSimulation1\n"
+              "message: 0x8002 wParam 0 lParam 20\n"
+              "message: 0x8002 wParam 0 lParam 21\n")
+        << output;
+    const std::string answers = output.substr(output.rfind("lParam 3\n") + 9);
+    EXPECT_EQ(answers,
+              "result: 0\n"  // Belt1's station 1 lies 1.4 m from the robot, past its reach of 0.6
+              "result: 1\n"
+              "result: 1\n"
+              "result: 1\n"
+              "result: 1\n"
+              "result: 1\n"
+              "result: 0\n"  // three part items are refused without a word
+              "result: 1\n"
+              "result: 2\n")  // the next click places it
+        << output;
 }
 
 }  // namespace

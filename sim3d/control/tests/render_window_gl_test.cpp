@@ -1,10 +1,11 @@
 // The render window drawing through OpenGL on a (virtual) screen: an empty
 // cell is the camera's grey, a block under the main camera shows in the
-// middle. Run under xvfb-run.
+// middle, and a label is painted over it. Run under xvfb-run.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QWidget>
+#include <cstring>
 
 #include "platform/com/class_registry.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
@@ -63,6 +64,34 @@ TEST(RenderWindowGl, DrawsTheSceneThroughTheMainCamera) {
     EXPECT_FALSE(near(middle, kCellGrey)) << middle.name().toStdString();
     EXPECT_GT(middle.red(), middle.green());
     EXPECT_TRUE(near(drawn.pixelColor(5, 5), kCellGrey));
+
+    // A label over the block: blue text on white, above the object's point.
+    koObjectData label;
+    std::strcpy(label.name, "Crate");
+    std::strcpy(label.type, "TABLE");
+    label.intId = 5;
+    label.showText = 1;
+    RwClumpBegin();
+    RwVertex(0, 0.1f, 0);
+    const RwClump marked = RwClumpEnd();
+    RwSetClumpData(marked, &label);
+    ASSERT_EQ(RwAddClumpToScene(context.scene, marked), 1);
+    Variant answer;
+    ASSERT_EQ(platform::com::call(*control, "SetLabelAll", {std::int16_t(3)}, &answer), platform::com::S_OK);
+    UpdateViewCamera(context, context.mainView);
+    const QImage labelled = render->grab().toImage();
+    int blue = 0, white = 0;
+    for (int y = 95; y <= 122; ++y) {
+        for (int x = 120; x <= 200; ++x) {
+            const QColor c = labelled.pixelColor(x, y);
+            blue += c.blue() > 150 && c.red() < 100 && c.green() < 100 ? 1 : 0;
+            white += near(c, Qt::white) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(blue, 10);
+    EXPECT_GT(white, 50);
+    RwSetClumpData(marked, nullptr);
+    RwDestroyClump(marked);
     EXPECT_TRUE(boxes.empty());
     control.reset();
     set_sim_box_sink(nullptr);

@@ -4,6 +4,7 @@
 #include "sim3d/objects/kinematics_table.h"
 #include "sim3d/robots/cell_axes.h"
 #include "sim3d/robots/gripper_fitting.h"
+#include "sim3d/robots/robot_equipment_hooks.h"
 #include "sim3d/robots/tests/robots_fixture.h"
 
 namespace ko3d::test {
@@ -122,8 +123,17 @@ TEST_F(CellAxes, XyTableAxisLettersAndThePeripheralsLines) {
     named_block("KOXY1", "KOXY", {1, 0, 1}, {0.1f, 0.1f, 0.1f}, 97);
     HandleAxisFun(context, "KOXY1_Z", 1, 6);
     EXPECT_TRUE(line_sent("IDS_InvalidAxisTypeForXYTable"));
+    // The letters pick the XY table's axis actions the welding equipment installs.
+    static constexpr AxisAction first = [](SimWindowContext&, RwClump, std::int32_t) -> short { return 1; };
+    static constexpr AxisAction second = [](SimWindowContext&, RwClump, std::int32_t) -> short { return 2; };
+    robot_equipment_hooks().xyFirstAxis = first;
+    robot_equipment_hooks().xySecondAxis = second;
     HandleAxisFun(context, "KOXY1_X", 1, 6);
+    HandleAxisFun(context, "KOXY1_Y", 1, 7);
+    robot_equipment_hooks() = {};
     EXPECT_NE(cell_state(context).extraAxes[1][6].object, RwClump{0});
+    EXPECT_EQ(cell_state(context).extraAxes[1][6].action, first);
+    EXPECT_EQ(cell_state(context).extraAxes[1][7].action, second);
     const std::vector<std::string> lines =
         PeripheralLines({"Axis7: CONVEYORNUMBERONE. ", "Axis8: CONVEYORNUMBERTWO. ", "Axis9: ROTARYTABLEONE. "});
     ASSERT_EQ(lines.size(), 2u);

@@ -94,6 +94,60 @@ TEST_F(RobotImpacts, AHeldBoxSetDownOntoAnotherPartReports) {
     (void)below;
 }
 
+TEST_F(RobotImpacts, AHeldWeldedGroupIsTestedPartByPart) {
+    for (const bool welded : {true, false}) {
+        SCOPED_TRACE(welded);
+        ResetRobotTasks(context);
+        RobotEntry& entry = build_ko4();
+        // The held box is clear of the block below; the part welded under it is not.
+        const RwClump held = named_block("WG0", "BOX", {}, {0.04f, 0.04f, 0.04f}, 97);
+        const RwClump under = named_block("WG1", "BOX", {}, {0.04f, 0.04f, 0.04f}, 98);
+        const RwMatrix m = RwScratchMatrix();
+        RwTranslateMatrix(m, 0, -0.06f, 0, rwREPLACE);
+        RwTransformClumpJoint(held, m, rwREPLACE);
+        RwTransformClumpJoint(under, m, rwREPLACE);
+        RwRemoveClumpFromScene(held);
+        RwRemoveClumpFromScene(under);
+        RwAddChildToClump(hand, held);
+        RwAddChildToClump(held, under);
+        ObjectRecord(held)->slideLength = ObjectRecord(under)->slideLength = welded ? 1.0f : 0.0f;
+        entry.grippedObject = held;
+        const RwClump below = named_block("BOXB", "BOX", {0, -0.14f, 0}, {0.04f, 0.04f, 0.04f}, 99);
+        cell_state(context).commandJoints[0] = 1000;
+        EXPECT_EQ(RunRobotImpactCheck(context, entry, 1, true, kImpactSetJoint).hit, welded);
+        DestroySceneObject(below);
+        DestroySceneObject(robot);
+    }
+}
+
+TEST_F(RobotImpacts, HeldUserPartsAreTestedAsTheirCellFileChooses) {
+    write_cell("[UserPartsDefinition]\nImpactDetectionForUserPart1=1\nImpactDetectionForUserPart2=2\n"
+               "ImpactDetectionForUserPart3=0\n");
+    struct Case {
+        const char* type;
+        bool subPart;  // its box is a part tagged 2001 below an empty root
+        bool hit;
+    };
+    for (const Case c : {Case{"PART1_0", false, true}, Case{"PART2_0", true, true}, Case{"PART2_0", false, false},
+                         Case{"PART3_0", false, false}, Case{"PART4_0", false, false}}) {
+        SCOPED_TRACE(std::string(c.type) + (c.subPart ? " with part 2001" : ""));
+        ResetRobotTasks(context);
+        RobotEntry& entry = build_ko4();
+        // The held part's box overlaps the block below it.
+        const RwClump held = c.subPart ? named_block("UP", c.type, {0, -0.05f, 0}, {0, 0, 0}, 95)
+                                       : named_block("UP", c.type, {0, -0.05f, 0}, {0.04f, 0.04f, 0.04f}, 95);
+        if (c.subPart) part(held, 2001, {0, -0.05f, 0}, {0.04f, 0.04f, 0.04f});
+        RwRemoveClumpFromScene(held);
+        RwAddChildToClump(hand, held);
+        entry.grippedObject = held;
+        const RwClump below = named_block("BOXB", "BOX", {0, -0.08f, 0}, {0.04f, 0.04f, 0.04f}, 96);
+        cell_state(context).commandJoints[0] = 1000;
+        EXPECT_EQ(RunRobotImpactCheck(context, entry, 1, true, kImpactSetJoint).hit, c.hit);
+        DestroySceneObject(below);
+        DestroySceneObject(robot);
+    }
+}
+
 TEST_F(RobotImpacts, ToolPointNeedsARobotInSlotOne) {
     RwV3d point;
     EXPECT_EQ(GetRobotToolPoint(context, point), 0);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sim3d/objects/kinematics_table.h"
+#include "sim3d/robots/robot_equipment_hooks.h"
 #include "sim3d/robots/send_to_point.h"
 #include "sim3d/robots/tests/robots_fixture.h"
 
@@ -59,6 +60,46 @@ TEST_F(SendToPoint, BaseAnglesOutsideTheMirroredRangeAreRefused) {
             EXPECT_EQ(replies().back(), "LINEMSG TargetIsOutOfRobotsReach");
         }
     }
+}
+
+// A click on an object (mode 7) sends the tool to a point of the object's
+// own: a template's marked vertex, the welding equipment's target. Each is
+// compared with a plain click (mode 6) on the point it stands for.
+TEST_F(SendToPoint, ObjectClicksAimAtTheObjectsOwnPoint) {
+    build_ko4();
+    context.initState = kInitSendAll;
+    const RwV3d marked{-0.25f, 0.05f, 0.1f};
+    auto sent_for_click = [&](const RwV3d& p) {
+        replies().clear();
+        EXPECT_EQ(SendRobotToolToScenePoint(context, 6, 0, p), 1);
+        return replies().empty() ? std::string() : replies().back();
+    };
+    const std::string plain = sent_for_click(marked);
+    ASSERT_EQ(plain.rfind("SETJOINT 1 ", 0), 0u);
+
+    // A template: vertex 33 of its part 2.
+    const RwClump templ = named_block("T1", "TEMPLATE", {-0.2f, 0, 0.1f}, {0.05f, 0.01f, 0.05f}, 150);
+    const RwClump marker = part(templ, 2, {}, {});
+    while (RwGetClumpNumVertices(marker) < 32) RwAddVertexToClump(marker, 0, 0, 0);
+    ASSERT_EQ(RwAddVertexToClump(marker, marked.x, marked.y, marked.z), 33);
+    replies().clear();
+    EXPECT_EQ(SendRobotToolToScenePoint(context, 7, templ, {-0.2f, 0, 0.1f}), 1);
+    EXPECT_EQ(replies().back(), plain);
+
+    // The gun: the equipment names the point (no approach added) and the
+    // solver's pitch; without the equipment the gun's origin is the target.
+    const RwClump gun = named_block("GUN1", "WELDGUN", {0, 0, 0}, {0.01f, 0.01f, 0.01f}, 151);
+    robot_equipment_hooks().weldTarget = [](SimWindowContext&, RwClump, RwClump, WeldTarget& out) {
+        out = {{-0.25f, 0.06f, 0.1f}, 90, 0, false};
+        return 1;
+    };
+    replies().clear();
+    EXPECT_EQ(SendRobotToolToScenePoint(context, 7, gun, {}), 1);
+    EXPECT_EQ(replies().back(), plain);
+    robot_equipment_hooks() = {};
+    replies().clear();
+    SendRobotToolToScenePoint(context, 7, gun, {});
+    EXPECT_NE(replies().back(), plain);
 }
 
 TEST_F(SendToPoint, ASlideRobotStopsClearOfATargetBesideItsLine) {

@@ -3,6 +3,7 @@
 
 #include "control/emulation/core/tests/emul_fixture.h"
 
+#include "control/emulation/core/emul_frame_ids.h"
 #include "control/emulation/core/emul_message_screen.h"
 #include "control/services/common/wall_clock.h"
 #include "control/services/language/translate.h"
@@ -70,6 +71,33 @@ TEST_F(EmulRuns, MdiRunsTheKeyedBlocksAndGraphVerifiesTheProgram) {
     EXPECT_EQ(doc->m_bMdiRun, 0);
     WaitRun();
     EXPECT_NEAR(X(), 2.0, 1e-9);
+}
+
+TEST_F(EmulRuns, WhereTheFrameRunsNothingOnlyVerifyRunsStart) {
+    OpenHomed();
+    host.machineRuns = false;
+    Key(1238);  // MEM
+    EXPECT_FALSE(ctx->HasRunFlags(RUN_RUNNING));
+    EXPECT_EQ(doc->m_strMessage, emul::kMachineRunRefused);
+    Key(1203);  // MDI
+    doc->m_mdiBlocks = {"G00 X2 ;"};
+    doc->m_strMessage.clear();
+    Key(1238);
+    EXPECT_FALSE(ctx->HasRunFlags(RUN_RUNNING));
+    EXPECT_EQ(doc->m_bMdiRun, 0);
+    EXPECT_EQ(doc->m_strMessage, emul::kMachineRunRefused);
+    // The program test and the GRAPH screen verify, as the frame's Verify does.
+    Key(1221);
+    Key(1238);
+    EXPECT_TRUE(ctx->HasRunFlags(RUN_VERIFY));
+    EXPECT_TRUE(doc->m_strMessage.empty());
+    WaitRun();
+    Key(1221);
+    doc->SetScreen(6, 0, true);
+    Key(1238);
+    EXPECT_TRUE(ctx->HasRunFlags(RUN_VERIFY));
+    WaitRun();
+    EXPECT_NEAR(X(), 0.0, 1e-9);
 }
 
 TEST_F(EmulRuns, CyclePauseAndResume) {

@@ -57,6 +57,8 @@ TEST_F(EmulMainWindowParts, CustomFloatsTheDockedBarsOverTheCrtAndDocksThemAgain
     info->setFloating(false);
     Settle();
     const QRect mainPlace = frame.geometry();
+    std::vector<std::pair<QWidget*, QSize>> minimums;
+    for (QWidget* inside : info->findChildren<QWidget*>()) minimums.emplace_back(inside, inside->minimumSize());
 
     Key(emul::kKeyCustomScreen);
     auto* pane = frame.Emulation()->Frame()->ScreenView();
@@ -66,6 +68,10 @@ TEST_F(EmulMainWindowParts, CustomFloatsTheDockedBarsOverTheCrtAndDocksThemAgain
     EXPECT_TRUE(positions->isVisible());
     EXPECT_EQ(positions->geometry().left(), crt.x());
     EXPECT_EQ(frame.geometry(), mainPlace);
+    // The screen's sizes hold over what the bars' views ask at least: the
+    // machine information bar ends at the CRT's bottom, not below it.
+    EXPECT_EQ(info->geometry().top(), positions->geometry().bottom() + 1);
+    EXPECT_EQ(info->geometry().bottom(), crt.y() + pane->height() - 1);
     // Three axes: the verify view with the emulation's toolbar beside it.
     auto* verifyBar = dynamic_cast<verify::CVerifyFrame*>(frame.VerifyBar());
     ASSERT_NE(verifyBar, nullptr);
@@ -78,6 +84,7 @@ TEST_F(EmulMainWindowParts, CustomFloatsTheDockedBarsOverTheCrtAndDocksThemAgain
     EXPECT_FALSE(positions->isFloating());
     EXPECT_FALSE(info->isFloating());
     EXPECT_FALSE(positions->isVisible());
+    for (const auto& [inside, minimum] : minimums) EXPECT_EQ(inside->minimumSize(), minimum);
     EXPECT_EQ(frame.findChild<emul::CDlgEmulVerifyToolBar*>(), nullptr);
     EXPECT_EQ(frame.geometry(), mainPlace);
     EXPECT_EQ(doc.m_nScreen, emul::SCREEN_OFFSET);

@@ -10,6 +10,7 @@
 #include "control/emulation/ui/emul_prog.h"
 #include "control/emulation/ui/emul_view_scrn.h"
 #include "control/emulation/ui/tests/emul_screen_fixture.h"
+#include "control/panels/grid/vs_flex_grid.h"
 
 namespace {
 
@@ -53,6 +54,18 @@ TEST_F(EmulScreensInFrame, EditPageFillsTheProgramEditor) {
     doc->SetScreen(SCREEN_POSITION, MODE_EDIT, true);
     QApplication::processEvents();
     EXPECT_EQ(editor->height(), 0);
+}
+
+TEST_F(EmulScreensInFrame, PositionStatusLinesFillTheirLines) {
+    CEmulFrame& f = Show(SCREEN_POSITION, MODE_JOG);
+    // The info and key-in lines are rebuilt with the feed and the times: their
+    // one row must fill the line again, or font 10 is cut at the bottom.
+    for (PaneControl line : {CTRL_INFO, CTRL_KEYIN}) {
+        CVSFlexGrid* grid = f.ScreenView()->GridControl(line);
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->rowHeight(0), grid->GetClientHeight()) << line;
+    }
 }
 
 }  // namespace

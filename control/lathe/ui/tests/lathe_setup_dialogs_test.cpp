@@ -111,7 +111,16 @@ TEST_F(LatheSetupDialogs, SpindleHasNoDirectionDisableOrFaultControls) {
     for (int id : {CDlgSpindle::kReverse, CDlgSpindle::kDisable, CDlgSpindle::kResetFault})
         EXPECT_FALSE(Shown(dialog, id)) << id;
     EXPECT_TRUE(Shown(dialog, CDlgSpindle::kOn));
+    EXPECT_TRUE(ui::find_control(&dialog, CDlgSpindle::kOn)->isEnabled());
     dialog.reject();
+
+    // Spindle commands held off elsewhere: On cannot start it.
+    ctl_set_run_flags(ctx, RUN_SPINDLE_DISABLED, 1);
+    Exposed<CLatheDlgSpindle> held(nullptr, ctx);
+    held.show();
+    EXPECT_FALSE(ui::find_control(&held, CDlgSpindle::kOn)->isEnabled());
+    held.reject();
+    ctl_set_run_flags(ctx, RUN_SPINDLE_DISABLED, 0);
 }
 
 TEST_F(LatheSetupDialogs, CoordinateSystemsHaveZAndXAndOnePreview) {

@@ -13,6 +13,7 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/tests/control_test_support.h"
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tests/failing_library.h"
@@ -46,6 +47,20 @@ public:
 };
 
 std::unique_ptr<turnkit::SetupDialog> make_scripted() { return std::make_unique<ScriptedDialog>(); }
+
+// A turret that counts the checks of its station table.
+class CountingChanger : public CATC {
+public:
+    CountingChanger() {
+        active = true;
+        stationCount = 8;
+    }
+    int ValidateStations() override {
+        ++validations;
+        return 1;
+    }
+    int validations = 0;
+};
 
 class LatheToolLibraryCommand : public control_test::ControllerFixture {
 protected:
@@ -92,18 +107,26 @@ TEST_F(LatheToolLibraryCommand, ConfirmedChangesReachTheMachine) {
         const char* what;
         bool confirm;
         bool undefineCurrent;
+        bool manualChanger;
         int expectedTool;
         std::size_t messages;
+        int validations;
     };
     const Case cases[] = {
-        {"cancel keeps everything", false, true, 3, 0},
-        {"confirm keeps a valid current tool", true, false, 3, 0},
-        {"confirm drops an undefined current tool", true, true, 0, 1},
+        {"cancel keeps everything", false, true, false, 3, 0, 0},
+        {"confirm keeps a valid current tool", true, false, false, 3, 0, 1},
+        {"confirm drops an undefined current tool", true, true, false, 0, 1, 1},
+        {"a manual-change holder has no stations to check", true, false, true, 3, 0, 0},
     };
+    CountingChanger changer;
+    CATC* const installed = ctx->toolChanger;
+    ctx->toolChanger = &changer;
     for (const Case& c : cases) {
         ASSERT_TRUE(library->ReadLibrary(folder.file("Tools.INI")));
         ctl_set_current_tool(ctx, 3);
         presenter.shown.clear();
+        changer.validations = 0;
+        changer.manualChange = c.manualChanger ? 1 : 0;
         script() = [&](turnkit::SetupRequest& request, std::int16_t* selected) {
             if (c.undefineCurrent) {
                 std::shared_ptr<platform::com::IDispatch> tool;
@@ -113,17 +136,23 @@ TEST_F(LatheToolLibraryCommand, ConfirmedChangesReachTheMachine) {
             *selected = 3;
             return c.confirm;
         };
-        EXPECT_EQ(run_lathe_tool_library(nullptr, ctx, *library), c.confirm ? 1 : 0) << c.what;
+        int resets = 0;
+        EXPECT_EQ(run_lathe_tool_library(nullptr, ctx, *library, [&] { ++resets; }), c.confirm ? 1 : 0) << c.what;
         EXPECT_EQ(CurrentTool(), c.expectedTool) << c.what;
         EXPECT_EQ(ctl_tool_valid(ctx, 3), !(c.confirm && c.undefineCurrent)) << c.what;
         EXPECT_EQ(presenter.shown.size(), c.messages) << c.what;
+        EXPECT_EQ(changer.validations, c.validations) << c.what;
+        EXPECT_EQ(resets, 1) << c.what << ": the 3D machine takes its tools again, Cancel included";
     }
+    ctx->toolChanger = installed;
 }
 
 TEST_F(LatheToolLibraryCommand, AServerFaultIsReportedAndTheCommandEnds) {
     CTToolLibrary broken(std::make_shared<testing::FailingLibrary>());
     ctl_set_current_tool(ctx, 3);
-    EXPECT_EQ(run_lathe_tool_library(nullptr, ctx, broken), 0);
+    int resets = 0;
+    EXPECT_EQ(run_lathe_tool_library(nullptr, ctx, broken, [&] { ++resets; }), 0);
+    EXPECT_EQ(resets, 1);
     ASSERT_EQ(presenter.shown.size(), 1u);
     EXPECT_EQ(presenter.shown[0].text.rfind("The tool library reported a fault:", 0), 0u) << presenter.shown[0].text;
     EXPECT_EQ(CurrentTool(), 3);

@@ -1,5 +1,7 @@
 #include "control/lathe/verify/ui/turn_verify_frame.h"
 
+#include "control/verify/ui/command_toolbar.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -18,11 +20,7 @@ constexpr int kFloatStyle = 1;
 constexpr unsigned IDS_VERIFY_TITLE = 2191;
 constexpr const char* kMenuSection = "VreifyMenuLathe";  // the language files spell it so
 
-QString tip_of(unsigned id) {
-    const std::string text = shell::load_res_string(id);
-    const auto newline = text.find('\n');
-    return QString::fromStdString(newline == std::string::npos ? text : text.substr(newline + 1));
-}
+QString tip_of(unsigned id) { return QString::fromStdString(shell::load_res_tip(id)); }
 
 }  // namespace
 
@@ -36,29 +34,15 @@ bool CTurnVerifyViewParent::CreateView(ControlContext* ctx, const verify::Verify
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName("TurnVerifyToolBar");
     toolBar_->setIconSize(QSize(verify::kVerifyButtonSize, verify::kVerifyButtonSize));
-    for (unsigned id : turn_toolbar_buttons()) {
-        if (id == 0) {
-            toolBar_->addSeparator();
-            continue;
-        }
-        QAction* action = toolBar_->addAction(QIcon(QPixmap::fromImage(turn_toolbar_image(id))), tip_of(id));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [command, id] {
-            if (command) command(id);
-        });
-    }
+    verify::fill_command_toolbar(
+        toolBar_, turn_toolbar_buttons(), [](unsigned id, int) { return turn_toolbar_image(id); }, tip_of, command);
     layout->addWidget(toolBar_);
     view_ = new CTurnVerifyView(this);
     layout->addWidget(view_, 1);
     return view_->Create(ctx, env, std::move(outlines));
 }
 
-QAction* CTurnVerifyViewParent::ButtonAction(unsigned id) const {
-    if (!toolBar_) return nullptr;
-    for (QAction* action : toolBar_->actions())
-        if (action->data().toUInt() == id) return action;
-    return nullptr;
-}
+QAction* CTurnVerifyViewParent::ButtonAction(unsigned id) const { return verify::command_action(toolBar_, id); }
 
 CTurnVerifyFrame::CTurnVerifyFrame(QMainWindow* frame, ToolOutlineSource outlines)
     : CVerifyBarBase(frame), outlines_(std::move(outlines)) {}

@@ -12,6 +12,7 @@
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/verify/machine3d/ui/cnc3d_views.h"
+#include "control/verify/machine3d/ui/dlg_spindle_handle.h"
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 #include "platform/com/class_registry.h"
 #include "platform/log/logger.h"
@@ -33,7 +34,6 @@ constexpr EnvironmentKeys kEnvironmentKeys[kEnvironmentGroups] = {
     {"ShowFloor", "FloorIsPicture", "FloorColor", "FloorTexture", "FloorDefault"},
     {"ShowTable", "TableIsPicture", "TableColor", "TableTexture", "TableDefault"},
 };
-constexpr int kTableGroup = 4;
 
 std::mutex g_modelLock;
 std::shared_ptr<CVirtualMill>& program_model_slot() {
@@ -172,6 +172,13 @@ bool CCNC3DFrame::Create(ControlContext* ctx, const Machine3DWindowOptions& opti
     sink_ = instance->sink;
     model_ = std::shared_ptr<CVirtualMill>(instance, instance->model.get());
     view_->onNotification = [this](const std::string& text) { OnNotification(text); };
+    model_->spindleHandleDialog = [this](int& position) {
+        CDlgSpindleHandle dialog(options_.modelIndex, this);
+        dialog.handlePosition = static_cast<short>(position);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        position = dialog.handlePosition;
+        return true;
+    };
     view_->onObjectClicked = [this](int tag, int id) {
         if (model_) model_->PartClicked(tag, id);
     };
@@ -266,14 +273,21 @@ void CCNC3DFrame::closeEvent(QCloseEvent* e) {
     if (QMdiArea* area = mdiArea()) area->activateNextSubWindow();
 }
 
+void CCNC3DFrame::ReportOperatorPlacement() {
+    // Only the operator's drag makes the layout custom: the program's own
+    // placements (start, layouts, restored positions) leave it as it is.
+    if (options_.movedOrSized && isVisible() && QGuiApplication::mouseButtons() != Qt::NoButton)
+        options_.movedOrSized();
+}
+
 void CCNC3DFrame::moveEvent(QMoveEvent* e) {
     QMdiSubWindow::moveEvent(e);
-    if (options_.movedOrSized && isVisible()) options_.movedOrSized();
+    ReportOperatorPlacement();
 }
 
 void CCNC3DFrame::resizeEvent(QResizeEvent* e) {
     QMdiSubWindow::resizeEvent(e);
-    if (options_.movedOrSized && isVisible()) options_.movedOrSized();
+    ReportOperatorPlacement();
 }
 
 void CCNC3DFrame::SaveLayout(bool save) {

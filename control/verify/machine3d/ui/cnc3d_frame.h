@@ -14,6 +14,7 @@
 
 #include "control/kernel/machine/machine_view.h"
 #include "control/verify/machine3d/sim_notification.h"
+#include "control/verify/machine3d/ui/environment_group.h"
 #include "control/verify/machine3d/virtual_mill.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
 #include "sim3d/scene/camera_navigation.h"
@@ -26,12 +27,6 @@ class CCNC3DView;
 class CCNC3DView2;
 class Ko3DControlSink;
 
-// One environment group of the scene file's [General] section.
-struct EnvironmentGroup {
-    int show = 1, isPicture = 1, color = 12632256;
-    std::string texture;
-};
-inline constexpr int kEnvironmentGroups = 5;  // backdrop, ground, building, floor, table
 
 struct Machine3DWindowOptions {
     Machine3DConfig config;
@@ -81,6 +76,7 @@ protected:
 
 private:
     void Fail(const std::string& text);
+    void ReportOperatorPlacement();
     void HandleImpact(const SimNotification& n);
 
     ControlContext* ctx_ = nullptr;

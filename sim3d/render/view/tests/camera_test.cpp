@@ -1,4 +1,7 @@
 #include <cmath>
+#include <utility>
+
+#include "sim3d/render/view/camera_frame.h"
 
 #include "sim3d/render/view/tests/scene_fixture.h"
 
@@ -99,6 +102,32 @@ TEST_F(CameraTest, TransformCombinesInOwnOrParentFrame) {
     EXPECT_NEAR(lib().matrix(read)->value.m[2][2], -1, 1e-5);
     EXPECT_EQ(RwTransformCamera(camera, step, 4), 0);
     EXPECT_EQ(RwGetError(), rwBADARG);
+}
+
+// Projection undoes picking's ray: the point a ray passes at some depth
+// projects back to the pixel the ray was cast through.
+TEST_F(CameraTest, ProjectedPointsMeetThePickingRay) {
+    placeLikeAView(40, 30, 6);
+    ASSERT_EQ(RwSetCameraViewport(camera, 0, 0, 80, 60), 1);
+    ASSERT_EQ(RwSetCameraViewwindow(camera, 0.6f, 0.45f), 1);
+    for (const auto& [px, py] : {std::pair{10.0f, 50.0f}, std::pair{40.0f, 30.0f}, std::pair{79.0f, 1.0f}}) {
+        SCOPED_TRACE(px);
+        const rwl::Ray ray = rwl::viewportRay(cam(), px, py);
+        const rwl::Vec3 p = ray.origin + ray.direction * 4.5f;
+        const RwV3d point{p.x, p.y, p.z};
+        RwReal x = 0, y = 0;
+        ASSERT_EQ(RwProjectPoint(camera, &point, &x, &y), 1);
+        EXPECT_NEAR(x, px, 1e-3);
+        EXPECT_NEAR(y, py, 1e-3);
+    }
+    RwReal x = 0, y = 0;
+    RwV3d behind;
+    RwGetCameraPosition(camera, &behind);
+    behind.y += 1;  // above and behind a camera looking down at the target
+    EXPECT_EQ(RwProjectPoint(camera, &behind, &x, &y), 0);
+    const RwV3d beside{100, 0, 0};
+    EXPECT_EQ(RwProjectPoint(camera, &beside, &x, &y), 0);
+    EXPECT_EQ(RwProjectPoint(0, &beside, &x, &y), 0);
 }
 
 TEST_F(CameraTest, MovesAlongItsOwnAxes) {

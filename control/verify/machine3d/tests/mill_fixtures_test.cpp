@@ -1,0 +1,232 @@
+// The mill models' fixtures, changers and drawbars in the scene, and the
+// rules Setup Machine keeps for the stock, the vise angle and the clamps.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "control/verify/machine3d/machine_setup.h"
+#include "control/verify/machine3d/scene_tags.h"
+#include "control/verify/machine3d/tests/machine3d_test_support.h"
+
+namespace {
+
+using namespace machine3d;
+using machine3d_test::MachineFixture;
+
+RwClump tagged_block(int tag, float size = 0.02f) {
+    RwClumpBegin();
+    RwBlock(size, size, size);
+    RwSetTag(tag);
+    return RwClumpEnd();
+}
+
+class MillFixturesTest : public ::testing::Test, public MachineFixture {
+protected:
+    static void SetUpTestSuite() { RwOpen("NullDevice"); }
+    void SetUp() override {
+        ctx.axisCount = 3;
+        RwSetShapePath(folder.path().c_str(), 1);
+    }
+    void TearDown() override { RwSetShapePath("", 1); }
+    // A shape file of the resource folder, `parts` tags hung under its root.
+    void WriteShape(const char* name, std::initializer_list<int> parts = {}) {
+        RwModelBegin();
+        const RwClump root = tagged_block(0, 0.05f);
+        for (int tag : parts) RwAddChildToClump(root, tagged_block(tag));
+        RwModelEnd();
+        ASSERT_TRUE(RwWriteShape((folder / name).c_str(), root));
+        RwDestroyClump(root);
+    }
+    // A machine with a table (2), a head (4) and its spindle (100).
+    void MakeMachine() {
+        RwModelBegin();
+        machine = tagged_block(0, 0.5f);
+        RwAddChildToClump(machine, tagged_block(tags::kTable));
+        const RwClump head = tagged_block(tags::kHead);
+        RwAddChildToClump(machine, head);
+        RwAddChildToClump(head, tagged_block(tags::kSpindle));
+        RwModelEnd();
+        RwSetClumpData(machine, &record);
+        ko3d::koObjectData copy;
+        copy.clump = machine;
+        sink.objects["PELLION1"] = copy;
+    }
+    std::unique_ptr<CVirtualMill> Initialised(int index) {
+        MakeMachine();
+        auto model = Make(index);
+        model->SerializeSettings(false);
+        model->Initialize();
+        return model;
+    }
+    int Children(int tag) const {
+        const RwClump c = RwFindTaggedClump(machine, tag);
+        return c ? RwGetClumpNumChildren(c) : -1;
+    }
+
+    RwClump machine = 0;
+    ko3d::koObjectData record;
+};
+
+TEST_F(MillFixturesTest, TheViseTypeChoosesTheFixtureOnTheTable) {
+    WriteShape("ManualVise.rwx");
+    WriteShape("PneuVise.rwx", {201, 202});
+    std::ofstream(folder / "3D.CFG") << "[Vise]\nViseType=1\n";
+    auto model = Initialised(5);
+    const RwClump fixture = RwFindTaggedClump(machine, tags::kFixture);
+    ASSERT_NE(fixture, 0);
+    EXPECT_EQ(RwGetClumpParent(fixture), RwFindTaggedClump(machine, tags::kTable));
+    EXPECT_EQ(Children(tags::kFixture), 1) << "the manual vise";
+
+    // A rebuild replaces the fixture: one at a time, the dual-axis vise now.
+    model->viseType = 2;
+    model->BuildFixtures();
+    EXPECT_EQ(Children(tags::kFixture), 1);
+    EXPECT_NE(RwFindTaggedClump(RwFindTaggedClump(machine, tags::kFixture), 202), 0);
+    // A model file the resource folder lacks builds nothing, and nothing breaks.
+    model->viseType = 3;
+    model->BuildFixtures();
+    EXPECT_EQ(Children(tags::kFixture), 0);
+}
+
+TEST_F(MillFixturesTest, StepClampsInUseStandAtTheirPlaces) {
+    WriteShape("StepClamp2.rwx");
+    WriteShape("StepBlock1.rwx");
+    WriteShape("ClampingNut.rwx");
+    auto model = Initialised(5);
+    model->viseType = 0;
+    model->clamps[3].inUse = 1;
+    model->clamps[3].clamp = 1;
+    model->clamps[20].inUse = 1;
+    model->BuildFixtures();
+    const RwClump fixture = RwFindTaggedClump(machine, tags::kFixture);
+    ASSERT_EQ(RwGetClumpNumChildren(fixture), 2);
+    const RwClump fourth = RwFindTaggedClump(fixture, tags::kFirstClamp + 3);
+    ASSERT_NE(fourth, 0);
+    EXPECT_EQ(RwGetClumpNumChildren(fourth), 3) << "block, clamp and nut";
+    // Clamp 21 has no "StepClamp1.rwx": its block and nut stand alone.
+    EXPECT_EQ(RwGetClumpNumChildren(RwFindTaggedClump(fixture, tags::kFirstClamp + 20)), 2);
+}
+
+TEST_F(MillFixturesTest, ChangerHoldersAndDrawbarsFollowTheModelAndTheChanger) {
+    WriteShape("PellionSpindle.rwx");
+    WriteShape("PellionAtc.rwx", {311, 312, 313, 314});
+    // Without a changer: the Pellion has the manual drawbar block, the
+    // Orvalo none; both hang the spindle's holder.
+    auto pellion = Initialised(5);
+    EXPECT_EQ(Children(tags::kHead), 2) << "spindle and drawbar block";
+    EXPECT_NE(RwFindTaggedClump(RwFindTaggedClump(machine, tags::kSpindle), tags::kHolder), 0);
+    auto orvalo = Initialised(8);
+    EXPECT_EQ(Children(tags::kHead), 1);
+
+    // A table-mounted changer: on the table, a holder under every station.
+    auto changer = Initialised(5);
+    changer->SetChangerPresent(true);
+    changer->changerKind = 1;
+    changer->BuildChanger();
+    const RwClump atc = RwFindTaggedClump(machine, tags::kChanger);
+    ASSERT_NE(atc, 0);
+    EXPECT_EQ(RwGetClumpParent(atc), RwFindTaggedClump(machine, tags::kTable));
+    for (int s = 0; s < 4; ++s) {
+        const RwClump station = RwFindTaggedClump(atc, tags::kStation + s);
+        EXPECT_EQ(RwGetClumpState(station), 1) << "hidden";
+        EXPECT_NE(RwFindTaggedClump(station, tags::kHolder + s), 0) << s;
+    }
+    // Built again, the old changer and drawbar go: one of each.
+    changer->BuildChanger();
+    const RwClump table = RwFindTaggedClump(machine, tags::kTable);
+    int changers = 0;
+    for (int i = 0; i < RwGetClumpNumChildren(table); ++i) changers += RwGetClumpTag(RwGetClumpChild(table, i)) == tags::kChanger;
+    EXPECT_EQ(changers, 1);
+    EXPECT_EQ(Children(tags::kHead), 2);
+}
+
+class MachineSetupTest : public ::testing::Test, public MachineFixture {};
+
+TEST_F(MachineSetupTest, TheViseAngleListKeepsOnlyAnglesTheViseCanStandAt) {
+    ctx.axisCount = 3;
+    std::ofstream(folder / "3D.CFG") << "[Vise]\nViseType=0\nViseAngle=45\n[Stock]\nStockDimMax1=8,4,3\n";
+    auto model = Make(5);
+    model->SerializeSettings(false);
+    model->viseAngle = 45;
+    MachineSetup s = MachineSetup::From(*model, 5);
+    EXPECT_EQ(s.AngleChoices(), (std::vector<std::string>{"0", "90", "180", "270"}));
+    s.SelectVise(*model, 1);  // the manual vise
+    EXPECT_EQ(s.AngleChoices()[static_cast<std::size_t>(s.AngleChoice())], "0");
+    EXPECT_EQ(s.viseAngle, 0);
+    EXPECT_EQ(s.stockMax[0], 8) << "the manual vise's limits";
+    s.SelectVise(*model, 2);
+    EXPECT_EQ(s.AngleChoices(), (std::vector<std::string>{"0", "180"}));
+    s.viseAngle = 180;
+    EXPECT_EQ(s.AngleChoice(), 1);
+}
+
+TEST_F(MachineSetupTest, StockMaterialsAndClampShiftsFollowTheirRules) {
+    ctx.axisCount = 3;
+    auto model = Make(5);
+    model->SerializeSettings(false);
+    MachineSetup s = MachineSetup::From(*model, 5);
+    struct Case {
+        std::array<double, 3> stock;
+        int axes;
+        bool valid;
+    } cases[] = {{{3, 2, 1}, 3, true}, {{0, 2, 1}, 3, false}, {{3, 0, 1}, 3, false},
+                 {{3, 2, 0}, 3, false}, {{3, 2, 0}, 4, true},  {{3, -1, 0}, 4, false}};
+    for (const Case& c : cases) {
+        s.stock = c.stock;
+        s.axes = c.axes;
+        EXPECT_EQ(s.StockValid(), c.valid) << c.stock[0] << " " << c.stock[1] << " " << c.stock[2] << " " << c.axes;
+    }
+    const int colours[] = {12632256, 8421504, 16711680, 6345465};
+    for (int m = 0; m < 4; ++m) {
+        s.SelectMaterial(m);
+        EXPECT_EQ(s.stockColor, colours[m]);
+    }
+    s.ownColor = 777;
+    s.SelectMaterial(4);
+    EXPECT_EQ(s.stockColor, 777) << "Plastic keeps its own colour";
+
+    EXPECT_EQ(s.ShiftRange(), 0) << "no clamp selected";
+    s.selectedClamp = 2;
+    s.clamps[2].shiftMin = 0.25;
+    s.clamps[2].shiftMax = 1.75;
+    EXPECT_DOUBLE_EQ(s.ShiftRange(), 1.5);
+    s.SetShift(4);
+    EXPECT_DOUBLE_EQ(s.clamps[2].shift, 1.5);
+    s.SetShift(-1);
+    EXPECT_DOUBLE_EQ(s.clamps[2].shift, 0);
+}
+
+TEST(ClampPickTest, AClickFindsTheClampOrItsMarkerUpThroughTheParents) {
+    struct Case {
+        std::vector<int> tags;
+        int clamp;
+    } cases[] = {{{204}, 3}, {{0, 0, 7}, 6}, {{0, 260}, 59}, {{0, 261}, -1}, {{61}, -1},
+                 {{400, 0, 201}, 0}, {{}, -1}, {{200, 2}, 1}};
+    for (const Case& c : cases) EXPECT_EQ(clamp_of_tags(c.tags, 60), c.clamp) << c.tags.size();
+}
+
+TEST_F(MachineSetupTest, ApplyingWritesTheModelAndItsSettingsFile) {
+    ctx.axisCount = 3;
+    auto model = Make(5);
+    model->SerializeSettings(false);
+    MachineSetup s = MachineSetup::From(*model, 5);
+    s.stock = {4, 3, 2};
+    s.viseType = 1;
+    s.viseX = 1.5;
+    s.viseZ = -0.5;
+    s.clamps[7].inUse = 1;
+    s.changerPresent = true;
+    s.changerKind = 1;
+    s.atcZ = 2;
+    s.ApplyTo(*model);
+    auto reread = Make(5);
+    reread->SerializeSettings(false);
+    EXPECT_EQ(reread->viseType, 1);
+    EXPECT_DOUBLE_EQ(reread->viseX, 1.5);
+    EXPECT_DOUBLE_EQ(reread->viseZ, -0.5);
+    EXPECT_DOUBLE_EQ(reread->atcZ, 2);
+    EXPECT_EQ(reread->clamps[7].inUse, 1);
+    EXPECT_TRUE(model->ChangerPresent());
+}
+
+}  // namespace
