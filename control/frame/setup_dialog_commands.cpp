@@ -25,6 +25,8 @@ EditionSetupCommands& edition_commands() {
 
 void set_edition_setup_commands(EditionSetupCommands install) { edition_commands() = std::move(install); }
 
+EditionSetupCommands edition_setup_commands() { return edition_commands(); }
+
 void install_setup_dialog_commands(CMainFrame& frame, FrameHost& host) {
     CMainFrame* parent = &frame;
     FrameHost* h = &host;

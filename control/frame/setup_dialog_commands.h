@@ -14,3 +14,5 @@ void install_setup_dialog_commands(CMainFrame& frame, FrameHost& host);
 // ones (the lathe's show Z and X); empty: the shared ones.
 using EditionSetupCommands = std::function<void(CMainFrame& frame, FrameHost& host)>;
 void set_edition_setup_commands(EditionSetupCommands install);
+// The edition's set-up commands installed so far (to add to them).
+EditionSetupCommands edition_setup_commands();

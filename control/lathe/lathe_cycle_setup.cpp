@@ -36,7 +36,7 @@ double length(const double v[2]) { return std::hypot(v[0], v[1]); }
 
 int32_t set_up(LatheCycleState& state, const InterpreterContext* interp) {
     CannedCycleData& c = state.command->cycle;
-    if (int32_t e = cycle_check_words(required_words(c.kind), interp)) return e;
+    if (int32_t e = lathe_cycle_check_words(c.kind, interp)) return e;
     switch (c.kind) {
     case LATHE_PECK: return interp->cycle.peck < kLatheMinimumPeck ? IERR_Q_TOO_SMALL : 0;
     case LATHE_ARC_CCW:
@@ -53,6 +53,10 @@ int32_t set_up(LatheCycleState& state, const InterpreterContext* interp) {
 }
 
 }  // namespace
+
+int32_t lathe_cycle_check_words(int32_t code, const InterpreterContext* interp) {
+    return cycle_check_words(required_words(code), interp);
+}
 
 // `state.step` holds Q on entry.
 int32_t lathe_arc_setup(LatheCycleState& state, const Point4& current) {

@@ -65,6 +65,10 @@ CommandBlock* lathe_cycle_transform(ExecEngine* engine, CommandBlock* cycle);
 // cycle command and returns 1.
 int32_t lathe_cycle_generator(ExecEngine* engine, CommandBlock* sequence);
 
+// The check of a cycle's required words (Z; R for 4, 6, 7; Q for 6, 13, 14,
+// 17): 0 or the InterpError of the first missing word.
+int32_t lathe_cycle_check_words(int32_t code, const InterpreterContext* interp);
+
 // The set-ups of the transform: 0 or an InterpError.
 int32_t lathe_arc_setup(LatheCycleState& state, const Point4& current);
 int32_t lathe_pass_setup(LatheCycleState& state, const InterpreterContext* interp, const Point4& current);

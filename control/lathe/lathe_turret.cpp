@@ -1,5 +1,7 @@
 #include "control/lathe/lathe_turret.h"
 
+#include "control/lathe/lathe_sc_turret.h"
+
 #include <memory>
 
 #include "control/kernel/core/kernel_services.h"
@@ -26,6 +28,7 @@ constexpr int kTurretSpindleTurning = 222;
 TurretHomeChoice home_without_asking(int) { return TurretHomeChoice::Home; }
 TurretHomePrompt g_homePrompt = home_without_asking;
 TurretOperateWindow g_operateWindow = nullptr;
+TurretConfigureWindow g_configureWindow = nullptr;
 
 void say(const char* text) {
     KernelServices& services = kernel_services();
@@ -68,6 +71,12 @@ void set_turret_home_prompt(TurretHomePrompt prompt) { g_homePrompt = prompt ? p
 void set_turret_operate_window(TurretOperateWindow window) { g_operateWindow = window; }
 
 int CATCPVTurret::Operate() { return g_operateWindow ? g_operateWindow(ctx_) : 0; }
+
+void set_turret_configure_window(TurretConfigureWindow window) { g_configureWindow = window; }
+
+int configure_turret(ControlContext* ctx) { return g_configureWindow ? g_configureWindow(ctx) : 1; }
+
+int CATCPVTurret::Configure() { return configure_turret(ctx_); }
 
 bool CATCPVTurret::OnStepper() const {
     return ctx_ && ctx_->kind != KIND_SIMULATION && stepper_changer_link() != nullptr;
@@ -160,6 +169,7 @@ double CATCPVTurret::MoveFeed(int mode) const {
 
 void install_lathe_turrets() {
     atc_register_type("LatheTurret", [] { return std::make_unique<CATCPVTurret>(); });
+    atc_register_type("SiegTurret", [] { return std::make_unique<CATCSCTurret>(); });
     kernel_services().atcToolChangeAction = turret_m6_action;
 }
 

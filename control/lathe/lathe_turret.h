@@ -28,6 +28,9 @@ public:
     int CheckReadyToRun() override;
     // The operate window, when the program's windows installed one.
     int Operate() override;
+    // The configuration window (dialog 181), when the program's windows
+    // installed one; else the configuration stands as it is.
+    int Configure() override;
     int IsSpindleTurning() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
 
@@ -72,6 +75,12 @@ void set_turret_home_prompt(TurretHomePrompt prompt);
 // The operate window of the turret (dialog 179); none without windows.
 using TurretOperateWindow = int (*)(ControlContext* ctx);
 void set_turret_operate_window(TurretOperateWindow window);
+
+// The turret configuration window (dialog 181), shared by both turret kinds;
+// none without windows.
+using TurretConfigureWindow = int (*)(ControlContext* ctx);
+void set_turret_configure_window(TurretConfigureWindow window);
+int configure_turret(ControlContext* ctx);
 
 // The M6 of a turret (message kinds 0 interpret, 2 queue, 3 after): an
 // InterpError, or 2049 when nothing is to be done.

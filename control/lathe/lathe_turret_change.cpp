@@ -14,20 +14,13 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/parse/parse_context.h"
 #include "control/lathe/lathe_turret.h"
+#include "control/lathe/lathe_turret_change.h"
+#include "control/lathe/lathe_sc_turret.h"
 #include "control/tooling/atc_tool_change.h"
 #include "control/tooling/stepper_changer_link.h"
 
 namespace lathe {
 namespace {
-
-struct TurretChange {
-    Point4 offset{};  // the active tool offset when the block was read
-    int32_t before = 0, target = 0;
-    int32_t oldTool = 0, newTool = 0;
-    bool skipIfSame = false, option = false, tableChanged = false;
-    Point4 position{};  // the interpreter's when the change was queued
-    bool overridesOff = false;
-};
 
 // The change between the block's reading and its queueing; afterwards its
 // sequence owns it.
@@ -71,7 +64,7 @@ void take_q_code(ParseContext* p, TurretChange& change) {
     parse_take_address(p, kToolWordQ);
 }
 
-int32_t note_change(ControlContext* ctx, CATC* changer, InterpreterContext* in) {
+int32_t note_change(ControlContext* ctx, CATC* changer, InterpreterContext* in, bool stationWords) {
     discard_change();
     g_change = new (std::nothrow) TurretChange;
     if (!g_change) return IERR_OUT_OF_MEMORY;
@@ -83,8 +76,16 @@ int32_t note_change(ControlContext* ctx, CATC* changer, InterpreterContext* in) 
     ParseContext* p = in->parse;
     if (!parse_has_group(p, kToolLengthGroup)) parse_set_group(p, kToolLengthGroup, kToolLengthFromTable);
     take_q_code(p, change);
-    if (!valid_tool(ctx, change.newTool)) return IERR_INVALID_T;
-    change.target = ctl_tool_station(ctx, change.newTool);
+    if (stationWords && change.newTool < 0) {
+        // T-n selects station n and the tool the run-time table keeps there.
+        if (-change.newTool > changer->stationCount) return IERR_INVALID_T;
+        change.target = -change.newTool - 1;
+        change.newTool = changer->GetRunStationTool(change.target);
+        parse_set_address(p, kToolWordT, change.newTool);
+    } else {
+        if (!valid_tool(ctx, change.newTool)) return IERR_INVALID_T;
+        change.target = ctl_tool_station(ctx, change.newTool);
+    }
     if (changer->GetRunStationTool(change.target) != change.newTool) {
         changer->SetRunStationTool(change.target, change.newTool);
         change.tableChanged = true;
@@ -101,7 +102,9 @@ int32_t note_change(ControlContext* ctx, CATC* changer, InterpreterContext* in) 
 int32_t queue_change(InterpreterContext* in, BlockList* out) {
     if (!g_change) return 0;
     g_change->position = in->machinePosition;
-    CommandBlock* sequence = block_new_sequence(kToolChangeSequence, g_change, turret_change_sequence);
+    const bool networked = dynamic_cast<CATCSCTurret*>(ctl_get_context() ? ctl_get_context()->toolChanger : nullptr);
+    CommandBlock* sequence = block_new_sequence(kToolChangeSequence, g_change,
+                                                networked ? sc_turret_change_sequence : turret_change_sequence);
     if (!sequence) return IERR_OUT_OF_MEMORY;
     g_change = nullptr;
     return interp_append(out, sequence);
@@ -239,7 +242,7 @@ int32_t turret_m6_action(int32_t phase, InterpreterContext* in, BlockList* out) 
         return IERR_HOOK_FINISHED;
     }
     switch (phase) {
-    case 0: return note_change(ctx, changer, in);
+    case 0: return note_change(ctx, changer, in, dynamic_cast<CATCSCTurret*>(changer) != nullptr);
     case 2: return queue_change(in, out);
     case 3: return IERR_HOOK_FINISHED;
     default: return 0;

@@ -5,6 +5,7 @@
 // removes it before the device goes. With no link installed a changer runs
 // as on the simulation back-end.
 
+#include <cstdint>
 #include <functional>
 
 class NetworkedChangerLink {
@@ -21,6 +22,18 @@ public:
     // after the images of the pass are formed, with no device lock held) and
     // answers the hook it replaced.
     virtual InputHook ReplaceInputHook(InputHook hook) = 0;
+    // The turret's position as the controller reports it; false when the
+    // controller does not answer.
+    virtual bool ReadToolPosition(int32_t& position) {
+        (void)position;
+        return false;
+    }
+    // A turret index to `station` (0-based) as a queued command: the
+    // handler messages of its CMD_CALLBACK node. No device: done at once.
+    virtual int32_t TurretIndex(void* first, void* second, int32_t message, int station) {
+        (void)first, (void)second, (void)message, (void)station;
+        return 1;
+    }
 };
 
 // The link of the connected networked device, or null.

@@ -2,32 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "platform/log/logger.h"
 
 namespace verify {
-
-// A write's claim on the ring against a new recording from another thread:
-// each side raises its flag and then looks at the other's (sequentially
-// consistent), so that never both go ahead.
-class CFileRecorderTS::WriterTurn {
-public:
-    explicit WriterTurn(CFileRecorderTS& r) : r_(r) {
-        r_.writing_.store(true);
-        while (r_.starting_.load()) {
-            r_.writing_.store(false);
-            while (r_.starting_.load()) std::this_thread::yield();
-            r_.writing_.store(true);
-        }
-    }
-    ~WriterTurn() { r_.writing_.store(false, std::memory_order_release); }
-    WriterTurn(const WriterTurn&) = delete;
-    WriterTurn& operator=(const WriterTurn&) = delete;
-
-private:
-    CFileRecorderTS& r_;
-};
 
 CFileRecorderTS::CFileRecorderTS(PlayerWindow* window, std::string path, bool recording)
     : CFileRecorder(window, std::move(path), recording) {
@@ -36,20 +14,15 @@ CFileRecorderTS::CFileRecorderTS(PlayerWindow* window, std::string path, bool re
 
 CFileRecorderTS::~CFileRecorderTS() { Flush(); }
 
+// The writer's counter is never reset under it: what the ring holds
+// belongs to the recording before and is let go, and the ring goes on from
+// where the writer is.
 int CFileRecorderTS::Start() {
-    std::lock_guard starter(startLock_);
-    starting_.store(true);
-    while (writing_.load()) std::this_thread::yield();
-    int started = 0;
-    {
-        std::lock_guard file(fileLock_);
-        if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
-        appended_.store(0);
-        flushed_.store(0);
-        room_.set();
-        started = CFileRecorder::Start();
-    }
-    starting_.store(false, std::memory_order_release);
+    std::lock_guard file(fileLock_);
+    flushed_.store(appended_.load(std::memory_order_acquire), std::memory_order_release);
+    room_.set();
+    const int started = CFileRecorder::Start();
+    begun_.store(true, std::memory_order_release);
     return started;
 }
 
@@ -65,7 +38,6 @@ int64_t CFileRecorderTS::Tell() {
 }
 
 bool CFileRecorderTS::FlushLocked() {
-    if (!buffer_) return true;
     const uint64_t head = appended_.load(std::memory_order_acquire);
     const uint64_t tail = flushed_.load(std::memory_order_relaxed);
     const auto count = static_cast<std::size_t>(head - tail);
@@ -85,11 +57,6 @@ bool CFileRecorderTS::FlushLocked() {
 bool CFileRecorderTS::Flush() {
     std::lock_guard file(fileLock_);
     return FlushLocked();
-}
-
-inline std::size_t CFileRecorderTS::Free() const {
-    const uint64_t used = appended_.load(std::memory_order_relaxed) - flushed_.load(std::memory_order_acquire);
-    return kBufferSize - static_cast<std::size_t>(used);
 }
 
 bool CFileRecorderTS::MakeRoom(std::size_t length) {
@@ -114,8 +81,7 @@ inline void CFileRecorderTS::Append(const uint8_t* bytes, std::size_t length) {
 }
 
 int CFileRecorderTS::Write(const uint8_t* bytes, std::size_t length) {
-    WriterTurn turn(*this);
-    if (!buffer_) return 0;
+    if (!begun_.load(std::memory_order_acquire)) return 0;
     if (length > kBufferSize) {
         std::lock_guard file(fileLock_);
         selfFlushes_.fetch_add(1);

@@ -7,8 +7,11 @@
 // The run thread writes a record per move, so a write takes no lock: the
 // ring has one writer (the run thread) and its bytes are handed over by two
 // counters, the bytes appended (the writer's) and the bytes moved into the
-// file (changed only under the file lock). A new recording begun from
-// another thread waits until no write is under way.
+// file (changed only under the file lock). Nor does a write claim the ring
+// against a new recording begun on another thread: the new recording lets
+// go of what the ring holds by moving the file's counter up to the
+// writer's, so that a record being written as it begins either lies wholly
+// in the recording before (and is let go) or wholly in the new one.
 //
 // A writer never waits for ever: when no reader runs, when room has not come
 // within a short wait, or when a record is larger than the buffer, it moves
@@ -17,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -25,7 +29,7 @@
 
 namespace verify {
 
-class CFileRecorderTS : public CFileRecorder {
+class CFileRecorderTS final : public CFileRecorder {
 public:
     static constexpr std::size_t kBufferSize = 4096;
     // How long a writer waits for the reader to make room.
@@ -39,6 +43,21 @@ public:
     int64_t Tell() override;
     int Write(const uint8_t* bytes, std::size_t length) override;
     int ReadAt(int64_t& offset, uint8_t* buffer, std::size_t length) override;
+    // The base's records, encoded straight into the ring (these hide the
+    // base's own, whose records they write byte for byte): the run thread
+    // writes one for every move.
+    [[gnu::always_inline]] int RecordFeed(const double values[3], uint8_t mask) {
+        return RecordMoveInRing(REC_FEED, values, mask);
+    }
+    [[gnu::always_inline]] int RecordRapid(const double values[3], uint8_t mask) {
+        return RecordMoveInRing(REC_RAPID, values, mask);
+    }
+    [[gnu::always_inline]] int RecordArc(const double end[3], const double centre[3], uint8_t mask, int plane,
+                                         bool ccw) {
+        if (!TakeArc(end, centre, mask, plane, ccw) || !Recording()) return 1;
+        uint8_t record[kLongestRecord];
+        return WriteShort(record, encode_arc_record(record, Current(), centre, mask, plane, ccw));
+    }
     // The ring and the stream into the file; 0 when any write of this
     // recording failed (see CFileRecorder::Finish).
     int Finish();
@@ -51,7 +70,29 @@ public:
     int SelfFlushes() const { return selfFlushes_.load(); }
 
 private:
-    class WriterTurn;
+    [[gnu::always_inline]] int RecordMoveInRing(RecordKind kind, const double values[3], uint8_t mask) {
+        if (!TakeMove(kind, values, mask) || !Recording()) return 1;
+        uint8_t record[kLongestRecord];
+        return WriteShort(record, encode_move_record(record, kind, Current(), mask));
+    }
+    // A record of `length` bytes at the front of `record`: one copy of
+    // fixed size into the ring when it has room for the longest record
+    // (the bytes past the record land in free room or in the slack behind
+    // the ring, and nobody reads them), else the general write.
+    [[gnu::always_inline]] int WriteShort(const uint8_t (&record)[kLongestRecord], std::size_t length) {
+        if (!begun_.load(std::memory_order_acquire) || Free() < kLongestRecord) return Write(record, length);
+        const uint64_t head = appended_.load(std::memory_order_relaxed);
+        const auto at = static_cast<std::size_t>(head % kBufferSize);
+        std::memcpy(buffer_.get() + at, record, kLongestRecord);
+        if (at + length > kBufferSize)
+            std::memcpy(buffer_.get(), record + (kBufferSize - at), at + length - kBufferSize);
+        appended_.store(head + length, std::memory_order_release);
+        return 1;
+    }
+    std::size_t Free() const {
+        const uint64_t used = appended_.load(std::memory_order_relaxed) - flushed_.load(std::memory_order_acquire);
+        return kBufferSize - static_cast<std::size_t>(used);
+    }
 
     // Caller holds the file lock.
     bool FlushLocked();
@@ -59,18 +100,15 @@ private:
     // Room for `length` more bytes in the ring, waiting for the reader or
     // making it; false when the ring could not be emptied.
     bool MakeRoom(std::size_t length);
-    std::size_t Free() const;
     void Append(const uint8_t* bytes, std::size_t length);
 
     platform::Event room_{true, false};
     std::mutex fileLock_;
-    std::unique_ptr<uint8_t[]> buffer_;
-    std::atomic<uint64_t> appended_{0};  // since the start; stored by the writer only
-    std::atomic<uint64_t> flushed_{0};   // since the start; stored under the file lock only
-    // A write under way, and a new recording waiting for it to end.
-    std::atomic<bool> writing_{false};
-    std::atomic<bool> starting_{false};
-    std::mutex startLock_;
+    // The ring, with a slack behind it for WriteShort's copies.
+    std::unique_ptr<uint8_t[]> buffer_{new uint8_t[kBufferSize + kLongestRecord]};
+    std::atomic<uint64_t> appended_{0};  // stored by the writer only
+    std::atomic<uint64_t> flushed_{0};   // stored under the file lock only
+    std::atomic<bool> begun_{false};     // a recording has begun: writes go somewhere
     std::atomic<bool> readerActive_{false};
     std::atomic<int> selfFlushes_{0};
 };

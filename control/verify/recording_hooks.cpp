@@ -11,6 +11,7 @@
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/exec/command_handlers.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/arc_segments.h"
 #include "control/kernel/interp/interp_context.h"
@@ -59,7 +60,7 @@ inline int32_t call_real(ControlContext* ctx, QueueNode* node, int32_t message) 
     const CommandBlock* block = node->block;
     if (!block || block->type >= COMMAND_TYPE_COUNT) return 1;
     const CommandHandler real = hooks().real[block->type];
-    return real ? real(ctx, node, message) : 1;
+    return real && handler_acts_on(real, message) ? real(ctx, node, message) : 1;
 }
 
 constexpr uint8_t kStart = handler_message_bit(HM_START);
@@ -86,17 +87,22 @@ void wait_for_player(ControlContext* ctx, VerifySession* session) {
 
 // Setting an event wakes every waiter of the process: a set event is left
 // alone (the player clears it only after looking for newer records).
-void wake_player(VerifySession* session) {
+[[gnu::always_inline]] inline void wake_player(VerifySession* session) {
     if (session->RestartPending() || session->ReplayEvent().is_set()) return;
     session->ReplayEvent().set();
 }
 
 // Machine coordinates less the recording origin (and, in a real run, less
 // the tool length on Z), for the axes of the mask.
-void recorded_values(VerifySession* session, ControlContext* ctx, const Point4& target, uint8_t mask, double out[3]) {
+// Inline: every recorded move comes through here.
+[[gnu::always_inline]] inline void recorded_values(VerifySession* session, ControlContext* ctx, const Point4& target,
+                                                   uint8_t mask, double out[3]) {
     const double* origin = session->Recorder()->Origin();
     const int axes = ctx->axisCount.load(std::memory_order_relaxed);
-    for (int i = 0; i < 3; ++i) out[i] = i < axes && (mask & (1 << i)) ? target[i] - origin[i] : 0.0;
+    const unsigned inUse = mask & (axes >= 3 ? 0x7u : (1u << (axes > 0 ? axes : 0)) - 1);
+    out[0] = inUse & 1 ? target[0] - origin[0] : 0.0;
+    out[1] = inUse & 2 ? target[1] - origin[1] : 0.0;
+    out[2] = inUse & 4 ? target[2] - origin[2] : 0.0;
     if (!hooks().verifyOnly) out[2] -= current_tool_length(ctx);
 }
 
@@ -123,8 +129,8 @@ void pace_after_move(ControlContext* ctx, VerifySession* session, const Point4& 
 }
 
 // One arc record: the end over `mask`, the centre as offsets from the start.
-void record_arc(VerifySession* session, ControlContext* ctx, const Point4& end, uint8_t mask, const double offsets[3],
-                uint32_t plane, bool ccw) {
+[[gnu::always_inline]] inline void record_arc(VerifySession* session, ControlContext* ctx, const Point4& end,
+                                              uint8_t mask, const double offsets[3], uint32_t plane, bool ccw) {
     double values[3];
     recorded_values(session, ctx, end, mask, values);
     session->Recorder()->RecordArc(values, offsets, mask, static_cast<int>(plane), ccw);
@@ -231,6 +237,18 @@ void record_whole_arc_as_chords(ControlContext* ctx, VerifySession* session, con
                walk.arc.type == CMD_ARC_CCW);
 }
 
+// Nothing waits for the end of an arc when no player paces the run: its
+// start alone records it, from what its first chord would have carried
+// (nothing when the look-ahead would have dropped that chord).
+void record_whole_arc_start(ControlContext* ctx, VerifySession* session, const CommandBlock* arc) {
+    if (ctx->HasRunFlags(RUN_PAUSED) && !ctx->HasRunFlags(RUN_HOLD_BUTTON)) return;
+    const InterpreterContext* interp = ctx->engine ? ctx->engine->interp : nullptr;
+    FirstChord first;
+    if (!arc_seg_first_chord(arc, interp ? std::min(interp->axisCount, 4) : 0, first) || !first.moves) return;
+    record_arc(session, ctx, arc->arc.end.v, first.chordMask & 0xF, first.centreOffset.data(), arc->arc.plane,
+               arc->type == CMD_ARC_CCW);
+}
+
 int32_t arc_hook(void* first, void* second, int32_t message) {
     auto* ctx = static_cast<ControlContext*>(first);
     auto* node = static_cast<QueueNode*>(second);
@@ -246,7 +264,10 @@ int32_t arc_hook(void* first, void* second, int32_t message) {
     // An arc still marked for chords has come whole in place of its chords
     // (an estimate takes them whole on its own terms and records the arc).
     if (block->arc.pathMode && ctx->recordingTakesArcsWhole && verify_only(ctx) && !ctx->estimating) {
-        record_whole_arc_as_chords(ctx, session, block, message);
+        if (hooks().paced)
+            record_whole_arc_as_chords(ctx, session, block, message);
+        else if (message == HM_START)
+            record_whole_arc_start(ctx, session, block);
         return result;
     }
     const ArcData& arc = block->arc;

@@ -25,14 +25,6 @@ void CVerifyRecorder::SetOrigin(const double origin[4]) {
     for (int i = 0; i < 4; ++i) origin_[i] = origin[i];
 }
 
-namespace {
-
-// The longest move or arc record: header, three mask and flag bytes, five
-// values.
-constexpr std::size_t kLongestRecord = 4 + 5 * 4;
-
-}  // namespace
-
 // Header and body go in one write, so that a reader on another thread never
 // finds a header whose body is not there yet.
 int CVerifyRecorder::WriteRecord(uint8_t header, const std::vector<uint8_t>& body) {
@@ -43,45 +35,29 @@ int CVerifyRecorder::WriteRecord(uint8_t header, const std::vector<uint8_t>& bod
     return Write(record.data(), record.size());
 }
 
+void CVerifyRecorder::ShowMove(RecordKind kind, uint8_t mask) {
+    if (kind == REC_FEED)
+        player_->Feed(current_, mask);
+    else
+        player_->Rapid(current_, mask);
+}
+
 int CVerifyRecorder::RecordMove(RecordKind kind, const double values[3], uint8_t mask) {
-    if ((mask & 0xF) == 0) return 1;
-    for (int i = 0; i < 3; ++i)
-        if (mask & (1 << i)) current_[i] = values[i];
-    if (!replayOnly_ && player_) {
-        if (kind == REC_FEED)
-            player_->Feed(current_, mask);
-        else
-            player_->Rapid(current_, mask);
-    }
+    if (!TakeMove(kind, values, mask)) return 1;
     if (!recording_) return 1;
     uint8_t record[kLongestRecord];
-    record[0] = static_cast<uint8_t>(axis_count_of(mask) << 4 | kind);
-    record[1] = mask;
-    uint8_t* at = record + 2;
-    for (int i = 0; i < 3; ++i)
-        if (mask & (1 << i)) at = put_i32_at(at, encode_length(current_[i]));
-    return Write(record, static_cast<std::size_t>(at - record));
+    return Write(record, encode_move_record(record, kind, current_, mask));
+}
+
+void CVerifyRecorder::ShowArc(const double centre[3], uint8_t mask, int plane, bool ccw) {
+    player_->Arc(current_, centre, mask, plane, ccw);
 }
 
 int CVerifyRecorder::RecordArc(const double end[3], const double centre[3], uint8_t mask, int plane, bool ccw) {
-    if ((mask & 0xF) == 0) return 1;
-    for (int i = 0; i < 3; ++i)
-        if (mask & (1 << i)) current_[i] = end[i];
-    if (!replayOnly_ && player_) player_->Arc(current_, centre, mask, plane, ccw);
+    if (!TakeArc(end, centre, mask, plane, ccw)) return 1;
     if (!recording_) return 1;
     uint8_t record[kLongestRecord];
-    record[0] = static_cast<uint8_t>((axis_count_of(mask) + 2) << 4 | REC_ARC);
-    record[1] = mask;
-    record[2] = static_cast<uint8_t>(plane);
-    record[3] = static_cast<uint8_t>(ccw ? 1 : 0);
-    uint8_t* at = record + 4;
-    for (int i = 0; i < 3; ++i)
-        if (mask & (1 << i)) at = put_i32_at(at, encode_length(current_[i]));
-    int a = 0, b = 0;
-    plane_record_axes(plane, a, b);
-    at = put_i32_at(at, encode_length(centre[a]));
-    at = put_i32_at(at, encode_length(centre[b]));
-    return Write(record, static_cast<std::size_t>(at - record));
+    return Write(record, encode_arc_record(record, current_, centre, mask, plane, ccw));
 }
 
 int CVerifyRecorder::RecordTool(const ToolValues& tool) {

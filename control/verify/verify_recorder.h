@@ -61,9 +61,32 @@ public:
     virtual int ReadAt(int64_t& offset, uint8_t* buffer, std::size_t length) = 0;
 
 protected:
+    // The move's values become the current position, which the attached
+    // player is shown; false when the mask names no axis (no record).
+    bool TakeMove(RecordKind kind, const double values[3], uint8_t mask) {
+        if ((mask & 0xF) == 0) return false;
+        if (mask & 1) current_[0] = values[0];
+        if (mask & 2) current_[1] = values[1];
+        if (mask & 4) current_[2] = values[2];
+        if (!replayOnly_ && player_) ShowMove(kind, mask);
+        return true;
+    }
+    // The same for an arc, whose centre the player is shown too.
+    bool TakeArc(const double end[3], const double centre[3], uint8_t mask, int plane, bool ccw) {
+        if ((mask & 0xF) == 0) return false;
+        if (mask & 1) current_[0] = end[0];
+        if (mask & 2) current_[1] = end[1];
+        if (mask & 4) current_[2] = end[2];
+        if (!replayOnly_ && player_) ShowArc(centre, mask, plane, ccw);
+        return true;
+    }
+    const double* Current() const { return current_; }
+
     bool replayOnly_ = false;
 
 private:
+    void ShowMove(RecordKind kind, uint8_t mask);
+    void ShowArc(const double centre[3], uint8_t mask, int plane, bool ccw);
     int RecordMove(RecordKind kind, const double values[3], uint8_t mask);
     int WriteRecord(uint8_t header, const std::vector<uint8_t>& body);
     int DispatchData(int64_t& offset, CVerifyPlayer* player);

@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint16_t kRegisterChannelCommand = 50;
 constexpr uint16_t kManualGroup = 1;
+constexpr uint16_t kToolGroup = 8, kToolRegister = 6;  // the lathe turret's station
 // Group 0: home all axes, then axes 1-4.
 constexpr uint16_t kHomeAllRegister = 10;
 constexpr uint16_t kHomeRegisters[4] = {11, 12, 13, 18};
@@ -86,6 +87,10 @@ int32_t ControllerModel::read_register(uint16_t group, uint16_t number) {
             if (number == pontiro::kIdentityRegisters[i])
                 return static_cast<int32_t>((uint32_t{config_.constants.identityWords[i]} << 16) | low[i]);
     }
+    if (turretFitted_ && group == kToolGroup && number == kToolRegister) {
+        turret_.update(platform::now_ms());
+        return turret_.station();
+    }
     auto found = registers_.find(register_key(group, number));
     return found == registers_.end() ? 0 : found->second;
 }
@@ -101,6 +106,7 @@ void ControllerModel::write_register(uint16_t group, uint16_t number, int32_t va
     if (group == 0 && number == kRegisterChannelCommand) channel_command_locked(value);
     if (group == kManualGroup) manual_register_locked(number, value);
     if (group == 0 && value != 0) home_register_locked(number);
+    if (turretFitted_ && group == kToolGroup && number == kToolRegister) turret_.index_to(value, platform::now_ms());
 }
 
 // A homing request queues the axes; each axis reads unhomed from the
@@ -454,6 +460,17 @@ std::array<double, 4> ControllerModel::velocity_locked() const {
         velocity[path.q] = (dRadius * std::sin(angle) + radius * path.sweep * std::cos(angle)) * perFraction;
     }
     return velocity;
+}
+
+void ControllerModel::fit_turret() {
+    std::lock_guard lock(mutex_);
+    turretFitted_ = true;
+}
+
+int ControllerModel::turret_station() {
+    std::lock_guard lock(mutex_);
+    turret_.update(platform::now_ms());
+    return turret_.station();
 }
 
 void ControllerModel::fit_platter() {

@@ -17,6 +17,7 @@
 
 #include "Lib/Pontiro/shared_constants.h"
 #include "hwsim/netctl/platter_rig.h"
+#include "hwsim/netctl/turret_rig.h"
 
 namespace hwsim {
 
@@ -91,6 +92,11 @@ public:
     // air present or failed (PlatterRig inputs 14 and 15).
     void press_drawbar_button(bool down);
     void set_air(bool present);
+
+    // The lathe's turret on the tool register 8/6 (TurretRig): a station
+    // written there indexes it, a read answers where it stands.
+    void fit_turret();
+    int turret_station();
 
     // Tests and tools.
     void set_inputs(const std::array<uint8_t, 8>& inputs);
@@ -201,6 +207,8 @@ private:
     uint64_t lastTick_ = 0;
     void change_platter(const std::function<void(PlatterRig&)>& change);
 
+    bool turretFitted_ = false;
+    TurretRig turret_;
     bool platterFitted_ = false;
     PlatterRig platter_;
     uint16_t nextChunk_ = 1;

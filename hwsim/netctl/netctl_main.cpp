@@ -2,6 +2,8 @@
 //   netctl [--address 127.0.A.B] [--firmware N] [--old-protocol] [--mill] [--console] [--speed FACTOR]
 // --mill: a three-axis mill (axes X, Y, Z, tools 1-3 with their lengths) with
 // a twelve-holder tool platter (raw outputs 8-12, inputs 8-13).
+// Without --mill: a two-axis lathe (axes X and Z, tools 1 and 2) with an
+// eight-station turret that indexes on the tool register.
 // --console: reads commands from standard input ("input N on|off" switches
 // raw input N), e.g. to press a sensor while a program runs.
 // --speed: the controller's clock (its motion, homing, platter and timers)
@@ -17,6 +19,7 @@
 
 #include "Lib/Pontiro/bridge_settings.h"
 #include "hwsim/netctl/input_console.h"
+#include "hwsim/netctl/lathe_image.h"
 #include "hwsim/netctl/mill_image.h"
 #include "hwsim/netctl/net_controller.h"
 #include "platform/net/ipv4.h"
@@ -71,7 +74,10 @@ int main(int argc, char** argv) {
     platform::ScaledClock clock(speed);
     platform::ScopedClock useClock(clock);
     hwsim::ControllerModel model(config);
-    if (mill) hwsim::load_three_axis_mill(model);
+    if (mill)
+        hwsim::load_three_axis_mill(model);
+    else
+        hwsim::load_two_axis_lathe(model);
     hwsim::NetController peer(model, options);
     if (int error = peer.start(); error != 0) {
         std::fprintf(stderr, "netctl: cannot listen on %s: %s\n", platform::format_ipv4(options.address).c_str(),

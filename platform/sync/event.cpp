@@ -46,8 +46,6 @@ void Event::reset() {
     signalled_.store(false);
 }
 
-bool Event::is_set() const { return signalled_.load(); }
-
 bool Event::try_take() {
     if (!signalled_.load()) return false;
     if (!manual_reset_) signalled_.store(false);

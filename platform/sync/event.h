@@ -22,7 +22,7 @@ public:
 
     void set();
     void reset();
-    bool is_set() const;
+    bool is_set() const { return signalled_.load(); }  // inline: a recorder asks at every move
     // True when the event was signalled, false on time-out.
     bool wait(uint32_t timeout_ms = kInfinite);
 

@@ -28,7 +28,8 @@ const fs::path kData = fs::path(SOURCE_DIR) / "data";
 
 const char* const kSamples[] = {
     "+NMMill3/#NM0001",    "+NMMill3/#NM0002",    "+NMMill3/#NM0003",   "+NMMill3/#NM0004",   "+StepMill3/#STP0001",
-    "+StepMill3/#STP0002", "+StepMill3/#STP0003", "+NetMill3/#NET0001", "+NetMill3/#NET0002", "+StepLathe2/#STPL0001"};
+    "+StepMill3/#STP0002", "+StepMill3/#STP0003", "+NetMill3/#NET0001", "+NetMill3/#NET0002", "+StepLathe2/#STPL0001",
+    "+NetLathe2/#NETL0001"};
 
 std::string read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

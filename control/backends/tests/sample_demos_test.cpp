@@ -47,7 +47,7 @@ constexpr int kInProcessSpeed = 50;
 constexpr double kTolerance = 0.0005;
 
 // What runs beside ncrun, as README's sample table starts it.
-enum class Hardware { None, Card, CardAndTurret, NetworkedController };
+enum class Hardware { None, Card, CardAndTurret, NetworkedController, NetworkedLathe };
 
 // What a sample's final position is checked against.
 enum class Reference {
@@ -92,6 +92,8 @@ const Demo kDemos[] = {
     {"+SimLathe2/#SIML0001", "Samples/DEMO.NC", Hardware::None, Reference::OwnVerify, 2},
     // The stepper lathe's turret turns on the simulated new card, in ncrun.
     {"+StepLathe2/#STPL0001", "Samples/DEMO.NC", Hardware::None, Reference::OwnVerify, 2},
+    // The networked lathe runs against netctl's lathe, through the turning broker.
+    {"+NetLathe2/#NETL0001", "Samples/DEMO.NC", Hardware::NetworkedLathe, Reference::OwnVerify, 2},
 };
 
 const char* const kSimulatedMill = "+SimMill3/#SIM0001";
@@ -244,9 +246,9 @@ public:
         // clock go back.
         fastClock_.emplace(kDeviceSpeed);
         useFastClock_.emplace(*fastClock_);
-        if (hardware == Hardware::NetworkedController) {
+        if (hardware == Hardware::NetworkedController || hardware == Hardware::NetworkedLathe) {
             networked::testing::use_private_settings(root / "settings");
-            started_ = controller_.Start();
+            started_ = controller_.Start(hardware == Hardware::NetworkedController);
             const fs::path overrides = machine / "Machine.ini";
             platform::write_private_profile_string("SCConfig", "DeviceIP3", std::to_string(controller_.a), overrides);
             platform::write_private_profile_string("SCConfig", "DeviceIP4", std::to_string(controller_.b), overrides);

@@ -62,6 +62,7 @@ KernelServices standins() {
     s.messageBox = [](const std::string&, bool) {};
     s.commandLineSwitch = [](const char*) { return false; };
     s.userSettingInt = [](const char*, const char*, int value) { return value; };
+    s.writeUserSettingInt = [](const char*, const char*, int) {};
     s.logDumpFile = [](const std::string&) {};
     s.macroVariable = [](int) { return std::optional<std::string>(); };
     s.setMacroVariable = [](int, const std::string&) {};

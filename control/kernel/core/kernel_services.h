@@ -90,6 +90,8 @@ struct KernelServices {
     std::function<bool(const char*)> commandLineSwitch;
     // A value of the user's App.ini.
     std::function<int(const char* section, const char* key, int defaultValue)> userSettingInt;
+    // Writes a value of the user's App.ini (nothing without one).
+    std::function<void(const char* section, const char* key, int value)> writeUserSettingInt;
     // Copies a file into the log at debug level.
     std::function<void(const std::string& path)> logDumpFile;
     // Macro variables #500..#531 of the parse context, and their store in

@@ -6,11 +6,23 @@
 
 #include "control/kernel/core/command_records.h"
 
-int plane_axis_mask(int plane);    // 3, 5, 6
-int plane_first_axis(int plane);   // 0, 2, 1
-int plane_second_axis(int plane);  // 1, 0, 2
-int plane_first_axis_bit(int plane);
-int plane_second_axis_bit(int plane);
+namespace plane_detail {
+struct PlaneEntry {
+    int mask;
+    int first;
+    int second;
+};
+inline constexpr PlaneEntry kPlanes[3] = {{3, 0, 1}, {5, 2, 0}, {6, 1, 2}};
+// Plane numbers outside 0..2 fall back to XY rather than read past the table.
+constexpr const PlaneEntry& plane(int index) { return kPlanes[(index >= 0 && index < 3) ? index : 0]; }
+}  // namespace plane_detail
+
+// Inline: every arc asks for its plane's axes several times.
+constexpr int plane_axis_mask(int p) { return plane_detail::plane(p).mask; }      // 3, 5, 6
+constexpr int plane_first_axis(int p) { return plane_detail::plane(p).first; }    // 0, 2, 1
+constexpr int plane_second_axis(int p) { return plane_detail::plane(p).second; }  // 1, 0, 2
+constexpr int plane_first_axis_bit(int p) { return 1 << plane_detail::plane(p).first; }
+constexpr int plane_second_axis_bit(int p) { return 1 << plane_detail::plane(p).second; }
 
 // out[0] := values[first axis], out[1] := values[second axis].
 void plane_project(int plane, const double* values, double out[2]);

@@ -52,6 +52,36 @@ bool verify_takes_arc_whole(const ExecEngine* engine, const CommandBlock* arc) {
     return !transform_get(engine->transforms, CMD_FEED_MOVE);
 }
 
+// The plane of an arc, its centre and radius at the start, and the axes its
+// chords move: all that its first chord needs, without the sine and cosine
+// of the step that the later chords turn by.
+struct ArcInPlane {
+    const CommandBlock* arc;
+    int first, second;  // the plane's axes
+    double centre[2];   // in the plane, absolute
+    double radius[2];   // centre to the start
+    uint8_t helicalAxes;
+    uint8_t chordMask;  // plane axes and helical axes
+};
+
+[[gnu::always_inline]] inline ArcInPlane arc_in_plane(const CommandBlock* block) {
+    const ArcData& a = block->arc;
+    ArcInPlane p;
+    p.arc = block;
+    p.first = plane_first_axis(static_cast<int>(a.plane));
+    p.second = plane_second_axis(static_cast<int>(a.plane));
+    const bool relative = point_kind(a.centre) == POINT_INCREMENTAL;
+    p.centre[0] = a.centre.v[p.first] + (relative ? a.start[p.first] : 0.0);
+    p.centre[1] = a.centre.v[p.second] + (relative ? a.start[p.second] : 0.0);
+    p.radius[0] = a.start[p.first] - p.centre[0];
+    p.radius[1] = a.start[p.second] - p.centre[1];
+    // Most arcs name no axis outside their plane: no helical axes to look at.
+    const auto planeMask = static_cast<uint8_t>(plane_axis_mask(static_cast<int>(a.plane)));
+    p.helicalAxes = a.end.mask & ~planeMask & 0xF ? arc_seg_helical_axes(a) : 0;
+    p.chordMask = planeMask | p.helicalAxes;
+    return p;
+}
+
 // The first chord carries the arc it starts, over the axes its chords move,
 // so that whoever records the path (the verification) keeps it an arc.
 ChordArcData first_chord_arc(const ArcSegState& s) {
@@ -84,10 +114,6 @@ uint8_t untrimmed_axes(const AxisPoint& end, const Point4& start, int trimmedAxe
 
 }  // namespace
 
-bool arc_seg_cuttable(const ArcData& a) {
-    return std::fabs(a.step) > 0.0 && std::isfinite(a.sweep) && std::isfinite(a.step);
-}
-
 ArcSegState* arc_seg_state_new(CommandBlock* arc) {
     if (!arc_seg_cuttable(arc->arc)) return nullptr;
     auto* s = new (std::nothrow) ArcSegState{};
@@ -117,20 +143,18 @@ ChordCut chord_cut(const ArcData& a) {
 // The part of the state that needs no sine: the plane, the centre, the
 // radius at the start and the axes the chords move.
 void state_in_plane(ArcSegState& state, CommandBlock* arc) {
-    const ArcData& a = arc->arc;
+    const ArcInPlane p = arc_in_plane(arc);
     state = ArcSegState{};
-    ArcSegState* s = &state;
-    s->arc = arc;
-    s->first = plane_first_axis(static_cast<int>(a.plane));
-    s->second = plane_second_axis(static_cast<int>(a.plane));
-    const bool relative = point_kind(a.centre) == POINT_INCREMENTAL;
-    s->centre[0] = a.centre.v[s->first] + (relative ? a.start[s->first] : 0.0);
-    s->centre[1] = a.centre.v[s->second] + (relative ? a.start[s->second] : 0.0);
-    s->radius[0] = a.start[s->first] - s->centre[0];
-    s->radius[1] = a.start[s->second] - s->centre[1];
-    s->previous = a.start;
-    s->helicalAxes = arc_seg_helical_axes(a);
-    s->chordMask = plane_mask(a) | s->helicalAxes;
+    state.arc = arc;
+    state.first = p.first;
+    state.second = p.second;
+    for (int i = 0; i < 2; ++i) {
+        state.centre[i] = p.centre[i];
+        state.radius[i] = p.radius[i];
+    }
+    state.previous = arc->arc.start;
+    state.helicalAxes = p.helicalAxes;
+    state.chordMask = p.chordMask;
 }
 
 }  // namespace
@@ -146,13 +170,16 @@ void arc_seg_state_init(ArcSegState& state, CommandBlock* arc) {
         if (state.helicalAxes & (1u << k)) state.increment[k] = (a.end.v[k] - a.start[k]) / cut.count;
 }
 
+// Most arcs name the plane's axes alone: they need no smallest distance.
 uint8_t arc_seg_helical_axes(const ArcData& a) {
-    const uint8_t planeMask = plane_mask(a);
+    const auto others = static_cast<uint8_t>(a.end.mask & ~plane_mask(a) & 0xF);
+    if (!others) return 0;
+    const double minDist = min_dist();
     uint8_t helical = 0;
     for (int k = 0; k < 4; ++k) {
         const uint8_t bit = static_cast<uint8_t>(1u << k);
-        if ((planeMask & bit) || !(a.end.mask & bit)) continue;
-        if (std::fabs(a.end.v[k] - a.start[k]) <= min_dist()) continue;
+        if (!(others & bit)) continue;
+        if (std::fabs(a.end.v[k] - a.start[k]) <= minDist) continue;
         helical |= bit;
     }
     return helical;
@@ -205,11 +232,19 @@ bool last_chord_keeps_its_axes(const ArcSegState& s, double step, int trimmedAxe
 // y (1 - y^2 / 6); one of its two plane axes changes by at least the length
 // over the square root of two (1.5 leaves room for the rounding of the
 // chord's end). False when it is not sure: the chord is then turned.
-bool first_chord_surely_moves(const ArcSegState& s, const ChordCut& cut, int trimmedAxes) {
-    if (cut.chords < 2) return false;  // the one chord is the whole arc
+// The cut's count and step are chord_cut's, found without rounding the
+// count up: ceil(count - slack) is 2 or more exactly when count - slack
+// exceeds 1.
+bool first_chord_surely_moves(const ArcInPlane& s, const ArcData& a, int trimmedAxes) {
+    double count = std::fabs(a.sweep / a.step), step = std::fabs(a.step);
+    if (count > kMaxChords) {
+        count = kMaxChords;
+        step = std::fabs(a.sweep) / kMaxChords;
+    }
+    if (!(count - kWholeSlack > 1.0)) return false;  // the one chord is the whole arc
     if (s.first >= trimmedAxes || s.second >= trimmedAxes) return false;
     const double radius = std::sqrt(s.radius[0] * s.radius[0] + s.radius[1] * s.radius[1]);
-    const double y = std::fabs(cut.step) / 2;
+    const double y = step / 2;
     const double shortest = 2 * radius * y * (1 - y * y / 6);
     const double rounding = 1e-12 * (std::fabs(s.centre[0]) + std::fabs(s.centre[1]) + radius);
     return shortest > 1.5 * kStandStillDistance + rounding;
@@ -257,18 +292,44 @@ bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk&
     return true;
 }
 
+namespace {
+
+// The first chord turned, for a chord too short to be sure of: out of line
+// (and called last), so that the common arc needs no chord state.
+[[gnu::noinline]] bool turn_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first) {
+    ArcSegState s;
+    arc_seg_state_init(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
+    AxisPoint end{};
+    arc_seg_next_chord(&s, end);
+    first.moves = untrimmed_axes(end, s.previous, trimmedAxes) != 0;
+    return true;
+}
+
+}  // namespace
+
+bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first) {
+    if (!arc || !arc_seg_cuttable(arc->arc)) return false;
+    const ArcData& a = arc->arc;
+    const ArcInPlane p = arc_in_plane(arc);
+    first.chordMask = p.chordMask;
+    first.centreOffset = {};
+    first.centreOffset[p.first] = p.centre[0] - a.start[p.first];
+    first.centreOffset[p.second] = p.centre[1] - a.start[p.second];
+    first.moves = true;
+    if (first_chord_surely_moves(p, a, trimmedAxes)) return true;
+    return turn_first_chord(arc, trimmedAxes, first);
+}
+
 bool arc_seg_walk_first_chord(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk) {
     walk = ArcChordWalk{};
-    if (!arc || !arc_seg_cuttable(arc->arc)) return false;
-    ArcSegState s;
-    state_in_plane(s, const_cast<CommandBlock*>(arc));  // the walk only reads the arc
-    if (first_chord_surely_moves(s, chord_cut(arc->arc), trimmedAxes)) {
-        walk.arc = first_chord_arc(s);
-        walk.firstMoves = true;
-        return true;
-    }
-    arc_seg_state_init(s, const_cast<CommandBlock*>(arc));
-    look_at_first_chord(s, trimmedAxes, walk);
+    FirstChord first;
+    if (!arc_seg_first_chord(arc, trimmedAxes, first)) return false;
+    walk.arc.type = arc->type;
+    walk.arc.plane = arc->arc.plane;
+    walk.arc.end = arc->arc.end;
+    walk.arc.end.mask = first.chordMask;
+    walk.arc.centreOffset = first.centreOffset;
+    walk.firstMoves = first.moves;
     return true;
 }
 

@@ -21,6 +21,12 @@ struct ExecEngine;
 int32_t handler_end(void* first, void* second, int32_t message);
 int32_t handler_set_position(void* first, void* second, int32_t message);
 int32_t handler_motion(void* first, void* second, int32_t message);
+// False when `handler` surely does nothing with `message` but answer 1 (the
+// motion handler works at the look-ahead alone): a hook in front of it may
+// leave the call out.
+inline bool handler_acts_on(CommandHandler handler, int32_t message) {
+    return !(handler == handler_motion && message != HM_LOOKAHEAD);
+}
 int32_t handler_dwell(void* first, void* second, int32_t message);
 int32_t handler_spindle_speed(void* first, void* second, int32_t message);
 int32_t handler_pause(void* first, void* second, int32_t message);

@@ -29,7 +29,9 @@ CommandBlock* z_rapid(const Point4& from, double z, uint32_t mode) {
 
 // Rising, the third axis goes first alone; falling, it goes last alone, so
 // the tool never crosses the work low. True when the block was split.
-bool split_safe_rapid(ExecEngine* e, CommandBlock* b) {
+// Out of line, as the other rare paths of the look-ahead below: the common
+// move then passes without saving registers.
+[[gnu::noinline]] bool split_safe_rapid(ExecEngine* e, CommandBlock* b) {
     LineMoveData& m = b->line;
     const double minDist = e->ctx->minDist;
     if (!(m.end.mask & kZAxisBit) || !(m.end.mask & ~kZAxisBit) || std::fabs(m.end.v[kZ] - m.start[kZ]) <= minDist)
@@ -52,9 +54,8 @@ bool split_safe_rapid(ExecEngine* e, CommandBlock* b) {
 // The feed along the path, with the rotary travel counted as the length it
 // sweeps on the part. A move of the rotary axis alone has no linear length to
 // scale by: it keeps the programmed feed.
-void rotary_feed(const ExecEngine* e, LineMoveData& m) {
+[[gnu::noinline]] void rotary_feed_of(const ExecEngine* e, LineMoveData& m) {
     const InterpreterContext* in = e->interp;
-    if (in->axisCount < 4) return;
     const bool inverse = in->feedMode == 1;
     const bool rotaryWord = (e->parse->switchBits & kSwitchRotaryFeed) && (m.end.mask & kFourthAxisBit);
     if (!(inverse || rotaryWord)) return;
@@ -74,6 +75,10 @@ void rotary_feed(const ExecEngine* e, LineMoveData& m) {
     if (linear > 0.0) m.feed = m.feed * std::sqrt(sum) / std::sqrt(linear);
 }
 
+inline void rotary_feed(const ExecEngine* e, LineMoveData& m) {
+    if (e->interp->axisCount >= 4) rotary_feed_of(e, m);
+}
+
 bool soft_limits_apply(const ExecEngine* e) {
     const ControlContext* ctx = e->ctx;
     return (e->interp->flags & INTERP_REFERENCE_SET) && ctx->HasRunFlags(RUN_SOFT_LIMITS) &&
@@ -82,7 +87,7 @@ bool soft_limits_apply(const ExecEngine* e) {
 
 // The block leaves its list inside an error that takes its place. Without a
 // block for the error the move is dropped all the same: it must not run.
-void refuse_beyond_limits(ExecEngine* e, CommandBlock* b) {
+[[gnu::noinline]] void refuse_beyond_limits(ExecEngine* e, CommandBlock* b) {
     BlockList* list = exec_list_holding(e, b);
     CommandBlock* next = b->next;
     if (list) blist_remove(list, b);
@@ -117,6 +122,30 @@ int check_arc(const ExecEngine* e, const CommandBlock* b) {
     return arc_limits_check(start, end, centre, 0.0, b->type == CMD_ARC_CCW, box, flags);
 }
 
+[[gnu::always_inline]] inline void trim_axis(int k, LineMoveData& m, uint8_t& mask) {
+    const uint8_t bit = static_cast<uint8_t>(1u << k);
+    if (!(mask & bit))
+        m.end.v[k] = m.start[k];
+    else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStillDistance)
+        mask &= static_cast<uint8_t>(~bit);
+}
+
+// An axis that does not move leaves the mask, one outside it keeps its start.
+// False when nothing is left to move.
+// The mask is kept aside while the values change, and the axes are taken
+// one by one, unrolled: every move of a run passes here, inline in the
+// look-ahead.
+[[gnu::always_inline]] inline bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) {
+    const int axes = in->axisCount;
+    uint8_t mask = m.end.mask;
+    if (axes > 0) trim_axis(0, m, mask);
+    if (axes > 1) trim_axis(1, m, mask);
+    if (axes > 2) trim_axis(2, m, mask);
+    if (axes > 3) trim_axis(3, m, mask);
+    m.end.mask = mask;
+    return mask != 0;
+}
+
 }  // namespace
 
 int exec_check_move_limits(const ExecEngine* e, const CommandBlock* b) {
@@ -148,20 +177,3 @@ int32_t handler_motion(void* first, void* second, int32_t message) {
     return 1;
 }
 
-// An axis that does not move leaves the mask, one outside it keeps its start.
-// False when nothing is left to move.
-// The mask is kept aside while the values change: every move of a run
-// passes here.
-bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m) {
-    const int axes = in->axisCount < 4 ? in->axisCount : 4;
-    uint8_t mask = m.end.mask;
-    for (int k = 0; k < axes; ++k) {
-        const uint8_t bit = static_cast<uint8_t>(1u << k);
-        if (!(mask & bit))
-            m.end.v[k] = m.start[k];
-        else if (std::fabs(m.end.v[k] - m.start[k]) < kStandStillDistance)
-            mask &= static_cast<uint8_t>(~bit);
-    }
-    m.end.mask = mask;
-    return mask != 0;
-}

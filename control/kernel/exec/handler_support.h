@@ -19,12 +19,10 @@ inline ControlContext* engine_context(void* first) {
     return e ? e->ctx : nullptr;
 }
 
-// Sets (or clears) the barrier that stops the look-ahead from reading new
-// lines and running generators.
-// An axis that does not move leaves the move's mask, one outside it keeps its
-// start. False when nothing is left to move. The estimate trims the chords it
-// counts the same way, so both see the same moves.
-bool trim_standing_axes(const InterpreterContext* in, LineMoveData& m);
+// The look-ahead trims a move's standing axes (trim_standing_axes, in the
+// motion handler): an axis that does not move leaves the move's mask, one
+// outside it keeps its start. The estimate trims the chords it counts the
+// same way, so both see the same moves.
 // An axis of a move that changes by less than this stands still.
 inline constexpr double kStandStillDistance = 1e-6;
 // The axes a move's mask names, in their order, and whether each is one
@@ -58,6 +56,8 @@ inline double trimmed_move_length(const MovedAxes& moved, const Point4& start, c
     return std::sqrt(sum);
 }
 
+// Sets (or clears) the barrier that stops the look-ahead from reading new
+// lines and running generators.
 void handler_set_barrier(ControlContext* ctx, bool on);
 // The run's status line; the empty text clears it.
 void handler_show_status(ControlContext* ctx, const std::string& text);

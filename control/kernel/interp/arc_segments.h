@@ -5,6 +5,7 @@
 // for chords), and at the transform stage a marked arc becomes a sequence
 // that emits it as chords, one feed move per step and per call.
 
+#include <cmath>
 #include <cstdint>
 
 #include "control/kernel/core/block_list.h"
@@ -37,7 +38,9 @@ struct ArcSegState {
 };
 
 // The arc has a sweep and a step to cut it by.
-bool arc_seg_cuttable(const ArcData& arc);
+inline bool arc_seg_cuttable(const ArcData& a) {
+    return std::fabs(a.step) > 0.0 && std::isfinite(a.sweep) && std::isfinite(a.step);
+}
 // Null when the arc has no sweep to cut or memory runs out.
 ArcSegState* arc_seg_state_new(CommandBlock* arc);
 // The state of a cuttable arc at its start, in place; the state does not
@@ -85,6 +88,19 @@ struct ArcChordWalk {
     uint8_t moved = 0;  // the axes some chord moves
     Point4 lastEnd{};   // on the axes of `moved`
 };
+// What the first chord of a marked arc carries, for a caller that records
+// the arc taken whole at its start and needs nothing of its end: the axes
+// its chords move, the centre's offsets from the start on the plane's axes
+// (0 on the others), and whether that chord moves once the look-ahead trims
+// it. It costs no sine or cosine where the chord is surely long enough.
+// (Filled whole by a walk that succeeds: no initial values to write twice.)
+struct FirstChord {
+    uint8_t chordMask;
+    Point4 centreOffset;
+    bool moves;
+};
+// False when the arc cannot be cut.
+bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first);
 // False when the arc cannot be cut.
 bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk);
 // The first chord's part alone (the arc and whether it moves; nothing in

@@ -7,6 +7,7 @@
 
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
+#include "control/lathe/lathe_sc_turret.h"
 #include "control/lathe/lathe_turret.h"
 #include "control/kernel/tests/control_test_support.h"
 
@@ -80,6 +81,24 @@ TEST_F(TurretHome, WithAStationItGoesBackToTheToolHeldThere) {
 TEST_F(TurretHome, WithoutAStationItOnlyHomes) {
     EXPECT_EQ(turret_locate_home(&ctx_, -1), 1);
     EXPECT_EQ(ran_, (std::vector<std::string>{"M105(<Locating Turret Home>)", "M6T0"}));
+}
+
+
+// The networked turret without a controller to ask: two stations by
+// default, no station known, and the turning view's tool placement reset.
+TEST(SCTurretInitialize, WithoutAControllerNoStationIsKnown) {
+    struct Turret : CATCSCTurret {
+        Turret() { active = true; }
+    } turret;
+    std::vector<std::string> written;
+    kernel_services().writeUserSettingInt = [&](const char* section, const char* key, int value) {
+        written.push_back(std::string(section) + "/" + key + "=" + std::to_string(value));
+    };
+    EXPECT_EQ(turret.Initialize(), 1);
+    EXPECT_EQ(turret.stationCount, 2);
+    EXPECT_EQ(turret.GetCurrentStation(), ATC_STATION_UNKNOWN);
+    EXPECT_EQ(written, std::vector<std::string>{"Verify/ToolAboveStock=0"});
+    reset_kernel_services();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "control/lathe/ui/dlg_operate_sc_turret.h"
 #include "control/lathe/ui/dlg_operate_turret.h"
 #include "ui/controls/control_id.h"
 
@@ -68,6 +69,7 @@ TurretHomeChoice ask_turret_home(int station) {
 void install_turret_home_dialog() {
     set_turret_home_prompt(ask_turret_home);
     set_turret_operate_window(show_operate_turret);
+    set_sc_turret_operate_window(show_operate_sc_turret);
 }
 
 }  // namespace lathe

@@ -6,6 +6,8 @@
 #include "control/lathe/lathe_dialect.h"
 #include "control/lathe/lathe_tool_access.h"
 #include "control/lathe/tool_library_client.h"
+#include "control/lathe/ui/dlg_configure_turret.h"
+#include "control/lathe/ui/dlg_lathe_sel_tool.h"
 #include "control/lathe/ui/dlg_turret_set_home.h"
 #include "control/lathe/ui/lathe_jog_panel.h"
 #include "control/lathe/ui/lathe_machine_info.h"
@@ -98,6 +100,9 @@ void install_lathe_tooling() {
     install_turret_home_dialog();
     install_lathe_tool_library_command();
     install_lathe_setup_commands();
+    // After the set-up commands, which these add to.
+    install_turret_configuration();
+    install_lathe_select_tool();
     install_lathe_jog_panel();
     install_lathe_machine_info();
     install_lathe_station_texts();

@@ -26,6 +26,9 @@ void install_shell_kernel_services(KernelServices& services, const std::string& 
     services.userSettingInt = [user_ini](const char* section, const char* key, int value) {
         return user_ini.empty() ? value : platform::ProfileFile(user_ini).GetInt(section, key, value);
     };
+    services.writeUserSettingInt = [user_ini](const char* section, const char* key, int value) {
+        if (!user_ini.empty()) platform::ProfileFile(user_ini).WriteInt(section, key, value);
+    };
     services.logDumpFile = [](const std::string& path) { log_dump_file(path, platform::LOG_DEBUG); };
     services.loadExtensions = [](ControlContext* ctx) { load_extensions(ctx); };
     services.unloadExtensions = [](ControlContext* ctx) { unload_extensions(ctx); };

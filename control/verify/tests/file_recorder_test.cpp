@@ -71,6 +71,90 @@ TEST(FileRecorderTS, AWriterWithoutReaderOrWithAHugeRecordNeverBlocks) {
     EXPECT_EQ(recorder.Tell(), 24000 + 400 * 14);
 }
 
+// Records of three lengths (a feed, a rapid, an arc), their X and Y
+// counting them, so that their ends fall everywhere in the ring and a lost,
+// torn or stale record shows in the count.
+int write_counted_record(CFileRecorderTS& recorder, int i) {
+    const double p[3] = {static_cast<double>(i % 1000), static_cast<double>(i / 1000), 2};
+    const double centre[3] = {0.5, -0.25, 0};
+    switch (i % 3) {
+    case 0: return recorder.RecordFeed(p, 0x3);
+    case 1: return recorder.RecordRapid(p, 0x7);
+    default: return recorder.RecordArc(p, centre, 0x3, 0, true);
+    }
+}
+
+const char* kind_of_counted_record(int i) { return i % 3 == 0 ? "feed" : i % 3 == 1 ? "rapid" : "arc"; }
+
+// The run thread's writes, which take no lock, paused between two records
+// while the test looks at the recording.
+class CountingWriter {
+public:
+    explicit CountingWriter(CFileRecorderTS& recorder)
+        : thread_([this, &recorder] {
+              for (int i = 0; !stop_.load();) {
+                  if (pause_.load()) {
+                      parked_.store(true);
+                      while (pause_.load() && !stop_.load()) std::this_thread::yield();
+                      parked_.store(false);
+                      continue;
+                  }
+                  write_counted_record(recorder, i);
+                  written_.store(++i);
+              }
+          }) {}
+    ~CountingWriter() {
+        stop_ = true;
+        thread_.join();
+    }
+    int Written() const { return written_.load(); }
+    void WaitForMore(int count) {
+        for (const int at = Written(); Written() < at + count;) std::this_thread::yield();
+    }
+    void Pause() {
+        pause_ = true;
+        while (!parked_.load()) std::this_thread::yield();
+    }
+    void Resume() { pause_ = false; }
+
+private:
+    std::atomic<bool> stop_{false}, pause_{false}, parked_{false};
+    std::atomic<int> written_{0};
+    std::thread thread_;
+};
+
+// A new recording begun on another thread while the run thread writes holds
+// whole records only, none from before it began and none lost after.
+TEST(FileRecorderTS, ANewRecordingBegunWhileTheRunThreadWritesHoldsItsOwnWholeRecordsOnly) {
+    TempFolder folder;
+    CFileRecorderTS recorder(nullptr, folder.File("VERIFY.NCP"), true);
+    ASSERT_EQ(recorder.Start(), 1);
+    CountingWriter writer(recorder);
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        writer.WaitForMore(20);
+        const int before = writer.Written();  // every record of the new recording comes after these, bar one
+        ASSERT_EQ(recorder.Start(), 1);
+        writer.WaitForMore(round % 2 ? 30 : 400);  // the ring fills and goes round, or not
+        writer.Pause();
+        LoggingPlayer player;
+        double position[3] = {0, 0, 0};
+        int64_t failedAt = 0;
+        ASSERT_TRUE(recorder.ReplayAll(&player, position, failedAt)) << "a damaged record at " << failedAt;
+        ASSERT_FALSE(player.calls.empty());
+        const auto index = [&](std::size_t k) {
+            return static_cast<int>(player.calls[k].p[1]) * 1000 + static_cast<int>(player.calls[k].p[0]);
+        };
+        EXPECT_GE(index(0), before - 1) << "a record from the recording before";
+        for (std::size_t k = 0; k < player.calls.size(); ++k) {
+            ASSERT_EQ(index(k), index(0) + static_cast<int>(k));
+            ASSERT_EQ(player.calls[k].kind, kind_of_counted_record(index(k)));
+        }
+        EXPECT_EQ(index(player.calls.size() - 1), writer.Written() - 1) << "the last records are there";
+        writer.Resume();
+    }
+}
+
 TEST(FileRecorderTS, TheReaderFlushesRecordsNotYetInTheFile) {
     TempFolder folder;
     const std::string path = folder.File("VERIFY.NCP");

@@ -51,6 +51,16 @@ CommandBlock* sc_spindle_transform(ExecEngine* engine, CommandBlock* block);
 // callback that queues one axis's home item.
 CommandBlock* sc_home_transform(ExecEngine* engine, CommandBlock* block);
 int32_t sc_home_item_handler(void* first, void* second, int32_t message);
+// What every queued command of the controller does when polled (done once
+// the controller reports it) and stopped (a pause the controller made).
+int32_t sc_move_poll(ControlContext* ctx);
+int32_t sc_move_stop(ControlContext* ctx, const CommandBlock* block);
+// The turret index to `station` (0-based) as a CMD_CALLBACK node: a queue
+// item that becomes the controller's "M6T" line.
+int32_t sc_turret_index_handler(void* first, void* second, int32_t message, int station);
+// The lathe's thread cycle (code 17) as two controller lines; every other
+// cycle goes to the lathe's own transform.
+CommandBlock* sc_lathe_cycle_transform(ExecEngine* engine, CommandBlock* block);
 // The door procedure of an output-101 block in a program.
 int32_t sc_door_handler(void* first, void* second, int32_t message);
 

@@ -3,6 +3,9 @@
 #include <memory>
 #include <mutex>
 
+#include "control/backends/networked/backend/sc_backend.h"
+#include "control/backends/shared/hw_routines.h"
+#include "control/kernel/core/queue_node.h"
 #include "control/tooling/networked_changer_link.h"
 
 namespace networked {
@@ -17,6 +20,13 @@ public:
     bool IsOutputOn(int output) const override { return device_->OutputOn(output); }
     bool IsInputOn(int input) const override { return device_->InputOn(input); }
     InputHook ReplaceInputHook(InputHook hook) override { return device_->ReplaceChangerHook(std::move(hook)); }
+    bool ReadToolPosition(int32_t& position) override {
+        SiegWrapper* wrapper = device_->Wrapper();
+        return wrapper && wrapper->GetCurrentTool(position);
+    }
+    int32_t TurretIndex(void* first, void* second, int32_t message, int station) override {
+        return sc_turret_index_handler(first, second, message, station);
+    }
     CSiegCtl* Device() const { return device_; }
 
 private:

@@ -29,7 +29,9 @@ int32_t chain(void* first, void* second, int32_t message) {
     return kernel_services().exec.handlerDefault(first, second, message);
 }
 
-int32_t common_poll(ControlContext* ctx) {
+}  // namespace
+
+int32_t sc_move_poll(ControlContext* ctx) {
     CSiegCtl* d = sc_device(ctx);
     if (!d) return 1;
     if (d->TakeCompletion()) return 1;
@@ -38,7 +40,7 @@ int32_t common_poll(ControlContext* ctx) {
     return 0;
 }
 
-int32_t common_stop(ControlContext* ctx, const CommandBlock* block) {
+int32_t sc_move_stop(ControlContext* ctx, const CommandBlock* block) {
     CSiegCtl* d = sc_device(ctx);
     if (!d) return 1;
     if ((d->Swapped() || d->State() == SC_PAUSED) && !ctx->HasRunFlags(RUN_PAUSED) && d->PendingCompletions() <= 0) {
@@ -47,6 +49,11 @@ int32_t common_stop(ControlContext* ctx, const CommandBlock* block) {
     }
     return 1;
 }
+
+namespace {
+
+int32_t common_poll(ControlContext* ctx) { return sc_move_poll(ctx); }
+int32_t common_stop(ControlContext* ctx, const CommandBlock* block) { return sc_move_stop(ctx, block); }
 
 // The controller the shared queue handlers drive.
 struct NetworkedCard {
@@ -278,6 +285,8 @@ void sc_install_handlers(ControlContext* ctx) {
     ctl_set_handler(ctx, CMD_WAIT_SPINDLE, sc_wait_spindle_handler);
     ctl_set_transform(ctx, CMD_REFERENCE_RETURN, sc_home_transform);
     KernelServices& services = kernel_services();
+    // The lathe's controller cuts threads with a cycle of its own.
+    if (services.latheDialect) ctl_set_transform(ctx, CMD_CANNED_CYCLE, sc_lathe_cycle_transform);
     ctl_add_action(ctx, 1, 0, services.fourthAxisWordAction);
     // The changer is made after the handlers; the M6 action of the changers
     // falls back on the manual change when there is none.

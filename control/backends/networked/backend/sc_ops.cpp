@@ -82,9 +82,11 @@ int outputs_off(ControlContext* ctx) {
     return sc_ctl_read_outputs(ctx);
 }
 
+// The lathe edition has its turret and none of the mill's changers.
 bool changer_kind_known(const std::string& type) {
-    static const char* const kKinds[] = {"12Tool-SC", "TableMount-SC", "PowerDrawbarSC"};
-    return std::any_of(std::begin(kKinds), std::end(kKinds),
+    static const char* const kMillKinds[] = {"12Tool-SC", "TableMount-SC", "PowerDrawbarSC"};
+    if (kernel_services().latheDialect) return platform::equals_nocase(type, "SiegTurret");
+    return std::any_of(std::begin(kMillKinds), std::end(kMillKinds),
                        [&](const char* name) { return platform::equals_nocase(type, name); });
 }
 

@@ -117,6 +117,28 @@ bool SiegWrapper::GetSpindleOn() {
     return value != 0;
 }
 
+bool SiegWrapper::GetSpindleSpeed(uint32_t& rpm) {
+    rpm = 0;
+    if (!broker_.IsLoaded()) return false;
+    double value = 0;
+    if (!Got("GetSpindleSpeed", broker_.ReadDouble(item(1, 94), &value))) return false;
+    rpm = value > 0 ? static_cast<uint32_t>(value) : 0;
+    return true;
+}
+
+bool SiegWrapper::GetCurrentTool(int32_t& tool) {
+    tool = 0;
+    if (!broker_.IsLoaded()) return false;
+    int32_t value = 0;
+    // The broker keeps the tool position it last asked the controller for:
+    // ask now, so that a turret turned since (or before we connected) is seen.
+    broker_.Query(item(1, 18));
+    if (!Got("GetCurrentTool", broker_.ReadInteger(item(1, 18), &value))) return false;
+    platform::log_message(platform::LOG_SIEG_API, "GetCurrentTool");
+    tool = value;
+    return true;
+}
+
 bool SiegWrapper::SetSpindleSpeed(int rpm) {
     return broker_.IsLoaded() && Done("SetSpindleSpeed", broker_.WriteDouble(item(1, 95), rpm));
 }

@@ -39,6 +39,12 @@ public:
     bool SetOverrides(int percent, bool rapidFollows);
     bool SetSpindle(bool on, bool reverse);
     bool GetSpindleOn();
+    // The spindle's real speed (revolutions per minute, truncated); 0 and
+    // false when the controller does not answer.
+    bool GetSpindleSpeed(uint32_t& rpm);
+    // The controller's tool position (the turret's station); 0 and false
+    // when the controller does not answer.
+    bool GetCurrentTool(int32_t& tool);
     bool SetSpindleSpeed(int rpm);
     bool SetSpindleSpeedOverride(double factor);
     bool EnableHandWheel(bool on, bool metric);

@@ -15,6 +15,10 @@ namespace {
 
 bool raw_bit(const uint8_t raw[8], int bit) { return bit >= 0 && bit < 64 && (raw[bit / 8] >> (bit % 8)) & 1; }
 
+// The lathe's spindle-turning input and the speed above which it is on.
+constexpr int kSpindleTurningInput = 113;
+constexpr uint32_t kSpindleTurningRpm = 10;
+
 bool context_enables(const ControlContext* ctx, int n) { return ctx && ctx->validInputs.Test(n); }
 
 }  // namespace
@@ -43,8 +47,13 @@ void CSiegCtl::InputPass() {
     if (!wrapper_) return;
     wrapper_->PollAxes(config_.axisCount);
     wrapper_->GetInputs(rawInputs_);
+    // The lathe's spindle turns when the controller measures it above 10
+    // revolutions per minute; read outside the lock, as every broker read.
+    uint32_t rpm = 0;
+    const bool turning = config_.latheBlocks && wrapper_->GetSpindleSpeed(rpm) && rpm > kSpindleTurningRpm;
     {
         std::lock_guard input(inputLock_);
+        if (config_.latheBlocks) inputs_.Set(kSpindleTurningInput, turning);
         ServeTimers();
         DeriveInputs();
         InputHook();

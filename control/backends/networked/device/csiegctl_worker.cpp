@@ -115,9 +115,17 @@ void CSiegCtl::FollowProgress() {
         // A program the controller ran to its end leaves the executing line
         // at its last block: the file's closing line is then reached too.
         uint8_t channel = 0;
-        if (broker_.ReadByte({1, 100, 0, 0}, &channel) == 0 && channel == kChannelStopped &&
-            line >= active_->LastLine() - 1)
+        const bool stopped = broker_.ReadByte({1, 100, 0, 0}, &channel) == 0 && channel == kChannelStopped;
+        if (stopped && line >= active_->LastLine() - 1) {
             line = active_->LastLine();
+        } else if (stopped && !internalError_) {
+            // Stopped short of the file's end: a block the controller refused
+            // while running would otherwise leave the run waiting for ever.
+            if (std::optional<SCGCodeError> error = active_->RunError()) {
+                SetInternalError(std::move(error));
+                return;
+            }
+        }
         if (current_ && current_->type == SC_ENTRY_ITEM && current_->item &&
             current_->item->kind == SC_ITEM_TOOL_CHANGE && ToolChangeSettled(*current_->item))
             line = current_->sequence + 1;
@@ -186,7 +194,7 @@ void CSiegCtl::Feed() {
         bool blocked = false;
         const int index = NextUnsent(blocked);
         if (index < 0) {
-            if (blocked && filling_->LineCount() > 0 && !active_) HandOver();
+            if (blocked && filling_->HasBlocks() && !active_) HandOver();
             return;
         }
         SCQueueEntry& e = queue_->At(index);
@@ -235,6 +243,12 @@ bool CSiegCtl::Send(SCQueueEntry& e) {
             GiveUpRefusedHome(*e.item, device);
             return false;
         }
+    } else if (e.type == SC_ENTRY_ITEM && e.item && e.item->kind == SC_ITEM_THREAD) {
+        // The controller's thread cycle takes its set-up line first; the
+        // item is tracked by its cycle line.
+        int32_t setupLine = 0;
+        if (!filling_->WriteBlock(format_thread_setup_line(*e.item), setupLine)) return false;
+        if (!filling_->WriteBlock(format_thread_line(*e.item, axisMap_), e.sequence)) return false;
     } else {
         line = e.type == SC_ENTRY_ITEM ? format_item_line(*e.item, axisMap_, config_.axisCount, config_.latheBlocks)
                                        : format_spindle_line(e.value != 0, e.second != 0, spindleSpeed_);
@@ -318,9 +332,9 @@ void CSiegCtl::ResetQueue() {
 }
 
 void CSiegCtl::HandOver() {
-    if (filling_ && filling_->LineCount() > 0) filling_->Finalize();
+    if (filling_ && filling_->HasBlocks()) filling_->Finalize();
     if (!active_ && filling_) {
-        if (filling_->LineCount() == 0) return;
+        if (!filling_->HasBlocks()) return;
         active_ = std::move(filling_);
         int32_t next = nextBase_;
         std::optional<SCGCodeError> error;

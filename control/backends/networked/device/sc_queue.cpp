@@ -1,5 +1,6 @@
 #include "control/backends/networked/device/sc_queue.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "control/backends/networked/broker/sieg_wrapper.h"
@@ -54,6 +55,35 @@ std::string format_item_line(const SCQueueItem& item, const uint8_t axisMap[4], 
     }
     default: return {};
     }
+}
+
+namespace {
+
+int thread_micrometres(double inches) { return static_cast<int>(std::fabs(inches) * kMmPerInch * 1000 + 0.5); }
+
+}  // namespace
+
+std::string format_thread_setup_line(const SCQueueItem& item) {
+    char text[64];
+    std::snprintf(text, sizeof text, "G76 P010000 Q%d R0", thread_micrometres(item.threadQ));
+    return text;
+}
+
+std::string format_thread_line(const SCQueueItem& item, const uint8_t axisMap[4]) {
+    std::string line = "G76";
+    char text[64];
+    const double shiftSign = item.threadShift > 0 ? 1.0 : -1.0;
+    for (int axis = 0; axis < 2; ++axis) {
+        const char letter = static_cast<char>('X' + axisMap[axis]);
+        double value = item.end[axis];
+        if (letter == 'X') value -= std::fabs(item.threadTaper) * shiftSign;
+        std::snprintf(text, sizeof text, "%c%.6f", letter, value * kMmPerInch);
+        line += text;
+    }
+    const int p = static_cast<int>((std::fabs(item.threadShift) * kMmPerInch * 1000 + 0.5) / 2);
+    std::snprintf(text, sizeof text, "F%.6fR%.6fP%dQ%d", std::fabs(item.feed) * kMmPerInch,
+                  item.threadTaper * kMmPerInch, p, thread_micrometres(item.threadQ));
+    return line + text;
 }
 
 std::string format_spindle_line(bool on, bool clockwise, int rpm) {

@@ -34,7 +34,10 @@ struct SCQueueItem {
     uint8_t homeAxis = 0;
     int32_t homeDirection = 0;
     int32_t latched = 0;
-    // Tool-change items.
+    // Thread items (the lathe): the cycle's end in `end`, its feed, Q (the
+    // depth of a pass), the X displacement from start to end and the taper R.
+    double threadQ = 0, threadShift = 0, threadTaper = 0;
+    // Tool-change items (the turret's: the 0-based station).
     int32_t tool = 0;
     uint64_t waitDeadline = 0;
 };
@@ -71,6 +74,10 @@ std::string format_trimmed(double value, int decimals = 6);
 // Empty for kinds with no line (home, threading).
 // `lathe`: the lathe edition's form, whose arcs carry no plane code.
 std::string format_item_line(const SCQueueItem& item, const uint8_t axisMap[4], int axisCount, bool lathe = false);
+// The two lines of a thread item: "G76 P010000 Q%d R0", then the cycle's
+// "G76" block (millimetres, the X end short of the taper).
+std::string format_thread_setup_line(const SCQueueItem& item);
+std::string format_thread_line(const SCQueueItem& item, const uint8_t axisMap[4]);
 std::string format_spindle_line(bool on, bool clockwise, int rpm);
 
 // The letter of a device axis in a queue-file line: from `base` ('X' for

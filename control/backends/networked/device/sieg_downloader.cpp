@@ -149,6 +149,16 @@ bool CSiegDownloader::Run(int32_t& nextBase, std::optional<SCGCodeError>& error)
     return report_broker_status("ChannelRun", broker_->Execute({1, 80, 0, 0})) == 0;
 }
 
+std::optional<SCGCodeError> CSiegDownloader::RunError() const {
+    if (!broker_ || !broker_->IsLoaded()) return std::nullopt;
+    SCGCodeError e;
+    if (broker_->ReadInteger({7, 0, 0, 0}, &e.code) != 0 || e.code == 0) return std::nullopt;
+    broker_->ReadInteger({7, 3, 0, 0}, &e.line);
+    ReadErrorLine(e.line, e.text);
+    platform::log_printf(platform::LOG_ERROR, "GCode Error: %d on line %d: '%s'", e.code, e.line, e.text.c_str());
+    return e;
+}
+
 bool CSiegDownloader::ReadErrorLine(int32_t n, std::string& text) const {
     std::FILE* in = std::fopen(path_.c_str(), "r");
     if (!in) {

@@ -47,6 +47,9 @@ public:
     // blocks and one more, which is the same once a block is in.
     int32_t LineCapacityUsed() const { return header_.empty() ? count_ + 1 : count_; }
     int32_t LineCount() const { return count_; }
+    // Whether a block follows the header: a file of the header alone is
+    // nothing to run.
+    bool HasBlocks() const { return count_ > (header_.empty() ? 0 : 1); }
     int32_t LastLine() const { return lastLine_; }
     int32_t Base() const { return base_; }
     const std::filesystem::path& Path() const { return path_; }
@@ -55,6 +58,9 @@ public:
     int32_t GetCurrentLine();
     bool Run(int32_t& nextBase, std::optional<SCGCodeError>& error);
     bool ReadErrorLine(int32_t n, std::string& text) const;
+    // The error the controller stopped the running file with (its channel's
+    // error item), or none.
+    std::optional<SCGCodeError> RunError() const;
     void Close();
 
 private:
@@ -69,7 +75,6 @@ private:
     std::string header_;
 
     bool WriteHeader();
-    bool HasBlocks() const { return count_ > (header_.empty() ? 0 : 1); }
 };
 
 }  // namespace networked

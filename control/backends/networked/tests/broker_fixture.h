@@ -15,6 +15,7 @@
 #include "control/backends/networked/device/csiegctl.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/core/control_context.h"
+#include "hwsim/netctl/lathe_image.h"
 #include "hwsim/netctl/mill_image.h"
 #include "hwsim/netctl/net_controller.h"
 #include "hwsim/netctl/testing/free_address.h"
@@ -60,8 +61,12 @@ struct LoopbackController {
     std::unique_ptr<hwsim::NetController> peer;
     int a = 0, b = 0;
 
-    bool Start() {
-        hwsim::load_three_axis_mill(model);
+    // `mill`: netctl --mill; else netctl's two-axis lathe with its turret.
+    bool Start(bool mill = true) {
+        if (mill)
+            hwsim::load_three_axis_mill(model);
+        else
+            hwsim::load_two_axis_lathe(model);
         hwsim::testing::FreeController free = hwsim::testing::start_on_free_address(model, 5, 7);
         peer = std::move(free.peer);
         a = free.a;

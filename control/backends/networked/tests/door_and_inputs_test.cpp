@@ -182,5 +182,25 @@ TEST_F(DeviceInputs, APauseTheDeviceNeverReachesEndsAfterFiveSeconds) {
     device->SetModeBit(SC_MODE_STREAMING, false);
 }
 
+// The lathe's spindle-turning input 113 follows the speed the controller
+// measures: on above 10 revolutions per minute, off at 10 and below, and
+// never set in the mill edition.
+TEST_F(DeviceInputs, TheLathesInput113IsOnAbove10Rpm) {
+    controller.model.write_register(1, 13, 1);  // turning forward
+    const struct {
+        int rpm;
+        bool on;
+    } speeds[] = {{500, true}, {10, false}, {11, true}, {0, false}};
+    device->Config().latheBlocks = true;
+    for (const auto& s : speeds) {
+        controller.model.write_register(3, 31, s.rpm);
+        EXPECT_TRUE(PassUntil([&] { return device->InputOn(113) == s.on; })) << s.rpm << " rpm";
+    }
+    device->Config().latheBlocks = false;
+    controller.model.write_register(3, 31, 500);
+    for (int pass = 0; pass < 20; ++pass) device->InputPass();
+    EXPECT_FALSE(device->InputOn(113)) << "the mill has no such input";
+}
+
 }  // namespace
 }  // namespace networked

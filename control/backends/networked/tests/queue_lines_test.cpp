@@ -71,6 +71,43 @@ TEST(QueueLines, ItemsBecomeTheControllersLines) {
     EXPECT_EQ(format_trimmed(100.0), "100");
 }
 
+SCQueueItem thread(double z, double x, double dx, double q, double r, double f) {
+    SCQueueItem item;
+    item.kind = SC_ITEM_THREAD;
+    item.end[0] = z, item.end[1] = x;
+    item.threadShift = dx, item.threadQ = q, item.threadTaper = r;
+    item.feed = f;
+    return item;
+}
+
+// The lathe's thread cycle is the controller's own: a set-up line and the
+// cycle line, Z and X through the axis map (Z the controller's third axis),
+// the X end short of the taper on the side the cut goes to.
+TEST(QueueLines, AThreadCycleIsTwoG76Lines) {
+    const uint8_t lathe[4] = {2, 0, 1, 3};
+    const struct {
+        const char* name;
+        SCQueueItem item;
+        const char* setup;
+        const char* cycle;
+    } cases[] = {
+        {"straight, cutting in", thread(-1.5, -1.05, -0.05, 0.02, 0, 10), "G76 P010000 Q508 R0",
+         "G76Z-38.100000X-26.670000F254.000000R0.000000P635Q508"},
+        {"taper, cutting in: X moves out by R", thread(-1.5, -1.05, -0.05, -0.02, 0.1, -10), "G76 P010000 Q508 R0",
+         "G76Z-38.100000X-24.130000F254.000000R2.540000P635Q508"},
+        {"taper, cutting out: X moves in by R", thread(-1, 0.5, 0.25, 0.001, -0.1, 5), "G76 P010000 Q25 R0",
+         "G76Z-25.400000X10.160000F127.000000R-2.540000P3175Q25"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_thread_setup_line(c.item), c.setup) << c.name;
+        EXPECT_EQ(format_thread_line(c.item, lathe), c.cycle) << c.name;
+    }
+    SCQueueItem station;
+    station.kind = SC_ITEM_TOOL_CHANGE;
+    station.tool = 2;  // the third station
+    EXPECT_EQ(format_item_line(station, lathe, 2, true), "M6T0303");
+}
+
 TEST(QueueSettings, OutOfRangeValuesAreMadeUsable) {
     for (long mode : {0L, 32L, -1L}) EXPECT_EQ(sanitize_home_mode(mode), 5) << mode;
     for (long mode : {1L, 17L, 31L}) EXPECT_EQ(sanitize_home_mode(mode), mode);
@@ -114,9 +151,12 @@ TEST_F(QueueFiles, TheLathesFilesOpenWithG94AndItsFirstBlockIsLineTwo) {
     EXPECT_FALSE(lathe.Run(idle, error)) << "no broker to hand the file to";
     EXPECT_EQ(read(lathe.Path()), "G94\nG1F254X25.4Y50.8\n\n");
 
-    // A file of the header alone has nothing to run.
+    // A file of the header alone has nothing to run: the worker never hands
+    // one over (the controller would stop the run on it).
+    EXPECT_TRUE(lathe.HasBlocks());
     CSiegDownloader empty(nullptr, "G94");
     ASSERT_TRUE(empty.OpenNew(5));
+    EXPECT_FALSE(empty.HasBlocks());
     EXPECT_FALSE(empty.Run(idle, error));
 }
 

@@ -78,6 +78,7 @@ TEST_F(EmulBarsRouting, ClickModesAndCameraReachTheEmulationsPane) {
 }
 
 TEST_F(EmulBarsRouting, TheBaseEditionLeavesThePaneAlone) {
+    UseBaseEdition();
     CMainFrame& frame = OpenWithRecordingControl();
     ASSERT_NE(frame.Emulation(), nullptr);
     frame.OnCommand(33010);

@@ -241,6 +241,7 @@ protected:
 };
 
 TEST_F(EmulSwitch, FanucScreenOpensOnTheOpenProgramAndLeavingReopensIt) {
+    UseBaseEdition();  // whose emulation drops the submenu at place 3
     CWVDR32App& app = StartedApp();
     CMainFrame& frame = *app.MainFrame();
     const fs::path program = root.path() / "O0007.NC";

@@ -99,6 +99,7 @@ TEST_F(EmulStartedProgram, MemRunMovesTheMachineInTheEditionThatRunsIt) {
 }
 
 TEST_F(EmulStartedProgram, TheBaseEditionOnlyVerifiesOnTheSimulatedMachine) {
+    UseBaseEdition();
     emul::CEmulDoc& doc = HomedOnProgram(kMoves);
     Key(doc, emul::kKeyCycleStart);
     EXPECT_FALSE(Ctx()->HasRunFlags(RUN_RUNNING));

@@ -45,9 +45,9 @@ public:
 };
 
 // A four-station turret whose stations are ready unless told otherwise.
-class Turret : public CATC {
+class StationTurret : public CATC {
 public:
-    Turret() {
+    StationTurret() {
         active = true;
         stationCount = 4;
     }
@@ -147,7 +147,7 @@ protected:
 
     shell::testing::TempDir folder;
     LatheHost host;
-    Turret turret;
+    StationTurret turret;
     ControlContext context;
     ControlContext* saved = nullptr;
     std::unique_ptr<CMainFrame> frame;
