@@ -1,6 +1,7 @@
 // The control's one dispatch table, by the dispatch ids of its type library.
 #include <vector>
 
+#include "sim3d/control/cell_dispatch.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
 #include "sim3d/control/line_dispatch.h"
 #include "sim3d/control/robot_dispatch.h"
@@ -24,10 +25,7 @@ struct LaterMember {
 
 // Members whose Parts come later: they take their arguments and answer 0.
 constexpr LaterMember kLaterMembers[] = {
-    {45, "DrawProcessCtrlItem", 1},
     {65, "SetSendOptions", 2},
-    {66, "WeldSetting", 6},
-    {67, "WeldCharacteristic", 2},
 };
 
 DispatchMember<I> later_member(const LaterMember& m) {
@@ -75,6 +73,7 @@ std::vector<DispatchMember<I>> members() {
     for (const LaterMember& m : kLaterMembers) list.push_back(later_member(m));
     for (DispatchMember<I>& m : scene_members()) list.push_back(std::move(m));
     for (DispatchMember<I>& m : robot_members()) list.push_back(std::move(m));
+    for (DispatchMember<I>& m : cell_members()) list.push_back(std::move(m));
     for (DispatchMember<I>& m : line_members()) list.push_back(std::move(m));
     return list;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/com/dispatch_table.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
+#include "sim3d/engine/sim_window_context.h"
 
 namespace ko3d {
 

@@ -6,6 +6,9 @@
 #include "sim3d/engine/scene_hooks.h"
 #include "sim3d/machines/cell_commands.h"
 #include "sim3d/machines/task_timeline.h"
+#include "sim3d/cell/cell_services.h"
+#include "sim3d/welding/weld_process.h"
+#include "sim3d/welding/weld_services.h"
 #include "sim3d/robots/robot_commands.h"
 
 namespace ko3d {
@@ -13,8 +16,12 @@ namespace ko3d {
 void InstallMachineHooks() {
     InstallMachineServices();
     InstallRobotServices();
+    InstallCellServices();
+    InstallWeldingServices();
     SimHooks& hooks = sim_hooks();
     if (!hooks.stepTimeline) hooks.stepTimeline = StepTaskTimeline;
+    hooks.weldingRuns = WeldingRuns;
+    hooks.animateWelding = WeldTimerTick;
     // Machines a cell file loads take their controller slots as created ones
     // do, so that CNCSETPOS and the digital channels find them.
     SceneHooks& scene = scene_hooks();

@@ -12,6 +12,7 @@
 #include "sim3d/engine/sim_message.h"
 #include "sim3d/line/line_state.h"
 #include "sim3d/machines/cell_state.h"
+#include "sim3d/welding/weld_state.h"
 
 namespace ko3d {
 namespace {
@@ -160,6 +161,7 @@ void FreeWindowContext(std::unique_ptr<SimWindowContext> context) {
     destroy_camera(context->mainView.camera);
     for (const CameraView& view : context->extraViews) destroy_camera(view.camera);
     ForgetCellState(*context);
+    ForgetWeldState(*context);
     ForgetConveyorState(*context);
     ForgetLineState(*context);
     EngineState& state = engine();

@@ -92,7 +92,8 @@ int load_file(SimWindowContext& context, std::string_view text) {
 
 CommandArgs ParseCommand(std::string_view text) {
     CommandArgs c;
-    std::istringstream in{std::string(text)};
+    c.line = std::string(text);
+    std::istringstream in{c.line};
     std::string word;
     bool reading = true;
     while (in >> word) {

@@ -18,6 +18,7 @@ struct CommandArgs {
     int n = 0;
     std::array<int, 16> a{};  // a1..a16 at a[0]..a[15]
     int words = 0;            // every blank-separated word of the line
+    std::string line;         // the whole line, for words with other than integer values
 };
 CommandArgs ParseCommand(std::string_view text);
 

@@ -54,6 +54,9 @@ public:
     virtual bool create_view_camera(CameraView&) { return false; }
     virtual void release_view(CameraView&) {}
     virtual void beep() {}
+    // A tone of a frequency (Hz) for a time (ms); a plain beep where the
+    // window layer has no tone of its own.
+    virtual void tone(int /*frequency*/, int /*ms*/) { beep(); }
 };
 
 }  // namespace ko3d

@@ -13,6 +13,14 @@ std::map<const SimWindowContext*, std::unique_ptr<CellState>>& states() {
     return all;
 }
 
+void free_state(CellState& cell) {
+    for (RobotEntry& entry : cell.robots.entries) FreeMovementList(entry.taskList);
+    for (const SensorCamera& node : cell.sensors) {
+        if (node.camera) RwDestroyCamera(node.camera);
+    }
+    cell.sensors.clear();
+}
+
 }  // namespace
 
 CellState& cell_state(SimWindowContext& context) {
@@ -23,7 +31,7 @@ CellState& cell_state(SimWindowContext& context) {
 
 void ResetRobotTasks(SimWindowContext& context) {
     CellState& cell = cell_state(context);
-    for (RobotEntry& entry : cell.robots.entries) FreeMovementList(entry.taskList);
+    free_state(cell);
     cell = CellState{};
 }
 
@@ -31,7 +39,7 @@ void ForgetCellState(SimWindowContext& context) {
     auto& all = states();
     const auto it = all.find(&context);
     if (it == all.end()) return;
-    for (RobotEntry& entry : it->second->robots.entries) FreeMovementList(entry.taskList);
+    free_state(*it->second);
     all.erase(it);
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sim3d/engine/sim_window_context.h"
 #include "sim3d/kinematics/robot_entry.h"
@@ -50,6 +51,16 @@ inline constexpr int kExtraAxesPerSlot = 13;
 // 18..21, welding gun 22, 23.
 inline constexpr int kImpactSlots = 24;
 
+// A sensor's camera, in the order the sensors were built; the sensor's
+// colour and material say which parts it sees, channel -1 drives no input.
+struct SensorCamera {
+    RwClump sensor = 0;
+    RwCamera camera = 0;
+    std::int32_t color = -1;
+    std::int32_t material = -1;
+    int channel = -1;
+};
+
 struct CellState {
     RobotTable robots;
     std::array<RwClump, kControllerSlots> slotClumps{};  // the robot or machine of each controller
@@ -67,11 +78,12 @@ struct CellState {
     RwClump partUnderTest = 0;  // a gravity feeder's next part, waiting out of sight
     bool partTouches = false;
     bool liftPending = false;
+    std::vector<SensorCamera> sensors;  // their cameras are destroyed with the list
 };
 
 CellState& cell_state(SimWindowContext& context);
 // Clears the per-robot and per-controller state: slots empty, joint stores
-// zero, every channel undefined, queued tasks dropped.
+// zero, every channel undefined, queued tasks dropped, sensor cameras gone.
 void ResetRobotTasks(SimWindowContext& context);
 // Drops the window's state with the window.
 void ForgetCellState(SimWindowContext& context);

@@ -27,7 +27,18 @@ bool IsCncMachineType(const char* type);
 // installed by the robots above; null or a null answer: the device binds none.
 using OutputActionOf = ChannelAction (*)(const char* type);
 void SetOutputActionOf(OutputActionOf lookup);
-// The lamp of a channel brightened (on) or dimmed.
+// The machine, lamp and beep actions of a device type's channels, installed
+// by the cell's machine actions above: the action of channel type
+// `channelType` (1..8) of an output or input, or null for none.
+using ChannelActionOf = ChannelAction (*)(const char* type, int channelType, bool output);
+void SetChannelActionOf(ChannelActionOf lookup);
+// The action of an output named after the robot of its controller's slot
+// with "_Gripper": it opens and closes that robot's digital gripper.
+void SetGripperOutputAction(ChannelAction action);
+// A SENSOR bound to input channel `channel` of controller 1.
+using SensorChannelHook = void (*)(SimWindowContext& context, RwClump sensor, int channel);
+void SetSensorChannelHook(SensorChannelHook hook);
+// The lamp of a channel brightened (on) or dimmed, with the information beep.
 void LampAction(RwClump indicator, int value);
 
 }  // namespace ko3d

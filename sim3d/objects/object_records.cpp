@@ -27,10 +27,21 @@ bool AttachObjectRecord(RwClump clump, const koObjectData& record) {
 void DestroySceneObject(RwClump clump) {
     const auto& own = object_hooks().destroyOwnObject;
     if (own && own(clump)) return;
-    koObjectData* record = ObjectRecord(clump);
-    RwSetClumpData(clump, nullptr);
+    // Objects may hang below it (a clamped part, a welded group, a plate in
+    // a jig, a held part): their records go with the clumps.
+    std::vector<koObjectData*> records;
+    RwForAllClumpsInHierarchy(
+        clump,
+        [](RwClump c, void* data) {
+            if (koObjectData* record = ObjectRecord(c)) {
+                static_cast<std::vector<koObjectData*>*>(data)->push_back(record);
+                RwSetClumpData(c, nullptr);
+            }
+            return 1;
+        },
+        &records);
     RwDestroyClump(clump);
-    delete record;
+    for (koObjectData* record : records) delete record;
 }
 
 int DestroyObjectsOfType(const char* type) {

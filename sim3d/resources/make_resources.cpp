@@ -14,6 +14,7 @@
 
 #include "sim3d/objects/kinematics_table.h"
 #include "sim3d/objects/object_catalogue.h"
+#include "sim3d/resources/cell_device_shapes.h"
 #include "sim3d/resources/machine_shapes.h"
 #include "sim3d/resources/resource_shapes.h"
 
@@ -64,6 +65,7 @@ public:
     }
     void bitmap(const std::string& name, Colour c) {
         if (name.empty() || !done_.insert(upper(name)).second) return;
+        fs::create_directories((folder_ / name).parent_path());
         if (!WriteBitmap(folder_ / name, c)) {
             std::fprintf(stderr, "ko3d_make_resources: cannot write %s\n", name.c_str());
             failed_ = true;
@@ -191,6 +193,61 @@ void machines(Writer& out) {
     out.model("PellionAtc.rwx", PellionAtc());
 }
 
+// The process-control panels with the parts their drawings move, and the
+// digit pictures of the level panel's displays.
+void process_panels(Writer& out) {
+    std::vector<PanelPart> tank = {{0, 100}, {0, 101}, {0, 5}, {0, 6}, {0, 7}, {0, 110}, {0, 109}, {109, 1},
+                                   {0, 106}, {0, 104}, {0, 105}, {0, 103}, {0, 102}, {0, 107}, {0, 108},
+                                   {0, 111}, {111, 1}, {111, 2}, {0, 112}, {112, 1}, {112, 2}};
+    std::vector<PanelPart> level = tank;
+    for (int d = 200; d <= 500; d += 100) {
+        level.push_back({0, d});
+        for (int k = 1; k <= 5; ++k) level.push_back({d, d + k});
+    }
+    out.model("LEVELFLOWCTRL.RWX", ProcessPanelModel(level));
+    std::vector<PanelPart> temper = tank;
+    for (const PanelPart& p : std::vector<PanelPart>{{0, 113}, {0, 9}, {0, 300}, {300, 304}, {0, 200}, {200, 210},
+                                                        {210, 211}, {210, 212}, {210, 213}, {210, 214}, {210, 215},
+                                                        {210, 216}, {0, 500}, {500, 505}, {500, 507}})
+        temper.push_back(p);
+    out.model("TEMPERCTRL.RWX", ProcessPanelModel(temper));
+    out.model("PRESSURECTRL.RWX",
+              ProcessPanelModel({{0, 100}, {100, 10}, {0, 103}, {103, 1}, {0, 109}, {109, 10}, {109, 5}, {0, 101}, {101, 1},
+                     {0, 102}, {102, 1}, {0, 106}, {106, 1}, {106, 5}, {0, 105}, {105, 1}, {105, 5}, {0, 117},
+                     {0, 114}, {0, 166}, {0, 113}, {0, 104}, {104, 5}}));
+    out.model("PROCESSLINE.RWX", ProcessPanelModel({}));
+    for (const char* c : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-"})
+        out.bitmap(std::string(c) + ".BMP", {0.1f, 0.9f, 0.1f});
+    out.bitmap("SPACE.BMP", {0.05f, 0.05f, 0.05f});
+}
+
+// The cell's welding and machining devices, their dial and switch pictures
+// and the bead textures, hot (1) and cooled (2), by texture number.
+void cell_devices(Writer& out) {
+    out.model("WELDST.RWX", WeldStationModel());
+    out.model("WELDMACH.RWX", WeldingMachineModel());
+    out.model("GUNSTAND.RWX", GunStandModel());
+    out.model("GUN.RWX", GunModel());
+    out.model("WELDJIGA.RWX", WeldJigAModel());
+    out.model("BXF_MILL.RWX", BxfMillModel());
+    out.model("BXF_LATH.RWX", BxfLatheModel());
+    out.model("LENGRV.RWX", EngraverModel());
+    out.model("flames.rwx", FlamesModel());
+    out.model("stand.rwx", StandModel());
+    for (int k = 1; k <= 32; ++k)
+        out.bitmap("switch" + std::to_string(k) + ".bmp", k % 2 ? Colour{0.9f, 0.2f, 0.2f} : Colour{0.2f, 0.8f, 0.2f});
+    out.bitmap("LENGRV0.BMP", {0.8f, 0.8f, 0.7f});
+    // The BXF machines' status panels: idle (0) and working (1).
+    out.bitmap("BXF_M0.BMP", {0.3f, 0.6f, 0.3f});
+    out.bitmap("BXF_L0.BMP", {0.3f, 0.6f, 0.3f});
+    out.bitmap("Textures/Floor/Floor_11.bmp", {0.6f, 0.5f, 0.4f});
+    process_panels(out);
+    for (int n = 0; n <= 4; ++n) {
+        out.bitmap("WELD" + std::to_string(n) + "1.bmp", {1.0f, 0.5f, 0.1f});
+        out.bitmap("weld" + std::to_string(n) + "2.bmp", {0.45f, 0.4f, 0.35f});
+    }
+}
+
 void characters(Writer& out) {
     for (int code = 32; code < 127; ++code) {
         const float width = code == ' ' ? 0.03f : 0.05f + static_cast<float>(code % 5) * 0.005f;
@@ -215,6 +272,7 @@ int main(int argc, char** argv) {
     builder_models(out);
     machines(out);
     robots(out);
+    cell_devices(out);
     catalogue_rows(out);
     characters(out);
     RwClose();

@@ -103,6 +103,19 @@ RwClump WeldJig() {
         RwSetTag(tag);
         RwVertex(0, 0, 0);
         block_at({0.15f, 0.01f, 0.25f}, {tag == 2 ? 0.1f : -0.1f, 0.025f, 0});
+        // The clamp's screw: its one part of its own before any plate.
+        RwClumpBegin();
+        RwVertex(0, 0, 0);
+        block_at({0.01f, 0.02f, 0.01f}, {tag == 2 ? 0.17f : -0.17f, 0.04f, 0.12f});
+        RwClumpEnd();
+        RwClumpEnd();
+    }
+    // The clamps' slot markers, hidden until a part is seated.
+    for (int tag : {12, 13}) {
+        RwClumpBegin();
+        RwSetTag(tag);
+        RwVertex(0, 0, 0);
+        block_at({0.12f, 0.004f, 0.2f}, {tag == 12 ? 0.1f : -0.1f, 0.032f, 0});
         RwClumpEnd();
     }
     for (int marker = 101; marker <= 103; ++marker) {

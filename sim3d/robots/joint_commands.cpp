@@ -54,7 +54,8 @@ short open_gripper(SimWindowContext& context, int slot, RobotEntry& entry) {
         store = old;
         return 1;
     }
-    if (store >= entry.gripperOpening && entry.grippedObject) {
+    // The gun on the flange counts as held: taking it sets no gripped object.
+    if (store >= entry.gripperOpening && (entry.grippedObject || entry.weldGun)) {
         if (entry.weldGun) {
             // The gun is let go only onto its stand.
             const auto giveBack = robot_equipment_hooks().returnWeldGun;

@@ -6,6 +6,7 @@
 #include "sim3d/engine/command_words.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/host_replies.h"
+#include "sim3d/engine/resource_strings.h"
 #include "sim3d/machines/cell_state.h"
 #include "sim3d/robots/robot_impacts.h"
 #include "sim3d/robots/robot_parts.h"
@@ -55,7 +56,7 @@ int NextPathMarkerTag() { return marker_counter(); }
 
 std::string RobotXyzText(const RwV3d& d, const std::int32_t j[5]) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s %.0f %.0f %.0f %.0f %.0f ", "XYZ P R: ", -d.x * 1000.0, d.z * 1000.0,
+    std::snprintf(text, sizeof text, "%s %.0f %.0f %.0f %.0f %.0f ", LoadResString(222), -d.x * 1000.0, d.z * 1000.0,
                   d.y * 1000.0, static_cast<double>(-(j[1] + j[2] + j[3]) / 1000), static_cast<double>(j[4] / 1000));
     return text;
 }

@@ -8,6 +8,7 @@
 #include "platform/files/files.h"
 #include "platform/files/writable.h"
 #include "platform/profile/profile.h"
+#include "sim3d/engine/resource_strings.h"
 #include "sim3d/engine/language.h"
 #include "sim3d/engine/resource_dir.h"
 #include "sim3d/engine/tests/engine_fixture.h"
@@ -133,6 +134,19 @@ TEST_F(HostFolder, AFolderWhoseProbeDoesNotLoadIsReported) {
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, "Can't locate the RESOURCE directory (" + folder + "RESOURCE).");
     EXPECT_EQ(host.boxes[0].caption, "Ko3DSim");
+}
+
+TEST(ResourceStrings, KnownIdsGiveTheirTextAndUnknownOnesABoxAndNothing) {
+    RecordingHost host;
+    engine().host = &host;
+    EXPECT_STREQ(LoadResString(222), "XYZ P R: ");
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_STREQ(LoadResString(9999), "");
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "Error Load String");
+    EXPECT_EQ(host.boxes[0].caption, "Ko3DSim");
+    EXPECT_EQ(host.boxes[0].style, SimBoxStyle::error);
+    engine().host = nullptr;
 }
 
 }  // namespace

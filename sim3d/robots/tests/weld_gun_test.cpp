@@ -2,6 +2,8 @@
 // gun to the equipment, the gripper lets it go only onto its stand, a move
 // lays its hose, and the impact test runs the fingers to the torch tip.
 // The equipment is stood in for by hooks that record what they were asked.
+#include <utility>
+
 #include "sim3d/machines/machine_impacts.h"
 #include "sim3d/robots/grasping.h"
 #include "sim3d/robots/robot_equipment_hooks.h"
@@ -74,15 +76,16 @@ TEST_F(WeldGun, TheGraspHandsTheGunToTheEquipment) {
 }
 
 TEST_F(WeldGun, TheGripperOpensOnlyOntoTheStand) {
-    for (const bool accept : {false, true}) {
-        SCOPED_TRACE(accept);
+    // Taking the gun leaves no gripped object: the flag alone says it is held.
+    for (const auto& [accept, recorded] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
+        SCOPED_TRACE(testing::Message() << accept << recorded);
         ResetRobotTasks(context);
         equipment = {};
         equipment.accept = accept;
         RobotEntry& entry = build_ko4();
         const RwClump gun = named_block("GUN1", "WELDGUN", {0, -0.5f, 0}, {0.01f, 0.01f, 0.01f}, 141);
         entry.weldGun = 1;
-        entry.grippedObject = gun;
+        entry.grippedObject = recorded ? gun : 0;
         entry.gripperOpening = 19000;
         replies().clear();
         EXPECT_EQ(HandleGripperCommand(context, 1, 0), 1);

@@ -1,0 +1,66 @@
+// The sample welding and machining cells in the host tool, run as its own
+// process: the robot takes the gun and welds, and the machining cell's
+// sensor reports the box after a robot move.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CellDemos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("ko3d_cells_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // The host's reply lines for a sample cell (copied) and its input.
+    std::vector<std::string> replies(const std::string& cell, const std::string& input) const {
+        fs::copy_file(fs::path(KO3D_SAMPLE_DIR) / cell, folder / cell, fs::copy_options::overwrite_existing);
+        const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "ko3dsim-host";
+        const std::string command = "timeout 60 " + tool.string() + " " + (folder / cell).string() + " < " +
+                                    (fs::path(KO3D_SAMPLE_DIR) / input).string() + " 2>/dev/null";
+        std::vector<std::string> lines;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe)) {
+                std::string line = buffer;
+                if (!line.empty() && line.back() == '\n') line.pop_back();
+                if (line.rfind("reply: ", 0) == 0) lines.push_back(line.substr(7));
+            }
+            pclose(pipe);
+        }
+        return lines;
+    }
+    static bool has(const std::vector<std::string>& lines, const std::string& line) {
+        for (const std::string& l : lines) {
+            if (l == line) return true;
+        }
+        return false;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(CellDemos, TheRobotTakesTheGunAndWeldsWithoutAnError) {
+    const std::vector<std::string> lines = replies("WeldingCell.3DC", "WeldingCell.txt");
+    EXPECT_TRUE(has(lines, "SETGRIPPER 1 19.000000 0 "));
+    EXPECT_TRUE(has(lines, "LINEMSG StartWeldingProcess"));
+    EXPECT_TRUE(has(lines, "LINEMSG EndWeldingProcess"));
+    for (const std::string& line : lines) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+}
+
+TEST_F(CellDemos, TheMachiningCellsSensorSeesTheBoxOnItsInput) {
+    const std::vector<std::string> lines = replies("MachineCell.3DC", "MachineCell.txt");
+    EXPECT_TRUE(has(lines, "INPUT_DIGITAL 1 0 1 0 0 ")) << (lines.empty() ? "" : lines.back());
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "sim3d/welding/weld_services.h"
+
+#include <cstdio>
+
+#include "sim3d/cell/cell_services.h"
+#include "sim3d/cell/channel_bindings.h"
+#include "sim3d/engine/engine_state.h"
+#include "sim3d/engine/scene_hooks.h"
+#include "sim3d/machines/cell_state.h"
+#include "sim3d/robots/robot_equipment_hooks.h"
+#include "sim3d/robots/robot_parts.h"
+#include "sim3d/welding/weld_equipment.h"
+#include "sim3d/welding/weld_jigs.h"
+#include "sim3d/welding/weld_process.h"
+
+namespace ko3d {
+namespace {
+
+// After a move of the robot holding the gun: the hose follows the gun,
+// and a running process lays the next bead or ends.
+void gun_moved(SimWindowContext& context, RobotEntry&) {
+    UpdateWeldHose(context);
+    if (WeldingRuns(context) && !WeldStep(context)) StopWelding(context, 1);
+}
+
+void install_robot_hooks() {
+    RobotEquipmentHooks& hooks = robot_equipment_hooks();
+    hooks.takeWeldGun = TakeWeldGun;
+    hooks.returnWeldGun = ReturnWeldGun;
+    hooks.gunMoved = gun_moved;
+    hooks.placeOnJig = PlacePartInWeldJig;
+    hooks.xyFirstAxis = XyTableFirstAxis;
+    hooks.xySecondAxis = XyTableSecondAxis;
+    hooks.slideAxis = XyTableSlideAxis;
+}
+
+}  // namespace
+
+int HandleWeldingWord(SimWindowContext& context, const CommandArgs& c) {
+    if (c.word == "STARTMOTIONA") {
+        int n = 0;
+        float speed = 0;
+        if (std::sscanf(c.line.c_str(), "%*s %d %f", &n, &speed) < 2) speed = 0;
+        SetTorchTravelSpeed(context, speed);
+        return 1;
+    }
+    if (c.word == "ENDMOTIONA") {
+        SetTorchTravelSpeed(context, 0);
+        return 1;
+    }
+    return HandleCellIoWord(context, c);
+}
+
+void InstallWeldingServices() {
+    InstallCellServices();
+    engine().cellWord = HandleWeldingWord;
+    SetWeldingSwitch(SwitchWeldingProcess);
+    install_robot_hooks();
+    SceneHooks& hooks = scene_hooks();
+    hooks.setupWeldCell = [](SimWindowContext& context) { SetupWeldingCell(context); };
+    hooks.freeSceneDevices = [](SimWindowContext& context) {
+        FreeWeldNodes(context);
+        ResetRobotTasks(context);
+    };
+    hooks.selectWeldBead = SelectWeldBead;
+}
+
+}  // namespace ko3d
