@@ -16,7 +16,10 @@
 #include "control/services/extensions/host_exports.h"
 #include "control/services/log/program_log.h"
 #ifdef MIVO_LATHE
+#include <QInputDialog>
+
 #include "control/lathe/ui/lathe_tool_library_port.h"
+#include "control/lathe/vm/lathe_model_maker.h"
 #include "control/lathe/verify/turn_tool_outline.h"
 #include "control/lathe/verify/ui/turn_verify_frame.h"
 #endif
@@ -59,6 +62,16 @@ int main(int argc, char** argv) {
     // The "Verify" bar carries the turning window, its tools' outlines from the library.
     lathe_verify::install_turn_verify_bar(
         [](int tool) { return lathe_verify::library_tool_outline(lathe::app_lathe_tool_library().get(), tool); });
+    // The 3D window shows the virtual lathe; its spindle handle is set by a value.
+    lathe_vm::LatheHooks lathe3d;
+    lathe3d.askSpindleHandle = [](int current) -> std::optional<int> {
+        bool ok = false;
+        const int value = QInputDialog::getInt(QApplication::activeWindow(), QStringLiteral("Spindle Handle"),
+                                               QStringLiteral("Handle position:"), current, 0, 100, 1, &ok);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    };
+    machine3d::set_machine_model_maker(
+        lathe_vm::lathe_model_maker([] { return lathe::app_lathe_tool_library(); }, lathe3d));
 #endif
     CWVDR32App app(std::move(environment));
     if (!app.InitApplication()) return 1;

@@ -117,6 +117,10 @@ void Machine3DFramePort::Initialize() {
     if (frame_ && frame_->Model()) frame_->Model()->Initialize();
 }
 
+void Machine3DFramePort::SendToolToOrigin() {
+    if (frame_ && frame_->Model()) frame_->Model()->SendToolToOrigin();
+}
+
 void Machine3DFramePort::SetTableVisible() {
     if (!frame_ || !frame_->Model()) return;
     frame_->Model()->SetTableShown(frame_->Environment()[4].show != 0);

@@ -37,6 +37,7 @@ public:
     void Render() override;
     void Initialize() override;
     void SetTableVisible() override;
+    void SendToolToOrigin() override;
 
     CameraPosData& StoredCamera() override { return camera_; }
     bool& WorkpieceShown() override { return frame_->WorkpieceShown(); }

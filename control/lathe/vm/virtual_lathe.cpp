@@ -127,9 +127,7 @@ ko3d::koObjectData* CVirtualLathe::MachineRecord() const {
     return machineClump_ ? static_cast<ko3d::koObjectData*>(RwGetClumpData(machineClump_)) : nullptr;
 }
 
-RwClump CVirtualLathe::Part(int partTag) const {
-    return machineClump_ ? RwFindTaggedClump(machineClump_, partTag) : 0;
-}
+RwClump CVirtualLathe::Part(int partTag) const { return machineClump_ ? RwFindTaggedClump(machineClump_, partTag) : 0; }
 
 RwClump CVirtualLathe::ReadModel(const char* name) const {
     if (const RwClump model = RwReadShape(name)) return model;
@@ -152,6 +150,9 @@ int CVirtualLathe::RefreshTool() {
         const machine3d::ToolEntry& entry = tools_[static_cast<std::size_t>(tool)];
         record->digitalInput = static_cast<std::int32_t>(entry.clump);
         record->productionLine[0] = entry.shape;
+        record->scale[0] = static_cast<float>(entry.scale);
+        record->scale[1] = static_cast<float>(entry.radius);
+        record->scale[2] = static_cast<float>(entry.angle);
     });
     return 1;
 }
@@ -334,7 +335,7 @@ void CVirtualLathe::SendToolToOrigin() {
     }
     // The back-end takes them too, or its next reading would undo the move.
     ctl_set_machine_positions(ctx_, positions);
-    if (hooks_.escapeAll) hooks_.escapeAll();
+    sink_.EscapeAll();
 }
 
 // ---------------------------------------------------------------- CVirtualVDK
@@ -399,8 +400,7 @@ void CVirtualVDK::BuildStock() {
     float x0 = 0;
     if (viseType == 0 || viseType == 1) {
         x0 = 0.035f - s;
-        const bool closedOnOutput3 =
-            viseType == 1 && ctx_ && ctx_->validOutputs.Test(3) && ctx_->outputs.Test(3);
+        const bool closedOnOutput3 = viseType == 1 && ctx_ && ctx_->validOutputs.Test(3) && ctx_->outputs.Test(3);
         const float r = closedOnOutput3 ? 0.03f : diameter / 2 - 0.002f;
         place(Part(tag::kJaw), 0, r, 0);
         place(Part(tag::kJaw + 1), 0, -r / 2, -0.866f * r);
@@ -523,8 +523,8 @@ void CVirtualVDK::PlaceStationTool(int station, int tool) {
         const float p1 = static_cast<float>(p.first), p2 = static_cast<float>(p.second);
         if (station % 2 == 0) {
             tx = -0.007f - b - p1, ty = 0.020892f - h + p2, tz = 0.006f;
-            block = holder_block(std::fabs(p1) + 0.012f, std::max(p2, 0.0f) + 0.004f, 0.012f, -0.001f, -0.001f,
-                                 blockTag);
+            block =
+                holder_block(std::fabs(p1) + 0.012f, std::max(p2, 0.0f) + 0.004f, 0.012f, -0.001f, -0.001f, blockTag);
             place(block, -p1 / 2, 0.022892f + p2 / (p2 < 0 ? 1.0f : 2.0f), 0);
         } else {
             tx = -p1, ty = p2;
@@ -544,9 +544,12 @@ void CVirtualVDK::PlaceStationTool(int station, int tool) {
             block = holder_block(std::fabs(p2) + 0.012f, std::max(p1, 0.0f) + 0.004f, 0.012f, 0, 0, blockTag);
             place(block, -p2 / 2, 0.04f + p1 / (p1 < 0 ? 1.0f : 2.0f), 0);
         }
-        if (toolPostDirect == 1) turn_to(mount, 0, 1, 0, 180);
-        else if (toolPostDirect == 2) turn_to(mount, 1, 0, 0, 180);
-        else place(mount, 0, 0, 0);
+        if (toolPostDirect == 1)
+            turn_to(mount, 0, 1, 0, 180);
+        else if (toolPostDirect == 2)
+            turn_to(mount, 1, 0, 0, 180);
+        else
+            place(mount, 0, 0, 0);
     }
     if (!mount) {
         // A scene without the mount shows neither.

@@ -23,8 +23,6 @@ using Pair = std::pair<double, double>;
 struct LatheHooks {
     // The spindle-handle dialog on the current value; nothing when cancelled.
     std::function<std::optional<int>(int)> askSpindleHandle;
-    // The 3D control's escape from what it is doing (after a tool move).
-    std::function<void()> escapeAll;
 };
 
 // Tags of the lathe's scene parts.
@@ -61,7 +59,7 @@ public:
     virtual void NudgeTurret(int /*direction*/) {}
 
     // Moves the axes so that the tool's tip meets the stock's corner.
-    void SendToolToOrigin();
+    void SendToolToOrigin() override;
     bool SpindleHandleAtEnd() const { return handleAtEnd_; }
     ko3d::koObjectData* MachineRecord() const;
     RwClump Part(int tag) const;

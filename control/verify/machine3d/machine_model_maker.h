@@ -11,9 +11,8 @@
 namespace machine3d {
 
 // The model of a model index; null where the index has none (no 3D window).
-using MachineModelMaker = std::function<std::unique_ptr<CVirtualMachine>(int modelIndex, ControlContext* ctx,
-                                                                         const Machine3DConfig& config,
-                                                                         Machine3DSink& sink)>;
+using MachineModelMaker = std::function<std::unique_ptr<CVirtualMachine>(
+    int modelIndex, ControlContext* ctx, const Machine3DConfig& config, Machine3DSink& sink)>;
 
 // Null returns to the mill models.
 void set_machine_model_maker(MachineModelMaker maker);

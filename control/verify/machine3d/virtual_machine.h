@@ -97,6 +97,8 @@ public:
     // RWX model; false when there is none or it could not be written.
     virtual bool SaveWorkpiece(const std::string& file);
     void SetTableVisible();
+    // A lathe's "Send Tool to Corner"; other machines have none.
+    virtual void SendToolToOrigin() {}
     void SetTableShown(bool shown) { tableShown_ = shown; }
     void SetWorkpieceVisible(bool shown);
 

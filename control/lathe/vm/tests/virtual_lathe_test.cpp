@@ -13,7 +13,16 @@
 namespace {
 
 using namespace lathe_vm;
-using machine3d_test::MachineFixture;
+
+// The recording sink, counting the control's escapes.
+struct LatheSink : machine3d_test::RecordingSink {
+    int escapes = 0;
+    void EscapeAll() override { ++escapes; }
+};
+
+struct LatheFixture : machine3d_test::MachineFixture {
+    LatheSink sink;
+};
 
 constexpr int kShown = 2, kHidden = 1;
 
@@ -73,7 +82,7 @@ RwV3d own_direction(RwClump c, RwV3d v) {
     return out;
 }
 
-class VirtualLatheTest : public ::testing::Test, public MachineFixture {
+class VirtualLatheTest : public ::testing::Test, public LatheFixture {
 protected:
     static void SetUpTestSuite() { RwOpen("NullDevice"); }
 
@@ -148,8 +157,8 @@ protected:
 
     std::unique_ptr<CVirtualLathe> MakeLathe(bool turret, int index = 1) {
         if (turret) ctx.toolChanger = &atc;
-        auto model = create_virtual_lathe(index, &ctx, LatheConfig(turret), sink, std::make_shared<FakeShapes>(),
-                                          hooks);
+        auto model =
+            create_virtual_lathe(index, &ctx, LatheConfig(turret), sink, std::make_shared<FakeShapes>(), hooks);
         if (model) model->SerializeSettings(false);
         return model;
     }
@@ -237,9 +246,9 @@ TEST_F(VirtualLatheTest, StockLimitsPerHoldingTypeInInchesOrMetres) {
 
 struct HoldingCase {
     int type;
-    bool holder;          // part 200 exists
-    bool fromFile;        // loaded, not the model's own
-    float offset;         // its place on part 4
+    bool holder;             // part 200 exists
+    bool fromFile;           // loaded, not the model's own
+    float offset;            // its place on part 4
     int base, builtInChuck;  // states of part 4 and part 34
 };
 
@@ -620,11 +629,7 @@ TEST_F(VirtualLatheTest, PartsOfFunction101HiddenWithoutIt) {
 
 TEST_F(VirtualLatheTest, SendToolToOriginMovesTheTipToTheStockCorner) {
     ctx.currentTool = 1;
-    auto model = Built(false);
-    int escapes = 0;
-    hooks.escapeAll = [&] { ++escapes; };
-    auto withHook = MakeLathe(false);  // same scene: the hook belongs to the model
-    withHook->Initialize();
+    auto withHook = Built(false);
     const RwV3d stock = world_origin(Find(400));
     RwV3d lowest{0, 100, 0};
     const RwClump tool = Find(111);
@@ -642,12 +647,12 @@ TEST_F(VirtualLatheTest, SendToolToOriginMovesTheTipToTheStockCorner) {
     withHook->SendToolToOrigin();
     EXPECT_NEAR(ctx.axes[0].position, 1 + (stock.x + 0.0151 - lowest.x) / 0.0254, 1e-4);
     EXPECT_NEAR(ctx.axes[1].position, 2 + (stock.y - lowest.y) / 0.87 / 0.0254, 1e-4);
-    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(sink.escapes, 1);
 
     // Without a tool model nothing moves.
     record.digitalInput = 0;
     withHook->SendToolToOrigin();
-    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(sink.escapes, 1);
 }
 
 }  // namespace
