@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "control/kernel/machine/tool_change_atc.h"
+#include "control/lathe/vm/lathe_model_maker.h"
 #include "control/lathe/vm/virtual_lathe.h"
+#include "control/verify/machine3d/virtual_mill.h"
 #include "control/verify/machine3d/tests/machine3d_test_support.h"
 #include "platform/profile/profile_file.h"
 
@@ -653,6 +655,66 @@ TEST_F(VirtualLatheTest, SendToolToOriginMovesTheTipToTheStockCorner) {
     record.digitalInput = 0;
     withHook->SendToolToOrigin();
     EXPECT_EQ(sink.escapes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VirtualLatheTest, LatheMakerTakesThePlaceOfTheMillModels) {
+    std::vector<int> libraryAsked;
+    machine3d::set_machine_model_maker(lathe_model_maker(
+        [&] {
+            libraryAsked.push_back(1);
+            return std::shared_ptr<lathe::CTToolLibrary>();
+        },
+        {}));
+    const machine3d::Machine3DConfig config = LatheConfig(false);
+    EXPECT_NE(dynamic_cast<CVirtualVDK*>(machine3d::make_machine_model(1, &ctx, config, sink).get()), nullptr);
+    EXPECT_EQ(machine3d::make_machine_model(5, &ctx, config, sink), nullptr);  // a mill has no 3D window here
+    EXPECT_EQ(libraryAsked.size(), 2u);
+    machine3d::set_machine_model_maker(nullptr);
+    EXPECT_NE(dynamic_cast<machine3d::CVirtualPellion*>(machine3d::make_machine_model(5, &ctx, config, sink).get()),
+              nullptr);
+    EXPECT_EQ(machine3d::make_machine_model(1, &ctx, config, sink), nullptr);
+}
+
+TEST_F(VirtualLatheTest, HoldingModelsAreFoundBesideTheSceneOffTheModelPath) {
+    RwSetShapePath("/nonexistent", 1);
+    MakeMachine();
+    auto model = MakeLathe(false);  // work holding 0: the manual chuck
+    ASSERT_TRUE(model->Initialize());
+    const RwClump chuck = Find(200);
+    ASSERT_NE(chuck, 0);
+    EXPECT_EQ(RwGetClumpNumChildren(chuck) >= 3, true);
+    EXPECT_NE(RwFindTaggedClump(chuck, 201), 0);
+    EXPECT_NE(Find(100), 0);  // the manual tool post
+    EXPECT_NE(Find(131), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample lathe's own model files carry the parts the lathe addresses.
+TEST(SampleLatheModels, CarryTheirTags) {
+    RwOpen("NullDevice");
+    const std::string folder = std::string(MIVO_DATA_DIR) + "/+SimLathe2/";
+    const struct {
+        const char* file;
+        std::vector<int> tags;
+    } models[] = {
+        {"VdkManualChuck.rwx", {201, 202, 203}},
+        {"Vdk5cCollet.rwx", {}},
+        {"VdkManualTool.rwx", {101, 102, 131, 132}},
+    };
+    for (const auto& m : models) {
+        const RwClump model = RwReadShape((folder + m.file).c_str());
+        ASSERT_NE(model, 0) << m.file;
+        EXPECT_GT(RwGetClumpNumVertices(model), 0) << m.file;
+        for (int t : m.tags) EXPECT_NE(RwFindTaggedClump(model, t), 0) << m.file << " " << t;
+        RwDestroyClump(model);
+    }
 }
 
 }  // namespace
