@@ -17,6 +17,14 @@
 #include "control/services/log/program_log.h"
 #ifdef MIVO_LATHE
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "control/frame/machine3d_frame_port.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/lathe/ui/dlg_setup_lathe.h"
+#include "control/panels/common/naming.h"
+#include "control/services/language/translate.h"
 
 #include "control/lathe/ui/lathe_tool_library_port.h"
 #include "control/lathe/vm/lathe_model_maker.h"
@@ -29,6 +37,29 @@
 #endif
 
 namespace {
+
+#ifdef MIVO_LATHE
+CWVDR32App* g_app = nullptr;
+
+// Setup Machine on the virtual lathe: a changed turret restarts the edition.
+bool run_lathe_setup(QWidget* parent, machine3d::CVirtualMachine& model) {
+    auto* lathe = dynamic_cast<lathe_vm::CVirtualLathe*>(&model);
+    if (!lathe) return false;
+    lathe::SetupLatheHost host;
+    host.modelIndex = machine_model_index(lathe->Config().machineType);
+    host.message = [](const std::string& text) { shell::message_box_tr(text, shell::MB_OK); };
+    host.askYesNo = [parent](const std::string& text) {
+        return QMessageBox::question(parent, QString(), QString::fromStdString(text),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    host.restartWithTurret = [](bool on) {
+        app_settings().WriteSettingInt("EnableATC", on ? 1 : 0);
+        if (g_app) QTimer::singleShot(0, [] { g_app->SwitchProgram(g_app->ProgramName()); });
+    };
+    lathe::CDlgSetupLathe dialog(parent, *lathe, host);
+    return dialog.exec() == QDialog::Accepted;
+}
+#endif
 
 // Extensions find the host functions in the program's dynamic symbols; the
 // program itself never calls them, so one is read here to keep them linked in.
@@ -74,6 +105,10 @@ int main(int argc, char** argv) {
         lathe_vm::lathe_model_maker([] { return lathe::app_lathe_tool_library(); }, lathe3d));
 #endif
     CWVDR32App app(std::move(environment));
+#ifdef MIVO_LATHE
+    g_app = &app;
+    set_machine_dialog_runner(run_lathe_setup);
+#endif
     if (!app.InitApplication()) return 1;
     int code = 0;
     if (app.InitInstance()) code = QApplication::exec();

@@ -155,4 +155,19 @@ bool Machine3DFramePort::RunCellDialog(const std::string& resourcePath, CellText
     return false;
 }
 
-bool Machine3DFramePort::RunMachineDialog() { return false; }
+namespace {
+
+MachineDialogRunner& machine_dialog_runner() {
+    static MachineDialogRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+void set_machine_dialog_runner(MachineDialogRunner runner) { machine_dialog_runner() = std::move(runner); }
+
+bool Machine3DFramePort::RunMachineDialog() {
+    const MachineDialogRunner& runner = machine_dialog_runner();
+    if (!runner || !frame_ || !frame_->Model()) return false;
+    return runner(frame_->window(), *frame_->Model());
+}

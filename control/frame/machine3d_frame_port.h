@@ -3,9 +3,14 @@
 // the window, the 3D control and the model through Machine3DPort.
 
 #include <QPointer>
+#include <functional>
 
 #include "control/frame/machine_3d_port.h"
 #include "control/verify/machine3d/ui/cnc3d_frame.h"
+
+// The edition's Setup Machine dialog on the window's model: true on OK.
+using MachineDialogRunner = std::function<bool(QWidget* parent, machine3d::CVirtualMachine& model)>;
+void set_machine_dialog_runner(MachineDialogRunner runner);
 
 class Machine3DFramePort : public Machine3DPort {
 public:
