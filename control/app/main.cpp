@@ -16,7 +16,18 @@
 #include "control/services/extensions/host_exports.h"
 #include "control/services/log/program_log.h"
 #ifdef MIVO_LATHE
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "control/frame/machine3d_frame_port.h"
+#include "control/kernel/core/settings_service.h"
+#include "control/lathe/ui/dlg_setup_lathe.h"
+#include "control/panels/common/naming.h"
+#include "control/services/language/translate.h"
+
 #include "control/lathe/ui/lathe_tool_library_port.h"
+#include "control/lathe/vm/lathe_model_maker.h"
 #include "control/lathe/verify/turn_tool_outline.h"
 #include "control/lathe/verify/ui/turn_verify_frame.h"
 #endif
@@ -26,6 +37,29 @@
 #endif
 
 namespace {
+
+#ifdef MIVO_LATHE
+CWVDR32App* g_app = nullptr;
+
+// Setup Machine on the virtual lathe: a changed turret restarts the edition.
+bool run_lathe_setup(QWidget* parent, machine3d::CVirtualMachine& model) {
+    auto* lathe = dynamic_cast<lathe_vm::CVirtualLathe*>(&model);
+    if (!lathe) return false;
+    lathe::SetupLatheHost host;
+    host.modelIndex = machine_model_index(lathe->Config().machineType);
+    host.message = [](const std::string& text) { shell::message_box_tr(text, shell::MB_OK); };
+    host.askYesNo = [parent](const std::string& text) {
+        return QMessageBox::question(parent, QString(), QString::fromStdString(text),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    host.restartWithTurret = [](bool on) {
+        app_settings().WriteSettingInt("EnableATC", on ? 1 : 0);
+        if (g_app) QTimer::singleShot(0, [] { g_app->SwitchProgram(g_app->ProgramName()); });
+    };
+    lathe::CDlgSetupLathe dialog(parent, *lathe, host);
+    return dialog.exec() == QDialog::Accepted;
+}
+#endif
 
 // Extensions find the host functions in the program's dynamic symbols; the
 // program itself never calls them, so one is read here to keep them linked in.
@@ -59,8 +93,22 @@ int main(int argc, char** argv) {
     // The "Verify" bar carries the turning window, its tools' outlines from the library.
     lathe_verify::install_turn_verify_bar(
         [](int tool) { return lathe_verify::library_tool_outline(lathe::app_lathe_tool_library().get(), tool); });
+    // The 3D window shows the virtual lathe; its spindle handle is set by a value.
+    lathe_vm::LatheHooks lathe3d;
+    lathe3d.askSpindleHandle = [](int current) -> std::optional<int> {
+        bool ok = false;
+        const int value = QInputDialog::getInt(QApplication::activeWindow(), QStringLiteral("Spindle Handle"),
+                                               QStringLiteral("Handle position:"), current, 0, 100, 1, &ok);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    };
+    machine3d::set_machine_model_maker(
+        lathe_vm::lathe_model_maker([] { return lathe::app_lathe_tool_library(); }, lathe3d));
 #endif
     CWVDR32App app(std::move(environment));
+#ifdef MIVO_LATHE
+    g_app = &app;
+    set_machine_dialog_runner(run_lathe_setup);
+#endif
     if (!app.InitApplication()) return 1;
     int code = 0;
     if (app.InitInstance()) code = QApplication::exec();

@@ -1,5 +1,7 @@
 #include "control/frame/machine3d_frame_port.h"
 
+#include "control/verify/machine3d/virtual_mill.h"
+
 #include <QFileDialog>
 #include <QMdiArea>
 
@@ -123,6 +125,10 @@ void Machine3DFramePort::Initialize() {
     if (frame_ && frame_->Model()) frame_->Model()->Initialize();
 }
 
+void Machine3DFramePort::SendToolToOrigin() {
+    if (frame_ && frame_->Model()) frame_->Model()->SendToolToOrigin();
+}
+
 void Machine3DFramePort::SetTableVisible() {
     if (!frame_ || !frame_->Model()) return;
     frame_->Model()->SetTableShown(frame_->Environment()[4].show != 0);
@@ -166,9 +172,25 @@ bool Machine3DFramePort::RunCellDialog(const std::string& resourcePath, CellText
     return true;
 }
 
+namespace {
+
+MachineDialogRunner& machine_dialog_runner() {
+    static MachineDialogRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+void set_machine_dialog_runner(MachineDialogRunner runner) { machine_dialog_runner() = std::move(runner); }
+
+// The edition's own dialog where it installed one (the lathe's), else the
+// mill's Setup Machine on the window's model.
 bool Machine3DFramePort::RunMachineDialog() {
     if (!frame_ || !frame_->Model()) return false;
-    machine3d::CDlgSetupMachine dialog(*frame_->Model(), dialogs_.modelIndex, dialogs_.modelFolder, 0, frame_->window());
+    if (const MachineDialogRunner& runner = machine_dialog_runner()) return runner(frame_->window(), *frame_->Model());
+    auto* mill = dynamic_cast<machine3d::CVirtualMill*>(frame_->Model());
+    if (!mill) return false;
+    machine3d::CDlgSetupMachine dialog(*mill, dialogs_.modelIndex, dialogs_.modelFolder, 0, frame_->window());
     dialog.onAccepted = dialogs_.replayVerification;
     return dialog.exec() == QDialog::Accepted;
 }

@@ -20,6 +20,10 @@ struct Machine3DDialogContext {
     std::function<void(const machine3d::MachineSetup&)> replayVerification;
 };
 
+// The edition's Setup Machine dialog on the window's model: true on OK.
+using MachineDialogRunner = std::function<bool(QWidget* parent, machine3d::CVirtualMachine& model)>;
+void set_machine_dialog_runner(MachineDialogRunner runner);
+
 class Machine3DFramePort : public Machine3DPort {
 public:
     explicit Machine3DFramePort(machine3d::CCNC3DFrame* frame, Machine3DDialogContext dialogs = {})
@@ -51,6 +55,7 @@ public:
     void Render() override;
     void Initialize() override;
     void SetTableVisible() override;
+    void SendToolToOrigin() override;
 
     CameraPosData& StoredCamera() override { return camera_; }
     bool& WorkpieceShown() override { return frame_->WorkpieceShown(); }

@@ -23,6 +23,9 @@ public:
     virtual bool FindObject(const std::string& name, ko3d::koObjectData& record) = 0;
     // A message box with OK.
     virtual void ShowMessage(const std::string& text) = 0;
+    // Ends what the control is doing with the operator's mouse (after the
+    // model moved the machine under it).
+    virtual void EscapeAll() {}
     // Runs `work` on the user-interface thread and returns when it is done:
     // the scene and the machine record belong to that thread.
     virtual void RunOnUiThread(const std::function<void()>& work) { work(); }

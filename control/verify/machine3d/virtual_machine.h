@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -97,6 +98,8 @@ public:
     // RWX model; false when there is none or it could not be written.
     virtual bool SaveWorkpiece(const std::string& file);
     void SetTableVisible();
+    // A lathe's "Send Tool to Corner"; other machines have none.
+    virtual void SendToolToOrigin() {}
     void SetTableShown(bool shown) { tableShown_ = shown; }
     void SetWorkpieceVisible(bool shown);
 
@@ -122,6 +125,8 @@ public:
     int verify3D = 0;
     int changerKind = 0;
     int spindleHandle = 0;
+    // The spindle handle dialog (its position in and out); the window sets it.
+    std::function<bool(int& position)> spindleHandleDialog;
 
 protected:
     // The axis positions as CNCSETPOS carries them, and the override.

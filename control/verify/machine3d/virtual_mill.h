@@ -74,8 +74,6 @@ public:
     // `cuttable`.
     StockParts MakeStock(const FixtureSpec& spec, int colour, bool cuttable) const;
     FixtureSpec Fixture() const;
-    // The spindle handle dialog (its position in and out); the window sets it.
-    std::function<bool(int& position)> spindleHandleDialog;
 
     // The stock clump and the vertex count the machine's record carries.
     RwClump StockClump() const { return stock_; }

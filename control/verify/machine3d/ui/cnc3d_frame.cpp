@@ -13,6 +13,7 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/verify/machine3d/ui/cnc3d_views.h"
 #include "control/verify/machine3d/ui/dlg_spindle_handle.h"
+#include "control/verify/machine3d/machine_model_maker.h"
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 #include "platform/com/class_registry.h"
 #include "platform/log/logger.h"
@@ -36,12 +37,12 @@ constexpr EnvironmentKeys kEnvironmentKeys[kEnvironmentGroups] = {
 };
 
 std::mutex g_modelLock;
-std::shared_ptr<CVirtualMill>& program_model_slot() {
-    static std::shared_ptr<CVirtualMill> model;
+std::shared_ptr<CVirtualMachine>& program_model_slot() {
+    static std::shared_ptr<CVirtualMachine> model;
     return model;
 }
 
-void set_program_model(std::shared_ptr<CVirtualMill> model) {
+void set_program_model(std::shared_ptr<CVirtualMachine> model) {
     std::lock_guard<std::mutex> lock(g_modelLock);
     program_model_slot() = std::move(model);
 }
@@ -54,18 +55,18 @@ std::function<void(const std::string&)>& error_handler() {
 // Keeps the sink alive as long as anyone holds the model.
 struct ModelInstance {
     std::shared_ptr<Ko3DControlSink> sink;
-    std::unique_ptr<CVirtualMill> model;
+    std::unique_ptr<CVirtualMachine> model;
 };
 
 }  // namespace
 
-std::shared_ptr<CVirtualMill> program_machine_model() {
+std::shared_ptr<CVirtualMachine> program_machine_model() {
     std::lock_guard<std::mutex> lock(g_modelLock);
     return program_model_slot();
 }
 
 void machine3d_position_cycle() {
-    const std::shared_ptr<CVirtualMill> model = program_machine_model();
+    const std::shared_ptr<CVirtualMachine> model = program_machine_model();
     if (!model || model->State() != 3) return;
     model->SendPositions(255);
     model->SyncIo(false);
@@ -167,10 +168,10 @@ bool CCNC3DFrame::Create(ControlContext* ctx, const Machine3DWindowOptions& opti
 
     auto instance = std::make_shared<ModelInstance>();
     instance->sink = std::make_shared<Ko3DControlSink>(control_, embedding->RenderWindow());
-    instance->model = create_virtual_machine(options.modelIndex, ctx, options.config, *instance->sink);
+    instance->model = make_machine_model(options.modelIndex, ctx, options.config, *instance->sink);
     if (!instance->model) return false;  // no 3D window, no message
     sink_ = instance->sink;
-    model_ = std::shared_ptr<CVirtualMill>(instance, instance->model.get());
+    model_ = std::shared_ptr<CVirtualMachine>(instance, instance->model.get());
     view_->onNotification = [this](const std::string& text) { OnNotification(text); };
     model_->spindleHandleDialog = [this](int& position) {
         CDlgSpindleHandle dialog(options_.modelIndex, this);
@@ -234,7 +235,7 @@ void CCNC3DFrame::HandleImpact(const SimNotification& n) {
     }
     // The message box and the move back wait until the control's command
     // (which sent this reply) has returned.
-    std::weak_ptr<CVirtualMill> weak = model_;
+    std::weak_ptr<CVirtualMachine> weak = model_;
     QTimer::singleShot(0, this, [weak, n] {
         if (auto model = weak.lock()) model->OnImpact(n.word, n.values);
     });

@@ -45,7 +45,7 @@ public:
     // the message the failure calls for) when there is no 3D window.
     bool Create(ControlContext* ctx, const Machine3DWindowOptions& options);
 
-    CVirtualMill* Model() const { return model_.get(); }
+    CVirtualMachine* Model() const { return model_.get(); }
     ko3d::IKo3DSim* Control() const { return control_.get(); }
     std::array<EnvironmentGroup, kEnvironmentGroups>& Environment() { return environment_; }
     ko3d::CameraPosData& Camera() { return camera_; }
@@ -92,12 +92,12 @@ private:
     std::array<EnvironmentGroup, kEnvironmentGroups> environment_{};
     bool workpieceShown_ = true;
     std::shared_ptr<Ko3DControlSink> sink_;
-    std::shared_ptr<CVirtualMill> model_;
+    std::shared_ptr<CVirtualMachine> model_;
 };
 
 // The program-wide model while the 3D window lives (null otherwise). The
 // position thread holds its copy for one cycle.
-std::shared_ptr<CVirtualMill> program_machine_model();
+std::shared_ptr<CVirtualMachine> program_machine_model();
 // One position cycle's work of the model: positions and input/output images.
 void machine3d_position_cycle();
 

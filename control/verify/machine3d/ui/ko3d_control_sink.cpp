@@ -94,6 +94,12 @@ void Ko3DControlSink::ShowMessage(const std::string& text) {
     });
 }
 
+void Ko3DControlSink::EscapeAll() {
+    run_on_ui_thread([this] {
+        if (control_) control_->EscapeAll();
+    });
+}
+
 void Ko3DControlSink::RunOnUiThread(const std::function<void()>& work) { run_on_ui_thread(work); }
 
 }  // namespace machine3d

@@ -23,6 +23,7 @@ public:
     bool FindObject(const std::string& name, ko3d::koObjectData& record) override;
     void ShowMessage(const std::string& text) override;
     void RunOnUiThread(const std::function<void()>& work) override;
+    void EscapeAll() override;
 
     // The window has gone: later texts are dropped.
     void Detach();
