@@ -99,7 +99,7 @@ int32_t Loaded() {
 }
 
 void FinishStartUp(Broker& b) {
-    if (b.image->plcEnabled)
+    if (load_shared(b.image->plcEnabled))
         start_plc(b.plc);
     else
         stop_plc(b.plc);

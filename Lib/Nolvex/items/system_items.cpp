@@ -56,7 +56,7 @@ int32_t emergency_stop(Broker& b, uint8_t on) {
         return NC_OK;
     }
     SyncControllerEnable(b);
-    if (b.image->plcEnabled && b.plc && load_shared(b.plc->data.commands[1]) != 0) return NC_OK;
+    if (load_shared(b.image->plcEnabled) && b.plc && load_shared(b.plc->data.commands[1]) != 0) return NC_OK;
     if (!b.write_register(0, 1, 1)) return NC_ERR_LINK;
     ResetAxisStates(b);
     return NC_OK;

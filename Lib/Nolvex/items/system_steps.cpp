@@ -166,7 +166,7 @@ int32_t ResetController(Broker& b) {
     else if (!load_shared(m.connected))
         return NC_ERR_LINK;
     ok = SyncControllerEnable(b);
-    if (ok && m.plcEnabled && b.plc && plc::load_byte(b.plc->data.commands[1]) != 0)
+    if (ok && load_shared(m.plcEnabled) && b.plc && plc::load_byte(b.plc->data.commands[1]) != 0)
         ok = false;
     else if (ok)
         ok = b.write_register(0, 1, 1);
@@ -179,7 +179,7 @@ int32_t ResetController(Broker& b) {
     } else if (!load_shared(m.connected)) {
         return NC_ERR_LINK;
     }
-    if (m.plcEnabled && b.plc)
+    if (load_shared(m.plcEnabled) && b.plc)
         plc::store_byte(b.plc->data.commands[30], 5);
     else
         store_shared(m.channels[0].mCodeSlots[0], 5);

@@ -66,7 +66,8 @@ TEST_F(StartupTest, ANewUserStartsOnTheSampleMillOfflineAndSeesTheMainWindow) {
     EXPECT_EQ(app_main_frame(), nullptr);
 }
 
-TEST_F(StartupTest, TheSampleInstallationIsThe3DEditionWithItsMachineWindow) {
+TEST_F(StartupTest, The3DEditionStartsWithItsMachineWindow) {
+    UseMotionEdition();
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);

@@ -51,6 +51,10 @@ std::vector<std::string> lathe_positions(const std::string& trace) {
 class NetworkedLathe : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The sanitizer trees build only the programs free of Qt, and the
+        // lathe tool library server links Qt.
+        if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
+            GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
         fastClock.emplace(kSpeed);
         useFastClock.emplace(*fastClock);
         networked::testing::use_private_settings(folder.path());
