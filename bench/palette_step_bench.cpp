@@ -4,6 +4,8 @@
 // must stay under 5 ms of it. Measured here: about 170 us.
 #include <benchmark/benchmark.h>
 
+#include "bench/line_bench_scene.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,36 +39,14 @@ std::string conveyor_section(int n) {
     return text;
 }
 
-std::string write_line() {
+std::string line_text() {
     std::string text = "[General]\nNumConveyers=" + std::to_string(kConveyors) + "\n[Objects]\nCount=0\n";
     for (int n = 0; n < kConveyors; ++n) text += conveyor_section(n);
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("ko3d_palette_bench_" + std::to_string(::getpid()) + ".O2B")).string();
-    std::ofstream(path) << text;
-    return path;
+    return text;
 }
 
-struct Line {
-    platform::ManualClock clock{1'000'000, false};
-    platform::ScopedClock installed{clock};
-    SimWindowContext context;
-    RwlSceneObjects objects;
-    std::string path;
-
-    Line() {
-        RwOpen("NullDevice");
-        RwSetShapePath(KO3D_RESOURCE_DIR, 1);
-        EngineState& state = engine();
-        state.sceneObjects = &objects;
-        state.resourceFolder = KO3D_RESOURCE_DIR;
-        state.mode = kModeCimSimulation;
-        context.scene = RwCreateScene();
-        SetCurrentContext(&context);
-        InstallConveyorServices();
-        InstallLineServices();
-        InstallCimServices();
-        path = write_line();
-        SimLoad3DFile(path);
+struct Line : ko3d_bench::LineScene {
+    Line() : LineScene(line_text(), "ko3d_palette_bench", [] { InstallCimServices(); }) {
         // Each palette released at the station, then moved on to make room.
         const int period = cim_state(context).palettePeriod;
         for (int p = 1; p <= kPalettes; ++p) {
@@ -76,10 +56,6 @@ struct Line {
                 StepPalettes(context);
             }
         }
-    }
-    ~Line() {
-        std::filesystem::remove(path);
-        RwClose();
     }
 };
 

@@ -6,6 +6,8 @@
 // plan and 35 us a step.
 #include <benchmark/benchmark.h>
 
+#include "bench/line_bench_scene.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,44 +38,18 @@ std::string conveyor_section(int n) {
 }
 
 // A line file of 10 conveyors and 24 KO9 robots.
-std::string write_line() {
+std::string line_text() {
     std::string text = "[General]\nRenderSteps=4\nNumConveyers=10\n[Objects]\nCount=24\n";
     for (int n = 0; n < 24; ++n) {
         text += "OB" + std::to_string(n + 1) + "=R" + std::to_string(n + 1) + ",KO9," + std::to_string(n + 1) + ",0," +
                 std::to_string((n % 6) * 1.5) + ",0," + std::to_string((n / 6) * 1.5) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
     }
     for (int n = 0; n < 10; ++n) text += conveyor_section(n);
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("ko3d_line_bench_" + std::to_string(::getpid()) + ".O2B")).string();
-    std::ofstream(path) << text;
-    return path;
+    return text;
 }
 
-struct Line {
-    platform::ManualClock clock{1'000'000, false};
-    platform::ScopedClock installed{clock};
-    SimWindowContext context;
-    RwlSceneObjects objects;
-    std::string path;
-
-    Line() {
-        RwOpen("NullDevice");
-        RwSetShapePath(KO3D_RESOURCE_DIR, 1);
-        EngineState& state = engine();
-        state.sceneObjects = &objects;
-        state.resourceFolder = KO3D_RESOURCE_DIR;
-        state.mode = kModeCimSimulation;
-        context.scene = RwCreateScene();
-        SetCurrentContext(&context);
-        InstallConveyorServices();
-        InstallLineServices();
-        path = write_line();
-        SimLoad3DFile(path);
-    }
-    ~Line() {
-        std::filesystem::remove(path);
-        RwClose();
-    }
+struct Line : ko3d_bench::LineScene {
+    Line() : LineScene(line_text(), "ko3d_line_bench", [] {}) {}
 };
 
 void BM_PlanOneCimMove(benchmark::State& state) {
