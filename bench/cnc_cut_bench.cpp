@@ -5,6 +5,8 @@
 // of the stock, before the stock answered its own probes).
 #include <benchmark/benchmark.h>
 
+#include "bench/cell_bench_parts.h"
+
 #include <cstring>
 #include <string>
 
@@ -85,12 +87,8 @@ RwClump mill(SimWindowContext& context, RwClump stock) {
 }
 
 void BM_CuttingSetPosWithProbes(benchmark::State& state) {
-    RwOpen("NullDevice");
     SimWindowContext context;
-    context.scene = RwCreateScene();
-    SetCurrentContext(&context);
-    engine().mode = kModeCellSimulation;
-    InstallMachineServices();
+    ko3d_bench::open_cell_context(context);
     const RwClump stock = grid_stock();
     RwAddClumpToScene(context.scene, stock);
     RegisterCellObject(context, mill(context, stock), 1);

@@ -5,6 +5,8 @@
 // far inside it. Measured here: about 0.5 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench/cell_bench_parts.h"
+
 #include <cstring>
 
 #include "sim3d/engine/engine_state.h"
@@ -19,32 +21,12 @@ namespace {
 
 using namespace ko3d;
 
-RwClump block(RwClump parent, int tag, RwV3d at, RwV3d size) {
-    RwClumpBegin();
-    RwSetTag(tag);
-    RwVertex(0, 0, 0);
-    RwTranslateCTM(at.x, at.y, at.z);
-    RwBlock(size.x, size.y, size.z);
-    const RwClump c = RwClumpEnd();
-    if (parent) RwAddChildToClump(parent, c);
-    return c;
-}
-
-koObjectData named(const char* type, const char* name, int id) {
-    koObjectData r;
-    std::strcpy(r.type, type);
-    std::strcpy(r.name, name);
-    r.intId = id;
-    return r;
-}
+using ko3d_bench::block;
+using ko3d_bench::named;
 
 void BM_RobotImpactCheckOfOneMove(benchmark::State& state) {
-    RwOpen("NullDevice");
     SimWindowContext context;
-    context.scene = RwCreateScene();
-    SetCurrentContext(&context);
-    engine().mode = kModeCellSimulation;
-    InstallMachineServices();
+    ko3d_bench::open_cell_context(context);
     for (int i = 0; i < 60; ++i) {
         const RwClump c =
             block(0, 0, {static_cast<float>(i % 10) * 0.3f - 1.5f, 0.4f, static_cast<float>(i / 10) * 0.3f - 1},

@@ -5,6 +5,8 @@
 // under 10 ms of it. Measured here: about 4 ms, most of it the five probes.
 #include <benchmark/benchmark.h>
 
+#include "bench/cell_bench_parts.h"
+
 #include <cstring>
 
 #include "sim3d/cell/cell_services.h"
@@ -24,24 +26,8 @@ namespace {
 
 using namespace ko3d;
 
-RwClump block(RwClump parent, int tag, RwV3d at, RwV3d size) {
-    RwClumpBegin();
-    RwSetTag(tag);
-    RwVertex(0, 0, 0);
-    RwTranslateCTM(at.x, at.y, at.z);
-    RwBlock(size.x, size.y, size.z);
-    const RwClump c = RwClumpEnd();
-    if (parent) RwAddChildToClump(parent, c);
-    return c;
-}
-
-koObjectData named(const char* type, const char* name, int id) {
-    koObjectData r;
-    std::strcpy(r.type, type);
-    std::strcpy(r.name, name);
-    r.intId = id;
-    return r;
-}
+using ko3d_bench::block;
+using ko3d_bench::named;
 
 RwClump in_scene(SimWindowContext& context, RwClump clump, const char* type, const char* name, int id) {
     AttachObjectRecord(clump, named(type, name, id));
@@ -66,12 +52,8 @@ RwClump sensor(SimWindowContext& context, int i) {
 }
 
 void BM_WeldingCellTimerStep(benchmark::State& state) {
-    RwOpen("NullDevice");
     SimWindowContext context;
-    context.scene = RwCreateScene();
-    SetCurrentContext(&context);
-    engine().mode = kModeCellSimulation;
-    InstallMachineServices();
+    ko3d_bench::open_cell_context(context);
     InstallWeldingServices();
     for (int i = 0; i < 60; ++i) {
         char name[16];
