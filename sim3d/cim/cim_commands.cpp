@@ -67,7 +67,8 @@ int path_command(SimWindowContext& context, Line& line, bool replace) {
     return CimCreateFromModel(context, line.n(0), path, device, place, true);
 }
 
-// -1: no row took the line; -2: a field too long for its buffer.
+// -1: no row took the line; -2: no command (a field too long for its
+// buffer, or a speed word with the wrong count).
 int run_table(SimWindowContext& context, Line& line) {
     const std::string w = line.word();
     const int count = line.fields.count;
@@ -129,6 +130,10 @@ int run_table(SimWindowContext& context, Line& line) {
     }
     if (w == "CREATEOBJPATH") return path_command(context, line, false);
     if (w == "REPLACEOBJPATH") return path_command(context, line, true);
+    // With another field count the speed words are no command at all: the
+    // scene words would hand them to the line's own speed handler, which
+    // takes any count, so they are answered as unknown here.
+    if (w == "SETSPEED" || w == "GETSPEED") return -2;
     return -1;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sim3d/cim/tests/cim_fixture.h"
+#include "sim3d/line/cim_speed.h"
 
 namespace ko3d::test {
 namespace {
@@ -55,6 +56,26 @@ TEST_F(CimCommandsTest, RowsNeedTheirFieldCountAndTheRestIsRefusedAsUnknown) {
         for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i].substr(0, c.sent[i].size()), c.sent[i]) << c.line;
     }
     EXPECT_EQ(object(5), 0);
+}
+
+TEST_F(CimCommandsTest, SpeedWordsWithAnotherCountAreUnknownEvenWithTheLinesSpeedHandler) {
+    // The control joins the line's own speed handler to the scene words;
+    // a speed word the table does not take must not reach it.
+    engine().lineWord = HandleLineWord;
+    const int period = cim_state(context).palettePeriod;
+    const int factor = CimSpeedFactor();
+    for (const char* line : {"SETSPEED 1", "SETSPEED 1 4 5", "SETSPEED 1 X 4", "GETSPEED", "GETSPEED 1 2"}) {
+        EXPECT_EQ(run(line), 0) << line;
+        EXPECT_EQ(messages(), (Lines{std::string("Cannot process: ") + line})) << line;
+        EXPECT_EQ(cim_state(context).palettePeriod, period) << line;
+        EXPECT_EQ(CimSpeedFactor(), factor) << line;
+    }
+    // [General] Speed=2 of the line file halves the period; the factor stays.
+    EXPECT_EQ(run("GETSPEED 1"), 1);
+    EXPECT_EQ(messages(), (Lines{"GETSPEED 1"}));
+    EXPECT_EQ(cim_state(context).palettePeriod, cim_state(context).basePalettePeriod / 2);
+    EXPECT_EQ(CimSpeedFactor(), factor);
+    engine().lineWord = nullptr;
 }
 
 TEST_F(CimCommandsTest, CreateMakesTemplatesAndColouredPartsOnce) {
