@@ -85,10 +85,11 @@ void GlRenderer::collect(const Clump& clump, const Camera& camera, std::vector<D
     if (clump.state == rwOFF) return;  // hidden with everything below it
     const Mat4 ltm = clump.localToWorld();
     if (clump.sprite) {
-        // A square of its size facing the camera, at the clump's origin.
+        // A rectangle of its scaled size facing the camera, at the clump's origin.
         const CameraBasis b = cameraBasis(camera);
         const Vec3 c = transformPoint({}, ltm);
-        const Vec3 r = b.right * (clump.spriteSize / 2), u = b.up * (clump.spriteSize / 2);
+        const SpriteHalfSize half = spriteHalfSize(clump, ltm);
+        const Vec3 r = b.right * half.right, u = b.up * half.up;
         const Vec3 corners[4] = {c - r + u, c - r - u, c + r - u, c + r + u};
         const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
         for (int i : {0, 1, 2, 0, 2, 3})

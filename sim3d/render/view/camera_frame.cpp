@@ -26,6 +26,12 @@ CameraBasis cameraBasis(const Camera& camera) {
     return {camera.frame.row(0), camera.frame.row(1), camera.frame.row(2), camera.frame.row(3)};
 }
 
+SpriteHalfSize spriteHalfSize(const Clump& clump, const Mat4& localToWorld) {
+    const float half = clump.spriteSize / 2;
+    return {half * length(transformVector({1, 0, 0}, localToWorld)),
+            half * length(transformVector({0, 1, 0}, localToWorld))};
+}
+
 void squareCameraFrame(Camera& camera) {
     const CameraBasis b = cameraBasis(camera);
     Vec3 at = normalized(b.at);

@@ -17,6 +17,14 @@ struct CameraBasis {
 
 CameraBasis cameraBasis(const Camera& camera);
 
+// Half the width and height of a sprite's camera-facing square in the
+// world: its size, stretched as its transforms stretch its own x and y
+// axes (a sign scaled by 0.25, 0.2 is a quarter as wide, a fifth as high).
+struct SpriteHalfSize {
+    float right, up;
+};
+SpriteHalfSize spriteHalfSize(const Clump& clump, const Mat4& localToWorld);
+
 // Makes the orientation rows orthonormal again, keeping look-at and the
 // plane of look-at and up.
 void squareCameraFrame(Camera& camera);

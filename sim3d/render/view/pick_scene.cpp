@@ -23,15 +23,17 @@ float determinant3(const Mat4& m) {
            m.m[0][2] * (m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0]);
 }
 
-// A sprite is a square of its size facing the camera at the clump's origin.
+// A sprite is a rectangle of its scaled size facing the camera at the
+// clump's origin, as it is drawn.
 void pickSprite(Clump& clump, const Camera& camera, const Ray& ray, PickHit& best) {
     const CameraBasis b = cameraBasis(camera);
-    const Vec3 centre = transformPoint({}, clump.localToWorld());
+    const Mat4 ltm = clump.localToWorld();
+    const Vec3 centre = transformPoint({}, ltm);
     const float depth = dot(b.at, centre - ray.origin);  // the ray gains depth 1 per unit
     if (depth < camera.nearClip || depth > camera.farClip || depth >= best.depth) return;
     const Vec3 p = ray.origin + ray.direction * depth;
-    const float half = clump.spriteSize / 2;
-    if (std::fabs(dot(p - centre, b.right)) > half || std::fabs(dot(p - centre, b.up)) > half) return;
+    const SpriteHalfSize half = spriteHalfSize(clump, ltm);
+    if (std::fabs(dot(p - centre, b.right)) > half.right || std::fabs(dot(p - centre, b.up)) > half.up) return;
     best = {&clump, -1, depth, p};
 }
 

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
 #include <initializer_list>
 
 #include "sim3d/render/core/library.h"
@@ -256,6 +257,32 @@ TEST_F(GlRenderTest, ASpriteIsASquareOfItsTextureFacingTheCamera) {
     c.frame.setRow(3, {5, 0, 5});
     ASSERT_EQ(RwPointCamera(camera, 0, 0, 5), 1);
     EXPECT_NEAR(countNot(render(), kBackground), kSize * kSize * 0.16, kSize * 4);
+    RwDestroyClump(sprite);
+    lib().release(green);
+}
+
+TEST_F(GlRenderTest, ASpriteIsStretchedByItsTransforms) {
+    auto texture = std::make_unique<rwl::Texture>();
+    texture->width = texture->height = 2;
+    texture->pixels.assign(4, 0xFF00FF00u);
+    const RwTexture green = lib().adopt(std::move(texture));
+    const RwClump sprite = RwCreateSpriteClump(green, 2);
+    ASSERT_NE(sprite, 0u);
+    // Half as wide and a quarter as high: 1 x 0.5 at depth 5, where 2 units
+    // fill 40 % of the picture.
+    lib().clump(sprite)->matrix = rwl::Mat4::scaling(0.5f, 0.25f, 1) * rwl::Mat4::translation(0, 0, 5);
+    ASSERT_EQ(RwAddClumpToScene(scene, sprite), 1);
+    const QImage image = render();
+    int left = kSize, right = -1, top = kSize, bottom = -1;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (near(image.pixelColor(x, y), kBackground)) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    EXPECT_NEAR(right - left + 1, kSize * 0.2, 2);
+    EXPECT_NEAR(bottom - top + 1, kSize * 0.1, 2);
+    EXPECT_TRUE(near(image.pixelColor(32, 32), Qt::green));
     RwDestroyClump(sprite);
     lib().release(green);
 }

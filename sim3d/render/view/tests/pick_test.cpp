@@ -111,6 +111,10 @@ TEST_F(PickTest, ASpriteIsASquareFacingTheCamera) {
     expectNear(r.point, {0, 0, 5});
     EXPECT_EQ(pick(54, 50).clump, handle);  // 0.2 off the centre
     EXPECT_EQ(pick(70, 50).kind, 0);        // 1.0 off: outside its half size
+    // Scaled to a quarter of its width it is hit as it is drawn.
+    raw->matrix = rwl::Mat4::scaling(0.25f, 1, 1) * rwl::Mat4::translation(0, 0, 5);
+    EXPECT_EQ(pick(54, 50).kind, 0);  // 0.2 off: beyond its half width of 0.125
+    EXPECT_EQ(pick(50, 54).clump, handle);
     lib().release(texture);
 }
 
