@@ -39,4 +39,25 @@ RwClump FindLineObject(SimWindowContext& context, int extId) {
     return found;
 }
 
+RwV3d WorldVertex(RwClump clump, int n) {
+    RwV3d local{}, world{};
+    RwGetClumpVertex(clump, n, &local);
+    const RwMatrix ltm = RwCreateMatrix();
+    RwGetClumpLTM(clump, ltm);
+    RwTransformPoint(&local, ltm, &world);
+    RwDestroyMatrix(ltm);
+    return world;
+}
+
+RwV3d WorldOrigin(RwClump clump) {
+    RwV3d origin{};
+    RwGetClumpOrigin(clump, &origin);
+    return origin;
+}
+
+RwV3d Raised(RwV3d point, float dy) {
+    point.y += dy;
+    return point;
+}
+
 }  // namespace ko3d

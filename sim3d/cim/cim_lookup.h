@@ -14,5 +14,10 @@ void ForEachLineClump(SimWindowContext& context, const std::function<void(RwClum
 // The object (scene object or part) with that external id; 0 finds nothing.
 // Conveyor stations never match; of several, the last is taken after a warning.
 RwClump FindLineObject(SimWindowContext& context, int extId);
+// The clump's own model vertex n (from 1) in world coordinates.
+RwV3d WorldVertex(RwClump clump, int n);
+RwV3d WorldOrigin(RwClump clump);
+// The point moved up by dy.
+RwV3d Raised(RwV3d point, float dy);
 
 }  // namespace ko3d

@@ -10,6 +10,7 @@
 #include "platform/log/safe_format.h"
 #include "sim3d/cim/cim_lookup.h"
 #include "sim3d/cim/cim_transfers.h"
+#include "sim3d/cim/cim_weld.h"
 #include "sim3d/line/cim_robots.h"
 #include "sim3d/engine/host_replies.h"
 #include "sim3d/kinematics/geometry.h"
@@ -301,6 +302,7 @@ int CimStartMachine(SimWindowContext& context, int n, bool working) {
     const std::string type = RecordType(*record);
     if (type == "PELLION") return pellion_pose(machine, working);
     if (type == "PROCST") return process_station_cycle(context, machine, n, working);
+    if (type == "WELDST") return CimWeldProcess(context, machine, working);
     for (const Pose& pose : poses()) {
         if (type == pose.type) return set_pose(context, machine, pose, working);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Machines of the production line in their working and resting poses
-// (START n and END n), and the error sign over an object (ERROR e f).
+// (START n and END n; a welding station starts or ends its welding
+// process), and the error sign over an object (ERROR e f).
 
 #include "sim3d/engine/sim_window_context.h"
 

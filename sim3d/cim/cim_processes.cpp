@@ -16,28 +16,6 @@
 namespace ko3d {
 namespace {
 
-RwV3d world_origin_of(RwClump clump) {
-    RwV3d o{};
-    RwGetClumpOrigin(clump, &o);
-    return o;
-}
-
-RwV3d raised(RwV3d p, float dy) {
-    p.y += dy;
-    return p;
-}
-
-// The station model's vertex n in world coordinates.
-RwV3d station_vertex(RwClump station, int n) {
-    RwV3d local{}, world{};
-    RwGetClumpVertex(station, n, &local);
-    const RwMatrix ltm = RwCreateMatrix();
-    RwGetClumpLTM(station, ltm);
-    RwTransformPoint(&local, ltm, &world);
-    RwDestroyMatrix(ltm);
-    return world;
-}
-
 int kind_of(const CimRobotEntry& e) { return KinematicsTable()[static_cast<std::size_t>(e.kinematicsRow)].Kind; }
 
 struct Glue {
@@ -46,7 +24,7 @@ struct Glue {
     std::uint32_t t;
     std::uint32_t T;
     void to(const RwV3d& p, std::uint32_t at) {
-        PlanCimRobotMove(context, robot.robot, world_origin_of(robot.robot), robot.kinematicsRow, CimTarget{p, 90, at});
+        PlanCimRobotMove(context, robot.robot, WorldOrigin(robot.robot), robot.kinematicsRow, CimTarget{p, 90, at});
     }
 };
 
@@ -63,8 +41,8 @@ int glue_process(SimWindowContext& context, RwClump station, RwClump robotClump,
     if (!stationRecord->linkedClump) return 0;  // no tool on the station
     const float offset = KinematicsTable()[static_cast<std::size_t>(row)].ToolHeightOffset + 0.01f;
     const float j[3] = {kind == 14 ? 0 : -offset, kind == 14 ? -offset : 0, 0};
-    const RwV3d a = raised(station_vertex(station, stationRecord->approachVertex), 0.01f), a2 = raised(a, 0.1f);
-    const RwV3d w = raised(world_origin_of(object), 0.11f), w2 = raised(w, 0.1f);
+    const RwV3d a = Raised(WorldVertex(station, stationRecord->approachVertex), 0.01f), a2 = Raised(a, 0.1f);
+    const RwV3d w = Raised(WorldOrigin(object), 0.11f), w2 = Raised(w, 0.1f);
     Glue g{context, *entry, platform::tick_count(), static_cast<std::uint32_t>(entry->timePerMove)};
     const std::string name = name_of_station(*stationRecord);
     if (start) {

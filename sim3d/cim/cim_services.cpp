@@ -8,6 +8,7 @@
 #include "sim3d/cim/cim_processes.h"
 #include "sim3d/cim/cim_state.h"
 #include "sim3d/cim/cim_transfers.h"
+#include "sim3d/cim/cim_weld.h"
 #include "sim3d/line/cim_robots.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/scene_hooks.h"
@@ -43,6 +44,7 @@ void InstallCimServices() {
     CimNodeActions& actions = cim_node_actions();
     actions.grip = RunCimGrip;
     actions.place = RunCimPlace;
+    actions.stepContinuousWeld = StepContinuousWeld;
     // The tool actions may come from the cell's devices; ours only fill a gap.
     if (!actions.takeTool) actions.takeTool = RunCimTakeTool;
     if (!actions.returnTool) actions.returnTool = RunCimReturnTool;
