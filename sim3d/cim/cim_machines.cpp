@@ -116,12 +116,29 @@ void apply(RwClump part, const Step& s) {
     }
 }
 
-// The status picture "<bitmap1 stem><digit>.BMP" on the part's first
-// geometry (its polygon tagged 1, else its first polygon).
+// The part's first geometry: its polygon tagged 1, else its first polygon.
+// A machine built around an included model holds its faces in that model,
+// below its own clump, so the part's hierarchy is searched in order.
+RwPolygon first_geometry(RwClump part) {
+    struct Found {
+        RwPolygon tagged = 0, first = 0;
+    } found;
+    RwForAllClumpsInHierarchy(
+        part,
+        [](RwClump c, void* data) {
+            Found& f = *static_cast<Found*>(data);
+            if (!f.tagged) f.tagged = RwFindTaggedPolygon(c, 1);
+            if (!f.first) f.first = RwGetClumpPolygon(c, 0);
+            return f.tagged ? 0 : 1;
+        },
+        &found);
+    return found.tagged ? found.tagged : found.first;
+}
+
+// The status picture "<bitmap1 stem><digit>.BMP" on the part's first geometry.
 int set_status(SimWindowContext& context, RwClump part, const std::string& type, int digit) {
     const ObjectTypeEntry* row = ObjectTypeRow(FindObjectType(type));
-    RwPolygon polygon = RwFindTaggedPolygon(part, 1);
-    if (!polygon) polygon = RwGetClumpPolygon(part, 0);
+    const RwPolygon polygon = first_geometry(part);
     if (!row || !polygon) return 0;
     std::string stem(row->bitmap1, strnlen(row->bitmap1, sizeof row->bitmap1));
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();

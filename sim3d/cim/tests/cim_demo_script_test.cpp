@@ -1,6 +1,7 @@
 // The demo line's script, run as a host sends it: every line echoed and
 // nothing refused, and the scene it leaves (the part on the template, the
-// palettes at their stations, the template marked in error).
+// palettes at their stations, the template marked in error, the mill
+// working).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -34,6 +35,12 @@ TEST_F(CimDemoScriptTest, TheSampleScriptRunsOnTheSampleLine) {
     EXPECT_NE(RwFindTaggedClump(conveyor, 10001), 0);
     EXPECT_NE(RwFindTaggedClump(conveyor, 10002), 0);
     EXPECT_NE(RwFindTaggedClump(object(6), 990), 0);
+    // The mill shows its working picture on its screen: the polygon tagged 1
+    // of the model it was built around.
+    ASSERT_EQ(RwGetClumpNumChildren(object(7)), 1);
+    const RwPolygon screen = RwFindTaggedPolygon(RwGetClumpChild(object(7), 0), 1);
+    ASSERT_NE(screen, 0);
+    EXPECT_EQ(RwGetPolygonTexture(screen), RwReadTexture("MILL_S1.BMP"));
 }
 
 }  // namespace
