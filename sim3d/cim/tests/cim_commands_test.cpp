@@ -78,6 +78,23 @@ TEST_F(CimCommandsTest, SpeedWordsWithAnotherCountAreUnknownEvenWithTheLinesSpee
     engine().lineWord = nullptr;
 }
 
+TEST_F(CimCommandsTest, OpenWaitsATenthOfASecondOnlyAboveSpeedFactor19) {
+    clock.set_auto_advance(true);  // the wait moves the manual clock on
+    struct Case {
+        const char* speed;
+        std::uint64_t waited;
+    } cases[] = {{"SETSPEED 1 19", 0}, {"SETSPEED 1 20", 100}, {"SETSPEED 1 1", 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(c.speed), 1) << c.speed;
+        messages();
+        const std::uint64_t before = clock.now_ms();
+        EXPECT_EQ(run("OPEN"), 0) << c.speed;
+        EXPECT_EQ(clock.now_ms() - before, c.waited) << c.speed;
+        EXPECT_TRUE(messages().empty()) << c.speed;  // never echoed
+    }
+    clock.set_auto_advance(false);
+}
+
 TEST_F(CimCommandsTest, CreateMakesTemplatesAndColouredPartsOnce) {
     const RwClump table = device("BUFFER", 3);
     EXPECT_EQ(run("CREATE 5 0 3 1"), 1);
