@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/log/safe_format.h"
@@ -36,10 +37,17 @@ void sync_record(ConveyorSlot& slot) {
     slot.record.numControlPoints = static_cast<std::int32_t>(slot.points.size());
 }
 
-void add_midpoints(ConveyorSlot& slot) {
+// A list that cannot be doubled is kept as it was.
+void add_midpoints(SimWindowContext& context, ConveyorSlot& slot) {
     const std::size_t n = slot.points.size();
     if (n < 2) return;
-    std::vector<ConveyerControlPoint> doubled(2 * n - 1);
+    std::vector<ConveyerControlPoint> doubled;
+    try {
+        doubled.resize(2 * n - 1);
+    } catch (const std::bad_alloc&) {
+        SendLineMessage(&context, "Cannot create new CTRL point list.");
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i) doubled[2 * i] = slot.points[i];
     for (std::size_t i = 0; i + 1 < n; ++i) {
         ConveyerControlPoint& mid = doubled[2 * i + 1];
@@ -67,7 +75,7 @@ void reverse_belt(ConveyorSlot& slot) {
 }
 
 void setup_slot(SimWindowContext& context, int k, ConveyorSlot& slot) {
-    add_midpoints(slot);
+    add_midpoints(context, slot);
     const std::string& file = context.sceneFile;
     if (platform::get_private_profile_int("Conveyers", "Inverse", 0, file) != 0) reverse_belt(slot);
     sync_record(slot);
