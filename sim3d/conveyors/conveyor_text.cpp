@@ -1,27 +1,12 @@
 #include "sim3d/conveyors/conveyor_text.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
+#include "sim3d/objects/record_words.h"
+
 namespace ko3d {
 namespace {
-
-bool to_int(const std::string& text, std::int32_t& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
-    out = static_cast<std::int32_t>(value);
-    return true;
-}
-
-bool to_float(const std::string& text, float& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtof(text.c_str(), &end);
-    return *end == '\0';
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -34,8 +19,8 @@ bool read_parts(const std::string& text, std::vector<ConveyerPartItem>& parts) {
     for (const std::string& item : split(text, ',')) {
         const std::vector<std::string> p = split(item, ':');
         ConveyerPartItem part;
-        if (p.empty() || p.size() > 2 || !to_int(p[0], part.kind)) return false;
-        if (p.size() == 2 && !to_float(p[1], part.length)) return false;
+        if (p.empty() || p.size() > 2 || !record_int(p[0], part.kind)) return false;
+        if (p.size() == 2 && !record_float(p[1], part.length)) return false;
         parts.push_back(part);
     }
     return true;
@@ -45,7 +30,7 @@ bool read_points(const std::string& text, std::vector<ConveyerControlPoint>& poi
     for (const std::string& item : split(text, ',')) {
         const std::vector<std::string> p = split(item, ':');
         ConveyerControlPoint point;
-        if (p.size() != 3 || !to_float(p[0], point.x) || !to_float(p[1], point.z) || !to_int(p[2], point.station))
+        if (p.size() != 3 || !record_float(p[0], point.x) || !record_float(p[1], point.z) || !record_int(p[2], point.station))
             return false;
         points.push_back(point);
     }
@@ -54,11 +39,11 @@ bool read_points(const std::string& text, std::vector<ConveyerControlPoint>& poi
 
 bool apply_key(ConveyerDefinition& d, const std::string& key, const std::string& value) {
     ConveyerRecord& r = d.record;
-    if (key == "ext") return to_int(value, r.extId);
-    if (key == "nolegs") return to_int(value, r.noLegs);
-    if (key == "dir") return to_int(value, r.startDirection);
-    if (key == "width") return to_float(value, r.width);
-    if (key == "radius") return to_float(value, r.radius);
+    if (key == "ext") return record_int(value, r.extId);
+    if (key == "nolegs") return record_int(value, r.noLegs);
+    if (key == "dir") return record_int(value, r.startDirection);
+    if (key == "width") return record_float(value, r.width);
+    if (key == "radius") return record_float(value, r.radius);
     if (key == "parts") return read_parts(value, d.parts);
     if (key == "points") return read_points(value, d.points);
     return false;
@@ -82,17 +67,12 @@ bool ParseConveyerText(std::string_view text, ConveyerDefinition& definition, st
     std::memcpy(d.record.type, "CNV", 3);
     d.record.width = 0.2f;
     d.record.radius = 0.3f;
-    if (!to_int(id, d.record.intId)) {
+    if (!record_int(id, d.record.intId)) {
         error = "the internal id is no number: " + id;
         return false;
     }
-    for (std::string word; words >> word;) {
-        const std::size_t equals = word.find('=');
-        if (equals == std::string::npos || !apply_key(d, word.substr(0, equals), word.substr(equals + 1))) {
-            error = "cannot read " + word;
-            return false;
-        }
-    }
+    const auto apply = [&d](const std::string& key, const std::string& value) { return apply_key(d, key, value); };
+    if (!apply_key_words(words, apply, error)) return false;
     definition = std::move(d);
     ConveyerRecord& r = definition.record;
     r.parts = definition.parts.data();

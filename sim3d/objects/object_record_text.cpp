@@ -1,35 +1,18 @@
 #include "sim3d/objects/object_record_text.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
+#include "sim3d/objects/record_words.h"
+
 namespace ko3d {
 namespace {
-
-bool to_int(const std::string& text, std::int32_t& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 0);
-    if (*end != '\0' || errno == ERANGE || value < INT32_MIN || value > 0xffffffffLL) return false;
-    out = static_cast<std::int32_t>(value);
-    return true;
-}
-
-bool to_float(const std::string& text, float& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtof(text.c_str(), &end);
-    return *end == '\0';
-}
 
 bool to_floats(const std::string& text, float (&out)[3]) {
     std::stringstream parts(text);
     std::string part;
     for (float& value : out) {
-        if (!std::getline(parts, part, ',') || !to_float(part, value)) return false;
+        if (!std::getline(parts, part, ',') || !record_float(part, value)) return false;
     }
     return !std::getline(parts, part, ',');
 }
@@ -43,15 +26,15 @@ bool copy_word(char (&to)[N], const std::string& word) {
 }
 
 bool apply_key(koObjectData& r, const std::string& key, const std::string& value) {
-    if (key == "ext") return to_int(value, r.extId);
+    if (key == "ext") return record_word_bits(value, r.extId);
     if (key == "scale") return to_floats(value, r.scale);
-    if (key == "placement") return to_int(value, r.placement);
-    if (key == "slide") return to_float(value, r.slideLength);
-    if (key == "capacity") return to_int(value, r.capacity);
-    if (key == "input") return to_int(value, r.digitalInput);
-    if (key == "vertex") return to_int(value, r.approachVertex);
-    if (key == "material") return to_int(value, r.material);
-    if (key == "color") return to_int(value, r.color);
+    if (key == "placement") return record_word_bits(value, r.placement);
+    if (key == "slide") return record_float(value, r.slideLength);
+    if (key == "capacity") return record_word_bits(value, r.capacity);
+    if (key == "input") return record_word_bits(value, r.digitalInput);
+    if (key == "vertex") return record_word_bits(value, r.approachVertex);
+    if (key == "material") return record_word_bits(value, r.material);
+    if (key == "color") return record_word_bits(value, r.color);
     return false;
 }
 
@@ -69,18 +52,12 @@ bool ParseObjectRecordText(std::string_view text, koObjectData& record, std::str
         error = "a type or name has at most 31 characters";
         return false;
     }
-    if (!to_int(id, r.intId)) {
+    if (!record_word_bits(id, r.intId)) {
         error = "the internal id is no number: " + id;
         return false;
     }
-    std::string word;
-    while (words >> word) {
-        const std::size_t equals = word.find('=');
-        if (equals == std::string::npos || !apply_key(r, word.substr(0, equals), word.substr(equals + 1))) {
-            error = "cannot read " + word;
-            return false;
-        }
-    }
+    const auto apply = [&r](const std::string& key, const std::string& value) { return apply_key(r, key, value); };
+    if (!apply_key_words(words, apply, error)) return false;
     record = r;
     return true;
 }

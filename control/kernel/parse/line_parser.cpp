@@ -43,6 +43,44 @@ bool read_word_number(std::string_view run, double& value) {
     return ec != std::errc::invalid_argument;
 }
 
+// Nearly every word of a program carries a plain decimal: it is read in the
+// same pass that finds the end of its run. `pos` moves past the run only when
+// it was one, with exactly the value the general reading would give; any
+// other run (an exponent, a second sign or point, too many digits) is left
+// to that reading.
+bool read_plain_run(std::string_view text, std::size_t& pos, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMaxDigits = 15;
+    const std::size_t size = text.size();
+    std::size_t i = pos;
+    if (i < size && text[i] == '+') ++i;  // the general reading drops one plus first
+    const bool negative = i < size && text[i] == '-';
+    if (negative) ++i;
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; i < size; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > kMaxDigits) return false;
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            decimals += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (is_number_char(c)) {
+            return false;  // more of the run follows: not a plain decimal
+        } else {
+            break;
+        }
+    }
+    if (count == 0) return false;
+    value = static_cast<double>(digits) / kPowersOfTen[decimals];
+    if (negative) value = -value;
+    pos = i;
+    return true;
+}
+
 int32_t truncated_code(double value) {
     if (!std::isfinite(value)) return value < 0 ? INT32_MIN : INT32_MAX;
     const double t = std::trunc(value);
@@ -98,6 +136,10 @@ bool WordParser::read_word(std::string_view text, std::size_t& pos, Word& word) 
     const char letter = text[pos++];
     word.letter = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
     const std::size_t start = pos;
+    if (read_plain_run(text, pos, word.value)) {
+        word.code = code_form(word.value);
+        return true;
+    }
     while (pos < text.size() && is_number_char(text[pos])) ++pos;
     const std::string_view run = text.substr(start, pos - start);
     if (!run.empty()) {

@@ -214,11 +214,12 @@ int32_t est_progress_handler(void* first, void* second, int32_t message) {
         auto* ctx = static_cast<ControlContext*>(first);
         const auto* node = static_cast<const QueueNode*>(second);
         const int32_t line = node && node->block ? node->block->lineText.data[0] : 0;
+        RunHost& host = run_host();
         if (line % kProgressEveryLines == 0) {
             const int32_t count = g_estimate.lineCount > 0 ? g_estimate.lineCount : 1;
-            run_host().ProgressUpdate(static_cast<int>(std::lround(line * 100.0 / count)));
+            host.ProgressUpdate(static_cast<int>(std::lround(line * 100.0 / count)));
         }
-        if (ctx && run_host().ProgressShown() && run_host().ProgressCancelled()) ctx->stopCode = STOP_OPERATOR;
+        if (ctx && host.ProgressShown() && host.ProgressCancelled()) ctx->stopCode = STOP_OPERATOR;
     } else if (g_estimate.lineDefault == handler_line) {
         return 1;  // the default line mark acts at its start alone
     }

@@ -138,6 +138,7 @@ TEST_F(LineParserTest, AxisNumbersReadExactlyAsTheGeneralConversion) {
                                    ".5",
                                    "7.",
                                    "+2.25",
+                                   "+-2",
                                    "1.5e2",
                                    "2E-3",
                                    "1-2",
