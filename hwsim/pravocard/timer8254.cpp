@@ -37,7 +37,8 @@ void Timer8254::program(int n, std::uint8_t control) {
     Counter& c = counters_[n];
     c = Counter{};
     c.control = static_cast<std::uint8_t>(control & (faulty_ ? 0x3E : 0x3F));
-    // Programming sets OUT low in mode 0 and high in the other modes.
+    // Programming sets OUT low in mode 0 and high in the other modes and
+    // stops the counter: it counts again once it is given a count.
     c.out = c.mode() != 0;
     c.null_count = true;
 }
@@ -75,6 +76,7 @@ void Timer8254::write_count(Counter& c, std::uint8_t value) {
     default: return;
     }
     c.null_count = true;
+    c.count_pending = true;
     if (c.mode() == 0) c.out = false;  // writing a new count restarts mode 0
 }
 
@@ -107,7 +109,7 @@ bool Timer8254::counting(int n) const {
     const Counter& c = counters_[n];
     const int mode = c.mode();
     if (mode != 0 && mode != 2) return false;
-    if (c.null_count) return true;
+    if (c.count_pending) return true;
     return c.armed && (mode == 2 || !c.out);
 }
 
@@ -115,8 +117,9 @@ bool Timer8254::clock(int n) {
     Counter& c = counters_[n];
     const int mode = c.mode();
     if (mode != 0 && mode != 2) return false;
-    if (c.null_count) {  // the first pulse after a write loads the count
+    if (c.count_pending) {  // the first pulse after a count's write loads it
         c.value = c.reload;
+        c.count_pending = false;
         c.null_count = false;
         c.armed = true;
         return false;

@@ -40,9 +40,10 @@ private:
         std::uint16_t reload = 0;
         std::uint16_t value = 0;
         bool out = false;
-        bool null_count = false;  // a count was written and not yet loaded
-        bool armed = false;       // a count has been loaded since the last programming
-        bool write_high = false;  // the next byte written is the high byte
+        bool null_count = false;     // status bit: programmed or written, not yet loaded
+        bool count_pending = false;  // a count was written and the next pulse loads it
+        bool armed = false;          // a count has been loaded since the last programming
+        bool write_high = false;     // the next byte written is the high byte
         bool read_high = false;
         std::uint8_t low_written = 0;
         bool count_latched = false;

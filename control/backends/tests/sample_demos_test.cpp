@@ -35,20 +35,6 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(SOURCE_DIR) / "data";
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MIVO_SAMPLE_DEMOS_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MIVO_SAMPLE_DEMOS_SANITIZED 1
-#endif
-#ifdef MIVO_SAMPLE_DEMOS_SANITIZED
-constexpr bool kSanitizedTree = true;
-#else
-constexpr bool kSanitizedTree = false;
-#endif
-
 // ncrun's clock and the simulated devices in this process run this many
 // times faster than real time.
 constexpr int kDeviceSpeed = 10;
@@ -298,12 +284,6 @@ TEST_P(SampleDemo, RunsTwiceToTheEndWhereItsReferenceEnds) {
     // library server links Qt and is built with the whole tree.
     if (sample.find("Lathe") != std::string::npos && !fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
         GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
-    // Known fault, open: on the old simulated card the Z motor steps while
-    // only other axes move, so in the slow sanitizer trees the table-mount
-    // sample's Z reaches its top switch during the tool change. Until it is
-    // mended the plain tree alone runs this sample's demo.
-    if (kSanitizedTree && sample == "+StepMill3/#STP0003")
-        GTEST_SKIP() << "the old simulated card's idle Z motor drifts (known fault, open)";
     platform::test::TempFolder root;
     const fs::path machine = copy_model(root.path(), sample);
     const fs::path program = machine.parent_path() / demo->program;

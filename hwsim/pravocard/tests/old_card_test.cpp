@@ -75,6 +75,42 @@ TEST_F(OldCardTest, APacedCardRunsOnlyAtItsEnginesInputScan) {
     EXPECT_NEAR(static_cast<double>(card_.motor_position(0)), 781, 1);
 }
 
+// Programmed as the engine sets the card up (every counter's mode, no
+// count), only the motor given counts steps: a counter that was never
+// given a count does not count, as an 8254's waits for its count.
+TEST_F(OldCardTest, MotorsWithoutCountsStandWhileAnotherSteps) {
+    card_.write_register(10, 3);
+    for (std::uint8_t control : {0x34, 0x74, 0xB4}) card_.write_register(3, control);
+    for (std::uint8_t control : {0x30, 0x70, 0xB0}) card_.write_register(7, control);
+    load(4, 60000);
+    load(0, 100);
+    card_.write_register(12, 1);
+    clock_.advance(10000);  // 3,125,000 clocks: 31,250 steps of motor 0
+    EXPECT_NEAR(static_cast<double>(card_.motor_position(0)), 31250, 1);
+    EXPECT_EQ(card_.motor_position(1), 0);
+    EXPECT_EQ(card_.motor_position(2), 0);
+}
+
+// The engine stops a motor short of its count (a switch reached, a move
+// aborted) by programming its rate counter anew: from then on it makes no
+// step pulse, however many steps its distance counter has left.
+TEST_F(OldCardTest, ReprogrammingTheRateCounterStopsItsMotor) {
+    card_.write_register(10, 3);
+    card_.write_register(3, 0x34);
+    card_.write_register(7, 0x30);
+    load(4, 60000);
+    load(0, 100);
+    card_.write_register(12, 1);
+    clock_.advance(100);
+    const std::int64_t stopped_at = card_.motor_position(0);
+    card_.write_register(3, 0x34);
+    clock_.advance(10000);
+    EXPECT_EQ(card_.motor_position(0), stopped_at);
+    load(0, 100);  // a new rate count starts it again
+    clock_.advance(100);
+    EXPECT_NEAR(static_cast<double>(card_.motor_position(0) - stopped_at), 312, 1);
+}
+
 TEST_F(OldCardTest, DirectionBitMovesTowardSmallerPositions) {
     card_.write_register(10, 3);
     card_.write_register(3, 0x74);
