@@ -12,6 +12,7 @@
 #include "sim3d/welding/weld_equipment.h"
 #include "sim3d/welding/weld_jigs.h"
 #include "sim3d/welding/weld_process.h"
+#include "sim3d/welding/weld_targets.h"
 
 namespace ko3d {
 namespace {
@@ -42,6 +43,7 @@ void install_robot_hooks() {
     hooks.gunMoved = gun_moved;
     hooks.weldGunParts = gun_parts;
     hooks.placeOnJig = PlacePartInWeldJig;
+    hooks.weldTarget = WeldTargetOfClick;
     hooks.xyFirstAxis = XyTableFirstAxis;
     hooks.xySecondAxis = XyTableSecondAxis;
     hooks.slideAxis = XyTableSlideAxis;
