@@ -86,25 +86,33 @@ RwClump GunStandModel() {
     return RwClumpEnd();
 }
 
+// The gun stands on its origin (its stand's foot) and hangs by its grip
+// from the stand's hook at (0, 0.1595, 0.0016). The torch points down at
+// the bottom, the body rises from it to the body point at its top, whose
+// sides carry the impact probes (0.021, 0.14, 0.006) and (-0.021, 0.11,
+// -0.006); the handle the fingers close on sits above the body and the
+// hose connector on top.
 RwClump GunModel() {
     RwClumpBegin();
     RwVertex(0, 0, 0);
     RwSetColor(0.7f, 0.6f, 0.2f);
     RwSetSurface(0.3f, 0.6f, 0.2f);
-    // The body hangs from the grip at the top; the torch points down, its
-    // first vertex below the tip's origin giving the torch's axis.
-    device_part({7, {0.04f, 0.1f, 0.016f}, {0, 0.09f, 0.03f}});
+    device_block({0.012f, 0.04f, 0.014f}, {0, 0.28f, 0.0016f});
+    // The body's frame is the body point at its top rear edge: the torch
+    // tip's probe runs up the body from the tip, away from the work under
+    // the torch, and leans back a little as a torch's neck does.
+    device_part({7, {0.04f, 0.16f, 0.016f}, {0, 0.18f, 0}}, {0, 0.26f, -0.008f});
     // The tip's frame is the torch point; its first vertex lies 1 cm
     // below it, along the torch.
     RwIdentityCTM();
-    RwTranslateCTM(0, 0.03f, 0.03f);
+    RwTranslateCTM(0, 0.08f, 0);
     RwClumpBegin();
     RwSetTag(4);
     RwVertex(0, -0.01f, 0);
-    device_block({0.006f, 0.02f, 0.006f}, {0, 0.011f, 0});
+    device_block({0.006f, 0.02f, 0.006f}, {0, 0.01f, 0});
     RwClumpEnd();
     RwIdentityCTM();
-    device_part({11, {0.015f, 0.015f, 0.015f}, {0, 0.15f, 0.03f}}, {0, 0.15f, 0.03f});
+    device_part({11, {0.015f, 0.015f, 0.015f}, {0, 0.31f, 0}}, {0, 0.31f, 0});
     return RwClumpEnd();
 }
 
@@ -188,13 +196,16 @@ RwClump FlamesModel() {
     return RwClumpEnd();
 }
 
-// The stand's post runs down from the gun's origin, where the gun hangs.
+// The stand shares the gun's frame: a foot at the origin, a post behind
+// the gun and an arm forward to the hook the gun hangs from.
 RwClump StandModel() {
     RwClumpBegin();
     RwVertex(0, 0, 0);
     RwSetColor(0.4f, 0.4f, 0.4f);
     RwSetSurface(0.3f, 0.6f, 0.2f);
-    device_block({0.02f, 0.1f, 0.02f}, {0, -0.05f, 0});
+    device_block({0.06f, 0.004f, 0.06f}, {0, 0.002f, -0.03f});
+    device_block({0.012f, 0.17f, 0.012f}, {0, 0.085f, -0.03f});
+    device_block({0.006f, 0.006f, 0.03f}, {0, 0.1595f, -0.015f});
     return RwClumpEnd();
 }
 

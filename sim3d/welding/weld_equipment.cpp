@@ -262,10 +262,12 @@ short ReturnWeldGun(SimWindowContext& context, RobotEntry& entry) {
     if (t.y >= s.y && t.y - s.y < 0.08f) t.y = s.y;
     if (!WithinGunTolerance(world_heading(flange), world_heading(e.stand), t, s, context.initState == kInitSendAll))
         return 0;
+    // Detached, the gun's world transform is its joint's: the stand's
+    // replaces it there, not on top of it.
     DetachKeepingWorld(e.gun);
     const RwMatrix ltm = RwCreateMatrix();
     RwGetClumpLTM(e.stand, ltm);
-    RwTransformClump(e.gun, ltm, rwREPLACE);
+    RwTransformClumpJoint(e.gun, ltm, rwREPLACE);
     RwDestroyMatrix(ltm);
     RwAddClumpToScene(context.scene, e.gun);
     UpdateWeldHose(context);

@@ -12,6 +12,7 @@
 #include "sim3d/welding/weld_equipment.h"
 #include "sim3d/welding/weld_jigs.h"
 #include "sim3d/welding/weld_process.h"
+#include "sim3d/welding/weld_targets.h"
 
 namespace ko3d {
 namespace {
@@ -23,12 +24,26 @@ void gun_moved(SimWindowContext& context, RobotEntry&) {
     if (WeldingRuns(context) && !WeldStep(context)) StopWelding(context, 1);
 }
 
+// The gun as the robot's impact test probes it: torch tip up to the body
+// point, and the body's probe slots, with the hose out of the way.
+bool gun_parts(SimWindowContext& context, WeldGunParts& out) {
+    const WeldEquipment& e = weld_state(context).equipment;
+    if (!e.gun || !e.gunTip || !e.gunBody) return false;
+    out.gun = e.gun;
+    RwGetClumpOrigin(e.gunTip, &out.tip);
+    RwGetClumpOrigin(e.gunBody, &out.body);
+    out.hose = e.hoseVertical;
+    return true;
+}
+
 void install_robot_hooks() {
     RobotEquipmentHooks& hooks = robot_equipment_hooks();
     hooks.takeWeldGun = TakeWeldGun;
     hooks.returnWeldGun = ReturnWeldGun;
     hooks.gunMoved = gun_moved;
+    hooks.weldGunParts = gun_parts;
     hooks.placeOnJig = PlacePartInWeldJig;
+    hooks.weldTarget = WeldTargetOfClick;
     hooks.xyFirstAxis = XyTableFirstAxis;
     hooks.xySecondAxis = XyTableSecondAxis;
     hooks.slideAxis = XyTableSlideAxis;

@@ -22,12 +22,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // The host's reply lines for a sample cell (copied) and its input.
-    std::vector<std::string> replies(const std::string& cell, const std::string& input) const {
+    // The host's reply lines for a sample cell (copied) and its input, with
+    // further lines after it.
+    std::vector<std::string> replies(const std::string& cell, const std::string& input,
+                                     const std::string& more = "") const {
         fs::copy_file(fs::path(KO3D_SAMPLE_DIR) / cell, folder / cell, fs::copy_options::overwrite_existing);
         const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "ko3dsim-host";
-        const std::string command = "timeout 60 " + tool.string() + " " + (folder / cell).string() + " < " +
-                                    (fs::path(KO3D_SAMPLE_DIR) / input).string() + " 2>/dev/null";
+        const std::string command = "(cat " + (fs::path(KO3D_SAMPLE_DIR) / input).string() + "; printf '" + more +
+                                    "') | timeout 60 " + tool.string() + " " + (folder / cell).string() +
+                                    " 2>/dev/null";
         std::vector<std::string> lines;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[512];
@@ -50,12 +53,25 @@ protected:
     fs::path folder;
 };
 
-TEST_F(CellDemos, TheRobotTakesTheGunAndWeldsWithoutAnError) {
-    const std::vector<std::string> lines = replies("WeldingCell.3DC", "WeldingCell.txt");
-    EXPECT_TRUE(has(lines, "SETGRIPPER 1 19.000000 0 "));
+TEST_F(CellDemos, TheRobotTakesTheGunWeldsAndPutsItBackOnItsStand) {
+    // Closing the gripper again after the script takes the gun from its
+    // stand a second time: it hangs there again, where it was taken.
+    const std::vector<std::string> lines = replies("WeldingCell.3DC", "WeldingCell.txt", "GRIPPER 1 1\\n");
+    const std::vector<std::string> grips = {"SETGRIPPER 1 69.999000 0 ", "SETGRIPPER 1 19.000000 0 ",
+                                            "SETGRIPPER 1 69.999000 0 ", "SETGRIPPER 1 19.000000 0 "};
+    std::vector<std::string> seen;
+    for (const std::string& line : lines) {
+        if (line.rfind("SETGRIPPER", 0) == 0) seen.push_back(line);
+    }
+    EXPECT_EQ(seen, grips);
     EXPECT_TRUE(has(lines, "LINEMSG StartWeldingProcess"));
     EXPECT_TRUE(has(lines, "LINEMSG EndWeldingProcess"));
-    for (const std::string& line : lines) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+    // Nothing refused: no error, no impact of the gun or the robot.
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+        EXPECT_EQ(line.find("IMPACT"), std::string::npos) << line;
+        EXPECT_EQ(line.find("ImpactWith"), std::string::npos) << line;
+    }
 }
 
 TEST_F(CellDemos, TheMachiningCellsSensorSeesTheBoxOnItsInput) {

@@ -58,6 +58,11 @@ TEST_F(Equipment, TheRobotTakesTheGunAtItsGripPointAndPutsItBack) {
     }
     EXPECT_EQ(robot.weldGun, 0);
     EXPECT_NE(GetRootClump(gun), robot.clump);
+    // It hangs where the stand stands, in the stand's frame.
+    RwV3d on, stand;
+    RwGetClumpOrigin(gun, &on);
+    RwGetClumpOrigin(state().equipment.stand, &stand);
+    EXPECT_NEAR(PointDistance(on, stand), 0, 1e-5);
 }
 
 TEST_F(Equipment, AGripperHoldingTheGunOpensOnlyOverTheStand) {
