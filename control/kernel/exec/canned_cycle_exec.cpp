@@ -122,15 +122,19 @@ int32_t cycle_step(ExecEngine* engine, CommandBlock* sequence) {
 }
 
 void cycle_emit_z(ExecEngine* engine, uint32_t type, double target, double feed) {
+    cycle_emit_axis(engine, type, 2, target, feed);
+}
+
+void cycle_emit_axis(ExecEngine* engine, uint32_t type, int axis, double target, double feed) {
     InterpreterContext* interp = engine->interp;
     AxisPoint end{};
     end.v = interp->blockStart;
-    end.v[2] = target;
-    end.mask = 0x4;
+    end.v[axis] = target;
+    end.mask = static_cast<uint8_t>(1u << axis);
     point_set_kind(end, POINT_MACHINE);
     CommandBlock* move = type == CMD_FEED_MOVE ? block_new_feed_move(end, feed, interp->blockStart)
                                                : block_new_rapid(end, interp->blockStart);
-    interp->machinePosition[2] = target;
+    interp->machinePosition[axis] = target;
     exec_add_command(engine, move);  // an empty pool loses this move; the cycle goes on
 }
 
