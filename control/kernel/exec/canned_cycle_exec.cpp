@@ -42,15 +42,6 @@ int32_t step_of_kind(CommandBlock* cycle, ExecEngine* engine) {
     }
 }
 
-// Later repetitions of an incremental hole move on by the hole's distance.
-void move_to_next_hole(ExecEngine* engine, const CannedCycleData& c) {
-    InterpreterContext* interp = engine->interp;
-    AxisPoint next = c.hole;
-    interp_program_to_machine(interp, next, &interp->blockStart);
-    interp_set_machine_position_masked(interp, next);
-    exec_add_command(engine, block_new_rapid(next, interp->blockStart));
-}
-
 }  // namespace
 
 uint8_t cycle_required_words(int32_t kind) {
@@ -104,7 +95,7 @@ int32_t cycle_step(ExecEngine* engine, CommandBlock* sequence) {
     // level it returned to, before it goes down to the R level.
     if (c.holeStep == 0 && seq.step > 0 && !c.movedOn && point_kind(c.hole) == POINT_INCREMENTAL &&
         (c.hole.mask & 0xF)) {
-        move_to_next_hole(engine, c);
+        cycle_move_to_next_hole(engine, c);
         c.movedOn = 1;
         return 1;
     }
@@ -136,6 +127,15 @@ void cycle_emit_axis(ExecEngine* engine, uint32_t type, int axis, double target,
                                                : block_new_rapid(end, interp->blockStart);
     interp->machinePosition[axis] = target;
     exec_add_command(engine, move);  // an empty pool loses this move; the cycle goes on
+}
+
+void cycle_move_to_next_hole(ExecEngine* engine, const CannedCycleData& c) {
+    InterpreterContext* interp = engine->interp;
+    interp->blockStart = interp->machinePosition;
+    AxisPoint next = c.hole;
+    interp_program_to_machine(interp, next, &interp->machinePosition);
+    interp_set_machine_position_masked(interp, next);
+    exec_add_command(engine, block_new_rapid(next, interp->blockStart));
 }
 
 void cycle_set_rigid_tapper(RigidTapper* tapper) { g_tapper = tapper; }

@@ -89,6 +89,10 @@ void cycle_emit_z(ExecEngine* engine, uint32_t type, double target, double feed)
 // The same on any axis of the cycle.
 void cycle_emit_axis(ExecEngine* engine, uint32_t type, int axis, double target, double feed);
 
+// Later repetitions of an incremental hole move on by the hole's distance,
+// from where the last step left the machine, in a call of their own.
+void cycle_move_to_next_hole(ExecEngine* engine, const CannedCycleData& c);
+
 // The drilling and pecking steps along `axis`, for the editions whose cycles
 // drill along another axis than the third; a peck ends at the bottom once
 // within `tolerance` of it.
