@@ -3,7 +3,7 @@
 // repetitions.
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/lookahead.h"
-#include "control/kernel/interp/coord_transforms.h"
+#include "control/kernel/interp/canned_cycles.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/lathe/lathe_cycles.h"
 
@@ -32,14 +32,6 @@ void restart(LatheCycleState& state) {
     state.movedOn = false;
 }
 
-void move_by_increment(ExecEngine* engine, const CannedCycleData& c) {
-    InterpreterContext* interp = engine->interp;
-    AxisPoint next = c.hole;
-    interp_program_to_machine(interp, next, &interp->machinePosition);
-    interp_set_machine_position_masked(interp, next);
-    exec_add_command(engine, block_new_rapid(next, interp->blockStart));
-}
-
 }  // namespace
 
 int32_t lathe_cycle_generator(ExecEngine* engine, CommandBlock* sequence) {
@@ -58,8 +50,7 @@ int32_t lathe_cycle_generator(ExecEngine* engine, CommandBlock* sequence) {
     // order of their adding, and the move must come before the next start.
     if (c.holeStep == 0 && seq.step > 0 && !state->movedOn && point_kind(c.hole) == POINT_INCREMENTAL &&
         (c.hole.mask & 0xF)) {
-        interp->blockStart = interp->machinePosition;
-        move_by_increment(engine, c);
+        cycle_move_to_next_hole(engine, c);
         state->movedOn = true;
         return 1;
     }

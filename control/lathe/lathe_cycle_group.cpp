@@ -35,32 +35,10 @@ bool arc_roughing(int32_t code) { return code == LATHE_ARC_CCW || code == LATHE_
 void take_r(InterpreterContext* ctx, int32_t code) {
     const double word = take(ctx, 'R');
     ctx->cycle.rAmount = to_inch(ctx, word);
-    if (!drilling(code)) {
+    if (drilling(code))
+        interp_cycle_set_r_level(ctx, word, kLatheCycleAxis);
+    else
         ctx->cycle.words |= CYCLE_R_SET;
-        return;
-    }
-    AxisPoint r{};
-    r.v[0] = word;
-    r.mask = kZBit;
-    point_set_kind(r, ctx->parse->groups[3] == 0 ? POINT_INCREMENTAL : POINT_ABSOLUTE);
-    Point4 reference = ctx->blockStart;
-    reference[0] = ctx->cycle.initialLevel;
-    interp_program_to_machine(ctx, r, &reference);
-    interp_set_cycle_r(ctx, r.v[0]);
-}
-
-void take_bottom(InterpreterContext* ctx, int32_t code, const AxisPoint& end) {
-    if (drilling(code) && point_kind(end) == POINT_INCREMENTAL) {
-        double depth = to_inch(ctx, end.v[0]);
-        if ((ctx->transformFlags & TRANSFORM_SCALING) && (interp_scaled_axes(ctx) & kZBit))
-            depth *= interp_scale_factor(ctx, 0);
-        interp_set_cycle_bottom(ctx, ctx->cycle.rLevel + depth);
-        return;
-    }
-    AxisPoint z = end;
-    z.mask = kZBit;
-    interp_program_to_machine(ctx, z, &ctx->blockStart);
-    interp_set_cycle_bottom(ctx, z.v[0]);
 }
 
 // The centre of an arc-roughing block (K along Z, I along X), kept as the
@@ -79,23 +57,13 @@ int32_t read_arc_centre(InterpreterContext* ctx, Point4& centre) {
     return 0;
 }
 
-// The rapid over the hole on the axes beside Z, as the mill drills.
-int32_t position_over_hole(InterpreterContext* ctx, const AxisPoint& hole, BlockList* out) {
-    if (!hole.mask) return 0;
-    AxisPoint target = hole;
-    interp_program_to_machine(ctx, target, &ctx->machinePosition);
-    if (int32_t e = interp_append(out, block_new_rapid(target, ctx->blockStart))) return e;
-    interp_set_machine_position_masked(ctx, target);
-    return 0;
-}
-
 int32_t append_cycle(InterpreterContext* ctx, BlockList* out, int32_t code, const AxisPoint& given, int32_t repeat) {
     AxisPoint program = given;
     program.mask &= static_cast<uint8_t>(~kZBit);
     AxisPoint end = given;
     Point4 centre{};
     if (drilling(code)) {
-        if (int32_t e = position_over_hole(ctx, program, out)) return e;
+        if (int32_t e = interp_cycle_position_over_hole(ctx, program, out)) return e;
         end = program;
         interp_program_to_machine(ctx, end, &ctx->machinePosition);
     } else {
@@ -130,7 +98,7 @@ int32_t cycle_block(InterpreterContext* ctx, BlockList* out, int32_t code) {
     AxisPoint end{};
     parse_get_end_point(ctx->parse, end);
     if (end.mask & kZBit)
-        take_bottom(ctx, code, end);
+        interp_cycle_take_bottom(ctx, end, kLatheCycleAxis, drilling(code));
     else if (first)
         return IERR_CYCLE_NEEDS_Z;
     if (!end.mask) return 0;

@@ -1,10 +1,11 @@
-// The moves of a lathe cycle, one step per call: drilling along Z, arc
-// roughing, and the straight and reverse-taper pass routines. Every step
+// The moves of a lathe cycle, one step per call: drilling along Z (the
+// kernel's drilling steps on the first axis), arc roughing, and the straight and reverse-taper pass routines. Every step
 // emits at most one move, so the order of emission is the order of motion.
 #include <cmath>
 
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/lookahead.h"
+#include "control/kernel/interp/canned_cycles.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/lathe/lathe_cycles.h"
 
@@ -28,11 +29,6 @@ void emit(ExecEngine* engine, uint32_t type, uint8_t mask, const double target[2
     exec_add_command(engine, move);  // an empty pool loses this move; the cycle goes on
 }
 
-void z_move(ExecEngine* engine, uint32_t type, double z, double feed = 0) {
-    const double target[2] = {z, 0};
-    emit(engine, type, 0x1, target, feed);
-}
-
 // A move of both axes from the current position with axis `a` set to `va`
 // and, when `b` >= 0, axis `b` to `vb`.
 void plane_move(ExecEngine* engine, uint32_t type, int a, double va, int b = -1, double vb = 0, double feed = 0,
@@ -46,10 +42,6 @@ void plane_move(ExecEngine* engine, uint32_t type, int a, double va, int b = -1,
 
 double current(ExecEngine* engine, int axis) { return engine->interp->blockStart[axis]; }
 
-const CannedCycleState& levels(ExecEngine* engine) { return engine->interp->cycle; }
-double return_level(ExecEngine* engine, const CannedCycleData& c) {
-    return c.returnInitial ? levels(engine).initialLevel : levels(engine).rLevel;
-}
 
 bool within_tolerance(double v) { return std::fabs(v) <= kLatheTolerance; }
 
@@ -58,69 +50,13 @@ double clipped(double value, double limit) { return std::fabs(value) > std::fabs
 
 }  // namespace
 
+// Drilling along Z is the kernel's drilling on the lathe's first axis.
 int32_t lathe_step_drill(LatheCycleState& state, ExecEngine* engine) {
-    CannedCycleData& c = state.command->cycle;
-    const CannedCycleState& s = levels(engine);
-    switch (c.holeStep) {
-    case 0:
-        z_move(engine, CMD_RAPID, s.rLevel);
-        c.holeStep = 1;
-        break;
-    case 1:
-        z_move(engine, CMD_FEED_MOVE, s.bottom, c.feed);
-        c.holeStep = 2;
-        break;
-    case 2:
-        if (c.kind == LATHE_DRILL_FEED_OUT) {
-            z_move(engine, CMD_FEED_MOVE, s.rLevel, c.feed * kLatheFeedOutFactor);
-            c.holeStep = c.returnInitial ? 3 : -1;
-        } else {
-            z_move(engine, CMD_RAPID, return_level(engine, c));
-            c.holeStep = -1;
-        }
-        break;
-    default:
-        z_move(engine, CMD_RAPID, s.initialLevel);
-        c.holeStep = -1;
-        break;
-    }
-    return 1;
+    return cycle_step_drill_on(state.command, engine, kLatheCycleAxis);
 }
 
 int32_t lathe_step_peck(LatheCycleState& state, ExecEngine* engine) {
-    CannedCycleData& c = state.command->cycle;
-    const CannedCycleState& s = levels(engine);
-    switch (c.holeStep) {
-    case 0:
-        z_move(engine, CMD_RAPID, s.rLevel);
-        if (c.counter == 0) {
-            c.counter = 1;
-            c.holeStep = 2;
-        } else {
-            c.holeStep = 1;
-        }
-        break;
-    case 1:
-        z_move(engine, CMD_RAPID, s.rLevel - (c.counter - 1) * s.peck + kLathePeckClearance);
-        c.holeStep = 2;
-        break;
-    case 2: {
-        double depth = s.rLevel - c.counter * s.peck;
-        ++c.counter;
-        c.holeStep = 0;
-        if (depth < s.bottom + kLatheTolerance) {
-            depth = s.bottom;
-            c.holeStep = 3;
-        }
-        z_move(engine, CMD_FEED_MOVE, depth, c.feed);
-        break;
-    }
-    default:
-        z_move(engine, CMD_RAPID, return_level(engine, c));
-        c.holeStep = -1;
-        break;
-    }
-    return 1;
+    return cycle_step_peck_on(state.command, engine, kLatheCycleAxis, kLatheTolerance);
 }
 
 int32_t lathe_step_arc(LatheCycleState& state, ExecEngine* engine) {

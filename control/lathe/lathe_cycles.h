@@ -28,11 +28,10 @@ enum LatheCycleCode : int32_t {
     LATHE_THREAD = 17,
 };
 
+// The axis the lathe drills along: Z, its first.
+constexpr int kLatheCycleAxis = 0;
 // The lathe's tolerance, in inches.
 constexpr double kLatheTolerance = 1e-6;
-// Clearance short of the previous peck, and the feed-out factor of code 7.
-constexpr double kLathePeckClearance = 0.0005;
-constexpr double kLatheFeedOutFactor = 1.6;
 // The smallest peck of code 6.
 constexpr double kLatheMinimumPeck = 0.001;
 

@@ -42,15 +42,6 @@ int32_t step_of_kind(CommandBlock* cycle, ExecEngine* engine) {
     }
 }
 
-// Later repetitions of an incremental hole move on by the hole's distance.
-void move_to_next_hole(ExecEngine* engine, const CannedCycleData& c) {
-    InterpreterContext* interp = engine->interp;
-    AxisPoint next = c.hole;
-    interp_program_to_machine(interp, next, &interp->blockStart);
-    interp_set_machine_position_masked(interp, next);
-    exec_add_command(engine, block_new_rapid(next, interp->blockStart));
-}
-
 }  // namespace
 
 uint8_t cycle_required_words(int32_t kind) {
@@ -104,7 +95,7 @@ int32_t cycle_step(ExecEngine* engine, CommandBlock* sequence) {
     // level it returned to, before it goes down to the R level.
     if (c.holeStep == 0 && seq.step > 0 && !c.movedOn && point_kind(c.hole) == POINT_INCREMENTAL &&
         (c.hole.mask & 0xF)) {
-        move_to_next_hole(engine, c);
+        cycle_move_to_next_hole(engine, c);
         c.movedOn = 1;
         return 1;
     }
@@ -122,16 +113,29 @@ int32_t cycle_step(ExecEngine* engine, CommandBlock* sequence) {
 }
 
 void cycle_emit_z(ExecEngine* engine, uint32_t type, double target, double feed) {
+    cycle_emit_axis(engine, type, 2, target, feed);
+}
+
+void cycle_emit_axis(ExecEngine* engine, uint32_t type, int axis, double target, double feed) {
     InterpreterContext* interp = engine->interp;
     AxisPoint end{};
     end.v = interp->blockStart;
-    end.v[2] = target;
-    end.mask = 0x4;
+    end.v[axis] = target;
+    end.mask = static_cast<uint8_t>(1u << axis);
     point_set_kind(end, POINT_MACHINE);
     CommandBlock* move = type == CMD_FEED_MOVE ? block_new_feed_move(end, feed, interp->blockStart)
                                                : block_new_rapid(end, interp->blockStart);
-    interp->machinePosition[2] = target;
+    interp->machinePosition[axis] = target;
     exec_add_command(engine, move);  // an empty pool loses this move; the cycle goes on
+}
+
+void cycle_move_to_next_hole(ExecEngine* engine, const CannedCycleData& c) {
+    InterpreterContext* interp = engine->interp;
+    interp->blockStart = interp->machinePosition;
+    AxisPoint next = c.hole;
+    interp_program_to_machine(interp, next, &interp->machinePosition);
+    interp_set_machine_position_masked(interp, next);
+    exec_add_command(engine, block_new_rapid(next, interp->blockStart));
 }
 
 void cycle_set_rigid_tapper(RigidTapper* tapper) { g_tapper = tapper; }

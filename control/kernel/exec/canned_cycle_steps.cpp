@@ -15,8 +15,15 @@ double return_level(ExecEngine* engine, const CannedCycleData& c) {
     return c.returnInitial ? levels(engine).initialLevel : levels(engine).rLevel;
 }
 
-void rapid(ExecEngine* engine, double target) { cycle_emit_z(engine, CMD_RAPID, target, 0); }
-void feed(ExecEngine* engine, double target, double rate) { cycle_emit_z(engine, CMD_FEED_MOVE, target, rate); }
+// The cycle's moves along one axis.
+struct CycleAxis {
+    ExecEngine* engine;
+    int axis;
+    void rapid(double target) const { cycle_emit_axis(engine, CMD_RAPID, axis, target, 0); }
+    void feed(double target, double rate) const { cycle_emit_axis(engine, CMD_FEED_MOVE, axis, target, rate); }
+};
+
+constexpr int kDrillAxis = 2;
 
 void dwell(ExecEngine* engine) { exec_add_command(engine, block_new_dwell(levels(engine).dwell)); }
 
@@ -31,29 +38,34 @@ double out_feed(const CannedCycleData& c) {
 }  // namespace
 
 int32_t cycle_step_drill(CommandBlock* cycle, ExecEngine* engine) {
+    return cycle_step_drill_on(cycle, engine, kDrillAxis);
+}
+
+int32_t cycle_step_drill_on(CommandBlock* cycle, ExecEngine* engine, int axis) {
     CannedCycleData& c = cycle->cycle;
     const CannedCycleState& s = levels(engine);
+    const CycleAxis along{engine, axis};
     switch (c.holeStep) {
     case 0:
-        rapid(engine, s.rLevel);
+        along.rapid(s.rLevel);
         c.holeStep = 1;
         break;
     case 1:
-        feed(engine, s.bottom, c.feed);
+        along.feed(s.bottom, c.feed);
         c.holeStep = 2;
         break;
     case 2:
         if (feeds_out(c.kind)) {
-            feed(engine, s.rLevel, out_feed(c));
+            along.feed(s.rLevel, out_feed(c));
             c.holeStep = c.returnInitial ? 3 : -1;
         } else {
-            rapid(engine, return_level(engine, c));
+            along.rapid(return_level(engine, c));
             c.holeStep = -1;
         }
         if (dwells_at_bottom(c.kind)) dwell(engine);
         break;
     default:
-        rapid(engine, s.initialLevel);
+        along.rapid(s.initialLevel);
         c.holeStep = -1;
         break;
     }
@@ -61,11 +73,16 @@ int32_t cycle_step_drill(CommandBlock* cycle, ExecEngine* engine) {
 }
 
 int32_t cycle_step_peck(CommandBlock* cycle, ExecEngine* engine) {
+    return cycle_step_peck_on(cycle, engine, kDrillAxis, geo_tolerance());
+}
+
+int32_t cycle_step_peck_on(CommandBlock* cycle, ExecEngine* engine, int axis, double tolerance) {
     CannedCycleData& c = cycle->cycle;
     const CannedCycleState& s = levels(engine);
+    const CycleAxis along{engine, axis};
     switch (c.holeStep) {
     case 0:
-        rapid(engine, s.rLevel);
+        along.rapid(s.rLevel);
         if (c.counter == 0) {
             c.counter = 1;
             c.holeStep = 2;
@@ -74,23 +91,23 @@ int32_t cycle_step_peck(CommandBlock* cycle, ExecEngine* engine) {
         }
         break;
     case 1:
-        rapid(engine, s.rLevel - (c.counter - 1) * s.peck + kPeckClearance);
+        along.rapid(s.rLevel - (c.counter - 1) * s.peck + kPeckClearance);
         c.holeStep = 2;
         break;
     case 2: {
         const double target = s.rLevel - c.counter * s.peck;
         ++c.counter;
-        if (s.bottom + geo_tolerance() < target) {
-            feed(engine, target, c.feed);
+        if (s.bottom + tolerance < target) {
+            along.feed(target, c.feed);
             c.holeStep = 0;
         } else {
-            feed(engine, s.bottom, c.feed);
+            along.feed(s.bottom, c.feed);
             c.holeStep = 3;
         }
         break;
     }
     default:
-        rapid(engine, return_level(engine, c));
+        along.rapid(return_level(engine, c));
         c.counter = 0;  // the next hole pecks from the top again
         c.holeStep = -1;
         break;
@@ -105,11 +122,11 @@ int32_t cycle_step_bore_spindle_stop(CommandBlock* cycle, ExecEngine* engine) {
     switch (c.holeStep) {
     case 0:
         c.counter = interp->spindleDirection;
-        rapid(engine, s.rLevel);
+        cycle_emit_z(engine, CMD_RAPID, s.rLevel, 0);
         c.holeStep = 1;
         break;
     case 1:
-        feed(engine, s.bottom, c.feed);
+        cycle_emit_z(engine, CMD_FEED_MOVE, s.bottom, c.feed);
         c.holeStep = 2;
         break;
     case 2:
@@ -125,7 +142,7 @@ int32_t cycle_step_bore_spindle_stop(CommandBlock* cycle, ExecEngine* engine) {
             exec_add_command(engine, block_new_spindle(c.counter));
             interp->spindleDirection = c.counter;
         }
-        rapid(engine, return_level(engine, c));
+        cycle_emit_z(engine, CMD_RAPID, return_level(engine, c), 0);
         if (s.words & CYCLE_P_SET)
             dwell(engine);
         else

@@ -37,42 +37,6 @@ int32_t repeat_count(InterpreterContext* ctx) {
     return 1;
 }
 
-// R is a third-axis value measured like a program Z, beside the initial level.
-void take_r_level(InterpreterContext* ctx) {
-    AxisPoint r{};
-    r.v[2] = take(ctx, 'R');
-    r.mask = kZBit;
-    point_set_kind(r, incremental_mode(ctx) ? POINT_INCREMENTAL : POINT_ABSOLUTE);
-    Point4 reference = ctx->blockStart;
-    reference[2] = ctx->cycle.initialLevel;
-    interp_program_to_machine(ctx, r, &reference);
-    interp_set_cycle_r(ctx, r.v[2]);
-}
-
-void take_bottom(InterpreterContext* ctx, const AxisPoint& end) {
-    if (point_kind(end) == POINT_INCREMENTAL) {
-        double depth = to_inch(ctx, end.v[2]);
-        if ((ctx->transformFlags & TRANSFORM_SCALING) && (interp_scaled_axes(ctx) & kZBit))
-            depth *= interp_scale_factor(ctx, 2);
-        interp_set_cycle_bottom(ctx, ctx->cycle.rLevel + depth);
-        return;
-    }
-    AxisPoint z = end;
-    z.mask = kZBit;
-    interp_program_to_machine(ctx, z, &ctx->blockStart);
-    interp_set_cycle_bottom(ctx, z.v[2]);
-}
-
-// The rapid over the hole from the X, Y and fourth-axis words.
-int32_t position_over_hole(InterpreterContext* ctx, const AxisPoint& hole, BlockList* out) {
-    if (!hole.mask) return 0;
-    AxisPoint target = hole;
-    interp_program_to_machine(ctx, target, &ctx->machinePosition);
-    if (int32_t e = interp_append(out, block_new_rapid(target, ctx->blockStart))) return e;
-    interp_set_machine_position_masked(ctx, target);
-    return 0;
-}
-
 int32_t run_cycle_block(InterpreterContext* ctx, BlockList* out, int32_t kind) {
     if (has(ctx, 'P')) interp_set_cycle_dwell(ctx, take(ctx, 'P'));
     const int32_t repeat = repeat_count(ctx);
@@ -81,27 +45,62 @@ int32_t run_cycle_block(InterpreterContext* ctx, BlockList* out, int32_t kind) {
     if (first) interp_set_cycle_initial(ctx, ctx->blockStart[2]);
     ctx->cycle.kind = kind;
     if (has(ctx, 'R'))
-        take_r_level(ctx);
+        interp_cycle_set_r_level(ctx, take(ctx, 'R'), 2);
     else if (first)
         return IERR_CYCLE_NEEDS_R;
 
     AxisPoint end{};
     parse_get_end_point(ctx->parse, end);
     if (end.mask & kZBit)
-        take_bottom(ctx, end);
+        interp_cycle_take_bottom(ctx, end, 2, true);
     else if (first)
         return IERR_CYCLE_NEEDS_Z;
     if (!end.mask) return 0;
 
     AxisPoint hole = end;
     hole.mask &= static_cast<uint8_t>(~kZBit);
-    if (int32_t e = position_over_hole(ctx, hole, out)) return e;
+    if (int32_t e = interp_cycle_position_over_hole(ctx, hole, out)) return e;
     if (repeat <= 0) return 0;
     const bool returnInitial = ctx->parse->groups[10] == 0;
     return interp_append(out, block_new_canned_cycle(kind, returnInitial, hole, ctx->blockStart, repeat, ctx->feed));
 }
 
 }  // namespace
+
+void interp_cycle_set_r_level(InterpreterContext* ctx, double word, int axis) {
+    AxisPoint r{};
+    r.v[axis] = word;
+    r.mask = static_cast<uint8_t>(1u << axis);
+    point_set_kind(r, incremental_mode(ctx) ? POINT_INCREMENTAL : POINT_ABSOLUTE);
+    Point4 reference = ctx->blockStart;
+    reference[axis] = ctx->cycle.initialLevel;
+    interp_program_to_machine(ctx, r, &reference);
+    interp_set_cycle_r(ctx, r.v[axis]);
+}
+
+void interp_cycle_take_bottom(InterpreterContext* ctx, const AxisPoint& end, int axis, bool depthFromR) {
+    const auto bit = static_cast<uint8_t>(1u << axis);
+    if (depthFromR && point_kind(end) == POINT_INCREMENTAL) {
+        double depth = to_inch(ctx, end.v[axis]);
+        if ((ctx->transformFlags & TRANSFORM_SCALING) && (interp_scaled_axes(ctx) & bit))
+            depth *= interp_scale_factor(ctx, axis);
+        interp_set_cycle_bottom(ctx, ctx->cycle.rLevel + depth);
+        return;
+    }
+    AxisPoint level = end;
+    level.mask = bit;
+    interp_program_to_machine(ctx, level, &ctx->blockStart);
+    interp_set_cycle_bottom(ctx, level.v[axis]);
+}
+
+int32_t interp_cycle_position_over_hole(InterpreterContext* ctx, const AxisPoint& hole, BlockList* out) {
+    if (!hole.mask) return 0;
+    AxisPoint target = hole;
+    interp_program_to_machine(ctx, target, &ctx->machinePosition);
+    if (int32_t e = interp_append(out, block_new_rapid(target, ctx->blockStart))) return e;
+    interp_set_machine_position_masked(ctx, target);
+    return 0;
+}
 
 int32_t interp_canned_cycle(InterpreterContext* ctx, BlockList* out) {
     ParseContext* parse = ctx->parse;

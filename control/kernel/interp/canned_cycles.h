@@ -46,6 +46,18 @@ constexpr double kFastFeedOutFactor = 1.6;
 // The block's cycle step: 0 or an InterpError.
 int32_t interp_canned_cycle(InterpreterContext* ctx, BlockList* out);
 
+// The pieces of a cycle set-up on the cycle's own axis (the mill drills along
+// its third axis, the lathe along its first), for every edition's set-up.
+// The R word, read like a program value of `axis` beside the initial level,
+// becomes the R level.
+void interp_cycle_set_r_level(InterpreterContext* ctx, double word, int axis);
+// The bottom from the end point's value on `axis`; an incremental value is a
+// depth below the R level when `depthFromR`, else a move from the block start.
+void interp_cycle_take_bottom(InterpreterContext* ctx, const AxisPoint& end, int axis, bool depthFromR);
+// The rapid over the hole from its words beside the cycle axis: 0 or an
+// InterpError.
+int32_t interp_cycle_position_over_hole(InterpreterContext* ctx, const AxisPoint& hole, BlockList* out);
+
 // --- execution (look-ahead) -----------------------------------------------------
 CommandBlock* transform_canned_cycle(ExecEngine* engine, CommandBlock* cycle);
 // 0, or the error of the first missing word.
@@ -74,6 +86,18 @@ void cycle_set_rigid_tapper(RigidTapper* tapper);
 // Emits a third-axis move of a cycle step to `target` (machine coordinates)
 // from the interpreter's block start; the interpreter's third axis follows.
 void cycle_emit_z(ExecEngine* engine, uint32_t type, double target, double feed);
+// The same on any axis of the cycle.
+void cycle_emit_axis(ExecEngine* engine, uint32_t type, int axis, double target, double feed);
+
+// Later repetitions of an incremental hole move on by the hole's distance,
+// from where the last step left the machine, in a call of their own.
+void cycle_move_to_next_hole(ExecEngine* engine, const CannedCycleData& c);
+
+// The drilling and pecking steps along `axis`, for the editions whose cycles
+// drill along another axis than the third; a peck ends at the bottom once
+// within `tolerance` of it.
+int32_t cycle_step_drill_on(CommandBlock* cycle, ExecEngine* engine, int axis);
+int32_t cycle_step_peck_on(CommandBlock* cycle, ExecEngine* engine, int axis, double tolerance);
 
 // Puts the set-up into new interpreters and the transform into the default table.
 void canned_cycles_install();

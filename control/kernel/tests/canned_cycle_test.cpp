@@ -289,15 +289,20 @@ TEST_F(CycleRunTest, IncrementalRepeatsDrillOneHoleAfterTheOther) {
 // there: the rapid down to the R level comes after the move over.
 TEST_F(CycleRunTest, IncrementalRepeatsMoveOverAtTheInitialLevel) {
     ASSERT_EQ(RunLines({"G0 X0 Y0 Z1", "G91 G81 G98 X1 R-0.9 Z-0.6 L3 F10", "G90 G80"}), STOP_NORMAL) << StopText();
-    std::vector<double> zAtMoveOver;
+    std::vector<double> zAtMoveOver, startZ;
     double z = 1.0;
     for (const auto& s : started) {
         if (s.type != CMD_RAPID && s.type != CMD_FEED_MOVE) continue;
         const AxisPoint& end = s.copy.line.end;
-        if (end.mask & 0x1) zAtMoveOver.push_back(z);
+        if (end.mask & 0x1) {
+            zAtMoveOver.push_back(z);
+            startZ.push_back(s.copy.line.start[2]);
+        }
         if (end.mask & 0x4) z = end.v[2];
     }
     EXPECT_EQ(zAtMoveOver, (std::vector<double>{1.0, 1.0, 1.0}));
+    // The move over starts where the drill is, not where its last step began.
+    EXPECT_EQ(startZ, (std::vector<double>{1.0, 1.0, 1.0}));
 }
 
 TEST_F(CycleRunTest, MissingOrSmallWordsStopTheRunWithTheirText) {

@@ -1,17 +1,9 @@
 #include "control/lathe/ui/dlg_lathe_sel_tool.h"
 
-#include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <algorithm>
-#include <cstdio>
-#include <set>
-#include <sstream>
 
 #include "control/frame/frame_host.h"
 #include "control/frame/main_frame.h"
@@ -20,18 +12,16 @@
 #include "control/lathe/tool_library_client.h"
 #include "control/lathe/ui/lathe_tool_library_port.h"
 #include "control/panels/common/frame_command_ids.h"
-#include "control/panels/dialogs/dialog_translation.h"
 #include "control/panels/setup_dialogs/dlg_sel_tool.h"
-#include "control/panels/setup_dialogs/setup_widgets.h"
-#include "control/services/language/ini_file.h"
 #include "platform/log/logger.h"
-#include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"
 
 namespace lathe {
 namespace {
 
-constexpr int kGroup = 1003, kToolLabel = 1022, kExplanation = 1021, kCurrentLabel = 1026;
+// The words after those both editions translate, in this order.
+constexpr const char* kLatheToolWords[] = {"Diamond",  "Triangle", "Button",  "Grooving", "Threading",
+                                           "Tracing", "Outside",  "Inside",  "Facing"};
 // The picture's rectangle is shrunk by 2 pixels twice: a frame and a margin.
 constexpr int kInset = 4;
 
@@ -58,6 +48,26 @@ CTTool tool_of(const CTToolLibrary& library, int number) {
     }
 }
 
+bool valid(const CTTool& tool) {
+    if (tool.IsEmpty()) return false;
+    try {
+        return tool.Valid();
+    } catch (const ComError& error) {
+        platform::log_printf<const char*>(platform::LOG_ERROR, "Tool selection: %s", error.what());
+        return false;
+    }
+}
+
+std::string name_of(const CTTool& tool) {
+    if (tool.IsEmpty()) return {};
+    try {
+        return tool.Name();
+    } catch (const ComError& error) {
+        platform::log_printf<const char*>(platform::LOG_ERROR, "Tool selection: %s", error.what());
+        return {};
+    }
+}
+
 }  // namespace
 
 double lathe_tool_picture_scale(const std::vector<double>& outline, int width, int height) {
@@ -68,21 +78,12 @@ double lathe_tool_picture_scale(const std::vector<double>& outline, int width, i
     return std::min(width / w, height / h);
 }
 
-std::string lathe_tool_item(int number, const std::string& description) {
-    char text[256];
-    std::snprintf(text, sizeof text, "(T%02d) %s", number, description.c_str());
-    return text;
-}
+std::string lathe_tool_item(int number, const std::string& name) { return ui::std_text(sel_tool_item(number, name)); }
 
 std::string translated_lathe_description(const std::string& description) {
-    std::string text = description;
-    shell::INIFile words;
-    words.SetSection("Tools");
-    std::istringstream in(description);
-    std::set<std::string> seen;
-    for (std::string word; in >> word;)
-        if (seen.insert(word).second) words.TranslateSubstring(text, word);
-    return text;
+    std::vector<std::string> words = common_tool_words();
+    words.insert(words.end(), std::begin(kLatheToolWords), std::end(kLatheToolWords));
+    return translate_tool_words(description, words);
 }
 
 // ---- picture ----------------------------------------------------------------
@@ -125,98 +126,36 @@ void CLatheBtnTool::paintEvent(QPaintEvent*) {
 // ---- dialog -----------------------------------------------------------------
 
 CDlgLatheSelTool::CDlgLatheSelTool(const CTToolLibrary& library, int currentTool, bool metric, QWidget* parent)
-    : QDialog(parent), library_(library), metric_(metric) {
-    setWindowTitle("Select Tool For Use");
-    chosenTool = currentTool;
-    list_ = new QComboBox(this);
-    ui::set_control_id(list_, kToolList);
-    description_ = setup_ui::label(this, "", kDescription);
-    description_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    description_->setMinimumWidth(220);
+    : CSelToolDialogBase(currentTool, parent), library_(library), metric_(metric) {
     picture_ = new CLatheBtnTool(this);
-    ui::set_control_id(picture_, kPicture);
-    auto* group = new QGroupBox("Select/Insert Tool", this);
-    ui::set_control_id(group, kGroup);
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(setup_ui::label(group, "", kExplanation));
-    auto* select = setup_ui::button(group, "&Select Tool", kSelect);
-    auto* insert = setup_ui::button(group, "&Insert Tool", kInsert);
-    groupLayout->addWidget(select);
-    groupLayout->addWidget(insert);
-    auto* cancel = setup_ui::button(this, "Cancel", 2);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(setup_ui::label(this, "&Tool:", kToolLabel));
-    left->addWidget(list_);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(picture_);
-    middle->addWidget(description_, 1);
-    left->addLayout(middle, 1);
-    std::string currentText = lathe_tool_item(currentTool, "");
-    auto* currentRow = new QHBoxLayout;
-    currentRow->addWidget(setup_ui::label(this, "Current Tool:", kCurrentLabel));
-    auto* currentLabel = setup_ui::label(this, "", kCurrent);
-    currentRow->addWidget(currentLabel, 1);
-    left->addLayout(currentRow);
-    auto* right = new QVBoxLayout;
-    right->addWidget(group);
-    right->addWidget(cancel);
-    right->addStretch(1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right);
-
+    SetPicture(picture_);
+    SetCurrentText(ui::qt_text(lathe_tool_item(currentTool, name_of(tool_of(library, currentTool)))));
     int size = 0;
     try {
         size = library.IsEmpty() ? 0 : library.LibrarySize();
     } catch (const ComError& error) {
         platform::log_printf<const char*>(platform::LOG_ERROR, "Tool selection: %s", error.what());
     }
-    for (int i = 1; i < size; ++i) {
+    for (int i = 0; i < size; ++i) {
         const CTTool tool = tool_of(library, i);
-        if (tool.IsEmpty() || !tool.Valid()) continue;
-        // The server's description runs over several lines: the list and
-        // the current tool take its first.
-        const std::string description = translated_lathe_description(tool.Description(metric));
-        const std::string text = lathe_tool_item(i, description.substr(0, description.find_first_of("\r\n")));
-        list_->addItem(ui::qt_text(text), i);
-        if (i == currentTool) {
-            list_->setCurrentIndex(list_->count() - 1);
-            currentText = text;
-        }
+        if (valid(tool)) AddTool(i, ui::qt_text(lathe_tool_item(i, name_of(tool))), i == currentTool);
     }
-    currentLabel->setText(ui::qt_text(currentText));
-    OnSelectionChanged();
-    connect(list_, &QComboBox::currentIndexChanged, this, [this] { OnSelectionChanged(); });
-    connect(select, &QPushButton::clicked, this, [this] { done(kSelect); });
-    connect(insert, &QPushButton::clicked, this, [this] { done(kInsert); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    StartSelection();
 }
 
-void CDlgLatheSelTool::OnSelectionChanged() {
-    if (list_->currentIndex() < 0) {
+void CDlgLatheSelTool::ShowChosen(int number) {
+    const CTTool tool = number < 0 ? CTTool{} : tool_of(library_, number);
+    if (tool.IsEmpty()) {
         picture_->SetOutline({});
         return;
     }
-    chosenTool = list_->currentData().toInt();
-    const CTTool tool = tool_of(library_, chosenTool);
-    if (tool.IsEmpty()) return;
     try {
-        description_->setText(ui::qt_text(translated_lathe_description(tool.Description(metric_))));
+        SetDescription(ui::qt_text(translated_lathe_description(tool.Description(metric_))));
         picture_->SetOutline(tool.CreateToolPoints());
     } catch (const ComError& error) {
         platform::log_printf<const char*>(platform::LOG_ERROR, "Tool selection: %s", error.what());
         picture_->SetOutline({});
     }
-}
-
-void CDlgLatheSelTool::showEvent(QShowEvent* event) {
-    if (!translated_) {
-        translated_ = true;
-        const int ids[] = {kGroup, kToolLabel, kExplanation, kCurrentLabel, kSelect, kInsert, 2};
-        translate_dialog(this, "DlgSelTool", ids);
-    }
-    QDialog::showEvent(event);
 }
 
 void install_lathe_select_tool() {

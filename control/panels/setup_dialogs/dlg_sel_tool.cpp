@@ -33,15 +33,13 @@
 
 namespace {
 
-constexpr int kGroup = 1717, kToolLabel = 1718, kSelToolExplanation = 1719, kCurrentLabel = 1720;
-// The tool type names come from the tool library; these are the other words.
-constexpr const char* kToolWords[] = {"Undefined Tool", "External Tool", "Description",   "Station",       "Radius",
-                                      "Diameter",       "Height",        "Width",         "Angle",         "Left",
-                                      "Right",          "Teeth",         "Corner Radius", "Outer Diameter"};
+// The tool type names come from the tool library; these follow the words
+// both editions translate.
+constexpr const char* kMillToolWords[] = {"Teeth", "Corner Radius", "Outer Diameter"};
 
 double tool_width(const CTool& tool) { return tool.Type == TOOL_TAPERED_END_MILL ? tool.Extra2 : tool.Diam; }
 
-QString tool_item(int number, const CTool& tool) { return QString::asprintf("(T%02d) %s", number, tool.Desc.c_str()); }
+QString tool_item(int number, const CTool& tool) { return sel_tool_item(number, tool.Desc); }
 
 }  // namespace
 
@@ -55,13 +53,12 @@ double tool_picture_scale(const CTool& tool, double allowance, int width, int he
 std::string translated_tool_description(const CTool& tool, bool metric) {
     std::string text;
     tool.GetDescription(text, metric);
-    shell::INIFile words;
-    words.SetSection("Tools");
     // Longest first: "Tapered End Mill" holds "End Mill".
-    for (int type = TOOL_TYPE_COUNT - 1; type >= TOOL_END_MILL; --type)
-        words.TranslateSubstring(text, tool_type_name(type));
-    for (const char* word : kToolWords) words.TranslateSubstring(text, word);
-    return text;
+    std::vector<std::string> words;
+    for (int type = TOOL_TYPE_COUNT - 1; type >= TOOL_END_MILL; --type) words.push_back(tool_type_name(type));
+    words.insert(words.end(), common_tool_words().begin(), common_tool_words().end());
+    words.insert(words.end(), std::begin(kMillToolWords), std::end(kMillToolWords));
+    return translate_tool_words(text, words);
 }
 
 // ---- picture ------------------------------------------------------------------
@@ -123,82 +120,26 @@ void CBtnTool::paintEvent(QPaintEvent*) {
 // ---- dialog --------------------------------------------------------------------
 
 CDlgSelTool::CDlgSelTool(const CToolLibrary& library, int currentTool, bool metric, QWidget* parent)
-    : QDialog(parent), library_(library), metric_(metric) {
-    setWindowTitle("Select Tool For Use");
-    chosenTool = currentTool;
-    list_ = new QComboBox(this);
-    ui::set_control_id(list_, kToolList);
-    description_ = setup_ui::label(this, "", kDescription);
-    description_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    description_->setMinimumWidth(220);
+    : CSelToolDialogBase(currentTool, parent), library_(library), metric_(metric) {
     picture_ = new CBtnTool(this);
-    ui::set_control_id(picture_, kPicture);
+    SetPicture(picture_);
     picture_->SetAllowance(library.GetDrawingHeight());
-
-    const CTool current = library.GetTool(currentTool);
-    auto* group = new QGroupBox("Select/Insert Tool", this);
-    ui::set_control_id(group, kGroup);
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(setup_ui::label(group, "", kSelToolExplanation));
-    auto* select = setup_ui::button(group, "&Select Tool", kSelect);
-    auto* insert = setup_ui::button(group, "&Insert Tool", kInsert);
-    groupLayout->addWidget(select);
-    groupLayout->addWidget(insert);
-    auto* cancel = setup_ui::button(this, "Cancel", 2);
-    auto* help = setup_ui::button(this, "&Help", 1280);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(setup_ui::label(this, "&Tool:", kToolLabel));
-    left->addWidget(list_);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(picture_);
-    middle->addWidget(description_, 1);
-    left->addLayout(middle, 1);
-    auto* currentRow = new QHBoxLayout;
-    currentRow->addWidget(setup_ui::label(this, "Current Tool:", kCurrentLabel));
-    currentRow->addWidget(setup_ui::label(this, ui::std_text(tool_item(currentTool, current)).c_str(), kCurrent), 1);
-    left->addLayout(currentRow);
-    auto* right = new QVBoxLayout;
-    right->addWidget(group);
-    right->addWidget(cancel);
-    right->addWidget(help);
-    right->addStretch(1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right);
-
+    SetCurrentText(tool_item(currentTool, library.GetTool(currentTool)));
     for (int i = 0; i < library.ToolCount(); ++i) {
         const CTool tool = library.GetTool(i);
-        if (!tool.IsDefined()) continue;
-        list_->addItem(tool_item(i, tool), i);
-        if (i == currentTool) list_->setCurrentIndex(list_->count() - 1);
+        if (tool.IsDefined()) AddTool(i, tool_item(i, tool), i == currentTool);
     }
-    OnSelectionChanged();
-    connect(list_, &QComboBox::currentIndexChanged, this, [this] { OnSelectionChanged(); });
-    connect(select, &QPushButton::clicked, this, [this] { done(kSelect); });
-    connect(insert, &QPushButton::clicked, this, [this] { done(kInsert); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { open_context_help(kHelpIndex); });
+    StartSelection();
 }
 
-void CDlgSelTool::OnSelectionChanged() {
-    if (list_->currentIndex() < 0) {
+void CDlgSelTool::ShowChosen(int number) {
+    if (number < 0) {
         picture_->SetTool(std::nullopt);
         return;
     }
-    chosenTool = list_->currentData().toInt();
-    const CTool tool = library_.GetTool(chosenTool);
+    const CTool tool = library_.GetTool(number);
     picture_->SetTool(tool);
-    description_->setText(ui::qt_text(translated_tool_description(tool, metric_)));
-}
-
-void CDlgSelTool::showEvent(QShowEvent* event) {
-    if (!translated_) {
-        translated_ = true;
-        const int ids[] = {kGroup, kToolLabel, kSelToolExplanation, kCurrentLabel, kSelect, kInsert, 2};
-        translate_dialog(this, "DlgSelTool", ids);
-    }
-    QDialog::showEvent(event);
+    SetDescription(ui::qt_text(translated_tool_description(tool, metric_)));
 }
 
 void use_selected_tool(ControlContext* ctx, int result, int tool, const SelectToolHost& host) {

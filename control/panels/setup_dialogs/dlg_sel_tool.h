@@ -3,16 +3,15 @@
 // picture and a description of the chosen one. "Select Tool" declares it the
 // tool in the spindle, "Insert Tool" changes to it.
 
-#include <QDialog>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "control/panels/setup_dialogs/sel_tool_dialog_base.h"
 #include "control/tooling/tool.h"
 
 class CToolLibrary;
-class QComboBox;
-class QLabel;
 struct ControlContext;
 
 // The tool picture: every tool hangs from the same reference, its length
@@ -42,30 +41,18 @@ double tool_picture_scale(const CTool& tool, double allowance, int width, int he
 // The tool's description with its words translated through section "Tools".
 std::string translated_tool_description(const CTool& tool, bool metric);
 
-class CDlgSelTool : public QDialog {
+class CDlgSelTool : public CSelToolDialogBase {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 196;
-    static constexpr int kToolList = 1240, kDescription = 1236, kPicture = 1243, kCurrent = 2222;
-    static constexpr int kSelect = 1241, kInsert = 1242;
-    static constexpr int kHelpIndex = 7;
-
     CDlgSelTool(const CToolLibrary& library, int currentTool, bool metric, QWidget* parent = nullptr);
-    int chosenTool = 0;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void ShowChosen(int tool) override;
 
 private:
-    void OnSelectionChanged();
-    void Translate();
-
     const CToolLibrary& library_;
     bool metric_;
-    QComboBox* list_ = nullptr;
-    QLabel* description_ = nullptr;
     CBtnTool* picture_ = nullptr;
-    bool translated_ = false;
 };
 
 // What the Select Tool command needs beyond the context.

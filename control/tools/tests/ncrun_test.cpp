@@ -152,8 +152,8 @@ TEST_F(NcrunTest, TheSampleLatheRecordsTheLathesRecords) {
     if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
         GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
     const fs::path lathe = fs::path(MIVO_DATA_DIR) / "+SimLathe2" / "#SIML0001";
-    // A verify run changes tools by hand, so G43 T1 alone brings tool 1; on
-    // the controller the turret holds tool 0 until M6 indexes it.
+    // The sample's turret starts with tool 1 in place (its stations are
+    // filled), so both runs start by recording tool 1 with its outline.
     const std::pair<const char*, const char*> runs[] = {
         {"", "G20 G90\nG43 T1\nG0 Z-0.5 X-0.25\nG49\nM30\n"},
         {"--controller ", "G20 G90\nM6 T1\nG43 T1\nG0 Z-0.5 X-0.25\nG49\nM30\n"}};
@@ -165,25 +165,21 @@ TEST_F(NcrunTest, TheSampleLatheRecordsTheLathesRecords) {
         ASSERT_EQ(result.status, 0) << mode << result.err;
         const std::string bytes = read_file(recording);
         const auto u = [&bytes](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
-        // Tool 0 at the start (no outline), then tool 1 with its points.
-        const std::string toolZero("\x04\x00\x00\x00\x00\x00\x00\x80\x00", 9);
-        ASSERT_GE(bytes.size(), 18u) << mode;
-        EXPECT_EQ(bytes.substr(0, 9), toolZero) << mode;
-        std::size_t first = 0;
-        while (first + 9 <= bytes.size() && bytes.substr(first, 9) == toolZero) first += 9;
-        ASSERT_LT(first + 5, bytes.size()) << mode;
-        EXPECT_EQ(u(first), 0x04u) << mode;
-        EXPECT_EQ(u(first + 1) | u(first + 2) << 8, 1u) << mode << "tool 1";
-        const unsigned points = u(first + 3) | u(first + 4) << 8;
+        const auto tool_at = [&](std::size_t i) { return u(i) == 0x04u && (u(i + 1) | u(i + 2) << 8) == 1u; };
+        ASSERT_GE(bytes.size(), 9u) << mode;
+        ASSERT_TRUE(tool_at(0)) << mode << "tool 1 first";
+        const unsigned points = u(3) | u(4) << 8;
         EXPECT_GT(points, 2u) << mode;
-        // The tool's length offset records tool 1 again, without points.
-        const std::size_t again = first + 9 + 8 * points;
-        ASSERT_GE(bytes.size(), again + 9 + 10) << mode;
-        EXPECT_EQ(u(again), 0x04u) << mode;
-        EXPECT_EQ(u(again + 3) | u(again + 4) << 8, 0u) << mode << "count 0 when already written";
+        // G43 records tool 1 again, without points: written once since the start.
+        std::size_t next = 9 + 8 * points;
+        int again = 0;
+        for (; next + 9 <= bytes.size() && tool_at(next); next += 9, ++again)
+            EXPECT_EQ(u(next + 3) | u(next + 4) << 8, 0u) << mode << "count 0 when already written";
+        EXPECT_GE(again, 1) << mode;
         // The rapid to Z -0.5, X -0.25: X stored negated.
         const std::string rapid("\x22\x03\xE0\x5E\xF8\xFF\x90\xD0\x03\x00", 10);
-        EXPECT_EQ(bytes.substr(again + 9, 10), rapid) << mode;
+        ASSERT_GE(bytes.size(), next + 10) << mode;
+        EXPECT_EQ(bytes.substr(next, 10), rapid) << mode;
     }
 }
 #endif

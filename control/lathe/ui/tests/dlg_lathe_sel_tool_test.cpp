@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/files/tests/test_folder.h"
 #include "platform/profile/profile.h"
+#include "ui/controls/control_id.h"
 
 namespace lathe {
 namespace {
@@ -54,8 +56,25 @@ TEST(LatheSelectTool, ListsTheDefinedToolsOnly) {
     EXPECT_TRUE(list->itemText(0).startsWith("(T01) ")) << list->itemText(0).toStdString();
     EXPECT_TRUE(list->itemText(1).startsWith("(T03) ")) << list->itemText(1).toStdString();
     EXPECT_EQ(dialog.chosenTool, 3) << "the current tool is chosen first";
+    auto* current = ui::find_control_as<QLabel>(&dialog, CDlgLatheSelTool::kCurrent);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(), list->itemText(1)) << "the current tool's text is its list entry";
     list->setCurrentIndex(0);
     EXPECT_EQ(dialog.chosenTool, 1);
+}
+
+// The lathe's dialog is the mill's frame: the controls the language file
+// translates and the help button carry the mill's ids.
+TEST(LatheSelectTool, HasTheMillDialogsControls) {
+    platform::profile_cache_clear();
+    std::shared_ptr<turnkit::ITToolLibrary> server;
+    ASSERT_EQ(platform::com::create_instance(platform::com::Guid::from(turnkit::kClsidTToolLibrary), &server),
+              platform::com::S_OK);
+    CTToolLibrary library(server);
+    CDlgLatheSelTool dialog(library, 0, false);
+    for (int id : {1717, 1718, 1719, 1720, 1240, 1236, 1243, 2222, 1241, 1242, 2, 1280})
+        EXPECT_NE(ui::find_control(&dialog, id), nullptr) << id;
+    EXPECT_EQ(dialog.ToolList()->count(), 0) << "an empty library lists nothing";
 }
 
 }  // namespace
