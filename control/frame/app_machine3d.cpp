@@ -86,3 +86,7 @@ void CWVDR32App::OpenMachine3D() {
     if (m_nProgram != 1) return;
     if (DocumentTemplate* t = m_docTemplates.Find(DocumentTemplates::kMachine3D); t && t->open) t->open("");
 }
+
+void CWVDR32App::ReleaseMachine3D() {
+    if (g_port) g_port->ReleaseModel();
+}

@@ -57,6 +57,11 @@ public:
     void SetTableVisible() override;
     void SendToolToOrigin() override;
 
+    // Shut-down: the model lets the controller go.
+    void ReleaseModel() {
+        if (frame_) frame_->ReleaseModel();
+    }
+
     CameraPosData& StoredCamera() override { return camera_; }
     bool& WorkpieceShown() override { return frame_->WorkpieceShown(); }
     CellTexts& Cells() override;

@@ -153,6 +153,8 @@ private:
     // the 3D edition (app_machine3d.cpp).
     void InstallMachine3D();
     void OpenMachine3D();
+    // Shut-down: the 3D machine's model lets the controller go before it does.
+    void ReleaseMachine3D();
     void OpenCommandLineEmulator();
     void OnPreferences();
     void OnAbout();

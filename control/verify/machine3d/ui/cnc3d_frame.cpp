@@ -96,13 +96,19 @@ CCNC3DFrame::CCNC3DFrame(QWidget* parent) : QMdiSubWindow(parent) {
 }
 
 CCNC3DFrame::~CCNC3DFrame() {
+    ReleaseModel();
+    view_->control = nullptr;
+    for (CCNC3DView2* pane : extraViews_) pane->control = nullptr;
+}
+
+void CCNC3DFrame::ReleaseModel() {
     if (machine_view() == this) set_machine_view(nullptr);
     if (model_) model_->SerializeSettings(true);
     set_program_model(nullptr);
     if (sink_) sink_->Detach();
     model_.reset();
-    view_->control = nullptr;
-    for (CCNC3DView2* pane : extraViews_) pane->control = nullptr;
+    // Notifications still queued for the window find no controller to stop.
+    ctx_ = nullptr;
 }
 
 void CCNC3DFrame::Fail(const std::string& text) {

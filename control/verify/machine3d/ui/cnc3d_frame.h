@@ -51,6 +51,11 @@ public:
     ko3d::CameraPosData& Camera() { return camera_; }
     bool& WorkpieceShown() { return workpieceShown_; }
 
+    // The controller is going: the model lets it go (its settings saved)
+    // and the window shows the scene as it stands. The position thread must
+    // have stopped, since its cycle reads the controller through the model.
+    void ReleaseModel();
+
     void SerializeEnvironment(bool save);
     // A notification text of the control (copy-data 0x8065).
     void OnNotification(const std::string& text);
