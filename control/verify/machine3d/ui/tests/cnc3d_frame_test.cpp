@@ -12,6 +12,7 @@
 #include "control/verify/machine3d/ui/cnc3d_frame.h"
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 #include "platform/files/tests/test_folder.h"
+#include "ui/windows/window_registry.h"
 
 namespace {
 
@@ -140,6 +141,62 @@ TEST_F(Cnc3DFrameTest, ClosingHidesTheWindowAndKeepsTheModel) {
     frame->close();
     EXPECT_FALSE(frame->isVisible());
     EXPECT_NE(program_machine_model(), nullptr);
+}
+
+// At shut-down the model goes before the controller does: nothing the
+// window still receives may reach the controller's context afterwards.
+TEST_F(Cnc3DFrameTest, AReleasedModelLeavesTheControllerAlone) {
+    ASSERT_TRUE(Create());
+    frame->ReleaseModel();
+    EXPECT_EQ(frame->Model(), nullptr);
+    EXPECT_EQ(program_machine_model(), nullptr);
+    EXPECT_EQ(machine_view(), nullptr);
+    ctx.runFlags = RUN_RUNNING;
+    frame->OnNotification("IMPACTSETJOINT 1 0 0 -25400");
+    frame->OnNotification("SETJOINT 1 25400 50800");
+    QTest::qWait(20);
+    EXPECT_EQ(ctx.stopCode.load(), 0);
+    EXPECT_DOUBLE_EQ(ctx.axes[0].position, 0.0);
+    EXPECT_TRUE(messages.empty());
+    frame->SendCommand("RENDER");
+    EXPECT_TRUE(texts.empty());
+}
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// An extra view asks the control to render it when it paints; the control
+// shows the picture in that paint, and asks for no paint again.
+TEST_F(Cnc3DFrameTest, TheExtraViewsShowTheirPicturesWithoutRepaintingForEver) {
+    ASSERT_TRUE(Create());
+    area.resize(900, 600);
+    area.show();
+    frame->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QTest::qWait(20);
+    ASSERT_EQ(frame->WindowList().size(), 2u);
+    for (ko3d::WindowId handle : frame->WindowList()) {
+        QWidget* pane = ui::window_of(handle);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_GT(pane->width(), 20);
+        // Before: never painted, so whatever grab() starts from shows.
+        const QImage picture = pane->grab().toImage();
+        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_EQ(middle, QColor::fromRgbF(0.6f, 0.6f, 0.6f)) << middle.name().toStdString();
+        PaintCounter counter;
+        pane->installEventFilter(&counter);
+        pane->update();
+        QTest::qWait(100);
+        pane->removeEventFilter(&counter);
+        EXPECT_GE(counter.paints, 1);
+        EXPECT_LE(counter.paints, 3) << "the pane keeps repainting";
+    }
 }
 
 TEST_F(Cnc3DFrameTest, TextsFromAnotherThreadWaitForTheUserInterfaceThread) {
