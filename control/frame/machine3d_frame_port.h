@@ -57,6 +57,7 @@ public:
     void SetTableVisible() override;
     void SendToolToOrigin() override;
 
+    machine3d::CCNC3DFrame* Frame() const { return frame_; }
     // Shut-down: the model lets the controller go.
     void ReleaseModel() {
         if (frame_) frame_->ReleaseModel();

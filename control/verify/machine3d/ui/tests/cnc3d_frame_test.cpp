@@ -10,6 +10,8 @@
 
 #include "control/kernel/core/control_context.h"
 #include "control/verify/machine3d/ui/cnc3d_frame.h"
+#include "control/verify/machine3d/ui/cnc3d_views.h"
+#include "ui/controls/control_id.h"
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 #include "platform/files/tests/test_folder.h"
 #include "ui/windows/window_registry.h"
@@ -197,6 +199,47 @@ TEST_F(Cnc3DFrameTest, TheExtraViewsShowTheirPicturesWithoutRepaintingForEver) {
         EXPECT_GE(counter.paints, 1);
         EXPECT_LE(counter.paints, 3) << "the pane keeps repainting";
     }
+}
+
+// The emulation's two 3D panes are made with the window as extra views of
+// the control, start on the emulation's camera, and go with the window.
+TEST_F(Cnc3DFrameTest, TheEmulationsTwo3DPanesAreExtraViewsWithTheirOwnCamera) {
+    QWidget emulationArea;
+    options.emulationArea = &emulationArea;
+    ASSERT_TRUE(Create());
+    ASSERT_EQ(frame->WindowList().size(), 4u);
+    const struct {
+        const char* name;
+        int id;
+    } expected[] = {{"Fanuc3D", 1234}, {"Fanuc3D2", 1236}};
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(expected[n].name);
+        CEmul3D* pane = frame->EmulationPane(n);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->objectName().toStdString(), expected[n].name);
+        EXPECT_EQ(ui::control_id(pane), expected[n].id);
+        EXPECT_EQ(pane->parentWidget(), &emulationArea);
+        EXPECT_FALSE(pane->isVisible()) << "the emulation shows it";
+        EXPECT_EQ(frame->WindowList()[2 + n], ui::window_handle(pane));
+        // The control holds the pane's camera as restored at creation.
+        emul::EmulCamera camera;
+        camera.window = pane->Handle();
+        camera.distance = 0;
+        pane->GetCameraPos(camera);
+        EXPECT_FLOAT_EQ(camera.distance, 2.0f);
+        EXPECT_FLOAT_EQ(camera.targetY, 1.19f);
+        // Another camera for this pane leaves the other's alone.
+        camera.distance = 5.0f;
+        pane->SetCameraPos(camera);
+    }
+    emul::EmulCamera first;
+    first.window = frame->EmulationPane(0)->Handle();
+    frame->EmulationPane(0)->GetCameraPos(first);
+    EXPECT_FLOAT_EQ(first.distance, 5.0f);
+    QPointer<CEmul3D> pane = frame->EmulationPane(1);
+    delete frame;
+    frame = nullptr;
+    EXPECT_TRUE(pane.isNull());
 }
 
 TEST_F(Cnc3DFrameTest, TextsFromAnotherThreadWaitForTheUserInterfaceThread) {
