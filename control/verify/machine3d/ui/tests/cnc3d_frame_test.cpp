@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QTest>
 #include <fstream>
 
@@ -198,6 +199,13 @@ TEST_F(Cnc3DFrameTest, TheExtraViewsShowTheirPicturesWithoutRepaintingForEver) {
         pane->removeEventFilter(&counter);
         EXPECT_GE(counter.paints, 1);
         EXPECT_LE(counter.paints, 3) << "the pane keeps repainting";
+        // The control's scroll bar follows the pane's right edge.
+        pane->resize(pane->width() + 40, pane->height());
+        pane->repaint();
+        auto* bar = pane->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->geometry().right(), pane->width() - 1);
+        EXPECT_EQ(bar->height(), pane->height());
     }
 }
 
