@@ -50,9 +50,11 @@ void CCNC3DView::paintEvent(QPaintEvent*) {
 }
 
 void CCNC3DView::resizeEvent(QResizeEvent*) {
-    // The control's window fills the pane.
+    // The control's window fills the pane, and the main view is drawn again
+    // at its size: the pane itself, covered by that window, never paints.
     for (const QPointer<QWidget>& w : filled)
         if (w) w->setGeometry(w->parentWidget() == this ? rect() : QRect(QPoint(0, 0), size()));
+    if (control) control->RenderView(ko3d::Variant());
 }
 
 CCNC3DView2::CCNC3DView2(QWidget* parent) : QWidget(parent) {

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 
 #include "control/kernel/core/control_context.h"
@@ -207,6 +208,29 @@ TEST_F(Cnc3DFrameTest, TheExtraViewsShowTheirPicturesWithoutRepaintingForEver) {
         EXPECT_EQ(bar->geometry().right(), pane->width() - 1);
         EXPECT_EQ(bar->height(), pane->height());
     }
+}
+
+// The main view is the control's window over its pane, which never paints:
+// a resized pane has the view drawn again at its new size.
+TEST_F(Cnc3DFrameTest, TheMainViewIsDrawnAgainAtTheSizeOfItsResizedPane) {
+    ASSERT_TRUE(Create());
+    area.resize(600, 400);
+    area.show();
+    frame->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QTest::qWait(20);
+    area.resize(1000, 700);
+    QTest::qWait(20);
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : frame->findChildren<QScrollBar*>(QStringLiteral("ko3d.vscroll"))) {
+        const auto& panes = frame->WindowList();
+        if (std::find(panes.begin(), panes.end(), ui::window_handle(b->parentWidget())) == panes.end()) bar = b;
+    }
+    ASSERT_NE(bar, nullptr) << "the main view's scroll bar";
+    QWidget* pane = bar->parentWidget()->parentWidget();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_GT(pane->width(), 600);
+    EXPECT_EQ(bar->geometry().right(), pane->width() - 1);
 }
 
 // The emulation's two 3D panes are made with the window as extra views of
