@@ -56,6 +56,8 @@ void CWVDR32App::InstallEmulation() {
             if (frame.VerifyBar()) frame.VerifyBar()->hide();
             if (frame.LogoWindow()) frame.LogoWindow()->hide();
         };
+        wiring.window3d = [this] { return Machine3DEmulationWindow(); };
+        WireEmulation3DToolBar(wiring.toolBar3d);
         wiring.running = [this] { return Context() && Context()->HasRunFlags(RUN_RUNNING); };
         wiring.refuse = [](const std::string& text) { shell::show_message(text, shell::MB_OK); };
         // Leaving runs after the close request has returned.

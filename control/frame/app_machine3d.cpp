@@ -11,6 +11,7 @@
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/panels/common/naming.h"
 #include "control/panels/frame/frame_client.h"
+#include "control/verify/machine3d/ui/cnc3d_views.h"
 #include "control/verify/ui/verify_view.h"
 #include "platform/process/self.h"
 
@@ -57,6 +58,7 @@ void CWVDR32App::InstallMachine3D() {
                             options.modelIndex = machine_model_index(c.machineType);
                             options.windowProfile = m_configIni;
                             options.movedOrSized = [frame] { frame->SetScreenPos(-1); };
+                            if (HasEmulation()) options.emulationArea = frame;
                             auto* window = new machine3d::CCNC3DFrame;
                             frame->Client()->addSubWindow(window);
                             window->show();
@@ -85,4 +87,35 @@ void CWVDR32App::InstallMachine3D() {
 void CWVDR32App::OpenMachine3D() {
     if (m_nProgram != 1) return;
     if (DocumentTemplate* t = m_docTemplates.Find(DocumentTemplates::kMachine3D); t && t->open) t->open("");
+}
+
+void CWVDR32App::ReleaseMachine3D() {
+    if (g_port) g_port->ReleaseModel();
+}
+
+namespace {
+machine3d::CEmul3D* emulation_pane(int n) {
+    machine3d::CCNC3DFrame* window = g_port ? g_port->Frame() : nullptr;
+    return window ? window->EmulationPane(n) : nullptr;
+}
+}  // namespace
+
+QWidget* CWVDR32App::Machine3DEmulationWindow() const { return emulation_pane(1); }
+
+void CWVDR32App::WireEmulation3DToolBar(emul::Emul3DToolBarWiring& wiring) const {
+    if (!emulation_pane(1)) return;
+    wiring.control = []() -> emul::Emul3DControl* { return emulation_pane(1); };
+    wiring.modelReady = [] { return g_port && g_port->MachineState() == kMachine3DReady; };
+    wiring.setWorkpieceVisible = [](bool shown) {
+        if (!g_port) return;
+        g_port->WorkpieceShown() = shown;
+        g_port->SetWorkpieceVisible(shown);
+    };
+    wiring.workpieceShown = [] { return g_port && g_port->WorkpieceShown(); };
+    wiring.saveCamera = [] {
+        if (machine3d::CEmul3D* pane = emulation_pane(1)) pane->SaveCameraPos();
+    };
+    wiring.restoreCamera = [] {
+        if (machine3d::CEmul3D* pane = emulation_pane(1)) pane->RestoreCameraPos();
+    };
 }

@@ -57,6 +57,8 @@ int CWVDR32App::ExitInstance() {
         fs::current_path(m_pMachineInfo->GetConfigFolder(), ignored);
         ShutDownController();
     }
+    // The 3D machine reads the controller's context: it lets it go first.
+    ReleaseMachine3D();
     m_pControl.reset();
     // The sound thread lets the output go before it is destroyed here.
     sound_set_audio(nullptr);

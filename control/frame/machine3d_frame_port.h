@@ -57,6 +57,12 @@ public:
     void SetTableVisible() override;
     void SendToolToOrigin() override;
 
+    machine3d::CCNC3DFrame* Frame() const { return frame_; }
+    // Shut-down: the model lets the controller go.
+    void ReleaseModel() {
+        if (frame_) frame_->ReleaseModel();
+    }
+
     CameraPosData& StoredCamera() override { return camera_; }
     bool& WorkpieceShown() override { return frame_->WorkpieceShown(); }
     CellTexts& Cells() override;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "control/emulation/ui/emul_3d_toolbar.h"
 #include "control/frame/app_environment.h"
 #include "control/frame/app_preferences.h"
 #include "control/frame/doc_templates.h"
@@ -153,6 +154,12 @@ private:
     // the 3D edition (app_machine3d.cpp).
     void InstallMachine3D();
     void OpenMachine3D();
+    // Shut-down: the 3D machine's model lets the controller go before it does.
+    void ReleaseMachine3D();
+    // The emulation's second 3D pane and what its 3D tool bar drives, from
+    // the 3D machine window (null and empty without one).
+    QWidget* Machine3DEmulationWindow() const;
+    void WireEmulation3DToolBar(emul::Emul3DToolBarWiring& wiring) const;
     void OpenCommandLineEmulator();
     void OnPreferences();
     void OnAbout();

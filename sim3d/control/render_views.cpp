@@ -127,7 +127,17 @@ void RenderCameraView(SimWindowContext& context, CameraView& view) {
     }
 #endif
     ++window_scene_views().renders;
-    if (QWidget* window = ui::window_of(view.window)) window->update();
+    QWidget* shown = ui::window_of(view.window);
+    if (!shown) return;
+    // A host's extra view asks for its render while it paints: it is shown
+    // the picture there and then. Asking it for another paint instead would
+    // leave it unpainted and repaint it for ever.
+    if (shown->testAttribute(Qt::WA_WState_InPaintEvent)) {
+        QPainter painter(shown);
+        PaintCameraView(context, view, painter);
+    } else {
+        shown->update();
+    }
 }
 
 void UpdateViewCamera(SimWindowContext& context, CameraView& view) {

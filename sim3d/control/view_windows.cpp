@@ -95,6 +95,11 @@ void WindowSceneViews::resize_view(SimWindowContext&, CameraView& view, int widt
 
 void WindowSceneViews::set_viewport(CameraView& view, int width, int height) {
     SetViewViewport(view.camera, width, height);
+    // The scroll bar stays at the right edge of a window that was resized.
+    if (QWidget* window = view_window(view)) {
+        auto* bar = window->findChild<QScrollBar*>(kScrollBarName, Qt::FindDirectChildrenOnly);
+        if (bar) bar->setGeometry(window->width() - kScrollBarWidth, 0, kScrollBarWidth, window->height());
+    }
 }
 
 bool WindowSceneViews::create_view_camera(CameraView& view) {

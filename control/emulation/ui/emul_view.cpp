@@ -112,7 +112,10 @@ bool CEmulViewMachCtl::event(QEvent* e) {
 
 CEmulView3D::CEmulView3D(QWidget* window3d, QWidget* parent, ControlContext* ctx, Emul3DToolBarWiring toolBar)
     : QWidget(parent), window3d_(window3d), toolBar_(new CDlgEmul3DToolBar(ctx, std::move(toolBar), this)) {
-    if (window3d_) window3d_->show();
+    if (window3d_) {
+        window3d_->show();
+        window3d_->raise();  // over the main frame's client, made before it
+    }
 }
 
 CEmulView3D::~CEmulView3D() {

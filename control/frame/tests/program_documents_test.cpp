@@ -63,8 +63,9 @@ TEST_F(ProgramDocumentsTest, TheDeployedSampleOpensInAProgramWindowAndVerifiesTo
 
     frame->UpdateCommandStates();
     EXPECT_TRUE(frame->ActionFor(ID_FILE_SAVE)->isEnabled());
-    // The base edition verifies on the simulation but does not run.
-    EXPECT_FALSE(frame->ActionFor(ID_RUN)->isEnabled());
+    // The sample installation is the 3D edition: it runs on the simulation
+    // as well as verifying.
+    EXPECT_TRUE(frame->ActionFor(ID_RUN)->isEnabled());
     EXPECT_TRUE(frame->ActionFor(ID_VERIFY)->isEnabled());
     EXPECT_TRUE(
         frame->StatusBar()->PaneText(frame->StatusBar()->CommandToIndex(panels::ID_INDICATOR_LINE)).contains(":"));

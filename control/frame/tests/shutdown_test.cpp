@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "control/frame/app_state.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/app_test_support.h"
+#include "control/panels/position/update_thread.h"
 
 namespace app_test {
 namespace {
@@ -108,6 +111,38 @@ TEST_F(ShutdownTest, AThreadThatDoesNotEndIsWaitedForOnlySoLong) {
     ASSERT_EQ(app.RegisterThreadHandle(stuck), 1);
     app.ExitInstance();  // the manual clock lets the 10 s pass at once
     EXPECT_NE(LogText().find("1 worker threads did not end in time."), std::string::npos);
+}
+
+// The 3D machine's position cycle reads the controller through the model.
+// A shut-down that meets a cycle under way waits for it to end before the
+// controller and the model go, however far the machine's clock runs ahead
+// meanwhile (here: a cycle held up on the position lock).
+TEST_F(ShutdownTest, TheShutDownEndsThe3DPositionCycleBeforeTheControllerGoes) {
+    UseMotionEdition();
+    CWVDR32App& app = StartedApp();
+    ASSERT_NE(machine3d::program_machine_model(), nullptr);
+    std::atomic<bool> locked{false}, stopping{false};
+    std::thread holder([&] {
+        std::lock_guard lock(ctl_position_lock());
+        locked = true;
+        const uint64_t heldFrom = platform::now_ms();
+        auto realBound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // Held until the machine's clock is well past the stop's bound, or a
+        // second into the stop where that clock stands still.
+        while (platform::now_ms() < heldFrom + 2 * kPositionStopWaitMs &&
+               std::chrono::steady_clock::now() < realBound) {
+            if (stopping.exchange(false)) realBound = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    while (!locked) std::this_thread::yield();
+    // The position thread runs into the lock in its next cycle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stopping = true;
+    app.ExitInstance();
+    holder.join();
+    EXPECT_EQ(LogText().find("did not end in time"), std::string::npos) << LogText();
+    EXPECT_EQ(machine3d::program_machine_model(), nullptr);
 }
 
 TEST_F(ShutdownTest, CtrlSpaceStopsARunAndSpaceAloneDoesNot) {

@@ -66,8 +66,7 @@ TEST_F(StartupTest, ANewUserStartsOnTheSampleMillOfflineAndSeesTheMainWindow) {
     EXPECT_EQ(app_main_frame(), nullptr);
 }
 
-TEST_F(StartupTest, The3DEditionStartsWithItsMachineWindow) {
-    UseMotionEdition();
+TEST_F(StartupTest, TheSampleInstallationIsThe3DEditionWithItsMachineWindow) {
     CWVDR32App& app = StartedApp();
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <chrono>
+#include <thread>
 
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/position_server.h"
@@ -69,13 +71,18 @@ bool PositionUpdateThread::Stop(uint32_t timeoutMs) {
     const std::shared_ptr<Shared> shared = shared_;
     if (!shared) return true;
     shared->stop.set();
-    const uint64_t deadline = platform::now_ms() + timeoutMs;
+    // The bound guards against a cycle that hangs, so it is real time: on a
+    // clock that jumps over its waits (a test's) it would pass before the
+    // cycle under way had a chance to end, and whoever stops the thread
+    // then frees what that cycle still reads.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     QCoreApplication* app = QCoreApplication::instance();
     const bool onUiThread = app && QThread::currentThread() == app->thread();
     bool finished = !shared->running;
-    while (!finished && platform::now_ms() < deadline) {
+    while (!finished && std::chrono::steady_clock::now() < deadline) {
         if (onUiThread) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        finished = shared->done.wait(10) || !shared->running;
+        finished = shared->done.wait(0) || !shared->running;
+        if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (thread_.joinable()) {
         if (finished) {

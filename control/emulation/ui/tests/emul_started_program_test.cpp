@@ -11,6 +11,8 @@
 #include "control/emulation/core/emul_doc.h"
 #include "control/emulation/core/emul_frame_ids.h"
 #include "control/emulation/ui/emul_frame.h"
+#include "control/emulation/ui/emul_view.h"
+#include "control/emulation/ui/emul_3d_toolbar.h"
 #include "control/emulation/ui/emul_session.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/operator_session.h"
@@ -84,6 +86,34 @@ emul::CEmulDoc& EmulStartedProgram::HomedOnProgram(const std::string& text) {
 bool EmulStartedProgram::EmulationInFront() {
     QMdiSubWindow* active = frame_->Client()->activeSubWindow();
     return active && active->widget() == frame_->Emulation()->Frame();
+}
+
+// The 3D edition's machine window hands the emulation its second 3D pane,
+// which the emulation's 3D view shows beside its tool bar; without the 3D
+// machine the view shows its placeholder.
+TEST_F(EmulStartedProgram, The3DViewShowsThe3DMachinesPaneInTheEditionThatHasIt) {
+    for (bool motion : {true, false}) {
+        SCOPED_TRACE(motion ? "3D edition" : "base edition");
+        if (motion)
+            UseMotionEdition();
+        else
+            UseBaseEdition();
+        CMainFrame& frame = Open();
+        ASSERT_NE(frame.Emulation(), nullptr);
+        emul::CEmulView3D* view = frame.Emulation()->Frame()->GetView3D();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->HasWindow(), motion);
+        EXPECT_EQ(view->ToolBar()->HasControl(), motion);
+        if (motion) {
+            QWidget* pane = frame.findChild<QWidget*>(QStringLiteral("Fanuc3D2"));
+            ASSERT_NE(pane, nullptr);
+            EXPECT_TRUE(pane->isVisible());
+            EXPECT_GT(pane->width(), 0);
+        }
+        ExitApp();
+        DestroyApps();
+        platform::app_exit_event().reset();
+    }
 }
 
 TEST_F(EmulStartedProgram, MemRunMovesTheMachineInTheEditionThatRunsIt) {

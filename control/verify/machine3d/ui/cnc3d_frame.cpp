@@ -96,13 +96,34 @@ CCNC3DFrame::CCNC3DFrame(QWidget* parent) : QMdiSubWindow(parent) {
 }
 
 CCNC3DFrame::~CCNC3DFrame() {
+    ReleaseModel();
+    view_->control = nullptr;
+    for (CCNC3DView2* pane : extraViews_) pane->control = nullptr;
+    for (QPointer<CEmul3D>& pane : emulationPanes_) delete pane.data();
+}
+
+void CCNC3DFrame::CreateEmulationPanes(QWidget* area) {
+    if (!area) return;
+    constexpr struct {
+        const char* name;
+        int id;
+    } kPanes[] = {{"Fanuc3D", 1234}, {"Fanuc3D2", 1236}};
+    for (std::size_t i = 0; i < emulationPanes_.size(); ++i) {
+        auto* pane = new CEmul3D(kPanes[i].name, kPanes[i].id, area);
+        pane->control = control_.get();
+        emulationPanes_[i] = pane;
+        windowList_.push_back(ui::window_handle(pane));
+    }
+}
+
+void CCNC3DFrame::ReleaseModel() {
     if (machine_view() == this) set_machine_view(nullptr);
     if (model_) model_->SerializeSettings(true);
     set_program_model(nullptr);
     if (sink_) sink_->Detach();
     model_.reset();
-    view_->control = nullptr;
-    for (CCNC3DView2* pane : extraViews_) pane->control = nullptr;
+    // Notifications still queued for the window find no controller to stop.
+    ctx_ = nullptr;
 }
 
 void CCNC3DFrame::Fail(const std::string& text) {
@@ -164,6 +185,7 @@ bool CCNC3DFrame::Create(ControlContext* ctx, const Machine3DWindowOptions& opti
         w->show();
         view_->filled.push_back(w);
     }
+    CreateEmulationPanes(options.emulationArea);
     control_->SetHwndList(windowList_.data(), static_cast<std::int16_t>(windowList_.size()));
 
     auto instance = std::make_shared<ModelInstance>();
@@ -193,6 +215,8 @@ bool CCNC3DFrame::Create(ControlContext* ctx, const Machine3DWindowOptions& opti
     set_machine_view(this);
     camera_.viewKey = 0;
     control_->GetCameraPos(&camera_);
+    for (QPointer<CEmul3D>& pane : emulationPanes_)
+        if (pane) pane->RestoreCameraPos();
     return true;
 }
 

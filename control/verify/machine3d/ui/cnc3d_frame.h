@@ -14,6 +14,7 @@
 
 #include "control/kernel/machine/machine_view.h"
 #include "control/verify/machine3d/sim_notification.h"
+#include "control/verify/machine3d/ui/cnc3d_views.h"
 #include "control/verify/machine3d/ui/environment_group.h"
 #include "control/verify/machine3d/virtual_mill.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
@@ -23,8 +24,6 @@ class QSplitter;
 
 namespace machine3d {
 
-class CCNC3DView;
-class CCNC3DView2;
 class Ko3DControlSink;
 
 
@@ -34,6 +33,9 @@ struct Machine3DWindowOptions {
     std::string windowProfile;           // where "GraphicWindowPos" is kept
     std::vector<std::string> devices;    // the control's rendering devices ({"NullDevice"}: draws nothing)
     std::function<void()> movedOrSized;  // the main frame's layout becomes custom
+    // Where the control-panel emulation's two 3D panes live (the main
+    // frame); none without it.
+    QWidget* emulationArea = nullptr;
 };
 
 class CCNC3DFrame : public QMdiSubWindow, public MachineView {
@@ -51,11 +53,19 @@ public:
     ko3d::CameraPosData& Camera() { return camera_; }
     bool& WorkpieceShown() { return workpieceShown_; }
 
+    // The controller is going: the model lets it go (its settings saved)
+    // and the window shows the scene as it stands. The position thread must
+    // have stopped, since its cycle reads the controller through the model.
+    void ReleaseModel();
+
     void SerializeEnvironment(bool save);
     // A notification text of the control (copy-data 0x8065).
     void OnNotification(const std::string& text);
     void SaveLayout(bool save);
     const std::vector<ko3d::WindowId>& WindowList() const { return windowList_; }
+    // The emulation's 3D panes "Fanuc3D" (0) and "Fanuc3D2" (1); null
+    // without an emulation area.
+    CEmul3D* EmulationPane(int n) const { return n == 0 || n == 1 ? emulationPanes_[n].data() : nullptr; }
 
     // MachineView: the kernel's calls, from whichever thread they come.
     bool IsWindowAlive() const override { return model_ != nullptr; }
@@ -76,6 +86,8 @@ protected:
 
 private:
     void Fail(const std::string& text);
+    // The emulation's two 3D panes, children of `area`, join the window list.
+    void CreateEmulationPanes(QWidget* area);
     void ReportOperatorPlacement();
     void HandleImpact(const SimNotification& n);
 
@@ -85,6 +97,7 @@ private:
     QSplitter* inner_ = nullptr;
     CCNC3DView* view_ = nullptr;
     std::array<CCNC3DView2*, 2> extraViews_{};
+    std::array<QPointer<CEmul3D>, 2> emulationPanes_{};
     std::shared_ptr<platform::com::IDispatch> dispatch_;
     std::shared_ptr<ko3d::IKo3DSim> control_;
     std::vector<ko3d::WindowId> windowList_;

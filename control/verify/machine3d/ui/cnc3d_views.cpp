@@ -4,6 +4,8 @@
 #include <QWheelEvent>
 
 #include "sim3d/engine/protocol_codes.h"
+#include "sim3d/scene/camera_navigation.h"
+#include "ui/controls/control_id.h"
 #include "ui/messages/copy_data_receiver.h"
 #include "ui/messages/window_message.h"
 #include "ui/windows/window_registry.h"
@@ -48,9 +50,11 @@ void CCNC3DView::paintEvent(QPaintEvent*) {
 }
 
 void CCNC3DView::resizeEvent(QResizeEvent*) {
-    // The control's window fills the pane.
+    // The control's window fills the pane, and the main view is drawn again
+    // at its size: the pane itself, covered by that window, never paints.
     for (const QPointer<QWidget>& w : filled)
         if (w) w->setGeometry(w->parentWidget() == this ? rect() : QRect(QPoint(0, 0), size()));
+    if (control) control->RenderView(ko3d::Variant());
 }
 
 CCNC3DView2::CCNC3DView2(QWidget* parent) : QWidget(parent) {
@@ -82,6 +86,61 @@ void CCNC3DView2::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void CCNC3DView2::wheelEvent(QWheelEvent* e) {
     if (control) control->On3DVScroll(Self(), e->angleDelta().y() > 0 ? 2 : 3, 0);
+}
+
+CEmul3D::CEmul3D(const char* name, int id, QWidget* parent) : CCNC3DView2(parent) {
+    setObjectName(QString::fromLatin1(name));
+    ui::set_control_id(this, id);
+    hide();
+}
+
+std::uintptr_t CEmul3D::Handle() { return static_cast<std::uintptr_t>(ui::window_handle(this)); }
+
+short CEmul3D::On3DMouseMessage(int message, int keys, int x, int y) {
+    return control ? control->On3DMouseMessage(Self(), static_cast<std::int16_t>(message),
+                                               static_cast<std::int16_t>(keys), x, y)
+                   : 0;
+}
+
+void CEmul3D::SetNextClick(short mode) {
+    if (control) control->SetNextClick(Self(), mode);
+}
+
+short CEmul3D::Escape() { return control ? control->Escape(Self()) : 0; }
+
+void CEmul3D::On3DVScroll(int code, int position) {
+    if (control) control->On3DVScroll(Self(), static_cast<std::int16_t>(code), static_cast<std::int16_t>(position));
+}
+
+void CEmul3D::RenderView() {
+    if (control) control->RenderView(Self());
+}
+
+short CEmul3D::GetNextClick() { return control ? control->GetNextClick(Self()) : 0; }
+
+void CEmul3D::SetCameraPos(const emul::EmulCamera& camera) {
+    if (!control) return;
+    ko3d::CameraPosData data;
+    data.viewKey = static_cast<std::int32_t>(camera.window);
+    data.CameraAngle = camera.angle;
+    data.CameraYAngle = camera.yAngle;
+    data.FixedDistance = camera.distance;
+    data.Target[0] = camera.targetX;
+    data.Target[1] = camera.targetY;
+    data.Target[2] = camera.targetZ;
+    control->SetCameraPos(&data);
+}
+
+void CEmul3D::GetCameraPos(emul::EmulCamera& camera) {
+    ko3d::CameraPosData data;
+    data.viewKey = static_cast<std::int32_t>(camera.window);
+    if (!control || !control->GetCameraPos(&data)) return;
+    camera.angle = data.CameraAngle;
+    camera.yAngle = data.CameraYAngle;
+    camera.distance = data.FixedDistance;
+    camera.targetX = data.Target[0];
+    camera.targetY = data.Target[1];
+    camera.targetZ = data.Target[2];
 }
 
 }  // namespace machine3d

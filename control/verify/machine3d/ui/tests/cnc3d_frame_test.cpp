@@ -5,13 +5,18 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 
 #include "control/kernel/core/control_context.h"
 #include "control/verify/machine3d/ui/cnc3d_frame.h"
+#include "control/verify/machine3d/ui/cnc3d_views.h"
+#include "ui/controls/control_id.h"
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 #include "platform/files/tests/test_folder.h"
+#include "ui/windows/window_registry.h"
 
 namespace {
 
@@ -140,6 +145,133 @@ TEST_F(Cnc3DFrameTest, ClosingHidesTheWindowAndKeepsTheModel) {
     frame->close();
     EXPECT_FALSE(frame->isVisible());
     EXPECT_NE(program_machine_model(), nullptr);
+}
+
+// At shut-down the model goes before the controller does: nothing the
+// window still receives may reach the controller's context afterwards.
+TEST_F(Cnc3DFrameTest, AReleasedModelLeavesTheControllerAlone) {
+    ASSERT_TRUE(Create());
+    frame->ReleaseModel();
+    EXPECT_EQ(frame->Model(), nullptr);
+    EXPECT_EQ(program_machine_model(), nullptr);
+    EXPECT_EQ(machine_view(), nullptr);
+    ctx.runFlags = RUN_RUNNING;
+    frame->OnNotification("IMPACTSETJOINT 1 0 0 -25400");
+    frame->OnNotification("SETJOINT 1 25400 50800");
+    QTest::qWait(20);
+    EXPECT_EQ(ctx.stopCode.load(), 0);
+    EXPECT_DOUBLE_EQ(ctx.axes[0].position, 0.0);
+    EXPECT_TRUE(messages.empty());
+    frame->SendCommand("RENDER");
+    EXPECT_TRUE(texts.empty());
+}
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// An extra view asks the control to render it when it paints; the control
+// shows the picture in that paint, and asks for no paint again.
+TEST_F(Cnc3DFrameTest, TheExtraViewsShowTheirPicturesWithoutRepaintingForEver) {
+    ASSERT_TRUE(Create());
+    area.resize(900, 600);
+    area.show();
+    frame->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QTest::qWait(20);
+    ASSERT_EQ(frame->WindowList().size(), 2u);
+    for (ko3d::WindowId handle : frame->WindowList()) {
+        QWidget* pane = ui::window_of(handle);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_GT(pane->width(), 20);
+        // Before: never painted, so whatever grab() starts from shows.
+        const QImage picture = pane->grab().toImage();
+        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_EQ(middle, QColor::fromRgbF(0.6f, 0.6f, 0.6f)) << middle.name().toStdString();
+        PaintCounter counter;
+        pane->installEventFilter(&counter);
+        pane->update();
+        QTest::qWait(100);
+        pane->removeEventFilter(&counter);
+        EXPECT_GE(counter.paints, 1);
+        EXPECT_LE(counter.paints, 3) << "the pane keeps repainting";
+        // The control's scroll bar follows the pane's right edge.
+        pane->resize(pane->width() + 40, pane->height());
+        pane->repaint();
+        auto* bar = pane->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->geometry().right(), pane->width() - 1);
+        EXPECT_EQ(bar->height(), pane->height());
+    }
+}
+
+// The main view is the control's window over its pane, which never paints:
+// a resized pane has the view drawn again at its new size.
+TEST_F(Cnc3DFrameTest, TheMainViewIsDrawnAgainAtTheSizeOfItsResizedPane) {
+    ASSERT_TRUE(Create());
+    area.resize(600, 400);
+    area.show();
+    frame->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QTest::qWait(20);
+    area.resize(1000, 700);
+    QTest::qWait(20);
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : frame->findChildren<QScrollBar*>(QStringLiteral("ko3d.vscroll"))) {
+        const auto& panes = frame->WindowList();
+        if (std::find(panes.begin(), panes.end(), ui::window_handle(b->parentWidget())) == panes.end()) bar = b;
+    }
+    ASSERT_NE(bar, nullptr) << "the main view's scroll bar";
+    QWidget* pane = bar->parentWidget()->parentWidget();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_GT(pane->width(), 600);
+    EXPECT_EQ(bar->geometry().right(), pane->width() - 1);
+}
+
+// The emulation's two 3D panes are made with the window as extra views of
+// the control, start on the emulation's camera, and go with the window.
+TEST_F(Cnc3DFrameTest, TheEmulationsTwo3DPanesAreExtraViewsWithTheirOwnCamera) {
+    QWidget emulationArea;
+    options.emulationArea = &emulationArea;
+    ASSERT_TRUE(Create());
+    ASSERT_EQ(frame->WindowList().size(), 4u);
+    const struct {
+        const char* name;
+        int id;
+    } expected[] = {{"Fanuc3D", 1234}, {"Fanuc3D2", 1236}};
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(expected[n].name);
+        CEmul3D* pane = frame->EmulationPane(n);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->objectName().toStdString(), expected[n].name);
+        EXPECT_EQ(ui::control_id(pane), expected[n].id);
+        EXPECT_EQ(pane->parentWidget(), &emulationArea);
+        EXPECT_FALSE(pane->isVisible()) << "the emulation shows it";
+        EXPECT_EQ(frame->WindowList()[2 + n], ui::window_handle(pane));
+        // The control holds the pane's camera as restored at creation.
+        emul::EmulCamera camera;
+        camera.window = pane->Handle();
+        camera.distance = 0;
+        pane->GetCameraPos(camera);
+        EXPECT_FLOAT_EQ(camera.distance, 2.0f);
+        EXPECT_FLOAT_EQ(camera.targetY, 1.19f);
+        // Another camera for this pane leaves the other's alone.
+        camera.distance = 5.0f;
+        pane->SetCameraPos(camera);
+    }
+    emul::EmulCamera first;
+    first.window = frame->EmulationPane(0)->Handle();
+    frame->EmulationPane(0)->GetCameraPos(first);
+    EXPECT_FLOAT_EQ(first.distance, 5.0f);
+    QPointer<CEmul3D> pane = frame->EmulationPane(1);
+    delete frame;
+    frame = nullptr;
+    EXPECT_TRUE(pane.isNull());
 }
 
 TEST_F(Cnc3DFrameTest, TextsFromAnotherThreadWaitForTheUserInterfaceThread) {
