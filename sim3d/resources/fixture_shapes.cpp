@@ -142,7 +142,7 @@ RwClump AtcIs12() {
     fx::add_shape(carousel, [](float r) { fx::cylinder_x(0.012f, r, {-0.006f, 0, 0}, fx::kDark); }, 0.075f);
     for (int s = 0; s < 12; ++s) {
         const float a = static_cast<float>(s) * fx::kPi / 6;
-        const RwClump station = fx::part_at(carousel, 311 + s, {0, -0.08f * std::cos(a), 0.08f * std::sin(a)});
+        const RwClump station = fx::part_at(carousel, 311 + s, {0, -0.08f * std::cos(a), -0.08f * std::sin(a)});
         fx::add_shape(station, [](float) { fx::block({0.02f, 0.01f, 0.02f}, {0, 0, 0}, fx::kSteel); }, 0);
     }
     return root;

@@ -17,6 +17,9 @@ public:
     virtual int CarouselPosition() const = 0;
     // Turns the 3D platter to a holder and redraws it.
     virtual void ShowCarousel(int position) = 0;
+    // The changer's mechanics moved: (1, on) the platter extended or
+    // retracted, (0, 0) a station raised or lowered.
+    virtual void MechanicsMoved(int what, int on) = 0;
 };
 
 // The installed view, or null.

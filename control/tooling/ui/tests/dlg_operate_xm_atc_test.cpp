@@ -176,8 +176,9 @@ public:
         position = p;
         shown.push_back(p);
     }
+    void MechanicsMoved(int what, int on) override { moved.push_back(what * 10 + on); }
     int position = -1;
-    std::vector<int> shown;
+    std::vector<int> shown, moved;
 };
 
 // On the simulation the platter is the 3D machine's: back and forward step
@@ -203,6 +204,13 @@ TEST_F(OperateStepperPlatter, TheThreeDPlatterFollowsEveryMove) {
         EXPECT_EQ(view.shown, c.shown) << "kind " << int(c.kind) << " from " << c.from;
         dialog.reset();
     }
+    // Extend and retract move the 3D platter too.
+    view.moved.clear();
+    Open(KIND_SIMULATION);
+    Click(1371);
+    Click(1370);
+    EXPECT_EQ(view.moved, (std::vector<int>{11, 10}));
+    dialog.reset();
     set_changer_view(nullptr);
     set_stepper_changer_link(nullptr);
     CardCalls().clear();

@@ -235,6 +235,94 @@ TEST_F(StationToolsTest, TheSpindleTakesTheHolderOfTheStationAtIt) {
     EXPECT_EQ(RwGetClumpChild(holder, 0), static_cast<RwClump>(record.digitalInput));
 }
 
+// The resource folder the build generates, in place of the test's own.
+class GeneratedResourcesTest : public MillFixturesTest {
+protected:
+    void SetUp() override {
+        MillFixturesTest::SetUp();
+        RwSetShapePath(KO3D_RESOURCE_DIR, 1);
+    }
+    static RwV3d Origin(RwClump clump) {
+        RwV3d v{};
+        RwGetClumpOrigin(clump, &v);
+        return v;
+    }
+};
+
+TEST_F(GeneratedResourcesTest, TheFixturesOfEveryKindBuildFromTheFolder) {
+    ctx.axisCount = 4;
+    std::ofstream(folder / "3D.CFG") << "[Vise]\nChuckType=1\n";
+    auto model = Initialised(5);
+    // The fourth axis, and the chuck with its three jaws on its faceplate.
+    const RwClump faceplate = RwFindTaggedClump(RwFindTaggedClump(machine, tags::kFixture), 5);
+    ASSERT_NE(faceplate, 0);
+    for (int jaw : {201, 202, 203}) EXPECT_NE(RwFindTaggedClump(faceplate, jaw), 0) << jaw;
+
+    // Step clamps of every size: block, clamp and nut at each place in use.
+    ctx.axisCount = 3;
+    model->SerializeSettings(false);
+    model->viseType = 0;
+    for (int size = 0; size < 3; ++size) {
+        model->clamps[static_cast<std::size_t>(size)].inUse = 1;
+        model->clamps[static_cast<std::size_t>(size)].clamp = size;
+        model->clamps[static_cast<std::size_t>(size)].block = 2 - size;
+    }
+    model->BuildFixtures();
+    const RwClump fixture = RwFindTaggedClump(machine, tags::kFixture);
+    for (int place = 0; place < 3; ++place)
+        EXPECT_EQ(RwGetClumpNumChildren(RwFindTaggedClump(fixture, tags::kFirstClamp + place)), 3) << place;
+}
+
+// The twelve-station changer: a holder under every station, and its
+// carousel turns the station of its position to the bottom, where the
+// spindle takes the holder.
+TEST_F(GeneratedResourcesTest, TheTwelveStationChangerTurnsItsStationToTheSpindle) {
+    auto model = Initialised(5);
+    model->SetChangerPresent(true);
+    model->changerKind = 2;
+    model->BuildChanger();
+    const RwClump carousel = RwFindTaggedClump(machine, tags::kCarousel);
+    ASSERT_NE(carousel, 0);
+    for (int s = 0; s < 12; ++s) {
+        const RwClump station = RwFindTaggedClump(carousel, tags::kStation + s);
+        ASSERT_NE(station, 0) << s;
+        EXPECT_NE(RwFindTaggedClump(station, tags::kHolder + s), 0) << s;
+    }
+    for (int position : {0, 3, 11}) {
+        model->SetCarouselPosition(position);
+        model->MoveChanger(0, 0);
+        int lowest = -1;
+        float lowestY = 1e9f;
+        for (int s = 0; s < 12; ++s) {
+            const float y = Origin(RwFindTaggedClump(carousel, tags::kStation + s)).y;
+            if (y < lowestY) lowestY = y, lowest = s;
+        }
+        EXPECT_EQ(lowest, position);
+    }
+}
+
+// The sample mill's model matches its travel: at home the tool hangs above
+// the sample stock (4 x 3 x 1.5 on a 1 inch spacer in the manual vise) and
+// within Z's 5 inches of the table's top, over a place from which X (0..10)
+// and Y (-6..0) reach the stock's centre.
+TEST_F(GeneratedResourcesTest, TheSampleMillsToolReachesTheStockAndTheTable) {
+    machine = RwReadShape("PELLION.RWX");
+    ASSERT_NE(machine, 0);
+    const RwV3d table = Origin(RwFindTaggedClump(machine, tags::kTable));
+    const RwV3d spindle = Origin(RwFindTaggedClump(machine, tags::kSpindle));
+    const float tableTop = table.y + inch_to_metre(0.75 / 2), stockTop = tableTop + 0.035f + inch_to_metre(2.5);
+    const float tool = spindle.y - 0.045f;
+    EXPECT_GT(tool, stockTop);
+    EXPECT_LT(tool - inch_to_metre(5), tableTop);
+    const float dx = spindle.x - table.x, dz = spindle.z - table.z;
+    EXPECT_LE(dx, 0);
+    EXPECT_GE(dx + inch_to_metre(10), 0);
+    EXPECT_GE(dz, 0);
+    EXPECT_LE(dz - inch_to_metre(6), 0);
+    RwDestroyClump(machine);
+    machine = 0;
+}
+
 class MachineSetupTest : public ::testing::Test, public MachineFixture {};
 
 TEST_F(MachineSetupTest, TheViseAngleListKeepsOnlyAnglesTheViseCanStandAt) {

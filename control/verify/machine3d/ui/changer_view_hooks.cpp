@@ -47,6 +47,13 @@ public:
             model.SendCommand("RENDER", true);
         });
     }
+    void MechanicsMoved(int what, int on) override {
+        on_model([what, on](CVirtualMachine& model) {
+            model.MoveChanger(what, on);
+            // The simulated changer moves within a run too: it is drawn.
+            if (model.Simulation()) model.SendCommand("RENDER", true);
+        });
+    }
 };
 
 }  // namespace

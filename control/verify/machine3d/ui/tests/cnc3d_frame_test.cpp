@@ -172,6 +172,9 @@ TEST_F(Cnc3DFrameTest, TheChangersCallsReachTheWindowsModel) {
     view->ShowCarousel(5);
     EXPECT_EQ(view->CarouselPosition(), 5);
     EXPECT_EQ(texts, (std::vector<std::string>{"RENDER"}));
+    texts.clear();
+    view->MechanicsMoved(1, 1);
+    EXPECT_EQ(texts, (std::vector<std::string>{"RENDER"})) << "the platter drawn in the run";
     ctx.runFlags = 0;
 
     texts.clear();
