@@ -11,6 +11,7 @@
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/panels/common/naming.h"
 #include "control/panels/frame/frame_client.h"
+#include "control/verify/machine3d/ui/changer_view_hooks.h"
 #include "control/verify/machine3d/ui/cnc3d_views.h"
 #include "control/verify/ui/verify_view.h"
 #include "platform/process/self.h"
@@ -40,6 +41,8 @@ void CWVDR32App::InstallMachine3D() {
     if (!frame || !m_pMachineInfo) return;
     // The 3D window and the set-up dialogs choose their models by it.
     set_machine_type_source([this] { return m_pMachineInfo ? m_pMachineInfo->Get3DMachineType() : std::string(); });
+    // The changer's stations, spindle station and platter show on the 3D machine.
+    machine3d::install_changer_view();
     m_docTemplates.Add({DocumentTemplates::kMachine3D, "3D Machine", [this, frame](const std::string&) -> QWidget* {
                             if (g_port) return nullptr;  // one window per program run
                             machine3d::Machine3DWindowOptions options;

@@ -1,6 +1,7 @@
 #include "control/tooling/atc_platter.h"
 
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/changer_view.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"
@@ -164,6 +165,7 @@ void CAtcPlatterPV::SetPlatterExtended(bool on) {
         link->SetOutput(kPlatter, on);
     else if (ctx_)
         ctx_->outputs.Set(kPlatter, on);
+    if (ChangerView* view = changer_view()) view->MechanicsMoved(1, on ? 1 : 0);
 }
 
 bool CAtcPlatterPV::IsPlatterExtended() const {

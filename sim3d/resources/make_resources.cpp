@@ -15,6 +15,7 @@
 #include "sim3d/objects/kinematics_table.h"
 #include "sim3d/objects/object_catalogue.h"
 #include "sim3d/resources/cell_device_shapes.h"
+#include "sim3d/resources/fixture_shapes.h"
 #include "sim3d/resources/machine_shapes.h"
 #include "sim3d/resources/resource_shapes.h"
 
@@ -191,6 +192,19 @@ void machines(Writer& out) {
     out.model("PellionSpindle.rwx", PellionSpindle());
     out.model("ENDMILL.RWX", EndMill());
     out.model("PellionAtc.rwx", PellionAtc());
+    out.model("ATC-IS12.rwx", AtcIs12());
+}
+
+// The table fixtures the mill models build from their clamp, vise and chuck
+// settings.
+void mill_fixtures(Writer& out) {
+    for (int size = 1; size <= 3; ++size) {
+        out.model("StepClamp" + std::to_string(size) + ".rwx", StepClamp(size));
+        out.model("StepBlock" + std::to_string(size) + ".rwx", StepBlock(size));
+    }
+    out.model("ClampingNut.rwx", ClampingNut());
+    out.model("PellionAx4.rwx", PellionAx4());
+    out.model("FullSizeChuck.rwx", FullSizeChuck());
 }
 
 // The process-control panels with the parts their drawings move, and the
@@ -271,6 +285,7 @@ int main(int argc, char** argv) {
     Writer out(folder);
     builder_models(out);
     machines(out);
+    mill_fixtures(out);
     robots(out);
     cell_devices(out);
     catalogue_rows(out);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/changer_view.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"
@@ -49,6 +50,7 @@ int CATC::GetStationTool(int station) const { return valid_station(station) ? st
 int CATC::SetStationTool(int station, int tool) {
     if (!valid_station(station)) return 0;
     stationTools_[station] = static_cast<int16_t>(tool);
+    if (ChangerView* view = changer_view()) view->StationToolChanged(station, tool);
     return 1;
 }
 
@@ -62,6 +64,7 @@ int CATC::SetRunStationTool(int station, int tool) {
 
 int CATC::SetCurrentStation(int station) {
     currentStation_ = station;
+    if (ChangerView* view = changer_view()) view->CurrentStationChanged(station);
     return 1;
 }
 

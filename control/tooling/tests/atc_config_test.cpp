@@ -1,6 +1,7 @@
 // ATC.CFG read and written byte for byte, and each of its faults.
 #include <gtest/gtest.h>
 
+#include "control/kernel/machine/changer_view.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/tests/atc_test_support.h"
 
@@ -92,6 +93,34 @@ TEST_F(AtcConfig, TeachingARaisedStationIsRefusedAndChangesNothing) {
     rack->SetStationUp(1, 0);
     ASSERT_EQ(rack->SetStationPosition(1, 1, 2, -2), 1);
     EXPECT_NE(folder.read("ATC.CFG").find("Z[2]:\t\t\t-2\n"), std::string::npos);
+}
+
+// What the 3D machine hears of the changer.
+struct HeardChanges : ChangerView {
+    void StationToolChanged(int station, int tool) override {
+        calls.push_back("tool " + std::to_string(station) + " " + std::to_string(tool));
+    }
+    void CurrentStationChanged(int station) override { calls.push_back("station " + std::to_string(station)); }
+    int CarouselPosition() const override { return -1; }
+    void ShowCarousel(int) override {}
+    void MechanicsMoved(int what, int on) override {
+        calls.push_back("moved " + std::to_string(what) + " " + std::to_string(on));
+    }
+    std::vector<std::string> calls;
+};
+
+// A station's tool, the station at the spindle and a station's lift reach
+// the 3D machine as they happen.
+TEST_F(AtcConfig, TheThreeDMachineHearsOfEveryStationChange) {
+    StartChanger();
+    HeardChanges heard;
+    set_changer_view(&heard);
+    rack->SetStationTool(2, 5);
+    rack->SetCurrentStation(2);
+    rack->SetStationUp(1, 1);
+    set_changer_view(nullptr);
+    rack->SetStationTool(3, 1);
+    EXPECT_EQ(heard.calls, (std::vector<std::string>{"tool 2 5", "station 2", "moved 0 0"}));
 }
 
 TEST_F(ChangerFixture, TheDrawbarKindRefusesARunWithTheDrawbarOpen) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "PravoAPI/server/pravo_interface.h"
+#include "control/kernel/machine/changer_view.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/atc_platter.h"
@@ -16,6 +17,13 @@
 namespace {
 
 constexpr int kHomeSwitch = 130;
+// The simulated platter is the 3D machine's: its twelve holders.
+constexpr int kSimulatedHolders = 12;
+
+// The 3D machine (when its window is open) turns its platter there.
+void show_3d_platter(int position) {
+    if (ChangerView* view = changer_view()) view->ShowCarousel(position);
+}
 
 }  // namespace
 
@@ -31,11 +39,6 @@ CDlgOperateXMATC::CDlgOperateXMATC(ControlContext* ctx, CAtcPlatterPV* platter, 
               "Encoder position:", Value(1600)));
     AddBottomRow({Button("&Help", 1280)});
     SetHelpTopic(kHelpTopic);
-    if (!Card()) {
-        // The simulated platter has no position to step from.
-        for (int id : {1375, 1376})
-            if (QWidget* w = ui::find_control(this, id)) w->setEnabled(false);
-    }
 }
 
 CDlgOperateXMATC::~CDlgOperateXMATC() {
@@ -80,36 +83,49 @@ void CDlgOperateXMATC::Refresh() {
 void CDlgOperateXMATC::MoveToZero() {
     if (!Card()) {
         ctl_set_input_on(ctx_, kHomeSwitch);
-        return;
+    } else {
+        OnCard([this](IPravo& api) {
+            pravo_call(api.bufferATCAbsolute(Card()->NextCommandNumber(), 0.0), "bufferATCAbsolute");
+        });
     }
-    OnCard([this](IPravo& api) {
-        pravo_call(api.bufferATCAbsolute(Card()->NextCommandNumber(), 0.0), "bufferATCAbsolute");
-    });
+    show_3d_platter(0);
 }
 
 void CDlgOperateXMATC::Home() {
     if (!Card()) {
         ctl_set_input_on(ctx_, kHomeSwitch);
-        return;
+    } else {
+        OnCard([this](IPravo& api) {
+            pravo_call(api.resetATCHomed(), "resetATCHomed");
+            pravo_call(api.bufferATCHome(Card()->NextCommandNumber()), "bufferATCHome");
+        });
     }
-    OnCard([this](IPravo& api) {
-        pravo_call(api.resetATCHomed(), "resetATCHomed");
-        pravo_call(api.bufferATCHome(Card()->NextCommandNumber()), "bufferATCHome");
-    });
+    show_3d_platter(0);
+}
+
+// The simulated platter is where the 3D machine shows it (holder 0 while
+// its window is closed or shows none).
+void CDlgOperateXMATC::StepSimulatedBy(int holders) {
+    ChangerView* view = changer_view();
+    const int shown = view ? view->CarouselPosition() : -1;
+    const int from = shown < 0 ? 0 : shown;
+    show_3d_platter(((from + holders) % kSimulatedHolders + kSimulatedHolders) % kSimulatedHolders);
 }
 
 // From the holder nearest the platter's position, wrapping round the holders
 // the changer has.
 void CDlgOperateXMATC::StepBy(int holders) {
     const int count = platter_->stationCount > 0 ? platter_->stationCount : 1;
+    long holder = -1;
     OnCard([&](IPravo& api) {
         double revolutions = 0;
         pravo_call(api.getATCPosition(&revolutions), "getATCPosition");
         const long nearest = std::lround(revolutions * count);
-        const long holder = ((nearest + holders) % count + count) % count;
+        holder = ((nearest + holders) % count + count) % count;
         pravo_call(api.bufferATCAbsolute(Card()->NextCommandNumber(), static_cast<double>(holder) / count),
                    "bufferATCAbsolute");
     });
+    if (holder >= 0) show_3d_platter(static_cast<int>(holder));
 }
 
 bool CDlgOperateXMATC::OnControlCommand(int id, unsigned notification) {
@@ -121,12 +137,8 @@ bool CDlgOperateXMATC::OnControlCommand(int id, unsigned notification) {
     case 1371: platter_->SetPlatterExtended(true); break;
     case 1374: MoveToZero(); break;
     case 1368: Home(); break;
-    case 1375:
-        if (Card()) StepBy(-1);
-        break;
-    case 1376:
-        if (Card()) StepBy(1);
-        break;
+    case 1375: Card() ? StepBy(-1) : StepSimulatedBy(-1); break;
+    case 1376: Card() ? StepBy(1) : StepSimulatedBy(1); break;
     default: return CDlgBase::OnControlCommand(id, notification);
     }
     Refresh();

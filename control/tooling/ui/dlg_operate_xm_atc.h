@@ -36,6 +36,7 @@ private:
     void MoveToZero();
     void Home();
     void StepBy(int holders);
+    void StepSimulatedBy(int holders);
 
     CAtcPlatterPV* platter_;
     bool axisEnabled_ = false;

@@ -15,6 +15,8 @@ namespace machine3d {
 namespace {
 
 constexpr float kHolderDrop = -0.045f;
+// The most stations a changer model carries (the platter's twelve and more).
+constexpr int kModelStations = 24;
 
 void fixture_move_to(RwClump clump, float x, float y, float z, float turnY = 0) {
     RwMatrix m = RwScratchMatrix();
@@ -225,7 +227,7 @@ RwClump CVirtualMill::MakeChangerModel(int kind, double x, double y, double z) {
     }
     RwSetClumpTag(changer, tags::kChanger);
     // A holder under each station, where the station's tool hangs.
-    for (int s = 0; s < 24; ++s) {
+    for (int s = 0; s < kModelStations; ++s) {
         const RwClump station = RwFindTaggedClump(changer, tags::kStation + s);
         if (!station) continue;
         RwSetClumpState(station, 1);
@@ -276,19 +278,56 @@ int CVirtualMill::BuildChanger() {
             const RwV3d at = ManualDrawbarPlace();
             fixture_move_to(block, at.x, at.y, at.z);
         }
-        // The spindle's own holder, where the tool in the spindle hangs.
+        // The spindle loses the holders it held; without a changer it has
+        // its own, with one it takes the holder of the station at it.
         if (const RwClump spindle = RwFindTaggedClump(machineClump_, tags::kSpindle)) {
-            fixture_destroy_tagged(spindle, tags::kHolder);
-            fixture_hang_shape(spindle, "PellionSpindle.rwx", 0, kHolderDrop, 0, tags::kHolder);
+            for (int s = 0; s < kModelStations; ++s) fixture_destroy_tagged(spindle, tags::kHolder + s);
+            if (!changerPresent_) fixture_hang_shape(spindle, "PellionSpindle.rwx", 0, kHolderDrop, 0, tags::kHolder);
         }
+        spindleStation_ = -2;  // no holder in the spindle: the station is shown anew
     });
     ResetToolTable();
-    if (changerPresent_) {
-        spindleStation_ = -2;  // shown anew
-        UpdateAtcStation();
-    }
+    if (changerPresent_) UpdateAtcStation();
     if (changerPresent_) MoveChanger(0, 0);
     return 1;
+}
+
+RwClump CVirtualMill::StationHolder(int station) const {
+    if (!machineClump_ || station < 0 || station >= kModelStations) return 0;
+    const int tag = tags::kHolder + station;
+    if (!changerPresent_ || station == spindleStation_) {
+        const RwClump spindle = RwFindTaggedClump(machineClump_, tags::kSpindle);
+        return spindle && (changerPresent_ || station == 0) ? RwFindTaggedClump(spindle, tag) : 0;
+    }
+    const RwClump part = RwFindTaggedClump(machineClump_, tags::kStation + station);
+    return part ? RwFindTaggedClump(part, tag) : 0;
+}
+
+void CVirtualMill::MoveHolderToSpindle(int station) {
+    const RwClump spindle = machineClump_ && changerPresent_ ? RwFindTaggedClump(machineClump_, tags::kSpindle) : 0;
+    if (!spindle) {
+        spindleStation_ = station;
+        return;
+    }
+    if (const RwClump holder = StationHolder(spindleStation_)) {
+        if (const RwClump part = RwFindTaggedClump(machineClump_, tags::kStation + spindleStation_)) {
+            RwAddChildToClump(part, holder);
+            fixture_move_to(holder, 0, 0, 0);
+        }
+    }
+    spindleStation_ = -2;
+    if (const RwClump holder = StationHolder(station)) {
+        RwAddChildToClump(spindle, holder);
+        fixture_move_to(holder, 0, kHolderDrop, 0);
+    }
+    spindleStation_ = station;
+}
+
+bool CVirtualMill::InSpindle(RwClump clump) const {
+    const RwClump spindle = machineClump_ && clump ? RwFindTaggedClump(machineClump_, tags::kSpindle) : 0;
+    for (RwClump c = clump; spindle && c; c = RwGetClumpParent(c))
+        if (c == spindle) return true;
+    return false;
 }
 
 void CVirtualMill::MoveChanger(int what, int on) {

@@ -181,7 +181,9 @@ int CVirtualMill::RefreshTool() {
         const int tool = ctx_->currentTool.load();
         if (tool < 0 || tool >= kToolEntries) return;
         const ToolEntry& entry = tools_[static_cast<std::size_t>(tool)];
-        record->digitalInput = static_cast<std::int32_t>(entry.clump);
+        // Only a tool in the spindle cuts and is probed: one waiting in its
+        // station would be tested where the station stands.
+        record->digitalInput = static_cast<std::int32_t>(InSpindle(entry.clump) ? entry.clump : 0);
         record->productionLine[0] = entry.shape;
         record->scale[0] = static_cast<float>(entry.scale);
         record->scale[1] = static_cast<float>(entry.radius);
@@ -192,8 +194,7 @@ int CVirtualMill::RefreshTool() {
 
 int CVirtualMill::SetStationTool(int station, int tool) {
     sink_.RunOnUiThread([&] {
-        if (!machineClump_) return;
-        const RwClump holder = RwFindTaggedClump(machineClump_, tags::kHolder + station);
+        const RwClump holder = StationHolder(station);
         if (!holder) return;
         for (int i = RwGetClumpNumChildren(holder) - 1; i >= 0; --i) RwDestroyClump(RwGetClumpChild(holder, i));
         if (tool != 0)
@@ -209,12 +210,10 @@ void CVirtualMill::ResetToolTable() {
         for (int station = 0; station < changer->stationCount; ++station)
             SetStationTool(station, changer->GetStationTool(station));
     } else if (ctx_) {
+        // Without a changer station 0 is the spindle: its tool is the one
+        // the cutting and the collision probes read.
         SetStationTool(0, ctx_->currentTool.load());
     }
-    sink_.RunOnUiThread([this] {
-        // The spindle's tool is the one the cutting reads.
-        if (ctx_) LoadToolModel(ctx_->currentTool.load());
-    });
     RefreshTool();
 }
 
@@ -223,7 +222,7 @@ int CVirtualMill::UpdateAtcStation() {
     CATC* changer = ctx_ ? ctl_tool_changer(ctx_) : nullptr;
     const int station = changer ? changer->GetCurrentStation() : -1;
     if (station != spindleStation_) {
-        spindleStation_ = station;
+        sink_.RunOnUiThread([this, station] { MoveHolderToSpindle(station); });
         RefreshTool();
     }
     SendCommand("SETRENDER 1 1");

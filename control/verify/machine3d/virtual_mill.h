@@ -89,6 +89,14 @@ public:
 protected:
     ko3d::koObjectData* MachineRecord() const;
     void BuildStock();
+    // The holder of a station: under its station part of the changer, or in
+    // the spindle while that station is there; without a changer station 0's
+    // is the spindle's own. 0 when the scene has none.
+    RwClump StationHolder(int station) const;
+    // The holder in the spindle goes back to its station and the holder of
+    // `station` (none for a number no station has) comes into the spindle.
+    void MoveHolderToSpindle(int station);
+    bool InSpindle(RwClump clump) const;
     // Parts of the spindle: 31..33 and 71..78 on the Orvalo and the Pellion, 23 on the VDR.
     virtual bool IsGuardTag(int tag) const { return (tag >= 31 && tag <= 33) || (tag >= 71 && tag <= 78); }
     // Where the model hangs its drawbar on the head (metres), and whether a
@@ -103,7 +111,7 @@ protected:
     ModelTable table_;
     RwClump stock_ = 0, spacer_ = 0;
     int stockVertices_ = 0;
-    int spindleStation_ = -1;
+    int spindleStation_ = -1;  // the station whose holder is in the spindle; below 0 none
     // The last built cuttable stock: rebuilt only when these change.
     float lastLength_ = 0, lastHeight_ = 0, lastWidth_ = 0, lastCell_ = 0;
     RwV3d platterOffset_{0, 0, 0};

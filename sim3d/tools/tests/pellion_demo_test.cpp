@@ -82,24 +82,27 @@ std::vector<std::string> set_up() {
     return {"INIT 1 2",
             "OUTPUT_DIGITAL 1 1",
             "machine Pellion1",
-            "vise 2 0 0.03 -0.08",
-            "stock 0.06 0.03 0.06 0.001 -0.05 0.03 -0.08",
+            "vise 2 -0.0508 0.01 0.0345",
+            "stock 0.06 0.03 0.06 0.001 -0.1008 0.01 0.0345",
             "tool 1 0.01 0.03"};
 }
+
+// The Z that puts the tool's tip 3 mm into the stock.
+constexpr int kCutZ = -57;
 
 // A pocket 3 mm deep around the stock's centre: four rows 4 mm apart,
 // X from -60 to -40 mm, then up again.
 std::vector<std::string> pocket() {
-    std::vector<std::string> lines{position(-60, -16, 0), position(-60, -16, -78)};
+    std::vector<std::string> lines{position(-60, -16, 0), position(-60, -16, kCutZ)};
     int x = -60;
     for (int y = -16; y <= -4; y += 4) {
         if (y > -16) {
-            for (int step = y - 3; step <= y; ++step) lines.push_back(position(x, step, -78));
+            for (int step = y - 3; step <= y; ++step) lines.push_back(position(x, step, kCutZ));
         }
         const int to = x < -50 ? -40 : -60, dir = to > x ? 1 : -1;
         while (x != to) {
             x += dir;
-            lines.push_back(position(x, y, -78));
+            lines.push_back(position(x, y, kCutZ));
         }
     }
     lines.push_back(position(x, -4, 0));
@@ -111,7 +114,7 @@ TEST_F(PellionDemo, CutsAPocketAndReportsAMoveIntoTheVise) {
     for (const std::string& line : pocket()) lines.push_back(line);
     lines.push_back("workpiece " + (folder / "pocket.rwx").string());
     lines.push_back(position(0, -10, 0));    // beside the stock, above the vise
-    lines.push_back(position(0, -10, -65));  // down into the vise's jaw
+    lines.push_back(position(0, -10, -45));  // down into the vise's jaw
     const std::string output = run_host(lines);
 
     EXPECT_EQ(output.find("box:"), std::string::npos) << output;
@@ -140,10 +143,10 @@ TEST_F(PellionDemo, CuttingWithTheViseOpenIsReportedOnce) {
     std::vector<std::string> lines = set_up();
     lines.push_back("OUTPUT_DIGITAL 1 1 0 0 1");
     lines.push_back(position(-50, -10, 0));
-    lines.push_back(position(-50, -10, -78));  // cuts: reported
-    lines.push_back(position(-49, -10, -78));  // cuts again: accepted after the report
+    lines.push_back(position(-50, -10, kCutZ));  // cuts: reported
+    lines.push_back(position(-49, -10, kCutZ));  // cuts again: accepted after the report
     lines.push_back("OUTPUT_DIGITAL 1 1");
-    lines.push_back(position(-48, -10, -78));
+    lines.push_back(position(-48, -10, kCutZ));
     const std::string output = run_host(lines);
     const std::string impact = "reply: IMPACT 1 50000 -10000 0 0 10 0 0 0 0 0 0 0\n";
     const std::size_t first = output.find("reply: IMPACT");

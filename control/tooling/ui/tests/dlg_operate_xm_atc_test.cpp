@@ -10,6 +10,7 @@
 
 #include "PravoAPI/server/pravo_object.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/changer_view.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/atc_platter.h"
@@ -125,7 +126,6 @@ TEST_F(OperateStepperPlatter, OnTheSimulationHomeAndZeroSetTheHomeSwitch) {
         EXPECT_FALSE(dialog->Box(1340)->isChecked());
         Click(button);
         EXPECT_TRUE(dialog->Box(1340)->isChecked()) << button;
-        EXPECT_FALSE(ui::find_control(dialog.get(), 1375)->isEnabled()) << "no position to step from";
         dialog.reset();
     }
     EXPECT_TRUE(CardCalls().empty());
@@ -164,6 +164,59 @@ TEST_F(OperateStepperPlatter, StepsGoFromTheNearestHolderAndWrap) {
         Click(s.button);
         EXPECT_EQ(CardCalls(), Calls{s.move}) << s.revolutions << " button " << s.button;
     }
+}
+
+// The 3D machine's platter as a view that keeps what it was told.
+class Platter3D : public ChangerView {
+public:
+    void StationToolChanged(int, int) override {}
+    void CurrentStationChanged(int) override {}
+    int CarouselPosition() const override { return position; }
+    void ShowCarousel(int p) override {
+        position = p;
+        shown.push_back(p);
+    }
+    void MechanicsMoved(int what, int on) override { moved.push_back(what * 10 + on); }
+    int position = -1;
+    std::vector<int> shown, moved;
+};
+
+// On the simulation the platter is the 3D machine's: back and forward step
+// from the holder it shows (0 when it shows none) round its twelve holders;
+// home and zero turn it to 0. The card's moves show their holder too.
+TEST_F(OperateStepperPlatter, TheThreeDPlatterFollowsEveryMove) {
+    Platter3D view;
+    set_changer_view(&view);
+    struct Case {
+        ControllerKind kind;
+        int from;
+        std::vector<int> buttons;
+        std::vector<int> shown;
+    };
+    for (const Case& c : {Case{KIND_SIMULATION, -1, {1376, 1376, 1375}, {1, 2, 1}},
+                          Case{KIND_SIMULATION, 11, {1376, 1375, 1375}, {0, 11, 10}},
+                          Case{KIND_SIMULATION, -1, {1375}, {11}}, Case{KIND_SIMULATION, 5, {1368, 1374}, {0, 0}},
+                          Case{KIND_STEPPER, 3, {1376, 1374}, {1, 0}}}) {
+        view.position = c.from;
+        view.shown.clear();
+        Open(c.kind);
+        for (int button : c.buttons) Click(button);
+        EXPECT_EQ(view.shown, c.shown) << "kind " << int(c.kind) << " from " << c.from;
+        dialog.reset();
+    }
+    // Extend and retract move the 3D platter too.
+    view.moved.clear();
+    Open(KIND_SIMULATION);
+    Click(1371);
+    Click(1370);
+    EXPECT_EQ(view.moved, (std::vector<int>{11, 10}));
+    dialog.reset();
+    set_changer_view(nullptr);
+    set_stepper_changer_link(nullptr);
+    CardCalls().clear();
+    Open(KIND_SIMULATION);
+    Click(1376);  // no 3D machine: nothing to show, nothing breaks
+    EXPECT_TRUE(CardCalls().empty());
 }
 
 TEST_F(OperateStepperPlatter, AFailingPositionReadIsShownOnceNotEveryTick) {

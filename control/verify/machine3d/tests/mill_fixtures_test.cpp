@@ -4,6 +4,9 @@
 
 #include <fstream>
 
+#include "control/kernel/machine/tool_change_atc.h"
+#include "control/tooling/app_tool_library.h"
+#include "control/tooling/tool_library.h"
 #include "control/verify/machine3d/machine_setup.h"
 #include "control/verify/machine3d/scene_tags.h"
 #include "control/verify/machine3d/tests/machine3d_test_support.h"
@@ -138,6 +141,186 @@ TEST_F(MillFixturesTest, ChangerHoldersAndDrawbarsFollowTheModelAndTheChanger) {
     for (int i = 0; i < RwGetClumpNumChildren(table); ++i) changers += RwGetClumpTag(RwGetClumpChild(table, i)) == tags::kChanger;
     EXPECT_EQ(changers, 1);
     EXPECT_EQ(Children(tags::kHead), 2);
+}
+
+// The tools 1..3 (end mills) as the program's tool library, the models of
+// the spindle's holder, the end mill and a four-station changer in the
+// resource folder, and a changer of four stations in the context.
+class StationToolsTest : public MillFixturesTest {
+protected:
+    void SetUp() override {
+        MillFixturesTest::SetUp();
+        WriteShape("PellionSpindle.rwx");
+        WriteShape("ENDMILL.RWX");
+        WriteShape("PellionAtc.rwx", {311, 312, 313, 314});
+        std::ofstream tools(folder / "Tools.INI");
+        tools << "[Tools]\nToolCount=100\n";
+        for (int t = 0; t <= 3; ++t) tools << "[Tool0" << t << "]\nType=1\nDiam=0.25\nHeight=1\n";
+        tools.close();
+        auto library = std::make_shared<CToolLibrary>();
+        library->Load((folder / "Tools.INI").string());
+        set_app_tool_library(library, (folder / "Tools.INI").string());
+        changer.stationCount = 4;
+    }
+    void TearDown() override {
+        ctx.toolChanger = nullptr;
+        set_app_tool_library(nullptr, "");
+        MillFixturesTest::TearDown();
+    }
+    RwClump Spindle() const { return RwFindTaggedClump(machine, tags::kSpindle); }
+    RwClump HolderParent(int station) const {
+        return RwGetClumpParent(RwFindTaggedClump(machine, tags::kHolder + station));
+    }
+    RwClump StationPart(int station) const { return RwFindTaggedClump(machine, tags::kStation + station); }
+    bool InSpindle(RwClump clump) const {
+        for (RwClump c = clump; c; c = RwGetClumpParent(c))
+            if (c == Spindle()) return true;
+        return false;
+    }
+    CATC changer;
+};
+
+// Without a changer the spindle's own holder holds the current tool, and
+// that very model (not a copy standing nowhere) is the one the machine's
+// record gives the cutting and the collision probes.
+TEST_F(StationToolsTest, WithoutAChangerTheRecordsToolHangsInTheSpindle) {
+    ctx.currentTool = 1;
+    auto model = Initialised(5);
+    for (int tool : {1, 2}) {
+        ctx.currentTool = tool;
+        model->ResetToolTable();
+        const RwClump clump = static_cast<RwClump>(record.digitalInput);
+        ASSERT_NE(clump, 0) << tool;
+        EXPECT_EQ(clump, model->Tool(tool).clump);
+        EXPECT_TRUE(InSpindle(clump)) << "tool " << tool;
+    }
+}
+
+// With a changer each station's holder carries the station's tool; the
+// station at the spindle brings its holder into the spindle and sends the
+// one there back; a tool waiting in its station is never the record's.
+TEST_F(StationToolsTest, TheSpindleTakesTheHolderOfTheStationAtIt) {
+    ctx.toolChanger = &changer;
+    auto model = Initialised(5);
+    changer.SetStationTool(0, 1);
+    changer.SetStationTool(2, 3);
+    model->SetChangerPresent(true);
+    model->changerKind = 1;
+    model->BuildChanger();
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(HolderParent(s), StationPart(s)) << "station " << s;
+    EXPECT_EQ(RwGetClumpNumChildren(Spindle()), 0) << "no holder of its own beside the stations'";
+    EXPECT_EQ(RwGetClumpNumChildren(RwFindTaggedClump(machine, tags::kHolder + 2)), 1) << "tool 3";
+
+    struct Step {
+        int station, tool;
+        int inSpindle;  // the holder there, -1 none
+    };
+    for (const Step step : {Step{2, 3, 2}, Step{0, 1, 0}, Step{ATC_STATION_NONE, 1, -1}, Step{2, 3, 2}}) {
+        ctx.currentTool = step.tool;
+        changer.SetCurrentStation(step.station);
+        model->UpdateAtcStation();
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(HolderParent(s), s == step.inSpindle ? Spindle() : StationPart(s))
+                << "station " << step.station << ", holder " << s;
+        const RwClump tool = static_cast<RwClump>(record.digitalInput);
+        EXPECT_EQ(tool, step.inSpindle < 0 ? 0 : model->Tool(step.tool).clump) << "station " << step.station;
+        EXPECT_EQ(InSpindle(tool), step.inSpindle >= 0);
+    }
+    // A new tool for the station at the spindle hangs in the spindle.
+    ctx.currentTool = 2;
+    model->SetStationTool(2, 2);
+    model->RefreshTool();
+    const RwClump holder = RwFindTaggedClump(Spindle(), tags::kHolder + 2);
+    ASSERT_EQ(RwGetClumpNumChildren(holder), 1);
+    EXPECT_EQ(RwGetClumpChild(holder, 0), static_cast<RwClump>(record.digitalInput));
+}
+
+// The resource folder the build generates, in place of the test's own.
+class GeneratedResourcesTest : public MillFixturesTest {
+protected:
+    void SetUp() override {
+        MillFixturesTest::SetUp();
+        RwSetShapePath(KO3D_RESOURCE_DIR, 1);
+    }
+    static RwV3d Origin(RwClump clump) {
+        RwV3d v{};
+        RwGetClumpOrigin(clump, &v);
+        return v;
+    }
+};
+
+TEST_F(GeneratedResourcesTest, TheFixturesOfEveryKindBuildFromTheFolder) {
+    ctx.axisCount = 4;
+    std::ofstream(folder / "3D.CFG") << "[Vise]\nChuckType=1\n";
+    auto model = Initialised(5);
+    // The fourth axis, and the chuck with its three jaws on its faceplate.
+    const RwClump faceplate = RwFindTaggedClump(RwFindTaggedClump(machine, tags::kFixture), 5);
+    ASSERT_NE(faceplate, 0);
+    for (int jaw : {201, 202, 203}) EXPECT_NE(RwFindTaggedClump(faceplate, jaw), 0) << jaw;
+
+    // Step clamps of every size: block, clamp and nut at each place in use.
+    ctx.axisCount = 3;
+    model->SerializeSettings(false);
+    model->viseType = 0;
+    for (int size = 0; size < 3; ++size) {
+        model->clamps[static_cast<std::size_t>(size)].inUse = 1;
+        model->clamps[static_cast<std::size_t>(size)].clamp = size;
+        model->clamps[static_cast<std::size_t>(size)].block = 2 - size;
+    }
+    model->BuildFixtures();
+    const RwClump fixture = RwFindTaggedClump(machine, tags::kFixture);
+    for (int place = 0; place < 3; ++place)
+        EXPECT_EQ(RwGetClumpNumChildren(RwFindTaggedClump(fixture, tags::kFirstClamp + place)), 3) << place;
+}
+
+// The twelve-station changer: a holder under every station, and its
+// carousel turns the station of its position to the bottom, where the
+// spindle takes the holder.
+TEST_F(GeneratedResourcesTest, TheTwelveStationChangerTurnsItsStationToTheSpindle) {
+    auto model = Initialised(5);
+    model->SetChangerPresent(true);
+    model->changerKind = 2;
+    model->BuildChanger();
+    const RwClump carousel = RwFindTaggedClump(machine, tags::kCarousel);
+    ASSERT_NE(carousel, 0);
+    for (int s = 0; s < 12; ++s) {
+        const RwClump station = RwFindTaggedClump(carousel, tags::kStation + s);
+        ASSERT_NE(station, 0) << s;
+        EXPECT_NE(RwFindTaggedClump(station, tags::kHolder + s), 0) << s;
+    }
+    for (int position : {0, 3, 11}) {
+        model->SetCarouselPosition(position);
+        model->MoveChanger(0, 0);
+        int lowest = -1;
+        float lowestY = 1e9f;
+        for (int s = 0; s < 12; ++s) {
+            const float y = Origin(RwFindTaggedClump(carousel, tags::kStation + s)).y;
+            if (y < lowestY) lowestY = y, lowest = s;
+        }
+        EXPECT_EQ(lowest, position);
+    }
+}
+
+// The sample mill's model matches its travel: at home the tool hangs above
+// the sample stock (4 x 3 x 1.5 on a 1 inch spacer in the manual vise) and
+// within Z's 5 inches of the table's top, over a place from which X (0..10)
+// and Y (-6..0) reach the stock's centre.
+TEST_F(GeneratedResourcesTest, TheSampleMillsToolReachesTheStockAndTheTable) {
+    machine = RwReadShape("PELLION.RWX");
+    ASSERT_NE(machine, 0);
+    const RwV3d table = Origin(RwFindTaggedClump(machine, tags::kTable));
+    const RwV3d spindle = Origin(RwFindTaggedClump(machine, tags::kSpindle));
+    const float tableTop = table.y + inch_to_metre(0.75 / 2), stockTop = tableTop + 0.035f + inch_to_metre(2.5);
+    const float tool = spindle.y - 0.045f;
+    EXPECT_GT(tool, stockTop);
+    EXPECT_LT(tool - inch_to_metre(5), tableTop);
+    const float dx = spindle.x - table.x, dz = spindle.z - table.z;
+    EXPECT_LE(dx, 0);
+    EXPECT_GE(dx + inch_to_metre(10), 0);
+    EXPECT_GE(dz, 0);
+    EXPECT_LE(dz - inch_to_metre(6), 0);
+    RwDestroyClump(machine);
+    machine = 0;
 }
 
 class MachineSetupTest : public ::testing::Test, public MachineFixture {};

@@ -137,24 +137,40 @@ TEST_F(VirtualMillTest, CuttableStockPutsItsVertexCountIntoTheMachineRecord) {
     EXPECT_EQ(record.linkedClump, 0u);
 }
 
+// The record gets the current tool's entry, its model only while it hangs
+// in the spindle: a model standing anywhere else would be cut and probed
+// where it stands.
 TEST_F(VirtualMillTest, RefreshToolCopiesTheCurrentToolIntoTheRecord) {
-    MakeMachine();
+    const RwClump machine = MakeMachine();
+    RwModelBegin();
+    RwClumpBegin();
+    RwBlock(0.03f, 0.04f, 0.03f);
+    RwSetTag(100);
+    const RwClump spindle = RwClumpEnd();
+    RwClumpBegin();
+    RwBlock(0.01f, 0.04f, 0.01f);
+    const RwClump tool = RwClumpEnd();
+    RwModelEnd();
+    RwAddChildToClump(machine, spindle);
     auto model = Make(5);
     model->SerializeSettings(false);
     model->Initialize();
     ToolEntry& entry = model->Tool(7);
     entry.shape = 3;
-    entry.clump = 1234;
+    entry.clump = tool;
     entry.scale = 0.5;
     entry.radius = 0.002;
     entry.angle = 0.25;
     ctx.currentTool = 7;
     model->RefreshTool();
-    EXPECT_EQ(record.digitalInput, 1234);
+    EXPECT_EQ(record.digitalInput, 0) << "not in the spindle";
     EXPECT_EQ(record.productionLine[0], 3);
     EXPECT_FLOAT_EQ(record.scale[0], 0.5f);
     EXPECT_FLOAT_EQ(record.scale[1], 0.002f);
     EXPECT_FLOAT_EQ(record.scale[2], 0.25f);
+    RwAddChildToClump(spindle, tool);
+    model->RefreshTool();
+    EXPECT_EQ(static_cast<RwClump>(record.digitalInput), tool);
 }
 
 TEST_F(VirtualMillTest, StationChangeIsBracketedByRenderingSwitches) {

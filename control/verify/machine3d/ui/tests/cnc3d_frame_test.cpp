@@ -11,6 +11,8 @@
 #include <fstream>
 
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/changer_view.h"
+#include "control/verify/machine3d/ui/changer_view_hooks.h"
 #include "control/verify/machine3d/ui/cnc3d_frame.h"
 #include "control/verify/machine3d/ui/cnc3d_views.h"
 #include "ui/controls/control_id.h"
@@ -287,6 +289,41 @@ TEST_F(Cnc3DFrameTest, TextsFromAnotherThreadWaitForTheUserInterfaceThread) {
     worker.join();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "CNCSETPOS 1 0 0 0 0 100 ");
+}
+
+// The changer's calls reach the window's model: at once on the user-
+// interface thread, posted from another (the run thread's tool change
+// never waits for the window), and not at all once the window has gone.
+TEST_F(Cnc3DFrameTest, TheChangersCallsReachTheWindowsModel) {
+    install_changer_view();
+    ChangerView* view = changer_view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->CarouselPosition(), -1) << "no window yet";
+    ASSERT_TRUE(Create());
+    ctx.runFlags = RUN_RUNNING;  // the platter's redraw is forced even in a run
+    view->ShowCarousel(5);
+    EXPECT_EQ(view->CarouselPosition(), 5);
+    EXPECT_EQ(texts, (std::vector<std::string>{"RENDER"}));
+    texts.clear();
+    view->MechanicsMoved(1, 1);
+    EXPECT_EQ(texts, (std::vector<std::string>{"RENDER"})) << "the platter drawn in the run";
+    ctx.runFlags = 0;
+
+    texts.clear();
+    std::thread runThread([view] { view->CurrentStationChanged(2); });
+    runThread.join();
+    EXPECT_TRUE(texts.empty()) << "posted, not waited for";
+    for (int i = 0; i < 500 && texts.size() < 2; ++i) QTest::qWait(2);
+    EXPECT_EQ(texts, (std::vector<std::string>{"SETRENDER 1 0", "SETRENDER 1 1"}));
+
+    delete frame;
+    frame = nullptr;
+    texts.clear();
+    view->CurrentStationChanged(3);
+    view->ShowCarousel(1);
+    EXPECT_EQ(view->CarouselPosition(), -1);
+    EXPECT_TRUE(texts.empty());
+    set_changer_view(nullptr);
 }
 
 }  // namespace
