@@ -50,8 +50,12 @@ CDockFloat* QtEmulMainWindow::Bar(MainWindowPart part) const {
     switch (part) {
     case PART_INFO_BAR: return main->findChild<CMachineInfoBar*>();
     case PART_POSITION_BAR: return main->findChild<CPosBar*>();
-    // The mill's bar or the lathe's turning one.
-    case PART_VERIFY_BAR: return main->findChild<verify::CVerifyBarBase*>();
+    // The mill's bar or the lathe's turning one. Their base has no meta
+    // object of its own: found among the dock bars by its type.
+    case PART_VERIFY_BAR:
+        for (CDockFloat* bar : main->findChildren<CDockFloat*>())
+            if (dynamic_cast<verify::CVerifyBarBase*>(bar)) return bar;
+        return nullptr;
     default: return nullptr;
     }
 }
