@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "control/emulation/core/emul_frame_ids.h"
+#include "control/emulation/core/emul_key_faces.h"
 #include "control/emulation/core/emul_lathe_build.h"
 #include "control/emulation/core/emul_screen_keys.h"
 #include "control/emulation/core/emul_scrn_graph.h"
@@ -69,6 +70,24 @@ TEST_F(EmulLathe, JogKeysSendZAndXAndTheCornersNothing) {
         Key(c.key, 1);
         EXPECT_EQ(events_of(host.events), c.events) << c.key;
     }
+}
+
+TEST_F(EmulLathe, TheJogBlockShowsZAndXFacesWhateverTheAxisCount) {
+    const struct {
+        int key, normal, pressed, lit;
+        const char* label;
+    } faces[] = {{1218, 619, 620, 676, "+X"}, {1226, 623, 624, 679, "-Z"}, {1228, 613, 614, 680, "+Z"},
+                 {1236, 617, 618, 675, "-X"}, {1217, 403, 404, 0, ""},     {1235, 403, 404, 0, ""},
+                 {1237, 403, 404, 0, ""}};
+    for (int axes : {2, 4})
+        for (const auto& f : faces) {
+            const KeyFace face = key_face(f.key, axes);
+            EXPECT_EQ(face.normal, f.normal) << f.key << " on " << axes;
+            EXPECT_EQ(face.pressed, f.pressed) << f.key;
+            EXPECT_EQ(face.lit, f.lit) << f.key;
+            EXPECT_EQ(face.label, f.label) << f.key;
+        }
+    EXPECT_EQ(key_face(1227, 2).normal, 627) << "the centre stays the mill's";
 }
 
 TEST_F(EmulLathe, TheHandWheelJogsTheRememberedAxis) {
