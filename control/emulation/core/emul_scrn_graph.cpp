@@ -97,6 +97,7 @@ void CEmulScrnGraph::ShowAxisPicture() {
     if (!m_pDataGrid || chapter < CHAPTER_EXEC || chapter > CHAPTER_POS) return;
     const int axis = m_pDoc.m_graph.axis;
     const char* name = axis >= 0 && axis <= kGraphMaxAxis ? kPlaneNames[axis] : " ";
+    if (is_lathe_emulation()) name = "ZX";  // the turning view's one plane
     for (int col = 0; col < 3; ++col) m_pDataGrid->SetText(m_nAxes, col, name);
 }
 
@@ -296,6 +297,7 @@ void CEmulScrnGraph::ShowPositions() {
     }
     const char* zero = Metric() ? "   0.000 mm" : "  0.0000 in";
     const char* letters[3] = {"X", "Y", "Z"};
+    if (is_lathe_emulation()) letters[0] = "Z", letters[1] = "X";
     for (int axis = 0; axis < 3 && (axis < 2 || m_nAxes > 2); ++axis)
         for (int col = 0; col < 3; ++col) grid.SetText(axis, col, std::string(letters[axis]) + zero);
 }

@@ -115,6 +115,8 @@ TEST_F(EmulLathe, GraphKeepsToThePathChaptersOverTheTurningVerification) {
     EXPECT_EQ(Chapter(), CEmulScrnGraph::CHAPTER_EXEC) << "opens on the path, not the solid";
     EXPECT_GT(darkened, 0);
     EXPECT_TRUE(pane.main.verifyShown);
+    EXPECT_EQ(pane.Memory(CTRL_DATA).Text(0, 0).substr(0, 1), "Z") << "the lathe's axes, Z first";
+    EXPECT_EQ(pane.Memory(CTRL_DATA).Text(1, 0).substr(0, 1), "X");
 
     Soft(1);  // PARAM on the mill
     EXPECT_EQ(Chapter(), CEmulScrnGraph::CHAPTER_EXEC);
