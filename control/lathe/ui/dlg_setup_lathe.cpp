@@ -20,7 +20,6 @@
 #include <cstdlib>
 
 #include "control/kernel/core/control_context.h"
-#include "control/kernel/machine/ctl_functions.h"
 #include "control/lathe/ui/stock_preview_button.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/fields/smart_field.h"
@@ -35,7 +34,7 @@ namespace lathe {
 namespace {
 
 constexpr double kWide = 1e6;
-constexpr double kCollectExtraTravel = 2.7;
+constexpr double kColletExtraTravel = 2.7;
 constexpr char kRestartQuestion[] =
     "Warning: If you change the Tool Turret\\Post, the application\nwill be restarted for the changes to take "
     "effect.\nAre you sure you want to change it?";
@@ -444,7 +443,7 @@ void CDlgSetupLathe::OnDirection() {
 
 double CDlgSetupLathe::FreeTravel() const {
     const int type = host_.modelIndex == 1 ? holder_->currentIndex() : lathe_.viseType;
-    return baseTravel_ - QuietValue(kLength) + (type == 2 ? kCollectExtraTravel : 0);
+    return baseTravel_ - QuietValue(kLength) + (type == 2 ? kColletExtraTravel : 0);
 }
 
 void CDlgSetupLathe::OnTailstock(bool baseMoved, bool fromSlider) {
