@@ -16,11 +16,14 @@
 #include "control/services/extensions/host_exports.h"
 #include "control/services/log/program_log.h"
 #ifdef MIVO_LATHE
-#include <QInputDialog>
-#include <QMessageBox>
+#include <QColorDialog>
+#include <algorithm>
+#include <mutex>
 #include <QTimer>
 
+#include "control/emulation/core/emul_lathe_build.h"
 #include "control/frame/machine3d_frame_port.h"
+#include "control/frame/main_frame.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/lathe/ui/dlg_setup_lathe.h"
 #include "control/panels/common/naming.h"
@@ -41,16 +44,45 @@ namespace {
 #ifdef MIVO_LATHE
 CWVDR32App* g_app = nullptr;
 
-// Setup Machine on the virtual lathe: a changed turret restarts the edition.
+// The turning verification of the main frame's "Verify" bar, if it has one.
+lathe_verify::TurnVerifyEngine* turn_verify_engine() {
+    CMainFrame* frame = g_app ? g_app->MainFrame() : nullptr;
+    auto* bar = frame ? dynamic_cast<lathe_verify::CTurnVerifyFrame*>(frame->VerifyBar()) : nullptr;
+    return bar && bar->View() ? bar->View()->Engine() : nullptr;
+}
+
+// Setup Machine on the virtual lathe: its stock goes to the turning
+// verification, which replays on it; a changed turret restarts the edition.
 bool run_lathe_setup(QWidget* parent, machine3d::CVirtualMachine& model) {
     auto* lathe = dynamic_cast<lathe_vm::CVirtualLathe*>(&model);
     if (!lathe) return false;
     lathe::SetupLatheHost host;
     host.modelIndex = machine_model_index(lathe->Config().machineType);
-    host.message = [](const std::string& text) { shell::message_box_tr(text, shell::MB_OK); };
-    host.askYesNo = [parent](const std::string& text) {
-        return QMessageBox::question(parent, QString(), QString::fromStdString(text),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    host.verifySetup = [] {
+        lathe_verify::TurnVerifyEngine* engine = turn_verify_engine();
+        if (!engine || !engine->Player()) return lathe_verify::TurnVerifySetupSolid{};
+        std::lock_guard guard(engine->Lock());
+        return engine->Player()->Setup();
+    };
+    host.replayVerification = [](const double dims[2], const double origin[2]) {
+        lathe_verify::TurnVerifyEngine* engine = turn_verify_engine();
+        if (!engine || !engine->Player()) return;
+        {
+            std::lock_guard guard(engine->Lock());
+            engine->Stop(true);
+            lathe_verify::TurnVerifySetupSolid& s = engine->Player()->Setup();
+            std::copy(dims, dims + 2, s.stockDims);
+            std::copy(origin, origin + 2, s.stockOrigin);
+        }
+        engine->SaveSettings();
+        engine->RequestFullReplay();
+    };
+    host.pickColor = [parent](int& color) {
+        const QColor chosen =
+            QColorDialog::getColor(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF), parent);
+        if (!chosen.isValid()) return false;
+        color = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+        return true;
     };
     host.restartWithTurret = [](bool on) {
         app_settings().WriteSettingInt("EnableATC", on ? 1 : 0);
@@ -93,16 +125,21 @@ int main(int argc, char** argv) {
     // The "Verify" bar carries the turning window, its tools' outlines from the library.
     lathe_verify::install_turn_verify_bar(
         [](int tool) { return lathe_verify::library_tool_outline(lathe::app_lathe_tool_library().get(), tool); });
-    // The 3D window shows the virtual lathe; its spindle handle is set by a value.
-    lathe_vm::LatheHooks lathe3d;
-    lathe3d.askSpindleHandle = [](int current) -> std::optional<int> {
-        bool ok = false;
-        const int value = QInputDialog::getInt(QApplication::activeWindow(), QStringLiteral("Spindle Handle"),
-                                               QStringLiteral("Handle position:"), current, 0, 100, 1, &ok);
-        return ok ? std::optional<int>(value) : std::nullopt;
+    // The 3D window shows the virtual lathe; its window gives it the
+    // "Spindle Speed" dial for the spindle handle, as it does the mills.
+    machine3d::set_machine_model_maker(lathe_vm::lathe_model_maker([] { return lathe::app_lathe_tool_library(); }));
+    // The emulated control on a two-axis lathe over the turning verification.
+    emul::LatheEmulation emulation;
+    emulation.on = true;
+    emulation.darkenTurnVerify = [] {
+        lathe_verify::turn_colours().background = 0;
+        if (lathe_verify::TurnVerifyEngine* engine = turn_verify_engine(); engine && engine->Player()) {
+            std::lock_guard guard(engine->Lock());
+            engine->Player()->Setup().updateSpeed = 100;
+            engine->Player()->RecomputeSpeed();
+        }
     };
-    machine3d::set_machine_model_maker(
-        lathe_vm::lathe_model_maker([] { return lathe::app_lathe_tool_library(); }, lathe3d));
+    emul::set_lathe_emulation(std::move(emulation));
 #endif
     CWVDR32App app(std::move(environment));
 #ifdef MIVO_LATHE

@@ -103,6 +103,17 @@ RwClump LatheModel(bool vdk) {
         part(root, 67, {0.05f, 0.13f, 0.1f}, {0.12f, 0.005f, 0.001f}, {}, kBellows);
         for (int t = 60; t <= 63; ++t)
             part(root, t, {0.25f, 0.2f + 0.03f * static_cast<float>(t - 60), 0.15f}, {0.03f, 0.02f, 0.003f}, {}, kDark);
+        // What the operator clicks in the control program's 3D window: the
+        // spindle lever on the headstock (turned about y at its foot), the
+        // chuck guard (input 0) and the start/stop button (input 1).
+        part(root, 20, {-0.2f, 0.27f, 0.1f}, {0.05f, 0.008f, 0.008f}, {0.025f, 0, 0}, kOrange);
+        part(root, 22, {-0.17f, 0.28f, 0.08f}, {0.06f, 0.06f, 0.003f}, {}, kGlass);
+        part(root, 65, {-0.25f, 0.2f, 0.155f}, {0.015f, 0.015f, 0.006f}, {}, kOrange);
+        // The tailstock at the bed's right end: its cover, its body sliding
+        // along x and the quill sliding out of the body towards the chuck.
+        part(root, 55, {0.27f, 0.15f, 0}, {0.05f, 0.03f, 0.1f}, {}, kFrame);
+        const RwClump tail = part(root, 70, {0.24f, 0.12f, 0}, {0.06f, 0.09f, 0.07f}, {0, 0.045f, 0}, kFrame);
+        part(tail, 76, {-0.03f, 0.09f, 0}, {0.04f, 0.015f, 0.015f}, {-0.02f, 0, 0}, kSteel);
     } else {
         part(root, 50, {-0.25f, 0.3f, 0.15f}, {0.05f, 0.1f, 0.003f}, {}, kDark);
         part(root, 76, {0.25f, 0.2f, 0.15f}, {0.03f, 0.05f, 0.003f}, {}, kDark);

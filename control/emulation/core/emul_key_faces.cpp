@@ -1,5 +1,7 @@
 #include "control/emulation/core/emul_key_faces.h"
 
+#include "control/emulation/core/emul_lathe_build.h"
+
 #include <algorithm>
 #include <map>
 
@@ -129,6 +131,33 @@ std::vector<int> keys_between(int first, int last) {
     return keys;
 }
 
+// The lathe's 3 x 3 jog block: +X above, -X below, -Z left, +Z right, the
+// corners blank whatever the axis count.
+KeyFace lathe_face(KeyFace face) {
+    struct Jog {
+        int key, normal, pressed, lit;
+        const char* label;
+    };
+    static constexpr Jog kJogs[] = {{1218, 619, 620, 676, "+X"},
+                                    {1226, 623, 624, 679, "-Z"},
+                                    {1228, 613, 614, 680, "+Z"},
+                                    {1236, 617, 618, 675, "-X"}};
+    for (const Jog& j : kJogs)
+        if (j.key == face.key) {
+            face.normal = j.normal, face.pressed = j.pressed, face.lit = j.lit;
+            face.label = j.label;
+            return face;
+        }
+    for (int blank : {1217, 1219, 1235, 1237})
+        if (blank == face.key) {
+            face.normal = kBlankFace;
+            face.pressed = kBlankFace + 1;
+            face.lit = 0;
+            face.label.clear();
+        }
+    return face;
+}
+
 }  // namespace
 
 KeyFace key_face(int key, int axes) {
@@ -140,6 +169,7 @@ KeyFace key_face(int key, int axes) {
         return unknown;
     }
     KeyFace face = *it;
+    if (is_lathe_emulation()) return lathe_face(face);
     // The fourth axis' keys are blank and unlit unless there are 4 axes.
     if ((key == 1217 || key == 1237) && axes != 4) {
         face.normal = kBlankFace;

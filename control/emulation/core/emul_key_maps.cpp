@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "control/emulation/core/emul_doc.h"
+#include "control/emulation/core/emul_lathe_build.h"
 #include "control/kernel/core/control_context.h"
 
 namespace emul {
@@ -83,12 +84,14 @@ int CEmulDoc::MapStepKey(int key) {
 }
 
 int CEmulDoc::MapJogKey(int key) const {
+    if (is_lathe_emulation()) return lathe_jog_button(key);
     for (const JogKey& j : kJogKeys)
         if (j.key == key) return AxisCount() >= j.minAxes ? j.button : -1;
     return -1;
 }
 
 int CEmulDoc::MapWheelJogKey(int key, int direction) {
+    if (is_lathe_emulation()) return lathe_wheel_button(key, direction);
     const bool up = direction > 0;
     switch (key) {
     case 1217:

@@ -8,6 +8,7 @@
 #include "control/emulation/core/emul_frame_ids.h"
 #include "control/emulation/core/emul_frame_layout.h"
 #include "control/emulation/core/emul_graph_geometry.h"
+#include "control/emulation/core/emul_lathe_build.h"
 #include "control/emulation/core/emul_main_window.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/parse/expression.h"
@@ -29,6 +30,9 @@ CEmulScrnGraph::CEmulScrnGraph(CEmulDoc& doc) : CEmulScrn(doc) {
     m_titles[630] = "GRAPHIC PATH (POSITION)";
     m_titles[640] = " SOLID GRAPHIC";
     m_pMain = m_pView ? m_pView->MainWindow() : nullptr;
+    // The lathe draws no parameter page and no solid: it opens on the path.
+    int& chapter = m_pDoc.m_nChapter[SCREEN_GRAPH];
+    if (is_lathe_emulation() && (chapter == CHAPTER_PARAM || chapter == CHAPTER_SOLID)) chapter = CHAPTER_EXEC;
 }
 
 CEmulScrnGraph::~CEmulScrnGraph() {
@@ -93,6 +97,7 @@ void CEmulScrnGraph::ShowAxisPicture() {
     if (!m_pDataGrid || chapter < CHAPTER_EXEC || chapter > CHAPTER_POS) return;
     const int axis = m_pDoc.m_graph.axis;
     const char* name = axis >= 0 && axis <= kGraphMaxAxis ? kPlaneNames[axis] : " ";
+    if (is_lathe_emulation()) name = "ZX";  // the turning view's one plane
     for (int col = 0; col < 3; ++col) m_pDataGrid->SetText(m_nAxes, col, name);
 }
 
@@ -134,6 +139,14 @@ void CEmulScrnGraph::WriteColours() {
 }
 
 void CEmulScrnGraph::ShowGraphics() {
+    if (is_lathe_emulation()) {
+        // The turning verification, black and at full speed; none of the
+        // mill's centre-line view settings.
+        const bool shown = GetChapter() != CHAPTER_PARAM;
+        if (shown && lathe_emulation().darkenTurnVerify) lathe_emulation().darkenTurnVerify();
+        if (m_pMain) m_pMain->ShowVerifyBar(shown);
+        return;
+    }
     if (!m_pMain) return;
     const int chapter = GetChapter();
     if (chapter == CHAPTER_PARAM) {
@@ -251,7 +264,7 @@ void CEmulScrnGraph::Layout() {
     }
     const PaneRect data = ControlRect(CTRL_DATA);
     if (chapter == CHAPTER_SOLID) {
-        m_pMain->Place(PART_VERIFY_BAR, data);
+        if (!is_lathe_emulation()) m_pMain->Place(PART_VERIFY_BAR, data);
         return;
     }
     const GraphPageLayout page = graph_page_layout(w, h, m_nAxes, m_pMain->PixelsPerInchY());
@@ -264,6 +277,7 @@ void CEmulScrnGraph::Layout() {
     if (page.font > 0) grid.SetFont(static_cast<float>(page.font), false);
     const PaneRect keyIn = ControlRect(CTRL_KEYIN);
     m_pMain->Place(PART_VERIFY_BAR, {keyIn.x, data.y, keyIn.width - data.width, data.height});
+    if (is_lathe_emulation()) return;  // the turning view keeps no scale
     m_pDoc.m_graph.scale = m_pMain->ViewGeometry().scale;
     WriteScaleRow();
 }
@@ -283,11 +297,13 @@ void CEmulScrnGraph::ShowPositions() {
     }
     const char* zero = Metric() ? "   0.000 mm" : "  0.0000 in";
     const char* letters[3] = {"X", "Y", "Z"};
+    if (is_lathe_emulation()) letters[0] = "Z", letters[1] = "X";
     for (int axis = 0; axis < 3 && (axis < 2 || m_nAxes > 2); ++axis)
         for (int col = 0; col < 3; ++col) grid.SetText(axis, col, std::string(letters[axis]) + zero);
 }
 
 void CEmulScrnGraph::Change(int chapter, int level) {
+    if (is_lathe_emulation() && (chapter == CHAPTER_PARAM || chapter == CHAPTER_SOLID)) chapter = CHAPTER_EXEC;
     m_pDoc.m_nChapter[GetScreen()] = chapter;
     m_pDoc.m_nSoftKeyLevel = level;
     Activate();
@@ -320,7 +336,8 @@ void CEmulScrnGraph::OnSoftKey(int index) {
         }
     } else if (chapter == CHAPTER_SCALE) {
         if (index == 1) Change(CHAPTER_EXEC, 0);
-        if (index >= 2 && index <= 5) PanView(index - 1);
+        // The turning view is not shifted from here.
+        if (index >= 2 && index <= 5 && !is_lathe_emulation()) PanView(index - 1);
     }
 }
 
@@ -340,7 +357,8 @@ void CEmulScrnGraph::OnCursorKey(int keyId) {
 
 void CEmulScrnGraph::OnKeyIn(char c) {
     if (GetSoftKeyLevel() == 1 && (c == 'M' || c == 'P')) {
-        ZoomBy(c == 'M' ? kGraphZoomOut : kGraphZoomIn);
+        // Swallowed on the lathe: its turning view has no zoom here.
+        if (!is_lathe_emulation()) ZoomBy(c == 'M' ? kGraphZoomOut : kGraphZoomIn);
         return;
     }
     CEmulScrn::OnKeyIn(c);

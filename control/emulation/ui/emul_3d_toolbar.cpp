@@ -4,13 +4,17 @@
 #include <QVBoxLayout>
 
 #include "control/emulation/ui/emul_picture.h"
+#include "control/emulation/core/emul_lathe_build.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/panels/buttons/list_and_links.h"
 
 namespace emul {
 namespace {
 
 constexpr int kIconHide = 875, kIconShow = 874;
+// The lathe's pictures of the same buttons.
+constexpr int kLatheIconHide = 877, kLatheIconShow = 876;
 
 struct ModeButton {
     int id;
@@ -33,13 +37,20 @@ CDlgEmul3DToolBar::CDlgEmul3DToolBar(ControlContext* ctx, Emul3DToolBarWiring wi
     AddButton(IDC_REDIRECT, 865, "Redirect Camera");
     AddButton(IDC_FOLLOW, 866, "Follow Me Camera");
     AddButton(IDC_DRAG, 867, "Drag Image");
-    AddButton(IDC_CORNER, 868, "Send Tool to Corner");
-    AddButton(IDC_POINT, 870, "Send Tool to Point");
-    AddButton(IDC_RESET, 872, "Reset Workpiece");
-    AddButton(IDC_WORKPIECE, kIconHide, "Hide Workpiece");
+    const bool lathe = is_lathe_emulation();
+    AddButton(IDC_CORNER, lathe ? 869 : 868, lathe ? "Send Tool to Origin" : "Send Tool to Corner");
+    AddButton(IDC_POINT, lathe ? 871 : 870, "Send Tool to Point");
+    AddButton(IDC_RESET, lathe ? 873 : 872, "Reset Workpiece");
+    AddButton(IDC_WORKPIECE, lathe ? kLatheIconHide : kIconHide, "Hide Workpiece");
     column->addStretch(1);
     for (const ModeButton& b : kModeButtons) {
         buttons_[b.id]->setCheckable(true);
+        if (lathe && b.id == IDC_CORNER) {
+            // The lathe's corner is the model's own move, not a click mode.
+            buttons_[b.id]->setCheckable(false);
+            connect(buttons_[b.id], &QToolButton::clicked, this, [this] { SendToolToOrigin(); });
+            continue;
+        }
         const short mode = b.mode;
         connect(buttons_[b.id], &QToolButton::clicked, this, [this, mode] { ToggleClickMode(mode); });
     }
@@ -56,9 +67,7 @@ void CDlgEmul3DToolBar::SetWiring(Emul3DToolBarWiring wiring) {
     wiring_ = std::move(wiring);
     // The workpiece button shows the 3D frame's remembered state; the
     // machine model already shows it so.
-    const bool shown = !wiring_.workpieceShown || wiring_.workpieceShown();
-    SetIcon(IDC_WORKPIECE, shown ? kIconHide : kIconShow);
-    buttons_[IDC_WORKPIECE]->SetToolTipText(shown ? "Hide Workpiece" : "Show Workpiece");
+    ShowWorkpieceState(!wiring_.workpieceShown || wiring_.workpieceShown());
     UpdateButtons();
 }
 
@@ -104,7 +113,10 @@ Emul3DClickModes* CDlgEmul3DToolBar::Modes() {
 bool CDlgEmul3DToolBar::Idle() const { return !(ctx_ && ctx_->HasRunFlags(RUN_RUNNING)); }
 
 bool CDlgEmul3DToolBar::SendToolAllowed() const {
-    return ctx_ && Idle() && ctx_->kind == KIND_SIMULATION && !ctx_->outputs.Test(0);
+    if (!(ctx_ && Idle() && ctx_->kind == KIND_SIMULATION && !ctx_->outputs.Test(0))) return false;
+    // The lathe's tool sits in its turret: without an active one there is
+    // nothing to send.
+    return !is_lathe_emulation() || atc_is_active() != 0;
 }
 
 void CDlgEmul3DToolBar::ToggleClickMode(short mode) {
@@ -130,9 +142,19 @@ bool CDlgEmul3DToolBar::RestoreCamera() {
     return true;
 }
 
-void CDlgEmul3DToolBar::SetWorkpieceShown(bool shown) {
-    SetIcon(IDC_WORKPIECE, shown ? kIconHide : kIconShow);
+void CDlgEmul3DToolBar::ShowWorkpieceState(bool shown) {
+    const bool lathe = is_lathe_emulation();
+    SetIcon(IDC_WORKPIECE, shown ? (lathe ? kLatheIconHide : kIconHide) : (lathe ? kLatheIconShow : kIconShow));
     buttons_[IDC_WORKPIECE]->SetToolTipText(shown ? "Hide Workpiece" : "Show Workpiece");
+}
+
+void CDlgEmul3DToolBar::SendToolToOrigin() {
+    if (SendToolAllowed() && Modes() && wiring_.sendToolToOrigin) wiring_.sendToolToOrigin();
+    UpdateButtons();
+}
+
+void CDlgEmul3DToolBar::SetWorkpieceShown(bool shown) {
+    ShowWorkpieceState(shown);
     if (wiring_.setWorkpieceVisible) wiring_.setWorkpieceVisible(shown);
 }
 

@@ -31,6 +31,9 @@ struct Emul3DToolBarWiring {
     // SaveCameraPos and RestoreCameraPos).
     std::function<void()> saveCamera;
     std::function<void()> restoreCamera;
+    // The lathe's move of the tool to the workpiece's corner (its "Send
+    // Tool to Origin" button).
+    std::function<void()> sendToolToOrigin;
 };
 
 class CDlgEmul3DToolBar : public QWidget {
@@ -67,7 +70,8 @@ public:
     CToolTipButton* Button(int id) const;
     // The icon a button shows now.
     int Icon(int id) const;
-    // Sending the tool needs an idle simulated machine with the spindle off.
+    // Sending the tool needs an idle simulated machine with the spindle off
+    // (on a lathe also an active turret).
     bool SendToolAllowed() const;
     // Enables the buttons for what the machine allows now.
     void UpdateButtons();
@@ -79,6 +83,8 @@ protected:
 private:
     CToolTipButton* AddButton(int id, int icon, const char* tip);
     void SetIcon(int id, int icon);
+    void ShowWorkpieceState(bool shown);
+    void SendToolToOrigin();
     // The click modes over the control of now; null without one.
     Emul3DClickModes* Modes();
     bool Idle() const;

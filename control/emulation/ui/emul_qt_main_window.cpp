@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "control/emulation/core/emul_doc.h"
+#include "control/emulation/core/emul_lathe_build.h"
 #include "control/emulation/ui/emul_frame.h"
 #include "control/emulation/ui/emul_verify_sections.h"
 #include "control/emulation/ui/emul_verify_toolbar.h"
@@ -49,13 +50,18 @@ CDockFloat* QtEmulMainWindow::Bar(MainWindowPart part) const {
     switch (part) {
     case PART_INFO_BAR: return main->findChild<CMachineInfoBar*>();
     case PART_POSITION_BAR: return main->findChild<CPosBar*>();
-    case PART_VERIFY_BAR: return main->findChild<verify::CVerifyFrame*>();
+    // The mill's bar or the lathe's turning one. Their base has no meta
+    // object of its own: found among the dock bars by its type.
+    case PART_VERIFY_BAR:
+        for (CDockFloat* bar : main->findChildren<CDockFloat*>())
+            if (dynamic_cast<verify::CVerifyBarBase*>(bar)) return bar;
+        return nullptr;
     default: return nullptr;
     }
 }
 
 verify::CVerifyFrame* QtEmulMainWindow::VerifyBar() const {
-    return static_cast<verify::CVerifyFrame*>(Bar(PART_VERIFY_BAR));
+    return dynamic_cast<verify::CVerifyFrame*>(Bar(PART_VERIFY_BAR));
 }
 
 QWidget* QtEmulMainWindow::Logo() const {
@@ -102,7 +108,9 @@ void QtEmulMainWindow::ShowLogo() {
 }
 
 void QtEmulMainWindow::ShowVerifyBar(bool show) {
-    if (verify::CVerifyFrame* bar = VerifyBar()) bar->ShowBarUnchecked(show);
+    // The bars refuse to show themselves while the emulation owns them: it
+    // shows them over its screen here, past that refusal.
+    if (CDockFloat* bar = Bar(PART_VERIFY_BAR)) bar->CDockFloat::ShowBar(show);
 }
 
 void QtEmulMainWindow::Place(MainWindowPart part, const PaneRect& rect) {
@@ -177,7 +185,9 @@ void QtEmulMainWindow::ReturnBarsToDocks() {
 
 void QtEmulMainWindow::CreateVerifyToolbar() {
     QWidget* main = MainWidget();
-    if (toolbar_ || !main) return;
+    // The lathe's turning verification has none of the bar's commands: the
+    // bar is not shown there.
+    if (toolbar_ || !main || is_lathe_emulation()) return;
     ControlContext* ctx = doc_.m_pContext;
     QWidget* logo = Logo();
     QWidget* parent = logo && logo->parentWidget() ? logo->parentWidget() : main;

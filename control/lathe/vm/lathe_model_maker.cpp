@@ -2,13 +2,12 @@
 
 namespace lathe_vm {
 
-machine3d::MachineModelMaker lathe_model_maker(std::function<std::shared_ptr<lathe::CTToolLibrary>()> library,
-                                               LatheHooks hooks) {
-    return [library = std::move(library), hooks = std::move(hooks)](
+machine3d::MachineModelMaker lathe_model_maker(std::function<std::shared_ptr<lathe::CTToolLibrary>()> library) {
+    return [library = std::move(library)](
                int modelIndex, ControlContext* ctx, const machine3d::Machine3DConfig& config,
                machine3d::Machine3DSink& sink) -> std::unique_ptr<machine3d::CVirtualMachine> {
         std::shared_ptr<const LatheToolShapes> shapes = make_library_tool_shapes(library ? library() : nullptr);
-        return create_virtual_lathe(modelIndex, ctx, config, sink, std::move(shapes), hooks);
+        return create_virtual_lathe(modelIndex, ctx, config, sink, std::move(shapes));
     };
 }
 

@@ -12,7 +12,6 @@ namespace lathe_vm {
 
 // `library` is asked when a window is made: the library may be read later
 // than the maker is installed.
-machine3d::MachineModelMaker lathe_model_maker(std::function<std::shared_ptr<lathe::CTToolLibrary>()> library,
-                                               LatheHooks hooks);
+machine3d::MachineModelMaker lathe_model_maker(std::function<std::shared_ptr<lathe::CTToolLibrary>()> library);
 
 }  // namespace lathe_vm

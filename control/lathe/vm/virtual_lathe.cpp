@@ -1,5 +1,6 @@
 #include "control/lathe/vm/virtual_lathe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -120,8 +121,8 @@ void write_pair(const platform::ProfileFile& file, const char* section, const ch
 // ---------------------------------------------------------------- CVirtualLathe
 
 CVirtualLathe::CVirtualLathe(ControlContext* ctx, machine3d::Machine3DConfig config, machine3d::Machine3DSink& sink,
-                             std::shared_ptr<const LatheToolShapes> shapes, LatheHooks hooks)
-    : CVirtualMachine(ctx, std::move(config), sink), shapes_(std::move(shapes)), hooks_(std::move(hooks)) {}
+                             std::shared_ptr<const LatheToolShapes> shapes)
+    : CVirtualMachine(ctx, std::move(config), sink), shapes_(std::move(shapes)) {}
 
 ko3d::koObjectData* CVirtualLathe::MachineRecord() const {
     return machineClump_ ? static_cast<ko3d::koObjectData*>(RwGetClumpData(machineClump_)) : nullptr;
@@ -341,8 +342,8 @@ void CVirtualLathe::SendToolToOrigin() {
 // ---------------------------------------------------------------- CVirtualVDK
 
 CVirtualVDK::CVirtualVDK(ControlContext* ctx, machine3d::Machine3DConfig config, machine3d::Machine3DSink& sink,
-                         std::shared_ptr<const LatheToolShapes> shapes, LatheHooks hooks)
-    : CVirtualLathe(ctx, std::move(config), sink, std::move(shapes), std::move(hooks)) {}
+                         std::shared_ptr<const LatheToolShapes> shapes)
+    : CVirtualLathe(ctx, std::move(config), sink, std::move(shapes)) {}
 
 bool CVirtualVDK::Initialize() {
     if (!CVirtualLathe::Initialize()) return false;
@@ -596,11 +597,10 @@ int CVirtualVDK::OnPartClicked(int partTag, int /*objectId*/) {
         if (!ctx_->validOutputs.Test(101)) ToggleInput(1);
         break;
     case tag::kSpindleHandle:
-        if (hooks_.askSpindleHandle) {
-            if (const std::optional<int> value = hooks_.askSpindleHandle(spindleHandle)) {
-                spindleHandle = *value;
-                UpdateSpindleHandle();
-            }
+        // The window's "Spindle Speed" dial, as on the mills.
+        if (int position = spindleHandle; spindleHandleDialog && spindleHandleDialog(position)) {
+            spindleHandle = std::clamp(position, 0, 100);
+            UpdateSpindleHandle();
         }
         break;
     default: return partTag;
@@ -668,9 +668,9 @@ void CVirtualVDK::NudgeTurret(int direction) {
 
 std::unique_ptr<CVirtualLathe> create_virtual_lathe(int modelIndex, ControlContext* ctx,
                                                     machine3d::Machine3DConfig config, machine3d::Machine3DSink& sink,
-                                                    std::shared_ptr<const LatheToolShapes> shapes, LatheHooks hooks) {
+                                                    std::shared_ptr<const LatheToolShapes> shapes) {
     if (modelIndex != 1 && modelIndex != 10 && modelIndex != 11) return nullptr;
-    return std::make_unique<CVirtualVDK>(ctx, std::move(config), sink, std::move(shapes), std::move(hooks));
+    return std::make_unique<CVirtualVDK>(ctx, std::move(config), sink, std::move(shapes));
 }
 
 }  // namespace lathe_vm

@@ -19,12 +19,6 @@ namespace lathe_vm {
 
 using Pair = std::pair<double, double>;
 
-// What the lathe asks of its window beyond the shared sink.
-struct LatheHooks {
-    // The spindle-handle dialog on the current value; nothing when cancelled.
-    std::function<std::optional<int>(int)> askSpindleHandle;
-};
-
 // Tags of the lathe's scene parts.
 namespace tag {
 inline constexpr int kToolPost = 2, kHolderBase = 4, kSpindleHandle = 20, kInput0 = 22, kInput1 = 65;
@@ -36,7 +30,7 @@ inline constexpr int kWorkHolding = 200, kJaw = 201, kStock = 400, kSlice = 401;
 class CVirtualLathe : public machine3d::CVirtualMachine {
 public:
     CVirtualLathe(ControlContext* ctx, machine3d::Machine3DConfig config, machine3d::Machine3DSink& sink,
-                  std::shared_ptr<const LatheToolShapes> shapes, LatheHooks hooks = {});
+                  std::shared_ptr<const LatheToolShapes> shapes);
 
     bool Initialize() override;
     int BuildFixtures() final { return BuildWorkHolding(); }
@@ -79,14 +73,13 @@ protected:
     RwClump ReadModel(const char* name) const;
 
     std::shared_ptr<const LatheToolShapes> shapes_;
-    LatheHooks hooks_;
     bool handleAtEnd_ = true;
 };
 
 class CVirtualVDK : public CVirtualLathe {
 public:
     CVirtualVDK(ControlContext* ctx, machine3d::Machine3DConfig config, machine3d::Machine3DSink& sink,
-                std::shared_ptr<const LatheToolShapes> shapes, LatheHooks hooks = {});
+                std::shared_ptr<const LatheToolShapes> shapes);
 
     bool Initialize() override;
     int BuildWorkHolding() override;
@@ -120,7 +113,6 @@ private:
 // The lathe of a 3D machine model index: 1, 10 and 11; null for any other.
 std::unique_ptr<CVirtualLathe> create_virtual_lathe(int modelIndex, ControlContext* ctx,
                                                     machine3d::Machine3DConfig config, machine3d::Machine3DSink& sink,
-                                                    std::shared_ptr<const LatheToolShapes> shapes,
-                                                    LatheHooks hooks = {});
+                                                    std::shared_ptr<const LatheToolShapes> shapes);
 
 }  // namespace lathe_vm

@@ -19,7 +19,9 @@
 #include "control/emulation/ui/emul_grid_adapter.h"
 #include "control/emulation/ui/emul_verify_toolbar.h"
 #include "control/emulation/ui/emul_view.h"
+#include "control/emulation/core/emul_lathe_build.h"
 #include "control/kernel/machine/ctl_functions.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/panels/buttons/list_and_links.h"
 #include "control/panels/grid/vs_flex_grid.h"
 #include "control/verify/verify_session.h"
@@ -52,6 +54,7 @@ protected:
         wiring.toolBar3d.setWorkpieceVisible = [this](bool shown) { workpieceShown = shown; };
         wiring.toolBar3d.saveCamera = [this] { camera.SaveCameraPos(1236); };
         wiring.toolBar3d.restoreCamera = [this] { camera.RestoreCameraPos(1236); };
+        wiring.toolBar3d.sendToolToOrigin = [this] { control.calls.push_back("tool to origin"); };
         frame = std::make_unique<emul::CEmulFrame>(*doc, 0, wiring);
         frame->resize(1000, 700);
         frame->show();
@@ -134,6 +137,51 @@ TEST_F(EmulBars, WorkpieceButtonShowsTheOtherStateAndCameraGoesToTheSecondWindow
     EXPECT_FLOAT_EQ(control.sent.yAngle, -344.0f);
     ASSERT_TRUE(bar.SaveCamera());
     EXPECT_EQ(control.calls.back(), "50");
+}
+
+// The lathe's bar: its own pictures, and both tool buttons only with an
+// active turret; its corner button is the model's move, not a click mode.
+TEST_F(EmulBars, TheLathesBarSendsItsToolOnlyWithAnActiveTurret) {
+    emul::LatheEmulation lathe;
+    lathe.on = true;
+    emul::set_lathe_emulation(lathe);
+    CDlgEmul3DToolBar& bar = MakeFrame();
+    const struct {
+        int id, icon;
+        const char* tip;
+    } buttons[] = {{CDlgEmul3DToolBar::IDC_REDIRECT, 865, "Redirect Camera"},
+                   {CDlgEmul3DToolBar::IDC_FOLLOW, 866, "Follow Me Camera"},
+                   {CDlgEmul3DToolBar::IDC_DRAG, 867, "Drag Image"},
+                   {CDlgEmul3DToolBar::IDC_WORKPIECE, 877, "Hide Workpiece"},
+                   {CDlgEmul3DToolBar::IDC_CORNER, 869, "Send Tool to Origin"},
+                   {CDlgEmul3DToolBar::IDC_POINT, 871, "Send Tool to Point"},
+                   {CDlgEmul3DToolBar::IDC_RESET, 873, "Reset Workpiece"}};
+    for (const auto& b : buttons) {
+        EXPECT_EQ(bar.Icon(b.id), b.icon) << b.id;
+        EXPECT_EQ(bar.Button(b.id)->toolTip(), b.tip) << b.id;
+    }
+    Click(bar.Button(CDlgEmul3DToolBar::IDC_WORKPIECE));
+    EXPECT_EQ(bar.Icon(CDlgEmul3DToolBar::IDC_WORKPIECE), 876);
+
+    auto* origin = bar.Button(CDlgEmul3DToolBar::IDC_CORNER);
+    auto* point = bar.Button(CDlgEmul3DToolBar::IDC_POINT);
+    EXPECT_FALSE(origin->isEnabled()) << "no turret";
+    EXPECT_FALSE(point->isEnabled());
+    bar.ToggleClickMode(11);
+    EXPECT_EQ(control.click, 0);
+
+    CATC turret;
+    turret.active = true;
+    ctx->toolChanger = &turret;
+    bar.UpdateButtons();
+    EXPECT_TRUE(origin->isEnabled());
+    Click(origin);
+    EXPECT_EQ(control.calls.back(), "tool to origin");
+    EXPECT_EQ(control.click, 0) << "no click mode for the origin";
+    Click(point);
+    EXPECT_EQ(control.click, 11);
+    ctx->toolChanger = nullptr;
+    emul::set_lathe_emulation({});
 }
 
 TEST_F(EmulBars, WithoutA3DControlTheBarIsDisabled) {

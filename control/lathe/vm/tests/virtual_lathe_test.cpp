@@ -160,7 +160,7 @@ protected:
     std::unique_ptr<CVirtualLathe> MakeLathe(bool turret, int index = 1) {
         if (turret) ctx.toolChanger = &atc;
         auto model =
-            create_virtual_lathe(index, &ctx, LatheConfig(turret), sink, std::make_shared<FakeShapes>(), hooks);
+            create_virtual_lathe(index, &ctx, LatheConfig(turret), sink, std::make_shared<FakeShapes>());
         if (model) model->SerializeSettings(false);
         return model;
     }
@@ -180,7 +180,6 @@ protected:
     ko3d::koObjectData record;
     RwClump machine = 0;
     CATC atc;
-    LatheHooks hooks;
 };
 
 TEST_F(VirtualLatheTest, LatheModelIndexesMakeTheVdkAndOthersNone) {
@@ -576,11 +575,13 @@ TEST_F(VirtualLatheTest, ImpactsShowTheirMessageAndMoveTheAxesBack) {
 
 TEST_F(VirtualLatheTest, ClicksOperateTheMachineOnlyOnTheSimulation) {
     std::vector<int> asked;
-    hooks.askSpindleHandle = [&](int current) -> std::optional<int> {
-        asked.push_back(current);
-        return 40;
-    };
     auto model = Built(false);
+    // The window's dial: it opens on the handle's value and is turned to 40.
+    model->spindleHandleDialog = [&](int& position) {
+        asked.push_back(position);
+        position = 40;
+        return true;
+    };
     ctx.validInputs.Set(0, true);
     ctx.validInputs.Set(1, true);
     model->PartClicked(22, 7);
@@ -663,12 +664,10 @@ namespace {
 
 TEST_F(VirtualLatheTest, LatheMakerTakesThePlaceOfTheMillModels) {
     std::vector<int> libraryAsked;
-    machine3d::set_machine_model_maker(lathe_model_maker(
-        [&] {
-            libraryAsked.push_back(1);
-            return std::shared_ptr<lathe::CTToolLibrary>();
-        },
-        {}));
+    machine3d::set_machine_model_maker(lathe_model_maker([&] {
+        libraryAsked.push_back(1);
+        return std::shared_ptr<lathe::CTToolLibrary>();
+    }));
     const machine3d::Machine3DConfig config = LatheConfig(false);
     EXPECT_NE(dynamic_cast<CVirtualVDK*>(machine3d::make_machine_model(1, &ctx, config, sink).get()), nullptr);
     EXPECT_EQ(machine3d::make_machine_model(5, &ctx, config, sink), nullptr);  // a mill has no 3D window here
@@ -715,6 +714,71 @@ TEST(SampleLatheModels, CarryTheirTags) {
         for (int t : m.tags) EXPECT_NE(RwFindTaggedClump(model, t), 0) << m.file << " " << t;
         RwDestroyClump(model);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The 3D control's own VDK model, as the resource generator writes it:
+// the parts the lathe operates are there and answer the lathe's builds.
+class GeneratedVdkTest : public VirtualLatheTest {
+protected:
+    void LoadGenerated() {
+        machine = RwReadShape(KO3D_RESOURCE_DIR "/VDK3000.RWX");
+        ASSERT_NE(machine, 0);
+        RwSetClumpData(machine, &record);
+        ko3d::koObjectData copy;
+        copy.clump = machine;
+        sink.objects["VDK1"] = copy;
+    }
+    std::unique_ptr<CVirtualLathe> BuiltGenerated(bool turret) {
+        LoadGenerated();
+        auto model = MakeLathe(turret);
+        EXPECT_TRUE(model->Initialize());
+        return model;
+    }
+};
+
+TEST_F(GeneratedVdkTest, CarriesTheHandleTheClickablePartsAndTheTailstock) {
+    LoadGenerated();
+    for (int t : {2, 4, 20, 22, 55, 65, 70, 76, 100, 201, 202, 203}) EXPECT_NE(Find(t), 0) << t;
+    EXPECT_NE(RwFindTaggedClump(Find(70), 76), 0);  // the quill rides on the body
+    for (int s = 0; s < 8; ++s) EXPECT_NE(RwFindTaggedClump(Find(100), 101 + s), 0) << s;
+}
+
+TEST_F(GeneratedVdkTest, TailstockHandleAndClicksReachTheirParts) {
+    Cfg3D().WriteString("TailStock", "Pos", "2,1");
+    LoadGenerated();
+    const RwV3d quillBefore = world_origin(Find(76));
+    RwDestroyClump(machine);
+    auto model = BuiltGenerated(true);
+    const RwV3d quill = world_origin(Find(76));
+    EXPECT_NEAR(quill.x, quillBefore.x - 0.0508f - 0.0254f, 1e-5);  // body and quill both slide
+    EXPECT_NEAR(quill.y, quillBefore.y, 1e-6);
+
+    model->spindleHandleDialog = [](int& position) {
+        position = 50;
+        return true;
+    };
+    ctx.validInputs.Set(0, true);
+    ctx.validInputs.Set(1, true);
+    model->PartClicked(20, 1);
+    const RwV3d lever = own_direction(Find(20), {1, 0, 0});
+    const double a = -120 * M_PI / 180;  // 15 - 135 degrees about y
+    EXPECT_NEAR(lever.x, std::cos(a), 1e-5);
+    EXPECT_NEAR(lever.z, -std::sin(a), 1e-5);
+    model->PartClicked(22, 1);
+    model->PartClicked(65, 1);
+    EXPECT_TRUE(ctx.inputs.Test(0));
+    EXPECT_TRUE(ctx.inputs.Test(1));
+
+    RwDestroyClump(machine);
+    ctx.toolChanger = nullptr;
+    auto post = BuiltGenerated(false);
+    for (int t : {55, 70, 76}) EXPECT_EQ(State(t), kHidden) << t;
+    EXPECT_NE(Find(131), 0);  // the manual tool post took the turret's place on part 2
+    EXPECT_EQ(Find(108), 0);
 }
 
 }  // namespace
