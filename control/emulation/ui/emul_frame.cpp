@@ -72,7 +72,13 @@ CEmulFrame::CEmulFrame(CEmulDoc& doc, int layout, EmulFrameWiring wiring, QWidge
 }
 
 CEmulFrame::~CEmulFrame() {
-    // The panes use the document; they go first.
+    // The panes use the document; they go first. Their deletion moves the
+    // focus, and the main frame's command states then ask for the panes:
+    // they read as gone before they go.
+    screen_ = nullptr;
+    keypad_ = nullptr;
+    panel_ = nullptr;
+    view3d_ = nullptr;
     delete m_wndSplitter;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <utility>
 
 #include "control/emulation/core/emul_doc.h"
 #include "control/emulation/core/emul_frame_layout.h"
@@ -119,12 +120,16 @@ CEmulView3D::CEmulView3D(QWidget* window3d, QWidget* parent, ControlContext* ctx
 }
 
 CEmulView3D::~CEmulView3D() {
+    // Hiding the 3D window and deleting the bar move the focus, and the main
+    // frame's command states then ask for this pane's bar: it must read as
+    // gone before it goes.
+    delete std::exchange(toolBar_, nullptr);
     if (window3d_) window3d_->hide();
 }
 
 void CEmulView3D::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    toolBar_->setGeometry(0, 0, std::min(kToolBarWidth, width()), height());
+    if (toolBar_) toolBar_->setGeometry(0, 0, std::min(kToolBarWidth, width()), height());
     if (window3d_) {
         const QPoint origin = window3d_->parentWidget() ? mapTo(window3d_->window(), QPoint()) : QPoint();
         const int bar = std::min(kToolBarWidth, width());

@@ -308,3 +308,30 @@ TEST_F(EmulFrame, HandWheelJogsInMpgAndMovesTheCursorOtherwise) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main frame asks for the 3D pane's bar whenever the focus moves, and
+// the panes' deletion moves it: while they go, the frame and the pane must
+// already answer that they have none.
+TEST_F(EmulFrame, PanesReadAsGoneWhileTheyAreDeleted) {
+    CEmulFrame& f = Make(0, QSize(1000, 700));
+    emul::CEmulView3D* pane = f.GetView3D();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->ToolBar(), nullptr);
+    int asked = 0;
+    bool stillThere = false;
+    QObject::connect(pane->ToolBar(), &QObject::destroyed, [&] {
+        ++asked;
+        stillThere = stillThere || f.GetView3D() != nullptr;
+    });
+    QObject::connect(pane, &QObject::destroyed, [&] {
+        ++asked;
+        stillThere = stillThere || f.GetView3D() != nullptr || f.ScreenView() != nullptr;
+    });
+    frame.reset();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(stillThere);
+}
+
+}  // namespace
