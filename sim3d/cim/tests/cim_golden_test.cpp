@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim3d/cell/device_builders.h"
 #include "sim3d/cim/cim_machines.h"
 #include "sim3d/cim/tests/cim_fixture.h"
 #include "sim3d/kinematics/geometry.h"
@@ -21,6 +22,7 @@ class CimGoldenTest : public CimFixture {
 protected:
     void SetUp() override {
         CimFixture::SetUp();
+        InstallDeviceBuilders();  // the cell's devices as the program builds them
         ResetMachineDoors();
     }
     void TearDown() override {
