@@ -61,7 +61,7 @@ RwClump StorageTowerModel(int places) {
     if (places > kPerSide) rack(-1);
     RwSetColor(0.75f, 0.7f, 0.45f);
     for (int place = 1; place <= places; ++place) bin(place);
-    RwSetColor(0.3f, 0.4f, 0.7f);
+    RwSetColor(0.85f, 0.45f, 0.15f);
     // Every link's frame is the tower's origin, where the planner measures
     // from: the rail (1) carries the mast travelling along z (2), which
     // turns the head about its own axis (3), lifts it (4) and moves the
