@@ -163,6 +163,31 @@ RwClump EngraverModel() {
     return RwClumpEnd();
 }
 
+// The gun's frame is the point the robot grips it at, where the line puts
+// it back, (0.087, 0.16, 0); its nozzle points down from there (along the
+// gripper's tool direction once taken).
+RwClump GlueStationModel() {
+    RwClumpBegin();
+    RwVertex(0, 0, 0);
+    RwSetColor(0.45f, 0.45f, 0.5f);
+    RwSetSurface(0.3f, 0.6f, 0.2f);
+    device_block({0.25f, 0.02f, 0.2f}, {0.03f, 0.01f, 0});
+    device_block({0.03f, 0.13f, 0.03f}, {0, 0.085f, 0});
+    device_block({0.07f, 0.01f, 0.04f}, {0.05f, 0.12f, 0});
+    const RwV3d grip{0.087f, 0.16f, 0};
+    RwIdentityCTM();
+    RwTranslateCTM(grip.x, grip.y, grip.z);
+    RwClumpBegin();
+    RwSetTag(8);
+    RwVertex(0, 0, 0);
+    RwSetColor(0.9f, 0.75f, 0.1f);
+    device_block({0.025f, 0.1f, 0.025f}, {0, -0.04f, 0});
+    device_block({0.006f, 0.04f, 0.006f}, {0, -0.11f, 0});
+    RwClumpEnd();
+    RwIdentityCTM();
+    return RwClumpEnd();
+}
+
 RwClump ProcessPanelModel(const std::vector<PanelPart>& parts) {
     RwClumpBegin();
     RwVertex(0, 0, 0);

@@ -16,6 +16,7 @@ RwClump WeldJigAModel();      // WELDJIGA: clamps 2, 4, slots 11, 12, markers 10
 RwClump BxfMillModel();       // slide 3, quill 1, table 8, panel 9, doors 15 and 5, jaws 6 and 7
 RwClump BxfLatheModel();      // carriage 3, cross slide 4, spindle 7, panel 9, door 12, jaws 13, 11, 8, 10
 RwClump EngraverModel();       // LENGRV: head 4, plate 11 with its picture polygon tagged 1
+RwClump GlueStationModel();    // GLUE: the glue gun 8 standing in its holder
 // A process-control panel with small block parts: each entry a part tagged
 // `tag` inside the part `in` (0: on the panel itself), in the order given.
 struct PanelPart {

@@ -18,6 +18,7 @@
 #include "sim3d/resources/fixture_shapes.h"
 #include "sim3d/resources/machine_shapes.h"
 #include "sim3d/resources/resource_shapes.h"
+#include "sim3d/resources/tower_shapes.h"
 
 namespace fs = std::filesystem;
 using namespace ko3d;
@@ -96,6 +97,17 @@ RwClump with_pose_parts(const std::string& type, RwClump robot) {
             RwAddChildToClump(robot, part);
     }
     return robot;
+}
+
+// The storage towers with their bins, before the plain chains of their
+// kinematics rows would take the names.
+void storage_towers(Writer& out) {
+    for (const char* type : {"36ASRS", "72ASRS"}) {
+        const int index = FindObjectType(type);
+        if (index < 0) continue;
+        const ObjectTypeEntry& row = ObjectTypeTable()[static_cast<std::size_t>(index)];
+        out.model(trimmed(row.modelFile), StorageTowerModel(row.capacity));
+    }
 }
 
 // Robot-like models: a chain of the row's tagged links.
@@ -246,6 +258,7 @@ void cell_devices(Writer& out) {
     out.model("BXF_MILL.RWX", BxfMillModel());
     out.model("BXF_LATH.RWX", BxfLatheModel());
     out.model("LENGRV.RWX", EngraverModel());
+    out.model("GLUE.RWX", GlueStationModel());
     out.model("flames.rwx", FlamesModel());
     out.model("stand.rwx", StandModel());
     for (int k = 1; k <= 32; ++k)
@@ -286,6 +299,7 @@ int main(int argc, char** argv) {
     builder_models(out);
     machines(out);
     mill_fixtures(out);
+    storage_towers(out);
     robots(out);
     cell_devices(out);
     catalogue_rows(out);

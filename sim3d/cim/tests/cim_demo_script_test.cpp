@@ -1,11 +1,12 @@
 // The demo line's script, run as a host sends it: every line echoed and
 // nothing refused, and the scene it leaves (the part on the template, the
 // palettes at their stations, the template marked in error, the mill
-// working).
+// working, the tower's template stored in its bin).
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "sim3d/cim/cim_places.h"
 #include "sim3d/cim/tests/cim_fixture.h"
 
 namespace ko3d::test {
@@ -23,7 +24,7 @@ TEST_F(CimDemoScriptTest, TheSampleScriptRunsOnTheSampleLine) {
         if (line.empty()) continue;
         lines.push_back(line);
         run(line);
-        for (int i = 0; i < 200 && !entry(0).moves.empty(); ++i) {
+        for (int i = 0; i < 200 && (!entry(0).moves.empty() || !entry(1).moves.empty()); ++i) {
             clock.advance(55);
             StepCim(context);
         }
@@ -41,6 +42,14 @@ TEST_F(CimDemoScriptTest, TheSampleScriptRunsOnTheSampleLine) {
     const RwPolygon screen = RwFindTaggedPolygon(RwGetClumpChild(object(7), 0), 1);
     ASSERT_NE(screen, 0);
     EXPECT_EQ(RwGetPolygonTexture(screen), RwReadTexture("MILL_S1.BMP"));
+    // The tower (10) took template 8 from its buffer into bin 3.
+    EXPECT_EQ(RwGetClumpParent(object(8)), object(10));
+    DevicePlace bin;
+    ASSERT_NE(GetDevicePlace(context, 10, 3, bin), 0);
+    const RwMatrix joint = RwCreateMatrix();
+    RwGetClumpJointMatrix(object(8), joint);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(RwGetMatrixElement(joint, 3, axis), bin.position[axis], 1e-5);
+    RwDestroyMatrix(joint);
 }
 
 }  // namespace
