@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/shared_field.h"
 #include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/items/channel_control.h"
 #include "Lib/Nolvex/items/register_items.h"
@@ -66,9 +67,8 @@ bool SyncControllerEnable(Broker& b) {
 }
 
 void ResetAxisStates(Broker& b) {
-    for (NCAxisRecord& axis : b.image->axes) {
-        if (axis.motionState == 4) axis.motionState = 2;
-    }
+    // The communication thread moves the same states on every status.
+    for (NCAxisRecord& axis : b.image->axes) exchange_shared(axis.motionState, 4, 2);
 }
 
 void SyncWorkOffsetFlags(Broker& b, int axis, int set) {

@@ -201,7 +201,7 @@ bool ResetStreamState(BlockStream& stream, StreamContext context) {
         stream.referenceOffset[k] = stream.lengthOffset[k] = 0;
         stream.lengthNumber[k] = 0;
     }
-    context.image.channels[0].modalCodes[8] = context.mode.group8Default;
+    store_shared(context.image.channels[0].modalCodes[8], context.mode.group8Default);
     return true;
 }
 
@@ -212,7 +212,7 @@ void ResetBlockRing(BlockStream& stream, StreamContext context) {
     stream.serial = 0;
     stream.stopSequence.store(-1);
     stream.rememberedS = 0;
-    stream.rememberedSurfaceCode = context.image.channels[0].modalCodes[turning::kSurfaceSpeed];
+    stream.rememberedSurfaceCode = load_shared(context.image.channels[0].modalCodes[turning::kSurfaceSpeed]);
     ResetStreamState(stream, context);
 }
 

@@ -146,20 +146,37 @@ void decode_mode(Broker& b, ChannelLink& l, const ControllerStatus& s) {
 }
 
 bool in_position(const ChannelLink& l, const NCAxisRecord& axis, int k) {
-    if (axis.inPositionByPosition) {
+    if (load_shared(axis.inPositionByPosition)) {
         const int earlier = (l.positionIndex + 1) % 5;  // four cycles ago
         return l.positionHistory[l.positionIndex][k] == l.positionHistory[earlier][k];
     }
-    return std::fabs(axis.deviation) <= axis.inPositionWidth && std::fabs(axis.velocity) <= 1e-7;
+    return std::fabs(load_shared(axis.deviation)) <= load_shared(axis.inPositionWidth) &&
+           std::fabs(load_shared(axis.velocity)) <= 1e-7;
 }
 
+// The state an axis moves to from `state`, or `state` itself.
+uint8_t next_motion_state(uint8_t state, bool there, const NCAxisRecord& axis, int32_t cycle) {
+    switch (state) {
+    case 0:
+    case 7: return 2;
+    case 2: return !there && !load_shared(axis.inPositionByPosition) ? 3 : 2;
+    case 3: return there ? 2 : 3;
+    case 5:
+    case 6: return there && cycle - load_shared(axis.moveCycle) > 5 ? 2 : state;
+    default: return state;
+    }
+}
+
+// The host's thread sets states of its own (homing, a PLC move, the end of a
+// reference run) while this one steps them: a step moves a state only if it
+// is still the one looked at, so the host's never gets lost.
 void update_motion_states(Broker& b, ChannelLink& l) {
     NCSharedMemory& m = *b.image;
     const uint8_t channel = load_shared(m.channels[0].channelState);
-    const int32_t cycle = m.commCycleCounter;
+    const int32_t cycle = load_shared(m.commCycleCounter);
     for (int k = 0; k < std::min(b.axisCount, 4); ++k) {
         NCAxisRecord& axis = m.axes[k];
-        if (!axis.driveEnabled) {
+        if (!load_shared(axis.driveEnabled)) {
             store_shared(axis.motionState, 0);
             continue;
         }
@@ -168,24 +185,10 @@ void update_motion_states(Broker& b, ChannelLink& l) {
             continue;
         }
         const bool there = in_position(l, axis, k);
-        switch (axis.motionState) {
-        case 0:
-        case 7: store_shared(axis.motionState, 2); break;
-        case 2:
-            if (!there && !axis.inPositionByPosition) store_shared(axis.motionState, 3);
-            break;
-        case 3:
-            if (there) store_shared(axis.motionState, 2);
-            break;
-        case 5:
-        case 6:
-            if (!there)
-                store_shared(axis.moveCycle, cycle);
-            else if (cycle - axis.moveCycle > 5)
-                store_shared(axis.motionState, 2);
-            break;
-        default: break;
-        }
+        const uint8_t state = load_shared(axis.motionState);
+        if ((state == 5 || state == 6) && !there) store_shared(axis.moveCycle, cycle);
+        const uint8_t next = next_motion_state(state, there, axis, cycle);
+        if (next != state) exchange_shared(axis.motionState, state, next);
     }
 }
 
