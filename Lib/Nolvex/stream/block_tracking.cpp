@@ -84,9 +84,10 @@ void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
     store_shared(c.currentNNumber, e.nNumber);
     const double* table = work_offset_entry(m, e.group[turning::kWorkOffset]);
     for (int k = 0; k < 4; ++k) {
-        store_shared(c.externalWorkOffset[k], e.workOffsetRow[k] - (table ? table[k] : 0) - m.workShift[k]);
-        const double tool = k < 3 ? c.activeToolOffset[k] : 0;
-        store_shared(c.programPosition[k], m.axes[k].machinePosition - tool - e.workOffsetRow[k]);
+        store_shared(c.externalWorkOffset[k],
+                     e.workOffsetRow[k] - (table ? load_shared(table[k]) : 0) - load_shared(m.workShift[k]));
+        const double tool = k < 3 ? load_shared(c.activeToolOffset[k]) : 0;
+        store_shared(c.programPosition[k], load_shared(m.axes[k].machinePosition) - tool - e.workOffsetRow[k]);
         if (l.stream.manualOffsetSequence[k] == e.sequence) m.axes[k].handWheelOffset = 0;
         c.blockEnd[k] = e.endPosition[k] - tool - e.workOffsetRow[k] + m.axes[k].handWheelOffset;
         c.distanceToGo[k] = c.blockEnd[k] - c.programPosition[k];
@@ -107,11 +108,13 @@ namespace {
 void refresh_program_position(Broker& b) {
     NCSharedMemory& m = *b.image;
     NCChannelRecord& c = m.channels[0];
-    const double* table = work_offset_entry(m, c.modalCodes[turning::kWorkOffset]);
+    const double* table = work_offset_entry(m, load_shared(c.modalCodes[turning::kWorkOffset]));
+    // The host's item writes change the offsets while this thread reads them.
     for (int k = 0; k < 4; ++k) {
-        const double tool = k < 3 ? c.activeToolOffset[k] : 0;
-        store_shared(c.programPosition[k], m.axes[k].machinePosition - c.externalWorkOffset[k] - m.workShift[k] - tool -
-                                               (table ? table[k] : 0));
+        const double tool = k < 3 ? load_shared(c.activeToolOffset[k]) : 0;
+        store_shared(c.programPosition[k], load_shared(m.axes[k].machinePosition) -
+                                               load_shared(c.externalWorkOffset[k]) - load_shared(m.workShift[k]) -
+                                               tool - (table ? load_shared(table[k]) : 0));
     }
     if (c.spindleState == 3) store_shared(c.programPosition[5], m.axes[5].machinePosition);
 }

@@ -22,8 +22,8 @@ struct AxisTriple {
     double x, z;
 };
 AxisTriple incline(const NCChannelRecord& c, double x, double z) {
-    if (!c.inclinedAxisOn) return {x, z};
-    const double theta = c.inclination * kDegrees;
+    if (!load_shared(c.inclinedAxisOn)) return {x, z};
+    const double theta = load_shared(c.inclination) * kDegrees;
     return {x * std::cos(theta), x * std::sin(theta) + z};
 }
 
@@ -43,7 +43,7 @@ void decode_positions(Broker& b, ChannelLink& l, const ControllerStatus& s) {
 void decode_deviations(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     NCSharedMemory& m = *b.image;
     bool handWheel = false;
-    for (int k = 0; k < 4; ++k) handWheel = handWheel || m.axes[k].handWheelOn;
+    for (int k = 0; k < 4; ++k) handWheel = handWheel || load_shared(m.axes[k].handWheelOn);
     double words[4];
     for (int k = 0; k < 4; ++k)
         words[k] = status_int(s, 40 + 4 * k) + (handWheel ? l.stream.manualOffset[k].load() : 0);
@@ -65,7 +65,7 @@ bool tapping_per_revolution(const ChannelLink& l, const NCChannelRecord& c) {
     const BlockRingEntry& e = l.stream.ring[l.stream.cursorIndex.load()];
     const int cycle = e.group[turning::kCycle];
     return e.block.code == 32 && (cycle == 74 || cycle == 84) && e.group[turning::kFeedMode] == 95 &&
-           c.spindleSpeed != 0;
+           load_shared(c.spindleSpeed) != 0;
 }
 
 void decode_velocities(Broker& b, ChannelLink& l, const ControllerStatus& s) {
@@ -78,7 +78,7 @@ void decode_velocities(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     store_shared(m.axes[3].velocity, status_float(s, 76) * kVelocityFactor);
     store_shared(c.spindleValue, status_float(s, 80));
     double feed = load_shared(m.eStop) ? 0.0 : status_float(s, kStatusPathFeed) * kVelocityFactor;
-    if (feed != 0 && tapping_per_revolution(l, c)) feed /= c.spindleSpeed;
+    if (feed != 0 && tapping_per_revolution(l, c)) feed /= load_shared(c.spindleSpeed);
     store_shared(c.pathFeed, feed);
 }
 
@@ -91,11 +91,11 @@ void decode_enables(Broker& b, const ControllerStatus& s) {
         const int bit = kEnableBit[k];
         if (bit < 0 || (k == 3 && b.axisCount < 4)) continue;
         NCAxisRecord& axis = m.axes[k];
-        store_shared(axis.driveEnabled, axis.forceEnabled == 1 ? 1 : status_bit(s, 60, bit));
+        store_shared(axis.driveEnabled, load_shared(axis.forceEnabled) == 1 ? 1 : status_bit(s, 60, bit));
         store_shared(axis.homingRequested, !status_bit(s, 58, bit));
     }
     NCChannelRecord& c = m.channels[0];
-    const bool positioning = status_bit(s, 60, 5) || m.axes[kSpindleAxis].forceEnabled == 1;
+    const bool positioning = status_bit(s, 60, 5) || load_shared(m.axes[kSpindleAxis].forceEnabled) == 1;
     if (positioning)
         store_shared(c.spindleState, 3);
     else if (status_bit(s, 60, 6))
@@ -108,7 +108,7 @@ uint8_t axis_state(const NCAxisRecord& axis, uint32_t word, int k, bool oldAlarm
     if ((word >> (8 + 2 * k)) & 1) return 5;
     if ((word >> (9 + 2 * k)) & 1) return 4;
     if (((word >> (4 + k)) & 1) || oldAlarm) return 6;
-    if (!axis.inPositionByPosition && ((word >> k) & 1)) return 1;
+    if (!load_shared(axis.inPositionByPosition) && ((word >> k) & 1)) return 1;
     return 0;
 }
 
