@@ -169,7 +169,7 @@ int32_t set_spindle_mode(Broker& b, uint8_t mode) {
 bool inclination_supported(Broker& b) { return firmware_above(b.firmware(), "30000000"); }
 
 void keep_inclination(Broker& b, double angle) {
-    channel_of(b).inclination = angle;
+    store_shared(channel_of(b).inclination, angle);
     b.channelValues.inclinationCos = std::cos(angle * kDegrees);
     b.channelValues.inclinationSin = std::sin(angle * kDegrees);
 }
@@ -289,7 +289,7 @@ int32_t WriteSpindleSpeed(Broker& b, double speed) {
     const RegisterResult r = write_register_item(
         b, 3, 31, to_register(Conversion::Whole, spindle_command(c, speed), {}), Strictness::FollowLink);
     if (!r.done) return r.status;
-    c.spindleSpeed = speed;
+    store_shared(c.spindleSpeed, speed);
     const double zero =
         -load_shared(c.externalWorkOffset[0]) - m.workShift[0] - c.activeToolOffset[0] - active_work_offset_x(m);
     b.write_register(1, 15, to_register(Conversion::Whole, 10000 * zero, {}));
@@ -301,7 +301,7 @@ int32_t SpindleSpeedItem(Broker& b, const NCObjectAddress& a, void* data) {
     NCChannelRecord& c = channel_of(b);
     switch (a.op) {
     case NC_OP_QUERY: return query_into(b, {3, 31}, c.spindleSpeed);
-    case NC_OP_READ: put(data, c.spindleSpeed); return NC_OK;
+    case NC_OP_READ: put(data, load_shared(c.spindleSpeed)); return NC_OK;
     case NC_OP_WRITE: return WriteSpindleSpeed(b, take<double>(data));
     default: return NC_ERR_OPERATION;
     }
@@ -339,7 +339,7 @@ int32_t JogFeedSelectItem(Broker& b, const NCObjectAddress& a, void* data) {
                 return NC_ERR_LINK;
         }
     }
-    m.channels[0].jogFeedSelect = select;
+    store_shared(m.channels[0].jogFeedSelect, select);
     return NC_OK;
 }
 
@@ -348,7 +348,7 @@ int32_t InclinationItem(Broker& b, const NCObjectAddress& a, void* data) {
     switch (a.op) {
     case NC_OP_QUERY: {
         if (!inclination_supported(b)) {
-            c.inclination = 0.0;
+            store_shared(c.inclination, 0.0);
             return NC_OK;
         }
         int32_t value = 0;

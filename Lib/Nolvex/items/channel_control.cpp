@@ -69,7 +69,7 @@ bool ResetChannelModalState(Broker& b) {
     ResetBlockRing(l.stream, stream_context(b));
     set_power_on_modal_codes(m, b.mode);
     l.stream.rememberedSurfaceCode = load_shared(c.modalCodes[16]);
-    l.stream.rememberedS = c.spindleSpeed;
+    l.stream.rememberedS = load_shared(c.spindleSpeed);
     const std::string_view firmware = text_of(m.firmwareVersion);
     if (firmware_below(firmware, "30100745") || firmware_above(firmware, "30100764"))
         b.write_register(3, 25, load_shared(c.modalCodes[8]));
@@ -93,7 +93,7 @@ int32_t CheckAndResetChannel(Broker& b) {
         l.stream.manualOffset[k].store(0);
         if (m.axes[k].handWheelOn) {
             b.write_register(5, 40 + k, 0);
-            m.axes[k].handWheelOn = 0;
+            store_shared(m.axes[k].handWheelOn, 0);
         }
         m.axes[k].handWheelOffset = 0;
         l.stream.manualOffsetSequence[k] = -1;
@@ -128,7 +128,7 @@ int32_t SelectProgram(Broker& b, std::string_view path) {
     std::fclose(file);
     b.write_register(0, 50, 3);
     CheckAndResetChannel(b);
-    double speed = c.spindleSpeed;
+    double speed = load_shared(c.spindleSpeed);
     if (load_shared(c.modalCodes[16]) == 96) {
         speed = 1000.0 / (kTwoPi * std::max(std::fabs(c.programPosition[0]), 1e-7)) * speed;
         if (load_shared(c.modalCodes[3]) != 21) speed *= 0.3048;

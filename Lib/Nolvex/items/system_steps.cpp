@@ -16,6 +16,7 @@
 #include "Lib/Nolvex/model/broker.h"
 #include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/plc/plc_operands.h"
+#include "Lib/Nolvex/stream/comm_thread.h"
 #include "Lib/Nolvex/stream/tracking.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
@@ -183,7 +184,7 @@ int32_t ResetController(Broker& b) {
         plc::store_byte(b.plc->data.commands[30], 5);
     else
         store_shared(m.channels[0].mCodeSlots[0], 5);
-    b.bridge.header(m.outputHeader);
+    resend_output_header(b);
     store_shared(m.resetPending, 0);
     b.link->tappingStep.store(0);
     return 0;

@@ -69,10 +69,28 @@ void stream_blocks(Broker& b, ChannelLink& l) {
     }
 }
 
+namespace {
+
+void send_output_header(Broker& b) {
+    uint8_t header[3];
+    for (int i = 0; i < 3; ++i) header[i] = load_shared(b.image->outputHeader[i]);
+    b.bridge.header(header);
+}
+
+}  // namespace
+
+void resend_output_header(Broker& b) {
+    if (load_shared(b.image->commThreadRunning))
+        b.link->headerResend.store(true);
+    else
+        send_output_header(b);
+}
+
 void comm_cycle(Broker& b) {
     ChannelLink& l = *b.link;
     store_shared(b.image->commCycleCounter, load_shared(b.image->commCycleCounter) + 1);
     stream_blocks(b, l);
+    if (l.headerResend.exchange(false)) send_output_header(b);
     // The bridge writes only on a good exchange: a failed one keeps the last.
     ControllerStatus status = l.copy_status();
     b.bridge.exchange(status.data());
