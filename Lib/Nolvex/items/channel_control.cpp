@@ -75,7 +75,11 @@ bool ResetChannelModalState(Broker& b) {
         b.write_register(3, 25, load_shared(c.modalCodes[8]));
     store_shared(c.requestCode, 0);
     store_shared(c.requestKind, 0);
-    for (int k = 0; k < 6; ++k) c.blockEnd[k] = c.distanceToGo[k] = c.blockMove[k] = 0;
+    for (int k = 0; k < 6; ++k) {
+        store_shared(c.blockEnd[k], 0.0);
+        store_shared(c.distanceToGo[k], 0.0);
+        store_shared(c.blockMove[k], 0.0);
+    }
     ResetStreamState(l.stream, stream_context(b));
     l.actionStep.store(0);
     l.tappingStep.store(0);
@@ -95,8 +99,8 @@ int32_t CheckAndResetChannel(Broker& b) {
             b.write_register(5, 40 + k, 0);
             store_shared(m.axes[k].handWheelOn, 0);
         }
-        m.axes[k].handWheelOffset = 0;
-        l.stream.manualOffsetSequence[k] = -1;
+        store_shared(m.axes[k].handWheelOffset, 0.0);
+        store_shared(l.stream.manualOffsetSequence[k], -1);
     }
     b.write_register(3, 50, 0);
     b.macros.clear_values();

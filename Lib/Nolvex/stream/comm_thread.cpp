@@ -53,7 +53,7 @@ void refill_ring(Broker& b, ChannelLink& l) {
 StreamContext stream_context(Broker& b) { return {*b.image, b.axisCount, b.mode}; }
 
 int32_t gcode_error_count(const NCSharedMemory& image, int channel) {
-    return image.channels[channel].errorCode != 0 ? 1 : 0;
+    return load_shared(image.channels[channel].errorCode) != 0 ? 1 : 0;
 }
 
 void stream_blocks(Broker& b, ChannelLink& l) {
@@ -63,7 +63,8 @@ void stream_blocks(Broker& b, ChannelLink& l) {
     const bool streaming = state == kChannelStartRequested || state == kChannelRunning;
     if ((streaming || l.runCountdown.load() > 0) && !l.resumePending.load()) {
         if (l.stream.stopSequence.load() < 0) refill_ring(b, l);
-        b.bridge.pack(reinterpret_cast<const uint8_t*>(l.stream.ring.data()), l.stream.writeIndex, &l.stream.sendIndex);
+        b.bridge.pack(reinterpret_cast<const uint8_t*>(l.stream.ring.data()), load_shared(l.stream.writeIndex),
+                      &l.stream.sendIndex);
     } else if (state == kChannelSearching) {
         search_blocks(b, l);
     }
