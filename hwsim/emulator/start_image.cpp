@@ -5,7 +5,12 @@
 //   0/61  = 1           keep unacknowledged blocks (the model's own default)
 //   5/38  = 0           no rotary axis
 //   8/7   = 0           no axis beyond three
+//   8/17  = 1           T words of a two-digit tool and offset, as the
+//                       host's turret lines write them ("M6T0303")
 //   8/32  = 0           open counter
+//   8/35  = 0x1         mode word: G-code system B, so that the "G94" the
+//                       host heads every queue file with is feed per minute
+//                       (in system A it is the facing cycle)
 //   8/59  = 0           no saved work offsets
 //   8/97  = -1          two controller axes
 //   8/98  = 0           axis names not stored
@@ -26,8 +31,8 @@ void LoopbackBridge::load_start_image(ControllerModel& model) {
         int32_t value;
     };
     constexpr Preset kStartImage[] = {
-        {0, 34, 0x3A},        {0, 53, 0},    {5, 38, 0},     {8, 7, 0},     {8, 32, 0},
-        {8, 59, 0},           {8, 97, -1},   {8, 98, 0},     {8, 99, 0x3},  {8, 215, 0x0003600C},
+        {0, 34, 0x3A},        {0, 53, 0},    {5, 38, 0},     {8, 7, 0},     {8, 17, 1},     {8, 32, 0},
+        {8, 35, 0x1},         {8, 59, 0},    {8, 97, -1},    {8, 98, 0},    {8, 99, 0x3},   {8, 215, 0x0003600C},
         {8, 231, 0x0002600C}, {8, 108, 500}, {8, 109, 5000}, {8, 148, 500}, {8, 149, 5000},
     };
     for (const Preset& p : kStartImage) model.write_register(p.bank, p.number, p.value);

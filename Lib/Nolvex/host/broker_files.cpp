@@ -94,7 +94,7 @@ int32_t plc_variable(const Broker& b, int n, double& value) {
 }
 
 double active_work_offset(const NCSharedMemory& m, int k) {
-    const int code = m.channels[0].modalCodes[10];
+    const int code = load_shared(m.channels[0].modalCodes[10]);
     if (code >= 54 && code <= 59) return m.workOffsets[code - 54][k];
     if (code >= 60 && code - 60 < kExtendedOffsetRows) return m.extendedWorkOffsets[code - 60][k];
     return 0;
@@ -114,8 +114,8 @@ int32_t program_position(Broker& b, int k, double& value) {
         if (b.read_register(5, 50, x)) p += 0.0001 * x * std::sin(c.inclination * kDegrees);
     }
     m.axes[k].notedPosition = p;
-    value =
-        p - c.externalWorkOffset[k] - m.workShift[k] - (k < 3 ? c.activeToolOffset[k] : 0.0) - active_work_offset(m, k);
+    value = p - load_shared(c.externalWorkOffset[k]) - m.workShift[k] - (k < 3 ? c.activeToolOffset[k] : 0.0) -
+            active_work_offset(m, k);
     if (k == 0 && m.diameterProgramming) value *= 2;
     return 0;
 }

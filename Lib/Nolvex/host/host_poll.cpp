@@ -206,7 +206,7 @@ void inputs_and_outputs(PollContext& p) {
     for (int i = 0; i < 3; ++i) {
         const uint8_t was = p.base.outputHeader[i];
         if (PollContext::changed(p.m.outputHeader[i], p.base.outputHeader[i]))
-            bits_changed(p, p.m.outputHeader[i], was, 3, 1, i);
+            bits_changed(p, p.base.outputHeader[i], was, 3, 1, i);
     }
     p.notify_change(p.m.plcEnabled, p.base.plcEnabled, 0, 19);
     p.notify_change(p.m.plcState, p.base.plcState, 0, 21);

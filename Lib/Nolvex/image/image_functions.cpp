@@ -1,4 +1,5 @@
 #include "Lib/Nolvex/image/image_functions.h"
+#include "Lib/Nolvex/image/shared_field.h"
 
 namespace nolvex {
 
@@ -70,10 +71,11 @@ int ApplyModeFlags(NCSharedMemory& image, ModeState& mode, int32_t word) {
 void ClearChannelStatus(NCSharedMemory& image, int channel) {
     if (channel != 0) return;
     NCChannelRecord& c = image.channels[0];
-    c.errorCode = 0;
+    // The communication thread counts errors by the code.
+    store_shared(c.errorCode, 0);
     c.errorKind = 0;
     c.errorBlock[0] = '\0';
-    c.errorLine = 0;
+    store_shared(c.errorLine, 0);
     c.errorMessage[0] = '\0';
     c.errorFlag1 = 0;
     c.errorFlag2 = 0;

@@ -18,4 +18,13 @@ void store_shared(T& field, V value) {
     std::atomic_ref<T>(field).store(static_cast<T>(value));
 }
 
+// Moves a field from one value to another only if it still holds the first:
+// a state machine on one thread then never overwrites a state another thread
+// set after it looked. True when the field moved.
+template <typename T, typename V, typename W>
+bool exchange_shared(T& field, V expected, W desired) {
+    T was = static_cast<T>(expected);
+    return std::atomic_ref<T>(field).compare_exchange_strong(was, static_cast<T>(desired));
+}
+
 }  // namespace nolvex

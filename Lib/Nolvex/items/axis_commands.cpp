@@ -137,7 +137,7 @@ int32_t AxisJogIncrement(Broker& b, const NCObjectAddress& a, void* data) {
         if (a.op == NC_OP_WRITE) {
             const double value = take<double>(data);
             for (int k = 1; k <= b.axisCount; ++k)
-                m.axes[k - 1].jogIncrement = k == 1 && m.diameterProgramming ? value / 2 : value;
+                store_shared(m.axes[k - 1].jogIncrement, k == 1 && m.diameterProgramming ? value / 2 : value);
         }
         return a.op == NC_OP_READ ? NC_ERR_INDEX : NC_OK;
     }

@@ -83,7 +83,7 @@ int32_t mask_of_all(Broker& b, const NCObjectAddress& a, void* data) {
     if (a.op == NC_OP_QUERY) {
         int32_t word = 0;
         const RegisterResult r = query_register(b, 0, 52, word, kStrict);
-        for (int j = 0; r.done && j < kAxisRecords; ++j) m.axes[j].item44Value = (word >> j) & 1;
+        for (int j = 0; r.done && j < kAxisRecords; ++j) store_shared(m.axes[j].item44Value, (word >> j) & 1);
         return r.status;
     }
     field = take<uint8_t>(data);

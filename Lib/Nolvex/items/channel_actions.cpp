@@ -112,14 +112,14 @@ int32_t action_item(Broker& b, const NCObjectAddress& a, void* data, T& field, i
 // The speed the controller turns at: under constant surface speed the
 // surface speed at the current X.
 double spindle_command(const NCChannelRecord& c, double speed) {
-    if (c.modalCodes[16] != 96) return speed;
+    if (load_shared(c.modalCodes[16]) != 96) return speed;
     double s = 1000.0 / (kTwoPi * std::max(std::fabs(load_shared(c.programPosition[0])), 1e-7)) * speed;
-    if (c.modalCodes[3] != 21) s *= 0.3048;
+    if (load_shared(c.modalCodes[3]) != 21) s *= 0.3048;
     return s;
 }
 
 double active_work_offset_x(const NCSharedMemory& m) {
-    const int code = m.channels[0].modalCodes[10];
+    const int code = load_shared(m.channels[0].modalCodes[10]);
     if (code >= 54 && code <= 59) return m.workOffsets[code - 54][0];
     if (code >= 60 && code - 60 < kExtendedOffsetRows) return m.extendedWorkOffsets[code - 60][0];
     return 0;
@@ -169,7 +169,7 @@ int32_t set_spindle_mode(Broker& b, uint8_t mode) {
 bool inclination_supported(Broker& b) { return firmware_above(b.firmware(), "30000000"); }
 
 void keep_inclination(Broker& b, double angle) {
-    channel_of(b).inclination = angle;
+    store_shared(channel_of(b).inclination, angle);
     b.channelValues.inclinationCos = std::cos(angle * kDegrees);
     b.channelValues.inclinationSin = std::sin(angle * kDegrees);
 }
@@ -289,10 +289,11 @@ int32_t WriteSpindleSpeed(Broker& b, double speed) {
     const RegisterResult r = write_register_item(
         b, 3, 31, to_register(Conversion::Whole, spindle_command(c, speed), {}), Strictness::FollowLink);
     if (!r.done) return r.status;
-    c.spindleSpeed = speed;
-    const double zero = -c.externalWorkOffset[0] - m.workShift[0] - c.activeToolOffset[0] - active_work_offset_x(m);
+    store_shared(c.spindleSpeed, speed);
+    const double zero =
+        -load_shared(c.externalWorkOffset[0]) - m.workShift[0] - c.activeToolOffset[0] - active_work_offset_x(m);
     b.write_register(1, 15, to_register(Conversion::Whole, 10000 * zero, {}));
-    b.write_register(1, 14, c.modalCodes[16] == 96 ? 1 : 0);
+    b.write_register(1, 14, load_shared(c.modalCodes[16]) == 96 ? 1 : 0);
     return NC_OK;
 }
 
@@ -300,7 +301,7 @@ int32_t SpindleSpeedItem(Broker& b, const NCObjectAddress& a, void* data) {
     NCChannelRecord& c = channel_of(b);
     switch (a.op) {
     case NC_OP_QUERY: return query_into(b, {3, 31}, c.spindleSpeed);
-    case NC_OP_READ: put(data, c.spindleSpeed); return NC_OK;
+    case NC_OP_READ: put(data, load_shared(c.spindleSpeed)); return NC_OK;
     case NC_OP_WRITE: return WriteSpindleSpeed(b, take<double>(data));
     default: return NC_ERR_OPERATION;
     }
@@ -338,7 +339,7 @@ int32_t JogFeedSelectItem(Broker& b, const NCObjectAddress& a, void* data) {
                 return NC_ERR_LINK;
         }
     }
-    m.channels[0].jogFeedSelect = select;
+    store_shared(m.channels[0].jogFeedSelect, select);
     return NC_OK;
 }
 
@@ -347,7 +348,7 @@ int32_t InclinationItem(Broker& b, const NCObjectAddress& a, void* data) {
     switch (a.op) {
     case NC_OP_QUERY: {
         if (!inclination_supported(b)) {
-            c.inclination = 0.0;
+            store_shared(c.inclination, 0.0);
             return NC_OK;
         }
         int32_t value = 0;

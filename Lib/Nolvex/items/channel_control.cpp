@@ -68,14 +68,18 @@ bool ResetChannelModalState(Broker& b) {
     store_shared(c.channelState, kChannelIdle);
     ResetBlockRing(l.stream, stream_context(b));
     set_power_on_modal_codes(m, b.mode);
-    l.stream.rememberedSurfaceCode = c.modalCodes[16];
-    l.stream.rememberedS = c.spindleSpeed;
+    l.stream.rememberedSurfaceCode = load_shared(c.modalCodes[16]);
+    l.stream.rememberedS = load_shared(c.spindleSpeed);
     const std::string_view firmware = text_of(m.firmwareVersion);
     if (firmware_below(firmware, "30100745") || firmware_above(firmware, "30100764"))
-        b.write_register(3, 25, c.modalCodes[8]);
+        b.write_register(3, 25, load_shared(c.modalCodes[8]));
     store_shared(c.requestCode, 0);
     store_shared(c.requestKind, 0);
-    for (int k = 0; k < 6; ++k) c.blockEnd[k] = c.distanceToGo[k] = c.blockMove[k] = 0;
+    for (int k = 0; k < 6; ++k) {
+        store_shared(c.blockEnd[k], 0.0);
+        store_shared(c.distanceToGo[k], 0.0);
+        store_shared(c.blockMove[k], 0.0);
+    }
     ResetStreamState(l.stream, stream_context(b));
     l.actionStep.store(0);
     l.tappingStep.store(0);
@@ -93,10 +97,10 @@ int32_t CheckAndResetChannel(Broker& b) {
         l.stream.manualOffset[k].store(0);
         if (m.axes[k].handWheelOn) {
             b.write_register(5, 40 + k, 0);
-            m.axes[k].handWheelOn = 0;
+            store_shared(m.axes[k].handWheelOn, 0);
         }
-        m.axes[k].handWheelOffset = 0;
-        l.stream.manualOffsetSequence[k] = -1;
+        store_shared(m.axes[k].handWheelOffset, 0.0);
+        store_shared(l.stream.manualOffsetSequence[k], -1);
     }
     b.write_register(3, 50, 0);
     b.macros.clear_values();
@@ -128,10 +132,10 @@ int32_t SelectProgram(Broker& b, std::string_view path) {
     std::fclose(file);
     b.write_register(0, 50, 3);
     CheckAndResetChannel(b);
-    double speed = c.spindleSpeed;
-    if (c.modalCodes[16] == 96) {
+    double speed = load_shared(c.spindleSpeed);
+    if (load_shared(c.modalCodes[16]) == 96) {
         speed = 1000.0 / (kTwoPi * std::max(std::fabs(c.programPosition[0]), 1e-7)) * speed;
-        if (c.modalCodes[3] != 21) speed *= 0.3048;
+        if (load_shared(c.modalCodes[3]) != 21) speed *= 0.3048;
     }
     ResetChannelModalState(b);
     WriteSpindleSpeed(b, speed);
@@ -170,11 +174,11 @@ int32_t RunProgram(Broker& b) {
         l.resumePending.store(true);
         const std::string_view firmware = text_of(m.firmwareVersion);
         if (firmware_above(firmware, "30000000") && firmware_below(firmware, "30100745"))
-            b.write_register(3, 25, c.modalCodes[8]);
+            b.write_register(3, 25, load_shared(c.modalCodes[8]));
     }
     if (state == 1) {
         ResetStreamState(l.stream, stream_context(b));
-        b.write_register(8, 15, c.modalCodes[10] - 54);
+        b.write_register(8, 15, load_shared(c.modalCodes[10]) - 54);
         reset_channel_interpreter();
     }
     const bool resumed = b.write_register(0, 51, c.resumeAfterSkip ? 1 : 0);
@@ -191,7 +195,7 @@ int32_t StartBlockSearch(Broker& b) {
     const uint8_t state = channel_state(b);
     if (state == 1 || state == kChannelStopped) {
         ResetStreamState(l.stream, stream_context(b));
-        b.write_register(8, 15, c.modalCodes[10] - 54);
+        b.write_register(8, 15, load_shared(c.modalCodes[10]) - 54);
         reset_channel_interpreter();
     }
     if (state != 1 && state != kChannelRunning && state != kChannelStopped) return 0;

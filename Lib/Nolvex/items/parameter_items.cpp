@@ -111,7 +111,7 @@ int32_t file_offset(Broker& b, const NCObjectAddress& a, void* data) {
     if (state == 2 || state == 3 || state == 5 || state == 6)
         put(data, at);
     else if (state <= 4)
-        put<int32_t>(data, s.sendIndex != s.writeIndex ? at : 0);
+        put<int32_t>(data, load_shared(s.sendIndex) != load_shared(s.writeIndex) ? at : 0);
     return NC_OK;
 }
 

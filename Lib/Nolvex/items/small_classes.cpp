@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Lib/Nolvex/items/item_values.h"
+#include "Lib/Nolvex/image/shared_field.h"
 #include "Lib/Nolvex/items/register_items.h"
 #include "Lib/Nolvex/model/broker.h"
 #include "Lib/Nolvex/model/broker_files.h"
@@ -18,10 +19,10 @@ int32_t read_only_error_item(const NCObjectAddress& a, void* data, const NCChann
     case NC_OP_QUERY: return NC_OK;
     case NC_OP_READ:
         switch (a.id) {
-        case 0: put(data, c.errorCode); break;
+        case 0: put(data, load_shared(c.errorCode)); break;
         case 1: put(data, c.errorKind); break;
         case 2: put_text(data, c.errorBlock); break;
-        case 3: put(data, c.errorLine); break;
+        case 3: put(data, load_shared(c.errorLine)); break;
         case 4: put_text(data, c.errorMessage); break;
         case 5: put(data, c.errorFlag1); break;
         default: put(data, c.errorFlag2); break;

@@ -9,12 +9,14 @@
 #include <thread>
 
 #include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/shared_field.h"
 #include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/items/channel_control.h"
 #include "Lib/Nolvex/items/register_items.h"
 #include "Lib/Nolvex/model/broker.h"
 #include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/plc/plc_operands.h"
+#include "Lib/Nolvex/stream/comm_thread.h"
 #include "Lib/Nolvex/stream/tracking.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
@@ -66,9 +68,8 @@ bool SyncControllerEnable(Broker& b) {
 }
 
 void ResetAxisStates(Broker& b) {
-    for (NCAxisRecord& axis : b.image->axes) {
-        if (axis.motionState == 4) axis.motionState = 2;
-    }
+    // The communication thread moves the same states on every status.
+    for (NCAxisRecord& axis : b.image->axes) exchange_shared(axis.motionState, 4, 2);
 }
 
 void SyncWorkOffsetFlags(Broker& b, int axis, int set) {
@@ -183,7 +184,7 @@ int32_t ResetController(Broker& b) {
         plc::store_byte(b.plc->data.commands[30], 5);
     else
         store_shared(m.channels[0].mCodeSlots[0], 5);
-    b.bridge.header(m.outputHeader);
+    resend_output_header(b);
     store_shared(m.resetPending, 0);
     b.link->tappingStep.store(0);
     return 0;

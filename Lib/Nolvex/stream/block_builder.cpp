@@ -146,7 +146,7 @@ void line_number(const BlockStream& s, const NCSharedMemory& image, const Interp
 
 void build_one(BlockStream& s, StreamContext& c, InterpreterRecord& r, bool last_of_end) {
     if (r.group[turning::kCycle] == 131) std::memcpy(s.cycleNotes, r.cycleWords, sizeof s.cycleNotes);
-    BlockRingEntry& e = s.ring[s.writeIndex];
+    BlockRingEntry& e = s.ring[load_shared(s.writeIndex)];
     ControllerBlock& b = e.block;
     b = ControllerBlock{};
     b.sequence = s.sequence.load();
@@ -178,10 +178,11 @@ void build_one(BlockStream& s, StreamContext& c, InterpreterRecord& r, bool last
 
     s.sequence.fetch_add(1);
     ++s.serial;
-    s.lastWritten = s.writeIndex;
-    const int32_t written = s.writeIndex;
-    s.writeIndex = next_ring_index(s.writeIndex);
-    if (s.cursorIndex.load() == written && written != s.sendIndex) s.cursorIndex.store(s.writeIndex);
+    const int32_t written = load_shared(s.writeIndex);
+    s.lastWritten = written;
+    store_shared(s.writeIndex, next_ring_index(written));
+    if (s.cursorIndex.load() == written && written != load_shared(s.sendIndex))
+        s.cursorIndex.store(next_ring_index(written));
 }
 
 }  // namespace
@@ -201,18 +202,20 @@ bool ResetStreamState(BlockStream& stream, StreamContext context) {
         stream.referenceOffset[k] = stream.lengthOffset[k] = 0;
         stream.lengthNumber[k] = 0;
     }
-    context.image.channels[0].modalCodes[8] = context.mode.group8Default;
+    store_shared(context.image.channels[0].modalCodes[8], context.mode.group8Default);
     return true;
 }
 
 void ResetBlockRing(BlockStream& stream, StreamContext context) {
-    stream.writeIndex = stream.sendIndex = 0;
+    // The communication thread's bridge packs from these indices.
+    store_shared(stream.writeIndex, 0);
+    store_shared(stream.sendIndex, 0);
     stream.cursorIndex.store(0);
     stream.sequence.store(0);
     stream.serial = 0;
     stream.stopSequence.store(-1);
     stream.rememberedS = 0;
-    stream.rememberedSurfaceCode = context.image.channels[0].modalCodes[turning::kSurfaceSpeed];
+    stream.rememberedSurfaceCode = load_shared(context.image.channels[0].modalCodes[turning::kSurfaceSpeed]);
     ResetStreamState(stream, context);
 }
 

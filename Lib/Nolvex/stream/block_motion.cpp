@@ -1,4 +1,5 @@
 #include "Lib/Nolvex/stream/block_motion.h"
+#include "Lib/Nolvex/image/shared_field.h"
 
 #include <cmath>
 #include <cstring>
@@ -45,7 +46,7 @@ void apply_corrections(MotionInput in, ControllerBlock& block) {
         const int32_t manual = s.manualOffset[k].exchange(0);
         if (manual != 0) {
             move -= manual;
-            s.manualOffsetSequence[k] = s.sequence.load();
+            store_shared(s.manualOffsetSequence[k], s.sequence.load());
         }
     }
 }

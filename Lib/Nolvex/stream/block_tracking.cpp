@@ -25,11 +25,12 @@ int32_t previous_ring_index(int32_t index) { return index == 0 ? kRingSize - 1 :
 // The entry with the executing sequence number, searched backwards from the
 // send index down to the write index; the write index when none has it.
 int32_t find_executing(const BlockStream& s, int32_t sequence) {
-    int32_t i = s.sendIndex == s.writeIndex ? previous_ring_index(s.sendIndex) : s.sendIndex;
-    for (int n = 0; n < kRingSize && i != s.writeIndex; ++n, i = previous_ring_index(i)) {
+    const int32_t send = load_shared(s.sendIndex), write = load_shared(s.writeIndex);
+    int32_t i = send == write ? previous_ring_index(send) : send;
+    for (int n = 0; n < kRingSize && i != write; ++n, i = previous_ring_index(i)) {
         if (s.ring[i].sequence == sequence) return i;
     }
-    return s.writeIndex;
+    return write;
 }
 
 void release_run(ChannelLink& l) {
@@ -84,19 +85,22 @@ void publish_entry(Broker& b, ChannelLink& l, const BlockRingEntry& e) {
     store_shared(c.currentNNumber, e.nNumber);
     const double* table = work_offset_entry(m, e.group[turning::kWorkOffset]);
     for (int k = 0; k < 4; ++k) {
-        store_shared(c.externalWorkOffset[k], e.workOffsetRow[k] - (table ? table[k] : 0) - m.workShift[k]);
-        const double tool = k < 3 ? c.activeToolOffset[k] : 0;
-        store_shared(c.programPosition[k], m.axes[k].machinePosition - tool - e.workOffsetRow[k]);
-        if (l.stream.manualOffsetSequence[k] == e.sequence) m.axes[k].handWheelOffset = 0;
-        c.blockEnd[k] = e.endPosition[k] - tool - e.workOffsetRow[k] + m.axes[k].handWheelOffset;
-        c.distanceToGo[k] = c.blockEnd[k] - c.programPosition[k];
+        store_shared(c.externalWorkOffset[k],
+                     e.workOffsetRow[k] - (table ? load_shared(table[k]) : 0) - load_shared(m.workShift[k]));
+        const double tool = k < 3 ? load_shared(c.activeToolOffset[k]) : 0;
+        store_shared(c.programPosition[k], load_shared(m.axes[k].machinePosition) - tool - e.workOffsetRow[k]);
+        if (load_shared(l.stream.manualOffsetSequence[k]) == e.sequence) store_shared(m.axes[k].handWheelOffset, 0.0);
+        const double end = e.endPosition[k] - tool - e.workOffsetRow[k] + load_shared(m.axes[k].handWheelOffset);
+        store_shared(c.blockEnd[k], end);
+        store_shared(c.distanceToGo[k], end - load_shared(c.programPosition[k]));
     }
-    if (c.spindleState == 3) store_shared(c.programPosition[5], m.axes[5].machinePosition);
+    if (load_shared(c.spindleState) == 3) store_shared(c.programPosition[5], load_shared(m.axes[5].machinePosition));
     const ControllerBlock& block = e.block;
     const bool arc = block.code == 2 || block.code == 3;
-    for (int k = 0; k < 3; ++k) c.blockMove[k] = (arc ? block.arcEnd[k] - block.axis[k] : block.axis[k]) * kStatusUnit;
-    c.blockMove[3] = block.axis4 * kStatusUnit;
-    c.blockMove[4] = block.axis5 * kStatusUnit;
+    for (int k = 0; k < 3; ++k)
+        store_shared(c.blockMove[k], (arc ? block.arcEnd[k] - block.axis[k] : block.axis[k]) * kStatusUnit);
+    store_shared(c.blockMove[3], block.axis4 * kStatusUnit);
+    store_shared(c.blockMove[4], block.axis5 * kStatusUnit);
     store_shared(c.currentLineNumber, e.lineNumber);
     store_shared(c.currentSequenceNumber, e.sequence);
 }
@@ -107,11 +111,13 @@ namespace {
 void refresh_program_position(Broker& b) {
     NCSharedMemory& m = *b.image;
     NCChannelRecord& c = m.channels[0];
-    const double* table = work_offset_entry(m, c.modalCodes[turning::kWorkOffset]);
+    const double* table = work_offset_entry(m, load_shared(c.modalCodes[turning::kWorkOffset]));
+    // The host's item writes change the offsets while this thread reads them.
     for (int k = 0; k < 4; ++k) {
-        const double tool = k < 3 ? c.activeToolOffset[k] : 0;
-        store_shared(c.programPosition[k], m.axes[k].machinePosition - c.externalWorkOffset[k] - m.workShift[k] - tool -
-                                               (table ? table[k] : 0));
+        const double tool = k < 3 ? load_shared(c.activeToolOffset[k]) : 0;
+        store_shared(c.programPosition[k], load_shared(m.axes[k].machinePosition) -
+                                               load_shared(c.externalWorkOffset[k]) - load_shared(m.workShift[k]) -
+                                               tool - (table ? load_shared(table[k]) : 0));
     }
     if (c.spindleState == 3) store_shared(c.programPosition[5], m.axes[5].machinePosition);
 }
@@ -174,7 +180,8 @@ void track_blocks(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     BlockStream& st = l.stream;
     const int32_t executing = status_int(s, kStatusSequence);
     int32_t cursor = st.cursorIndex.load();
-    while (cursor != st.sendIndex && st.ring[cursor].sequence < executing) cursor = next_ring_index(cursor);
+    const int32_t send = load_shared(st.sendIndex);
+    while (cursor != send && st.ring[cursor].sequence < executing) cursor = next_ring_index(cursor);
     st.cursorIndex.store(cursor);
     const bool ready = l.ready.load();
     if (ready && gcode_error_at_end(b)) {

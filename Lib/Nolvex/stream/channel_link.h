@@ -83,6 +83,7 @@ struct ChannelLink {
 
     std::array<uint8_t, 3> lastHeader{};
     bool headerSent = false;
+    std::atomic<bool> headerResend{false};  // asked by the host's thread
 
     // The block the controller executed at the last stop, and where the
     // run resumes (restart).

@@ -53,7 +53,7 @@ void refill_ring(Broker& b, ChannelLink& l) {
 StreamContext stream_context(Broker& b) { return {*b.image, b.axisCount, b.mode}; }
 
 int32_t gcode_error_count(const NCSharedMemory& image, int channel) {
-    return image.channels[channel].errorCode != 0 ? 1 : 0;
+    return load_shared(image.channels[channel].errorCode) != 0 ? 1 : 0;
 }
 
 void stream_blocks(Broker& b, ChannelLink& l) {
@@ -63,16 +63,35 @@ void stream_blocks(Broker& b, ChannelLink& l) {
     const bool streaming = state == kChannelStartRequested || state == kChannelRunning;
     if ((streaming || l.runCountdown.load() > 0) && !l.resumePending.load()) {
         if (l.stream.stopSequence.load() < 0) refill_ring(b, l);
-        b.bridge.pack(reinterpret_cast<const uint8_t*>(l.stream.ring.data()), l.stream.writeIndex, &l.stream.sendIndex);
+        b.bridge.pack(reinterpret_cast<const uint8_t*>(l.stream.ring.data()), load_shared(l.stream.writeIndex),
+                      &l.stream.sendIndex);
     } else if (state == kChannelSearching) {
         search_blocks(b, l);
     }
+}
+
+namespace {
+
+void send_output_header(Broker& b) {
+    uint8_t header[3];
+    for (int i = 0; i < 3; ++i) header[i] = load_shared(b.image->outputHeader[i]);
+    b.bridge.header(header);
+}
+
+}  // namespace
+
+void resend_output_header(Broker& b) {
+    if (load_shared(b.image->commThreadRunning))
+        b.link->headerResend.store(true);
+    else
+        send_output_header(b);
 }
 
 void comm_cycle(Broker& b) {
     ChannelLink& l = *b.link;
     store_shared(b.image->commCycleCounter, load_shared(b.image->commCycleCounter) + 1);
     stream_blocks(b, l);
+    if (l.headerResend.exchange(false)) send_output_header(b);
     // The bridge writes only on a good exchange: a failed one keeps the last.
     ControllerStatus status = l.copy_status();
     b.bridge.exchange(status.data());

@@ -18,6 +18,10 @@ void stop_comm_thread(Broker& broker);
 
 // One cycle, without the sleep (the thread's body, and tests that step it).
 void comm_cycle(Broker& broker);
+// Sends the controller's output header (the image's bytes) again: on the
+// communication thread's next cycle while it runs, the bridge's data packet
+// being that thread's, else at once.
+void resend_output_header(Broker& broker);
 
 // 1 when the channel holds a G-code error.
 int32_t gcode_error_count(const NCSharedMemory& image, int channel);

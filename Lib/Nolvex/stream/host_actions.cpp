@@ -85,7 +85,7 @@ void spindle_function(Broker& b, ChannelLink& l, BlockRingEntry& e) {
         e.spindle = -e.spindle;
         return;
     }
-    if (e.group[turning::kOneShot] != 92) c.spindleSpeed = e.spindle;
+    if (e.group[turning::kOneShot] != 92) store_shared(c.spindleSpeed, e.spindle);
     e.spindle = -e.spindle;
 }
 

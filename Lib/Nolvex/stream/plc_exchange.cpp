@@ -36,51 +36,56 @@ uint8_t bits(std::initializer_list<bool> flags) {
     return value;
 }
 
+// The host's item writes change these fields while this thread reads them.
 void write_status_area(const Broker& b, const ChannelLink& l, const ControllerStatus& s, PlcDataImage& d) {
     const NCSharedMemory& m = *b.image;
     const NCChannelRecord& c = m.channels[0];
     uint8_t* S = d.status;
-    const uint8_t wheelAxis = static_cast<uint8_t>((m.handWheelAxis - 1) & 0x07);
-    store_byte(S[0], bits({m.eStop != 0, m.resetPending != 0, m.handWheelOn != 0, m.handWheelStep != 0}) |
+    const uint8_t wheelAxis = static_cast<uint8_t>((load_shared(m.handWheelAxis) - 1) & 0x07);
+    store_byte(S[0], bits({load_shared(m.eStop) != 0, load_shared(m.resetPending) != 0, load_shared(m.handWheelOn) != 0,
+                           load_shared(m.handWheelStep) != 0}) |
                          static_cast<uint8_t>(wheelAxis << 5));
-    const bool moving = status_float(s, kStatusPathFeed) != 0 || m.eStop;
+    const bool moving = status_float(s, kStatusPathFeed) != 0 || load_shared(m.eStop);
     store_byte(S[2], static_cast<uint8_t>((moving ? 0x80 : 0) | (l.ready.load() ? 1 : 0)));
-    store_byte(S[8], m.hostToPlcByte8);
-    store_byte(S[9], m.hostToPlcByte9);
-    store_byte(S[10], c.channelState);
-    store_byte(S[11], static_cast<uint8_t>(c.requestCode));
-    store_byte(S[12], c.requestKind);
-    store_byte(S[15], bits({c.dryRun != 0, c.optionalBlockSkip != 0, c.optionalStop != 0, c.feedHold != 0,
-                            c.resumeAfterSkip != 0, c.jogFeedSelect != 0}));
-    store_byte(S[16], static_cast<uint8_t>(bits({c.mBypass != 0, c.sBypass != 0, c.tBypass != 0}) << 5));
-    store_byte(S[17], c.feedOverride);
-    store_byte(S[18], c.rapidOverride);
-    store_byte(S[19], c.spindleOverride);
-    store_byte(S[20], c.spindleState < 3 ? c.spindleState : 0x10);
-    const auto speed = static_cast<int32_t>(c.spindleSpeed);
-    const auto value = static_cast<int32_t>(c.spindleValue);
+    store_byte(S[8], load_shared(m.hostToPlcByte8));
+    store_byte(S[9], load_shared(m.hostToPlcByte9));
+    store_byte(S[10], load_shared(c.channelState));
+    store_byte(S[11], static_cast<uint8_t>(load_shared(c.requestCode)));
+    store_byte(S[12], load_shared(c.requestKind));
+    store_byte(S[15], bits({load_shared(c.dryRun) != 0, load_shared(c.optionalBlockSkip) != 0,
+                            load_shared(c.optionalStop) != 0, load_shared(c.feedHold) != 0,
+                            load_shared(c.resumeAfterSkip) != 0, load_shared(c.jogFeedSelect) != 0}));
+    store_byte(S[16],
+               static_cast<uint8_t>(
+                   bits({load_shared(c.mBypass) != 0, load_shared(c.sBypass) != 0, load_shared(c.tBypass) != 0}) << 5));
+    store_byte(S[17], load_shared(c.feedOverride));
+    store_byte(S[18], load_shared(c.rapidOverride));
+    store_byte(S[19], load_shared(c.spindleOverride));
+    store_byte(S[20], load_shared(c.spindleState) < 3 ? load_shared(c.spindleState) : 0x10);
+    const auto speed = static_cast<int32_t>(load_shared(c.spindleSpeed));
+    const auto value = static_cast<int32_t>(load_shared(c.spindleValue));
     store_byte(S[21], speed & 0xFF);
     store_byte(S[22], (speed >> 8) & 0xFF);
     store_byte(S[23], value & 0xFF);
     store_byte(S[24], (value >> 8) & 0xFF);
-    for (int i = 0; i < 4; ++i) store_byte(S[25 + i], static_cast<uint8_t>(c.partsCount >> (8 * i)));
-    store_byte(S[29], bits({c.inclinedAxisOn != 0, c.bank3Register61 != 0}));
+    for (int i = 0; i < 4; ++i) store_byte(S[25 + i], static_cast<uint8_t>(load_shared(c.partsCount) >> (8 * i)));
+    store_byte(S[29], bits({load_shared(c.inclinedAxisOn) != 0, load_shared(c.bank3Register61) != 0}));
     uint8_t item44 = 0, enabled = 0, homing = 0, unforced = 0;
     for (int k = 0; k < 4; ++k) {
-        store_byte(S[30 + k], m.axes[k].limitState);
-        store_byte(S[40 + k], m.axes[k].motionState);
-        item44 |= static_cast<uint8_t>((m.axes[k].item44Value != 0) << k);
-        enabled |= static_cast<uint8_t>((m.axes[k].driveEnabled != 0) << k);
-        homing |= static_cast<uint8_t>((m.axes[k].homingRequested != 0) << k);
-        unforced |= static_cast<uint8_t>((m.axes[k].forceEnabled != 1) << k);
+        store_byte(S[30 + k], load_shared(m.axes[k].limitState));
+        store_byte(S[40 + k], load_shared(m.axes[k].motionState));
+        item44 |= static_cast<uint8_t>((load_shared(m.axes[k].item44Value) != 0) << k);
+        enabled |= static_cast<uint8_t>((load_shared(m.axes[k].driveEnabled) != 0) << k);
+        homing |= static_cast<uint8_t>((load_shared(m.axes[k].homingRequested) != 0) << k);
+        unforced |= static_cast<uint8_t>((load_shared(m.axes[k].forceEnabled) != 1) << k);
     }
-    enabled |= static_cast<uint8_t>((m.axes[5].driveEnabled != 0) << 5);
-    homing |= static_cast<uint8_t>((m.axes[5].homingRequested != 0) << 5);
-    store_byte(S[49], c.jogOverride);
+    enabled |= static_cast<uint8_t>((load_shared(m.axes[5].driveEnabled) != 0) << 5);
+    homing |= static_cast<uint8_t>((load_shared(m.axes[5].homingRequested) != 0) << 5);
+    store_byte(S[49], load_shared(c.jogOverride));
     store_byte(S[50], item44);
     store_byte(S[51], enabled);
     store_byte(S[52], homing);
-    store_byte(S[53], std::fabs(m.axes[0].jogIncrement) > 1e-7 ? 1 : 0);
+    store_byte(S[53], std::fabs(load_shared(m.axes[0].jogIncrement)) > 1e-7 ? 1 : 0);
     store_byte(S[58], unforced);
 }
 

@@ -56,7 +56,7 @@ void action_steps(Broker& b, ChannelLink& l) {
             double value = 0;
             if (!read_skip_position(b, k, value)) continue;
             if (k == 0 && m.diameterProgramming) value /= 2;
-            l.stream.pendingCorrection[k] = m.channels[0].blockEnd[k] - value;
+            l.stream.pendingCorrection[k] = load_shared(m.channels[0].blockEnd[k]) - value;
         }
     }
 }

@@ -22,8 +22,8 @@ struct AxisTriple {
     double x, z;
 };
 AxisTriple incline(const NCChannelRecord& c, double x, double z) {
-    if (!c.inclinedAxisOn) return {x, z};
-    const double theta = c.inclination * kDegrees;
+    if (!load_shared(c.inclinedAxisOn)) return {x, z};
+    const double theta = load_shared(c.inclination) * kDegrees;
     return {x * std::cos(theta), x * std::sin(theta) + z};
 }
 
@@ -43,7 +43,7 @@ void decode_positions(Broker& b, ChannelLink& l, const ControllerStatus& s) {
 void decode_deviations(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     NCSharedMemory& m = *b.image;
     bool handWheel = false;
-    for (int k = 0; k < 4; ++k) handWheel = handWheel || m.axes[k].handWheelOn;
+    for (int k = 0; k < 4; ++k) handWheel = handWheel || load_shared(m.axes[k].handWheelOn);
     double words[4];
     for (int k = 0; k < 4; ++k)
         words[k] = status_int(s, 40 + 4 * k) + (handWheel ? l.stream.manualOffset[k].load() : 0);
@@ -65,7 +65,7 @@ bool tapping_per_revolution(const ChannelLink& l, const NCChannelRecord& c) {
     const BlockRingEntry& e = l.stream.ring[l.stream.cursorIndex.load()];
     const int cycle = e.group[turning::kCycle];
     return e.block.code == 32 && (cycle == 74 || cycle == 84) && e.group[turning::kFeedMode] == 95 &&
-           c.spindleSpeed != 0;
+           load_shared(c.spindleSpeed) != 0;
 }
 
 void decode_velocities(Broker& b, ChannelLink& l, const ControllerStatus& s) {
@@ -78,7 +78,7 @@ void decode_velocities(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     store_shared(m.axes[3].velocity, status_float(s, 76) * kVelocityFactor);
     store_shared(c.spindleValue, status_float(s, 80));
     double feed = load_shared(m.eStop) ? 0.0 : status_float(s, kStatusPathFeed) * kVelocityFactor;
-    if (feed != 0 && tapping_per_revolution(l, c)) feed /= c.spindleSpeed;
+    if (feed != 0 && tapping_per_revolution(l, c)) feed /= load_shared(c.spindleSpeed);
     store_shared(c.pathFeed, feed);
 }
 
@@ -91,11 +91,11 @@ void decode_enables(Broker& b, const ControllerStatus& s) {
         const int bit = kEnableBit[k];
         if (bit < 0 || (k == 3 && b.axisCount < 4)) continue;
         NCAxisRecord& axis = m.axes[k];
-        store_shared(axis.driveEnabled, axis.forceEnabled == 1 ? 1 : status_bit(s, 60, bit));
+        store_shared(axis.driveEnabled, load_shared(axis.forceEnabled) == 1 ? 1 : status_bit(s, 60, bit));
         store_shared(axis.homingRequested, !status_bit(s, 58, bit));
     }
     NCChannelRecord& c = m.channels[0];
-    const bool positioning = status_bit(s, 60, 5) || m.axes[kSpindleAxis].forceEnabled == 1;
+    const bool positioning = status_bit(s, 60, 5) || load_shared(m.axes[kSpindleAxis].forceEnabled) == 1;
     if (positioning)
         store_shared(c.spindleState, 3);
     else if (status_bit(s, 60, 6))
@@ -108,7 +108,7 @@ uint8_t axis_state(const NCAxisRecord& axis, uint32_t word, int k, bool oldAlarm
     if ((word >> (8 + 2 * k)) & 1) return 5;
     if ((word >> (9 + 2 * k)) & 1) return 4;
     if (((word >> (4 + k)) & 1) || oldAlarm) return 6;
-    if (!axis.inPositionByPosition && ((word >> k) & 1)) return 1;
+    if (!load_shared(axis.inPositionByPosition) && ((word >> k) & 1)) return 1;
     return 0;
 }
 
@@ -146,20 +146,37 @@ void decode_mode(Broker& b, ChannelLink& l, const ControllerStatus& s) {
 }
 
 bool in_position(const ChannelLink& l, const NCAxisRecord& axis, int k) {
-    if (axis.inPositionByPosition) {
+    if (load_shared(axis.inPositionByPosition)) {
         const int earlier = (l.positionIndex + 1) % 5;  // four cycles ago
         return l.positionHistory[l.positionIndex][k] == l.positionHistory[earlier][k];
     }
-    return std::fabs(axis.deviation) <= axis.inPositionWidth && std::fabs(axis.velocity) <= 1e-7;
+    return std::fabs(load_shared(axis.deviation)) <= load_shared(axis.inPositionWidth) &&
+           std::fabs(load_shared(axis.velocity)) <= 1e-7;
 }
 
+// The state an axis moves to from `state`, or `state` itself.
+uint8_t next_motion_state(uint8_t state, bool there, const NCAxisRecord& axis, int32_t cycle) {
+    switch (state) {
+    case 0:
+    case 7: return 2;
+    case 2: return !there && !load_shared(axis.inPositionByPosition) ? 3 : 2;
+    case 3: return there ? 2 : 3;
+    case 5:
+    case 6: return there && cycle - load_shared(axis.moveCycle) > 5 ? 2 : state;
+    default: return state;
+    }
+}
+
+// The host's thread sets states of its own (homing, a PLC move, the end of a
+// reference run) while this one steps them: a step moves a state only if it
+// is still the one looked at, so the host's never gets lost.
 void update_motion_states(Broker& b, ChannelLink& l) {
     NCSharedMemory& m = *b.image;
     const uint8_t channel = load_shared(m.channels[0].channelState);
-    const int32_t cycle = m.commCycleCounter;
+    const int32_t cycle = load_shared(m.commCycleCounter);
     for (int k = 0; k < std::min(b.axisCount, 4); ++k) {
         NCAxisRecord& axis = m.axes[k];
-        if (!axis.driveEnabled) {
+        if (!load_shared(axis.driveEnabled)) {
             store_shared(axis.motionState, 0);
             continue;
         }
@@ -168,24 +185,10 @@ void update_motion_states(Broker& b, ChannelLink& l) {
             continue;
         }
         const bool there = in_position(l, axis, k);
-        switch (axis.motionState) {
-        case 0:
-        case 7: store_shared(axis.motionState, 2); break;
-        case 2:
-            if (!there && !axis.inPositionByPosition) store_shared(axis.motionState, 3);
-            break;
-        case 3:
-            if (there) store_shared(axis.motionState, 2);
-            break;
-        case 5:
-        case 6:
-            if (!there)
-                store_shared(axis.moveCycle, cycle);
-            else if (cycle - axis.moveCycle > 5)
-                store_shared(axis.motionState, 2);
-            break;
-        default: break;
-        }
+        const uint8_t state = load_shared(axis.motionState);
+        if ((state == 5 || state == 6) && !there) store_shared(axis.moveCycle, cycle);
+        const uint8_t next = next_motion_state(state, there, axis, cycle);
+        if (next != state) exchange_shared(axis.motionState, state, next);
     }
 }
 

@@ -182,7 +182,9 @@ TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
     // The host sees a state only when a poll finds it: moves of a few tenths
     // of a second keep the running state and the last line in sight of a
     // loaded machine's polls.
-    std::ofstream(program) << "G98 G1 X2 Z-1 F300\nM03\nM08\nG1 X4\nM30\n";
+    // The simulated lathe is in G-code system B, as the host's queue files
+    // expect: G94 is feed per minute.
+    std::ofstream(program) << "G94 G1 X2 Z-1 F300\nM03\nM08\nG1 X4\nM30\n";
     const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
     const std::string output = platform::test::run_output("'" + tool + "' run '" + program.string() + "' 2>&1");
     for (const char* line : {"selected = 0", "run = 0", "state 3", "line 1", "request M3 served", "request M8 served",

@@ -22,6 +22,7 @@ using testing::Access;
 class ChannelItemsTest : public testing::OpenedBrokerTest {
 protected:
     void SetUp() override {
+        loopback.set_register(8, 17, 0);  // T words of the tool alone ("T5")
         OpenedBrokerTest::SetUp();
         ASSERT_EQ(Loaded(), 0);
     }

@@ -41,6 +41,10 @@ protected:
         loopback.use_clock(&clock);
         std::filesystem::create_directories(folder);
         ASSERT_EQ(Initialize("Pontiro_Emluator.dll"), 0);
+        // G-code system A and T words of the tool alone: the programs here
+        // select feed per minute by G98 and tools by their number.
+        loopback.set_register(8, 35, 0);
+        loopback.set_register(8, 17, 0);
         ASSERT_EQ(Reset(0, 1), 0);
         ASSERT_EQ(Open(nullptr), 0);
         ASSERT_EQ(Loaded(), 0);

@@ -99,7 +99,7 @@ TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
         {'R', 3, 33, 0, true},          {'R', 3, 31, 0, true},          {'R', 8, 9, 0, true},
         {'R', 8, 10, 0, true},          {'R', 8, 12, 0, true},          {'R', 3, 43, 0, true},
         {'R', 3, 60, 0, true},          {'R', 3, 62, 0, true},          {'R', 3, 61, 0, true},
-        {'R', 8, 38, 0, true},          {'R', 8, 35, 0, true},          {'R', 3, 29, 0, true},
+        {'R', 8, 38, 0, true},          {'R', 8, 35, 1, true},          {'R', 3, 29, 0, true},
         {'R', 3, 10, 0, true},          {'R', 3, 21, 0, true},          {'R', 0, 34, 0x3A, true},
         {'R', 5, 38, 0, true},          {'R', 8, 100, 0, true},         {'R', 0, 45, 0, true},
         {'R', 8, 102, 0, true},         {'R', 5, 14, 0, true},          {'R', 8, 103, 0, true},
@@ -122,8 +122,8 @@ TEST_F(OpenSetupTest, RegisterTrafficInOrder) {
         {'R', 8, 231, 0x2600C, true},   {'R', 8, 218, 0, true},         {'R', 8, 219, 0, true},
         {'R', 8, 229, 0, true},         {'R', 8, 230, 0, true},         {'R', 8, 97, -1, true},
         {'W', 0, 61, 1, true},          {'W', 3, 24, 540000000, true},  {'R', 8, 31, 0, true},
-        {'R', 8, 17, 0, true},          {'R', 8, 34, 0, true},          {'R', 3, 56, 0, true},
-        {'R', 8, 35, 0, true},          {'R', 8, 36, 0, true},          {'R', 8, 37, 0, true},
+        {'R', 8, 17, 1, true},          {'R', 8, 34, 0, true},          {'R', 3, 56, 0, true},
+        {'R', 8, 35, 1, true},          {'R', 8, 36, 0, true},          {'R', 8, 37, 0, true},
         {'R', 3, 51, 0, true},          {'W', 3, 25, 0, true},
     };
     EXPECT_EQ(open_recorded(), expected);

@@ -1,4 +1,5 @@
 #include "Lib/Nolvex/turning/channel_buffer.h"
+#include "Lib/Nolvex/image/shared_field.h"
 
 #include <cstdio>
 #include <memory>
@@ -17,10 +18,11 @@ bool ready(const Interpreter& in) { return in.image && in.output && in.modal; }
 
 void report_error(int code, const char* path, int line, const char* message) {
     NCChannelRecord& channel = interp().channel();
-    channel.errorCode = code + 1000;
+    // The code last: the host's thread that sees it finds the rest written.
     store_text(channel.errorBlock, path);
-    channel.errorLine = line;
+    store_shared(channel.errorLine, line);
     store_text(channel.errorMessage, message);
+    store_shared(channel.errorCode, code + 1000);
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ void default_groups(const NCSharedMemory& image, int32_t* group) {
     const uint8_t* codes = power_on_modal_codes();
     for (int g = 0; g < kModalGroups; ++g) group[g] = codes[g];
     group[kUnits] = image.inchDefault ? 20 : 21;
-    group[8] = channel.modalCodes[8];
-    group[kWorkOffset] = valid_work_offset(channel.modalCodes[kWorkOffset]);
+    group[8] = load_shared(channel.modalCodes[8]);
+    group[kWorkOffset] = valid_work_offset(load_shared(channel.modalCodes[kWorkOffset]));
     group[kFeedMode] = power_on_feed_mode(image);
 }
 
@@ -143,7 +143,7 @@ void ResetInterpreterState() {
     in.out.referenceAxesOnly = in.out.compensationActive = in.out.compensationStartPending = false;
     in.out.compensationCancelPending = in.out.noseCentreKept = false;
     RebuildWorkOffsetRows(0, kOffsetRows - 1);
-    in.activeWorkOffset = valid_work_offset(in.channel().modalCodes[kWorkOffset]);
+    in.activeWorkOffset = valid_work_offset(load_shared(in.channel().modalCodes[kWorkOffset]));
     reset_positions(in);
     in.out.lastCompensationCode = 40;
     in.out.lastNoseRadius = 0;

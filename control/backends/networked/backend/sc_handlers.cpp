@@ -3,6 +3,7 @@
 // marks keep in step with the motion the controller runs from queue files.
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/shared/hw_queue_handlers.h"
+#include "control/backends/shared/manual_tool_change.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/core/block_list.h"
 #include "control/kernel/core/control_context.h"
@@ -285,8 +286,12 @@ void sc_install_handlers(ControlContext* ctx) {
     ctl_set_handler(ctx, CMD_WAIT_SPINDLE, sc_wait_spindle_handler);
     ctl_set_transform(ctx, CMD_REFERENCE_RETURN, sc_home_transform);
     KernelServices& services = kernel_services();
-    // The lathe's controller cuts threads with a cycle of its own.
-    if (services.latheDialect) ctl_set_transform(ctx, CMD_CANNED_CYCLE, sc_lathe_cycle_transform);
+    if (services.latheDialect) {
+        // A lathe without its turret changes tools by hand as on the card
+        // back-ends; its controller cuts threads with a cycle of its own.
+        ctl_set_handler(ctx, CMD_TOOL_CHANGE, hw_manual_tool_change);
+        ctl_set_transform(ctx, CMD_CANNED_CYCLE, sc_lathe_cycle_transform);
+    }
     ctl_add_action(ctx, 1, 0, services.fourthAxisWordAction);
     // The changer is made after the handlers; the M6 action of the changers
     // falls back on the manual change when there is none.

@@ -72,7 +72,7 @@ int32_t BrokerLibrary::Bind(const std::string& file, const std::filesystem::path
         return kBindFailed;  // the library goes with `library`
     }
     library_ = std::move(library);
-    ready_ = 1;
+    ready_.store(1);
     return 0;
 }
 
@@ -104,8 +104,8 @@ bool BrokerLibrary::RefreshReady() {
     if (!IsLoaded()) return false;
     uint8_t ready = 0;
     if (as<ValueCall<uint8_t*>>(exports_[kReadBoolean])(0, 1, 0, 0, &ready) != 0) ready = 0;
-    ready_ = ready;
-    return ready_ != 0;
+    ready_.store(ready);
+    return ready != 0;
 }
 
 int32_t BrokerLibrary::Query(ItemAddress a) {

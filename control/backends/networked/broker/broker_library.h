@@ -5,6 +5,7 @@
 // write is skipped as a success and a read fails, so that a caller never
 // takes an unchanged out value for a value the controller gave.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -66,7 +67,7 @@ public:
     int32_t GetDeviceCount(int32_t cls, int32_t kind);
 
     // The ready byte the last guarded call read.
-    bool Ready() const { return ready_ != 0; }
+    bool Ready() const { return ready_.load() != 0; }
 
 private:
     bool RefreshReady();
@@ -83,7 +84,8 @@ private:
 
     platform::DynamicLibrary library_;
     void* exports_[20] = {};
-    uint8_t ready_ = 1;
+    // Read by the worker's input pass while any thread's call refreshes it.
+    std::atomic<uint8_t> ready_{1};
     // The broker's object model is not safe against calls from several
     // threads at once (the worker's poll, the run thread, the readout).
     mutable std::recursive_mutex lock_;

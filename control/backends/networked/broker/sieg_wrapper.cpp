@@ -223,7 +223,7 @@ bool SiegWrapper::HomeAxis(int axis) {
 }
 
 bool SiegWrapper::IsAxisHomed(int axis) {
-    if (!broker_.IsLoaded() || platform::now_ms() < homeDeadline_) return false;
+    if (!broker_.IsLoaded() || platform::now_ms() < homeDeadline_.load()) return false;
     uint8_t homing = 1;
     return Got("IsAxisHomed", broker_.ReadBoolean(axis_item(22, axis), &homing)) && homing == 0;
 }

@@ -4,6 +4,7 @@
 // the system's inches and the controller's millimetres, and logs. Axis items
 // take index = device axis + 1.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,7 +65,7 @@ public:
     bool SetJogParameters(int count, const int deviceAxes[], const double distances[], double feed);
 
     int LimitMask() const;
-    int32_t HomingAxis() const { return homingAxis_; }
+    int32_t HomingAxis() const { return homingAxis_.load(); }
     // The broker's status of the last HomeAxis (0 when it was taken).
     int32_t HomeStatus() const { return homeStatus_; }
 
@@ -74,10 +75,11 @@ private:
 
     BrokerLibrary& broker_;
     uint32_t capabilities_ = 0;
-    int32_t homingAxis_ = -1;
+    // The worker homes, the status poll asks whether homing ended.
+    std::atomic<int32_t> homingAxis_{-1};
     int32_t homeStatus_ = 0;
     int axisCount_ = 3;  // as the last PollAxes was told
-    uint64_t homeDeadline_ = 0;
+    std::atomic<uint64_t> homeDeadline_{0};
     double jogDistance_[4] = {};
     double jogFeed_[4] = {};
     mutable std::mutex statusLock_;

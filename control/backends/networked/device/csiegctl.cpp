@@ -197,7 +197,7 @@ bool CSiegCtl::OverridesApply() const {
 
 void CSiegCtl::SendCombinedOverride() {
     if (!wrapper_ || !OverridesApply()) return;
-    const int percent = static_cast<int>(jogOverride_ * feedOverride_ * 100);
+    const int percent = static_cast<int>(jogOverride_.load() * feedOverride_.load() * 100);
     wrapper_->SetOverrides(percent, ctx_ && ctx_->HasRunFlags(0x200000u));
 }
 
@@ -221,6 +221,7 @@ bool CSiegCtl::ReadPositions(double positions[4], uint8_t& changed) {
     for (int axis = 0; axis < config_.axisCount && axis < 4; ++axis) mask |= static_cast<uint8_t>(1u << axisMap_[axis]);
     double device[4] = {};
     if (!wrapper_->GetPosition(mask, device)) return false;
+    std::lock_guard guard(readLock_);
     for (int axis = 0; axis < config_.axisCount && axis < 4; ++axis) {
         const int d = axisMap_[axis];
         positions[axis] = device[d];

@@ -129,8 +129,8 @@ public:
     void SetSpindleOverride(double f);
     void SetFeedOverride(double f);
     void SetJogOverride(double f);
-    double SpindleOverride() const { return spindleOverride_; }
-    double FeedOverride() const { return feedOverride_; }
+    double SpindleOverride() const { return spindleOverride_.load(); }
+    double FeedOverride() const { return feedOverride_.load(); }
 
     bool ReadPositions(double positions[4], uint8_t& changed);
     void SetBacklash(double values[4]);
@@ -228,7 +228,8 @@ private:
     uint16_t alarmLatch_ = 0, homeLatch_ = 0;
     std::atomic<uint32_t> alarms_{0};
     int freeSlots_ = 0, capacity_ = 0;
-    double spindleOverride_ = 1.0, feedOverride_ = 1.0, jogOverride_ = 1.0;
+    // Set by the worker and the operator's thread, read by the status poll.
+    std::atomic<double> spindleOverride_{1.0}, feedOverride_{1.0}, jogOverride_{1.0};
     uint8_t jogging_ = 0;
     int spindleSpeed_ = 0xFFFF;
     struct Timer {
@@ -239,6 +240,8 @@ private:
     uint32_t options_ = 0;
     std::optional<SCGCodeError> internalError_;
     uint8_t axisMap_[4] = {0, 1, 2, 3};
+    // The run thread and the operator's thread both read positions.
+    std::mutex readLock_;
     double lastRead_[4] = {1e300, 1e300, 1e300, 1e300};
     BitSet512 outputs_, inputs_;
     bool estopWas_ = false;

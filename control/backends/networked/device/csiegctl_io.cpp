@@ -303,7 +303,7 @@ bool CSiegCtl::SetOutput(int n, bool on) {
             outputs_.Set(n, on);
         }
         if (n == 0 && on) {
-            SetSpindleOverride(spindleOverride_);
+            SetSpindleOverride(spindleOverride_.load());
             const int rpm = spindleSpeed_;
             spindleSpeed_ = -1;
             SetSpindleSpeed(rpm == 0xFFFF ? 0 : rpm);

@@ -485,7 +485,7 @@ void CSiegCtl::SetModeFlags(uint32_t flags) {
     const uint32_t before = mode_.exchange(flags);
     const uint32_t changed = before ^ flags;
     if ((changed & SC_MODE_NO_OVERRIDES) && !(flags & SC_MODE_NO_OVERRIDES)) SendCombinedOverride();
-    if (changed & SC_MODE_SPINDLE_LOCKED) SetSpindleOverride(spindleOverride_);
+    if (changed & SC_MODE_SPINDLE_LOCKED) SetSpindleOverride(spindleOverride_.load());
     if (changed & SC_MODE_STREAMING) {
         if (flags & SC_MODE_STREAMING)
             BeginStreaming();

@@ -163,25 +163,47 @@ TEST_F(NetworkedLathe, ThreadCyclesAreTheControllersAndAreCheckedFirst) {
     EXPECT_EQ(controller.model.accepted_blocks().size(), blocksBefore) << "nothing reached the controller";
 }
 
-// The in-process simulated controller powers on in G-code system A, where
-// the queue files' "G94" is a cycle, so it refuses the first motion block
-// while running (1016, feed per revolution over its maximum of 0): the run
-// ends with the controller's error and the refused line instead of waiting
-// for that block for ever.
-TEST(NetworkedLatheSimulation, ABlockTheControllerRefusesEndsTheRun) {
+// A controller left in G-code system A reads the queue files' "G94" as the
+// facing cycle and refuses the first motion block while running (1016, feed
+// per revolution over its maximum of 0): the run ends with the controller's
+// error and the refused line instead of waiting for that block for ever.
+TEST_F(NetworkedLathe, ABlockTheControllerRefusesEndsTheRun) {
+    controller.model.write_register(8, 35, 0);
+    const Result run = Run(Program("one.nc", "G90 G20\nG0 Z-0.5\nM30\n").string());
+    EXPECT_NE(run.status, 124) << "the run ended by itself";
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Internal error (1016): G0Z-12.7X0"), std::string::npos) << run.out;
+}
+
+// With SimulationBroker=1 the broker drives the simulated controller in
+// ncrun's own process: the demo and turret indexes run to their end where the
+// verify run ends, as they do on netctl.
+TEST(NetworkedLatheSimulation, TheDemoAndTurretIndexesRunToTheirEnd) {
+    if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
+        GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
     platform::test::TempFolder folder;
     networked::testing::use_private_settings(folder.path());
     fs::copy(kSource + "/data/+NetLathe2", folder.path() / "+NetLathe2", fs::copy_options::recursive);
     const fs::path machine = folder.path() / "+NetLathe2" / "#NETL0001";
     platform::write_private_profile_string("SCConfig", "SimulationBroker", "1", machine / "Machine.ini");
-    const fs::path program = folder.path() / "one.nc";
-    std::ofstream(program) << "G90 G20\nG0 Z-0.5\nM30\n";
-    const Result run = platform::test::run_tool(
-        NCRUN_PATH, "--config " + quoted(machine.string()) + " --controller --speed 10 " + quoted(program.string()),
-        {.seconds = 60, .environment = {}, .keepErrors = false});
-    EXPECT_NE(run.status, 124) << "the run ended by itself";
-    EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_NE(run.out.find("Internal error (1016): G0Z-12.7X0"), std::string::npos) << run.out;
+    const auto run = [&](const std::string& program, const std::string& mode) {
+        return platform::test::run_tool(NCRUN_PATH,
+                                        "--config " + quoted(machine.string()) + mode + " --trace " + quoted(program),
+                                        {.seconds = 120, .environment = {}, .keepErrors = false});
+    };
+    const std::string demo = kSource + "/data/+NetLathe2/Samples/DEMO.NC";
+    const Result verified = run(demo, "");
+    ASSERT_EQ(verified.status, 0) << verified.out;
+    const Result simulated = run(demo, " --controller --speed 10");
+    EXPECT_EQ(simulated.status, 0) << simulated.out;
+    EXPECT_NE(simulated.out.find("Normal Program Stop"), std::string::npos) << simulated.out;
+    EXPECT_EQ(lathe_positions(simulated.out), lathe_positions(verified.out));
+
+    const fs::path turret = folder.path() / "turret.nc";
+    std::ofstream(turret) << "G90 G20\nM6 T2\nG0 Z-0.5\nM6 T-3\nG0 Z-0.25\nM30\n";
+    const Result indexed = run(turret.string(), " --controller --speed 10");
+    EXPECT_EQ(indexed.status, 0) << indexed.out;
+    EXPECT_NE(indexed.out.find("spindle: station 3, tool 0\nNormal Program Stop"), std::string::npos) << indexed.out;
 }
 
 }  // namespace
