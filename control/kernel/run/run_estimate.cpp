@@ -67,6 +67,10 @@ constexpr uint32_t kDefaultTypes[] = {CMD_END,
 constexpr uint32_t kTimedTypes[] = {CMD_FEED_MOVE,        CMD_RAPID, CMD_ARC_CW, CMD_ARC_CCW, CMD_DWELL,
                                     CMD_REFERENCE_RETURN, 33,        34};
 
+constexpr uint8_t kIgnoredByEstimate = handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
+                                       handler_message_bit(HM_POLL) | handler_message_bit(HM_STOP) |
+                                       handler_message_bit(HM_FREE);
+
 void build_table(RunEstimate& e) {
     CommandHandler* defaults = handler_table_copy();
     for (CommandHandler& h : e.table) h = nullptr;
@@ -76,6 +80,11 @@ void build_table(RunEstimate& e) {
     delete[] defaults;
     for (uint32_t type : kTimedTypes) e.table[type] = est_move_handler;
     e.table[CMD_LINE] = est_progress_handler;
+    // Both act at the start alone (and the moves at look-ahead, which is
+    // no node message); the line mark passes the rest on to a default
+    // other than the usual one.
+    handler_declare_ignored(est_move_handler, kIgnoredByEstimate);
+    handler_declare_ignored(est_progress_handler, e.lineDefault == handler_line ? kIgnoredByEstimate : 0);
 }
 
 std::string format_text(const char* format, auto... values) {
