@@ -199,6 +199,20 @@ int32_t step_once(ExecEngine* e) {
     return read_next_line(e);
 }
 
+// A unit of a direct run, as step_once does it. Nearly always no end or
+// error waits to be made and blocks are plenty, so that the stall breaker
+// only resets its count: the stages are then called from here, and the
+// rest goes the general way.
+int32_t step_once_in_direct_run(ExecEngine* e) {
+    if (e->deferredType || pool_free_count() < kStallFreeBlocks) return step_once(e);
+    g_stallRetries = 0;
+    e->stallWarned = false;
+    if (!(e->flags & ENGINE_INTERPRET_DONE) && e->interpretList.count) return exec_stage_interpret(e);
+    if (!(e->flags & ENGINE_COMP_DONE) && e->compList.count) return exec_stage_comp_out(e);
+    if (e->parseList.count) return exec_stage_comp(e);
+    return step_once(e);
+}
+
 }  // namespace
 
 void exec_reset_stall_breaker() { g_stallRetries = 0; }
@@ -230,7 +244,7 @@ int exec_steps_until_ready(ExecEngine* e, int budget) {
     int units = 0;
     do {
         ++units;
-        if (step_once(e) != 0) break;
+        if (step_once_in_direct_run(e) != 0) break;
     } while (units < budget && !e->pendingList.first && !(e->ctx && e->ctx->HasRunFlags(RUN_STARTING)));
     return units;
 }
