@@ -91,7 +91,8 @@ void handler_declare_ignored(CommandHandler handler, uint8_t messages) {
 }
 
 uint8_t handler_ignored_messages(CommandHandler handler) {
-    for (int i = 0; i < g_ignoringCount; ++i)
+    // Newest first: the handlers of a special run are declared last.
+    for (int i = g_ignoringCount - 1; i >= 0; --i)
         if (g_ignoring[i].handler == handler) return g_ignoring[i].messages;
     return 0;
 }

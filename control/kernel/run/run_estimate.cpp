@@ -33,6 +33,9 @@ struct RunEstimate {
     // The default handler of line marks, taken with the other defaults when
     // the table is built, so that every message of a mark needs no lookup.
     CommandHandler lineDefault = nullptr;
+    // Likewise the defaults of the moves, which look ahead as in a run.
+    CommandHandler feedDefault = nullptr;
+    CommandHandler rapidDefault = nullptr;
 };
 
 namespace {
@@ -77,6 +80,8 @@ void build_table(RunEstimate& e) {
     if (defaults)
         for (uint32_t type : kDefaultTypes) e.table[type] = defaults[type];
     e.lineDefault = defaults ? defaults[CMD_LINE] : nullptr;
+    e.feedDefault = defaults ? defaults[CMD_FEED_MOVE] : nullptr;
+    e.rapidDefault = defaults ? defaults[CMD_RAPID] : nullptr;
     delete[] defaults;
     for (uint32_t type : kTimedTypes) e.table[type] = est_move_handler;
     e.table[CMD_LINE] = est_progress_handler;
@@ -199,8 +204,10 @@ void add_chords(ControlContext* ctx, CommandBlock* arc) {
 int32_t est_move_handler(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD) {
         const auto* block = static_cast<const CommandBlock*>(second);
-        if (block && (block->type == CMD_FEED_MOVE || block->type == CMD_RAPID))
-            return handler_default(first, second, message);
+        if (block && block->type == CMD_FEED_MOVE)
+            return handler_call_for_block(g_estimate.feedDefault, first, second, message);
+        if (block && block->type == CMD_RAPID)
+            return handler_call_for_block(g_estimate.rapidDefault, first, second, message);
         return 1;
     }
     if (message != HM_START) return 1;
