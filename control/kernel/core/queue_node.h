@@ -53,6 +53,9 @@ struct QueueNode {
     // The messages its type's hook took when the node was made (the hook
     // itself is looked up only for those).
     uint8_t hookMessages = 0;
+    // The messages its handler ignores (handler_declare_ignored) and its
+    // hook does not take: answered 1 without a call.
+    uint8_t ignoredMessages = 0;
     // The back-end's per-node storage (ops_node_storage_alloc/free). A
     // pointer, since a 32-bit word cannot hold one on a 64-bit system.
     void* backendStorage = nullptr;

@@ -116,6 +116,14 @@ int32_t handler_default(void* first, void* second, int32_t message);
 int32_t handler_call_for_block(CommandHandler handler, void* first, void* second, int32_t message);
 // Returns 1 for every message.
 int32_t nop_ok(void* first, void* second, int32_t message);
+// Declares the node messages (handler_message_bit of HM_QUEUED, HM_SEND,
+// HM_START, HM_POLL, HM_STOP, HM_FREE) that `handler` answers with 1 and
+// nothing else, so that a node that takes it skips those calls; 0 withdraws
+// a declaration. Only while no run is active. nop_ok ignores all of them,
+// handler_line all but HM_START.
+void handler_declare_ignored(CommandHandler handler, uint8_t messages);
+// The node messages the handler was declared to ignore (0 for most).
+uint8_t handler_ignored_messages(CommandHandler handler);
 // The transform in force applied to the block, or the block itself.
 CommandBlock* exec_apply_transform(ExecEngine* engine, CommandBlock* block);
 

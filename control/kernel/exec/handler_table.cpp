@@ -59,9 +59,43 @@ const CommandBlock* block_of(void* second, int32_t message) {
     return static_cast<const QueueNode*>(second)->block;
 }
 
+// Handlers that answer some node messages with 1 and do nothing else: a
+// node that takes one skips those calls. A handful at most (the estimate's
+// and nop_ok), so a short list searched once per node.
+struct IgnoringHandler {
+    CommandHandler handler = nullptr;
+    uint8_t messages = 0;
+};
+constexpr int kMaxIgnoringHandlers = 8;
+constexpr uint8_t kNodeMessages = handler_message_bit(HM_START) | handler_message_bit(HM_POLL) |
+                                  handler_message_bit(HM_STOP) | handler_message_bit(HM_QUEUED) |
+                                  handler_message_bit(HM_SEND) | handler_message_bit(HM_FREE);
+// The line mark acts at its start alone.
+IgnoringHandler g_ignoring[kMaxIgnoringHandlers] = {
+    {nop_ok, kNodeMessages}, {handler_line, kNodeMessages & ~handler_message_bit(HM_START)}};
+int g_ignoringCount = 2;
+
 }  // namespace
 
 int32_t nop_ok(void*, void*, int32_t) { return 1; }
+
+void handler_declare_ignored(CommandHandler handler, uint8_t messages) {
+    if (!handler) return;
+    messages &= kNodeMessages;
+    for (int i = 0; i < g_ignoringCount; ++i) {
+        if (g_ignoring[i].handler != handler) continue;
+        g_ignoring[i].messages = messages;
+        return;
+    }
+    if (messages && g_ignoringCount < kMaxIgnoringHandlers) g_ignoring[g_ignoringCount++] = {handler, messages};
+}
+
+uint8_t handler_ignored_messages(CommandHandler handler) {
+    // Newest first: the handlers of a special run are declared last.
+    for (int i = g_ignoringCount - 1; i >= 0; --i)
+        if (g_ignoring[i].handler == handler) return g_ignoring[i].messages;
+    return 0;
+}
 
 CommandHandler* handler_table_copy() {
     auto* table = new (std::nothrow) CommandHandler[COMMAND_TYPE_COUNT];

@@ -13,6 +13,11 @@
 // One unit of work: 0, or an InterpError (8 or 1024 when no block could be
 // made or appended).
 int32_t exec_step(ExecEngine* engine);
+// Units of work, as exec_step does them, until the PENDING buffer holds a
+// block, the run is starting, a unit fails or `budget` units are done (at
+// least one): what as many fill steps would do while none finds a block to
+// queue. The number of units done.
+int exec_steps_until_ready(ExecEngine* engine, int budget);
 
 // The path of generated blocks: look-ahead and transform, then straight into
 // the INTERPRET buffer ahead of the generator, so that blocks emitted in one

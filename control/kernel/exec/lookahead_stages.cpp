@@ -195,6 +195,8 @@ int32_t exec_take_ready(ExecEngine* e, QueueNode* node) {
     }
     node->handler = exec_get_handler(e, head->type);
     if (node->handler && e->ctx) node->hookMessages = e->ctx->messageHooks[head->type].messages;
+    if (node->handler)
+        node->ignoredMessages = static_cast<uint8_t>(handler_ignored_messages(node->handler) & ~node->hookMessages);
     node->block = head;
     return 0;
 }

@@ -183,6 +183,36 @@ int32_t read_next_line(ExecEngine* e) {
     return interpret_line(e, text, line, lineBlock);
 }
 
+int32_t step_once(ExecEngine* e) {
+    retry_deferred(e);
+    switch (stall_breaker(e)) {
+    case Stall::Wait: return 0;
+    case Stall::Starved:
+        end_run_with_error(e, e->deferredType == CMD_ERROR ? e->deferredCode : IERR_NO_MEMORY);
+        return IERR_NO_MEMORY;
+    case Stall::Work: break;
+    }
+    if (!(e->flags & ENGINE_INTERPRET_DONE) && e->interpretList.count) return exec_stage_interpret(e);
+    if (!(e->flags & ENGINE_COMP_DONE) && e->compList.count) return exec_stage_comp_out(e);
+    if (e->parseList.count) return exec_stage_comp(e);
+    if ((e->flags & ENGINE_END_OF_INPUT) || (e->ctx && e->ctx->HasRunFlags(RUN_QUEUE_BARRIER))) return 0;
+    return read_next_line(e);
+}
+
+// A unit of a direct run, as step_once does it. Nearly always no end or
+// error waits to be made and blocks are plenty, so that the stall breaker
+// only resets its count: the stages are then called from here, and the
+// rest goes the general way.
+int32_t step_once_in_direct_run(ExecEngine* e) {
+    if (e->deferredType || pool_free_count() < kStallFreeBlocks) return step_once(e);
+    g_stallRetries = 0;
+    e->stallWarned = false;
+    if (!(e->flags & ENGINE_INTERPRET_DONE) && e->interpretList.count) return exec_stage_interpret(e);
+    if (!(e->flags & ENGINE_COMP_DONE) && e->compList.count) return exec_stage_comp_out(e);
+    if (e->parseList.count) return exec_stage_comp(e);
+    return step_once(e);
+}
+
 }  // namespace
 
 void exec_reset_stall_breaker() { g_stallRetries = 0; }
@@ -200,17 +230,21 @@ void exec_set_next_line(ExecEngine* e, int32_t line) { e->interp->sub.nextLine =
 
 int32_t exec_step(ExecEngine* e) {
     if (!e || !e->interp) return IERR_UNKNOWN;
-    retry_deferred(e);
-    switch (stall_breaker(e)) {
-    case Stall::Wait: return 0;
-    case Stall::Starved:
-        end_run_with_error(e, e->deferredType == CMD_ERROR ? e->deferredCode : IERR_NO_MEMORY);
-        return IERR_NO_MEMORY;
-    case Stall::Work: break;
+    return step_once(e);
+}
+
+int exec_steps_until_ready(ExecEngine* e, int budget) {
+    if (!e || !e->interp) {
+        exec_step(e);
+        return 1;
     }
-    if (!(e->flags & ENGINE_INTERPRET_DONE) && e->interpretList.count) return exec_stage_interpret(e);
-    if (!(e->flags & ENGINE_COMP_DONE) && e->compList.count) return exec_stage_comp_out(e);
-    if (e->parseList.count) return exec_stage_comp(e);
-    if ((e->flags & ENGINE_END_OF_INPUT) || (e->ctx && e->ctx->HasRunFlags(RUN_QUEUE_BARRIER))) return 0;
-    return read_next_line(e);
+    // Between two of these units the fill step would find the PENDING
+    // buffer empty and the run not starting, and so only step again: the
+    // same units in the same order, without a fill step around each.
+    int units = 0;
+    do {
+        ++units;
+        if (step_once_in_direct_run(e) != 0) break;
+    } while (units < budget && !e->pendingList.first && !(e->ctx && e->ctx->HasRunFlags(RUN_STARTING)));
+    return units;
 }

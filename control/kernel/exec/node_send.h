@@ -10,6 +10,7 @@
 // taken away while the node waited leaves the messages to the handler.
 inline int32_t node_send(ControlContext* ctx, QueueNode* node, int32_t message, int32_t without) {
     if (!node->handler) return without;
+    if (node->ignoredMessages & handler_message_bit(message)) return 1;
     if (node->hookMessages & handler_message_bit(message)) {
         const CommandHandler hook = ctx->messageHooks[node->block->type].hook;
         if (hook) return hook(ctx, node, message);

@@ -57,7 +57,6 @@ int ok_node(ControlContext*, QueueNode*) { return 1; }
 int ok_int(ControlContext*, int) { return 1; }
 int ok_positions(ControlContext*, const double*) { return 1; }
 int ok_speed(ControlContext*, double) { return 1; }
-void prepare_nothing(ControlContext*, QueueNode*, QueueNode*) {}
 uint8_t nothing_moves(ControlContext*, uint8_t) { return 0; }
 
 int set_output(ControlContext* ctx, int n, int on) {
@@ -112,7 +111,8 @@ ControllerOps make_table() {
     t.ops_set_output = set_output;
     t.ops_outputs_off = reset_outputs_off;
     t.ops_read_limits = ok;
-    t.ops_prepare_node = prepare_nothing;
+    // Nothing to prepare: without the slot no node makes a call for it.
+    t.ops_prepare_node = nullptr;
     // No status to poll: the run loop then skips the status lock.
     t.ops_poll_status = nullptr;
     t.ops_motion_done = ok;

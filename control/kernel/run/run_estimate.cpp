@@ -33,6 +33,9 @@ struct RunEstimate {
     // The default handler of line marks, taken with the other defaults when
     // the table is built, so that every message of a mark needs no lookup.
     CommandHandler lineDefault = nullptr;
+    // Likewise the defaults of the moves, which look ahead as in a run.
+    CommandHandler feedDefault = nullptr;
+    CommandHandler rapidDefault = nullptr;
 };
 
 namespace {
@@ -67,15 +70,26 @@ constexpr uint32_t kDefaultTypes[] = {CMD_END,
 constexpr uint32_t kTimedTypes[] = {CMD_FEED_MOVE,        CMD_RAPID, CMD_ARC_CW, CMD_ARC_CCW, CMD_DWELL,
                                     CMD_REFERENCE_RETURN, 33,        34};
 
+constexpr uint8_t kIgnoredByEstimate = handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
+                                       handler_message_bit(HM_POLL) | handler_message_bit(HM_STOP) |
+                                       handler_message_bit(HM_FREE);
+
 void build_table(RunEstimate& e) {
     CommandHandler* defaults = handler_table_copy();
     for (CommandHandler& h : e.table) h = nullptr;
     if (defaults)
         for (uint32_t type : kDefaultTypes) e.table[type] = defaults[type];
     e.lineDefault = defaults ? defaults[CMD_LINE] : nullptr;
+    e.feedDefault = defaults ? defaults[CMD_FEED_MOVE] : nullptr;
+    e.rapidDefault = defaults ? defaults[CMD_RAPID] : nullptr;
     delete[] defaults;
     for (uint32_t type : kTimedTypes) e.table[type] = est_move_handler;
     e.table[CMD_LINE] = est_progress_handler;
+    // Both act at the start alone (and the moves at look-ahead, which is
+    // no node message); the line mark passes the rest on to a default
+    // other than the usual one.
+    handler_declare_ignored(est_move_handler, kIgnoredByEstimate);
+    handler_declare_ignored(est_progress_handler, e.lineDefault == handler_line ? kIgnoredByEstimate : 0);
 }
 
 std::string format_text(const char* format, auto... values) {
@@ -190,8 +204,10 @@ void add_chords(ControlContext* ctx, CommandBlock* arc) {
 int32_t est_move_handler(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD) {
         const auto* block = static_cast<const CommandBlock*>(second);
-        if (block && (block->type == CMD_FEED_MOVE || block->type == CMD_RAPID))
-            return handler_default(first, second, message);
+        if (block && block->type == CMD_FEED_MOVE)
+            return handler_call_for_block(g_estimate.feedDefault, first, second, message);
+        if (block && block->type == CMD_RAPID)
+            return handler_call_for_block(g_estimate.rapidDefault, first, second, message);
         return 1;
     }
     if (message != HM_START) return 1;

@@ -49,10 +49,22 @@ bool drains_directly(const ControlContext* ctx) {
            !ctx->pending.count && !ctx->sent.count && !ctx->current && !ctx->nodeResetPending;
 }
 
+// With nothing in the PENDING buffer a fill step can only look ahead.
+bool fill_would_only_step(const ControlContext* ctx) {
+    return ctx->engine && !ctx->engine->pendingList.first && !ctx->HasRunFlags(RUN_STARTING);
+}
+
 // Looks ahead until one command is queued (at most a fill pass), then sends
 // it. Without one the step goes on as a step with nothing to send.
 int queue_and_send_one(ControlContext* ctx) {
-    for (int step = 0; step < kFillStepsPerPass && !ctx->pending.count; ++step) ctl_fill_queue(ctx);
+    for (int step = 0; step < kFillStepsPerPass && !ctx->pending.count;) {
+        if (fill_would_only_step(ctx)) {
+            step += exec_steps_until_ready(ctx->engine, kFillStepsPerPass - step);
+        } else {
+            ctl_fill_queue(ctx);
+            ++step;
+        }
+    }
     if (!ctx->pending.count) return 1;
     return ctl_can_send(ctx) ? send_next(ctx) : 1;
 }

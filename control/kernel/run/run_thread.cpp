@@ -109,7 +109,9 @@ void CRunThread::StepUntilEnd(ControlContext* ctx) {
     while (!Stopping()) {
         while (ctx->HasRunFlags(RUN_PAUSED) && !Stopping() && !platform::app_exiting())
             platform::sleep_ms(kPausedNapMs);
-        if (restartAtMachine_.exchange(false)) ctl_sync_interp_position(ctx);
+        // Read before it is taken: an exchange at every step would lock the bus.
+        if (restartAtMachine_.load(std::memory_order_relaxed) && restartAtMachine_.exchange(false))
+            ctl_sync_interp_position(ctx);
         const QueueNode* current = ctx->current;
         if (!run_step(ctx)) return;
         const bool verifying = ctx->HasRunFlags(RUN_VERIFY);

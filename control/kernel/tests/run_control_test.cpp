@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/kernel/core/command_records.h"
+#include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/motion_queue.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/position_server.h"
@@ -142,6 +143,51 @@ TEST_F(RunControlTest, AMessageHookTakesOnlyItsMessagesAndTheHandlerTheRest) {
     EXPECT_TRUE(g_hookMessages.empty());
     EXPECT_NEAR(At(0), 3.0, 1e-3);
     EXPECT_FALSE(ctl_set_message_hook(ctx, COMMAND_TYPE_COUNT, start_watcher, handler_message_bit(HM_START)));
+}
+
+// A handler that declares the node messages it only answers gets none of
+// them; a hook that takes one of them still sees it and may pass it on.
+std::vector<int32_t> g_dwellMessages;
+
+int32_t dwell_recorder(void*, void*, int32_t message) {
+    g_dwellMessages.push_back(message);
+    return 1;
+}
+
+int32_t stop_watcher(void* first, void* second, int32_t message) {
+    g_hookMessages.push_back(message);
+    return dwell_recorder(first, second, message);
+}
+
+TEST_F(RunControlTest, AHandlerGetsNoMessageItIgnoresUnlessAHookTakesIt) {
+    constexpr uint8_t kIgnored = handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
+                                 handler_message_bit(HM_POLL) | handler_message_bit(HM_STOP) |
+                                 handler_message_bit(HM_FREE);
+    ctl_set_handler(ctx, CMD_DWELL, dwell_recorder);
+    g_dwellMessages.clear();
+    EXPECT_EQ(RunProgram("G4 F1\r\nM2\r\n").stopCode, STOP_NORMAL);
+    const std::vector<int32_t> all{HM_LOOKAHEAD, HM_QUEUED, HM_SEND, HM_START, HM_POLL, HM_STOP, HM_FREE};
+    EXPECT_EQ(g_dwellMessages, all);
+
+    handler_declare_ignored(dwell_recorder, kIgnored);
+    g_dwellMessages.clear();
+    EXPECT_EQ(RunProgram("G4 F1\r\nG0 X1\r\nM2\r\n").stopCode, STOP_NORMAL);
+    EXPECT_EQ(g_dwellMessages, (std::vector<int32_t>{HM_LOOKAHEAD, HM_START}));
+    EXPECT_NEAR(At(0), 1.0, 1e-3);
+
+    g_hookMessages.clear();
+    g_dwellMessages.clear();
+    ASSERT_TRUE(ctl_set_message_hook(ctx, CMD_DWELL, stop_watcher, handler_message_bit(HM_STOP)));
+    EXPECT_EQ(RunProgram("G4 F1\r\nM2\r\n").stopCode, STOP_NORMAL);
+    EXPECT_EQ(g_hookMessages, (std::vector<int32_t>{HM_STOP}));
+    EXPECT_EQ(g_dwellMessages, (std::vector<int32_t>{HM_LOOKAHEAD, HM_START, HM_STOP}));
+
+    // Withdrawn, the declaration leaves every message to the handler again.
+    ASSERT_TRUE(ctl_set_message_hook(ctx, CMD_DWELL, nullptr, 0));
+    handler_declare_ignored(dwell_recorder, 0);
+    g_dwellMessages.clear();
+    EXPECT_EQ(RunProgram("G4 F1\r\nM2\r\n").stopCode, STOP_NORMAL);
+    EXPECT_EQ(g_dwellMessages, all);
 }
 
 TEST_F(RunControlTest, AVerifyRunMovesNothingAndEndsItsVerification) {
