@@ -4,6 +4,8 @@
 // after a power loss, the abort hook and the ready check.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -348,6 +350,9 @@ TEST_P(TurretReady, TheReadyCheckNamesWhatIsWrong) {
     const ReadyCase& c = GetParam();
     StartTurret("XTSim", offsets_cfg("16384", 20));
     turret->initialising = true;  // no polling: the status word is the case's
+    // A poll that began before the flag was set still writes its word when it
+    // ends: it holds the link's lock until then.
+    if (CAtcXTComm* link = turret->Link()) std::lock_guard waitForPoll(link->Lock());
     turret->statusWord = c.word;
     turret->unsafeSeen = c.unsafeSeen;
     turret->stationRef[2] = c.z;

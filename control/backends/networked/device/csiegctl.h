@@ -94,8 +94,9 @@ public:
     uint32_t Options() const { return options_; }
 
     void StartWorker();
-    // Waits (at most `timeoutMs`) for an input pass that found the controller
-    // ready, so that what starts next reads real images; false on time-out.
+    // Waits (at most `timeoutMs` of real time) for an input pass that found
+    // the controller ready, so that what starts next reads real images;
+    // false on time-out.
     bool WaitForReadyInputs(int timeoutMs);
     void StopWorker();
     // One worker step (the worker runs it every 20 ms; tests call it).

@@ -4,6 +4,8 @@
 #include "control/backends/networked/device/csiegctl.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
@@ -42,10 +44,13 @@ void CSiegCtl::StartWorker() {
 }
 
 bool CSiegCtl::WaitForReadyInputs(int timeoutMs) {
-    const uint64_t until = platform::now_ms() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+    // The bound is the link's, in real time: the program's clock may run
+    // faster than real time (a simulated machine at --speed), which would cut
+    // the controller's first answers short and start a run it refuses.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     while (!InputOn(511)) {
-        if (platform::now_ms() >= until) return false;
-        platform::sleep_ms(kWorkerPeriodMs / 2);
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWorkerPeriodMs / 2));
     }
     return true;
 }
