@@ -163,6 +163,23 @@ int32_t slot_start(int32_t code, std::size_t count) {
     return r < 0 ? r + n : r;
 }
 
+uint8_t search_letter(const LetterRecord& rec, unsigned char c, int32_t& code, uint32_t& flags, const char*& text);
+
+// The answers depend on the letter's entries alone, which no longer change
+// once placed; the texts they point at live as long as the record.
+void fill_direct_answers(LetterRecord& letter, unsigned char c) {
+    static const char untouched = 0;
+    for (int32_t code = 0; code < kDirectCodes; ++code) {
+        CodeAnswer& a = letter.direct[static_cast<std::size_t>(code)];
+        a.code = code;
+        a.flags = 0;
+        a.text = &untouched;
+        a.action = search_letter(letter, c, a.code, a.flags, a.text);
+        a.answered = a.text != &untouched;
+        if (!a.answered) a.text = nullptr;
+    }
+}
+
 void place_entries(LetterRecord& letter) {
     const std::size_t count = letter.entries.size();
     letter.buckets.assign(count, nullptr);
@@ -193,6 +210,7 @@ std::unique_ptr<LetterRecord> read_group(LineReader& reader, char& letterChar) {
         read_entry_line(line, *letter);
     }
     place_entries(*letter);
+    fill_direct_answers(*letter, static_cast<unsigned char>(letterChar));
     return letter;
 }
 
@@ -283,15 +301,7 @@ uint8_t take_entry(const CodeEntry& e, int32_t& code, uint32_t& flags, const cha
     }
 }
 
-}  // namespace
-
-uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags, const char*& text) {
-    // Letters are ASCII; the table holds nothing from 127 up, which the
-    // locale's upper case of a byte leaves where it is anyway.
-    const auto raw = static_cast<unsigned char>(letter);
-    const unsigned char c = raw >= 'a' && raw <= 'z' ? static_cast<unsigned char>(raw - 'a' + 'A') : raw;
-    if (!table || c >= 127 || !table->letters[c]) return ACTION_LETTER_UNDEFINED;
-    const LetterRecord& rec = *table->letters[c];
+uint8_t search_letter(const LetterRecord& rec, unsigned char c, int32_t& code, uint32_t& flags, const char*& text) {
     const bool hasDefault = rec.flags & CODE_NO_NUMBER;
     const std::size_t count = rec.buckets.size();
     if (hasDefault && count == 0) {
@@ -309,4 +319,24 @@ uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, ui
     } while (slot != start);
     if (hasDefault) return take_entry(*rec.buckets[0], code, flags, text);
     return ACTION_CODE_UNDEFINED;
+}
+
+}  // namespace
+
+uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags, const char*& text) {
+    // Letters are ASCII; the table holds nothing from 127 up, which the
+    // locale's upper case of a byte leaves where it is anyway.
+    const auto raw = static_cast<unsigned char>(letter);
+    const unsigned char c = raw >= 'a' && raw <= 'z' ? static_cast<unsigned char>(raw - 'a' + 'A') : raw;
+    if (!table || c >= 127 || !table->letters[c]) return ACTION_LETTER_UNDEFINED;
+    const LetterRecord& rec = *table->letters[c];
+    if (code >= 0 && code < kDirectCodes) {
+        const CodeAnswer& a = rec.direct[static_cast<std::size_t>(code)];
+        if (!a.answered) return a.action;
+        code = a.code;
+        flags = a.flags;
+        text = a.text;
+        return a.action;
+    }
+    return search_letter(rec, c, code, flags, text);
 }

@@ -55,12 +55,26 @@ struct CodeEntry {
     std::string text;
 };
 
+// A lookup's whole answer, kept for the small codes that nearly every
+// program's words have (G1, M3, and the coordinates' small tenths).
+struct CodeAnswer {
+    uint8_t action = 0;
+    bool answered = false;  // false: an undefined code, which leaves code, flags and text alone
+    int32_t code = 0;
+    uint32_t flags = 0;
+    const char* text = nullptr;
+};
+
+// Codes 0 up to this bound are answered from the letter's own array.
+constexpr int32_t kDirectCodes = 128;
+
 struct LetterRecord {
     uint32_t flags = 0;
     bool hasText = false;
     std::string text;                                 // of a letter-level line
     std::vector<std::unique_ptr<CodeEntry>> entries;  // asterisk entries first, then file order
     std::vector<CodeEntry*> buckets;                  // open-addressing table, one slot per entry
+    std::array<CodeAnswer, kDirectCodes> direct;      // the answers for codes 0..kDirectCodes-1
 };
 
 struct CodeTable {

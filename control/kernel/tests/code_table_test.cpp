@@ -74,8 +74,17 @@ TEST_F(CodeTableTest, FindsEntriesByCodeAndReportsUnknownOnes) {
     int32_t code = code_form(54.1);
     EXPECT_EQ(lookup('G', code), 142);
     EXPECT_EQ(code, 7);
-    code = 2;
-    EXPECT_EQ(lookup('G', code), ACTION_CODE_UNDEFINED);
+    // An unknown code leaves what an earlier table's lookup gave alone,
+    // whether the code is small or large.
+    for (int32_t unknown : {2, 5411}) {
+        code = unknown;
+        flags = 7;
+        text = "kept";
+        EXPECT_EQ(code_table_lookup(&table, 'G', code, flags, text), ACTION_CODE_UNDEFINED) << unknown;
+        EXPECT_EQ(code, unknown);
+        EXPECT_EQ(flags, 7u);
+        EXPECT_STREQ(text, "kept");
+    }
     code = 1;
     EXPECT_EQ(lookup('Q', code), ACTION_LETTER_UNDEFINED);
     EXPECT_EQ(lookup(static_cast<char>(0xC4), code), ACTION_LETTER_UNDEFINED);
