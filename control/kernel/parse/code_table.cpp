@@ -12,20 +12,6 @@
 #include "control/kernel/core/settings_service.h"
 #include "platform/files/files.h"
 
-int32_t code_form(double number) {
-    // The tenths are the number times ten truncated: the conversion to an
-    // integer truncates, where std::trunc would be a library call. A number
-    // beyond any code (tenths above 1e15) keeps its sign but cannot match
-    // an entry.
-    const double scaled = number * 10.0;
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15 + 1) return number < 0 ? INT32_MIN : INT32_MAX;
-    const long long value = static_cast<long long>(scaled) * 10;
-    const long long code = (value % 100 < 10) ? value / 100 : value;
-    if (code > INT32_MAX) return INT32_MAX;
-    if (code < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(code);
-}
-
 namespace {
 
 // Thrown inside the loader for a malformed file.
@@ -323,20 +309,7 @@ uint8_t search_letter(const LetterRecord& rec, unsigned char c, int32_t& code, u
 
 }  // namespace
 
-uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags, const char*& text) {
-    // Letters are ASCII; the table holds nothing from 127 up, which the
-    // locale's upper case of a byte leaves where it is anyway.
-    const auto raw = static_cast<unsigned char>(letter);
-    const unsigned char c = raw >= 'a' && raw <= 'z' ? static_cast<unsigned char>(raw - 'a' + 'A') : raw;
-    if (!table || c >= 127 || !table->letters[c]) return ACTION_LETTER_UNDEFINED;
-    const LetterRecord& rec = *table->letters[c];
-    if (code >= 0 && code < kDirectCodes) {
-        const CodeAnswer& a = rec.direct[static_cast<std::size_t>(code)];
-        if (!a.answered) return a.action;
-        code = a.code;
-        flags = a.flags;
-        text = a.text;
-        return a.action;
-    }
-    return search_letter(rec, c, code, flags, text);
+uint8_t code_table_search(const LetterRecord& rec, unsigned char letter, int32_t& code, uint32_t& flags,
+                          const char*& text) {
+    return search_letter(rec, letter, code, flags, text);
 }

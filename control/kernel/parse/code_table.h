@@ -8,6 +8,8 @@
 // "Custom.cod", which is asked first.
 
 #include <array>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -84,7 +86,19 @@ struct CodeTable {
 
 // The code form of a word's number: whole when its tenths digit is 0, else
 // the number times 100 with the hundredths dropped (54.1 -> 5410).
-int32_t code_form(double number);
+inline int32_t code_form(double number) {
+    // The tenths are the number times ten truncated: the conversion to an
+    // integer truncates, where std::trunc would be a library call. A number
+    // beyond any code (tenths above 1e15) keeps its sign but cannot match
+    // an entry.
+    const double scaled = number * 10.0;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15 + 1) return number < 0 ? INT32_MIN : INT32_MAX;
+    const long long value = static_cast<long long>(scaled) * 10;
+    const long long code = (value % 100 < 10) ? value / 100 : value;
+    if (code > INT32_MAX) return INT32_MAX;
+    if (code < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(code);
+}
 
 // Fills `table` from the named file, found in the machine's configuration
 // folder, then the model folder, then the data folder (names matched without
@@ -99,10 +113,31 @@ int load_code_table_text(CodeTable& table, const std::string& text);
 // A new table loaded from the file; null on failure, with the loader's code in `result`.
 std::unique_ptr<CodeTable> code_table_open(const std::string& fileName, int& result);
 
+// The answer for a code outside the letter's array (the entries searched).
+uint8_t code_table_search(const LetterRecord& rec, unsigned char letter, int32_t& code, uint32_t& flags,
+                          const char*& text);
+
 // The action of a word. `code` is the word's code form on entry and the code
 // the action works with on return; `flags` and `text` (null when none) are the
-// entry's. 241: letter not defined; 242: code not defined.
-uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags, const char*& text);
+// entry's. 241: letter not defined; 242: code not defined, which leaves
+// `code`, `flags` and `text` as they were. Inline: the parser asks for
+// every word, nearly always a small code.
+inline uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& code, uint32_t& flags,
+                                 const char*& text) {
+    // Letters are ASCII; the table holds nothing from 127 up, which the
+    // locale's upper case of a byte leaves where it is anyway.
+    const auto raw = static_cast<unsigned char>(letter);
+    const unsigned char c = raw >= 'a' && raw <= 'z' ? static_cast<unsigned char>(raw - 'a' + 'A') : raw;
+    if (!table || c >= 127 || !table->letters[c]) return ACTION_LETTER_UNDEFINED;
+    const LetterRecord& rec = *table->letters[c];
+    if (code < 0 || code >= kDirectCodes) return code_table_search(rec, c, code, flags, text);
+    const CodeAnswer& a = rec.direct[static_cast<std::size_t>(code)];
+    if (!a.answered) return a.action;
+    code = a.code;
+    flags = a.flags;
+    text = a.text;
+    return a.action;
+}
 
 inline void code_table_free(std::unique_ptr<CodeTable>& table) { table.reset(); }
 
