@@ -166,6 +166,28 @@ void fill_direct_answers(LetterRecord& letter, unsigned char c) {
     }
 }
 
+// A letter with only a default, or only one asterisk entry, answers every
+// code alike; whether it keeps the word's code is seen from two codes no
+// entry gives.
+void fill_single_answer(LetterRecord& letter, unsigned char c) {
+    const bool hasDefault = letter.flags & CODE_NO_NUMBER;
+    const std::size_t count = letter.buckets.size();
+    letter.oneAnswer = hasDefault && count <= 1;
+    if (!letter.oneAnswer) return;
+    constexpr int32_t kProbes[] = {12345, -54321};
+    bool keeps = true;
+    for (int32_t probe : kProbes) {
+        CodeAnswer& a = letter.any;
+        a.code = probe;
+        a.flags = 0;
+        a.text = nullptr;
+        a.action = search_letter(letter, c, a.code, a.flags, a.text);
+        keeps = keeps && a.code == probe;
+    }
+    letter.any.answered = true;
+    letter.any.keepsCode = keeps;
+}
+
 void place_entries(LetterRecord& letter) {
     const std::size_t count = letter.entries.size();
     letter.buckets.assign(count, nullptr);
@@ -197,6 +219,7 @@ std::unique_ptr<LetterRecord> read_group(LineReader& reader, char& letterChar) {
     }
     place_entries(*letter);
     fill_direct_answers(*letter, static_cast<unsigned char>(letterChar));
+    fill_single_answer(*letter, static_cast<unsigned char>(letterChar));
     return letter;
 }
 

@@ -61,7 +61,8 @@ struct CodeEntry {
 // program's words have (G1, M3, and the coordinates' small tenths).
 struct CodeAnswer {
     uint8_t action = 0;
-    bool answered = false;  // false: an undefined code, which leaves code, flags and text alone
+    bool answered = false;   // false: an undefined code, which leaves code, flags and text alone
+    bool keepsCode = false;  // the word's own code stays (of an answer for every code)
     int32_t code = 0;
     uint32_t flags = 0;
     const char* text = nullptr;
@@ -77,6 +78,8 @@ struct LetterRecord {
     std::vector<std::unique_ptr<CodeEntry>> entries;  // asterisk entries first, then file order
     std::vector<CodeEntry*> buckets;                  // open-addressing table, one slot per entry
     std::array<CodeAnswer, kDirectCodes> direct;      // the answers for codes 0..kDirectCodes-1
+    bool oneAnswer = false;                           // one answer for every code (an axis letter's asterisk)
+    CodeAnswer any;                                   // that answer
 };
 
 struct CodeTable {
@@ -130,6 +133,12 @@ inline uint8_t code_table_lookup(const CodeTable* table, char letter, int32_t& c
     const unsigned char c = raw >= 'a' && raw <= 'z' ? static_cast<unsigned char>(raw - 'a' + 'A') : raw;
     if (!table || c >= 127 || !table->letters[c]) return ACTION_LETTER_UNDEFINED;
     const LetterRecord& rec = *table->letters[c];
+    if (rec.oneAnswer) {
+        if (!rec.any.keepsCode) code = rec.any.code;
+        flags = rec.any.flags;
+        text = rec.any.text;
+        return rec.any.action;
+    }
     if (code < 0 || code >= kDirectCodes) return code_table_search(rec, c, code, flags, text);
     const CodeAnswer& a = rec.direct[static_cast<std::size_t>(code)];
     if (!a.answered) return a.action;

@@ -41,6 +41,14 @@ Comments: "(;"
 	'N'
 	(* '\205' 0)
 }
+{
+	'Y'
+	(* '\192' 3)
+}
+{
+	'Z'
+	(* '' 90)
+}
 }
 )";
 
@@ -114,6 +122,20 @@ TEST_F(CodeTableTest, AsteriskEntriesAnswerForUnlistedCodes) {
     EXPECT_EQ(lookup('M', code), ACTION_IGNORE);
     code = 12345;  // the only entry, taken whatever the code
     EXPECT_EQ(lookup('N', code), ACTION_IGNORE);
+}
+
+TEST_F(CodeTableTest, AnAsteriskAloneGivesItsCodeOrKeepsTheWords) {
+    struct Case {
+        char letter;
+        int32_t code, action, codeAfter;
+    };
+    const Case cases[] = {{'Y', 50, 192, 3},  {'Y', 550, 192, 3},  {'Y', -5050, 192, 3},
+                          {'Z', 50, 90, 50}, {'Z', 550, 90, 550}, {'Z', -5050, 90, -5050}};
+    for (const Case& c : cases) {
+        int32_t code = c.code;
+        EXPECT_EQ(lookup(c.letter, code), c.action) << c.letter << c.code;
+        EXPECT_EQ(code, c.codeAfter) << c.letter << c.code;
+    }
 }
 
 TEST_F(CodeTableTest, LetterLevelLinesAndExpansionTexts) {
