@@ -2,46 +2,14 @@
 
 #include <cmath>
 
+#include "sim3d/resources/shape_primitives.h"
+
 namespace ko3d::resources {
 // Named: the generator's sources are compiled together.
 namespace fx {
 
-struct Rgb {
-    float r, g, b;
-};
-
 constexpr Rgb kSteel{0.6f, 0.62f, 0.65f}, kDark{0.25f, 0.25f, 0.3f}, kBlue{0.2f, 0.3f, 0.6f};
 constexpr float kPi = 3.14159265f;
-
-void block(RwV3d size, RwV3d centre, Rgb c) {
-    RwIdentityCTM();
-    RwSetColor(c.r, c.g, c.b);
-    RwSetSurface(0.3f, 0.6f, 0.2f);
-    RwTranslateCTM(centre.x, centre.y, centre.z);
-    RwBlock(size.x, size.y, size.z);
-    RwIdentityCTM();
-}
-
-// A cylinder standing on `base`, along y.
-void cylinder(float height, float radius, RwV3d base, Rgb c) {
-    RwIdentityCTM();
-    RwSetColor(c.r, c.g, c.b);
-    RwSetSurface(0.3f, 0.6f, 0.2f);
-    RwTranslateCTM(base.x, base.y, base.z);
-    RwCylinder(height, radius, radius, 16);
-    RwIdentityCTM();
-}
-
-// A cylinder along x from `base`.
-void cylinder_x(float length, float radius, RwV3d base, Rgb c) {
-    RwIdentityCTM();
-    RwSetColor(c.r, c.g, c.b);
-    RwSetSurface(0.3f, 0.6f, 0.2f);
-    RwTranslateCTM(base.x, base.y, base.z);
-    RwRotateCTM(0, 0, 1, -90);
-    RwCylinder(length, radius, radius, 16);
-    RwIdentityCTM();
-}
 
 RwClump group() {
     RwClumpBegin();
@@ -76,7 +44,7 @@ RwClump StepClamp(int size) {
     const float s = 0.5f + 0.25f * static_cast<float>(size);
     RwClumpBegin();
     RwVertex(0, 0, 0);
-    fx::block({0.05f * s, 0.008f, 0.016f}, {0.01f, 0.02f * s + 0.004f, 0}, fx::kDark);
+    block({0.05f * s, 0.008f, 0.016f}, {0.01f, 0.02f * s + 0.004f, 0}, fx::kDark);
     return RwClumpEnd();
 }
 
@@ -87,7 +55,7 @@ RwClump StepBlock(int size) {
     RwVertex(0, 0, 0);
     for (int step = 0; step < 3; ++step) {
         const float h = 0.02f * s * static_cast<float>(step + 1) / 3;
-        fx::block({0.008f, h, 0.016f}, {0.03f * s + 0.008f * static_cast<float>(step), h / 2, 0}, fx::kSteel);
+        block({0.008f, h, 0.016f}, {0.03f * s + 0.008f * static_cast<float>(step), h / 2, 0}, fx::kSteel);
     }
     return RwClumpEnd();
 }
@@ -96,8 +64,8 @@ RwClump ClampingNut() {
     // The stud through the clamp's slot and the nut on top of it.
     RwClumpBegin();
     RwVertex(0, 0, 0);
-    fx::cylinder(0.035f, 0.003f, {0, 0, 0}, fx::kSteel);
-    fx::cylinder(0.006f, 0.006f, {0, 0.03f, 0}, fx::kDark);
+    cylinder(0.035f, 0.003f, {0, 0, 0}, fx::kSteel);
+    cylinder(0.006f, 0.006f, {0, 0.03f, 0}, fx::kDark);
     return RwClumpEnd();
 }
 
@@ -106,11 +74,11 @@ RwClump PellionAx4() {
     // and the tailstock across; the axis lies 0.05 above the table.
     RwClumpBegin();
     RwVertex(0, 0, 0);
-    fx::block({0.05f, 0.08f, 0.07f}, {-0.12f, 0.04f, 0}, fx::kBlue);
-    fx::block({0.03f, 0.07f, 0.05f}, {0.14f, 0.035f, 0}, fx::kBlue);
+    block({0.05f, 0.08f, 0.07f}, {-0.12f, 0.04f, 0}, fx::kBlue);
+    block({0.03f, 0.07f, 0.05f}, {0.14f, 0.035f, 0}, fx::kBlue);
     const RwClump root = RwClumpEnd();
     const RwClump faceplate = fx::part_at(root, 5, {-0.095f, 0.05f, 0});
-    fx::add_shape(faceplate, [](float r) { fx::cylinder_x(0.008f, r, {0, 0, 0}, fx::kSteel); }, 0.03f);
+    fx::add_shape(faceplate, [](float r) { cylinder_x(0.008f, r, {0, 0, 0}, fx::kSteel); }, 0.03f);
     return root;
 }
 
@@ -118,12 +86,12 @@ RwClump FullSizeChuck() {
     // The chuck body along +x and its three jaws 120 degrees apart.
     RwClumpBegin();
     RwVertex(0, 0, 0);
-    fx::cylinder_x(0.02f, 0.035f, {0, 0, 0}, fx::kSteel);
+    cylinder_x(0.02f, 0.035f, {0, 0, 0}, fx::kSteel);
     const RwClump root = RwClumpEnd();
     for (int j = 0; j < 3; ++j) {
         const float a = static_cast<float>(j) * 2 * fx::kPi / 3;
         const RwClump jaw = fx::part_at(root, 201 + j, {0.025f, 0.02f * std::cos(a), 0.02f * std::sin(a)});
-        fx::add_shape(jaw, [](float) { fx::block({0.012f, 0.008f, 0.008f}, {0, 0, 0}, fx::kDark); }, 0);
+        fx::add_shape(jaw, [](float) { block({0.012f, 0.008f, 0.008f}, {0, 0, 0}, fx::kDark); }, 0);
     }
     return root;
 }
@@ -137,13 +105,13 @@ RwClump AtcIs12() {
     const RwMatrix m = RwScratchMatrix();
     RwTranslateMatrix(m, 0.16f, 0.42f, -0.05f, rwREPLACE);
     RwTransformClump(root, m, rwREPLACE);
-    fx::add_shape(root, [](float) { fx::block({0.02f, 0.16f, 0.02f}, {0.03f, 0.06f, 0}, fx::kBlue); }, 0);
+    fx::add_shape(root, [](float) { block({0.02f, 0.16f, 0.02f}, {0.03f, 0.06f, 0}, fx::kBlue); }, 0);
     const RwClump carousel = fx::part_at(root, 310, {0, 0, 0});
-    fx::add_shape(carousel, [](float r) { fx::cylinder_x(0.012f, r, {-0.006f, 0, 0}, fx::kDark); }, 0.075f);
+    fx::add_shape(carousel, [](float r) { cylinder_x(0.012f, r, {-0.006f, 0, 0}, fx::kDark); }, 0.075f);
     for (int s = 0; s < 12; ++s) {
         const float a = static_cast<float>(s) * fx::kPi / 6;
         const RwClump station = fx::part_at(carousel, 311 + s, {0, -0.08f * std::cos(a), -0.08f * std::sin(a)});
-        fx::add_shape(station, [](float) { fx::block({0.02f, 0.01f, 0.02f}, {0, 0, 0}, fx::kSteel); }, 0);
+        fx::add_shape(station, [](float) { block({0.02f, 0.01f, 0.02f}, {0, 0, 0}, fx::kSteel); }, 0);
     }
     return root;
 }

@@ -3,22 +3,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "sim3d/resources/shape_primitives.h"
+
 namespace ko3d::resources {
 namespace {
-
-struct Rgb {
-    float r, g, b;
-};
-
-// A block of the given size centred at a point of the frame being built.
-void block(RwV3d size, RwV3d centre, Rgb c) {
-    RwIdentityCTM();
-    RwSetColor(c.r, c.g, c.b);
-    RwSetSurface(0.3f, 0.6f, 0.2f);
-    RwTranslateCTM(centre.x, centre.y, centre.z);
-    RwBlock(size.x, size.y, size.z);
-    RwIdentityCTM();
-}
 
 RwClump root_block(RwV3d size, RwV3d centre, Rgb c) {
     RwClumpBegin();
