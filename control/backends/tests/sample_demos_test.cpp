@@ -35,6 +35,20 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(SOURCE_DIR) / "data";
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MIVO_SAMPLE_DEMOS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MIVO_SAMPLE_DEMOS_SANITIZED 1
+#endif
+#ifdef MIVO_SAMPLE_DEMOS_SANITIZED
+constexpr bool kSanitizedTree = true;
+#else
+constexpr bool kSanitizedTree = false;
+#endif
+
 // ncrun's clock and the simulated devices in this process run this many
 // times faster than real time.
 constexpr int kDeviceSpeed = 10;
@@ -284,6 +298,13 @@ TEST_P(SampleDemo, RunsTwiceToTheEndWhereItsReferenceEnds) {
     // library server links Qt and is built with the whole tree.
     if (sample.find("Lathe") != std::string::npos && !fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
         GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
+    // The table-mount sample homes every axis and changes tools: minutes of
+    // machine time, which under the sanitizers the simulated card's beat
+    // cannot pass at the test's speed within the run's bound on a small
+    // machine. The plain tree runs it; the card's own tests (idle motors,
+    // homing) run in every tree.
+    if (kSanitizedTree && sample == "+StepMill3/#STP0003")
+        GTEST_SKIP() << "too slow under the sanitizers; the plain tree runs this demo";
     platform::test::TempFolder root;
     const fs::path machine = copy_model(root.path(), sample);
     const fs::path program = machine.parent_path() / demo->program;
