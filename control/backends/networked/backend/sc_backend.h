@@ -15,6 +15,11 @@
 namespace networked {
 
 CSiegCtl* sc_device(ControlContext* ctx);
+// The controller queue item a node carries in its back-end storage.
+SCQueueItem* sc_item_of(QueueNode* node);
+// Sends a node's queue item to the controller and marks the node sent;
+// 0 when the controller's queue refuses it.
+int32_t sc_send_item(ControlContext* ctx, QueueNode* node);
 
 int sc_ctl_init(ControlContext* ctx);
 void sc_ctl_setup_handlers(ControlContext* ctx);

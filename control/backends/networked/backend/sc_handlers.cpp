@@ -24,7 +24,6 @@ constexpr uint32_t kSpindleAtSpeedWaitMs = 10000;
 
 ControlContext* context_of(void* first) { return static_cast<ControlContext*>(first); }
 QueueNode* node_of(void* second) { return static_cast<QueueNode*>(second); }
-SCQueueItem* item_of(QueueNode* node) { return node ? static_cast<SCQueueItem*>(node->backendStorage) : nullptr; }
 
 int32_t chain(void* first, void* second, int32_t message) {
     return kernel_services().exec.handlerDefault(first, second, message);
@@ -129,22 +128,29 @@ bool spindle_wait_done(CSiegCtl& d, int value) { return value == 1 ? d.InputOn(1
 
 }  // namespace
 
+SCQueueItem* sc_item_of(QueueNode* node) {
+    return node ? static_cast<SCQueueItem*>(node->backendStorage) : nullptr;
+}
+
+int32_t sc_send_item(ControlContext* ctx, QueueNode* node) {
+    CSiegCtl* d = sc_device(ctx);
+    SCQueueItem* item = sc_item_of(node);
+    node->flags |= kNodeSent;
+    return d && item && d->EnqueueCommand(item) ? 1 : 0;
+}
+
 int32_t sc_move_handler(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD || message == HM_DISCARD) return chain(first, second, message);
     if (message == HM_FREE) return 1;
     ControlContext* ctx = context_of(first);
     QueueNode* node = node_of(second);
-    SCQueueItem* item = item_of(node);
+    SCQueueItem* item = sc_item_of(node);
     if (!node || !node->block) return 1;
     switch (message) {
     case HM_QUEUED:
         if (item) fill_item(ctx, node->block, *item, node);
         return 1;
-    case HM_SEND: {
-        CSiegCtl* d = sc_device(ctx);
-        node->flags |= kNodeSent;
-        return d && item && d->EnqueueCommand(item) ? 1 : 0;
-    }
+    case HM_SEND: return sc_send_item(ctx, node);
     case HM_POLL: return common_poll(ctx);
     case HM_STOP: return common_stop(ctx, node->block);
     default: return 1;

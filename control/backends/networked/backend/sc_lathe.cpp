@@ -17,11 +17,8 @@ namespace networked {
 
 namespace {
 
-constexpr uint32_t kLatheNodeSent = 0x1;
 constexpr int32_t kThreadSequenceKind = 4;
 constexpr int32_t kSequenceEnd = 10;
-
-SCQueueItem* lathe_item_of(QueueNode* node) { return node ? static_cast<SCQueueItem*>(node->backendStorage) : nullptr; }
 
 // A callback node that is one controller queue item of its own: `fill`
 // writes the item once the node is queued; it is sent, polled and stopped
@@ -34,7 +31,7 @@ int32_t own_item(void* first, void* second, int32_t message, const Fill& fill) {
     if (!ctx || !node || !node->block) return 1;
     switch (message) {
     case HM_QUEUED: {
-        SCQueueItem* item = lathe_item_of(node);
+        SCQueueItem* item = sc_item_of(node);
         HwBackendRecord* record = hw_record(ctx);
         if (!item || !record) return 1;
         *item = SCQueueItem{};
@@ -42,12 +39,7 @@ int32_t own_item(void* first, void* second, int32_t message, const Fill& fill) {
         fill(*ctx, *node, *item);
         return 1;
     }
-    case HM_SEND: {
-        CSiegCtl* d = sc_device(ctx);
-        SCQueueItem* item = lathe_item_of(node);
-        node->flags |= kLatheNodeSent;
-        return d && item && d->EnqueueCommand(item) ? 1 : 0;
-    }
+    case HM_SEND: return sc_send_item(ctx, node);
     case HM_POLL: return sc_move_poll(ctx);
     case HM_STOP: return sc_move_stop(ctx, node->block);
     default: return 1;

@@ -50,7 +50,7 @@ int32_t sc_home_item_handler(void* first, void* second, int32_t message) {
     auto* ctx = static_cast<ControlContext*>(first);
     auto* node = static_cast<QueueNode*>(second);
     if (!ctx || !node || !node->block) return 1;
-    auto* item = static_cast<SCQueueItem*>(node->backendStorage);
+    SCQueueItem* item = sc_item_of(node);
     const auto argument = reinterpret_cast<intptr_t>(node->block->callback.argument);
     switch (message) {
     case HM_QUEUED:
@@ -63,11 +63,7 @@ int32_t sc_home_item_handler(void* first, void* second, int32_t message) {
         item->homeDirection = (argument & 0x100) ? 0 : 1;
         node->flags |= NODE_DRAIN_BEFORE;
         return 1;
-    case HM_SEND: {
-        CSiegCtl* d = sc_device(ctx);
-        node->flags |= 0x1;
-        return d && item && d->EnqueueCommand(item) ? 1 : 0;
-    }
+    case HM_SEND: return sc_send_item(ctx, node);
     case HM_POLL: {
         CSiegCtl* d = sc_device(ctx);
         return !d || d->TakeCompletion() ? 1 : 0;
