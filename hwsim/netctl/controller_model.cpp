@@ -467,6 +467,12 @@ void ControllerModel::fit_turret() {
     turretFitted_ = true;
 }
 
+void ControllerModel::jam_turret(bool jammed) {
+    std::lock_guard lock(mutex_);
+    turret_.update(platform::now_ms());
+    turret_.jam(jammed);
+}
+
 int ControllerModel::turret_station() {
     std::lock_guard lock(mutex_);
     turret_.update(platform::now_ms());

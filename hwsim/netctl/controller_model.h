@@ -97,6 +97,7 @@ public:
     // written there indexes it, a read answers where it stands.
     void fit_turret();
     int turret_station();
+    void jam_turret(bool jammed);
 
     // Tests and tools.
     void set_inputs(const std::array<uint8_t, 8>& inputs);

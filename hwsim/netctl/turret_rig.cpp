@@ -10,6 +10,7 @@ void TurretRig::index_to(int station, uint64_t now) {
 }
 
 void TurretRig::update(uint64_t now) {
+    if (jammed_) stepStart_ = now;
     while (indexing() && now - stepStart_ >= kStepMs) {
         stepStart_ += kStepMs;
         station_ = station_ % kStations + 1;

@@ -17,6 +17,8 @@ public:
     // A station outside 1..kStations is refused (the turret stays).
     void index_to(int station, uint64_t now);
     void update(uint64_t now);
+    // A jammed turret stays at its station whatever it is told.
+    void jam(bool jammed) { jammed_ = jammed; }
     // 1-based.
     int station() const { return station_; }
     bool indexing() const { return target_ != station_; }
@@ -25,6 +27,7 @@ private:
     int station_ = 1;
     int target_ = 1;
     uint64_t stepStart_ = 0;
+    bool jammed_ = false;
 };
 
 }  // namespace hwsim

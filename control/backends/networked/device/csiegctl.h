@@ -175,6 +175,7 @@ private:
     void FollowProgress();
     void CompleteUpTo(int32_t line);
     bool ToolChangeSettled(SCQueueItem& item);
+    bool TurretArrived(SCQueueItem& item);
     void GiveUpRefusedHome(SCQueueItem& item, int deviceAxis);
     void Feed();
     int NextUnsent(bool& blocked);

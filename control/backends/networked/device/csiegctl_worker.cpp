@@ -22,6 +22,9 @@ constexpr uint64_t kToolChangeSettleMs = 2000;
 // How long the controller may refuse a home command (drives still coming on,
 // say) before the run stops: an axis it does not have is refused for ever.
 constexpr uint64_t kHomeRefusedMs = 5000;
+// A turret turns its eight stations in a few seconds: one that has not
+// reached its station in this time is stuck.
+constexpr uint64_t kTurretIndexMs = 20000;
 constexpr uint8_t kChannelStopped = 4;
 
 bool is_barrier(const SCQueueEntry& e, bool singleStep) {
@@ -154,6 +157,22 @@ bool CSiegCtl::ToolChangeSettled(SCQueueItem& item) {
     return now >= item.waitDeadline && wrapper_->GetChannelState();
 }
 
+// The controller runs on past an "M6T" line while its turret still turns:
+// the change is done once the turret reports its station.
+bool CSiegCtl::TurretArrived(SCQueueItem& item) {
+    int32_t station = 0;
+    if (wrapper_->GetCurrentTool(station) && station == item.tool + 1) return true;
+    const uint64_t now = platform::now_ms();
+    if (item.turretDeadline == 0) {
+        item.turretDeadline = (now + kTurretIndexMs) | 1;
+        return false;
+    }
+    if (now < item.turretDeadline || internalError_) return false;
+    platform::log_printf(platform::LOG_ERROR, "The turret did not reach station %d", item.tool + 1);
+    SetInternalError(SCGCodeError{0, 0, "the turret did not reach station " + std::to_string(item.tool + 1)});
+    return false;
+}
+
 // A refused home command is tried again on every feed; once the controller
 // has refused it for kHomeRefusedMs the run stops and says which axis.
 void CSiegCtl::GiveUpRefusedHome(SCQueueItem& item, int device) {
@@ -175,6 +194,8 @@ void CSiegCtl::CompleteUpTo(int32_t line) {
         SCQueueEntry& e = queue_->At(i);
         if (is_streamed(e)) {
             if (!e.sent || e.sequence >= line) break;
+            if (e.type == SC_ENTRY_ITEM && e.item && e.item->kind == SC_ITEM_TOOL_CHANGE && !TurretArrived(*e.item))
+                return;
             e.done = 1;
         } else if (e.type == SC_ENTRY_LINE || e.type == SC_ENTRY_END) {
             e.done = 1;

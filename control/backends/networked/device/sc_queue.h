@@ -40,6 +40,7 @@ struct SCQueueItem {
     // Tool-change items (the turret's: the 0-based station).
     int32_t tool = 0;
     uint64_t waitDeadline = 0;
+    uint64_t turretDeadline = 0;  // when a turret that has not arrived gives up
 };
 
 enum SCEntryType : int32_t {

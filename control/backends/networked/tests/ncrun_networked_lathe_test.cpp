@@ -132,6 +132,22 @@ TEST_F(NetworkedLathe, AToolIsIndexedToItsLibraryStation) {
     EXPECT_EQ(controller.model.turret_station(), 3);
 }
 
+// The controller runs on past the "M6T" line while its turret turns: the
+// run ends only once the turret stands at its station, and a turret that
+// never gets there stops the run with the station it did not reach.
+TEST_F(NetworkedLathe, TheRunWaitsForTheTurretToArrive) {
+    const fs::path far = Program("far.nc", "G90 G20\nM6 T-8\nM30\n");
+    const Result run = Run(far.string());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(controller.model.turret_station(), 8) << "seven stations on from the first";
+
+    controller.model.jam_turret(true);
+    const Result jammed = Run(Program("back.nc", "G90 G20\nM6 T-1\nM30\n").string());
+    EXPECT_EQ(jammed.status, 1) << jammed.out;
+    EXPECT_NE(jammed.out.find("the turret did not reach station 1"), std::string::npos) << jammed.out;
+    EXPECT_EQ(controller.model.turret_station(), 8);
+}
+
 // The turret's station at start-up is the one the controller reports (it
 // counts from 1), whatever tool the station table holds there.
 TEST_F(NetworkedLathe, TheTurretStartsAtTheControllersStation) {
