@@ -46,6 +46,11 @@ int ctl_advance(ControlContext* ctx);
 enum class NodeStart { Queued, Direct };
 // 0 when the run must stop.
 int ctl_start_next_node(ControlContext* ctx, NodeStart how = NodeStart::Queued);
+// A run that drains directly on the dry-run back-end (it prepares no
+// nodes) starts the ready command whose handler acts at its start alone
+// without a node: that start is all its node would have done. 1 when one
+// started, -1 when it started and failed, 0 when the head needs a node.
+int ctl_start_without_node(ControlContext* ctx);
 
 // Room for more look-ahead, or a node that can be sent now.
 int ctl_queue_has_room(ControlContext* ctx);

@@ -178,6 +178,34 @@ int ctl_advance(ControlContext* ctx) {
                : 0;
 }
 
+namespace {
+
+constexpr uint8_t kAllButStart = handler_message_bit(HM_POLL) | handler_message_bit(HM_STOP) |
+                                 handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
+                                 handler_message_bit(HM_FREE);
+
+// Its handler acts at its start alone and no hook watches its type.
+bool starts_alone(const ControlContext* ctx, const CommandBlock* block, CommandHandler handler) {
+    return handler && (handler_ignored_messages(handler) & kAllButStart) == kAllButStart &&
+           !ctx->messageHooks[block->type].messages;
+}
+
+}  // namespace
+
+int ctl_start_without_node(ControlContext* ctx) {
+    ExecEngine* engine = ctx->engine;
+    if (!engine || (ctx->ops && ctx->ops->ops_prepare_node)) return 0;
+    CommandBlock* head = engine->pendingList.first;
+    if (!head || !starts_alone(ctx, head, exec_get_handler(engine, head->type))) return 0;
+    QueueNode node;
+    exec_take_ready(engine, &node);
+    const int started = send_to_handler(ctx, &node, HM_START, 1);
+    if (node.result) stop_at_result(ctx, &node);
+    if (started && !node.result) record_target(ctx, &node);
+    block_free(node.block);
+    return started ? 1 : -1;
+}
+
 int ctl_start_next_node(ControlContext* ctx, NodeStart how) {
     QueueNode* node = node_list_pop_front(ctx->sent);
     if (!node) return 1;

@@ -55,15 +55,25 @@ bool fill_would_only_step(const ControlContext* ctx) {
 }
 
 // Looks ahead until one command is queued (at most a fill pass), then sends
-// it. Without one the step goes on as a step with nothing to send.
+// it. Without one the step goes on as a step with nothing to send. A command
+// that needs no node starts on the way, where nobody is told of nodes that
+// start (an MDI run has no sinks).
 int queue_and_send_one(ControlContext* ctx) {
+    const bool nodeless = ctx->HasRunFlags(RUN_MDI);
     for (int step = 0; step < kFillStepsPerPass && !ctx->pending.count;) {
         if (fill_would_only_step(ctx)) {
             step += exec_steps_until_ready(ctx->engine, kFillStepsPerPass - step);
-        } else {
-            ctl_fill_queue(ctx);
-            ++step;
+            continue;
         }
+        ++step;
+        if (const int alone = nodeless ? ctl_start_without_node(ctx) : 0) {
+            if (alone < 0) stop_if_unset(ctx);
+            // A start that holds or stops the run ends the step, as it
+            // would have ended its node's own step.
+            if (!drains_directly(ctx)) return 1;
+            continue;
+        }
+        ctl_fill_queue(ctx);
     }
     if (!ctx->pending.count) return 1;
     return ctl_can_send(ctx) ? send_next(ctx) : 1;
