@@ -2,6 +2,7 @@
 // queued, sent to the back-end, started, polled until done, and freed.
 #include <mutex>
 
+#include "control/kernel/core/block_list.h"
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
@@ -19,6 +20,11 @@ namespace {
 // The fill step queues a command only while this many nodes stay free, so
 // that holds and the back-end's own commands always find one.
 constexpr int kNodesKeptFree = 7;
+
+// A handler that ignores these acts at a node's start alone.
+constexpr uint8_t kAllButStart = handler_message_bit(HM_POLL) | handler_message_bit(HM_STOP) |
+                                 handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
+                                 handler_message_bit(HM_FREE);
 
 int32_t send_to_handler(ControlContext* ctx, QueueNode* node, int32_t message, int32_t without) {
     return node_send(ctx, node, message, without);
@@ -178,27 +184,21 @@ int ctl_advance(ControlContext* ctx) {
                : 0;
 }
 
-namespace {
-
-constexpr uint8_t kAllButStart = handler_message_bit(HM_POLL) | handler_message_bit(HM_STOP) |
-                                 handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
-                                 handler_message_bit(HM_FREE);
-
-// Its handler acts at its start alone and no hook watches its type.
-bool starts_alone(const ControlContext* ctx, const CommandBlock* block, CommandHandler handler) {
-    return handler && (handler_ignored_messages(handler) & kAllButStart) == kAllButStart &&
-           !ctx->messageHooks[block->type].messages;
-}
-
-}  // namespace
-
 int ctl_start_without_node(ControlContext* ctx) {
     ExecEngine* engine = ctx->engine;
     if (!engine || (ctx->ops && ctx->ops->ops_prepare_node)) return 0;
     CommandBlock* head = engine->pendingList.first;
-    if (!head || !starts_alone(ctx, head, exec_get_handler(engine, head->type))) return 0;
+    if (!head) return 0;
+    // Its handler must act at its start alone, and no hook watch its type.
+    const CommandHandler handler = exec_get_handler(engine, head->type);
+    if (!handler || ctx->messageHooks[head->type].messages) return 0;
+    const uint8_t ignored = handler_ignored_messages(handler);
+    if ((ignored & kAllButStart) != kAllButStart) return 0;
+    blist_remove(&engine->pendingList, head);
     QueueNode node;
-    exec_take_ready(engine, &node);
+    node.block = head;
+    node.handler = handler;
+    node.ignoredMessages = ignored;
     const int started = send_to_handler(ctx, &node, HM_START, 1);
     if (node.result) stop_at_result(ctx, &node);
     if (started && !node.result) record_target(ctx, &node);
