@@ -199,9 +199,9 @@ int ctl_start_without_node(ControlContext* ctx) {
     node.block = head;
     node.handler = handler;
     node.ignoredMessages = ignored;
-    const int started = send_to_handler(ctx, &node, HM_START, 1);
+    const bool started = send_to_handler(ctx, &node, HM_START, 1) && !node.result;
     if (node.result) stop_at_result(ctx, &node);
-    if (started && !node.result) record_target(ctx, &node);
+    if (started) record_target(ctx, &node);
     block_free(node.block);
     return started ? 1 : -1;
 }

@@ -1,3 +1,6 @@
+#include <vector>
+
+#include "control/kernel/core/block_list.h"
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/core/interp_errors.h"
@@ -153,6 +156,80 @@ TEST_F(MotionQueueTest, TheTargetIsTheCurrentMoveThenTheLastFinishedMove) {
     Finish();
     EXPECT_DOUBLE_EQ(ctx->lastTarget[0], 2);
     EXPECT_EQ(ctx->lastCommandType, CMD_FEED_MOVE);
+}
+
+std::vector<int32_t> g_messages;
+bool g_failAtStart = false;
+
+int32_t acts_at_start(void*, void* second, int32_t message) {
+    g_messages.push_back(message);
+    if (g_failAtStart) static_cast<QueueNode*>(second)->result = STOP_OPERATOR;
+    return 1;
+}
+
+int32_t watching_hook(void*, void*, int32_t) { return 1; }
+
+void prepares_nothing(ControlContext*, QueueNode*, QueueNode*) {}
+
+// A ready command whose handler acts at its start alone starts without a
+// node on a back-end that prepares none: its handler gets the start and
+// nothing else, the machine's target is its end, and its block goes back to
+// the pool. Any other command waits for a node of its own.
+TEST_F(MotionQueueTest, ACommandThatActsAtItsStartAloneNeedsNoNode) {
+    struct Case {
+        const char* name;
+        uint8_t ignored;  // the node messages the handler declares it ignores
+        bool hooked, prepares, fails;
+        int expected;
+    };
+    constexpr uint8_t kAllButStart = handler_message_bit(HM_POLL) | handler_message_bit(HM_STOP) |
+                                     handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
+                                     handler_message_bit(HM_FREE);
+    const Case cases[] = {
+        {"start alone", kAllButStart, false, false, false, 1},
+        {"it also polls", kAllButStart & ~handler_message_bit(HM_POLL), false, false, false, 0},
+        {"a hook watches its type", kAllButStart, true, false, false, 0},
+        {"the back-end prepares nodes", kAllButStart, false, true, false, 0},
+        {"it fails at its start", kAllButStart, false, false, true, -1},
+    };
+    CommandHandler table[COMMAND_TYPE_COUNT] = {};
+    table[CMD_RAPID] = acts_at_start;
+    CommandHandler* const handlers = ctx->engine->handlers;
+    ctx->engine->handlers = table;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler_declare_ignored(acts_at_start, c.ignored);
+        ctx->messageHooks[CMD_RAPID] = {c.hooked ? watching_hook : nullptr,
+                                        static_cast<uint8_t>(c.hooked ? handler_message_bit(HM_START) : 0)};
+        ops.ops_prepare_node = c.prepares ? &prepares_nothing : nullptr;
+        g_messages.clear();
+        g_failAtStart = c.fails;
+        ctx->stopCode = STOP_NONE;
+        ctx->lastTarget = {};
+        const uint32_t freeBlocks = pool_free_count();
+        const int freeNodes = node_pool_free_count();
+        CommandBlock* rapid = block_new_rapid(AxisPoint{{1.5, -2, 0, 0}, POINT_MACHINE, 0x3}, Point4{});
+        blist_push_back(&ctx->engine->pendingList, rapid);
+
+        EXPECT_EQ(ctl_start_without_node(ctx), c.expected);
+        EXPECT_EQ(node_pool_free_count(), freeNodes);
+        if (c.expected == 0) {
+            EXPECT_TRUE(g_messages.empty());
+            EXPECT_EQ(ctx->engine->pendingList.first, rapid);
+            blist_remove(&ctx->engine->pendingList, rapid);
+            block_free(rapid);
+            continue;
+        }
+        EXPECT_EQ(g_messages, std::vector<int32_t>{HM_START});
+        EXPECT_EQ(ctx->engine->pendingList.first, nullptr);
+        EXPECT_EQ(pool_free_count(), freeBlocks);
+        EXPECT_DOUBLE_EQ(ctx->lastTarget[0], c.fails ? 0 : 1.5);
+        EXPECT_EQ(ctx->stopCode, c.fails ? STOP_OPERATOR : STOP_NONE);
+    }
+    handler_declare_ignored(acts_at_start, 0);
+    ctx->messageHooks[CMD_RAPID] = {};
+    ctx->engine->handlers = handlers;
+    ctx->stopCode = STOP_NONE;
 }
 
 TEST_F(MotionQueueTest, ATrippedLimitSwitchRefusesTheRun) {

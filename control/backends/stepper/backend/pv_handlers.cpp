@@ -208,7 +208,8 @@ int32_t pv_wait_spindle_handler(void* first, void* second, int32_t message) {
     if (!node || !node->block) return 1;
     const bool atSpeed = node->block->intValue == 1;
     const auto reached = [&] { return ctl_input_on(ctx, 222) == atSpeed; };
-    // The deadline rides in the node's storage item (unused by this command).
+    // The deadline rides in the node's storage item (unused by this command),
+    // and after it the input pass that must end before the wait gives up.
     PVQueueItem* item = pv_item_of(node);
     switch (message) {
     case HM_START:
@@ -216,16 +217,24 @@ int32_t pv_wait_spindle_handler(void* first, void* second, int32_t message) {
             node->handler = nullptr;
             return 1;
         }
-        if (item)
+        if (item) {
             item->end[0] = atSpeed && ctx->spindleSpeed.load() > 0
                                ? static_cast<double>(platform::now_ms() + kSpindleWaitMs)
                                : 0.0;
+            item->end[1] = 0;
+        }
         handler_show_status(ctx, translated(atSpeed ? "Waiting for Spindle to be At Speed..."
                                                     : "Waiting for Spindle to Stop Rotating..."));
         return 1;
     case HM_POLL:
         if (reached()) return 1;
         if (item && item->end[0] > 0 && static_cast<double>(platform::now_ms()) >= item->end[0]) {
+            // The input read here may be older than the bound: the spindle
+            // has failed only when a pass begun since still finds it short.
+            CPV* device = pv_device(ctx);
+            const double passes = device ? static_cast<double>(device->InputPasses()) : 0.0;
+            if (item->end[1] == 0) item->end[1] = passes + 2;
+            if (passes < item->end[1] || (device && device->InputOn(222) == atSpeed)) return 0;
             item->end[0] = -1;
             return 1;
         }

@@ -184,6 +184,9 @@ public:
     uint16_t LimitBits() const { return limitBits_.load(); }
     // One input pass and fault check (the first part of a step).
     bool InputPass();
+    // Input passes ended so far: a bound on an input waits for a pass that
+    // began after it ran out, whatever kept the status thread from running.
+    uint64_t InputPasses() const { return inputPasses_.load(); }
 
     void GetConfig(PVConfig& out) const;
     void SetConfig(const PVConfig& in);
@@ -231,6 +234,7 @@ private:
     std::thread thread_;
     platform::Event stopThread_;
     std::atomic<bool> threadFailed_{false};
+    std::atomic<uint64_t> inputPasses_{0};
     PVConfig config_;
     mutable std::recursive_mutex deviceLock_;
     mutable std::recursive_mutex inputLock_;

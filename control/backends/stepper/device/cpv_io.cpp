@@ -46,6 +46,7 @@ bool CPV::InputPass() {
     }
     const bool raised = CheckFaults();
     if (!raised && limitLatches_) ReleaseLimitLatches();
+    ++inputPasses_;
     return raised;
 }
 

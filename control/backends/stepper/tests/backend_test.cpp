@@ -169,6 +169,40 @@ TEST_F(StepperBackendTest, ResumeThatNeverLeavesTheHoldStopsTheRunAfterFiveSecon
     api_->put_DriverMode(0);
 }
 
+// The spindle that is not at speed three seconds after the wait began stops
+// the run, but only once the device has read its inputs afresh: a status
+// thread kept from running past the bound (a loaded machine) must not turn
+// an input it has not read yet into a spindle fault.
+TEST_F(StepperBackendTest, TheSpindleWaitGivesUpOnlyOnInputsReadAfterItsBound) {
+    attach();
+    platform::ManualClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    clock.drive_from_this_thread();
+    ctx_.spindleSpeed = 1000;
+    PVQueueItem item;
+    QueueNode node;
+    node.block = block_new_wait_spindle(1);
+    node.backendStorage = &item;
+    ASSERT_NE(node.block, nullptr);
+    EXPECT_EQ(pv_wait_spindle_handler(&ctx_, &node, HM_START), 1);
+    clock.advance(3500);
+    EXPECT_EQ(pv_wait_spindle_handler(&ctx_, &node, HM_POLL), 0) << "no input pass since the bound";
+    device_->InputPass();
+    EXPECT_EQ(pv_wait_spindle_handler(&ctx_, &node, HM_POLL), 0) << "a pass that may have begun before it";
+    device_->InputPass();
+    device_->InputPass();
+    EXPECT_EQ(pv_wait_spindle_handler(&ctx_, &node, HM_POLL), 1);
+    pv_wait_spindle_handler(&ctx_, &node, HM_STOP);
+    EXPECT_EQ(ctx_.stopCode, STOP_SPINDLE_FAULT);
+    block_free(node.block);
+    // The card's engine thread waits on this clock: it stops before the
+    // clock goes.
+    clock.drive_from_any_thread();
+    hw_record(&ctx_)->device = nullptr;
+    device_.reset();
+    api_->put_DriverMode(0);
+}
+
 TEST_F(StepperBackendTest, CardFailureOnTheStatusThreadStopsTheRunWithACommunicationError) {
     attach();
     api_->fail("getInputs");
