@@ -8,6 +8,7 @@ namespace lathe {
 
 void install_lathe_dialect(KernelServices& services) {
     services.latheDialect = true;
+    services.latheToolRestore = true;
     install_lathe_cycles(services);
     install_lathe_turrets();
 }

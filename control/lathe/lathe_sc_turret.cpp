@@ -80,7 +80,9 @@ void CATCSCTurret::TakeControllerStation() {
     NetworkedChangerLink* link = networked_changer_link();
     if (!link || !link->ReadToolPosition(position)) return;
     const int station = sc_turret_station_of(position, stationCount);
-    if (station >= 0) SetCurrentStation(station);
+    if (station < 0) return;
+    SetCurrentStation(station);
+    controllerStation_ = true;
 }
 
 int CATCSCTurret::Initialize() {

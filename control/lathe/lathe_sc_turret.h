@@ -24,10 +24,13 @@ public:
     // controller still knows where its turret stands.
     int ValidateStations() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
+    int ReportsItsStation() override { return controllerStation_ ? 1 : 0; }
 
 private:
     // The station the controller reports, when it answers with one.
     void TakeControllerStation();
+
+    bool controllerStation_ = false;
 };
 
 // The station the controller's tool position names, or -1 for none: the

@@ -74,6 +74,10 @@ struct KernelServices {
     // The lathe edition's block interpretation: a vector tool offset per
     // tool selected by T alone, outputs by H else 4, inputs else 5.
     bool latheDialect = false;
+    // The lathe edition's restore of the tool state: its turrets hold their
+    // tools without a collet to check, and no current tool makes the first
+    // station the current one.
+    bool latheToolRestore = false;
     // The edition's canned-cycle group step and the transform of its cycle
     // records, in place of the mill's (null: the mill's).
     int32_t (*cannedCycleStep)(InterpreterContext*, BlockList*) = nullptr;

@@ -92,16 +92,19 @@ void load_station_tools(ControlContext* ctx) {
     }
     // Only a collet that holds a tool (or has no sensor to say otherwise)
     // keeps the current tool.
-    const int collet = changer->GetColletState();
+    const bool lathe = kernel_services().latheToolRestore;
+    const int collet = lathe ? COLLET_NO_SENSOR : changer->GetColletState();
     if (collet != COLLET_HOLDING && collet != COLLET_NO_SENSOR) ctx->currentTool = 0;
     changer->ValidateStations();
     int holding = -1;
     for (int i = 0; i < changer->stationCount && holding < 0; ++i)
         if (ctx->currentTool != 0 && changer->GetStationTool(i) == ctx->currentTool) holding = i;
-    if (holding < 0)
-        ctx->currentTool = 0;
-    else
+    if (holding >= 0) {
         changer->SetCurrentStation(holding);
+    } else {
+        ctx->currentTool = 0;
+        if (lathe && !changer->ReportsItsStation()) changer->SetCurrentStation(0);
+    }
     kernel_services().postMainWindow(UWM_REFRESH_FRAME_MESSAGE, 0, 0);
 }
 

@@ -72,6 +72,9 @@ public:
     virtual int SetDrawbar(int /*open*/) { return 1; }
     virtual int IsAtChangeHeight(double /*position*/) { return 0; }
     virtual int HasStationPositions() { return 0; }
+    // Nonzero when the machine itself told the changer where it stands: the
+    // restore of the tool state then keeps that station.
+    virtual int ReportsItsStation() { return 0; }
     virtual int CanTeachStation(int /*station*/, std::string& /*reason*/) { return 1; }
     virtual int SetStationPosition(int /*station*/, double /*x*/, double /*y*/, double /*z*/) { return 0; }
     // The changer's part of the hooked operations; the base calls the saved

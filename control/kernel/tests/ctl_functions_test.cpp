@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -368,6 +369,59 @@ TEST_F(ControllerStateTest, TheToolInTheSpindleIsKeptAcrossStarts) {
     app_settings().WriteSettingInt("Current Tool", 7);  // not defined in the library
     control->PersistToolState(false);
     EXPECT_EQ(ctx->currentTool, 0);
+}
+
+// A changer whose machine tells it where it stands (as a networked turret
+// reads its controller) while its stations are checked.
+class ReportingChanger : public CATC {
+public:
+    int ValidateStations() override {
+        const int result = CATC::ValidateStations();
+        SetCurrentStation(5);
+        return result;
+    }
+    int ReportsItsStation() override { return 1; }
+};
+
+// The restore of the tool state: the mill keeps the current tool only on a
+// collet that says it holds one; the lathe's turrets have no collet, and no
+// current tool makes the first station current unless the turret reports
+// its own.
+TEST_F(ControllerStateTest, TheRestoredToolAndStationByEdition) {
+    struct Case {
+        const char* name;
+        bool lathe, reporting;
+        int savedTool;
+        int tool, station;
+    };
+    const Case cases[] = {
+        {"mill, collet unknown", false, false, 4, 0, ATC_STATION_UNKNOWN},
+        {"lathe, tool in station 3", true, false, 4, 4, 3},
+        {"lathe, no tool", true, false, 0, 0, 0},
+        {"lathe, no tool, the turret reports station 5", true, true, 0, 0, 5},
+    };
+    auto& tools = kernel_services().tools;
+    tools.count = [] { return 10; };
+    tools.defined = [](int t) { return t >= 0 && t <= 5; };
+    tools.station = [](int t) { return t; };
+    kernel_services().commandLineSwitch = [](const char* name) { return std::string(name) == "SIMATC"; };
+    Start(std::string(control_test::kThreeAxisMill) + "[Settings]\nSimATCNumHolders=6\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reporting) {
+            delete ctx->toolChanger;
+            ctx->toolChanger = new ReportingChanger();
+            ASSERT_EQ(ctx->toolChanger->Attach(ctx), 1);
+        }
+        ASSERT_TRUE(atc_is_automatic());
+        kernel_services().latheToolRestore = c.lathe;
+        ctx->toolChanger->SetCurrentStation(2);
+        app_settings().WriteSettingInt("Current Tool", c.savedTool);
+        app_settings().WriteSettingString("Tool Stations", "1 2 3 4 0 0");
+        control->PersistToolState(false);
+        EXPECT_EQ(ctx->currentTool, c.tool);
+        EXPECT_EQ(ctx->toolChanger->GetCurrentStation(), c.station);
+    }
 }
 
 TEST_F(ControllerStateTest, StartingTheSpindleWaitsOutItsStopDelay) {
