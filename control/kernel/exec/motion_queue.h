@@ -47,9 +47,10 @@ enum class NodeStart { Queued, Direct };
 // 0 when the run must stop.
 int ctl_start_next_node(ControlContext* ctx, NodeStart how = NodeStart::Queued);
 // A run that drains directly on the dry-run back-end (it prepares no
-// nodes) starts the ready command whose handler acts at its start alone
-// without a node: that start is all its node would have done. 1 when one
-// started, -1 when it started and failed, 0 when the head needs a node.
+// nodes) starts the ready command that needs no node (its handler and hook
+// let its queuing, sending and polling pass) and takes it through the rest
+// of its life at once. 1 when one started, -1 when it started and failed,
+// 0 when the head needs a node.
 int ctl_start_without_node(ControlContext* ctx);
 
 // Room for more look-ahead, or a node that can be sent now.

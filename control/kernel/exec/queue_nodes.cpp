@@ -21,10 +21,10 @@ namespace {
 // that holds and the back-end's own commands always find one.
 constexpr int kNodesKeptFree = 7;
 
-// A handler that ignores these acts at a node's start alone.
-constexpr uint8_t kAllButStart = handler_message_bit(HM_POLL) | handler_message_bit(HM_STOP) |
-                                 handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
-                                 handler_message_bit(HM_FREE);
+// A command that lets these pass unanswered (queued, sent, done as soon as
+// it is polled) needs no node when it drains directly.
+constexpr uint8_t kNodeOnly = handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
+                              handler_message_bit(HM_POLL);
 
 int32_t send_to_handler(ControlContext* ctx, QueueNode* node, int32_t message, int32_t without) {
     return node_send(ctx, node, message, without);
@@ -189,19 +189,25 @@ int ctl_start_without_node(ControlContext* ctx) {
     if (!engine || (ctx->ops && ctx->ops->ops_prepare_node)) return 0;
     CommandBlock* head = engine->pendingList.first;
     if (!head) return 0;
-    // Its handler must act at its start alone, and no hook watch its type.
-    const CommandHandler handler = exec_get_handler(engine, head->type);
-    if (!handler || ctx->messageHooks[head->type].messages) return 0;
-    const uint8_t ignored = handler_ignored_messages(handler);
-    if ((ignored & kAllButStart) != kAllButStart) return 0;
-    blist_remove(&engine->pendingList, head);
     QueueNode node;
+    node.handler = exec_get_handler(engine, head->type);
+    if (!node.handler) return 0;
+    // As exec_take_ready makes them: a hook takes its messages from the
+    // handler's ignored ones.
+    node.hookMessages = ctx->messageHooks[head->type].messages;
+    node.ignoredMessages = static_cast<uint8_t>(handler_ignored_messages(node.handler) & ~node.hookMessages);
+    if ((node.ignoredMessages & kNodeOnly) != kNodeOnly) return 0;
+    blist_remove(&engine->pendingList, head);
     node.block = head;
-    node.handler = handler;
-    node.ignoredMessages = ignored;
+    // The life of a node drained directly, without its list moves: started,
+    // polled (done), stopped unless the run stopped meanwhile, and freed.
     const bool started = send_to_handler(ctx, &node, HM_START, 1) && !node.result;
     if (node.result) stop_at_result(ctx, &node);
-    if (started) record_target(ctx, &node);
+    if (started) {
+        record_target(ctx, &node);
+        if (ctx->stopCode == STOP_NONE) send_to_handler(ctx, &node, HM_STOP, 1);
+    }
+    send_to_handler(ctx, &node, HM_FREE, 1);
     block_free(node.block);
     return started ? 1 : -1;
 }

@@ -158,39 +158,49 @@ TEST_F(MotionQueueTest, TheTargetIsTheCurrentMoveThenTheLastFinishedMove) {
     EXPECT_EQ(ctx->lastCommandType, CMD_FEED_MOVE);
 }
 
+// What the test handler (as the message) and its hook (100 + the message) got.
 std::vector<int32_t> g_messages;
 bool g_failAtStart = false;
 
 int32_t acts_at_start(void*, void* second, int32_t message) {
     g_messages.push_back(message);
-    if (g_failAtStart) static_cast<QueueNode*>(second)->result = STOP_OPERATOR;
+    if (g_failAtStart && message == HM_START) static_cast<QueueNode*>(second)->result = STOP_OPERATOR;
     return 1;
 }
 
-int32_t watching_hook(void*, void*, int32_t) { return 1; }
+int32_t watching_hook(void*, void*, int32_t message) {
+    g_messages.push_back(100 + message);
+    return 1;
+}
 
 void prepares_nothing(ControlContext*, QueueNode*, QueueNode*) {}
 
-// A ready command whose handler acts at its start alone starts without a
-// node on a back-end that prepares none: its handler gets the start and
-// nothing else, the machine's target is its end, and its block goes back to
-// the pool. Any other command waits for a node of its own.
-TEST_F(MotionQueueTest, ACommandThatActsAtItsStartAloneNeedsNoNode) {
+// A ready command that lets its queuing, sending and polling pass starts
+// without a node on a back-end that prepares none and goes through the
+// rest of its life at once: its handler and hook get the messages they take
+// in a node's order, the machine's target is its end, and its block goes
+// back to the pool. Any other command waits for a node of its own.
+TEST_F(MotionQueueTest, ACommandThatNeedsNoNodeStartsWithoutOne) {
+    constexpr uint8_t kPassed = handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
+                                handler_message_bit(HM_POLL);
+    constexpr uint8_t kStop = handler_message_bit(HM_STOP), kFree = handler_message_bit(HM_FREE);
+    constexpr uint8_t kStart = handler_message_bit(HM_START), kPoll = handler_message_bit(HM_POLL);
     struct Case {
         const char* name;
         uint8_t ignored;  // the node messages the handler declares it ignores
-        bool hooked, prepares, fails;
+        uint8_t hooked;   // the messages a hook takes
+        bool prepares, fails;
         int expected;
+        std::vector<int32_t> messages;
     };
-    constexpr uint8_t kAllButStart = handler_message_bit(HM_POLL) | handler_message_bit(HM_STOP) |
-                                     handler_message_bit(HM_QUEUED) | handler_message_bit(HM_SEND) |
-                                     handler_message_bit(HM_FREE);
     const Case cases[] = {
-        {"start alone", kAllButStart, false, false, false, 1},
-        {"it also polls", kAllButStart & ~handler_message_bit(HM_POLL), false, false, false, 0},
-        {"a hook watches its type", kAllButStart, true, false, false, 0},
-        {"the back-end prepares nodes", kAllButStart, false, true, false, 0},
-        {"it fails at its start", kAllButStart, false, false, true, -1},
+        {"it acts at its start alone", kPassed | kStop | kFree, 0, false, false, 1, {HM_START}},
+        {"it also stops", kPassed | kFree, 0, false, false, 1, {HM_START, HM_STOP}},
+        {"a hook takes its start", kPassed | kStop | kFree, kStart, false, false, 1, {100 + HM_START}},
+        {"a hook takes its polls", kPassed | kStop | kFree, kPoll, false, false, 0, {}},
+        {"it polls", kPassed & ~kPoll, 0, false, false, 0, {}},
+        {"the back-end prepares nodes", kPassed | kStop | kFree, 0, true, false, 0, {}},
+        {"it fails at its start", kPassed | kStop, 0, false, true, -1, {HM_START, HM_FREE}},
     };
     CommandHandler table[COMMAND_TYPE_COUNT] = {};
     table[CMD_RAPID] = acts_at_start;
@@ -199,8 +209,7 @@ TEST_F(MotionQueueTest, ACommandThatActsAtItsStartAloneNeedsNoNode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         handler_declare_ignored(acts_at_start, c.ignored);
-        ctx->messageHooks[CMD_RAPID] = {c.hooked ? watching_hook : nullptr,
-                                        static_cast<uint8_t>(c.hooked ? handler_message_bit(HM_START) : 0)};
+        ctx->messageHooks[CMD_RAPID] = {c.hooked ? watching_hook : nullptr, c.hooked};
         ops.ops_prepare_node = c.prepares ? &prepares_nothing : nullptr;
         g_messages.clear();
         g_failAtStart = c.fails;
@@ -212,15 +221,14 @@ TEST_F(MotionQueueTest, ACommandThatActsAtItsStartAloneNeedsNoNode) {
         blist_push_back(&ctx->engine->pendingList, rapid);
 
         EXPECT_EQ(ctl_start_without_node(ctx), c.expected);
+        EXPECT_EQ(g_messages, c.messages);
         EXPECT_EQ(node_pool_free_count(), freeNodes);
         if (c.expected == 0) {
-            EXPECT_TRUE(g_messages.empty());
             EXPECT_EQ(ctx->engine->pendingList.first, rapid);
             blist_remove(&ctx->engine->pendingList, rapid);
             block_free(rapid);
             continue;
         }
-        EXPECT_EQ(g_messages, std::vector<int32_t>{HM_START});
         EXPECT_EQ(ctx->engine->pendingList.first, nullptr);
         EXPECT_EQ(pool_free_count(), freeBlocks);
         EXPECT_DOUBLE_EQ(ctx->lastTarget[0], c.fails ? 0 : 1.5);
