@@ -70,10 +70,11 @@ constexpr int kMaxIgnoringHandlers = 8;
 constexpr uint8_t kNodeMessages = handler_message_bit(HM_START) | handler_message_bit(HM_POLL) |
                                   handler_message_bit(HM_STOP) | handler_message_bit(HM_QUEUED) |
                                   handler_message_bit(HM_SEND) | handler_message_bit(HM_FREE);
-// The line mark acts at its start alone.
-IgnoringHandler g_ignoring[kMaxIgnoringHandlers] = {
-    {nop_ok, kNodeMessages}, {handler_line, kNodeMessages & ~handler_message_bit(HM_START)}};
-int g_ignoringCount = 2;
+// The line mark acts at its start alone, the moves at the look-ahead alone.
+IgnoringHandler g_ignoring[kMaxIgnoringHandlers] = {{nop_ok, kNodeMessages},
+                                                    {handler_line, kNodeMessages & ~handler_message_bit(HM_START)},
+                                                    {handler_motion, kNodeMessages}};
+int g_ignoringCount = 3;
 
 }  // namespace
 
