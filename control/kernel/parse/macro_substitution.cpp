@@ -101,8 +101,18 @@ int32_t read_assigned_value(ParseContext* ctx, std::string_view s, std::size_t& 
     return 0;
 }
 
-bool is_comment_char(const CodeTable* machine, char c) {
-    return machine && c != '\0' && machine->comment.find(c) != std::string::npos;
+// The first comment character of s in [from, to), else `to`: one search for
+// each of the table's comment characters (one or two), not one per
+// character of the line.
+std::size_t first_comment(const CodeTable* machine, std::string_view s, std::size_t from, std::size_t to) {
+    if (!machine) return to;
+    std::size_t first = to;
+    for (const char c : machine->comment) {
+        if (c == '\0') continue;
+        const std::size_t at = s.substr(0, first).find(c, from);
+        if (at != std::string_view::npos) first = at;
+    }
+    return first;
 }
 
 }  // namespace
@@ -199,9 +209,7 @@ int32_t parse_macros(const CodeTable* machine, ParseContext* ctx, const std::str
             out.append(in, pos, std::string::npos);
             return 0;
         }
-        std::size_t comment = pos;
-        while (comment < in.size() && comment < hash && !is_comment_char(machine, in[comment])) ++comment;
-        if (comment < hash) {
+        if (first_comment(machine, in, pos, hash) < hash) {
             out.append(in, pos, std::string::npos);
             return 0;
         }
