@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/position_server.h"
 #include "control/kernel/sim/sim_backend.h"
+#include "control/kernel/run/headless_run_host.h"
 #include "control/kernel/run/run_messages.h"
 #include "control/kernel/tests/run_test_support.h"
 #include "platform/sync/app_exit.h"
@@ -209,6 +211,37 @@ TEST_F(RunControlTest, TheEstimateAddsUpTheMovesAndAFixedCostPerMove) {
     // Rapids count at the rapid feed: 10 inches at 600 per minute is one second.
     EXPECT_EQ(Estimate("G0 X10\r\nG4 F2\r\nM2\r\n").substr(0, 35), "Estimated Time (HH:MM:SS): 00:00:03");
     EXPECT_DOUBLE_EQ(At(0), 0.0);
+}
+
+// A host whose progress window the operator cancels at its third update.
+class CancellingHost : public HeadlessRunHost {
+public:
+    void ProgressUpdate(int) override { ++updates; }
+    bool ProgressShown() override { return true; }
+    bool ProgressCancelled() override { return updates >= 3; }
+    std::atomic<int> updates{0};
+};
+
+// Cancelled from its progress window, an estimate stops at the line it had
+// reached, shows no result and leaves the document at that line.
+TEST_F(RunControlTest, AnEstimateCancelledFromItsProgressStopsAtItsLine) {
+    EXPECT_NE(Estimate("G1 X1 F10\r\nM2\r\n"), "");
+    const std::string before = run_last_estimate();
+    CancellingHost cancelling;
+    run_set_host(&cancelling);
+    std::string program;
+    for (int i = 1; i <= 100; ++i) program += "G1 X" + std::to_string(i % 7) + " F10\r\n";
+    program += "M2\r\n";
+    Load(program);
+    run_estimate(ctx, &document);
+    run_wait_idle(ctx);
+    run_set_host(&host);
+    EXPECT_EQ(cancelling.updates.load(), 3);
+    EXPECT_EQ(run_last_estimate(), before) << "no new result";
+    EXPECT_FALSE(document.running);
+    EXPECT_EQ(document.line, 10) << "the third update's line: one every fifth line from the first";
+    EXPECT_EQ(ctx->estimating, 0u);
+    EXPECT_FALSE(ctx->HasRunFlags(RUN_VERIFY | RUN_MDI));
 }
 
 TEST_F(RunControlTest, AStatusTextStaysThroughTheNextNodeStartAndGoesAtTheOneAfter) {
