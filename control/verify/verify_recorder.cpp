@@ -151,6 +151,14 @@ int CFileRecorder::Start() {
     deleteOnDestroy_ = true;
     if (!Recording()) return 1;
     file_ = std::fopen(path_.c_str(), "w+b");
+    // A long run writes megabytes of records: a stream buffer of a few
+    // pages would ask the system for a write every few hundred moves.
+    // The library sizes a buffer of its own by the disk's block, whatever
+    // size is asked, so the stream gets one of ours.
+    if (file_) {
+        if (!writeBuffer_) writeBuffer_.reset(new char[kWriteBuffer]);
+        std::setvbuf(file_, writeBuffer_.get(), _IOFBF, kWriteBuffer);
+    }
     return file_ ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,11 @@ public:
 private:
     std::string path_;
     std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> writeBuffer_;  // the stream's, kept while it is open
     bool deleteOnDestroy_ = true;
     bool keepFile_ = false;
     static constexpr std::size_t kReadAhead = 65536;
+    static constexpr std::size_t kWriteBuffer = 262144;
     std::vector<uint8_t> cache_;
     int64_t cacheStart_ = 0;
     int64_t written_ = 0;  // the file's length: it only grows between starts
