@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-ChildRun run_child(const std::string& program, const std::vector<std::string>& args) {
+ChildRun run_child(const std::string& program, const std::vector<std::string>& args, const std::string& errorPath) {
     ChildRun run;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -20,7 +20,8 @@ ChildRun run_child(const std::string& program, const std::vector<std::string>& a
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.empty() ? "/dev/null" : errorPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const auto begin = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);

@@ -5,8 +5,10 @@
 // is installed (Debian package linuxcnc-uspace, installed by bench/setup; not
 // a dependency of the project). After the runs a table gives the median wall
 // times, the ratios against rs274 and the goals, and the peak memory against
-// its limit. A last pair of rows weighs recording: the same verify run with
-// and without --record, paired run by run.
+// its limit. The last rows weigh recording: the same verify run with and
+// without --record, paired run by run, and, where valgrind is installed,
+// the instructions of both on shorter programs: on a shared machine the
+// wall times of two runs scatter by more than the few per cent weighed.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -19,6 +21,7 @@
 
 #include "bench/bench_programs.h"
 #include "bench/child_run.h"
+#include "bench/instruction_count.h"
 #include "bench/surfacing_program.h"
 
 namespace {
@@ -178,6 +181,56 @@ void BM_RecordingOverhead(benchmark::State& state, const Program& program) {
     state.counters["overhead"] = result.recorded.Median() / std::max(result.plain.Median(), 1e-9) - 1.0;
 }
 
+// The recorded programs again, shorter: valgrind runs them some fifty
+// times slower.
+constexpr Program kCounted[] = {
+    {"lines-rec", "lines", 100000, write_lines_program, kRecordingGoal, true},
+    {"arcs-rec", "arcs", 20000, write_arcs_program, kRecordingGoal, true},
+};
+
+// What ncrun runs before and after any program (loading the machine,
+// starting the run thread) is taken off both counts: the overhead is that
+// of the run itself, as on the long programs of the wall-time rows.
+struct CountedResult {
+    long long plain = -1, recorded = -1, empty = -1;
+    double Overhead() const {
+        return static_cast<double>(recorded - plain) / static_cast<double>(std::max(plain - empty, 1LL));
+    }
+};
+
+bool write_empty_program(const std::string& path, long) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) return false;
+    const bool written = std::fputs("G90 G20\nM30\n", file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
+
+constexpr Program kEmpty = {"empty", "empty", 2, write_empty_program, 1.0, true};
+
+std::map<std::string, CountedResult>& counted_results() {
+    static std::map<std::string, CountedResult> table;
+    return table;
+}
+
+void BM_RecordingInstructions(benchmark::State& state, const Program& program) {
+    if (!can_count_instructions()) return state.SkipWithError("valgrind is missing: no instruction counts");
+    const std::string& file = programs().Get(program);
+    const std::string record = programs().FileFor(std::string(program.name) + "-counted.rec");
+    const std::string scratch = programs().FileFor(std::string(program.name) + "-callgrind.txt");
+    if (file.empty() || record.empty()) return state.SkipWithError("the program cannot be written");
+    const std::string& empty = programs().Get(kEmpty);
+    if (empty.empty()) return state.SkipWithError("the program cannot be written");
+    CountedResult& result = counted_results()[program.name];
+    for (auto _ : state) {
+        result.empty = count_instructions(NCRUN_PATH, {empty}, scratch);
+        result.plain = count_instructions(NCRUN_PATH, {file}, scratch);
+        result.recorded = count_instructions(NCRUN_PATH, {"--record", record, file}, scratch);
+        if (result.empty <= 0 || result.plain <= result.empty || result.recorded <= 0)
+            return state.SkipWithError("ncrun did not end normally");
+    }
+    state.counters["overhead"] = result.Overhead();
+}
+
 void register_benchmarks() {
     for (const Program& program : kPrograms)
         benchmark::RegisterBenchmark((std::string("BM_EstimateBesideRs274/") + program.name).c_str(),
@@ -191,13 +244,34 @@ void register_benchmarks() {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+    for (const Program& program : kCounted)
+        benchmark::RegisterBenchmark((std::string("BM_RecordingInstructions/") + program.name).c_str(),
+                                     BM_RecordingInstructions, program)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
 }
 
 const char* met(bool yes) { return yes ? "MET" : "NOT MET"; }
 
+// The counts are the same from run to run: one run each.
+void print_counted_summary() {
+    if (counted_results().empty()) return;
+    std::printf("\n%-10s %10s %10s %10s %9s %6s  (instructions, valgrind)\n", "recording", "empty M", "plain M",
+                "record M", "overhead", "goal");
+    for (const Program& program : kCounted) {
+        const auto found = counted_results().find(program.name);
+        if (found == counted_results().end() || found->second.plain <= found->second.empty) continue;
+        const CountedResult& r = found->second;
+        const double overhead = r.Overhead();
+        std::printf("%-10s %10.1f %10.1f %10.1f %8.2f%% %5.0f%% %s\n", program.name, r.empty / 1e6, r.plain / 1e6,
+                    r.recorded / 1e6, overhead * 100.0, (program.goal - 1.0) * 100.0,
+                    met(1.0 + overhead <= program.goal));
+    }
+}
+
 void print_recording_summary() {
     if (recording_results().empty()) return;
-    std::printf("\n%-10s %10s %10s %9s %6s\n", "recording", "plain s", "record s", "overhead", "goal");
+    std::printf("\n%-10s %10s %10s %9s %6s  (wall, medians)\n", "recording", "plain s", "record s", "overhead", "goal");
     for (const Program& program : kRecorded) {
         const auto found = recording_results().find(program.name);
         if (found == recording_results().end() || found->second.plain.seconds.empty()) continue;
@@ -223,6 +297,7 @@ void print_lathe_summary() {
 
 void print_summary() {
     print_recording_summary();
+    print_counted_summary();
     print_lathe_summary();
     if (results().empty()) return;
     const bool paired = !find_on_path("rs274").empty();
