@@ -20,6 +20,7 @@
 #include "control/kernel/parse/program_text.h"
 #include "control/kernel/run/run_control.h"
 #include "control/kernel/run/run_document.h"
+#include "control/kernel/run/estimate_chords.h"
 #include "control/kernel/run/run_host.h"
 #include "control/kernel/core/support_utils.h"
 
@@ -40,8 +41,6 @@ struct RunEstimate {
 
 namespace {
 
-// Every move costs a little more than its length at its feed.
-constexpr double kMinutesPerMove = 0.0000943333333;
 constexpr int kProgressEveryLines = 5;
 constexpr const char* kEstimating = "Estimating Runtime...";
 constexpr const char* kEstimatingFor = "Estimating Runtime for '%s'";
@@ -132,45 +131,14 @@ void add_move(double minutes, double distance) {
     g_estimate.distance += distance;
 }
 
-// The chords of an arc that does not climb move its two plane axes alone:
-// only those are followed, with the numbers the general walk below uses, in
-// the same order (the plane axes summed in axis order, as block_length sums,
-// and the totals added to chord by chord). The walk works on copies held in
-// registers and stores the totals once.
+// Summed at once where the chords allow it, else walked: the totals are
+// the estimate's own.
 void add_plane_chords(const ArcSegState& state, const bool trimmed[2], double feed, double tolerance) {
-    ArcSegState s = state;
-    const double lastU = s.arc->arc.end.v[s.first], lastV = s.arc->arc.end.v[s.second];
-    const bool firstAxisFirst = s.first < s.second;
-    // A change below its limit is trimmed: an axis that is not trimmed gets a
-    // limit no change is below.
-    const double limitA = trimmed[firstAxisFirst ? 0 : 1] ? kStandStillDistance : -1.0;
-    const double limitB = trimmed[firstAxisFirst ? 1 : 0] ? kStandStillDistance : -1.0;
-    double u0 = s.previous[s.first], v0 = s.previous[s.second];
-    double time = g_estimate.time, distance = g_estimate.distance;
-    for (bool more = true; more;) {
-        more = --s.remaining > 0;
-        double u = lastU, v = lastV;
-        if (more) {
-            arc_seg_turn(&s);
-            u = s.centre[0] + s.radius[0];
-            v = s.centre[1] + s.radius[1];
-        }
-        double changeA = u - u0, changeB = v - v0;  // then put in axis order
-        if (!firstAxisFirst) std::swap(changeA, changeB);
-        u0 = u;
-        v0 = v;
-        double sum = 0.0;
-        if (!(std::fabs(changeA) < limitA)) sum += changeA * changeA;
-        if (!(std::fabs(changeB) < limitB)) sum += changeB * changeB;
-        const double length = std::sqrt(sum);
-        if (length <= tolerance || !(feed > 0.0)) continue;
-        const double minutes = length / feed;
-        if (minutes == 0) continue;  // as add_move
-        time += minutes + kMinutesPerMove;
-        distance += length;
-    }
-    g_estimate.time = time;
-    g_estimate.distance = distance;
+    ChordTotals totals{g_estimate.time, g_estimate.distance};
+    if (!sum_plane_chords(state, trimmed, feed, tolerance, totals))
+        walk_plane_chords(state, trimmed, feed, tolerance, totals);
+    g_estimate.time = totals.minutes;
+    g_estimate.distance = totals.distance;
 }
 
 // Every chord of a marked arc counts as the move it would have been: trimmed

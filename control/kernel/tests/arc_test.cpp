@@ -9,21 +9,11 @@
 
 namespace arc_test {
 
-using exec_test::EngineFixture;
+using exec_test::ArcListFixture;
 constexpr double kPi = std::numbers::pi;
 
-class ArcTest : public EngineFixture {
+class ArcTest : public ArcListFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        StartMill();
-        Prepare({});
-    }
-    void TearDown() override {
-        blist_free_all(&out);
-        EngineFixture::TearDown();
-    }
-
     // An arc in the XY plane with an absolute centre.
     static CommandBlock* Arc(uint32_t type, Point4 start, Point4 end, Point4 centre, double resolution = 10,
                              uint32_t chords = 0) {
@@ -44,8 +34,6 @@ protected:
         for (CommandBlock* b = engine->pendingList.first; b; b = b->next) v.push_back(b);
         return v;
     }
-
-    BlockList out;
 };
 
 TEST_F(ArcTest, AQuarterCircleAtTenDegreesGivesNineChordsEndingOnTheEndPoint) {

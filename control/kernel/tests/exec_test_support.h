@@ -262,4 +262,21 @@ private:
     static inline EngineFixture* s_fixture = nullptr;
 };
 
+// The sample mill prepared for no program, with a list that arcs are
+// validated into and that is freed after each test.
+class ArcListFixture : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        StartMill();
+        Prepare({});
+    }
+    void TearDown() override {
+        blist_free_all(&out);
+        EngineFixture::TearDown();
+    }
+
+    BlockList out;
+};
+
 }  // namespace exec_test

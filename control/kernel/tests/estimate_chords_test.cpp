@@ -1,0 +1,94 @@
+// The estimate's sum of an arc's chords at once against the walk of them
+// one by one: the same time and distance, far below a millisecond, on every
+// plane and direction, near the origin and far from it, and a walk wherever
+// a chord is short enough for the look-ahead to trim it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "control/kernel/core/plane_tables.h"
+#include "control/kernel/interp/arc_segments.h"
+#include "control/kernel/run/estimate_chords.h"
+#include "control/kernel/tests/exec_test_support.h"
+
+namespace estimate_chords_test {
+
+using exec_test::ArcListFixture;
+constexpr double kPi = std::numbers::pi;
+constexpr double kFeed = 20;
+constexpr double kTolerance = 1e-9;
+constexpr double kMicrosecond = 1e-6 / 60.0;  // in minutes
+constexpr double kDistanceBefore = 4567.5;
+
+class EstimateChordsTest : public ArcListFixture {
+protected:
+    // A validated arc marked for chords, from `from` through `sweep` (signed:
+    // counter-clockwise when positive) about `centre` on `plane`; null when
+    // validation did not leave one arc.
+    CommandBlock* MarkedArc(int plane, double radius, double from, double sweep, double far, double resolution) {
+        blist_free_all(&out);
+        const int i = plane_first_axis(plane), j = plane_second_axis(plane);
+        Point4 centre{far, far, far, 0}, start = centre, end = centre;
+        start[i] += radius * std::cos(from);
+        start[j] += radius * std::sin(from);
+        end[i] += radius * std::cos(from + sweep);
+        end[j] += radius * std::sin(from + sweep);
+        const uint32_t type = sweep > 0 ? CMD_ARC_CCW : CMD_ARC_CW;
+        CommandBlock* arc =
+            block_new_arc(type, start, AxisPoint{end, POINT_MACHINE, 0x7},
+                          AxisPoint{centre, POINT_MACHINE, static_cast<uint8_t>(plane_axis_mask(plane))},
+                          static_cast<uint32_t>(plane), 1, resolution, 20);
+        if (arc_validate(&out, arc, false) != 0 || out.count != 1 || out.first->type != type) return nullptr;
+        return out.first;
+    }
+};
+
+TEST_F(EstimateChordsTest, SummedChordsCountAsTheWalkCountsThem) {
+    int summed = 0, walked = 0;
+    for (const int plane : {PLANE_XY, PLANE_ZX, PLANE_YZ})
+        for (const double far : {0.0, 900.0})
+            for (const double resolution : {10.0, 1.0, 0.01})
+                for (const double sweep : {0.3, kPi / 2, -kPi, -5.0})
+                    for (double radius = 1e-5; radius < 60; radius *= 3.7)
+                        for (const bool trimmedFirst : {true, false}) {
+                            SCOPED_TRACE(testing::Message() << plane << " " << far << " " << resolution << " " << sweep
+                                                            << " " << radius << " " << trimmedFirst);
+                            CommandBlock* arc = MarkedArc(plane, radius, 0.7, sweep, far, resolution);
+                            if (!arc || !arc_seg_cuttable(arc->arc)) continue;
+                            ArcSegState state;
+                            arc_seg_state_init(state, arc);
+                            const bool trimmed[2] = {trimmedFirst, true};
+                            // Totals already under way, as in a long program.
+                            ChordTotals walk{123.25, kDistanceBefore}, sum = walk;
+                            walk_plane_chords(state, trimmed, kFeed, kTolerance, walk);
+                            if (!sum_plane_chords(state, trimmed, kFeed, kTolerance, sum)) {
+                                ++walked;
+                                continue;
+                            }
+                            ++summed;
+                            EXPECT_NEAR(sum.minutes, walk.minutes, kMicrosecond);
+                            // The walk trims a change below the smallest distance off a
+                            // chord: a billionth of the path at most.
+                            const double path = walk.distance - kDistanceBefore;
+                            EXPECT_NEAR(sum.distance, walk.distance, 1e-9 * path + 1e-12);
+                        }
+    EXPECT_GT(summed, 300);
+    EXPECT_GT(walked, 20);  // arcs of a few chords, and chords near the trimming
+}
+
+TEST_F(EstimateChordsTest, NoFeedCountsNothing) {
+    CommandBlock* arc = MarkedArc(PLANE_XY, 2.0, 0.0, kPi, 0.0, 1.0);
+    ASSERT_TRUE(arc);
+    ArcSegState state;
+    arc_seg_state_init(state, arc);
+    const bool trimmed[2] = {true, true};
+    ChordTotals walk{1.5, 2.5}, sum = walk;
+    walk_plane_chords(state, trimmed, 0.0, kTolerance, walk);
+    ASSERT_TRUE(sum_plane_chords(state, trimmed, 0.0, kTolerance, sum));
+    EXPECT_EQ(sum.minutes, walk.minutes);
+    EXPECT_EQ(sum.distance, walk.distance);
+    EXPECT_EQ(walk.minutes, 1.5);
+}
+
+}  // namespace estimate_chords_test
