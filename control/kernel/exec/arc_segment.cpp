@@ -307,7 +307,7 @@ namespace {
 
 }  // namespace
 
-bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first) {
+bool arc_seg_first_chord_of(const CommandBlock* arc, int trimmedAxes, FirstChord& first) {
     if (!arc || !arc_seg_cuttable(arc->arc)) return false;
     const ArcData& a = arc->arc;
     const ArcInPlane p = arc_in_plane(arc);

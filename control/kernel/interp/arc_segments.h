@@ -10,6 +10,7 @@
 
 #include "control/kernel/core/block_list.h"
 #include "control/kernel/core/command_records.h"
+#include "control/kernel/core/plane_tables.h"
 
 struct ExecEngine;
 
@@ -99,8 +100,49 @@ struct FirstChord {
     Point4 centreOffset;
     bool moves;
 };
+// The full look at the first chord; arc_seg_first_chord below tries the
+// quick one first.
+bool arc_seg_first_chord_of(const CommandBlock* arc, int trimmedAxes, FirstChord& first);
+
+// The common arc decided inline, where the full look would find the same:
+// on its plane's two axes alone, both trimmed, cut in three chords or more
+// (and fewer than the cap on chords), each of which changes one axis by far
+// more than the look-ahead trims, near enough to the origin for rounding not
+// to count. The chord is then surely kept. False, with `first` untouched,
+// when the full look must decide. Every recorded arc of a verify run comes
+// here.
+[[gnu::always_inline]] inline bool arc_seg_first_chord_quick(const CommandBlock* arc, int trimmedAxes,
+                                                             FirstChord& first) {
+    constexpr double kQuickSureChange = 1.1e-5;  // the full test needs about 2.5e-6
+    constexpr double kQuickFarthest = 1e6;       // its rounding allowance stays under 1e-6
+    constexpr double kQuickMostChords = 1e5;     // the cap on chords (1e6) is far
+    const ArcData& a = arc->arc;
+    const int plane = static_cast<int>(a.plane);
+    const int i = plane_first_axis(plane), j = plane_second_axis(plane);
+    const auto planeMask = static_cast<uint8_t>(plane_axis_mask(plane));
+    if ((a.end.mask & ~planeMask & 0xF) || i >= trimmedAxes || j >= trimmedAxes) return false;
+    const double step = std::fabs(a.step), sweep = std::fabs(a.sweep);
+    // Also false for a step or sweep that is not finite.
+    if (!(step > 0.0 && step <= 1.0 && sweep >= 3.0 * step && sweep <= kQuickMostChords * step)) return false;
+    const bool relative = point_kind(a.centre) == POINT_INCREMENTAL;
+    const double ci = a.centre.v[i] + (relative ? a.start[i] : 0.0);
+    const double cj = a.centre.v[j] + (relative ? a.start[j] : 0.0);
+    const double ri = std::fabs(a.start[i] - ci), rj = std::fabs(a.start[j] - cj);
+    if (!((ri > rj ? ri : rj) * step > kQuickSureChange)) return false;
+    if (!(std::fabs(ci) + std::fabs(cj) + ri + rj < kQuickFarthest)) return false;
+    first.chordMask = planeMask;
+    first.centreOffset = {};
+    first.centreOffset[i] = ci - a.start[i];
+    first.centreOffset[j] = cj - a.start[j];
+    first.moves = true;
+    return true;
+}
+
 // False when the arc cannot be cut.
-bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first);
+inline bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first) {
+    return (arc && arc_seg_first_chord_quick(arc, trimmedAxes, first)) ||
+           arc_seg_first_chord_of(arc, trimmedAxes, first);
+}
 // False when the arc cannot be cut.
 bool arc_seg_walk_chords(const CommandBlock* arc, int trimmedAxes, ArcChordWalk& walk);
 // The first chord's part alone (the arc and whether it moves; nothing in

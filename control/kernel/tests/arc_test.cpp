@@ -86,6 +86,44 @@ TEST_F(ArcTest, TheFirstChordAloneAgreesWithTheWholeWalk) {
     EXPECT_GT(standing, 4);  // chords too short to move at all were among them
 }
 
+// The inline look at a first chord decides only where the full one would
+// find the same, to the bit: on every plane, near the origin and far from
+// it, with centres named from the start or not, for ends that name the
+// plane's axes alone (as a verify run leaves an arc it takes whole) or
+// others too, and with fewer trimmed axes.
+TEST_F(ArcTest, TheQuickFirstChordAgreesWithTheFullLook) {
+    int decided = 0, declined = 0;
+    for (const int plane : {PLANE_XY, PLANE_ZX, PLANE_YZ})
+        for (const bool relativeCentre : {false, true})
+            for (const bool planeAxesAlone : {true, false})
+                for (const int trimmedAxes : {3, 2})
+                    for (const double far : {0.0, 900.0, 2e6})
+                        for (const double resolution : {10.0, 1.0, 0.01})
+                            for (const double sweep : {0.02, 1.0, -3.0})
+                                for (double radius = 1e-6; radius < 60; radius *= 2.9) {
+                                    SCOPED_TRACE(testing::Message()
+                                                 << plane << " " << planeAxesAlone << " " << trimmedAxes << " " << far
+                                                 << " " << resolution << " " << sweep << " " << radius);
+                                    const auto endMask =
+                                        static_cast<uint8_t>(planeAxesAlone ? plane_axis_mask(plane) : 0x7);
+                                    CommandBlock* arc =
+                                        MarkedArc(plane, radius, 0.3, sweep, far, resolution, endMask, relativeCentre);
+                                    if (!arc) continue;
+                                    FirstChord quick{}, full{};
+                                    if (!arc_seg_first_chord_quick(arc, trimmedAxes, quick)) {
+                                        ++declined;
+                                        continue;
+                                    }
+                                    ++decided;
+                                    ASSERT_TRUE(arc_seg_first_chord_of(arc, trimmedAxes, full));
+                                    EXPECT_EQ(quick.chordMask, full.chordMask);
+                                    EXPECT_EQ(quick.centreOffset, full.centreOffset);
+                                    EXPECT_EQ(quick.moves, full.moves);
+                                }
+    EXPECT_GT(decided, 200);
+    EXPECT_GT(declined, 200);
+}
+
 TEST_F(ArcTest, SweepAndStepFollowTheDirection) {
     ASSERT_EQ(arc_validate(&out, Arc(CMD_ARC_CW, {1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 0, 0}), true), 0);
     const ArcData& a = out.first->arc;

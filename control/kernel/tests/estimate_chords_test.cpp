@@ -7,7 +7,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "control/kernel/core/plane_tables.h"
 #include "control/kernel/interp/arc_segments.h"
 #include "control/kernel/run/estimate_chords.h"
 #include "control/kernel/tests/exec_test_support.h"
@@ -21,28 +20,7 @@ constexpr double kTolerance = 1e-9;
 constexpr double kMicrosecond = 1e-6 / 60.0;  // in minutes
 constexpr double kDistanceBefore = 4567.5;
 
-class EstimateChordsTest : public ArcListFixture {
-protected:
-    // A validated arc marked for chords, from `from` through `sweep` (signed:
-    // counter-clockwise when positive) about `centre` on `plane`; null when
-    // validation did not leave one arc.
-    CommandBlock* MarkedArc(int plane, double radius, double from, double sweep, double far, double resolution) {
-        blist_free_all(&out);
-        const int i = plane_first_axis(plane), j = plane_second_axis(plane);
-        Point4 centre{far, far, far, 0}, start = centre, end = centre;
-        start[i] += radius * std::cos(from);
-        start[j] += radius * std::sin(from);
-        end[i] += radius * std::cos(from + sweep);
-        end[j] += radius * std::sin(from + sweep);
-        const uint32_t type = sweep > 0 ? CMD_ARC_CCW : CMD_ARC_CW;
-        CommandBlock* arc =
-            block_new_arc(type, start, AxisPoint{end, POINT_MACHINE, 0x7},
-                          AxisPoint{centre, POINT_MACHINE, static_cast<uint8_t>(plane_axis_mask(plane))},
-                          static_cast<uint32_t>(plane), 1, resolution, 20);
-        if (arc_validate(&out, arc, false) != 0 || out.count != 1 || out.first->type != type) return nullptr;
-        return out.first;
-    }
-};
+using EstimateChordsTest = ArcListFixture;
 
 TEST_F(EstimateChordsTest, SummedChordsCountAsTheWalkCountsThem) {
     int summed = 0, walked = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,8 @@
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/exec/exec_services.h"
 #include "control/kernel/interp/interp_context.h"
+#include "control/kernel/interp/arc_segments.h"
+#include "control/kernel/core/plane_tables.h"
 #include "control/kernel/core/interp_errors.h"
 #include "control/kernel/exec/lookahead.h"
 #include "control/kernel/core/settings_service.h"
@@ -274,6 +277,31 @@ protected:
     void TearDown() override {
         blist_free_all(&out);
         EngineFixture::TearDown();
+    }
+
+    // A validated arc marked for chords, from `from` through `sweep` (signed:
+    // counter-clockwise when positive) about a centre at `far` on every axis
+    // (named from the start when `relativeCentre`), on `plane`, its end naming
+    // the axes of `endMask`; null when validation did not leave one arc.
+    CommandBlock* MarkedArc(int plane, double radius, double from, double sweep, double far, double resolution,
+                            uint8_t endMask = 0x7, bool relativeCentre = false) {
+        blist_free_all(&out);
+        const int i = plane_first_axis(plane), j = plane_second_axis(plane);
+        Point4 centre{far, far, far, 0}, start = centre, end = centre;
+        start[i] += radius * std::cos(from);
+        start[j] += radius * std::sin(from);
+        end[i] += radius * std::cos(from + sweep);
+        end[j] += radius * std::sin(from + sweep);
+        const uint32_t type = sweep > 0 ? CMD_ARC_CCW : CMD_ARC_CW;
+        Point4 named = centre;
+        if (relativeCentre)
+            for (int k = 0; k < 4; ++k) named[k] -= start[k];
+        const AxisPoint centrePoint{named, relativeCentre ? POINT_INCREMENTAL : POINT_MACHINE,
+                                    static_cast<uint8_t>(plane_axis_mask(plane))};
+        CommandBlock* arc = block_new_arc(type, start, AxisPoint{end, POINT_MACHINE, endMask}, centrePoint,
+                                          static_cast<uint32_t>(plane), 1, resolution, 20);
+        if (arc_validate(&out, arc, false) != 0 || out.count != 1 || out.first->type != type) return nullptr;
+        return out.first;
     }
 
     BlockList out;
