@@ -98,8 +98,8 @@ void wait_for_player(ControlContext* ctx, VerifySession* session) {
 [[gnu::always_inline]] inline void recorded_values(VerifySession* session, ControlContext* ctx, const Point4& target,
                                                    uint8_t mask, double out[3]) {
     const double* origin = session->Recorder()->Origin();
-    const int axes = ctx->axisCount.load(std::memory_order_relaxed);
-    const unsigned inUse = mask & (axes >= 3 ? 0x7u : (1u << (axes > 0 ? axes : 0)) - 1);
+    const unsigned axes = ctx->axisCount.load(std::memory_order_relaxed);
+    const unsigned inUse = mask & ((1u << (axes < 3 ? axes : 3u)) - 1);
     out[0] = inUse & 1 ? target[0] - origin[0] : 0.0;
     out[1] = inUse & 2 ? target[1] - origin[1] : 0.0;
     out[2] = inUse & 4 ? target[2] - origin[2] : 0.0;

@@ -131,7 +131,9 @@ bool arc_seg_first_chord_of(const CommandBlock* arc, int trimmedAxes, FirstChord
     if (!((ri > rj ? ri : rj) * step > kQuickSureChange)) return false;
     if (!(std::fabs(ci) + std::fabs(cj) + ri + rj < kQuickFarthest)) return false;
     first.chordMask = planeMask;
-    first.centreOffset = {};
+    // The axis normal to the plane and the fourth have no offset.
+    first.centreOffset[3 - i - j] = 0.0;
+    first.centreOffset[3] = 0.0;
     first.centreOffset[i] = ci - a.start[i];
     first.centreOffset[j] = cj - a.start[j];
     first.moves = true;
@@ -139,7 +141,7 @@ bool arc_seg_first_chord_of(const CommandBlock* arc, int trimmedAxes, FirstChord
 }
 
 // False when the arc cannot be cut.
-inline bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first) {
+[[gnu::always_inline]] inline bool arc_seg_first_chord(const CommandBlock* arc, int trimmedAxes, FirstChord& first) {
     return (arc && arc_seg_first_chord_quick(arc, trimmedAxes, first)) ||
            arc_seg_first_chord_of(arc, trimmedAxes, first);
 }
