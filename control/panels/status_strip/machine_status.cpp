@@ -118,12 +118,31 @@ void CDlgMachineStatus::OnRefresh(ControlContext* ctx) {
     const auto refresh = model_.OnRefresh(ctx);
     const uint32_t flags = machine_error_flags(ctx);
     const uint32_t now = platform::tick_count();
-    // The simulation has no device readings: its gauges stay as they are.
-    Post([this, refresh, flags, now] {
-        if (refresh.feed) feed_->setText(QString::fromStdString(*refresh.feed));
-        if (refresh.spindle) spindle_->setText(QString::fromStdString(*refresh.spindle));
-        indicator_->ShowFlags(flags, now);
-    });
+    {
+        std::lock_guard guard(pendingLock_);
+        if (refresh.feed) pending_.texts.feed = refresh.feed;
+        if (refresh.spindle) pending_.texts.spindle = refresh.spindle;
+        pending_.flags = flags;
+        pending_.now = now;
+    }
+    // Every cycle refreshes the strip: one call per cycle would pile up
+    // behind a busy user-interface thread without end, so a refresh is
+    // posted only when none waits, and it shows the latest values.
+    if (!refreshPosted_.exchange(true)) Post([this] { ShowPendingRefresh(); });
+}
+
+// The simulation has no device readings: its gauges stay as they are.
+void CDlgMachineStatus::ShowPendingRefresh() {
+    PendingRefresh shown;
+    {
+        std::lock_guard guard(pendingLock_);
+        refreshPosted_.store(false);
+        shown = pending_;
+        pending_.texts = {};
+    }
+    if (shown.texts.feed) feed_->setText(QString::fromStdString(*shown.texts.feed));
+    if (shown.texts.spindle) spindle_->setText(QString::fromStdString(*shown.texts.spindle));
+    indicator_->ShowFlags(shown.flags, shown.now);
 }
 
 QString CDlgMachineStatus::FeedText() const { return feed_->text(); }

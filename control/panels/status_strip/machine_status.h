@@ -6,7 +6,9 @@
 // widgets through queued calls.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "control/panels/dialogs/bar_dialog.h"
 #include "control/panels/observers/info_display.h"
@@ -38,13 +40,23 @@ public:
     QString FeedText() const;
     QString SpindleText() const;
     CErrorIndicator& Indicator() { return *indicator_; }
+    // How many refreshes wait on the user-interface thread: one at most.
+    int RefreshesWaiting() const { return refreshPosted_.load() ? 1 : 0; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The latest refresh for the user-interface thread: the texts of every
+    // refresh since the last one shown, the newest winning.
+    struct PendingRefresh {
+        MachineStatusModel::Refresh texts;
+        uint32_t flags = 0;
+        uint32_t now = 0;
+    };
     void Post(std::function<void()> work);
+    void ShowPendingRefresh();
     void BuildControls();
 
     std::atomic<ControlContext*> ctx_{nullptr};
@@ -57,4 +69,7 @@ private:
     CDXNGauge* spindleLoad_ = nullptr;
     CDXNGauge* airPressure_ = nullptr;
     CDXNGauge* queue_ = nullptr;
+    std::mutex pendingLock_;
+    PendingRefresh pending_;
+    std::atomic<bool> refreshPosted_{false};
 };

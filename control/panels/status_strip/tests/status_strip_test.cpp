@@ -154,4 +154,25 @@ TEST_F(StatusStripTest, TheStripFollowsASimulatedMachine) {
     ctx->limitMask = 0;
 }
 
+// The position thread refreshes the strip every cycle; behind a busy window
+// thread the refreshes must not pile up, and the one shown is the latest.
+TEST_F(StatusStripTest, RefreshesWaitingOnTheWindowThreadDoNotPileUp) {
+    Start();
+    CInfoManager observers;
+    CDlgMachineStatus strip;
+    strip.CreateBar(ctx, &observers);
+    strip.show();
+    QApplication::processEvents();
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        ctl_poll(ctx);
+        ctx->limitMask = cycle == 49 ? 0x8 : 0;
+        observers.Update(ctx);
+    }
+    EXPECT_EQ(strip.RefreshesWaiting(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(strip.RefreshesWaiting(), 0);
+    EXPECT_EQ(strip.Indicator().Blink().Flags(), 0x8u);
+    ctx->limitMask = 0;
+}
+
 }  // namespace
