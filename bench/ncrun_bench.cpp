@@ -198,14 +198,18 @@ struct CountedResult {
     }
 };
 
-bool write_empty_program(const std::string& path, long) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) return false;
-    const bool written = std::fputs("G90 G20\nM30\n", file) >= 0;
-    return std::fclose(file) == 0 && written;
-}
+// The plain-line program without its moves: the set-up and end lines the
+// counted programs share.
+constexpr Program kEmpty = {"empty", "lines", 0, write_lines_program, 1.0, true};
 
-constexpr Program kEmpty = {"empty", "empty", 2, write_empty_program, 1.0, true};
+// Counted once for all the rows: the count does not change between them.
+long long empty_program_instructions() {
+    static const long long count = [] {
+        const std::string& file = programs().Get(kEmpty);
+        return file.empty() ? -1 : count_instructions(NCRUN_PATH, {file}, programs().FileFor("empty-callgrind.txt"));
+    }();
+    return count;
+}
 
 std::map<std::string, CountedResult>& counted_results() {
     static std::map<std::string, CountedResult> table;
@@ -218,11 +222,9 @@ void BM_RecordingInstructions(benchmark::State& state, const Program& program) {
     const std::string record = programs().FileFor(std::string(program.name) + "-counted.rec");
     const std::string scratch = programs().FileFor(std::string(program.name) + "-callgrind.txt");
     if (file.empty() || record.empty()) return state.SkipWithError("the program cannot be written");
-    const std::string& empty = programs().Get(kEmpty);
-    if (empty.empty()) return state.SkipWithError("the program cannot be written");
     CountedResult& result = counted_results()[program.name];
     for (auto _ : state) {
-        result.empty = count_instructions(NCRUN_PATH, {empty}, scratch);
+        result.empty = empty_program_instructions();
         result.plain = count_instructions(NCRUN_PATH, {file}, scratch);
         result.recorded = count_instructions(NCRUN_PATH, {"--record", record, file}, scratch);
         if (result.empty <= 0 || result.plain <= result.empty || result.recorded <= 0)

@@ -70,9 +70,8 @@ struct ArcInPlane {
     p.arc = block;
     p.first = plane_first_axis(static_cast<int>(a.plane));
     p.second = plane_second_axis(static_cast<int>(a.plane));
-    const bool relative = point_kind(a.centre) == POINT_INCREMENTAL;
-    p.centre[0] = a.centre.v[p.first] + (relative ? a.start[p.first] : 0.0);
-    p.centre[1] = a.centre.v[p.second] + (relative ? a.start[p.second] : 0.0);
+    p.centre[0] = arc_seg_centre_on(a, p.first);
+    p.centre[1] = arc_seg_centre_on(a, p.second);
     p.radius[0] = a.start[p.first] - p.centre[0];
     p.radius[1] = a.start[p.second] - p.centre[1];
     // Most arcs name no axis outside their plane: no helical axes to look at.

@@ -100,6 +100,13 @@ struct FirstChord {
     Point4 centreOffset;
     bool moves;
 };
+// The arc's centre on `axis`, absolute: a centre named from the start has
+// the start added. The quick and the full look at a first chord both take
+// it from here, so that they agree to the bit.
+inline double arc_seg_centre_on(const ArcData& a, int axis) {
+    return a.centre.v[axis] + (point_kind(a.centre) == POINT_INCREMENTAL ? a.start[axis] : 0.0);
+}
+
 // The full look at the first chord; arc_seg_first_chord below tries the
 // quick one first.
 bool arc_seg_first_chord_of(const CommandBlock* arc, int trimmedAxes, FirstChord& first);
@@ -124,9 +131,7 @@ bool arc_seg_first_chord_of(const CommandBlock* arc, int trimmedAxes, FirstChord
     const double step = std::fabs(a.step), sweep = std::fabs(a.sweep);
     // Also false for a step or sweep that is not finite.
     if (!(step > 0.0 && step <= 1.0 && sweep >= 3.0 * step && sweep <= kQuickMostChords * step)) return false;
-    const bool relative = point_kind(a.centre) == POINT_INCREMENTAL;
-    const double ci = a.centre.v[i] + (relative ? a.start[i] : 0.0);
-    const double cj = a.centre.v[j] + (relative ? a.start[j] : 0.0);
+    const double ci = arc_seg_centre_on(a, i), cj = arc_seg_centre_on(a, j);
     const double ri = std::fabs(a.start[i] - ci), rj = std::fabs(a.start[j] - cj);
     if (!((ri > rj ? ri : rj) * step > kQuickSureChange)) return false;
     if (!(std::fabs(ci) + std::fabs(cj) + ri + rj < kQuickFarthest)) return false;
