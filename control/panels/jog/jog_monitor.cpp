@@ -36,7 +36,11 @@ void CJogMonitor::ThreadBody() {
         // poll queue anything after it returned.
         if (enable_.is_set()) PollInputs();
         busy_ = 0;
-        platform::sleep_ms(kPollMs);
+        // The pause between polls ends at once for a stop or the exit: a
+        // plain sleep held the destructor's join until it ran out, for ever
+        // on a clock that nobody moved any more.
+        const int woke = platform::wait_any({&platform::app_exit_event(), &stop_}, kPollMs);
+        if (woke == 0 || woke == 1) return;
     }
 }
 
