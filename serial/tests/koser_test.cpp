@@ -112,10 +112,11 @@ TEST_F(LinkTest, AReceiverIsRegisteredOnlyWhenValidAndThePortOpen) {
     // "a" came while no valid receiver was registered: it is dropped, unless
     // the link's reader had not taken it off the port yet, when it reaches the
     // window with "b". Either way the invalid receiver gets nothing.
+    // "a" alone may come first: then both bytes are waited for.
     std::string received;
-    for (int i = 0; i < 200 && received.find('b') == std::string::npos; ++i) {
+    for (std::size_t bytes = 1; bytes <= 2 && received.find('b') == std::string::npos; ++bytes) {
         received.clear();
-        for (const auto& call : window.WaitFor(received.size() + 1)) received += call.bytes;
+        for (const auto& call : window.WaitFor(bytes)) received += call.bytes;
     }
     EXPECT_TRUE(received == "b" || received == "ab") << received;
     EXPECT_TRUE(closed.calls.empty());
