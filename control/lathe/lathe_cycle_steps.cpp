@@ -22,11 +22,9 @@ void emit(ExecEngine* engine, uint32_t type, uint8_t mask, const double target[2
         if (mask & (1u << k)) end.v[k] = target[k];
     end.mask = mask;
     point_set_kind(end, POINT_MACHINE);
-    CommandBlock* move = type == CMD_FEED_MOVE ? block_new_feed_move(end, feed, interp->blockStart)
-                                               : block_new_rapid(end, interp->blockStart);
-    if (move && thread) move->line.flags |= LINE_THREAD_MOVE;
     interp_set_machine_position_masked(interp, end);
-    exec_add_command(engine, move);  // an empty pool loses this move; the cycle goes on
+    // An empty pool loses this move; the cycle goes on.
+    exec_add_line_move(engine, type, end, interp->blockStart, feed, thread ? LINE_THREAD_MOVE : 0);
 }
 
 // A move of both axes from the current position with axis `a` set to `va`

@@ -83,6 +83,13 @@ Vec2 arc_tangent(const CommandBlock* b, const Point4& at, int i, int j) {
     return b->type == CMD_ARC_CCW ? vec2_neg(tangent) : tangent;
 }
 
+double straight_length(const AxisPoint& end, const Point4& start) {
+    double sum = 0.0;
+    for (int k = 0; k < 4; ++k)
+        if (end.mask & (1u << k)) sum += (end.v[k] - start[k]) * (end.v[k] - start[k]);
+    return std::sqrt(sum);
+}
+
 bool line_direction(const CommandBlock* b, Vec2& out, int i, int j) {
     const AxisPoint* end = block_end_point(b);
     const Point4* start = block_start_point(b);
@@ -120,12 +127,7 @@ double block_length(const CommandBlock* block) {
     if (!measured || !end || !start || (end->mask & 0xF) == 0) return 0.0;
     // A thread pass runs at the spindle's pace, which no estimate knows.
     if (block_is_thread_move(block)) return 0.0;
-    if (!is_arc(block)) {
-        double sum = 0.0;
-        for (int k = 0; k < 4; ++k)
-            if (end->mask & (1u << k)) sum += (end->v[k] - (*start)[k]) * (end->v[k] - (*start)[k]);
-        return std::sqrt(sum);
-    }
+    if (!is_arc(block)) return straight_length(*end, *start);
     const int i = plane_first_axis(static_cast<int>(block->arc.plane));
     const int j = plane_second_axis(static_cast<int>(block->arc.plane));
     const Vec2 centre = in_plane(arc_centre(block), i, j);
@@ -136,10 +138,26 @@ double block_length(const CommandBlock* block) {
     return vec2_length(from) * angle;
 }
 
+double line_move_length(uint32_t type, const LineMoveData& move) {
+    if ((move.end.mask & 0xF) == 0 || line_is_thread_move(type, move)) return 0.0;
+    return straight_length(move.end, move.start);
+}
+
+double line_move_time(uint32_t type, const LineMoveData& move, double feed, double* length) {
+    const double len = line_move_length(type, move);
+    if (length) *length = len;
+    if (len <= geo_tolerance()) return 0.0;
+    const double used = type == CMD_FEED_MOVE ? move.feed : feed;
+    return used > 0.0 ? len / used : 0.0;
+}
+
 double block_time(const CommandBlock* block, double feed, double* length) {
     if (length) *length = 0.0;
     if (!block) return 0.0;
     if (block->type == CMD_DWELL) return block->intValue * 0.001 / 60.0;
+    // The moves of every run: straight to their own measure.
+    if (block->type == CMD_FEED_MOVE || block->type == CMD_RAPID)
+        return line_move_time(block->type, block->line, feed, length);
     const double len = block_length(block);
     if (length) *length = len;
     if (len <= geo_tolerance()) return 0.0;

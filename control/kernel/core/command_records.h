@@ -483,9 +483,15 @@ bool block_start_direction(const CommandBlock* block, Vec2& out, int i, int j);
 bool block_end_direction(const CommandBlock* block, Vec2& out, int i, int j);
 double block_length(const CommandBlock* block);
 // A feed move of the lathe's thread cycle (not a chord of an arc).
+inline bool line_is_thread_move(uint32_t type, const LineMoveData& move) {
+    return type == CMD_FEED_MOVE && !(move.flags & LINE_CHORD_MARK) && (move.flags & LINE_THREAD_MOVE);
+}
 inline bool block_is_thread_move(const CommandBlock* block) {
-    return block && block->type == CMD_FEED_MOVE && !(block->line.flags & LINE_CHORD_MARK) &&
-           (block->line.flags & LINE_THREAD_MOVE);
+    return block && line_is_thread_move(block->type, block->line);
 }
 // Minutes the block takes at the given feed; its length goes to *length.
 double block_time(const CommandBlock* block, double feed, double* length = nullptr);
+// The same of a feed move or rapid (`type`) that has no block yet: a rapid
+// goes at `feed`, a feed move at its own.
+double line_move_length(uint32_t type, const LineMoveData& move);
+double line_move_time(uint32_t type, const LineMoveData& move, double feed, double* length = nullptr);

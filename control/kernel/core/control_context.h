@@ -30,6 +30,7 @@ struct ExecEngine;
 struct InterpreterContext;
 struct ErrorRecord;
 struct RunEstimate;
+struct LineMoveData;
 struct BlockList;
 class CATC;
 class PositionServer;
@@ -203,6 +204,10 @@ struct ControlContext {
     PositionServer* positionServer = nullptr;  // owned
     double jogStep = 0;
     RunEstimate* estimate = nullptr;
+    // Set while an estimate runs: takes a feed move or rapid that a cycle
+    // generates, as it would start, without its block; false leaves the move
+    // to go the way of every block (see exec_add_line_move).
+    bool (*takeGeneratedMove)(ControlContext* ctx, uint32_t type, LineMoveData& move) = nullptr;
     std::atomic<uint32_t> state{0};  // StateWord
     int32_t lengthRegister = 0;
     int32_t refPointDelay = 0;

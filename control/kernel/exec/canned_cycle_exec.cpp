@@ -123,10 +123,8 @@ void cycle_emit_axis(ExecEngine* engine, uint32_t type, int axis, double target,
     end.v[axis] = target;
     end.mask = static_cast<uint8_t>(1u << axis);
     point_set_kind(end, POINT_MACHINE);
-    CommandBlock* move = type == CMD_FEED_MOVE ? block_new_feed_move(end, feed, interp->blockStart)
-                                               : block_new_rapid(end, interp->blockStart);
     interp->machinePosition[axis] = target;
-    exec_add_command(engine, move);  // an empty pool loses this move; the cycle goes on
+    exec_add_line_move(engine, type, end, interp->blockStart, feed);  // an empty pool loses this move; the cycle goes on
 }
 
 void cycle_move_to_next_hole(ExecEngine* engine, const CannedCycleData& c) {
@@ -135,7 +133,7 @@ void cycle_move_to_next_hole(ExecEngine* engine, const CannedCycleData& c) {
     AxisPoint next = c.hole;
     interp_program_to_machine(interp, next, &interp->machinePosition);
     interp_set_machine_position_masked(interp, next);
-    exec_add_command(engine, block_new_rapid(next, interp->blockStart));
+    exec_add_line_move(engine, CMD_RAPID, next, interp->blockStart, 0);
 }
 
 void cycle_set_rigid_tapper(RigidTapper* tapper) { g_tapper = tapper; }

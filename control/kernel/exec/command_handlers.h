@@ -21,6 +21,12 @@ struct ExecEngine;
 int32_t handler_end(void* first, void* second, int32_t message);
 int32_t handler_set_position(void* first, void* second, int32_t message);
 int32_t handler_motion(void* first, void* second, int32_t message);
+// The motion handler's look-ahead of a feed move or rapid that has no block
+// yet: LINE_KEPT (axes that stand trimmed off) or LINE_DROPPED (nothing
+// moves) as it would keep or drop the block; LINE_NEEDS_BLOCK, with the move
+// untouched, when it would do more than that to the block.
+enum LineLookAhead { LINE_KEPT, LINE_DROPPED, LINE_NEEDS_BLOCK };
+LineLookAhead handler_motion_look_ahead_line(const ExecEngine* e, uint32_t type, LineMoveData& m);
 // False when `handler` surely does nothing with `message` but answer 1 (the
 // motion handler works at the look-ahead alone): a hook in front of it may
 // leave the call out.

@@ -65,6 +65,10 @@ struct ExecEngine {
     // ends with it (type 0: none).
     uint32_t deferredType = 0;
     int32_t deferredCode = 0;
+    // The move a generator made in its current call that may be taken
+    // without a block when the call ends (type 0: none).
+    uint32_t heldMoveType = 0;
+    LineMoveData heldMove{};
 };
 
 // --- the engine ----------------------------------------------------------------------

@@ -31,11 +31,14 @@ CommandBlock* z_rapid(const Point4& from, double z, uint32_t mode) {
 // the tool never crosses the work low. True when the block was split.
 // Out of line, as the other rare paths of the look-ahead below: the common
 // move then passes without saving registers.
+bool safe_rapid_splits(const ControlContext* ctx, const LineMoveData& m) {
+    return (m.end.mask & kZAxisBit) && (m.end.mask & ~kZAxisBit) &&
+           std::fabs(m.end.v[kZ] - m.start[kZ]) > ctx->minDist;
+}
+
 [[gnu::noinline]] bool split_safe_rapid(ExecEngine* e, CommandBlock* b) {
     LineMoveData& m = b->line;
-    const double minDist = e->ctx->minDist;
-    if (!(m.end.mask & kZAxisBit) || !(m.end.mask & ~kZAxisBit) || std::fabs(m.end.v[kZ] - m.start[kZ]) <= minDist)
-        return false;
+    if (!safe_rapid_splits(e->ctx, m)) return false;
     const double z = m.end.v[kZ];
     m.end.mask &= static_cast<uint8_t>(~kZAxisBit);
     if (z > m.start[kZ]) {
@@ -158,6 +161,15 @@ int exec_check_move_limits(const ExecEngine* e, const CommandBlock* b) {
     case CMD_ARC_CCW: return check_arc(e, b);
     default: return 0;
     }
+}
+
+LineLookAhead handler_motion_look_ahead_line(const ExecEngine* e, uint32_t type, LineMoveData& m) {
+    if (!e || !e->ctx || !e->interp || (type != CMD_FEED_MOVE && type != CMD_RAPID)) return LINE_NEEDS_BLOCK;
+    // A split, a rotary feed and a refusal all work on the block in its list.
+    if (type == CMD_RAPID && e->ctx->HasRunFlags(RUN_RAPID_Z_SAFE) && safe_rapid_splits(e->ctx, m))
+        return LINE_NEEDS_BLOCK;
+    if ((type == CMD_FEED_MOVE && e->interp->axisCount >= 4) || soft_limits_apply(e)) return LINE_NEEDS_BLOCK;
+    return trim_standing_axes(e->interp, m) ? LINE_KEPT : LINE_DROPPED;
 }
 
 int32_t handler_motion(void* first, void* second, int32_t message) {

@@ -23,6 +23,17 @@ int exec_steps_until_ready(ExecEngine* engine, int budget);
 // the INTERPRET buffer ahead of the generator, so that blocks emitted in one
 // call execute in the reverse order of their emission. 0 (8 for no block).
 int32_t exec_add_command(ExecEngine* engine, CommandBlock* block);
+// A feed move or rapid that a generator makes, with `flags` for its line
+// data. Added as exec_add_command adds its block, or, when the context takes
+// generated moves and the move would be the next to run, held until the
+// generator's call ends and then taken without a block (when the call adds
+// another block after it, it gets its block first, keeping the order). 0
+// (8 for no block).
+int32_t exec_add_line_move(ExecEngine* engine, uint32_t type, const AxisPoint& end, const Point4& start, double feed,
+                           uint32_t flags = 0);
+// At the end of a generator's call: the held move is taken, or added with its
+// block when the context no longer takes it.
+void exec_end_generator_call(ExecEngine* engine);
 // Puts a block into the PARSE buffer: at the front when asked or when the
 // buffer is empty, else directly behind the current head. 1.
 int exec_insert_command(ExecEngine* engine, CommandBlock* block, bool atFront);

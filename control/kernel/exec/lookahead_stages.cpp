@@ -3,6 +3,7 @@
 // transform), INTERPRET buffer to PENDING buffer (with the sequence
 // generators), and the PENDING buffer into queue nodes.
 #include "control/kernel/exec/comp_stage.h"
+#include "control/kernel/exec/command_transforms.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/interp_errors.h"
 #include "control/kernel/exec/lookahead.h"
@@ -89,12 +90,40 @@ void route_to_compensation(ExecEngine* e, CommandBlock* block) {
     }
 }
 
+CommandBlock* new_line_move_block(uint32_t type, const AxisPoint& end, const Point4& start, double feed,
+                                  uint32_t flags) {
+    CommandBlock* move = type == CMD_FEED_MOVE ? block_new_feed_move(end, feed, start) : block_new_rapid(end, start);
+    if (move) move->line.flags |= flags;
+    return move;
+}
+
+void add_held_move(ExecEngine* e) {
+    if (!e->heldMoveType) return;
+    const uint32_t type = e->heldMoveType;
+    e->heldMoveType = 0;
+    const LineMoveData& m = e->heldMove;
+    exec_add_command(e, new_line_move_block(type, m.end, m.start, m.feed, m.flags));
+}
+
+// A generated move may wait for the end of its call to be taken whole when
+// it would be the next block to run: nothing generated before it waits in
+// the INTERPRET or PENDING buffer, and no skipping, hook or transform would
+// see its block.
+bool may_hold_move(const ExecEngine* e, uint32_t type) {
+    const ControlContext* ctx = e->ctx;
+    if (!ctx || !ctx->takeGeneratedMove || (type != CMD_FEED_MOVE && type != CMD_RAPID)) return false;
+    const CommandBlock* head = e->interpretList.first;
+    return !e->pendingList.first && head && head->type == CMD_SEQUENCE && !(e->flags & ENGINE_SKIPPING) &&
+           !ctx->messageHooks[type].hook && !transform_get(e->transforms, type);
+}
+
 int32_t run_generator(ExecEngine* e, CommandBlock* sequence) {
     if (e->ctx && e->ctx->HasRunFlags(RUN_QUEUE_BARRIER)) return 0;
     SequenceData& seq = sequence->sequence;
     const uint32_t before = e->interpretList.count;
     for (int calls = 0; seq.generator && seq.step != -1 && calls < kGeneratorCallsPerStep; ++calls) {
         seq.generator(e, sequence);
+        exec_end_generator_call(e);
         if (e->interpretList.count != before) break;
     }
     if ((seq.step == -1 || !seq.generator) && blist_remove(&e->interpretList, sequence)) block_free(sequence);
@@ -202,6 +231,9 @@ int32_t exec_take_ready(ExecEngine* e, QueueNode* node) {
 }
 
 int32_t exec_add_command(ExecEngine* e, CommandBlock* block) {
+    // A move held from earlier in the call runs after this block: it goes
+    // its usual way first.
+    add_held_move(e);
     if (!block) return IERR_NO_MEMORY;
     CommandBlock* const remembered = e->parseList.first;
     blist_push_front(&e->parseList, block);
@@ -222,6 +254,30 @@ int32_t exec_add_command(ExecEngine* e, CommandBlock* block) {
     blist_append_list(&produced, &e->interpretList);
     e->interpretList = produced;
     return 0;
+}
+
+int32_t exec_add_line_move(ExecEngine* e, uint32_t type, const AxisPoint& end, const Point4& start, double feed,
+                           uint32_t flags) {
+    add_held_move(e);
+    if (may_hold_move(e, type)) {
+        e->heldMoveType = type;
+        e->heldMove.end = end;
+        e->heldMove.start = start;
+        e->heldMove.feed = feed;
+        e->heldMove.flags = flags;
+        return 0;
+    }
+    return exec_add_command(e, new_line_move_block(type, end, start, feed, flags));
+}
+
+void exec_end_generator_call(ExecEngine* e) {
+    if (!e->heldMoveType) return;
+    ControlContext* ctx = e->ctx;
+    if (ctx && ctx->takeGeneratedMove && ctx->takeGeneratedMove(ctx, e->heldMoveType, e->heldMove)) {
+        e->heldMoveType = 0;
+        return;
+    }
+    add_held_move(e);
 }
 
 int exec_insert_command(ExecEngine* e, CommandBlock* block, bool atFront) {

@@ -52,6 +52,9 @@ int ctl_start_next_node(ControlContext* ctx, NodeStart how = NodeStart::Queued);
 // of its life at once. 1 when one started, -1 when it started and failed,
 // 0 when the head needs a node.
 int ctl_start_without_node(ControlContext* ctx);
+// What a started command of `type` ending at `end` leaves as the context's
+// last target and command.
+void ctl_record_target(ControlContext* ctx, uint32_t type, const AxisPoint& end);
 
 // Room for more look-ahead, or a node that can be sent now.
 int ctl_queue_has_room(ControlContext* ctx);

@@ -36,10 +36,7 @@ int32_t send_to_handler(ControlContext* ctx, QueueNode* node, int32_t message, i
 void record_target(ControlContext* ctx, const QueueNode* node) {
     if (!node->block || node->block->type == CMD_SET_POSITION) return;
     const AxisPoint* end = block_end_point(node->block);
-    if (!end) return;
-    for (int i = 0; i < 4; ++i)
-        if (end->mask & (1u << i)) ctx->lastTarget[i] = end->v[i];
-    ctx->lastCommandType = static_cast<int32_t>(node->block->type);
+    if (end) ctl_record_target(ctx, node->block->type, *end);
 }
 
 // An error block hands its record to the context: the list block its
@@ -182,6 +179,12 @@ int ctl_advance(ControlContext* ctx) {
     return ctl_poll_current_node(ctx) && ctx->stopCode == STOP_NONE && ctx->sent.first && !ctx->HasRunFlags(RUN_PAUSED)
                ? 1
                : 0;
+}
+
+void ctl_record_target(ControlContext* ctx, uint32_t type, const AxisPoint& end) {
+    for (int i = 0; i < 4; ++i)
+        if (end.mask & (1u << i)) ctx->lastTarget[i] = end.v[i];
+    ctx->lastCommandType = static_cast<int32_t>(type);
 }
 
 int ctl_start_without_node(ControlContext* ctx) {

@@ -23,6 +23,9 @@ using RunFinishFunction = void (*)(ControlContext* ctx, int failed, void* data);
 int run_start(ControlContext* ctx, RunFinishFunction finish, void* data);
 // Nonzero while the run goes on.
 int run_step(ControlContext* ctx);
+// A verify run with nothing queued, sent or running, that nothing holds:
+// the next ready command goes through its whole life in one step.
+bool run_drains_directly(const ControlContext* ctx);
 int run_is_idle(ControlContext* ctx);
 // The end of a run, on the user-interface thread (UWM_RUN_FINISHED).
 void run_finished(ControlContext* ctx);
@@ -87,6 +90,16 @@ int run_estimate_end(ControlContext* ctx, std::string& text);
 void run_estimate_finished(ControlContext* ctx, int failed, void* document);
 // The text of the last estimate that ended normally.
 std::string run_last_estimate();
+// Its totals as summed: minutes and length units, and how many of its moves
+// cycles generated that it took without their blocks.
+struct EstimateTotals {
+    double minutes = 0, distance = 0;
+    long movesTaken = 0;
+};
+EstimateTotals run_last_estimate_totals();
+// Whether estimates take the moves that cycles generate without their
+// blocks (the default); off, each goes through the queue as in a run.
+void run_estimate_take_generated_moves(bool on);
 int32_t est_move_handler(void* first, void* second, int32_t message);
 int32_t est_progress_handler(void* first, void* second, int32_t message);
 

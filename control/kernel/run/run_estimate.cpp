@@ -14,6 +14,7 @@
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/core/geometry.h"
 #include "control/kernel/exec/handler_support.h"
+#include "control/kernel/exec/motion_queue.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/number_text.h"
@@ -27,6 +28,7 @@
 struct RunEstimate {
     double distance = 0;  // length units
     double time = 0;      // minutes
+    long movesTaken = 0;  // generated moves taken without blocks
     TransformHandler savedReferenceTransform = nullptr;
     CommandHandler* savedHandlers = nullptr;
     int32_t lineCount = 1;
@@ -50,6 +52,7 @@ constexpr const char* kEstimatedDistance = "Estimated Distance (%s): %g";
 RunEstimate g_estimate;
 std::mutex g_textLock;
 std::string g_lastText;
+EstimateTotals g_lastTotals;
 
 // Types that still act as they do in a run; all others are skipped.
 constexpr uint32_t kDefaultTypes[] = {CMD_END,
@@ -167,7 +170,41 @@ void add_chords(ControlContext* ctx, CommandBlock* arc) {
     }
 }
 
+// Off, every generated move goes through the queue: for comparing the two.
+bool g_takeGeneratedMoves = true;
+
+// A cycle's move, taken as it would start: the look-ahead and the start do
+// to it what they do to its block, with no block, list or node in between,
+// so that the totals grow by the same numbers in the same order. Only as
+// the next to start of a run that drains directly, through this estimate's
+// handler and the usual look-ahead behind it.
+bool take_generated_move(ControlContext* ctx, uint32_t type, LineMoveData& move) {
+    ExecEngine* e = ctx->engine;
+    const CommandHandler lookAhead = type == CMD_FEED_MOVE ? g_estimate.feedDefault : g_estimate.rapidDefault;
+    if (!e || lookAhead != handler_motion || exec_get_handler(e, type) != est_move_handler) return false;
+    if (!ctx->HasRunFlags(RUN_MDI) || !run_drains_directly(ctx) || (ctx->ops && ctx->ops->ops_prepare_node))
+        return false;
+    switch (handler_motion_look_ahead_line(e, type, move)) {
+    case LINE_NEEDS_BLOCK: return false;
+    case LINE_DROPPED: ++g_estimate.movesTaken; return true;
+    case LINE_KEPT: break;
+    }
+    double distance = 0;
+    const double minutes = line_move_time(type, move, ctx->rapidFeed, &distance);
+    add_move(minutes, distance);
+    ctl_record_target(ctx, type, move.end);
+    ++g_estimate.movesTaken;
+    return true;
+}
+
 }  // namespace
+
+void run_estimate_take_generated_moves(bool on) { g_takeGeneratedMoves = on; }
+
+EstimateTotals run_last_estimate_totals() {
+    std::lock_guard guard(g_textLock);
+    return g_lastTotals;
+}
 
 int32_t est_move_handler(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD) {
@@ -217,8 +254,10 @@ void run_estimate_begin(ControlContext* ctx) {
     ctx->estimate = &g_estimate;
     ctx->startLine = 0;
     ctx->estimating = 1;
+    ctx->takeGeneratedMove = g_takeGeneratedMoves ? take_generated_move : nullptr;
     g_estimate.distance = 0;
     g_estimate.time = 0;
+    g_estimate.movesTaken = 0;
     build_table(g_estimate);
     g_estimate.savedHandlers = ctx->handlers;
     ctx->handlers = g_estimate.table;
@@ -231,6 +270,7 @@ void run_estimate_begin(ControlContext* ctx) {
 int run_estimate_end(ControlContext* ctx, std::string& text) {
     ctl_set_run_flags(ctx, RUN_VERIFY | RUN_MDI, 0);
     ctx->estimating = 0;
+    ctx->takeGeneratedMove = nullptr;
     if (ctx->handlers == g_estimate.table) ctx->handlers = g_estimate.savedHandlers;
     if (ctx->transforms) ctx->transforms[CMD_REFERENCE_RETURN] = g_estimate.savedReferenceTransform;
     ctx->estimate = nullptr;
@@ -256,6 +296,7 @@ void run_estimate_finished(ControlContext* ctx, int, void* data) {
         {
             std::lock_guard guard(g_textLock);
             g_lastText = text;
+            g_lastTotals = {g_estimate.time, g_estimate.distance, g_estimate.movesTaken};
         }
         kernel_services().messageBox(text, false);
     }

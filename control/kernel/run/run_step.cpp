@@ -39,16 +39,6 @@ int send_next(ControlContext* ctx) {
     return sent;
 }
 
-// A verify or estimate run has no machine to wait for. With nothing queued,
-// sent or running, the next command the engine has ready goes through its
-// whole life in one step: queued, sent, started and, when it is done at
-// once, finished; a real run keeps the queue and the send window.
-bool drains_directly(const ControlContext* ctx) {
-    constexpr uint32_t kBusy = RUN_PAUSED | RUN_FEEDHOLD_REQUEST | RUN_WAIT_DRAIN | RUN_STARTING;
-    return ctx->HasRunFlags(RUN_VERIFY) && !ctx->HasRunFlags(kBusy) && ctx->stopCode == STOP_NONE && ctx->engine &&
-           !ctx->pending.count && !ctx->sent.count && !ctx->current && !ctx->nodeResetPending;
-}
-
 // With nothing in the PENDING buffer a fill step can only look ahead.
 bool fill_would_only_step(const ControlContext* ctx) {
     return ctx->engine && !ctx->engine->pendingList.first && !ctx->HasRunFlags(RUN_STARTING);
@@ -70,7 +60,7 @@ int queue_and_send_one(ControlContext* ctx) {
             if (alone < 0) stop_if_unset(ctx);
             // A start that holds or stops the run ends the step, as it
             // would have ended its node's own step.
-            if (!drains_directly(ctx)) return 1;
+            if (!run_drains_directly(ctx)) return 1;
             continue;
         }
         ctl_fill_queue(ctx);
@@ -126,11 +116,21 @@ int finish_step(ControlContext* ctx, int result) {
 
 }  // namespace
 
+// A verify or estimate run has no machine to wait for. With nothing queued,
+// sent or running, the next command the engine has ready goes through its
+// whole life in one step: queued, sent, started and, when it is done at
+// once, finished; a real run keeps the queue and the send window.
+bool run_drains_directly(const ControlContext* ctx) {
+    constexpr uint32_t kBusy = RUN_PAUSED | RUN_FEEDHOLD_REQUEST | RUN_WAIT_DRAIN | RUN_STARTING;
+    return ctx->HasRunFlags(RUN_VERIFY) && !ctx->HasRunFlags(kBusy) && ctx->stopCode == STOP_NONE && ctx->engine &&
+           !ctx->pending.count && !ctx->sent.count && !ctx->current && !ctx->nodeResetPending;
+}
+
 int run_step(ControlContext* ctx) {
     if (ctx->stopCode != STOP_NONE) return finish_step(ctx, 1);
     if (ctx->HasRunFlags(RUN_FEEDHOLD_REQUEST)) ctl_feed_hold(ctx);
     if (ctx->HasRunFlags(RUN_PAUSED)) return finish_step(ctx, 1);
-    const bool direct = drains_directly(ctx);
+    const bool direct = run_drains_directly(ctx);
     const int result = direct ? queue_and_send_one(ctx) : send_or_look_ahead(ctx);
     if (!ctl_poll(ctx)) {
         stop_if_unset(ctx);
