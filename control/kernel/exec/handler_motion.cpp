@@ -82,7 +82,8 @@ inline void rotary_feed(const ExecEngine* e, LineMoveData& m) {
     if (e->interp->axisCount >= 4) rotary_feed_of(e, m);
 }
 
-bool soft_limits_apply(const ExecEngine* e) {
+// Inline in both look-aheads: every move of a run asks.
+[[gnu::always_inline]] inline bool soft_limits_apply(const ExecEngine* e) {
     const ControlContext* ctx = e->ctx;
     return (e->interp->flags & INTERP_REFERENCE_SET) && ctx->HasRunFlags(RUN_SOFT_LIMITS) &&
            !ctx->HasCapability(kCapNoSoftLimits) && !ctx->softLimitOverride;
