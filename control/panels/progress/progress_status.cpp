@@ -94,5 +94,8 @@ void progress_end(ProgressStatus* status) {
     if (!dialog) return;
     status->dialog = nullptr;
     if (QWidget* owner = dialog->Owner()) owner->setEnabled(true);
-    dialog->close();  // deletes itself once closed
+    // Not close(): a dialog closed while shown goes through reject(), which
+    // here only records a Stop and keeps the window up.
+    dialog->hide();
+    dialog->deleteLater();
 }

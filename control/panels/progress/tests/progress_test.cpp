@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -81,6 +83,27 @@ TEST_F(ProgressTest, StopIsReportedAtTheNextUpdateAndTheCallbackRunsOnlyOnceTheW
     EXPECT_TRUE(status.dialog->isVisible());  // Stop does not close the window
     progress_update(&status, 3);
     EXPECT_EQ(status.cancelled, 1);
+}
+
+// The end takes the window down, whether Stop was pressed or not: Stop only
+// keeps it up against the operator.
+TEST_F(ProgressTest, TheEndTakesTheWindowDownAndAwayWithOrWithoutAStop) {
+    for (bool stopped : {false, true}) {
+        progress_begin("Estimating Runtime...", &status, nullptr);
+        status.cancelAllowed = 1;
+        progress_show_now(&status);
+        ASSERT_NE(status.dialog, nullptr);
+        QPointer<CDlgStatus> window = status.dialog;
+        ASSERT_TRUE(window->isVisible());
+        if (stopped) window->StopButton()->click();
+        progress_end(&status);
+        EXPECT_EQ(status.dialog, nullptr);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_FALSE(window->isVisible()) << "stopped: " << stopped;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << "the window is freed; stopped: " << stopped;
+        EXPECT_TRUE(owner.isEnabled());
+    }
 }
 
 }  // namespace
