@@ -1,6 +1,7 @@
 // The moves of a lathe cycle, one step per call: drilling along Z (the
-// kernel's drilling steps on the first axis), arc roughing, and the straight and reverse-taper pass routines. Every step
-// emits at most one move, so the order of emission is the order of motion.
+// kernel's drilling steps on the first axis), arc roughing, and the straight
+// and reverse-taper pass routines. Every step emits at most one move, so the
+// order of emission is the order of motion.
 #include <cmath>
 
 #include "control/kernel/exec/exec_engine.h"

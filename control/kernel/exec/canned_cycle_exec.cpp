@@ -124,7 +124,8 @@ void cycle_emit_axis(ExecEngine* engine, uint32_t type, int axis, double target,
     end.mask = static_cast<uint8_t>(1u << axis);
     point_set_kind(end, POINT_MACHINE);
     interp->machinePosition[axis] = target;
-    exec_add_line_move(engine, type, end, interp->blockStart, feed);  // an empty pool loses this move; the cycle goes on
+    // An empty pool loses this move; the cycle goes on.
+    exec_add_line_move(engine, type, end, interp->blockStart, feed);
 }
 
 void cycle_move_to_next_hole(ExecEngine* engine, const CannedCycleData& c) {

@@ -27,15 +27,17 @@ CommandBlock* z_rapid(const Point4& from, double z, uint32_t mode) {
     return block_new_rapid(end, from);
 }
 
-// Rising, the third axis goes first alone; falling, it goes last alone, so
-// the tool never crosses the work low. True when the block was split.
-// Out of line, as the other rare paths of the look-ahead below: the common
-// move then passes without saving registers.
+// A safe rapid is split when it moves the third axis by more than the
+// smallest distance together with another axis.
 bool safe_rapid_splits(const ControlContext* ctx, const LineMoveData& m) {
     return (m.end.mask & kZAxisBit) && (m.end.mask & ~kZAxisBit) &&
            std::fabs(m.end.v[kZ] - m.start[kZ]) > ctx->minDist;
 }
 
+// Rising, the third axis goes first alone; falling, it goes last alone, so
+// the tool never crosses the work low. True when the block was split.
+// Out of line, as the other rare paths of the look-ahead below: the common
+// move then passes without saving registers.
 [[gnu::noinline]] bool split_safe_rapid(ExecEngine* e, CommandBlock* b) {
     LineMoveData& m = b->line;
     if (!safe_rapid_splits(e->ctx, m)) return false;

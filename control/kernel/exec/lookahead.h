@@ -31,9 +31,6 @@ int32_t exec_add_command(ExecEngine* engine, CommandBlock* block);
 // (8 for no block).
 int32_t exec_add_line_move(ExecEngine* engine, uint32_t type, const AxisPoint& end, const Point4& start, double feed,
                            uint32_t flags = 0);
-// At the end of a generator's call: the held move is taken, or added with its
-// block when the context no longer takes it.
-void exec_end_generator_call(ExecEngine* engine);
 // Puts a block into the PARSE buffer: at the front when asked or when the
 // buffer is empty, else directly behind the current head. 1.
 int exec_insert_command(ExecEngine* engine, CommandBlock* block, bool atFront);

@@ -117,13 +117,25 @@ bool may_hold_move(const ExecEngine* e, uint32_t type) {
            !ctx->messageHooks[type].hook && !transform_get(e->transforms, type);
 }
 
+// At the end of a generator's call: the held move is taken, or added with
+// its block when the context does not take it.
+void end_generator_call(ExecEngine* e) {
+    if (!e->heldMoveType) return;
+    ControlContext* ctx = e->ctx;
+    if (ctx && ctx->takeGeneratedMove && ctx->takeGeneratedMove(ctx, e->heldMoveType, e->heldMove)) {
+        e->heldMoveType = 0;
+        return;
+    }
+    add_held_move(e);
+}
+
 int32_t run_generator(ExecEngine* e, CommandBlock* sequence) {
     if (e->ctx && e->ctx->HasRunFlags(RUN_QUEUE_BARRIER)) return 0;
     SequenceData& seq = sequence->sequence;
     const uint32_t before = e->interpretList.count;
     for (int calls = 0; seq.generator && seq.step != -1 && calls < kGeneratorCallsPerStep; ++calls) {
         seq.generator(e, sequence);
-        exec_end_generator_call(e);
+        end_generator_call(e);
         if (e->interpretList.count != before) break;
     }
     if ((seq.step == -1 || !seq.generator) && blist_remove(&e->interpretList, sequence)) block_free(sequence);
@@ -268,16 +280,6 @@ int32_t exec_add_line_move(ExecEngine* e, uint32_t type, const AxisPoint& end, c
         return 0;
     }
     return exec_add_command(e, new_line_move_block(type, end, start, feed, flags));
-}
-
-void exec_end_generator_call(ExecEngine* e) {
-    if (!e->heldMoveType) return;
-    ControlContext* ctx = e->ctx;
-    if (ctx && ctx->takeGeneratedMove && ctx->takeGeneratedMove(ctx, e->heldMoveType, e->heldMove)) {
-        e->heldMoveType = 0;
-        return;
-    }
-    add_held_move(e);
 }
 
 int exec_insert_command(ExecEngine* e, CommandBlock* block, bool atFront) {
