@@ -12,10 +12,9 @@
 
 #include "Turnkit/curves/view.h"
 #include "Turnkit/drawing/painter_context.h"
+#include "Turnkit/drawing/palette.h"
 
 namespace turnkit {
-
-QColor palette_colour(int index);
 
 class CViewport {
 public:

@@ -2,9 +2,8 @@
 
 #include "Turnkit/server/setup_runner.h"
 
-#include <QImage>
-#include <QPainter>
-
+#include "Turnkit/drawing/picture_painting.h"
+#include "Turnkit/server/draw_module.h"
 #include "Turnkit/server/handle_table.h"
 #include "Turnkit/server/library_obj.h"
 #include "Turnkit/server/tool_obj.h"
@@ -46,7 +45,9 @@ extern "C" {
 std::int32_t TurnkitRegisterImage(QImage* image) { return handles().add_target(HandleKind::Image, image); }
 
 std::int32_t TurnkitRegisterPainter(QPainter* painter) {
-    return painter && painter->isActive() ? handles().add_target(HandleKind::Painter, painter) : 0;
+    return turnkit::target_is_paintable(painter, turnkit::PaintTarget::Painter)
+               ? handles().add_target(HandleKind::Painter, painter)
+               : 0;
 }
 
 bool TurnkitReleaseTarget(std::int32_t id) { return handles().release_target(id); }

@@ -1,9 +1,7 @@
 #include "Turnkit/server/tool_obj.h"
 
-#include <QImage>
-#include <QPainter>
-
-#include "Turnkit/drawing/tool_drawing.h"
+#include "Turnkit/drawing/picture_painting.h"
+#include "Turnkit/server/draw_module.h"
 #include "Turnkit/server/handle_table.h"
 #include "Turnkit/server/module_settings.h"
 #include "Turnkit/tools/outline.h"
@@ -22,8 +20,10 @@ namespace {
 // The colour every tool reports: red 0, green 128, blue 128.
 constexpr std::uint32_t kToolColour = 0x00808000;
 
-QRect rectangle(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom) {
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+// The picture of `tool` for the rectangle whose right and bottom edges are outside it.
+ToolPicture picture_for(const ToolRecord& tool, std::int16_t left, std::int16_t top, std::int16_t right,
+                        std::int16_t bottom, double scale) {
+    return make_tool_picture(tool, right - left, bottom - top, scale, shared_tool_view());
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ HRESULT CTTool::CreateToolPolyline(std::int16_t above_axis, std::int32_t* curve)
 HRESULT CTTool::FreeToolPolyline(std::int32_t curve) { return handles().free_curve(curve) ? S_OK : E_INVALIDARG; }
 
 HRESULT CTTool::CreateToolPoints(std::int32_t* points, std::int32_t* count) {
-    std::vector<Vec2> list = create_tool_points(tool_, *shared_viewport().view());
+    std::vector<Vec2> list = create_tool_points(tool_, shared_tool_view());
     *count = static_cast<std::int32_t>(list.size());
     *points = list.empty() ? 0 : handles().add_points(std::move(list));
     if (*points == 0) *count = 0;
@@ -287,20 +287,18 @@ HRESULT CTTool::put_DefineAsString(const std::string& text) {
 
 HRESULT CTTool::DrawTool(std::int32_t window, std::int16_t left, std::int16_t top, std::int16_t right,
                          std::int16_t bottom, double scale) {
-    auto* image = static_cast<QImage*>(handles().target(window, HandleKind::Image));
-    if (!image || image->isNull()) return E_INVALIDARG;
-    QPainter painter(image);
-    if (!painter.isActive()) return E_INVALIDARG;
-    draw_tool(tool_, painter, rectangle(left, top, right, bottom), scale, shared_viewport());
-    return S_OK;
+    void* image = handles().target(window, HandleKind::Image);
+    if (!target_is_paintable(image, PaintTarget::Image)) return E_INVALIDARG;
+    const ToolPicture picture = picture_for(tool_, left, top, right, bottom, scale);
+    return paint_tool_picture(image, PaintTarget::Image, left, top, picture) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT CTTool::DrawToolDC(std::int32_t context, std::int16_t left, std::int16_t top, std::int16_t right,
                            std::int16_t bottom, double scale) {
-    auto* painter = static_cast<QPainter*>(handles().target(context, HandleKind::Painter));
-    if (!painter || !painter->isActive()) return E_INVALIDARG;
-    draw_tool(tool_, *painter, rectangle(left, top, right, bottom), scale, shared_viewport());
-    return S_OK;
+    void* painter = handles().target(context, HandleKind::Painter);
+    if (!target_is_paintable(painter, PaintTarget::Painter)) return E_INVALIDARG;
+    const ToolPicture picture = picture_for(tool_, left, top, right, bottom, scale);
+    return paint_tool_picture(painter, PaintTarget::Painter, left, top, picture) ? S_OK : E_INVALIDARG;
 }
 
 }  // namespace turnkit

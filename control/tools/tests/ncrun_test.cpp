@@ -182,6 +182,20 @@ TEST_F(NcrunTest, TheSampleLatheRecordsTheLathesRecords) {
         EXPECT_EQ(bytes.substr(next, 10), rapid) << mode;
     }
 }
+
+// Reading the lathe's tools needs no windowing library: loading one costs a
+// headless run several times its own start-up.
+TEST_F(NcrunTest, TheSampleLatheRunsWithoutLoadingAWindowingLibrary) {
+    if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
+        GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
+    const fs::path lathe = fs::path(MIVO_DATA_DIR) / "+SimLathe2" / "#SIML0001";
+    const NcrunResult result = platform::test::run_tool(
+        NCRUN_PATH, "--config " + quoted(lathe.string()) + " --estimate " + Program("G20 G90\nG43 T1\nM30\n"),
+        {.seconds = 60, .environment = "LD_DEBUG=libs", .keepErrors = true});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("libTurnkit.so"), std::string::npos) << "the server is loaded";
+    EXPECT_EQ(result.err.find("libQt6"), std::string::npos);
+}
 #endif
 
 class GoldenEstimateTest : public GoldenTest {};

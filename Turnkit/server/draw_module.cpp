@@ -1,0 +1,45 @@
+#include "Turnkit/server/draw_module.h"
+
+#include <mutex>
+
+#include "Turnkit/drawing/picture_painting.h"
+#include "Turnkit/server/module_settings.h"
+#include "platform/dynlib/dynamic_library.h"
+#include "platform/log/logger.h"
+
+namespace turnkit {
+
+namespace {
+
+struct DrawModule {
+    platform::DynamicLibrary library;
+    TurnkitPaintPictureEntry paint = nullptr;
+    TurnkitTargetPaintableEntry paintable = nullptr;
+};
+
+const DrawModule& draw_module() {
+    static DrawModule module;
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        module.library = platform::DynamicLibrary::load(kDrawModuleName, module_settings_file().parent_path());
+        module.paint = module.library.find_symbol<TurnkitPaintPictureEntry>("TurnkitPaintPicture");
+        module.paintable = module.library.find_symbol<TurnkitTargetPaintableEntry>("TurnkitTargetPaintable");
+        if (!module.paint || !module.paintable)
+            platform::log_message(platform::LOG_ERROR, "Turnkit: no drawing module: " + module.library.error());
+    });
+    return module;
+}
+
+}  // namespace
+
+bool paint_tool_picture(void* target, PaintTarget kind, int left, int top, const ToolPicture& picture) {
+    const DrawModule& module = draw_module();
+    return module.paint && module.paint(target, static_cast<int>(kind), left, top, &picture);
+}
+
+bool target_is_paintable(void* target, PaintTarget kind) {
+    const DrawModule& module = draw_module();
+    return module.paintable && module.paintable(target, static_cast<int>(kind));
+}
+
+}  // namespace turnkit
