@@ -82,6 +82,10 @@ TURNKIT_DRAW_API bool TurnkitPaintPicture(void* target, int kind, int left, int 
 TURNKIT_DRAW_API bool TurnkitTargetPaintable(void* target, int kind) {
     if (!target) return false;
     if (kind == static_cast<int>(turnkit::PaintTarget::Painter)) return static_cast<QPainter*>(target)->isActive();
-    return !static_cast<QImage*>(target)->isNull();
+    auto* image = static_cast<QImage*>(target);
+    if (image->isNull()) return false;
+    // Some formats take no painter (an indexed image, for one).
+    const QPainter probe(image);
+    return probe.isActive();
 }
 }

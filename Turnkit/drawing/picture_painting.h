@@ -21,7 +21,7 @@ extern "C" {
 // target cannot be painted on.
 using TurnkitPaintPictureEntry = bool (*)(void* target, int kind, int left, int top,
                                           const turnkit::ToolPicture* picture);
-// Whether the target can be painted on: an image that is not null, or an
-// active painter.
+// Whether the target can be painted on: an image that takes a painter, or
+// an active painter.
 using TurnkitTargetPaintableEntry = bool (*)(void* target, int kind);
 }

@@ -8,7 +8,7 @@ namespace turnkit {
 
 // False when the module cannot be loaded or the target cannot be painted on.
 bool paint_tool_picture(void* target, PaintTarget kind, int left, int top, const ToolPicture& picture);
-// An image that is not null, or an active painter; false also when the
+// An image that takes a painter, or an active painter; false also when the
 // module cannot be loaded.
 bool target_is_paintable(void* target, PaintTarget kind);
 

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Turnkit/tests/server_fixture.h"
 #include "Turnkit/tools/tool_record.h"
 #include "Turnkit/turnkit_api.h"
@@ -112,6 +114,34 @@ TEST_F(Drawing, DeviceContextIsAnActivePainter) {
     EXPECT_TRUE(TurnkitReleaseTarget(dc));
     EXPECT_EQ(call(*t, "DrawToolDC", {dc, std::int16_t(0), std::int16_t(0), std::int16_t(9), std::int16_t(9), 1.0}),
               E_INVALIDARG);
+}
+
+// A tool's points follow the view its last picture left: a picture that
+// cannot be painted must leave the view as it was.
+TEST_F(Drawing, AnImageThatTakesNoPainterIsRefusedAndLeavesThePointsAlone) {
+    auto t = tool(kButton, 0.125, 0, 0);
+    const auto points = [&t] {
+        Variant list, count;
+        EXPECT_EQ(call(*t, "CreateToolPoints", {Variant::ref(list), Variant::ref(count)}), S_OK);
+        std::int32_t listed = 0;
+        const double* xy = TurnkitPoints(*list.as<std::int32_t>(), &listed);
+        std::vector<double> copy(xy, xy + 2 * listed);
+        call(*t, "FreeToolPoints", {list});
+        return copy;
+    };
+    ASSERT_EQ(draw(*t, QRect(0, 0, 120, 100), 1.0), S_OK);
+    const std::vector<double> before = points();
+
+    QImage indexed(120, 100, QImage::Format_Indexed8);
+    const std::int32_t refused = TurnkitRegisterImage(&indexed);
+    EXPECT_EQ(
+        call(*t, "DrawTool", {refused, std::int16_t(0), std::int16_t(0), std::int16_t(12), std::int16_t(10), 40.0}),
+        E_INVALIDARG);
+    TurnkitReleaseTarget(refused);
+    EXPECT_EQ(points(), before);
+
+    ASSERT_EQ(draw(*t, QRect(0, 0, 12, 10), 40.0), S_OK);
+    EXPECT_NE(points(), before);  // the same picture painted does move them
 }
 
 }  // namespace
