@@ -179,8 +179,14 @@ struct MissingName {
 };
 
 std::mutex g_missing_mutex;
-std::map<std::string, MissingName> g_missing;
 constexpr std::size_t kMissingNamesKept = 256;
+
+// Made on first use: a library's load-time settings read names before the
+// library's own globals are constructed.
+std::map<std::string, MissingName>& missing_names() {
+    static std::map<std::string, MissingName> names;
+    return names;
+}
 
 bool same_folder(const MissingName& m, const struct stat& st) {
     return m.device == st.st_dev && m.inode == st.st_ino && m.modified.tv_sec == st.st_mtim.tv_sec &&
@@ -194,13 +200,14 @@ fs::path resolve_missing_name(const fs::path& path) {
     const std::string key = path.string();
     {
         std::lock_guard lock(g_missing_mutex);
-        const auto found = g_missing.find(key);
-        if (found != g_missing.end() && same_folder(found->second, st)) return found->second.resolved;
+        const auto found = missing_names().find(key);
+        if (found != missing_names().end() && same_folder(found->second, st)) return found->second.resolved;
     }
     fs::path resolved = *walk_nocase(path, false);
     std::lock_guard lock(g_missing_mutex);
-    if (g_missing.size() >= kMissingNamesKept) g_missing.clear();
-    g_missing[key] = MissingName{st.st_dev, st.st_ino, st.st_mtim, resolved};
+    std::map<std::string, MissingName>& names = missing_names();
+    if (names.size() >= kMissingNamesKept) names.clear();
+    names[key] = MissingName{st.st_dev, st.st_ino, st.st_mtim, resolved};
     return resolved;
 }
 
