@@ -17,8 +17,10 @@ struct DrawModule {
     TurnkitTargetPaintableEntry paintable = nullptr;
 };
 
+// Loaded once and never unloaded: Qt, which it brings into a program
+// without windows, is not made to be unloaded while the program runs down.
 const DrawModule& draw_module() {
-    static DrawModule module;
+    static DrawModule& module = *new DrawModule;
     static std::once_flag loaded;
     std::call_once(loaded, [] {
         module.library = platform::DynamicLibrary::load(kDrawModuleName, module_settings_file().parent_path());
@@ -33,11 +35,13 @@ const DrawModule& draw_module() {
 }  // namespace
 
 bool paint_tool_picture(void* target, PaintTarget kind, int left, int top, const ToolPicture& picture) {
+    if (!target) return false;
     const DrawModule& module = draw_module();
     return module.paint && module.paint(target, static_cast<int>(kind), left, top, &picture);
 }
 
 bool target_is_paintable(void* target, PaintTarget kind) {
+    if (!target) return false;  // an unknown handle loads nothing
     const DrawModule& module = draw_module();
     return module.paintable && module.paintable(target, static_cast<int>(kind));
 }
