@@ -52,7 +52,7 @@ void paint(QPainter& painter, int left, int top, const ToolPicture& picture) {
     if (picture.steps.empty()) return;
     painter.save();
     painter.translate(rect.topLeft());
-    painter.setBackground(turnkit::palette_colour(picture.background));
+    painter.setBackground(turnkit::palette_colour(turnkit::kPictureBackground));
     paint_steps(painter, picture);
     painter.restore();
 }

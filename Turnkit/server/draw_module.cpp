@@ -1,7 +1,5 @@
 #include "Turnkit/server/draw_module.h"
 
-#include <mutex>
-
 #include "Turnkit/drawing/picture_painting.h"
 #include "Turnkit/server/module_settings.h"
 #include "platform/dynlib/dynamic_library.h"
@@ -20,15 +18,15 @@ struct DrawModule {
 // Loaded once and never unloaded: Qt, which it brings into a program
 // without windows, is not made to be unloaded while the program runs down.
 const DrawModule& draw_module() {
-    static DrawModule& module = *new DrawModule;
-    static std::once_flag loaded;
-    std::call_once(loaded, [] {
-        module.library = platform::DynamicLibrary::load(kDrawModuleName, module_settings_file().parent_path());
-        module.paint = module.library.find_symbol<TurnkitPaintPictureEntry>("TurnkitPaintPicture");
-        module.paintable = module.library.find_symbol<TurnkitTargetPaintableEntry>("TurnkitTargetPaintable");
-        if (!module.paint || !module.paintable)
-            platform::log_message(platform::LOG_ERROR, "Turnkit: no drawing module: " + module.library.error());
-    });
+    static const DrawModule& module = *[] {
+        auto* loaded = new DrawModule;
+        loaded->library = platform::DynamicLibrary::load(kDrawModuleName, module_settings_file().parent_path());
+        loaded->paint = loaded->library.find_symbol<TurnkitPaintPictureEntry>("TurnkitPaintPicture");
+        loaded->paintable = loaded->library.find_symbol<TurnkitTargetPaintableEntry>("TurnkitTargetPaintable");
+        if (!loaded->paint || !loaded->paintable)
+            platform::log_message(platform::LOG_ERROR, "Turnkit: no drawing module: " + loaded->library.error());
+        return loaded;
+    }();
     return module;
 }
 

@@ -8,7 +8,9 @@ namespace turnkit {
 
 namespace {
 
+// Dark red, apart from the background.
 constexpr int kArrowColour = 4;
+static_assert(kArrowColour != kPictureBackground);
 
 struct CurveDeleter {
     void operator()(Curve* curve) const { curve_free(curve); }
@@ -45,9 +47,6 @@ private:
     ToolPicture& picture_;
 };
 
-// The arrow's colour stands out from the background.
-int contrast_colour(int index, int background) { return index == background ? 15 - index : index; }
-
 Vec2 mirror_in_line(Vec2 p, Vec2 direction) {
     Vec2 unit;
     if (!vec2_normalize(direction, unit)) return p;
@@ -55,8 +54,8 @@ Vec2 mirror_in_line(Vec2 p, Vec2 direction) {
     return {2 * along * unit.x - p.x, 2 * along * unit.y - p.y};
 }
 
-void draw_cut_arrow(const ToolRecord& tool, View& view, RecordingContext& context, int background, double w, double h) {
-    context.pen(contrast_colour(kArrowColour, background));
+void draw_cut_arrow(const ToolRecord& tool, View& view, RecordingContext& context, double w, double h) {
+    context.pen(kArrowColour);
     const Box window = view_window_box(&view);
     const bool f = tool.cut_right_to_left == 0;
     const double m = h / 10, n = w / 10;
@@ -108,7 +107,7 @@ ToolPicture make_tool_picture(const ToolRecord& tool, int width, int height, dou
     DeviceContext* const previous = view_set_context(&view, &context);
     context.pen(kWindowTextPen);
     view_draw_curve(outline.get(), nullptr, nullptr, &view);
-    draw_cut_arrow(tool, view, context, picture.background, w, h);
+    draw_cut_arrow(tool, view, context, w, h);
     view_set_context(&view, previous);
     return picture;
 }

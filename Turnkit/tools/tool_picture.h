@@ -14,6 +14,8 @@ namespace turnkit {
 // The pen the outline is drawn with: the window's text colour, not one of
 // the palette's.
 inline constexpr int kWindowTextPen = -1;
+// The palette index of a picture's background (white).
+inline constexpr int kPictureBackground = 15;
 
 struct PictureStep {
     enum class Kind { Pen, MoveTo, LineTo, Polyline };
@@ -26,7 +28,6 @@ struct PictureStep {
 struct ToolPicture {
     int width = 0, height = 0;  // the rectangle the picture fills with the window colour
     bool error_text = false;    // the tool has no outline: "Error" in place of strokes
-    int background = 15;        // the palette index of the drawing's background
     std::vector<PictureStep> steps;
     std::vector<DevicePoint> points;
 };

@@ -1,6 +1,7 @@
 // The run-time estimate: the program runs as a verify run through handlers
 // that add up the time and distance of every move.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -171,7 +172,8 @@ void add_chords(ControlContext* ctx, CommandBlock* arc) {
 }
 
 // Off, every generated move goes through the queue: for comparing the two.
-bool g_takeGeneratedMoves = true;
+// Set by a test's thread, read by the run thread as an estimate begins.
+std::atomic<bool> g_takeGeneratedMoves{true};
 
 // A cycle's move, taken as it would start: the look-ahead and the start do
 // to it what they do to its block, with no block, list or node in between,
@@ -254,7 +256,7 @@ void run_estimate_begin(ControlContext* ctx) {
     ctx->estimate = &g_estimate;
     ctx->startLine = 0;
     ctx->estimating = 1;
-    ctx->takeGeneratedMove = g_takeGeneratedMoves ? take_generated_move : nullptr;
+    ctx->takeGeneratedMove = g_takeGeneratedMoves.load() ? take_generated_move : nullptr;
     g_estimate.distance = 0;
     g_estimate.time = 0;
     g_estimate.movesTaken = 0;
