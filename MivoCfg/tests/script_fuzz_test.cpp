@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "MivoCfg/script/fuzz/script_fuzz_items.h"
 #include "platform/files/files.h"
@@ -72,6 +74,23 @@ TEST(CfgScriptFuzz, GeneratedScriptsEndAtTheirEndOrWithALineError) {
     for (int n = 0; n < 4000; ++n) {
         const std::string text = n % 2 ? random_tokens(random) : mutated(random);
         ASSERT_TRUE(script::runs_to_a_proper_end(text)) << text;
+    }
+}
+
+// Found by the fuzzer: a recorder holding its own object (through the
+// tab-separated argument of the third text) outlived the run, a leak.
+TEST(CfgScriptFuzz, ObjectsHandedToRecordersAreLetGoWhenTheRunEnds) {
+    for (const char* text : {"NM.Take NM\n", "NM.Take INI\nINI.Take NM\n", "If S=x Then\tNM.Mhen\tNM'7\n"}) {
+        std::vector<std::weak_ptr<testing::RecordingObject>> objects;
+        {
+            script::ScriptEngine engine(script::kFuzzStatementBudget);
+            const script::RecordingItems items = script::add_recording_items(engine);
+            engine.run(text);
+            ASSERT_FALSE(items[2]->calls.empty()) << text;
+            script::forget_calls(items);
+            objects.assign(items.begin(), items.end());
+        }
+        for (const auto& object : objects) EXPECT_TRUE(object.expired()) << text;
     }
 }
 
