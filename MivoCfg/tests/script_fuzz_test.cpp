@@ -86,9 +86,8 @@ TEST(CfgScriptFuzz, ObjectsHandedToRecordersAreLetGoWhenTheRunEnds) {
             script::ScriptEngine engine(script::kFuzzStatementBudget);
             const script::RecordingItems items = script::add_recording_items(engine);
             engine.run(text);
-            ASSERT_FALSE(items[2]->calls.empty()) << text;
-            script::forget_calls(items);
-            objects.assign(items.begin(), items.end());
+            ASSERT_FALSE(items.objects[2]->calls.empty()) << text;
+            objects.assign(items.objects.begin(), items.objects.end());
         }
         for (const auto& object : objects) EXPECT_TRUE(object.expired()) << text;
     }
@@ -99,7 +98,7 @@ TEST(CfgScriptFuzz, TheFamilyOptionScriptsRunAgainstRecordingObjects) {
         std::string text;
         ASSERT_TRUE(platform::read_file(std::string(MIVOCFG_OPTIONS_DIR) + "/" + name + ".MOP", text));
         script::ScriptEngine engine(script::kFuzzStatementBudget);
-        script::add_recording_items(engine);
+        const script::RecordingItems items = script::add_recording_items(engine);
         std::string script;
         for (std::size_t at = text.find("\n;"); at != std::string::npos; at = text.find("\n;", at + 1)) {
             script += text.substr(at + 2, text.find('\n', at + 1) - at - 2) + "\n";

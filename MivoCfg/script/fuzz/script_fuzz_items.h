@@ -13,25 +13,32 @@ namespace mivocfg::script {
 // Small, so that a random loop ends quickly.
 inline constexpr std::uint64_t kFuzzStatementBudget = 20000;
 
-using RecordingItems = std::vector<std::shared_ptr<testing::RecordingObject>>;
+// The objects a script sees. A recorder keeps the arguments of its calls,
+// so "NM.Take NM" makes it hold itself (and "NM.Take INI" with "INI.Take NM"
+// a ring): the items forget every recorded call when they go, which breaks
+// every such ring whatever the script did.
+class RecordingItems {
+public:
+    RecordingItems() = default;
+    RecordingItems(RecordingItems&&) = default;
+    RecordingItems& operator=(RecordingItems&&) = delete;
+    ~RecordingItems() {
+        for (const auto& object : objects) object->calls.clear();
+    }
 
-inline RecordingItems add_recording_items(ScriptEngine& engine) {
+    std::vector<std::shared_ptr<testing::RecordingObject>> objects;
+};
+
+[[nodiscard]] inline RecordingItems add_recording_items(ScriptEngine& engine) {
     RecordingItems items;
     for (const char* name : {"Options", "INI", "NM", "PRAVO", "SC", "CustomCOD"}) {
         auto object = std::make_shared<testing::RecordingObject>();
         object->answers["AxesDefined"] = platform::com::Variant(1);
         object->answers["Text"] = platform::com::Variant("text");
         engine.add_named_item(name, platform::com::query<platform::com::IDispatch>(object));
-        items.push_back(std::move(object));
+        items.objects.push_back(std::move(object));
     }
     return items;
-}
-
-// A recorder keeps the arguments of its calls, so "NM.Take NM" makes it hold
-// itself (and "NM.Take INI" with "INI.Take NM" a ring): forgetting the calls
-// breaks every such ring once the run is over.
-inline void forget_calls(const RecordingItems& items) {
-    for (const auto& object : items) object->calls.clear();
 }
 
 // Runs `text` as an option script; true when it ended as a script must: at
@@ -40,7 +47,6 @@ inline bool runs_to_a_proper_end(std::string_view text) {
     ScriptEngine engine(kFuzzStatementBudget);
     const RecordingItems items = add_recording_items(engine);
     const auto error = engine.run(text);
-    forget_calls(items);
     if (!error) return true;
     long lines = 0;
     for (const char c : text) lines += c == '\n';
