@@ -11,7 +11,19 @@
 
 extern char** environ;
 
-ChildRun run_child(const std::string& program, const std::vector<std::string>& args, const std::string& errorPath) {
+namespace {
+
+void send_to(posix_spawn_file_actions_t& actions, int fd, const std::string& path) {
+    if (path.empty())
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, fd, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+}
+
+}  // namespace
+
+ChildRun run_child(const std::string& program, const std::vector<std::string>& args, const std::string& errorPath,
+                   const std::string& outputPath) {
     ChildRun run;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -19,9 +31,8 @@ ChildRun run_child(const std::string& program, const std::vector<std::string>& a
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.empty() ? "/dev/null" : errorPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    send_to(actions, STDOUT_FILENO, outputPath);
+    send_to(actions, STDERR_FILENO, errorPath);
     const auto begin = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);

@@ -12,8 +12,9 @@ struct ChildRun {
     long peakKb = 0;  // maximum resident set size
 };
 
-// Runs `program` with `args`, its output thrown away; its error output
-// goes to `errorPath` when one is given.
-ChildRun run_child(const std::string& program, const std::vector<std::string>& args, const std::string& errorPath = "");
+// Runs `program` with `args`. Its error output goes to `errorPath` and its
+// output to `outputPath` when they are given, else they are thrown away.
+ChildRun run_child(const std::string& program, const std::vector<std::string>& args, const std::string& errorPath = "",
+                   const std::string& outputPath = "");
 // The first executable of that name on PATH, or "".
 std::string find_on_path(const std::string& name);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,17 +285,50 @@ void print_recording_summary() {
     }
 }
 
+const Program* program_named(const char* name) {
+    for (const Program& program : kPrograms)
+        if (std::string(program.name) == name) return &program;
+    return nullptr;
+}
+
+// The moves a program makes, as a verify run prints them with --moves (a
+// line of its own for each: "LINE KIND Z X Y"); -1 when it cannot be run.
+long count_moves(const Program& program) {
+    const std::string& file = programs().Get(program);
+    const std::string listing = programs().FileFor(std::string(program.name) + "-moves.txt");
+    if (file.empty() || listing.empty()) return -1;
+    std::vector<std::string> args;
+    if (program.config) args = {"--config", std::string(MIVO_DATA_DIR) + "/" + program.config};
+    args.insert(args.end(), {"--moves", file});
+    const ChildRun run = run_child(NCRUN_PATH, args, "", listing);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(listing.c_str(), "r"), std::fclose);
+    if (!run.started || run.exitStatus != 0 || !in) return -1;
+    long moves = 0;
+    char line[256], kind[8];
+    while (std::fgets(line, sizeof line, in.get()))
+        if (std::sscanf(line, "%*d %7s", kind) == 1 && (kind[0] == 'G' || std::string(kind) == "TH")) ++moves;
+    std::remove(listing.c_str());
+    return moves;
+}
+
 // The lathe's cycles expand into many moves a line; its estimate must still
-// keep up with the plain lines line for line.
+// keep up with the plain lines line for line. The rates per move follow for
+// comparison: a cycle line makes several moves, a plain line one.
 void print_lathe_summary() {
     const auto lathe = results().find("lathe"), lines = results().find("lines");
     if (lathe == results().end() || lines == results().end() || lathe->second.ncrun.seconds.empty() ||
         lines->second.ncrun.seconds.empty())
         return;
-    const double latheRate = (100000 + 0.0) / std::max(lathe->second.ncrun.Median(), 1e-9);
-    const double linesRate = (1000000 + kSetUpLines + 0.0) / std::max(lines->second.ncrun.Median(), 1e-9);
+    const double latheSeconds = std::max(lathe->second.ncrun.Median(), 1e-9);
+    const double linesSeconds = std::max(lines->second.ncrun.Median(), 1e-9);
+    const double latheRate = (100000 + 0.0) / latheSeconds;
+    const double linesRate = (1000000 + kSetUpLines + 0.0) / linesSeconds;
     std::printf("\nlathe estimate %.0f lines/s, plain lines %.0f lines/s: %s\n", latheRate, linesRate,
                 met(latheRate >= linesRate));
+    const long latheMoves = count_moves(*program_named("lathe")), lineMoves = count_moves(*program_named("lines"));
+    if (latheMoves > 0 && lineMoves > 0)
+        std::printf("lathe estimate %.0f moves/s (%ld moves), plain lines %.0f moves/s (%ld moves)\n",
+                    latheMoves / latheSeconds, latheMoves, lineMoves / linesSeconds, lineMoves);
 }
 
 void print_summary() {
