@@ -1,7 +1,9 @@
 #include "sim3d/scene/camera_navigation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "platform/profile/profile.h"
@@ -72,12 +74,19 @@ int nearest_vertex(RwPolygon polygon, RwClump clump, const RwV3d& point) {
     return best;
 }
 
+// The numbers after a command's word; none at all when one of them is beyond
+// what a float holds, so that the command is refused as a short one is and
+// the view keeps its camera.
 std::vector<float> floats_after_word(std::string_view text) {
     std::istringstream in{std::string(text)};
     std::string word;
     in >> word;
     std::vector<float> values;
-    while (in >> word) values.push_back(static_cast<float>(platform::strtod_c(word)));
+    while (in >> word) {
+        const double value = platform::strtod_c(word);
+        if (!(std::fabs(value) <= std::numeric_limits<float>::max())) return {};
+        values.push_back(static_cast<float>(value));
+    }
     return values;
 }
 
@@ -286,7 +295,8 @@ int MoveCameraCommand(SimWindowContext& context, std::string_view text) {
 
 int SetCameraPosCommand(SimWindowContext& context, std::string_view text) {
     const std::vector<float> v = floats_after_word(text);
-    if (v.size() != 7) return 0;
+    // A key beyond any integer names no view.
+    if (v.size() != 7 || !(std::fabs(v[0]) < 0x1p62f)) return 0;
     const auto key = static_cast<std::int64_t>(v[0]);
     CameraView* view = nullptr;
     if (key >= 1 && static_cast<std::size_t>(key) <= context.extraViews.size())

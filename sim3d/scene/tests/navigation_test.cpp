@@ -262,6 +262,15 @@ TEST_F(NavigationTest, ExtraViewsReadTheirSectionsAndCommandsSteerThem) {
     EXPECT_FLOAT_EQ(context.extraViews[1].CameraAngle, 30);
     EXPECT_FLOAT_EQ(context.extraViews[1].Target[1], 1);
     EXPECT_EQ(ProcessCellCommand(context, "SETCAMERAPOS 3 30 10 5 0 1 0"), 0);
+    // Numbers no float or view key holds are refused and leave the cameras.
+    const float mainAngle = view().CameraAngle;
+    for (const char* command :
+         {"SETCAMERAPOS 2 1e39 10 5 0 1 0", "SETCAMERAPOS 2 -1e39 10 5 0 1 0", "SETCAMERAPOS 2 nan 10 5 0 1 0",
+          "SETCAMERAPOS 1e30 30 10 5 0 1 0", "MOVECAMERA 1e39 0 0"}) {
+        EXPECT_EQ(ProcessCellCommand(context, command), 0) << command;
+        EXPECT_FLOAT_EQ(context.extraViews[1].CameraAngle, 30) << command;
+        EXPECT_FLOAT_EQ(view().CameraAngle, mainAngle) << command;
+    }
     view().CameraAngle = 40;
     EXPECT_EQ(ProcessCellCommand(context, "MOVECAMERA 5 -10 1"), 1);
     EXPECT_FLOAT_EQ(view().CameraAngle, 45);
