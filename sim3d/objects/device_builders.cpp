@@ -31,10 +31,15 @@ void block_at(float x, float y, float z, float w, float h, float d) {
 
 }  // namespace
 
+// A rack wider or taller than any cell's floor comes from a corrupt record.
+// Its model grows with columns times levels: a scene file that asked for
+// millions of shelves never finished loading.
+constexpr int kMostShelfColumns = 100, kMostShelfLevels = 100;
+
 RwClump BuildShelfRack(SimWindowContext& context, float x, float, float z, float rotation) {
     const koObjectData& record = context.pendingObject;
     const int n = record.capacity, m = record.digitalInput;
-    if (n < 1 || m < 1) return 0;
+    if (n < 1 || m < 1 || n > kMostShelfColumns || m > kMostShelfLevels) return 0;
     RwClumpBegin();
     RwVertex(0, 0, 0);
     RwSetColor(1, 1, 1);

@@ -193,6 +193,19 @@ TEST_F(Builders, AShelfRackHasAWallPerColumnAndOneMore) {
     r = record("NXMAS", 2);
     r.capacity = 0;
     EXPECT_EQ(create(r), 0u);
+    // The largest rack builds; one more column or level is refused.
+    struct Size {
+        int columns, levels;
+        bool builds;
+    };
+    const Size sizes[] = {{100, 100, true}, {101, 1, false}, {1, 101, false}, {100000, 1, false}, {1, 100000, false}};
+    int intId = 10;
+    for (const Size size : sizes) {
+        r = record("NXMAS", intId++);
+        r.capacity = size.columns;
+        r.digitalInput = size.levels;
+        EXPECT_EQ(create(r) != 0u, size.builds) << size.columns << " x " << size.levels;
+    }
 }
 
 TEST_F(Builders, TheDigitalPanelChecksItsChannelsAndController) {
