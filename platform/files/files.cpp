@@ -1,5 +1,6 @@
 #include "platform/files/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 
@@ -24,18 +26,21 @@ char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<
 std::error_code errno_code(int e) { return std::error_code(e, std::generic_category()); }
 
 // Looks up `name` inside `folder` ("" = current directory). Exact name first,
-// then the lexicographically first name equal without case.
+// then the lexicographically first name equal without case. The folder is
+// read name by name with no path made per entry: a name that is missing from
+// a big folder (a model's texture, an overrides file) costs one pass over its
+// names, not an allocation for each.
 std::optional<std::string> find_entry_nocase(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     const fs::path exact = folder / name;
     if (fs::exists(fs::symlink_status(exact, ec))) return name;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+    if (!dir) return std::nullopt;
     std::optional<std::string> best;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-    if (ec) return std::nullopt;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        std::string candidate = it->path().filename().string();
-        if (equals_nocase(candidate, name) && (!best || candidate < *best)) best = std::move(candidate);
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view candidate(entry->d_name);
+        if (candidate == "." || candidate == ".." || !equals_nocase(candidate, name)) continue;
+        if (!best || candidate < *best) best = std::string(candidate);
     }
     return best;
 }
