@@ -202,6 +202,9 @@ TEST(RestartLauncher, StartsTheProgramOnlyOnceTheLockIsFree) {
     EXPECT_EQ(wait_for_file(program / "probe.out", std::chrono::milliseconds(300)), "");
     lock.release();
     EXPECT_EQ(wait_for_file(program / "probe.out", std::chrono::seconds(10)), "--x\n" + lock_name + "\nlock:free\n");
+    // The lock's file stays by design; a name made for one run goes with it.
+    std::error_code ignored;
+    std::filesystem::remove(instance_lock_path(lock_name), ignored);
 }
 
 TEST(ProcessStart, ProgramFileNamesAndFailures) {
