@@ -80,7 +80,10 @@ bool wait_until(const std::function<bool()>& done) { return QTest::qWaitFor(done
 class AutomationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        // The bus listens in the test's own folder: a daemon's socket in the
+        // shared temporary folder would outlive the daemon, which is killed.
+        const std::string listen = "--address=unix:path=" + (folder.path() / "bus").string();
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1", QString::fromStdString(listen)});
         if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
             GTEST_SKIP() << "no private message bus can be started here";
         address = QString::fromUtf8(daemon.readLine()).trimmed();
