@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Lib/Nolvex/model/line_index.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace nolvex {
 namespace {
@@ -19,10 +20,8 @@ namespace {
 class LineIndexTest : public ::testing::Test {
 protected:
     // A folder of each test's own: the tests may run at once.
-    std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) /
-        ("line_index_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-         std::to_string(::getpid()));
+    platform::test::TempFolder temp;
+    std::filesystem::path folder = temp.path();
     std::string program;
     LineIndex index;
 

@@ -13,6 +13,7 @@
 #include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace nolvex {
 namespace {
@@ -25,14 +26,10 @@ protected:
     // other test programs running beside it.
     void SetUp() override {
         OpenedBrokerTest::SetUp();
-        const std::filesystem::path files =
-            std::filesystem::path(::testing::TempDir()) /
-            ("tool_offset_items_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-             std::to_string(::getpid()));
-        std::filesystem::remove_all(files);
-        std::filesystem::create_directories(files / "MacroVars");
-        broker().filesFolder = files;
+        std::filesystem::create_directories(files.path() / "MacroVars");
+        broker().filesFolder = files.path();
     }
+    platform::test::TempFolder files;  // removed after the broker closes in TearDown
     template <typename T>
     int32_t write(uint8_t cls, uint8_t id, uint8_t sub, uint8_t index, T value) {
         return ServeRequest({NC_OP_WRITE, cls, id, sub, index}, &value);
