@@ -171,6 +171,8 @@ TEST_F(CommandProtocol, CommandsAndRepliesGoToTheCellLog) {
     std::string text;
     ASSERT_TRUE(platform::read_file(log, text));
     EXPECT_EQ(text, "MESSAGE LOGGED \nSend Message  : LINEMSG MESSAGE LOGGED\nUnSend Message: SETJOINT 1\n");
+    context.logEnabled = 0;
+    std::remove(log.c_str());
 }
 
 TEST(CommandParse, ReadsAWordAndIntegersUntilTheFirstOtherText) {
