@@ -15,18 +15,20 @@ using testing::TempFolder;
 
 using ToolRun = platform::test::CommandRun;
 
+std::string quoted(const std::string& text) { return platform::test::shell_quoted(text); }
+
 ToolRun run_tool(const std::string& arguments) {
-    return platform::test::run_command((platform::executable_folder() / "mivocfg").string() + " " + arguments +
+    return platform::test::run_command(quoted((platform::executable_folder() / "mivocfg").string()) + " " + arguments +
                                        " 2>&1");
 }
 
 TEST(CfgTool, CallsMembersByNameInOneObject) {
     TempFolder folder;
     folder.write("m.ini", "[Axis]\nSteps=010\n");
-    const ToolRun run = run_tool("call MivoCfg.MivoINI LoadINI " + (folder / "m.ini") +
+    const ToolRun run = run_tool("call MivoCfg.MivoINI LoadINI " + quoted(folder / "m.ini") +
                                  " -- GetLong axis steps 0 -- SetDWord Axis Mask -1 -- GetDWord Axis Mask 0"
                                  " -- Section= Axis -- GetSectionValue Mask -- MergeSection a b -- SaveINI " +
-                                 (folder / "out.ini"));
+                                 quoted(folder / "out.ini"));
     EXPECT_EQ(run.output,
               "LoadINI: 1\nGetLong: 8\nSetDWord: \nGetDWord: -1\nSection: set\nGetSectionValue: 0xffffffff\n"
               "MergeSection: failed 0x80004005\nSaveINI: 1\n");
@@ -39,14 +41,14 @@ TEST(CfgTool, CallsMembersByNameInOneObject) {
 TEST(CfgTool, AFileNotReadOrWrittenExitsWithOne) {
     TempFolder folder;
     folder.write("m.ini", "[Axis]\nSteps=1\n");
-    const ToolRun unwritable = run_tool("call MivoCfg.MivoINI LoadINI " + (folder / "m.ini") + " -- SaveINI " +
-                                        (folder / "no/such/folder/out.ini"));
+    const ToolRun unwritable = run_tool("call MivoCfg.MivoINI LoadINI " + quoted(folder / "m.ini") + " -- SaveINI " +
+                                        quoted(folder / "no/such/folder/out.ini"));
     EXPECT_EQ(unwritable.output, "LoadINI: 1\nSaveINI: 0\n");
     EXPECT_EQ(unwritable.status, 1);
-    const ToolRun unreadable = run_tool("call MivoCfg.MivoINI LoadINI " + (folder / "none.ini"));
+    const ToolRun unreadable = run_tool("call MivoCfg.MivoINI LoadINI " + quoted(folder / "none.ini"));
     EXPECT_EQ(unreadable.output, "LoadINI: 0\n");
     EXPECT_EQ(unreadable.status, 1);
-    EXPECT_EQ(run_tool("call MivoCfg.MivoINI LoadINI " + (folder / "m.ini")).status, 0);
+    EXPECT_EQ(run_tool("call MivoCfg.MivoINI LoadINI " + quoted(folder / "m.ini")).status, 0);
 }
 
 TEST(CfgTool, ListsOptionsAndValidation) {
@@ -55,13 +57,13 @@ TEST(CfgTool, ListsOptionsAndValidation) {
     folder.write("prog/Options/Axis3.mop", "[Info]\nGroup=Axis\nPlatform=NM\n");
     folder.write("prog/NM.mop", "[Info]\nGroup=Platform\nPlatform=NM\n");
     folder.write("cfg/Machine.mcf", "[Options]\nNM=1\nProbe=1\n");
-    const ToolRun run = run_tool("options " + (folder / "prog") + " " + (folder / "cfg/Machine.mcf"));
+    const ToolRun run = run_tool("options " + quoted(folder / "prog") + " " + quoted(folder / "cfg/Machine.mcf"));
     EXPECT_EQ(run.output,
               "NM installed enabled platform=NM\nProbe installed enabled platform=NM\nAxis3 platform=NM\n"
               "You must install and enable an 'Axis' Option.\n");
     EXPECT_EQ(run.status, 1);
 
-    EXPECT_EQ(run_tool("options " + (folder / "prog") + " " + (folder / "none.mcf")).status, 1);
+    EXPECT_EQ(run_tool("options " + quoted(folder / "prog") + " " + quoted(folder / "none.mcf")).status, 1);
     EXPECT_EQ(run_tool("frobnicate").status, 2);
 }
 
@@ -70,7 +72,7 @@ TEST(CfgTool, WritesACodeTable) {
     const ToolRun run = run_tool(
         "call MivoCfg.MivoCustomCOD CommentChars= \"(;\" -- AddEntry M \"(8 'M' 8)\""
         " -- AddMacroEntry G 65 P9000 -- WriteFile " +
-        (folder / "Custom.cod"));
+        quoted(folder / "Custom.cod"));
     EXPECT_EQ(run.output, "CommentChars: set\nAddEntry: \nAddMacroEntry: \nWriteFile: -1\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(folder.read("Custom.cod"),
@@ -83,7 +85,7 @@ TEST(CfgTool, ShowsARenderersLookupErrorsAndRendersIntoAFile) {
     const ToolRun run = run_tool(
         "call MivoCfg.MivoPVConfig MapOutput Coolant STEPPER PULSE0 -- MapInput User8 DIGITAL 1"
         " -- MapInput XHome DIGITAL 3 -- RenderConfiguration ini:" +
-        (folder / "m.cfg"));
+        quoted(folder / "m.cfg"));
     EXPECT_EQ(run.output,
               "MapOutput: failed 0x80020009 (Invalid MapTo Type!)\n"
               "MapInput: failed 0x80020009 (Invalid VirtualInput Name!)\nMapInput: -1\nRenderConfiguration: \n");
@@ -100,8 +102,6 @@ TEST(CfgTool, ShowsARenderersLookupErrorsAndRendersIntoAFile) {
 
 namespace mivocfg {
 namespace {
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 TEST(CfgTool, BuildReproducesTheSampleMillsBuiltFiles) {
     const std::filesystem::path sample = std::filesystem::path(MIVOCFG_DATA_DIR) / "+SimMill3" / "#SIM0001";

@@ -14,10 +14,12 @@ namespace {
 
 using ToolRun = platform::test::CommandRun;
 
+using platform::test::shell_quoted;
+
 ToolRun run_tool(const std::string& arguments) {
     return platform::test::run_command("QT_QPA_PLATFORM=offscreen " +
-                                       (platform::executable_folder() / "turnkit").string() + " " + arguments +
-                                       " 2>/dev/null");
+                                       shell_quoted((platform::executable_folder() / "turnkit").string()) + " " +
+                                       arguments + " 2>/dev/null");
 }
 
 constexpr char kLibrary[] =
@@ -26,8 +28,8 @@ constexpr char kLibrary[] =
 
 TEST(TurnkitTool, ListsDescribesAndPrintsPoints) {
     platform::test::TempFolder folder;
-    const std::string file = (folder / "Tools.INI").string();
-    platform::test::write_bytes(file, kLibrary);
+    const std::string path = (folder / "Tools.INI").string(), file = shell_quoted(path);
+    platform::test::write_bytes(path, kLibrary);
     const ToolRun listed = run_tool("list " + file);
     EXPECT_EQ(listed.status, 0);
     EXPECT_NE(listed.output.find("Tool 00: Undefined Tool\nTool 01: Triangle - Outside\n    Description: Rougher\n"),
@@ -51,7 +53,7 @@ TEST(TurnkitTool, ListFailsWhenTheLibraryCannotBeRead) {
     platform::test::write_bytes((folder / "bad.INI").string(),
                                 "[ToolMaterials]\nToolMaterialCount=2\n[Material01]\nName=HSS\n");
     for (const char* name : {"absent.INI", "folder.INI", "bad.INI"}) {
-        const ToolRun listed = run_tool(std::string("list ") + (folder / name).string());
+        const ToolRun listed = run_tool("list " + shell_quoted((folder / name).string()));
         EXPECT_EQ(listed.status, 1) << name;
         EXPECT_EQ(listed.output, "") << name;
     }
@@ -59,12 +61,13 @@ TEST(TurnkitTool, ListFailsWhenTheLibraryCannotBeRead) {
 
 TEST(TurnkitTool, DrawsEachToolAndEachTypeToPictures) {
     platform::test::TempFolder folder;
-    const std::string file = (folder / "Tools.INI").string();
-    platform::test::write_bytes(file, kLibrary);
-    EXPECT_EQ(run_tool("draw " + file + " " + (folder / "lib").string() + " 120").status, 0);
+    const std::string path = (folder / "Tools.INI").string();
+    platform::test::write_bytes(path, kLibrary);
+    EXPECT_EQ(run_tool("draw " + shell_quoted(path) + " " + shell_quoted((folder / "lib").string()) + " 120").status,
+              0);
     EXPECT_EQ(platform::test::folder_names(folder / "lib"), (std::vector<std::string>{"Tool01.png", "Tool02.png"}));
     EXPECT_EQ(QImage(QString::fromStdString((folder / "lib/Tool01.png").string())).width(), 120);
-    EXPECT_EQ(run_tool("samples " + (folder / "types").string()).status, 0);
+    EXPECT_EQ(run_tool("samples " + shell_quoted((folder / "types").string())).status, 0);
     const auto names = platform::test::folder_names(folder / "types");
     EXPECT_EQ(names.size(), 9u);
     for (const char* type : {"button.png", "diamond.png", "grooving.png", "thread.png", "trace.png", "triangle.png"})
@@ -78,9 +81,10 @@ TEST(TurnkitTool, DrawsTheErrorLabelOfAToolWithoutOutlineWithoutADisplay) {
     platform::test::TempFolder folder;
     const std::string file = (folder / "Tools.INI").string();
     platform::test::write_bytes(file, "[Tool01]\nType=2\nRadius=0.03\nAngle=90\nExtra1=30\n");
-    const ToolRun drawn = platform::test::run_command("env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
-                                                      (platform::executable_folder() / "turnkit").string() + " draw " +
-                                                      file + " " + (folder / "lib").string() + " 120 2>/dev/null");
+    const ToolRun drawn = platform::test::run_command(
+        "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
+        shell_quoted((platform::executable_folder() / "turnkit").string()) + " draw " + shell_quoted(file) + " " +
+        shell_quoted((folder / "lib").string()) + " 120 2>/dev/null");
     ASSERT_EQ(drawn.status, 0) << drawn.output;
     const QImage picture(QString::fromStdString((folder / "lib/Tool01.png").string()));
     ASSERT_EQ(picture.width(), 120);

@@ -212,8 +212,8 @@ bool RunMachineLine(platform::com::IDispatch& control, HostMachine& machine, con
         return true;
     }
     if (word == "workpiece") {
-        std::string file;
-        in >> file;
+        std::string file;  // the rest of the line: a path may hold spaces
+        std::getline(in >> std::ws, file);
         if (!machine.SaveWorkpiece(file)) return fail(printed, "the workpiece cannot be saved to " + file);
         printed = "workpiece: " + file;
         return true;

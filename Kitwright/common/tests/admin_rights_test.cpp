@@ -57,7 +57,7 @@ TEST_F(AdminRightsTest, ProgramsStartWithoutAShellInTheirFolder) {
         tree.write("tool.sh", "#!/bin/sh\npwd > \"$2.tmp\"; echo \"$1\" >> \"$2.tmp\"; mv \"$2.tmp\" \"$2\"\n");
     fs::permissions(script, fs::perms::owner_all);
     fs::create_directory(tree.path("work"));
-    ASSERT_TRUE(kitwright::shell_execute_file(nullptr, nullptr, script, "\"a;b $x\" " + out, tree.path("work")));
+    ASSERT_TRUE(kitwright::shell_execute_file(nullptr, nullptr, script, "\"a;b $x\" \"" + out + "\"", tree.path("work")));
     ASSERT_TRUE(platform::testing::eventually([&] { return fs::exists(out); }));
     EXPECT_EQ(TempTree::read(out), fs::canonical(tree.path("work")).string() + "\na;b $x\n");
     EXPECT_FALSE(kitwright::shell_execute_file(nullptr, nullptr, tree.path("missing-program"), "", ""));

@@ -384,7 +384,7 @@ class NcrunArgumentsTest : public NcrunTest, public ::testing::WithParamInterfac
 TEST_P(NcrunArgumentsTest, BadArgumentsAndConfigurationsExitWithTwoAndSayWhy) {
     std::string args = GetParam().args;
     for (std::size_t at; (at = args.find("PROGRAM")) != std::string::npos;) args.replace(at, 7, Program("M2\n"));
-    for (std::size_t at; (at = args.find("TMP")) != std::string::npos;) args.replace(at, 3, folder.path().string());
+    for (std::size_t at; (at = args.find("TMP")) != std::string::npos;) args.replace(at, 3, quoted(folder.path().string()));
     const NcrunResult result = Run(args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");

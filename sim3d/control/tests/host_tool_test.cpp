@@ -7,13 +7,17 @@
 #include <fstream>
 #include <string>
 
+#include "platform/testing/run_command.h"
+
 namespace {
+
+using platform::test::shell_quoted;
 
 // The host tool's output for the given input lines, run as its own process.
 std::string run_host(const std::string& input, const std::string& arguments = "") {
     const std::filesystem::path tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ko3dsim-host";
     const std::string command =
-        "printf '" + input + "' | timeout 30 " + tool.string() + " " + arguments + " 2>/dev/null";
+        "printf '" + input + "' | timeout 30 " + shell_quoted(tool.string()) + " " + arguments + " 2>/dev/null";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -79,7 +83,7 @@ TEST(Ko3DSimHost, OpensTheSampleCellMovesAnObjectAndSavesTheScene) {
         "call SetFloorSize 5 3\\n"
         "call Save3DFile \"\"\\n"
         "call IsDemoRun\\n",
-        cell.string());
+        shell_quoted(cell.string()));
     EXPECT_EQ(output.rfind("reply: LINEMSG LoadingFrom\nresult: 1\nwindow: CellSimulation1\n", 0), 0u) << output;
     EXPECT_EQ(output.find("box:"), std::string::npos) << output;
     EXPECT_NE(output.find("message: 0x8000 wParam 0 lParam 9\n"), std::string::npos) << output;
@@ -92,7 +96,7 @@ TEST(Ko3DSimHost, OpensTheSampleCellMovesAnObjectAndSavesTheScene) {
     const std::filesystem::path list = folder / "SampleObjects.3DO";
     std::filesystem::copy_file(KO3D_SAMPLE_DIR "/SampleObjects.3DO", list,
                                std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(run_host("", list.string()).rfind("result: 1\nwindow: Kelvast1\n", 0), 0u);
+    EXPECT_EQ(run_host("", shell_quoted(list.string())).rfind("result: 1\nwindow: Kelvast1\n", 0), 0u);
     std::filesystem::remove_all(folder);
 }
 
@@ -108,7 +112,7 @@ TEST(Ko3DSimHost, RunsTheRobotCellsPickAndPlaceScript) {
     std::ifstream in(KO3D_SAMPLE_DIR "/RobotCell.txt");
     std::string script, line;
     while (std::getline(in, line)) script += line + "\\n";
-    const std::string output = run_host(script, cell.string());
+    const std::string output = run_host(script, shell_quoted(cell.string()));
     const std::string grips =
         "reply: SETGRIPPER 1 69.999000 0 \nreply: SETGRIPPER 1 20.000000 0 \n"
         "reply: SETGRIPPER 1 69.999000 0 \n";
@@ -130,7 +134,7 @@ TEST(Ko3DSimHost, RunsTheFeederCellsPushPickAndPlaceScript) {
     std::ifstream in(KO3D_SAMPLE_DIR "/FeederCell.txt");
     std::string script, line;
     while (std::getline(in, line)) script += line + "\\n";
-    const std::string output = run_host(script, cell.string());
+    const std::string output = run_host(script, shell_quoted(cell.string()));
     const std::string run =
         "reply: LINEMSG  \nreply: SETGRIPPER 1 69.999000 0 \nreply: SETGRIPPER 1 20.000000 0 \n"
         "reply: SETGRIPPER 1 69.999000 0 \nreply: LINEMSG  \n";

@@ -23,6 +23,8 @@ protected:
 TEST_F(DemoScriptTest, LoadWaitCommandAndResetLoop) {
     const std::string cell =
         write_file("demo.3DC", "[General]\nFloorIsPicture=0\nShowGround=0\n[Objects]\nCount=1\nOB1=B1,BOX,1,0\n");
+    // A script names its file in one word, as its format has it.
+    if (cell.find(' ') != std::string::npos) GTEST_SKIP() << "the temporary folder's path holds a space: " << cell;
     const std::string script = write_file("loop.DMO", "LOADFILE " + cell + "\nDELAY 3\n\nINIT 1 2\nRESET\n");
     engine().mode = kModeKelvast;
     ASSERT_EQ(SimLoad3DFile(script), 1);  // a script is opened, not stored as the scene

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/run_command.h"
+
 namespace {
+
+using platform::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
@@ -28,9 +32,9 @@ protected:
                                      const std::string& more = "") const {
         fs::copy_file(fs::path(KO3D_SAMPLE_DIR) / cell, folder / cell, fs::copy_options::overwrite_existing);
         const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "ko3dsim-host";
-        const std::string command = "(cat " + (fs::path(KO3D_SAMPLE_DIR) / input).string() + "; printf '" + more +
-                                    "') | timeout 60 " + tool.string() + " " + (folder / cell).string() +
-                                    " 2>/dev/null";
+        const std::string command = "(cat " + shell_quoted((fs::path(KO3D_SAMPLE_DIR) / input).string()) +
+                                    "; printf '" + more + "') | timeout 60 " + shell_quoted(tool.string()) + " " +
+                                    shell_quoted((folder / cell).string()) + " 2>/dev/null";
         std::vector<std::string> lines;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[512];

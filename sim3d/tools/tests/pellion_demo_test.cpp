@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/run_command.h"
+
 namespace {
+
+using platform::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
@@ -40,8 +44,9 @@ protected:
             for (const std::string& line : lines) out << line << '\n';
         }
         const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "ko3dsim-host";
-        const std::string command = "timeout 60 " + tool.string() + " " + (folder / "PellionCell.3DC").string() +
-                                    " < " + input.string() + " 2>/dev/null";
+        const std::string command = "timeout 60 " + shell_quoted(tool.string()) + " " +
+                                    shell_quoted((folder / "PellionCell.3DC").string()) + " < " +
+                                    shell_quoted(input.string()) + " 2>/dev/null";
         std::string output;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[512];
