@@ -12,6 +12,7 @@
 #include <QDBusVariant>
 #include <QTest>
 #include <QProcess>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -77,12 +78,29 @@ public:
 
 bool wait_until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 3000); }
 
+// A path as a message-bus address value: bytes outside the plain set as %XX.
+std::string bus_address_value(const std::string& path) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : path) {
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (plain || (c && std::strchr("-_/.*", c))) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
 class AutomationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The bus listens in the test's own folder: a daemon's socket in the
         // shared temporary folder would outlive the daemon, which is killed.
-        const std::string listen = "--address=unix:path=" + (folder.path() / "bus").string();
+        const std::string listen = "--address=unix:path=" + bus_address_value((folder.path() / "bus").string());
         daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1", QString::fromStdString(listen)});
         if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
             GTEST_SKIP() << "no private message bus can be started here";
