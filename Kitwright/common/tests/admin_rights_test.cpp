@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Kitwright/common/admin_rights.h"
@@ -57,7 +58,8 @@ TEST_F(AdminRightsTest, ProgramsStartWithoutAShellInTheirFolder) {
         tree.write("tool.sh", "#!/bin/sh\npwd > \"$2.tmp\"; echo \"$1\" >> \"$2.tmp\"; mv \"$2.tmp\" \"$2\"\n");
     fs::permissions(script, fs::perms::owner_all);
     fs::create_directory(tree.path("work"));
-    ASSERT_TRUE(kitwright::shell_execute_file(nullptr, nullptr, script, "\"a;b $x\" \"" + out + "\"", tree.path("work")));
+    ASSERT_TRUE(
+        kitwright::shell_execute_file(nullptr, nullptr, script, "\"a;b $x\" \"" + out + "\"", tree.path("work")));
     ASSERT_TRUE(platform::testing::eventually([&] { return fs::exists(out); }));
     EXPECT_EQ(TempTree::read(out), fs::canonical(tree.path("work")).string() + "\na;b $x\n");
     EXPECT_FALSE(kitwright::shell_execute_file(nullptr, nullptr, tree.path("missing-program"), "", ""));
@@ -71,8 +73,12 @@ TEST_F(AdminRightsTest, ElevationAndAccountsDescribeTheProcess) {
     int type = 0;
     EXPECT_EQ(kitwright::get_elevation_type(&type), kitwright::S_OK);
     EXPECT_GE(type, kitwright::kElevationDefault);
+    // Counted apart from the comparison: the order in which a macro's two
+    // values are worked out is unspecified.
     std::vector<std::string> names{"stale"};
-    EXPECT_EQ(kitwright::enum_user_names(names), static_cast<int>(names.size()));
+    const int count = kitwright::enum_user_names(names);
+    EXPECT_EQ(count, static_cast<int>(names.size()));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "stale"), 0);
     for (const auto& name : names) EXPECT_NE(name, "root");
 }
 
