@@ -105,7 +105,9 @@ TEST_F(OptionsPage, ReinstallRefusesATakenGroupAndRemovingSavesTheDialog) {
 }
 
 TEST_F(OptionsPage, NextWritesTheMachineKeysAndTheDialogsSettings) {
-    page->findChild<QLineEdit*>("SampleFeed")->setText("42");
+    auto* feed = page->findChild<QLineEdit*>("SampleFeed");  // the sample plug-in's own field
+    ASSERT_NE(feed, nullptr);
+    feed->setText("42");
     ASSERT_TRUE(page->validatePage());
     EXPECT_EQ(base("Settings", "SN"), "123-11AA-1234");
     EXPECT_EQ(base("Settings", "Model"), "KitMill3");
