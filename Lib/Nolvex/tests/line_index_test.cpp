@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -21,7 +20,7 @@ class LineIndexTest : public ::testing::Test {
 protected:
     // A folder of each test's own: the tests may run at once.
     platform::test::TempFolder temp;
-    std::filesystem::path folder = temp.path();
+    const std::filesystem::path& folder = temp.path();
     std::string program;
     LineIndex index;
 

@@ -1,7 +1,6 @@
 // Tool, work-offset and parameter items (classes 6, 8, 11) and the macro
 // variables that reach files, PLC bytes and items.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,13 +17,7 @@ std::string run_host(const std::string& input, const std::string& arguments = ""
     const std::filesystem::path tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ko3dsim-host";
     const std::string command =
         "printf '" + input + "' | timeout 30 " + shell_quoted(tool.string()) + " " + arguments + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        pclose(pipe);
-    }
-    return output;
+    return platform::test::run_output(command);
 }
 
 TEST(Ko3DSimHost, HostsTheControlByClassIdAndPrintsWhatItGetsBack) {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,16 +35,10 @@ protected:
         const std::string command = "(cat " + shell_quoted((fs::path(KO3D_SAMPLE_DIR) / input).string()) +
                                     "; printf '" + more + "') | timeout 60 " + shell_quoted(tool.string()) + " " +
                                     shell_quoted((folder / cell).string()) + " 2>/dev/null";
+        std::istringstream output(platform::test::run_output(command));
         std::vector<std::string> lines;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[512];
-            while (std::fgets(buffer, sizeof buffer, pipe)) {
-                std::string line = buffer;
-                if (!line.empty() && line.back() == '\n') line.pop_back();
-                if (line.rfind("reply: ", 0) == 0) lines.push_back(line.substr(7));
-            }
-            pclose(pipe);
-        }
+        for (std::string line; std::getline(output, line);)
+            if (line.rfind("reply: ", 0) == 0) lines.push_back(line.substr(7));
         return lines;
     }
     static bool has(const std::vector<std::string>& lines, const std::string& line) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,13 +46,7 @@ protected:
         const std::string command = "timeout 60 " + shell_quoted(tool.string()) + " " +
                                     shell_quoted((folder / "PellionCell.3DC").string()) + " < " +
                                     shell_quoted(input.string()) + " 2>/dev/null";
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[512];
-            while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-            pclose(pipe);
-        }
-        return output;
+        return platform::test::run_output(command);
     }
 
     // The top vertices' heights of a saved workpiece, in its own frame.
