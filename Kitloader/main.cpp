@@ -8,9 +8,11 @@
 #include "control/services/common/message_box.h"
 #include "platform/files/files.h"
 #include "platform/process/self.h"
+#include "platform/profile/text_convert.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    platform::keep_c_numbers();
     QtMessagePresenter presenter;
     shell::set_message_presenter(&presenter);
 

@@ -11,10 +11,12 @@
 #include "control/services/common/message_box.h"
 #include "platform/files/files.h"
 #include "platform/process/self.h"
+#include "platform/profile/text_convert.h"
 #include "ui/controls/label_mnemonics.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    platform::keep_c_numbers();
     ui::install_label_mnemonics(application);
     QtMessagePresenter presenter;
     shell::set_message_presenter(&presenter);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "control/emulation/core/emul_doc.h"
+#include "platform/profile/text_convert.h"
 
 namespace emul_bench {
 
@@ -36,6 +37,7 @@ struct EmulFolder {
 inline int run_offscreen(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

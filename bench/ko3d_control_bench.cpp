@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/profile/text_convert.h"
 #include "sim3d/control/create_render_window.h"
 #include "sim3d/control/render_window.h"
 #include "sim3d/control/sim_hooks.h"
@@ -67,6 +68,7 @@ BENCHMARK(BM_TimerStepOfAnEmptyCell)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -15,6 +15,7 @@
 #include "control/kernel/core/control_context.h"
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 #include "control/verify/machine3d/virtual_mill.h"
+#include "platform/profile/text_convert.h"
 #include "ui/messages/window_message.h"
 
 namespace {
@@ -57,6 +58,7 @@ BENCHMARK(BM_PositionCycle)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     Receiver receiver;
     g_receiver = &receiver;
     benchmark::Initialize(&argc, argv);

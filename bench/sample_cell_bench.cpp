@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/profile/text_convert.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/rwl_scene_objects.h"
 #include "sim3d/objects/object_records.h"
@@ -143,6 +144,7 @@ BENCHMARK(BM_SampleCellFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseR
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    platform::keep_c_numbers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/profile/text_convert.h"
 #include "sim3d/render/core/library.h"
 #include "sim3d/render/rwl.h"
 
@@ -153,6 +154,7 @@ BENCHMARK(BM_CellSceneFrame)
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    platform::keep_c_numbers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

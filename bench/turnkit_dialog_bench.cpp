@@ -17,6 +17,7 @@
 #include "Turnkit/ui/dlg_turnkit.h"
 #include "Turnkit/ui/list_tools.h"
 #include "platform/com/class_registry.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ BENCHMARK(BM_SetupDialogOpensOn21Tools)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

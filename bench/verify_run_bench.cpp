@@ -29,6 +29,7 @@
 #include "control/verify/ui/picture_render.h"
 #include "control/verify/ui/solid_picture.h"
 #include "control/verify/verify_session.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ int main(int argc, char** argv) {
     // The picture is drawn into images: no screen is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    platform::keep_c_numbers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

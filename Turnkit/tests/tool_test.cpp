@@ -7,6 +7,7 @@
 
 #include "platform/files/tests/test_folder.h"
 #include "platform/process/self.h"
+#include "platform/testing/comma_locale.h"
 #include "platform/testing/run_command.h"
 
 namespace turnkit {
@@ -16,8 +17,8 @@ using ToolRun = platform::test::CommandRun;
 
 using platform::test::shell_quoted;
 
-ToolRun run_tool(const std::string& arguments) {
-    return platform::test::run_command("QT_QPA_PLATFORM=offscreen " +
+ToolRun run_tool(const std::string& arguments, const std::string& environment = "") {
+    return platform::test::run_command(environment + " QT_QPA_PLATFORM=offscreen " +
                                        shell_quoted((platform::executable_folder() / "turnkit").string()) + " " +
                                        arguments + " 2>/dev/null");
 }
@@ -43,6 +44,20 @@ TEST(TurnkitTool, ListsDescribesAndPrintsPoints) {
     EXPECT_EQ(points.output.substr(0, 38), "-0.025981 0.015000\n-0.025981 0.015000\n");
     EXPECT_EQ(run_tool("points " + file + " 3").status, 0);  // an undefined tool: a tiny circle
     EXPECT_EQ(run_tool("bogus").status, 2);
+}
+
+// The library's numbers and the printed ones keep their point for a user
+// whose numbers have a comma.
+TEST(TurnkitTool, ReadsAndPrintsTheSameUnderACommaLocale) {
+    const platform::test::CommaLocale& locale = platform::test::comma_locale();
+    if (locale.path().empty()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    platform::test::TempFolder folder;
+    const std::string path = (folder / "Tools.INI").string(), file = shell_quoted(path);
+    platform::test::write_bytes(path, kLibrary);
+    EXPECT_EQ(run_tool("describe " + file + " 2 --metric", locale.environment()).output,
+              "Grooving - Outside\nDescription: \nRadius: 0.254\nStation: 2\nWidth: 3.175\n");
+    EXPECT_EQ(run_tool("points " + file + " 1", locale.environment()).output.substr(0, 38),
+              "-0.025981 0.015000\n-0.025981 0.015000\n");
 }
 
 // A library that cannot be read is not listed as if it were a library of

@@ -19,6 +19,7 @@
 #include "Turnkit/turnkit_api.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
     // Pictures are drawn off screen; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    platform::keep_c_numbers();
     const std::string command = argv[1];
     const int size = [&](int at) {
         return argc > at ? std::max(std::atoi(argv[at]), 16) : 200;

@@ -15,6 +15,7 @@
 #include "control/frame/wvdr32_app.h"
 #include "control/services/extensions/host_exports.h"
 #include "control/services/log/program_log.h"
+#include "platform/profile/text_convert.h"
 #ifdef MIVO_LATHE
 #include <QColorDialog>
 #include <algorithm>
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     shell::CCTLLog::GetInstance();  // holds log entries until the data folder is known
     if (g_hostExports == nullptr) return 1;
     QApplication qt(argc, argv);
+    platform::keep_c_numbers();
     QApplication::setApplicationVersion(MIVO_VERSION);
     QApplication::setQuitOnLastWindowClosed(false);
     panels::register_frame_bitmaps();

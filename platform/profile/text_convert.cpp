@@ -82,4 +82,6 @@ std::string format_fixed(double value, int precision) {
     return format_chars(value, std::chars_format::fixed, precision < 0 ? 6 : precision);
 }
 
+void keep_c_numbers() { setlocale(LC_NUMERIC, "C"); }
+
 }  // namespace platform

@@ -42,4 +42,13 @@ std::string format_g(double value);
 // sprintf("%.*lf", precision, value): fixed notation.
 std::string format_fixed(double value, int precision);
 
+// Puts LC_NUMERIC back to "C". Qt's application object sets every locale
+// category from the user's environment, LC_NUMERIC too; under a locale with a
+// decimal comma every printf and strtod of the program and its libraries
+// would then write and read "2,5": in G-code sent to the machine, in machine
+// files and scenes, in the texts the windows show. Every program calls this
+// right after it makes its application object. The other categories (the
+// character set of file names above all) stay the user's.
+void keep_c_numbers();
+
 }  // namespace platform

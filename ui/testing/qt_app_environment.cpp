@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "platform/profile/text_convert.h"
+
 namespace {
 
 class QtApplicationEnvironment : public ::testing::Environment {
@@ -11,6 +13,7 @@ public:
         if (QApplication::instance() == nullptr) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
             app_ = new QApplication(argc_, argv_);
+            platform::keep_c_numbers();
         }
     }
     void TearDown() override {

@@ -18,6 +18,7 @@
 #include "control/editor/nc_child_frame.h"
 #include "control/editor/nc_doc.h"
 #include "control/editor/nc_view.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ void print_goals() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

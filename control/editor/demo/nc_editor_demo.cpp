@@ -14,6 +14,7 @@
 #include "control/editor/nc_documents.h"
 #include "control/editor/nc_environment.h"
 #include "control/editor/nc_view.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ constexpr const char* kSample =
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     QMainWindow window;
     auto* area = new QMdiArea(&window);
     window.setCentralWidget(area);

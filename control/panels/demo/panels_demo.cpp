@@ -24,6 +24,7 @@
 #include "control/panels/dialogs/dlg_base.h"
 #include "control/panels/dialogs/qt_message_presenter.h"
 #include "control/panels/knobs/rotary_wnd.h"
+#include "platform/profile/text_convert.h"
 #include "ui/controls/control_id.h"
 #include "ui/resources/bitmap_registry.h"
 
@@ -213,6 +214,7 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     QApplication::setApplicationDisplayName("Zazi");
     QtMessagePresenter presenter;
     shell::set_message_presenter(&presenter);

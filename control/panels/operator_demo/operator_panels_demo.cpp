@@ -23,6 +23,7 @@
 #include "control/panels/position/pos_all.h"
 #include "control/panels/position/pos_view.h"
 #include "control/panels/status_strip/machine_status.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ std::filesystem::path write_machine() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     const auto folder = write_machine();
     reset_kernel_services();
     app_settings().SetLayerPaths((folder / "Machine.ini").string(), (folder / "Machine.cfg").string());

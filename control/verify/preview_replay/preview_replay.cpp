@@ -12,6 +12,7 @@
 #include <string>
 
 #include "control/verify/ui/solid_replay.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     if (!profile.empty()) job.settings.Load(profile);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
+    platform::keep_c_numbers();
     std::string error;
     if (!verify::replay_solid(job, error)) {
         std::fprintf(stderr, "preview-replay: %s\n", error.c_str());

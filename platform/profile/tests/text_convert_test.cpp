@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <string>
+
+#include "platform/testing/comma_locale.h"
 
 namespace platform {
 namespace {
@@ -66,20 +72,33 @@ TEST(TextConvert, FormatAsPrintf) {
     }
 }
 
+// What a Qt program does to the C library at start: every category from the
+// user's environment, here one whose decimal point is a comma.
+bool use_comma_locale() {
+    const std::string& path = test::comma_locale().path();
+    if (path.empty()) return false;
+    ::setenv("LOCPATH", path.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, test::CommaLocale::kName) && std::localeconv()->decimal_point[0] == ',';
+}
+
 TEST(TextConvert, IndependentOfTheProcessLocale) {
-    const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    bool comma = false;
-    for (const char* name : candidates)
-        if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
-            comma = true;
-            break;
-        }
+    if (!use_comma_locale()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
     EXPECT_EQ(scan_double("2.5"), 2.5);
     EXPECT_EQ(format_g(2.5), "2.5");
     EXPECT_EQ(format_fixed(2.5, 1), "2.5");
     std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
+}
+
+TEST(TextConvert, KeepCNumbersPutsThePointBackForTheCLibrary) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!use_comma_locale()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    keep_c_numbers();
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.1f", 2.5);
+    EXPECT_STREQ(buffer, "2.5");
+    EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 }  // namespace

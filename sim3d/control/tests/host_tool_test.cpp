@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/testing/comma_locale.h"
 #include "platform/testing/run_command.h"
 
 namespace {
@@ -13,10 +14,10 @@ namespace {
 using platform::test::shell_quoted;
 
 // The host tool's output for the given input lines, run as its own process.
-std::string run_host(const std::string& input, const std::string& arguments = "") {
+std::string run_host(const std::string& input, const std::string& arguments = "", const std::string& environment = "") {
     const std::filesystem::path tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ko3dsim-host";
-    const std::string command =
-        "printf '" + input + "' | timeout 30 " + shell_quoted(tool.string()) + " " + arguments + " 2>/dev/null";
+    const std::string command = "printf '" + input + "' | " + environment + " timeout 30 " +
+                                shell_quoted(tool.string()) + " " + arguments + " 2>/dev/null";
     return platform::test::run_output(command);
 }
 
@@ -63,8 +64,9 @@ TEST(Ko3DSimHost, CreatesNamesAndColoursCatalogueObjects) {
               "message: 0x8000 wParam 0 lParam 6\n");
 }
 
-// The sample cell copied where the test may write, opened in its kind's mode.
-TEST(Ko3DSimHost, OpensTheSampleCellMovesAnObjectAndSavesTheScene) {
+// The sample cell copied where the test may write, opened in its kind's mode,
+// by a user of the given locale.
+void open_move_and_save_the_sample_cell(const std::string& environment) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ko3d_host_scene_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -76,7 +78,7 @@ TEST(Ko3DSimHost, OpensTheSampleCellMovesAnObjectAndSavesTheScene) {
         "call SetFloorSize 5 3\\n"
         "call Save3DFile \"\"\\n"
         "call IsDemoRun\\n",
-        shell_quoted(cell.string()));
+        shell_quoted(cell.string()), environment);
     EXPECT_EQ(output.rfind("reply: LINEMSG LoadingFrom\nresult: 1\nwindow: CellSimulation1\n", 0), 0u) << output;
     EXPECT_EQ(output.find("box:"), std::string::npos) << output;
     EXPECT_NE(output.find("message: 0x8000 wParam 0 lParam 9\n"), std::string::npos) << output;
@@ -89,8 +91,17 @@ TEST(Ko3DSimHost, OpensTheSampleCellMovesAnObjectAndSavesTheScene) {
     const std::filesystem::path list = folder / "SampleObjects.3DO";
     std::filesystem::copy_file(KO3D_SAMPLE_DIR "/SampleObjects.3DO", list,
                                std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(run_host("", shell_quoted(list.string())).rfind("result: 1\nwindow: Kelvast1\n", 0), 0u);
+    EXPECT_EQ(run_host("", shell_quoted(list.string()), environment).rfind("result: 1\nwindow: Kelvast1\n", 0), 0u);
     std::filesystem::remove_all(folder);
+}
+
+TEST(Ko3DSimHost, OpensTheSampleCellMovesAnObjectAndSavesTheScene) { open_move_and_save_the_sample_cell(""); }
+
+// Scenes keep their points where the user's numbers have a comma.
+TEST(Ko3DSimHost, ReadsAndSavesScenesAlikeUnderACommaLocale) {
+    const platform::test::CommaLocale& locale = platform::test::comma_locale();
+    if (locale.path().empty()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    open_move_and_save_the_sample_cell(locale.environment());
 }
 
 // The robot cell and its script of JOINT and GRIPPER lines: the KO4 takes

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/com/class_registry.h"
+#include "platform/profile/text_convert.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
 #include "sim3d/control/render_views.h"
 #include "sim3d/control/render_window.h"
@@ -102,6 +103,7 @@ TEST(RenderWindowGl, DrawsTheSceneThroughTheMainCamera) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

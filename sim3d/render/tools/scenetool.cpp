@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/profile/text_convert.h"
 #include "sim3d/render/rwl.h"
 #include "sim3d/render/tools/default_view.h"
 #include "sim3d/render/tools/pick_report.h"
@@ -104,6 +105,7 @@ int render(int argc, char** argv, const char* file, const char* out, int width, 
         return 1;
     }
     QGuiApplication app(argc, argv);
+    platform::keep_c_numbers();
     // The renderer's context goes before the application that made it.
     struct CloseFirst {
         ~CloseFirst() { RwClose(); }

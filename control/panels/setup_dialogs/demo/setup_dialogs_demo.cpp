@@ -12,6 +12,7 @@
 #include "control/panels/setup_dialogs/dlg_ref_pt.h"
 #include "control/panels/setup_dialogs/dlg_set_value.h"
 #include "control/panels/setup_dialogs/dlg_setup_cs.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ std::unique_ptr<QDialog> make_dialog(const std::string& which, ControlContext* c
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     if (argc < 2) {
         std::fprintf(stderr, "usage: setup_dialogs_demo home|goto|cs [picture.png]\n");
         return 2;

@@ -14,6 +14,7 @@
 #include "control/verify/ui/picture_render.h"
 #include "control/verify/ui/verify_frame.h"
 #include "platform/profile/profile_file.h"
+#include "platform/profile/text_convert.h"
 #include "platform/testing/run_command.h"
 
 namespace {
@@ -176,6 +177,7 @@ TEST_F(VerifyGlTest, TheDemonstrationProgramIsCutInTheSolidView) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

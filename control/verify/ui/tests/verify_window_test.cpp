@@ -12,6 +12,7 @@
 #include "control/verify/ui/picture_render.h"
 #include "control/verify/ui/verify_frame.h"
 #include "platform/profile/profile_file.h"
+#include "platform/profile/text_convert.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 #include "ui/resources/bitmap_registry.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
     // Also when the test list is taken, which runs without the test's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "platform/profile/text_convert.h"
 #include "sim3d/render/core/library.h"
 #include "sim3d/render/gl/gl_renderer.h"
 #include "sim3d/render/rwl.h"
@@ -361,6 +362,7 @@ TEST_F(GlRenderTest, ShowPaintsThePictureUnderOverlaysAndTheBackdropBehindTheSce
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    platform::keep_c_numbers();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -18,6 +18,7 @@
 #include "control/services/common/message_box.h"
 #include "control/verify/tests/recorder_test_support.h"
 #include "platform/profile/profile_file.h"
+#include "platform/profile/text_convert.h"
 #include "ui/messages/message_ids.h"
 #include "ui/messages/window_message.h"
 
@@ -427,6 +428,7 @@ int main(int argc, char** argv) {
     // Also when the test list is taken, which runs without the test's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

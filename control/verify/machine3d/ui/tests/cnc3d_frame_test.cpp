@@ -15,6 +15,7 @@
 #include "control/verify/machine3d/ui/changer_view_hooks.h"
 #include "control/verify/machine3d/ui/cnc3d_frame.h"
 #include "control/verify/machine3d/ui/cnc3d_views.h"
+#include "platform/profile/text_convert.h"
 #include "ui/controls/control_id.h"
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 #include "platform/files/tests/test_folder.h"
@@ -331,6 +332,7 @@ TEST_F(Cnc3DFrameTest, TheChangersCallsReachTheWindowsModel) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::keep_c_numbers();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
