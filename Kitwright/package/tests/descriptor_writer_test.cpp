@@ -10,6 +10,7 @@
 #include "Kitwright/package/descriptor_writer.h"
 #include "Kitwright/package/package_manifest.h"
 #include "platform/profile/profile_file.h"
+#include "platform/testing/time_zone.h"
 
 namespace kitwright {
 namespace {
@@ -77,26 +78,9 @@ TEST(DescriptorWriter, WrongOrMissingTemplateIsRefused) {
 
 class ManifestTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        saved_tz_ = tz ? tz : "";
-        had_tz_ = tz != nullptr;
-        setenv("TZ", "UTC0", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (had_tz_)
-            setenv("TZ", saved_tz_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    platform::test::ScopedTimeZone utc_{"UTC0"};
     // 2026-03-04 05:06:07 UTC
     static WallTime moment() { return std::chrono::system_clock::from_time_t(1772600767); }
-
-private:
-    std::string saved_tz_;
-    bool had_tz_ = false;
 };
 
 TEST_F(ManifestTest, FileTimeAndDateForms) {

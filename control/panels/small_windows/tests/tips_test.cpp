@@ -14,6 +14,7 @@
 #include "control/panels/tests/temp_folder.h"
 #include "control/services/common/message_box.h"
 #include "platform/profile/profile_file.h"
+#include "platform/testing/time_zone.h"
 #include "ui/controls/control_id.h"
 
 namespace {
@@ -76,12 +77,21 @@ TEST(TipsReader, FileNameFollowsTheLanguageFile) {
     EXPECT_EQ(tips_file_name("/opt/zazi/MIVO"), "TIPS.TXT");
 }
 
+// ctime's fixed English form of the local time, whatever the locale.
 TEST(TipsReader, TimeTextHasTheFixedCtimeForm) {
-    const std::string text = ctime_text(0);
-    // "Thu Jan  1 00:00:00 1970" in UTC; the weekday and month stay English.
-    ASSERT_EQ(text.size(), 24u);
-    EXPECT_NE(std::string("SunMonTueWedThuFriSat").find(text.substr(0, 3)), std::string::npos);
-    EXPECT_EQ(text.back(), '0');
+    const struct {
+        const char* zone;
+        std::time_t time;
+        const char* text;
+    } cases[] = {
+        {"UTC0", 0, "Thu Jan  1 00:00:00 1970"},
+        {"EST5", 0, "Wed Dec 31 19:00:00 1969"},
+        {"UTC0", 1772600767, "Wed Mar  4 05:06:07 2026"},
+    };
+    for (const auto& c : cases) {
+        platform::test::ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(ctime_text(c.time), c.text) << c.zone;
+    }
 }
 
 class TipDialogTest : public ::testing::Test {
