@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -233,7 +234,11 @@ bool CPropPage2b::validatePage() {
 
 CDlgPage3::CDlgPage3(CKitwrightApp& app) : CKitPage(app, kBacklashPage, "Backlash", 263) {
     auto* form = new QFormLayout(this);
-    for (const char* axis : {"X", "Y", "Z"}) form->addRow(QString("%1 backlash:").arg(axis), new QDoubleSpinBox(this));
+    for (const char* axis : {"X", "Y", "Z"}) {
+        auto* field = new QDoubleSpinBox(this);
+        field->setLocale(QLocale::c());  // with a point, as every other number field, whatever the user's locale
+        form->addRow(QString("%1 backlash:").arg(axis), field);
+    }
 }
 
 void CDlgPage3::OnSetActive() {

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -33,6 +34,9 @@ const char* const kStockText =
 
 QDoubleSpinBox* length_field(double min, double max, double value) {
     auto* field = new QDoubleSpinBox;
+    // With a point, as every other number field of the program, whatever
+    // the user's locale (a spin box follows it by default).
+    field->setLocale(QLocale::c());
     field->setDecimals(4);
     field->setRange(min, max);
     field->setSingleStep(0.1);

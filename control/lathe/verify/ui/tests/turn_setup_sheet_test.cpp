@@ -4,10 +4,13 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 
 #include "control/lathe/verify/ui/turn_setup_sheet.h"
 #include "control/lathe/verify/ui/turn_verify_commands.h"
@@ -156,6 +159,21 @@ TEST_F(TurnSetupSheetTest, TheStockIsReadOnlyInTheLockedEdition) {
             EXPECT_EQ(sheet.Diameter()->maximum(), 4);
         },
         true, true);
+}
+
+// A user whose numbers have a comma still types and reads the lengths with
+// a point, as in every other field of the program.
+TEST_F(TurnSetupSheetTest, LengthsTakeAPointWhateverTheUsersLocale) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Run([](CDlgTurnVerSetup& sheet) {
+        sheet.Length()->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(sheet.Length(), "2.5");
+        sheet.Length()->interpretText();
+        EXPECT_EQ(sheet.Length()->value(), 2.5);
+        EXPECT_EQ(sheet.Length()->text(), "2.5000");
+    });
+    QLocale::setDefault(saved);
 }
 
 }  // namespace
