@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <thread>
 
+#include "platform/testing/run_command.h"
 #include "sim3d/control/remote_copy_data.h"
 #include "sim3d/control/render_views.h"
 #include "sim3d/control/render_window.h"
@@ -209,8 +210,9 @@ TEST_F(CellWindow, ACommandFromAnotherProgramReachesTheWindowOfItsClass) {
     const std::string tool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ko3dsim-host").string();
     std::atomic<int> status{-1};
     std::thread sender([&] {
-        status = std::system(
-            (tool + " --send CellSimulation1 " + std::to_string(::getpid()) + " 'message from afar'").c_str());
+        status = std::system((platform::test::shell_quoted(tool) + " --send CellSimulation1 " +
+                              std::to_string(::getpid()) + " 'message from afar'")
+                                 .c_str());
     });
     const bool arrived = pump_until([&] { return !host->replies.empty(); });
     sender.join();
