@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     QtMessagePresenter presenter;
     shell::set_message_presenter(&presenter);
 

@@ -58,7 +58,7 @@ BENCHMARK(BM_PositionCycle)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     Receiver receiver;
     g_receiver = &receiver;
     benchmark::Initialize(&argc, argv);

@@ -144,7 +144,7 @@ BENCHMARK(BM_SampleCellFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseR
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -154,7 +154,7 @@ BENCHMARK(BM_CellSceneFrame)
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -80,7 +80,7 @@ BENCHMARK(BM_SetupDialogOpensOn21Tools)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

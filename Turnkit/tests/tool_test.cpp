@@ -7,7 +7,7 @@
 
 #include "platform/files/tests/test_folder.h"
 #include "platform/process/self.h"
-#include "platform/testing/comma_locale.h"
+#include "platform/testing/test_locales.h"
 #include "platform/testing/run_command.h"
 
 namespace turnkit {
@@ -48,15 +48,15 @@ TEST(TurnkitTool, ListsDescribesAndPrintsPoints) {
 
 // The library's numbers and the printed ones keep their point for a user
 // whose numbers have a comma.
-TEST(TurnkitTool, ReadsAndPrintsTheSameUnderACommaLocale) {
-    const platform::test::CommaLocale& locale = platform::test::comma_locale();
-    if (locale.path().empty()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+TEST(TurnkitTool, ReadsAndPrintsTheSameUnderAForeignLocale) {
+    if (!platform::test::has_foreign_locales()) GTEST_SKIP() << "the test locales could not be compiled here";
+    const std::string environment = platform::test::foreign_locale_environment();
     platform::test::TempFolder folder;
     const std::string path = (folder / "Tools.INI").string(), file = shell_quoted(path);
     platform::test::write_bytes(path, kLibrary);
-    EXPECT_EQ(run_tool("describe " + file + " 2 --metric", locale.environment()).output,
+    EXPECT_EQ(run_tool("describe " + file + " 2 --metric", environment).output,
               "Grooving - Outside\nDescription: \nRadius: 0.254\nStation: 2\nWidth: 3.175\n");
-    EXPECT_EQ(run_tool("points " + file + " 1", locale.environment()).output.substr(0, 38),
+    EXPECT_EQ(run_tool("points " + file + " 1", environment).output.substr(0, 38),
               "-0.025981 0.015000\n-0.025981 0.015000\n");
 }
 

@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     // Pictures are drawn off screen; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     const std::string command = argv[1];
     const int size = [&](int at) {
         return argc > at ? std::max(std::atoi(argv[at]), 16) : 200;

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     shell::CCTLLog::GetInstance();  // holds log entries until the data folder is known
     if (g_hostExports == nullptr) return 1;
     QApplication qt(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     QApplication::setApplicationVersion(MIVO_VERSION);
     QApplication::setQuitOnLastWindowClosed(false);
     panels::register_frame_bitmaps();

@@ -82,6 +82,9 @@ std::string format_fixed(double value, int precision) {
     return format_chars(value, std::chars_format::fixed, precision < 0 ? 6 : precision);
 }
 
-void keep_c_numbers() { setlocale(LC_NUMERIC, "C"); }
+void keep_c_text_rules() {
+    setlocale(LC_NUMERIC, "C");
+    setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 }  // namespace platform

@@ -42,13 +42,16 @@ std::string format_g(double value);
 // sprintf("%.*lf", precision, value): fixed notation.
 std::string format_fixed(double value, int precision);
 
-// Puts LC_NUMERIC back to "C". Qt's application object sets every locale
-// category from the user's environment, LC_NUMERIC too; under a locale with a
-// decimal comma every printf and strtod of the program and its libraries
-// would then write and read "2,5": in G-code sent to the machine, in machine
-// files and scenes, in the texts the windows show. Every program calls this
-// right after it makes its application object. The other categories (the
-// character set of file names above all) stay the user's.
-void keep_c_numbers();
+// Puts back the C library's rules for numbers (LC_NUMERIC "C") and letters
+// (LC_CTYPE "C.UTF-8"). Qt's application object sets every locale category
+// from the user's environment. Under a locale whose decimal point is a comma,
+// every printf and strtod of the program and its libraries would then write
+// and read "2,5": in G-code sent to the machine, in machine files and scenes,
+// in the texts the windows show. Under a Turkish one, toupper('i') stays 'i'
+// and strcasecmp("Dido", "DIDO") is not 0, so lower-case G-code words and
+// machine types no longer match. Every program calls this right after it
+// makes its application object. The character set stays UTF-8, which Qt
+// needs; messages, times and collation stay the user's.
+void keep_c_text_rules();
 
 }  // namespace platform

@@ -74,7 +74,7 @@ int print_box(const ko3d::SimMessageBox& box) {
 int send_to_window(char** argv) {
     static int argumentCount = 1;  // Qt keeps a reference
     QCoreApplication app(argumentCount, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     const std::string text = argv[4];
     const bool sent = ko3d::send_remote_copy_data(argv[2], ko3d::COPYDATA_SIM_COMMAND, text, std::atol(argv[3]));
     if (!sent) std::fprintf(stderr, "ko3dsim-host: no render window %s answers\n", argv[2]);
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     if (options.mode == 0) options.mode = mode_of_scene(options.scene);
     if (!options.window && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
 
     std::shared_ptr<platform::com::IDispatch> control;
     if (platform::com::failed(platform::com::create_instance(std::string(ko3d::kClsidKo3DSimCtrl), &control)) ||

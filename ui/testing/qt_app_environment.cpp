@@ -13,7 +13,7 @@ public:
         if (QApplication::instance() == nullptr) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
             app_ = new QApplication(argc_, argv_);
-            platform::keep_c_numbers();
+            platform::keep_c_text_rules();
         }
     }
     void TearDown() override {

@@ -44,7 +44,7 @@ constexpr const char* kSample =
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     QMainWindow window;
     auto* area = new QMdiArea(&window);
     window.setCentralWidget(area);

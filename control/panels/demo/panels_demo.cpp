@@ -214,7 +214,7 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     QApplication::setApplicationDisplayName("Zazi");
     QtMessagePresenter presenter;
     shell::set_message_presenter(&presenter);

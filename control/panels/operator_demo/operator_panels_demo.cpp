@@ -50,7 +50,7 @@ std::filesystem::path write_machine() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     const auto folder = write_machine();
     reset_kernel_services();
     app_settings().SetLayerPaths((folder / "Machine.ini").string(), (folder / "Machine.cfg").string());

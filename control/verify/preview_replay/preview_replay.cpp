@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     if (!profile.empty()) job.settings.Load(profile);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     std::string error;
     if (!verify::replay_solid(job, error)) {
         std::fprintf(stderr, "preview-replay: %s\n", error.c_str());

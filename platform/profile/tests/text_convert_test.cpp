@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <strings.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <string>
 
-#include "platform/testing/comma_locale.h"
+#include "platform/testing/test_locales.h"
 
 namespace platform {
 namespace {
@@ -73,32 +75,38 @@ TEST(TextConvert, FormatAsPrintf) {
 }
 
 // What a Qt program does to the C library at start: every category from the
-// user's environment, here one whose decimal point is a comma.
-bool use_comma_locale() {
-    const std::string& path = test::comma_locale().path();
-    if (path.empty()) return false;
-    ::setenv("LOCPATH", path.c_str(), 1);
-    return std::setlocale(LC_NUMERIC, test::CommaLocale::kName) && std::localeconv()->decimal_point[0] == ',';
+// user's environment, here the test locale of that name.
+bool use_test_locale(int category, const char* name) {
+    if (!test::has_test_locale(name)) return false;
+    ::setenv("LOCPATH", test::test_locale_folder().c_str(), 1);
+    return std::setlocale(category, name) != nullptr;
 }
 
 TEST(TextConvert, IndependentOfTheProcessLocale) {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (!use_comma_locale()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    if (!use_test_locale(LC_NUMERIC, test::kCommaLocale)) GTEST_SKIP() << "no comma locale could be compiled here";
+    ASSERT_EQ(std::localeconv()->decimal_point[0], ',');
     EXPECT_EQ(scan_double("2.5"), 2.5);
     EXPECT_EQ(format_g(2.5), "2.5");
     EXPECT_EQ(format_fixed(2.5, 1), "2.5");
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
-TEST(TextConvert, KeepCNumbersPutsThePointBackForTheCLibrary) {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (!use_comma_locale()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
-    keep_c_numbers();
+TEST(TextConvert, KeepCTextRulesPutsBackThePointAndTheCaseOfI) {
+    const std::string numbers = std::setlocale(LC_NUMERIC, nullptr), letters = std::setlocale(LC_CTYPE, nullptr);
+    if (!use_test_locale(LC_NUMERIC, test::kCommaLocale) || !use_test_locale(LC_CTYPE, test::kDotlessILocale))
+        GTEST_SKIP() << "the test locales could not be compiled here";
+    ASSERT_NE(std::toupper('i'), 'I');  // what a Turkish user's program would get
+    keep_c_text_rules();
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.1f", 2.5);
     EXPECT_STREQ(buffer, "2.5");
     EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(std::toupper('i'), 'I');
+    EXPECT_EQ(::strcasecmp("Dido", "DIDO"), 0);
+    EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), "C.UTF-8");
+    std::setlocale(LC_NUMERIC, numbers.c_str());
+    std::setlocale(LC_CTYPE, letters.c_str());
 }
 
 }  // namespace

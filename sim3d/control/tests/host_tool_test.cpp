@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/testing/comma_locale.h"
+#include "platform/testing/test_locales.h"
 #include "platform/testing/run_command.h"
 
 namespace {
@@ -98,10 +98,9 @@ void open_move_and_save_the_sample_cell(const std::string& environment) {
 TEST(Ko3DSimHost, OpensTheSampleCellMovesAnObjectAndSavesTheScene) { open_move_and_save_the_sample_cell(""); }
 
 // Scenes keep their points where the user's numbers have a comma.
-TEST(Ko3DSimHost, ReadsAndSavesScenesAlikeUnderACommaLocale) {
-    const platform::test::CommaLocale& locale = platform::test::comma_locale();
-    if (locale.path().empty()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
-    open_move_and_save_the_sample_cell(locale.environment());
+TEST(Ko3DSimHost, ReadsAndSavesScenesAlikeUnderAForeignLocale) {
+    if (!platform::test::has_foreign_locales()) GTEST_SKIP() << "the test locales could not be compiled here";
+    open_move_and_save_the_sample_cell(platform::test::foreign_locale_environment());
 }
 
 // The robot cell and its script of JOINT and GRIPPER lines: the KO4 takes

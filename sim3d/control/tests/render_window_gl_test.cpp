@@ -103,7 +103,7 @@ TEST(RenderWindowGl, DrawsTheSceneThroughTheMainCamera) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

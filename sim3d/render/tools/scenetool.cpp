@@ -105,7 +105,7 @@ int render(int argc, char** argv, const char* file, const char* out, int width, 
         return 1;
     }
     QGuiApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     // The renderer's context goes before the application that made it.
     struct CloseFirst {
         ~CloseFirst() { RwClose(); }

@@ -84,7 +84,7 @@ TEST_F(NmRun, ProbeAllMeasuresEveryToolWithSensorData) {
     char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     Start();
     Card("probe-surface 2 -0.5 " + std::to_string(kSensorBit));
     Run("G90 G20\nG28 X0 Y0 Z0\nT1 M6\nM2\n");

@@ -60,7 +60,7 @@ std::unique_ptr<QDialog> make_dialog(const std::string& which, ControlContext* c
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     if (argc < 2) {
         std::fprintf(stderr, "usage: setup_dialogs_demo home|goto|cs [picture.png]\n");
         return 2;

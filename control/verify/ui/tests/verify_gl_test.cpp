@@ -177,7 +177,7 @@ TEST_F(VerifyGlTest, TheDemonstrationProgramIsCutInTheSolidView) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -362,7 +362,7 @@ TEST_F(GlRenderTest, ShowPaintsThePictureUnderOverlaysAndTheBackdropBehindTheSce
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    platform::keep_c_numbers();
+    platform::keep_c_text_rules();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
