@@ -3,6 +3,7 @@
 // hosts' pages call the option manager and its options through `check`, so
 // a failure reaches the page's handler with its code and interface.
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 

@@ -99,10 +99,11 @@ std::vector<NCCommand> nc_document_commands() {
     lock.checked = [] { return active() && active()->View()->IsReadOnly(); };
     commands.push_back(lock);
     for (NCCommand& c : nc_find_print_commands()) commands.push_back(std::move(c));
+    // Init-captures: clang before 16 cannot capture a structured binding.
     for (const auto& [id, control] : kEditCommands)
         commands.push_back(doc_command(
-            id, [control](CNCDoc& doc) { doc.View()->Do(control); },
-            [control](CNCDoc& doc) { return doc.View()->CanDo(control); }));
+            id, [action = control](CNCDoc& doc) { doc.View()->Do(action); },
+            [action = control](CNCDoc& doc) { return doc.View()->CanDo(action); }));
     return commands;
 }
 

@@ -3,6 +3,7 @@
 // reference-point dialog, whose Quick Home takes the present place as home
 // without running anything.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
