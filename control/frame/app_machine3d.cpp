@@ -79,10 +79,9 @@ void CWVDR32App::InstallMachine3D() {
                             };
                             g_port = std::make_unique<Machine3DFramePort>(window, std::move(dialogs));
                             frame->Set3DFrame(g_port.get());
-                            QObject::connect(window, &QObject::destroyed, frame, [frame] {
-                                frame->Set3DFrame(nullptr);
-                                g_port.reset();
-                            });
+                            QObject::connect(window, &QObject::destroyed, frame->Lifetime(),
+                                             [frame] { frame->Set3DFrame(nullptr); });
+                            QObject::connect(window, &QObject::destroyed, [] { g_port.reset(); });
                             return window;
                         }});
 }

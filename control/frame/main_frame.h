@@ -143,6 +143,11 @@ public:
     // without one).
     void Set3DFrame(Machine3DPort* frame) { frame3d_ = frame; }
     Machine3DPort* Frame3D() const { return frame3d_; }
+    // The context for connections that call back into this frame from its
+    // child windows' signals: it goes with this frame's own part, so a child
+    // deleted later by QWidget's destructor no longer reaches a half-destroyed
+    // frame.
+    QObject* Lifetime() { return &lifetime_; }
     CWndInputs* InputsBar() const { return inputsBar_; }
     CWndOutputs* OutputsBar() const { return outputsBar_; }
 
@@ -295,6 +300,7 @@ private:
     CWndInputs* inputsBar_ = nullptr;
     CWndOutputs* outputsBar_ = nullptr;
     Machine3DPort* frame3d_ = nullptr;
+    QObject lifetime_;
     // The main menu's submenus in their places before PrepareMainMenu.
     std::vector<QMenu*> mainMenus_;
     CCustomStatBar* statusBar_ = nullptr;
