@@ -182,10 +182,11 @@ TEST_F(LatheSetupDialogs, TheUnconfiguredChangerWarningNamesTheTurret) {
     turret.active = true;
     turret.configVerified = 0;
     turret.manualChange = 0;
+    CATC* const started = ctx->toolChanger;  // the controller's own, put back for its shut-down
     ctx->toolChanger = &turret;
     presenter.answers = {shell::IDNO};
     EXPECT_EQ(lathe_set_position_command(nullptr, ctx), 0);
-    ctx->toolChanger = nullptr;  // the changer is the test's
+    ctx->toolChanger = started;
     ASSERT_EQ(presenter.shown.size(), 1u);
     EXPECT_EQ(presenter.shown[0].text.rfind("Warning: You haven't configured the Turret yet.", 0), 0u)
         << presenter.shown[0].text;
