@@ -13,14 +13,12 @@
 namespace turnkit {
 namespace {
 
-using ToolRun = platform::test::CommandRun;
-
 using platform::test::shell_quoted;
+using platform::test::ToolRun;
 
 ToolRun run_tool(const std::string& arguments, const std::string& environment = "") {
-    return platform::test::run_command(environment + " QT_QPA_PLATFORM=offscreen " +
-                                       shell_quoted((platform::executable_folder() / "turnkit").string()) + " " +
-                                       arguments + " 2>/dev/null");
+    return platform::test::run_tool((platform::executable_folder() / "turnkit").string(), arguments,
+                                    {.environment = environment + " QT_QPA_PLATFORM=offscreen"});
 }
 
 constexpr char kLibrary[] =
@@ -33,15 +31,15 @@ TEST(TurnkitTool, ListsDescribesAndPrintsPoints) {
     platform::test::write_bytes(path, kLibrary);
     const ToolRun listed = run_tool("list " + file);
     EXPECT_EQ(listed.status, 0);
-    EXPECT_NE(listed.output.find("Tool 00: Undefined Tool\nTool 01: Triangle - Outside\n    Description: Rougher\n"),
+    EXPECT_NE(listed.out.find("Tool 00: Undefined Tool\nTool 01: Triangle - Outside\n    Description: Rougher\n"),
               std::string::npos)
-        << listed.output;
-    EXPECT_NE(listed.output.find("Tool 20: Undefined Tool\n"), std::string::npos);
+        << listed.out;
+    EXPECT_NE(listed.out.find("Tool 20: Undefined Tool\n"), std::string::npos);
     const ToolRun metric = run_tool("describe " + file + " 2 --metric");
-    EXPECT_EQ(metric.output, "Grooving - Outside\nDescription: \nRadius: 0.254\nStation: 2\nWidth: 3.175\n");
+    EXPECT_EQ(metric.out, "Grooving - Outside\nDescription: \nRadius: 0.254\nStation: 2\nWidth: 3.175\n");
     const ToolRun points = run_tool("points " + file + " 1");
     EXPECT_EQ(points.status, 0);
-    EXPECT_EQ(points.output.substr(0, 38), "-0.025981 0.015000\n-0.025981 0.015000\n");
+    EXPECT_EQ(points.out.substr(0, 38), "-0.025981 0.015000\n-0.025981 0.015000\n");
     EXPECT_EQ(run_tool("points " + file + " 3").status, 0);  // an undefined tool: a tiny circle
     EXPECT_EQ(run_tool("bogus").status, 2);
 }
@@ -54,9 +52,9 @@ TEST(TurnkitTool, ReadsAndPrintsTheSameUnderAForeignLocale) {
     platform::test::TempFolder folder;
     const std::string path = (folder / "Tools.INI").string(), file = shell_quoted(path);
     platform::test::write_bytes(path, kLibrary);
-    EXPECT_EQ(run_tool("describe " + file + " 2 --metric", environment).output,
+    EXPECT_EQ(run_tool("describe " + file + " 2 --metric", environment).out,
               "Grooving - Outside\nDescription: \nRadius: 0.254\nStation: 2\nWidth: 3.175\n");
-    EXPECT_EQ(run_tool("points " + file + " 1", environment).output.substr(0, 38),
+    EXPECT_EQ(run_tool("points " + file + " 1", environment).out.substr(0, 38),
               "-0.025981 0.015000\n-0.025981 0.015000\n");
 }
 
@@ -70,7 +68,7 @@ TEST(TurnkitTool, ListFailsWhenTheLibraryCannotBeRead) {
     for (const char* name : {"absent.INI", "folder.INI", "bad.INI"}) {
         const ToolRun listed = run_tool("list " + shell_quoted((folder / name).string()));
         EXPECT_EQ(listed.status, 1) << name;
-        EXPECT_EQ(listed.output, "") << name;
+        EXPECT_EQ(listed.out, "") << name;
     }
 }
 
@@ -96,7 +94,7 @@ TEST(TurnkitTool, DrawsTheErrorLabelOfAToolWithoutOutlineWithoutADisplay) {
     platform::test::TempFolder folder;
     const std::string file = (folder / "Tools.INI").string();
     platform::test::write_bytes(file, "[Tool01]\nType=2\nRadius=0.03\nAngle=90\nExtra1=30\n");
-    const ToolRun drawn = platform::test::run_command(
+    const platform::test::CommandRun drawn = platform::test::run_command(
         "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
         shell_quoted((platform::executable_folder() / "turnkit").string()) + " draw " + shell_quoted(file) + " " +
         shell_quoted((folder / "lib").string()) + " 120 2>/dev/null");
