@@ -1,9 +1,8 @@
 // Resident-program operations beyond plain download: the buffered download
 // the card loads by itself, and the card's keyword lists.
-#include <fstream>
-
 #include "control/nextmove/controller.h"
 #include "control/nextmove/dpr_layout.h"
+#include "platform/files/files.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {
@@ -34,11 +33,9 @@ uint16_t CController::DownloadProgramBuffered(const std::filesystem::path& path,
 
 namespace {
 
-// Copies the card's output between the next "]" and the following "[" into
-// a file, leading line ends skipped and carriage returns dropped.
-uint16_t copy_section(CController& card, const std::filesystem::path& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return kFileFailed;
+// Reads the card's output between the next "]" and the following "[", leading
+// line ends skipped and carriage returns dropped.
+uint16_t read_section(CController& card, std::string& text) {
     char c = 0;
     do {
         const uint16_t status = card.ReadConsole(&c, 1, 2000, nullptr, false, 0);
@@ -48,12 +45,19 @@ uint16_t copy_section(CController& card, const std::filesystem::path& file) {
     for (;;) {
         const uint16_t status = card.ReadConsole(&c, 1, 2000, nullptr, false, 0);
         if (status != kOk) return status;
-        if (c == '[') break;
+        if (c == '[') return kOk;
         if (c == 13 || (leading && c == '\n')) continue;
         leading = false;
-        out.put(c);
+        text.push_back(c);
     }
-    return out ? kOk : kFileFailed;
+}
+
+// A list the card stops sending half-way leaves the file there before whole.
+uint16_t copy_section(CController& card, const std::filesystem::path& file) {
+    std::string text;
+    const uint16_t status = read_section(card, text);
+    if (status != kOk) return status;
+    return platform::atomic_write_file(file, text) ? kFileFailed : kOk;
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ private:
     // faults and trace
     std::atomic<bool> heartbeat_frozen_{false};
     bool mailbox_frozen_ = false;
+    long console_cut_ = -1;  // bytes of the next console answer before the card goes quiet; -1 all
     int busy59_ = 0;
     int busy92_ = 0;
     std::atomic<uint32_t> heartbeat_{0};

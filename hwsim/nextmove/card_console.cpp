@@ -27,7 +27,10 @@ std::string upper_trimmed(const std::string& line) {
 }  // namespace
 
 void NextMoveCard::console_out(const std::string& text) {
-    console_pending_.insert(console_pending_.end(), text.begin(), text.end());
+    // A cut answer stands for a card reset in the middle of it: the rest never comes.
+    const size_t length = console_cut_ < 0 ? text.size() : std::min(text.size(), static_cast<size_t>(console_cut_));
+    console_cut_ = -1;
+    console_pending_.insert(console_pending_.end(), text.begin(), text.begin() + static_cast<long>(length));
     pump_console();
 }
 

@@ -14,6 +14,7 @@ namespace {
 const char* const kHelp =
     "commands: input N 0|1, inputs HEX, adc CH VALUE, can-input NODE VALUE,\n"
     "  axis-error AXIS VALUE, misc-error VALUE, freeze-heartbeat 0|1, freeze-mailbox 0|1,\n"
+    "  cut-console BYTES (the next console answer stops after BYTES),\n"
     "  busy59 COUNT, busy92 COUNT, event KIND WORD1 WORD2, daughter-card 0|1, last, dump, errors, moves,\n"
     "  home-switch AXIS POSITION|none, probe-surface AXIS POSITION INPUT|none, capture-fault 0|1\n";
 
@@ -61,6 +62,8 @@ std::string NextMoveCard::control(const std::string& command) {
         heartbeat_frozen_ = a != 0;
     } else if (verb == "freeze-mailbox" && one()) {
         mailbox_frozen_ = a != 0;
+    } else if (verb == "cut-console" && one() && a >= 0) {
+        console_cut_ = a;
     } else if (verb == "daughter-card" && one()) {
         daughter_card_ = a != 0;
     } else if (verb == "busy59" && one()) {

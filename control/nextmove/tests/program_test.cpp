@@ -77,6 +77,20 @@ TEST_F(RunningFirmware, BufferedDownloadAndKeywords) {
     EXPECT_EQ(text.str(), "CANCEL\nGO\nMOVEA\nPOS\n");
 }
 
+TEST_F(RunningFirmware, KeywordListCutShortLeavesTheFileThereBefore) {
+    ASSERT_EQ(pci_->UploadKeywords(bench_.folder()), kOk);
+    // The answer stops three letters into the motion list: the card resets.
+    const std::string whole = "\x06]\r\nABS\r\nIF\r\nPRINT\r\nWAIT\r\n[]\r\nFALSE\r\nPI\r\nTRUE\r\n[]\r\nCAN";
+    EXPECT_EQ(bench_.card().control("cut-console " + std::to_string(whole.size())), "ok\n");
+    platform::ManualClock clock;
+    platform::ScopedClock scoped(clock);
+    EXPECT_EQ(pci_->UploadKeywords(bench_.folder()), kConsoleEmpty);
+    std::ifstream motion(bench_.folder() / "motion.nmb");
+    std::stringstream text;
+    text << motion.rdbuf();
+    EXPECT_EQ(text.str(), "CANCEL\nGO\nMOVEA\nPOS\n");
+}
+
 TEST(CardInformation, BlockOfTheBootLoader) {
     RunningCard bench;
     ASSERT_TRUE(bench.started());
