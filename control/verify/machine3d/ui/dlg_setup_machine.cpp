@@ -31,13 +31,11 @@ namespace machine3d {
 
 namespace {
 
-constexpr int kLengthFields[] = {CDlgSetupMachine::kLength, CDlgSetupMachine::kWidth, CDlgSetupMachine::kHeight,
-                                 CDlgSetupMachine::kSpacer, CDlgSetupMachine::kViseX, CDlgSetupMachine::kViseY,
-                                 CDlgSetupMachine::kAngle, CDlgSetupMachine::kStockOffset, CDlgSetupMachine::kAtcX,
-                                 CDlgSetupMachine::kAtcY, CDlgSetupMachine::kClampShift};
+constexpr int kLengthFields[] = {CDlgSetupMachine::kLength, CDlgSetupMachine::kWidth,       CDlgSetupMachine::kHeight,
+                                 CDlgSetupMachine::kSpacer, CDlgSetupMachine::kViseX,       CDlgSetupMachine::kViseY,
+                                 CDlgSetupMachine::kAngle,  CDlgSetupMachine::kStockOffset, CDlgSetupMachine::kAtcX,
+                                 CDlgSetupMachine::kAtcY,   CDlgSetupMachine::kClampShift};
 constexpr short kClickRedirect = 4, kClickDrag = 10;
-
-
 
 QComboBox* combo(QWidget* parent, int id, std::initializer_list<const char*> items = {}) {
     auto* box = new QComboBox(parent);
@@ -54,7 +52,9 @@ void row(QFormLayout* form, QWidget* parent, const char* label, int id) {
 
 CDlgSetupMachine::CDlgSetupMachine(CVirtualMill& model, int modelIndex, std::string modelFolder, int firstTab,
                                    QWidget* parent)
-    : CDlgBase(kTemplateId, parent), setup(MachineSetup::From(model, modelIndex)), model_(model),
+    : CDlgBase(kTemplateId, parent),
+      setup(MachineSetup::From(model, modelIndex)),
+      model_(model),
       modelFolder_(std::move(modelFolder)) {
     setWindowTitle(QStringLiteral("Setup Machine"));
     SetHelpTopic(kHelpTopic);
@@ -76,7 +76,9 @@ void CDlgSetupMachine::BuildControls(int firstTab) {
     ui::set_control_id(tabs_, kTabs);
 
     auto* stockPage = new QWidget(tabs_);
-    auto* dims = new QGroupBox(QString::fromStdString(translated("Stock Dimensions (") + "in):"), stockPage);
+    // The unit of the fields below, which show millimetres in metric mode.
+    const std::string unit = Metric() ? "mm" : "in";
+    auto* dims = new QGroupBox(QString::fromStdString(translated("Stock Dimensions (") + unit + "):"), stockPage);
     ui::set_control_id(dims, fourAxes ? 1319 : 1317);
     auto* dimForm = new QFormLayout(dims);
     row(dimForm, dims, "&Length (X):", kLength);
@@ -169,8 +171,9 @@ void CDlgSetupMachine::BuildControls(int firstTab) {
         int id;
         const char* tip;
     };
-    for (const CameraButton& b : {CameraButton{kRedirectCamera, "Redirect Camera"}, CameraButton{kDragImage, "Drag Image"},
-                                  CameraButton{kDefaultCamera, "Default Camera"}}) {
+    for (const CameraButton& b :
+         {CameraButton{kRedirectCamera, "Redirect Camera"}, CameraButton{kDragImage, "Drag Image"},
+          CameraButton{kDefaultCamera, "Default Camera"}}) {
         QPushButton* button = setup_ui::button(this, b.tip, b.id);
         button->setToolTip(QString::fromStdString(translated(b.tip)));
         button->setCheckable(b.id != kDefaultCamera);
@@ -459,7 +462,9 @@ void CDlgSetupMachine::keyPressEvent(QKeyEvent* event) {
     CDlgBase::keyPressEvent(event);
 }
 
-std::vector<int> CDlgSetupMachine::TranslatedControls() const { return {kVerifier, kInUse, kEditColour, kNO, kNC, 1, 2}; }
+std::vector<int> CDlgSetupMachine::TranslatedControls() const {
+    return {kVerifier, kInUse, kEditColour, kNO, kNC, 1, 2};
+}
 
 void CDlgSetupMachine::accept() {
     if (!UpdateData(true)) return;

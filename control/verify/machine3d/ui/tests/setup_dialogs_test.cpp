@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <fstream>
 
+#include "control/kernel/machine/control.h"
 #include "control/panels/knobs/rotary_knob.h"
 #include "control/services/testing/recording_presenter.h"
 #include "control/verify/machine3d/tests/machine3d_test_support.h"
@@ -192,6 +193,21 @@ TEST_F(SetupMachineTest, AnEmptyStockBlocksOkAndOkWritesTheModel) {
     reread->SerializeSettings(false);
     EXPECT_DOUBLE_EQ(reread->viseZ, 1.25);
     EXPECT_EQ(reread->stockMaterial, 2);
+}
+
+TEST_F(SetupMachineTest, TheStockGroupNamesTheUnitItsFieldsShow) {
+    ControlContext* const before = ctl_get_context();
+    ctl_set_context(&ctx);  // the dialogs' fields take the program's context
+    for (const bool metric : {false, true}) {
+        ctx.metric = metric ? 1 : 0;
+        CDlgSetupMachine dialog(*model, 5, folder.path().string());
+        dialog.show();
+        EXPECT_EQ(control<QGroupBox>(&dialog, 1317)->title().toStdString(),
+                  metric ? "Stock Dimensions (mm):" : "Stock Dimensions (in):");
+        EXPECT_DOUBLE_EQ(control<QLineEdit>(&dialog, CDlgSetupMachine::kLength)->text().toDouble(),
+                         model->stockSize[0] * (metric ? 25.4 : 1.0));
+    }
+    ctl_set_context(before);
 }
 
 TEST_F(SetupMachineTest, WithSetup3dcThePreviewControlFillsItsArea) {
