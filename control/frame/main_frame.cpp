@@ -18,6 +18,7 @@
 #include "control/panels/frame/frame_client.h"
 #include "control/panels/frame/frame_ids.h"
 #include "control/panels/observers/info_manager.h"
+#include "control/panels/observers/info_services.h"
 #include "control/panels/run_dialogs/run_settings_command.h"
 #include "control/frame/app_state.h"
 #include "control/frame/app_strings.h"
@@ -107,7 +108,10 @@ void set_status_text(const std::string& text) {
 }
 
 CMainFrame::CMainFrame(FrameHost& host, QWidget* parent)
-    : QMainWindow(parent), host_(host), observers_(std::make_unique<CInfoManager>()) {
+    : QMainWindow(parent),
+      host_(host),
+      observers_(std::make_unique<CInfoManager>()),
+      unitsHook_(std::make_unique<InfoManagerUnitsHook>(*observers_)) {
     setObjectName(kWindowClass);
     register_app_strings();
     register_frame_strings();

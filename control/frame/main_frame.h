@@ -26,6 +26,7 @@ class CDlgMachineStatus;
 class CDockFloat;
 class CFrameClient;
 class CInfoManager;
+class InfoManagerUnitsHook;
 class CJogBarEx;
 class CDlgMsg;
 class CDlgLogo;
@@ -319,6 +320,8 @@ private:
     // The run message window (owned by its toolbar in this frame).
     CDlgMsg* messageBar_ = nullptr;
     std::unique_ptr<CInfoManager> observers_;
+    // An inch/metric switch shows every display's values again; ends before observers_.
+    std::unique_ptr<InfoManagerUnitsHook> unitsHook_;
     QTimer* timer_ = nullptr;
     std::unique_ptr<BitmapCache> inputImages_;
     std::unique_ptr<BitmapCache> outputImages_;

@@ -21,6 +21,8 @@
 #include "control/panels/frame/custom_stat_bar.h"
 #include "control/panels/help/context_help.h"
 #include "control/panels/help/help_window.h"
+#include "control/panels/common/frame_command_ids.h"
+#include "control/panels/machine_info/machine_info_text.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/frame/app_strings.h"
@@ -96,6 +98,18 @@ TEST_F(WiringTest, ARunSwitchesTheDisplaysToRunModeAndTheTimeRowCounts) {
     ASSERT_TRUE(frame->OnCommand(ID_STOP));
     run_wait_idle(app.Context());
     EXPECT_EQ(frame->Observers().Mode(), INFO_MODE_IDLE);
+    app.ExitInstance();
+}
+
+TEST_F(WiringTest, TheMetricCommandShowsTheToolAndFeedOfMachineInfoInMillimetres) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    CMachineInfoView* info = frame->MachineInfoBar()->View();
+    ASSERT_TRUE(WaitFor([info] { return info->Cell(CELL_FEED) == "30.00  "; })) << info->Cell(CELL_FEED);
+    ASSERT_EQ(info->Cell(CELL_DIAMETER), "0.25") << "the sample mill's tool 0";
+    ASSERT_TRUE(frame->OnCommand(ID_METRIC));
+    EXPECT_TRUE(WaitFor([info] { return info->Cell(CELL_FEED) == "762.00 "; })) << info->Cell(CELL_FEED);
+    EXPECT_EQ(info->Cell(CELL_DIAMETER), "6.35");
     app.ExitInstance();
 }
 

@@ -3,11 +3,11 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/panels/observers/info_manager.h"
 
-void install_info_manager_hooks(CInfoManager& manager) {
-    KernelServices& services = kernel_services();
-    auto previous = services.unitsChanged;
-    services.unitsChanged = [&manager, previous](ControlContext* ctx) {
+InfoManagerUnitsHook::InfoManagerUnitsHook(CInfoManager& manager) : previous_(kernel_services().unitsChanged) {
+    kernel_services().unitsChanged = [&manager, previous = previous_](ControlContext* ctx) {
         manager.CompareAndNotify(ctx, 1);
         if (previous) previous(ctx);
     };
 }
+
+InfoManagerUnitsHook::~InfoManagerUnitsHook() { kernel_services().unitsChanged = previous_; }

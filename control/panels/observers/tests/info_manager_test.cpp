@@ -280,15 +280,22 @@ TEST_F(InfoManagerTest, AUnitSwitchResendsEveryValueInTheNewUnit) {
     reset_kernel_services();
     int earlierHook = 0;
     kernel_services().unitsChanged = [&](ControlContext*) { ++earlierHook; };
-    install_info_manager_hooks(manager);
     RecordingDisplay display;
-    manager.AddDisplay(&ctx, &display);
-    manager.Update(&ctx);
-    ctx.metric = 1;
+    {
+        InfoManagerUnitsHook hook(manager);
+        manager.AddDisplay(&ctx, &display);
+        manager.Update(&ctx);
+        ctx.metric = 1;
+        kernel_services().unitsChanged(&ctx);
+        EXPECT_EQ(display.Notifications(), 20);
+        EXPECT_DOUBLE_EQ(display.lastFeed, 10 * 25.4);
+        EXPECT_EQ(earlierHook, 1);
+    }
+    // Once the hook has ended, a switch reaches the earlier hook alone.
     kernel_services().unitsChanged(&ctx);
     EXPECT_EQ(display.Notifications(), 20);
-    EXPECT_DOUBLE_EQ(display.lastFeed, 10 * 25.4);
-    EXPECT_EQ(earlierHook, 1);
+    EXPECT_EQ(earlierHook, 2);
+    manager.RemoveDisplay(&display);
     reset_kernel_services();
 }
 
