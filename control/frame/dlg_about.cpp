@@ -14,6 +14,7 @@
 #include "platform/registry/registry.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"
+#include "ui/windows/centre_window.h"
 
 #ifndef MIVO_MAKER_URL
 #define MIVO_MAKER_URL "https://www.corvane.com/"
@@ -87,7 +88,7 @@ CDlgAbout::CDlgAbout(const std::string& title, const std::string& version, QWidg
 void CDlgAbout::OnInitDialog() {
     CDlgBase::OnInitDialog();
     if (QWidget* details = ui::find_control(this, IDC_DETAILS)) details->hide();
-    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+    ui::centre_over_owner(this, parentWidget());
 }
 
 bool CDlgAbout::OnControlCommand(int id, unsigned notification) {

@@ -13,6 +13,7 @@
 #include "control/panels/jog_panel/jog_settings.h"
 #include "ui/controls/control_id.h"
 #include "ui/messages/message_ids.h"
+#include "ui/windows/centre_window.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void CDlgJogSet::DoDataExchange(DataExchange& dx) {
 
 void CDlgJogSet::OnInitDialog() {
     CDlgBase::OnInitDialog();
-    if (QWidget* p = parentWidget()) move(p->window()->geometry().center() - rect().center());
+    ui::centre_over_owner(this, parentWidget());
     if (QLineEdit* slow = Edit(IDC_JOGSET_SLOW)) {
         slow->setFocus(Qt::OtherFocusReason);
         slow->selectAll();

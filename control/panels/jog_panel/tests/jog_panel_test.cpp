@@ -3,6 +3,7 @@
 // limit and the refused jog, and the jog settings dialog.
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -355,6 +356,18 @@ TEST_F(JogPanelTest, BarActivatesAndItsSettingsCommandStoresTheValues) {
     EXPECT_EQ(platform::get_private_profile_string("JogSettings", "JogSteps", "", profile), "0.1 0.2 0.5");
     EXPECT_DOUBLE_EQ(bar.GetPanel()->Speeds()[0], 10);
     bar.GetPanel()->Activate(false);
+}
+
+TEST(JogSettingsDialog, CentresOverAPanelAtTheScreensEdgeButStaysOnTheScreen) {
+    auto ctx = std::make_unique<ControlContext>();
+    QWidget owner;  // a floating jog panel pushed against the right edge
+    const QRect screen = owner.screen()->availableGeometry();
+    owner.setGeometry(screen.right() - 150, screen.top() + 100, 150, 300);
+    owner.show();
+    CDlgJogSet dialog(ctx.get(), {2, 30, 100}, {0.001, 0.01, 0.1}, 0.5, &owner);
+    dialog.show();
+    EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << "the dialog reaches past the screen's edge";
+    EXPECT_EQ(dialog.frameGeometry().center().y(), owner.frameGeometry().center().y()) << "still centred in height";
 }
 
 TEST(JogSettingsDialog, FourthAxisCopiesFollowTheTypedValues) {
