@@ -1,5 +1,6 @@
 #include "control/editor/nc_commands.h"
 
+#include <QApplication>
 #include <cstdio>
 
 #include "control/kernel/core/control_flags.h"
@@ -48,7 +49,7 @@ std::vector<NCCommand> nc_find_print_commands() {
         doc_command(
             57641, [](CNCDoc& doc) { find_command(*doc.View(), true); }, can(kCmdReplace)),
         doc_command(57607, [](CNCDoc& doc) { print_command(*doc.View()); }),
-        {57606, [] { print_setup_command(nullptr); }, {}, {}},
+        {57606, [] { print_setup_command(QApplication::activeWindow()); }, {}, {}},
     };
 }
 

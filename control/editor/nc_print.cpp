@@ -34,7 +34,13 @@ void print_command(CLEdit& edit) {
                         shell::MB_OK | shell::MB_ICONWARNING);
 }
 
-void print_setup_command(QWidget* parent) {
-    QPageSetupDialog dialog(&program_printer(), parent);
+void print_setup_command(QWidget* parent, QPrinter& printer) {
+    // Qt sets up the page of a printer of the system only: without one the
+    // dialog would not open and the command would seem to do nothing.
+    if (printer.outputFormat() != QPrinter::NativeFormat) {
+        shell::show_message(kNoPrinterForPageSetup, shell::MB_OK | shell::MB_ICONINFORMATION);
+        return;
+    }
+    QPageSetupDialog dialog(&printer, parent);
     dialog.exec();
 }

@@ -28,4 +28,7 @@ ProgramPrinter& program_printer();
 int print_program(CLEdit& edit, ProgramPrinter& printer);
 // The commands: Print (57607) and Print Setup (57606).
 void print_command(CLEdit& edit);
-void print_setup_command(QWidget* parent);
+// Print Setup tells the operator when no printer is installed to set up.
+inline constexpr const char* kNoPrinterForPageSetup =
+    "No printer is installed, so there is no page to set up. Print can still print the program to a PDF file.";
+void print_setup_command(QWidget* parent, QPrinter& printer = program_printer());

@@ -219,6 +219,19 @@ TEST_F(WiringTest, AProgramPrintsToAPdfFileWithOnePagePerPageOfText) {
     app.ExitInstance();
 }
 
+TEST_F(WiringTest, PrintSetupWithoutAPrinterOfTheSystemSaysSo) {
+    CWVDR32App& app = StartedApp();
+    ProgramPrinter& printer = program_printer();
+    const QPrinter::OutputFormat before = printer.outputFormat();
+    printer.setOutputFormat(QPrinter::PdfFormat);  // as on a machine with no printer installed
+    presenter.shown.clear();
+    EXPECT_TRUE(app.MainFrame()->OnCommand(57606));
+    ASSERT_EQ(presenter.shown.size(), 1u) << "Print Setup did nothing the operator could see";
+    EXPECT_EQ(presenter.shown[0].text, kNoPrinterForPageSetup);
+    printer.setOutputFormat(before);
+    app.ExitInstance();
+}
+
 TEST_F(WiringTest, F1AndTheHelpButtonsOpenTheSampleMillsHelp) {
     fs::copy(fs::path(MIVO_DATA_DIR) / "help", Program(), fs::copy_options::recursive);
     CWVDR32App& app = StartedApp();
