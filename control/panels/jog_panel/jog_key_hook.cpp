@@ -1,5 +1,6 @@
 #include "control/panels/jog_panel/jog_key_hook.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -59,6 +60,10 @@ bool JogKeyHook::eventFilter(QObject* watched, QEvent* event) {
     if (!repeat) Track(key->key(), key->modifiers().testFlag(Qt::KeypadModifier), down);
     if (!target_ || key->modifiers().testFlag(Qt::ControlModifier) || (wantsKeys_ && !wantsKeys_()))
         return QObject::eventFilter(watched, event);
+    // An open menu or list takes its arrow keys: an operator choosing a menu
+    // command must not move the machine. A release still reaches the window,
+    // so that a jog begun before the menu opened stops.
+    if (down && QApplication::activePopupWidget()) return QObject::eventFilter(watched, event);
     const bool consumed = table_ == JogHookTable::Panel ? HandlePanelKey(key->key(), key->modifiers(), down, repeat)
                                                         : HandleModalKey(key->key(), key->modifiers(), down, repeat);
     return consumed || QObject::eventFilter(watched, event);

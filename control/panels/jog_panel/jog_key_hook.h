@@ -6,6 +6,7 @@
 // are held, because a continuous keyboard jog goes on only while one is.
 //
 // Keys with Control pass untouched: Ctrl+Space is the program's stop key.
+// Key presses pass untouched while a menu or another popup is open.
 
 #include <QObject>
 #include <QPointer>

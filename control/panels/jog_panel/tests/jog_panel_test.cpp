@@ -3,6 +3,7 @@
 // limit and the refused jog, and the jog settings dialog.
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -134,6 +135,29 @@ TEST_F(JogPanelTest, HeldArrowKeyJogsContinuouslyUntilReleased) {
     Run(500);
     EXPECT_FALSE(Moving());
     EXPECT_NEAR(Position(0), -0.25, 1e-6);
+}
+
+TEST_F(JogPanelTest, ArrowKeysInAnOpenMenuChooseInTheMenuAndMoveNothing) {
+    panel->SelectStepMode(STEP_CONTINUOUS, false);
+    Activate();
+    QMenu menu;
+    menu.addAction("first");
+    menu.addAction("second");
+    menu.popup(QPoint(10, 10));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    Key(&menu, Qt::Key_Down, true);
+    Run(100);
+    EXPECT_FALSE(Moving()) << "the arrow key jogged the machine";
+    EXPECT_NE(menu.activeAction(), nullptr) << "the menu never saw the key";
+    Key(&menu, Qt::Key_Down, false);
+    menu.close();
+    EXPECT_TRUE(panel->IsActive());
+    Key(panel.get(), Qt::Key_Down, true);
+    Run(100);
+    EXPECT_TRUE(Moving()) << "without a menu the arrow key jogs";
+    Key(panel.get(), Qt::Key_Down, false);
+    Run(100);
+    EXPECT_FALSE(Moving());
 }
 
 TEST_F(JogPanelTest, ArrowButtonJogsWhileHeld) {
