@@ -21,6 +21,7 @@
 
 #include "control/kernel/core/control_context.h"
 #include "control/lathe/ui/stock_preview_button.h"
+#include "control/panels/common/panel_strings.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/fields/smart_field.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
@@ -54,7 +55,7 @@ QString text_of(const char* english) {
 // "Stock Dimensions (%s):" with the length unit.
 QString with_unit(const char* format, bool metric) {
     QString text = text_of(format);
-    return text.replace(QStringLiteral("%s"), metric ? QStringLiteral("mm") : QStringLiteral("in"));
+    return text.replace(QStringLiteral("%s"), QString::fromStdString(panels::get_units_suffix(metric)));
 }
 
 // The tool post as seen from the operator: the holder and the tool's tip
@@ -161,7 +162,7 @@ QWidget* CDlgSetupLathe::StockPage() {
     auto* verifierGrid = new QGridLayout(verifier);
     verifierGrid->addWidget(setup_ui::check(verifier, "Show 3D &Verifier", kVerifier), 0, 0, 1, 3);
     place_group(verifierGrid, verifier, 1, 0, kThreshold, "&Threshold:");
-    verifierGrid->addWidget(setup_ui::label(verifier, metric ? "mm" : "in", kUnit), 1, 2);
+    verifierGrid->addWidget(setup_ui::label(verifier, panels::get_units_suffix(metric).c_str(), kUnit), 1, 2);
     auto* surface = new QGroupBox(text_of("Surface"), page);
     auto* surfaceRow = new QHBoxLayout(surface);
     surfaceRow->addWidget(new QLabel(text_of("Material:"), surface));

@@ -20,4 +20,9 @@ void register_panel_strings() {
     });
 }
 
+std::string get_units_suffix(bool metric) {
+    register_panel_strings();
+    return shell::res_string_raw(metric ? IDS_UNIT_MM : IDS_UNIT_INCH);
+}
+
 }  // namespace panels

@@ -1,6 +1,8 @@
 #pragma once
 // Numbers of the panels' own texts in the program's string table.
 
+#include <string>
+
 namespace panels {
 
 enum PanelStringId : unsigned {
@@ -14,5 +16,9 @@ enum PanelStringId : unsigned {
 
 // Adds the texts above to the string table (once; later calls do nothing).
 void register_panel_strings();
+
+// The length unit the fields show: "mm" in metric mode, else "in" (from the
+// string table, registered on first use).
+std::string get_units_suffix(bool metric);
 
 }  // namespace panels

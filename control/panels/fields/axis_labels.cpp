@@ -60,10 +60,7 @@ void CSmartEditSite::SetAxisLabel(int id, bool feedUnits) {
         replacement = std::string("&") + (letter != 0 ? letter : "XYZA"[axis]) + ":";
         break;
     }
-    case 'u':
-        replacement = feedUnits ? feed_unit(axis, metric)
-                                : shell::res_string_raw(metric ? panels::IDS_UNIT_MM : panels::IDS_UNIT_INCH);
-        break;
+    case 'u': replacement = feedUnits ? feed_unit(axis, metric) : panels::get_units_suffix(metric); break;
     case 'f': replacement = feed_unit(axis, metric); break;
     default: return;
     }

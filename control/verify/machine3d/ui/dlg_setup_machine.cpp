@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "control/panels/common/panel_strings.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
 #include "control/panels/fields/smart_field.h"
@@ -76,9 +77,9 @@ void CDlgSetupMachine::BuildControls(int firstTab) {
     ui::set_control_id(tabs_, kTabs);
 
     auto* stockPage = new QWidget(tabs_);
-    // The unit of the fields below, which show millimetres in metric mode.
-    const std::string unit = Metric() ? "mm" : "in";
-    auto* dims = new QGroupBox(QString::fromStdString(translated("Stock Dimensions (") + unit + "):"), stockPage);
+    auto* dims = new QGroupBox(
+        QString::fromStdString(translated("Stock Dimensions (") + panels::get_units_suffix(Metric()) + "):"),
+        stockPage);
     ui::set_control_id(dims, fourAxes ? 1319 : 1317);
     auto* dimForm = new QFormLayout(dims);
     row(dimForm, dims, "&Length (X):", kLength);
