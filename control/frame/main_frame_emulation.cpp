@@ -114,6 +114,7 @@ void CMainFrame::ShowNormalFace(bool show) {
             if (auto* window = dynamic_cast<QObject*>(view))
                 ui::send_window_message(window, ui::UWM_LOAD_SAVE_SETTINGS, show ? 0 : 1, 0, this);
         }
+        verifyBar_->SetDockMode(show);
         verifyBar_->setEnabled(show);
     }
     for (QWidget* bar :

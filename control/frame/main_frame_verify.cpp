@@ -43,10 +43,15 @@ int CMainFrame::CreateVerifyBar() {
     env.profilePath = host_.ProfilePath();
     env.appStarting = (host_.AppState() & APP_STARTING) != 0;
     env.runActive = [ctx] { return ctx && ctx->HasRunFlags(RUN_RUNNING); };
+    // While the emulation lays the bar over its screen, only it shows the
+    // bar: a run's start or View > Verify would float it over the keys.
+    const auto emulationOwnsWindow = [this] { return EmulationScreen() != nullptr; };
+    env.emulationOwnsWindow = emulationOwnsWindow;
     auto handle = make_thread_handle();
     host_.RegisterWorkerThread(handle);
     env.threadEnded = [handle] { handle->MarkEnded(); };
     verifyBar_ = verify::make_verify_bar(this);
+    verifyBar_->emulationOwnsWindow = emulationOwnsWindow;
     const auto command = [this](unsigned id) {
         ui::post_window_message(this, ui::WM_COMMAND, ui::make_wparam(id, 0), 0);
     };

@@ -113,9 +113,15 @@ void CVerifyFrame::ShowContextMenu(const QPoint& at) {
     menu.exec(at);
 }
 
-void CVerifyFrame::SetDockMode(bool allowed) {
+void CVerifyBarBase::SetDockMode(bool allowed) {
+    if (allowed == (dockMode_ != 0)) return;
     dockMode_ = allowed ? kDockAllowed : 0;
     setAllowedAreas(allowed ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
+    setFeatures(allowed ? DockWidgetMovable | DockWidgetFloatable | DockWidgetClosable : NoDockWidgetFeatures);
+    // An empty title widget draws no caption; none puts Qt's own back.
+    QWidget* caption = titleBarWidget();
+    setTitleBarWidget(allowed ? nullptr : new QWidget(this));
+    delete caption;
 }
 
 namespace {

@@ -33,8 +33,6 @@ private:
 class CVerifyFrame : public CVerifyBarBase {
     Q_OBJECT
 public:
-    static constexpr int kDockAllowed = 27;
-
     explicit CVerifyFrame(QMainWindow* frame);
     // Creates the bar with its view; hidden on machines with 4 or more axes.
     bool Create(ControlContext* ctx, const VerifyWindowEnvironment& env,
@@ -46,8 +44,6 @@ public:
     // machines with fewer than 4 axes.
     int ShowBar(bool show) override;
     int ShowBarUnchecked(bool show) { return CDockFloat::ShowBar(show); }
-    void SetDockMode(bool allowed);
-    int DockMode() const { return dockMode_; }
 
     CVerifyView* View() const { return parent_ ? parent_->View() : nullptr; }
     CVerifyViewParent* ViewParent() const { return parent_; }
@@ -60,7 +56,6 @@ public:
 private:
     CVerifyViewParent* parent_ = nullptr;
     int axisCount_ = 3;
-    int dockMode_ = kDockAllowed;
 };
 
 }  // namespace verify

@@ -62,6 +62,16 @@ public:
     virtual std::function<void()> OwnSettings(QWidget* /*parent*/, bool /*lockedStock*/) { return {}; }
     // The emulation's screen owns the window: showing the bar is refused.
     std::function<bool()> emulationOwnsWindow;
+
+    static constexpr int kDockAllowed = 27;
+    // Off while the emulation lays the bar over its screen: the bar then
+    // neither docks nor shows its caption, whose buttons would close or
+    // float it out of the screen.
+    void SetDockMode(bool allowed);
+    int DockMode() const { return dockMode_; }
+
+private:
+    int dockMode_ = kDockAllowed;
 };
 
 // The edition chooses which bar the frame makes: by default the mill's.

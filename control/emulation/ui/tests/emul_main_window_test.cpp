@@ -17,8 +17,10 @@
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/app_test_support.h"
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/run/run_host.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/position/pos_all.h"
+#include "control/verify/ui/verify_commands.h"
 #include "control/verify/ui/verify_frame.h"
 #include "platform/profile/profile_file.h"
 
@@ -132,6 +134,44 @@ TEST_F(EmulMainWindowParts, GraphDrawsThroughTheVerifyViewWithTheEmulationsSetti
     Key(emul::kKeyOffsetScreen);
     EXPECT_FALSE(verifyBar->isVisible());
     EXPECT_FALSE(verifyBar->isFloating());
+}
+
+// A run's start shows the verify bar where it is hidden, and View > Verify
+// toggles it; over the emulation either would float the bar over its keys.
+// Only the GRAPH screen shows it there, without a caption whose buttons
+// would close or float it off the CRT.
+TEST_F(EmulMainWindowParts, OnlyTheGraphScreenShowsTheVerifyBarWhileTheEmulationIsOpen) {
+    emul::CEmulDoc& doc = Open();
+    CMainFrame& frame = *app->MainFrame();
+    auto* verifyBar = dynamic_cast<verify::CVerifyFrame*>(frame.VerifyBar());
+    ASSERT_NE(verifyBar, nullptr);
+    ASSERT_FALSE(verifyBar->isVisible());
+    run_host().ShowVerifyView();  // what a run's start does
+    Settle();
+    EXPECT_FALSE(verifyBar->isVisible()) << "shown by the run's start";
+    frame.OnCommand(verify::ID_VIEW_VERIFY);
+    Settle();
+    EXPECT_FALSE(verifyBar->isVisible()) << "shown by View > Verify";
+
+    Key(emul::kKeyGraphScreen);
+    Key(emul::kKeySoft0 + 2);  // EXEC
+    ASSERT_EQ(doc.m_nScreen, emul::SCREEN_GRAPH);
+    EXPECT_TRUE(verifyBar->isVisible());
+    EXPECT_EQ(verifyBar->DockMode(), 0);
+    EXPECT_EQ(verifyBar->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_NE(verifyBar->titleBarWidget(), nullptr) << "an empty caption in place of Qt's";
+
+    Key(emul::kKeyOffsetScreen);
+    frame.OpenFanucEmulator(false);
+    Settle();
+    ASSERT_EQ(frame.Emulation(), nullptr);
+    EXPECT_EQ(verifyBar->DockMode(), verify::CVerifyFrame::kDockAllowed);
+    EXPECT_EQ(verifyBar->titleBarWidget(), nullptr);
+    EXPECT_TRUE(verifyBar->features() & QDockWidget::DockWidgetClosable);
+    if (verifyBar->isVisible()) frame.OnCommand(verify::ID_VIEW_VERIFY);
+    run_host().ShowVerifyView();
+    Settle();
+    EXPECT_TRUE(verifyBar->isVisible()) << "the normal face shows the bar again";
 }
 
 // The unit switch itself is checked on the kernel's fixture (offset and
