@@ -121,6 +121,16 @@ int MemoryGrid::ColWidth(int col) const {
     return it == widths_.end() ? 0 : it->second;
 }
 
+int MemoryGrid::RowHeight(int row) const {
+    const auto it = heights_.find(row);
+    return it == heights_.end() ? -1 : it->second;
+}
+
+void MemoryScreenPane::Place(PaneControl control, const PaneRect& rect) {
+    placed_.at(control) = rect;
+    grids_.at(control).SetClientSize(rect.width * kTwipsPerPixel, rect.height * kTwipsPerPixel);
+}
+
 MemoryScreenPane::MemoryScreenPane() : initial_(screen_dialog_rects()), placed_(screen_dialog_rects()) {
     width_ = kScreenPaneWidth;
     height_ = initialHeight_ = kScreenPaneHeight;

@@ -42,7 +42,7 @@ public:
     int CellPictureAlignment(int row, int col) const override;
     void SetColAlignment(int /*col*/, int /*alignment*/) override {}
     void SetColWidth(int col, int width) override { widths_[col] = width; }
-    void SetRowHeight(int /*row*/, int /*height*/) override {}
+    void SetRowHeight(int row, int height) override { heights_[row] = height; }
     int ClientWidth() const override { return clientWidth_; }
     int ClientHeight() const override { return clientHeight_; }
 
@@ -51,6 +51,8 @@ public:
         clientHeight_ = height;
     }
     int ColWidth(int col) const;
+    // The height last set for the row; -1 when none was.
+    int RowHeight(int row) const;
     bool Merged() const { return merge_; }
     Colour Fore() const { return fore_; }
     std::pair<Colour, Colour> SelectionColours() const { return {selBack_, selFore_}; }
@@ -74,6 +76,7 @@ private:
     int rows_ = 0, cols_ = 0;
     std::map<std::pair<int, int>, Cell> cells_;
     std::map<int, int> widths_;
+    std::map<int, int> heights_;
     Colour back_ = 0, fore_ = 0, selBack_ = 0, selFore_ = 0;
     bool merge_ = false;
     float fontSize_ = 0;
@@ -91,7 +94,8 @@ public:
     MemoryGrid& Memory(PaneControl control) { return grids_.at(control); }
     Colour ScreenColour(int number) const override { return colour_scheme(scheme_).screen.at(number); }
     PaneRect InitialRect(PaneControl control) const override { return initial_.at(control); }
-    void Place(PaneControl control, const PaneRect& rect) override { placed_.at(control) = rect; }
+    // A placed grid's client area is its place, as a window's would be.
+    void Place(PaneControl control, const PaneRect& rect) override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     int InitialHeight() const override { return initialHeight_; }

@@ -122,6 +122,13 @@ void CEmulScrnPos::Activate() {
 
 void CEmulScrnPos::Layout() {
     CEmulScrn::Layout();
+    // The status lines took their row's height from the line before it was
+    // placed: after a screen that gives the feed line no height, that was 0.
+    if (m_pView)
+        for (PaneControl line : {CTRL_INFO, CTRL_KEYIN}) {
+            EmulGrid& grid = m_pView->Grid(line);
+            if (grid.Rows() == 1) grid.SetRowHeight(0, grid.ClientHeight());
+        }
     if (!m_pDataGrid) return;
     EmulGrid& grid = *m_pDataGrid;
     const int w = grid.ClientWidth(), h = grid.ClientHeight(), c = grid.Cols(), r = grid.Rows();

@@ -78,11 +78,26 @@ INSTANTIATE_TEST_SUITE_P(Modes, EmulPositionAll,
 TEST_F(EmulPosition, RowsFitTheirColumns) {
     OpenOn(SCREEN_POSITION, MODE_JOG);
     Soft(1);
-    Data().SetClientSize(3000, 6000);
+    // A pane 200 wide whose data grid is placed 400 high: 3000 by 6000 twips.
+    const int fixed = pane.InitialRect(CTRL_DATA).height + pane.InitialRect(CTRL_EDITOR).height;
+    pane.SetSize(200, pane.InitialHeight() + 400 - fixed);
     doc->Screen()->Layout();
+    ASSERT_EQ(Data().ClientHeight(), 6000);
     // 6000 / 3 rows would be 2000 high: cut to 3000 / 8.
     EXPECT_EQ(Data().ColWidth(0), 3000);
     EXPECT_FLOAT_EQ(Data().FontSize(), static_cast<float>(375 / 24));
+}
+
+// The PROGRAM screen gives the feed line no height; back on this screen
+// its one row must fill the line again, not keep that height.
+TEST_F(EmulPosition, TheFeedLineShowsAgainAfterAScreenWithoutIt) {
+    OpenOn(SCREEN_PROGRAM, MODE_JOG);
+    ASSERT_EQ(Grid(CTRL_INFO).ClientHeight(), 0);
+    Key(1146);  // POS
+    ASSERT_EQ(doc->m_nScreen, SCREEN_POSITION);
+    EXPECT_GT(Grid(CTRL_INFO).ClientHeight(), 0);
+    EXPECT_EQ(Grid(CTRL_INFO).RowHeight(0), Grid(CTRL_INFO).ClientHeight());
+    EXPECT_EQ(Info(0), "ACT.F");
 }
 
 TEST_F(EmulPosition, FeedPartsAndTimesFollowTheRun) {
