@@ -130,10 +130,14 @@ ko3d::koObjectData* CVirtualLathe::MachineRecord() const {
 
 RwClump CVirtualLathe::Part(int partTag) const { return machineClump_ ? RwFindTaggedClump(machineClump_, partTag) : 0; }
 
+// The machine's own models stand beside its scene, the shared ones on the
+// model path. Looking beside first keeps every start from logging the
+// machine's models as missing on the path.
 RwClump CVirtualLathe::ReadModel(const char* name) const {
-    if (const RwClump model = RwReadShape(name)) return model;
     const std::filesystem::path beside = std::filesystem::path(config_.sceneFile).parent_path() / name;
-    return RwReadShape(beside.string().c_str());
+    std::error_code error;
+    if (std::filesystem::is_regular_file(beside, error)) return RwReadShape(beside.string().c_str());
+    return RwReadShape(name);
 }
 
 bool CVirtualLathe::Initialize() {

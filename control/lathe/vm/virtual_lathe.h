@@ -69,7 +69,7 @@ public:
     Pair tailStock{0, 0};  // body, quill
 
 protected:
-    // A model file of the 3D control's model path, else of the scene's folder.
+    // A model file of the scene's folder, else of the 3D control's model path.
     RwClump ReadModel(const char* name) const;
 
     std::shared_ptr<const LatheToolShapes> shapes_;

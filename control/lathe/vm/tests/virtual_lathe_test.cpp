@@ -10,6 +10,8 @@
 #include "control/lathe/vm/virtual_lathe.h"
 #include "control/verify/machine3d/virtual_mill.h"
 #include "control/verify/machine3d/tests/machine3d_test_support.h"
+#include "platform/log/logger.h"
+#include "platform/log/memory_log_sink.h"
 #include "platform/profile/profile_file.h"
 
 namespace {
@@ -159,8 +161,7 @@ protected:
 
     std::unique_ptr<CVirtualLathe> MakeLathe(bool turret, int index = 1) {
         if (turret) ctx.toolChanger = &atc;
-        auto model =
-            create_virtual_lathe(index, &ctx, LatheConfig(turret), sink, std::make_shared<FakeShapes>());
+        auto model = create_virtual_lathe(index, &ctx, LatheConfig(turret), sink, std::make_shared<FakeShapes>());
         if (model) model->SerializeSettings(false);
         return model;
     }
@@ -678,11 +679,18 @@ TEST_F(VirtualLatheTest, LatheMakerTakesThePlaceOfTheMillModels) {
     EXPECT_EQ(machine3d::make_machine_model(1, &ctx, config, sink), nullptr);
 }
 
+// The sample lathes keep their holding models beside the scene: finding
+// them there is a normal start and must not fill the faults log.
 TEST_F(VirtualLatheTest, HoldingModelsAreFoundBesideTheSceneOffTheModelPath) {
     RwSetShapePath("/nonexistent", 1);
+    auto errors = std::make_shared<platform::MemoryLogSink>();
+    const auto route = platform::program_log().add_sink(errors, platform::log_level_bit(platform::LOG_ERROR));
     MakeMachine();
     auto model = MakeLathe(false);  // work holding 0: the manual chuck
-    ASSERT_TRUE(model->Initialize());
+    const bool initialised = model->Initialize();
+    platform::program_log().remove_sink(route);
+    ASSERT_TRUE(initialised);
+    EXPECT_EQ(errors->texts(), std::vector<std::string>{});
     const RwClump chuck = Find(200);
     ASSERT_NE(chuck, 0);
     EXPECT_EQ(RwGetClumpNumChildren(chuck) >= 3, true);
