@@ -37,6 +37,21 @@ VerifyGlCanvas::VerifyGlCanvas(CVerifyView* view) : QOpenGLWidget(view), view_(v
 
 void VerifyGlCanvas::initializeGL() { initializeOpenGLFunctions(); }
 
+// Docking or floating the bar moves the surface to another window. Qt then
+// makes a new framebuffer, but one made without a change of size is never
+// shown: the view stayed black (seen when a saved layout floats the bar at
+// start-up). A change of size, and back, makes one that is.
+bool VerifyGlCanvas::event(QEvent* event) {
+    const bool handled = QOpenGLWidget::event(event);
+    if (event->type() == QEvent::WindowChangeInternal)
+        QTimer::singleShot(0, this, [this] {
+            const QSize now = size();
+            resize(now.width(), now.height() + 1);
+            resize(now);
+        });
+    return handled;
+}
+
 void VerifyGlCanvas::paintGL() {
     QPainter painter(this);
     view_->PaintPicture(painter, rect());

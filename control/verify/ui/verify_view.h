@@ -34,6 +34,7 @@ public:
 protected:
     void initializeGL() override;
     void paintGL() override;
+    bool event(QEvent* event) override;
 
 private:
     CVerifyView* view_;
