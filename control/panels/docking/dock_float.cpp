@@ -84,7 +84,7 @@ int CDockFloat::CreateBar(QWidget* child, int barId, int floatStyle) {
     barId_ = barId;
     floatStyle_ = floatStyle;
     setObjectName(QStringLiteral("Bar%1").arg(barId));
-    setFeatures(DockWidgetMovable | DockWidgetFloatable | DockWidgetClosable);
+    setFeatures(kBarFeatures);
     setAllowedAreas(Qt::AllDockWidgetAreas);
     setWidget(child);
     new DockDragHint(frame_, this);

@@ -54,6 +54,9 @@ class CDockFloat : public QDockWidget {
 public:
     explicit CDockFloat(QMainWindow* frame);
 
+    // What every bar may do: move, float and close.
+    static constexpr DockWidgetFeatures kBarFeatures = DockWidgetMovable | DockWidgetFloatable | DockWidgetClosable;
+
     virtual int CreateBar(QWidget* child, int barId, int floatStyle);
     virtual int ShowBar(bool show);
     virtual int Dock(bool hidden);

@@ -117,7 +117,7 @@ void CVerifyBarBase::SetDockMode(bool allowed) {
     if (allowed == (dockMode_ != 0)) return;
     dockMode_ = allowed ? kDockAllowed : 0;
     setAllowedAreas(allowed ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
-    setFeatures(allowed ? DockWidgetMovable | DockWidgetFloatable | DockWidgetClosable : NoDockWidgetFeatures);
+    setFeatures(allowed ? kBarFeatures : NoDockWidgetFeatures);
     // An empty title widget draws no caption; none puts Qt's own back.
     QWidget* caption = titleBarWidget();
     setTitleBarWidget(allowed ? nullptr : new QWidget(this));

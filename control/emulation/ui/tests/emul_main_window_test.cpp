@@ -167,7 +167,7 @@ TEST_F(EmulMainWindowParts, OnlyTheGraphScreenShowsTheVerifyBarWhileTheEmulation
     ASSERT_EQ(frame.Emulation(), nullptr);
     EXPECT_EQ(verifyBar->DockMode(), verify::CVerifyFrame::kDockAllowed);
     EXPECT_EQ(verifyBar->titleBarWidget(), nullptr);
-    EXPECT_TRUE(verifyBar->features() & QDockWidget::DockWidgetClosable);
+    EXPECT_EQ(verifyBar->features(), CDockFloat::kBarFeatures);
     if (verifyBar->isVisible()) frame.OnCommand(verify::ID_VIEW_VERIFY);
     run_host().ShowVerifyView();
     Settle();
