@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "control/verify/file_recorder_ts.h"
@@ -73,9 +74,11 @@ TEST(FileRecorderTS, AWriterWithoutReaderOrWithAHugeRecordNeverBlocks) {
 
 // Records of three lengths (a feed, a rapid, an arc), their X and Y
 // counting them, so that their ends fall everywhere in the ring and a lost,
-// torn or stale record shows in the count.
+// torn or stale record shows in the count. Y counts thousands in thousandths:
+// a writer given a core of its own writes millions of records, and whole
+// thousands would leave the recording's range of +-2147 units.
 int write_counted_record(CFileRecorderTS& recorder, int i) {
-    const double p[3] = {static_cast<double>(i % 1000), static_cast<double>(i / 1000), 2};
+    const double p[3] = {static_cast<double>(i % 1000), (i / 1000) / 1000.0, 2};
     const double centre[3] = {0.5, -0.25, 0};
     switch (i % 3) {
     case 0: return recorder.RecordFeed(p, 0x3);
@@ -143,7 +146,8 @@ TEST(FileRecorderTS, ANewRecordingBegunWhileTheRunThreadWritesHoldsItsOwnWholeRe
         ASSERT_TRUE(recorder.ReplayAll(&player, position, failedAt)) << "a damaged record at " << failedAt;
         ASSERT_FALSE(player.calls.empty());
         const auto index = [&](std::size_t k) {
-            return static_cast<int>(player.calls[k].p[1]) * 1000 + static_cast<int>(player.calls[k].p[0]);
+            return static_cast<int>(std::lround(player.calls[k].p[1] * 1000) * 1000 +
+                                    std::lround(player.calls[k].p[0]));
         };
         EXPECT_GE(index(0), before - 1) << "a record from the recording before";
         for (std::size_t k = 0; k < player.calls.size(); ++k) {
