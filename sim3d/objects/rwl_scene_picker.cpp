@@ -13,9 +13,18 @@ constexpr float kProbeTowards = 1.8f;
 
 }  // namespace
 
+// The building's band of glass is seen through: a click aims at what stands
+// behind it. From a camera outside the building, as the default views of
+// the sample scenes are, every ray into the room crosses a pane.
 bool RwlScenePicker::pick(SimWindowContext& context, CameraView& view, int x, int y, SceneHit& hit) {
+    if (!view.camera) return false;
+    const RwClump glass = context.environment.glassClump;
+    const int glassState = glass ? RwGetClumpState(glass) : rwOFF;
+    if (glass) RwSetClumpState(glass, rwOFF);
     RwPickRecord record;
-    if (!view.camera || !RwPickScene(context.scene, x, y, view.camera, &record) || record.kind != 1) return false;
+    const int picked = RwPickScene(context.scene, x, y, view.camera, &record);
+    if (glass) RwSetClumpState(glass, glassState);
+    if (!picked || record.kind != 1) return false;
     hit.clump = record.clump;
     hit.polygon = record.polygon;
     hit.point = record.point;

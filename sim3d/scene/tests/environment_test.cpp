@@ -192,5 +192,25 @@ TEST_F(EnvironmentTest, FloorSizeReadsBackWhatWasSet) {
     EXPECT_EQ(z, 4);
 }
 
+// The sample scenes' camera stands outside the 4 x 4 building, above its low
+// wall: a click on an object inside passes the band of glass on its way.
+TEST_F(EnvironmentTest, AClickFromOutsideTheBuildingHitsWhatStandsBehindTheGlass) {
+    context.floorSize[0] = context.floorSize[1] = 4;
+    context.environment.showBuilding = 1;
+    ASSERT_EQ(BuildEnvironment(context), 1);
+    SetScenePicker(nullptr);  // the scene library's picking
+    const RwClump box = create(record("COMPUTER", 1), 0, 0, 0);
+    CameraView& view = context.mainView;
+    ASSERT_TRUE(views.create_view_camera(view));
+    RwSetCameraPosition(view.camera, 1.4f, 1.43f, 2.44f);
+    RwPointCamera(view.camera, 0, 1.0f, 0);
+    SceneHit hit;
+    ASSERT_TRUE(scene_picker().pick(context, view, 320, 240, hit));
+    EXPECT_EQ(RwGetClumpRoot(hit.clump), box) << "hit at " << hit.point.x << " " << hit.point.y << " " << hit.point.z;
+    // The glass is back in the scene, seen as before.
+    EXPECT_EQ(RwGetClumpState(context.environment.glassClump), rwON);
+    views.release_view(view);
+}
+
 }  // namespace
 }  // namespace ko3d::test
