@@ -45,17 +45,21 @@ RwClump PellionModel() {
     RwVertex(0, 0, 0);
     block({0.12f, 0.4f, 0.08f}, {0, 0.35f, -0.18f}, kFrame);  // the column
     RwAddChildToClump(root, RwClumpEnd());
-    // X table with the rotary axis on it; Y carriage and the head on it.
-    // The table is the mill model's (17 x 0.75 x 5 inches), its origin at
-    // half its thickness, where the fixtures and the stock are placed from.
-    // At home the tool stands over the table's left rear just above the
-    // sample stock (4 x 3 x 1.5 on its spacer in the vise), so that the
-    // axes' travel (X 10, Y -6, Z -5 inches) takes the tool across the
-    // stock and down into the vise and the table.
-    const RwClump table = part(root, 2, {0, 0.1595f, 0.02f}, {0.4318f, 0.01905f, 0.127f}, {}, kSteel);
+    // The Y saddle on the base carries the X table with the rotary axis;
+    // the head rides the column. So X and Y move the work under a tool that
+    // only rises and falls, as the motion's signs and the send-tool offsets
+    // take it: Y towards minus brings the table back and the tool towards
+    // the operator. The table is the mill model's (17 x 0.75 x 5 inches),
+    // its origin at half its thickness, where the fixtures and the stock are
+    // placed from. At home the tool stands over the table's left rear just
+    // above the sample stock (4 x 3 x 1.5 on its spacer in the vise), so
+    // that the axes' travel (X 10, Y -6, Z -5 inches) takes the tool across
+    // the stock and down into the vise and the table.
+    const RwClump saddle = part(root, 3, {0, 0.146f, 0.02f}, {0.2f, 0.008f, 0.127f}, {}, kDark);
+    const RwClump table = part(saddle, 2, {0, 0.0135f, 0}, {0.4318f, 0.01905f, 0.127f}, {}, kSteel);
     part(table, 5, {-0.16f, 0.06f, 0}, {0.03f, 0.05f, 0.05f}, {0, 0, 0}, kOrange);
-    const RwClump y = part(root, 3, {-0.0508f, 0.42f, -0.12f}, {0.1f, 0.06f, 0.26f}, {0, 0, 0.1f}, kDark);
-    const RwClump head = part(y, 4, {0, 0, 0.1845f}, {0.09f, 0.12f, 0.08f}, {0, 0, 0}, kFrame);
+    const RwClump head = part(root, 4, {-0.0508f, 0.42f, -0.0245f}, {0.09f, 0.12f, 0.08f}, {0, 0, 0}, kFrame);
+    part(head, 0, {0, 0.02f, -0.07f}, {0.1f, 0.06f, 0.1f}, {}, kDark);  // its arm from the column
     // The spindle's holder hangs 0.045 below its origin.
     part(head, 100, {0, -0.0915f, 0}, {0.035f, 0.0765f, 0.035f}, {0, -0.00675f, 0}, kSteel);
     // Bellows, 1 mm long along their axes: Y's on the base, Z's on the column.

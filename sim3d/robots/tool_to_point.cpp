@@ -90,7 +90,7 @@ short SendMachineToolToScenePoint(SimWindowContext& context, int mode, RwClump h
     const KinematicsEntry& row = KinematicsTable()[static_cast<std::size_t>(entry->kinematicsIndex)];
     float values[9] = {};
     for (int j = 0; j < 3; ++j) {
-        const RwClump link = entry->links[static_cast<std::size_t>(j + 1)];
+        const RwClump link = entry->links[static_cast<std::size_t>(j)];
         const int code = row.AxisCode[j];
         if (!link || code < 1 || code > 3) continue;
         const float o = offsets[j];

@@ -1,5 +1,8 @@
 // Send the tool to a clicked point on the generated mill of the machines'
 // fixture: only its stock answers.
+#include <cstdio>
+
+#include "sim3d/kinematics/geometry.h"
 #include "sim3d/robots/tests/robots_fixture.h"
 #include "sim3d/robots/tool_to_point.h"
 
@@ -22,6 +25,51 @@ TEST_F(ToolToPoint, OnlyAClickOnTheStockSendsTheAxes) {
     long x = 0, z = 0, y = 0;
     ASSERT_EQ(std::sscanf(replies().back().c_str(), "SETJOINT 1 %ld %ld %ld", &x, &z, &y), 3) << replies().back();
     EXPECT_NEAR(y, -50000, 2);  // float metres to micrometres, truncated
+}
+
+// The sample mill's own model, moved off home: its table carries the stock
+// under X and Y, its head the tool under Z. The axes sent, run back through
+// the motion as the control program does, put the tool's tip on the point
+// clicked, wherever the table then takes that point.
+TEST_F(ToolToPoint, TheSampleMillsAxesPutTheToolOnTheClickedPointOfItsStock) {
+    const RwClump mill = RwReadShape("PELLION.RWX");
+    ASSERT_NE(mill, 0u);
+    koObjectData r = record("PELLION", 1);
+    r.scale[0] = 1;
+    r.productionLine[0] = 1;
+    AttachObjectRecord(mill, r);
+    RwAddClumpToScene(context.scene, mill);
+    ASSERT_EQ(RegisterCellObject(context, mill, 1), 1);
+    context.initState = kInitSendAll;
+    spindle = RwFindTaggedClump(mill, 100);
+    ASSERT_NE(spindle, 0u);
+    fit_tool(mill);
+    RwClumpBegin();
+    RwSetTag(400);
+    RwVertex(0, 0, 0);
+    RwTranslateCTM(0, 0.0195f, 0);  // on the table's top
+    RwBlock(0.06f, 0.02f, 0.04f);
+    const RwClump work = RwClumpEnd();
+    RwAddChildToClump(RwFindTaggedClump(mill, 2), work);
+    command("CNCSETPOS 1 200000 -100000 -100000 0 0");  // X 20, Y -10, Z -10 mm
+    RwV3d origin;
+    RwGetClumpOrigin(work, &origin);
+    const RwV3d local{0.012f, 0.0295f, -0.008f};  // a point of the stock's top
+    const RwV3d clicked{origin.x + local.x, origin.y + local.y, origin.z + local.z};
+    replies().clear();
+    ASSERT_EQ(SendMachineToolToScenePoint(context, 11, work, clicked), 1);
+    ASSERT_FALSE(replies().empty());
+    long x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(replies().back().c_str(), "SETJOINT 1 %ld %ld %ld", &x, &y, &z), 3) << replies().back();
+    // Micrometres of the links; the control mirrors X back and sends tenths.
+    command("CNCSETPOS 1 " + std::to_string(-x * 10) + " " + std::to_string(y * 10) + " " + std::to_string(z * 10) +
+            " 0 0");
+    RwGetClumpOrigin(work, &origin);
+    RwV3d min, max;
+    ClumpExtent(tool, kExtentBox, &min, &max);
+    EXPECT_NEAR((min.x + max.x) / 2, origin.x + local.x, 2e-5);
+    EXPECT_NEAR((min.z + max.z) / 2, origin.z + local.z, 2e-5);
+    EXPECT_NEAR(min.y, origin.y + local.y, 2e-5);
 }
 
 }  // namespace

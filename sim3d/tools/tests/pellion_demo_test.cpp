@@ -80,8 +80,8 @@ std::vector<std::string> set_up() {
     return {"INIT 1 2",
             "OUTPUT_DIGITAL 1 1",
             "machine Pellion1",
-            "vise 2 -0.0508 0.01 0.0345",
-            "stock 0.06 0.03 0.06 0.001 -0.1008 0.01 0.0345",
+            "vise 2 -0.0508 0.01 -0.0345",
+            "stock 0.06 0.03 0.06 0.001 -0.1008 0.01 -0.0345",
             "tool 1 0.01 0.03"};
 }
 

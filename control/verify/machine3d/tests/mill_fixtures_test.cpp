@@ -138,7 +138,8 @@ TEST_F(MillFixturesTest, ChangerHoldersAndDrawbarsFollowTheModelAndTheChanger) {
     changer->BuildChanger();
     const RwClump table = RwFindTaggedClump(machine, tags::kTable);
     int changers = 0;
-    for (int i = 0; i < RwGetClumpNumChildren(table); ++i) changers += RwGetClumpTag(RwGetClumpChild(table, i)) == tags::kChanger;
+    for (int i = 0; i < RwGetClumpNumChildren(table); ++i)
+        changers += RwGetClumpTag(RwGetClumpChild(table, i)) == tags::kChanger;
     EXPECT_EQ(changers, 1);
     EXPECT_EQ(Children(tags::kHead), 2);
 }
@@ -301,14 +302,26 @@ TEST_F(GeneratedResourcesTest, TheTwelveStationChangerTurnsItsStationToTheSpindl
     }
 }
 
+bool hangs_from(RwClump clump, int tag) {
+    for (RwClump c = RwGetClumpParent(clump); c; c = RwGetClumpParent(c))
+        if (RwGetClumpTag(c) == tag) return true;
+    return false;
+}
+
 // The sample mill's model matches its travel: at home the tool hangs above
 // the sample stock (4 x 3 x 1.5 on a 1 inch spacer in the manual vise) and
 // within Z's 5 inches of the table's top, over a place from which X (0..10)
-// and Y (-6..0) reach the stock's centre.
+// and Y (-6..0) reach the stock's centre. X and Y move the table, Z the
+// head, so a program's Y runs away from the operator as on the verify view:
+// Y towards minus moves the table back (minus z), the tool's place on it
+// forward.
 TEST_F(GeneratedResourcesTest, TheSampleMillsToolReachesTheStockAndTheTable) {
     machine = RwReadShape("PELLION.RWX");
     ASSERT_NE(machine, 0);
-    const RwV3d table = Origin(RwFindTaggedClump(machine, tags::kTable));
+    const RwClump tableClump = RwFindTaggedClump(machine, tags::kTable);
+    EXPECT_TRUE(hangs_from(tableClump, 3)) << "the table rides the Y saddle";
+    EXPECT_FALSE(hangs_from(RwFindTaggedClump(machine, tags::kHead), 3)) << "the head keeps its Y";
+    const RwV3d table = Origin(tableClump);
     const RwV3d spindle = Origin(RwFindTaggedClump(machine, tags::kSpindle));
     const float tableTop = table.y + inch_to_metre(0.75 / 2), stockTop = tableTop + 0.035f + inch_to_metre(2.5);
     const float tool = spindle.y - 0.045f;
@@ -317,8 +330,8 @@ TEST_F(GeneratedResourcesTest, TheSampleMillsToolReachesTheStockAndTheTable) {
     const float dx = spindle.x - table.x, dz = spindle.z - table.z;
     EXPECT_LE(dx, 0);
     EXPECT_GE(dx + inch_to_metre(10), 0);
-    EXPECT_GE(dz, 0);
-    EXPECT_LE(dz - inch_to_metre(6), 0);
+    EXPECT_LE(dz, 0);
+    EXPECT_GE(dz + inch_to_metre(6), 0);
     RwDestroyClump(machine);
     machine = 0;
 }
@@ -352,7 +365,7 @@ TEST_F(MachineSetupTest, StockMaterialsAndClampShiftsFollowTheirRules) {
         std::array<double, 3> stock;
         int axes;
         bool valid;
-    } cases[] = {{{3, 2, 1}, 3, true}, {{0, 2, 1}, 3, false}, {{3, 0, 1}, 3, false},
+    } cases[] = {{{3, 2, 1}, 3, true},  {{0, 2, 1}, 3, false}, {{3, 0, 1}, 3, false},
                  {{3, 2, 0}, 3, false}, {{3, 2, 0}, 4, true},  {{3, -1, 0}, 4, false}};
     for (const Case& c : cases) {
         s.stock = c.stock;
@@ -383,8 +396,8 @@ TEST(ClampPickTest, AClickFindsTheClampOrItsMarkerUpThroughTheParents) {
     struct Case {
         std::vector<int> tags;
         int clamp;
-    } cases[] = {{{204}, 3}, {{0, 0, 7}, 6}, {{0, 260}, 59}, {{0, 261}, -1}, {{61}, -1},
-                 {{400, 0, 201}, 0}, {{}, -1}, {{200, 2}, 1}};
+    } cases[] = {{{204}, 3}, {{0, 0, 7}, 6},     {{0, 260}, 59}, {{0, 261}, -1},
+                 {{61}, -1}, {{400, 0, 201}, 0}, {{}, -1},       {{200, 2}, 1}};
     for (const Case& c : cases) EXPECT_EQ(clamp_of_tags(c.tags, 60), c.clamp) << c.tags.size();
 }
 
