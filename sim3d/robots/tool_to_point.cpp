@@ -21,6 +21,12 @@ bool is_mill(const std::string& type) {
     return type == "1000VDR" || type == "QXM" || type == "TARKROUTER" || type == "PELLION" || type == "SVDR";
 }
 
+bool is_lathe(const std::string& type) { return type == "3000VDK" || type == "QXT"; }
+
+// The lathe's bed is inclined: its cross slide's travel along the scene's
+// height is this much of the tool's.
+constexpr float kLatheSlant = 0.87035f;
+
 bool within_stock(RwClump clump) {
     for (RwClump c = clump; c; c = RwGetClumpParent(c)) {
         if (RwGetClumpTag(c) == kStockTag) return true;
@@ -40,6 +46,16 @@ RwClump tool_of(RwClump machine, const std::string& type) {
     if (RwGetClumpTag(first) == 111) return first;
     const RwClump holder = RwFindTaggedClump(machine, RwGetClumpTag(first) + 10);
     return holder && RwGetClumpNumChildren(holder) > 0 ? RwGetClumpChild(holder, 0) : 0;
+}
+
+// A lathe tool's tip: its vertex lowest in the world.
+bool lowest_vertex(RwClump tool, RwV3d& tip) {
+    bool found = false;
+    for (int n = 1; n <= RwGetClumpNumVertices(tool); ++n) {
+        RwV3d v;
+        if (WorldVertex(tool, n, v) && (!found || v.y < tip.y)) tip = v, found = true;
+    }
+    return found;
 }
 
 RwV3d tool_tip(RwClump tool) {
@@ -79,17 +95,35 @@ short SendMachineToolToScenePoint(SimWindowContext& context, int mode, RwClump h
     const koObjectData* record = ObjectRecord(machine);
     const bool linked = record && record->linkedClump && static_cast<RwClump>(record->linkedClump) == stock_root(hit);
     if (!linked && TypeOf(RwGetClumpRoot(hit)) != type) return 0;
-    // Lathes take their targets with the turning cycles; only the mills are taught here.
-    if (!is_mill(type) || entry->kinematicsIndex < 0) return 0;
-    const RwClump tool = tool_of(machine, type);
+    const bool lathe = is_lathe(type);
+    if ((!lathe && !is_mill(type)) || entry->kinematicsIndex < 0) return 0;
+    if (lathe && mode != 11) return 0;  // a turned stock has no corners
+    const RwClump tool = lathe && record ? static_cast<RwClump>(record->digitalInput) : tool_of(machine, type);
     if (!tool) return 0;
-    const RwV3d tip = tool_tip(tool);
-    const RwV3d target = mode == 12 ? nearest_top_corner(stock_root(hit), point) : point;
-    const float dx = tip.x - target.x, dz = tip.z - target.z, dy = target.y - tip.y;
-    const float offsets[3] = {type == "TARKROUTER" ? -dz : dx, type == "TARKROUTER" ? -dx : dz, dy};
+    float offsets[3] = {};
+    int axes = 3;
+    if (lathe) {
+        // The tool moves over the stock's top at the clicked place along the spindle.
+        RwV3d tip, lo, hi, origin;
+        if (!lowest_vertex(tool, tip)) return 0;
+        const RwClump stock = stock_root(hit);
+        RwGetClumpBBox(stock, &lo, &hi);
+        RwGetClumpOrigin(stock, &origin);
+        const float h = (hi.y - lo.y) / 2, targetY = origin.y + h;
+        offsets[0] = point.x - tip.x;
+        offsets[1] = h - h / kLatheSlant + (targetY - tip.y) / kLatheSlant;
+        axes = 2;
+    } else {
+        const RwV3d tip = tool_tip(tool);
+        const RwV3d target = mode == 12 ? nearest_top_corner(stock_root(hit), point) : point;
+        const float dx = tip.x - target.x, dz = tip.z - target.z, dy = target.y - tip.y;
+        offsets[0] = type == "TARKROUTER" ? -dz : dx;
+        offsets[1] = type == "TARKROUTER" ? -dx : dz;
+        offsets[2] = dy;
+    }
     const KinematicsEntry& row = KinematicsTable()[static_cast<std::size_t>(entry->kinematicsIndex)];
     float values[9] = {};
-    for (int j = 0; j < 3; ++j) {
+    for (int j = 0; j < axes; ++j) {
         const RwClump link = entry->links[static_cast<std::size_t>(j)];
         const int code = row.AxisCode[j];
         if (!link || code < 1 || code > 3) continue;
@@ -100,6 +134,7 @@ short SendMachineToolToScenePoint(SimWindowContext& context, int mode, RwClump h
         RwGetClumpJointMatrix(link, m);
         values[j] = RwGetMatrixElement(m, 3, code - 1) * 1000000.0f;
     }
+    if (lathe) values[0] = -values[0];
     SendLineMessage(&context, " ");
     SendSetJoint(context, values);
     return 1;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "sim3d/kinematics/geometry.h"
+#include "sim3d/robots/robot_parts.h"
 #include "sim3d/robots/tests/robots_fixture.h"
 #include "sim3d/robots/tool_to_point.h"
 
@@ -70,6 +71,57 @@ TEST_F(ToolToPoint, TheSampleMillsAxesPutTheToolOnTheClickedPointOfItsStock) {
     EXPECT_NEAR((min.x + max.x) / 2, origin.x + local.x, 2e-5);
     EXPECT_NEAR((min.z + max.z) / 2, origin.z + local.z, 2e-5);
     EXPECT_NEAR(min.y, origin.y + local.y, 2e-5);
+}
+
+// The lathe's tool comes to the clicked place along the spindle and over the
+// turned stock's top by the rule of the inclined cross slide; corners are a
+// mill's.
+TEST_F(ToolToPoint, TheLathesToolGoesToTheClickedPlaceAlongTheSpindle) {
+    const RwClump lathe = RwReadShape("VDK3000.RWX");
+    ASSERT_NE(lathe, 0u);
+    AttachObjectRecord(lathe, record("3000VDK", 1));
+    RwAddClumpToScene(context.scene, lathe);
+    ASSERT_EQ(RegisterCellObject(context, lathe, 1), 1);
+    context.initState = kInitSendAll;
+    RwClumpBegin();
+    RwVertex(0, 0, 0);
+    RwTranslateCTM(0, -0.01f, 0);
+    RwBlock(0.004f, 0.02f, 0.004f);  // its tip the lowest vertex, 0.02 below the turret
+    const RwClump cutter = RwClumpEnd();
+    RwAddChildToClump(RwFindTaggedClump(lathe, 100), cutter);
+    ObjectRecord(lathe)->digitalInput = static_cast<std::int32_t>(cutter);
+    RwClumpBegin();
+    RwSetTag(400);
+    RwVertex(0, 0, 0);
+    RwBlock(0.08f, 0.04f, 0.04f);  // a stock of radius 0.02 round its origin
+    const RwClump work = RwClumpEnd();
+    RwAddChildToClump(RwFindTaggedClump(lathe, 4), work);
+    command("CNCSETPOS 1 100000 -50000 0 0");  // Z 10, X -5 mm
+    const auto lowest = [&] {
+        RwV3d tip{0, 1e9f, 0};
+        for (int n = 1; n <= RwGetClumpNumVertices(cutter); ++n) {
+            RwV3d v;
+            WorldVertex(cutter, n, v);
+            if (v.y < tip.y) tip = v;
+        }
+        return tip;
+    };
+    const RwV3d before = lowest();
+    RwV3d origin;
+    RwGetClumpOrigin(work, &origin);
+    const RwV3d clicked{origin.x + 0.015f, origin.y + 0.02f, origin.z};
+    replies().clear();
+    EXPECT_EQ(SendMachineToolToScenePoint(context, 12, work, clicked), 0);
+    EXPECT_TRUE(replies().empty());
+    ASSERT_EQ(SendMachineToolToScenePoint(context, 11, work, clicked), 1);
+    ASSERT_FALSE(replies().empty());
+    long z = 0, x = 0;
+    ASSERT_EQ(std::sscanf(replies().back().c_str(), "SETJOINT 1 %ld %ld", &z, &x), 2) << replies().back();
+    command("CNCSETPOS 1 " + std::to_string(-z * 10) + " " + std::to_string(x * 10) + " 0 0");
+    const RwV3d after = lowest();
+    EXPECT_NEAR(after.x, clicked.x, 2e-5);
+    const float h = 0.02f, slant = 0.87035f;
+    EXPECT_NEAR(after.y - before.y, h - h / slant + (origin.y + h - before.y) / slant, 2e-5);
 }
 
 }  // namespace
