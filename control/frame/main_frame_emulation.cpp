@@ -6,6 +6,7 @@
 
 #include <QMenuBar>
 #include <QMoveEvent>
+#include <QPalette>
 #include <QToolBar>
 #include <filesystem>
 #include <regex>
@@ -42,6 +43,20 @@ int emulation_program_number(const std::string& path) {
     static const std::regex name("[Oo]([0-9]{4})");
     std::smatch match;
     return std::regex_match(stem, match, name) ? std::stoi(match[1].str()) : 0;
+}
+
+// A bar the emulation lays over its CRT but keeps from the operator's hand:
+// it takes no input, yet reads as it did, where Qt would draw it pale.
+void set_enabled_keeping_look(QWidget* bar, bool enabled) {
+    if (!enabled) {
+        QPalette palette = bar->palette();
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            palette.setColor(QPalette::Disabled, r, palette.color(QPalette::Active, r));
+        }
+        bar->setPalette(palette);
+    }
+    bar->setEnabled(enabled);
 }
 
 std::string first_program_path() {
@@ -115,11 +130,11 @@ void CMainFrame::ShowNormalFace(bool show) {
                 ui::send_window_message(window, ui::UWM_LOAD_SAVE_SETTINGS, show ? 0 : 1, 0, this);
         }
         verifyBar_->SetDockMode(show);
-        verifyBar_->setEnabled(show);
+        set_enabled_keeping_look(verifyBar_, show);
     }
     for (QWidget* bar :
          {static_cast<QWidget*>(infoBar_), static_cast<QWidget*>(posAllBar_), static_cast<QWidget*>(logo_)})
-        if (bar) bar->setEnabled(show);
+        if (bar) set_enabled_keeping_look(bar, show);
     if (messageBar_) {
         if (QWidget* holder = messageBar_->parentWidget()) holder->setVisible(show);
     }

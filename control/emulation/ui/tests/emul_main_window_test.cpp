@@ -5,6 +5,7 @@
 // object.
 
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QTest>
 
@@ -81,6 +82,15 @@ TEST_F(EmulMainWindowParts, CustomFloatsTheDockedBarsOverTheCrtAndDocksThemAgain
     auto* toolbar = frame.findChild<emul::CDlgEmulVerifyToolBar*>();
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(verifyBar->geometry().left(), crt.x() + toolbar->width());
+    // The bars take no input there, yet read as they do in the main window.
+    for (QWidget* bar : {static_cast<QWidget*>(positions), static_cast<QWidget*>(info)}) {
+        EXPECT_FALSE(bar->isEnabled());
+        const QImage asShown = bar->grab().toImage();
+        bar->setEnabled(true);
+        const QImage enabled = bar->grab().toImage();
+        bar->setEnabled(false);
+        EXPECT_EQ(asShown, enabled) << bar->windowTitle().toStdString() << " is drawn pale";
+    }
 
     Key(emul::kKeyOffsetScreen);
     EXPECT_FALSE(positions->isFloating());
