@@ -78,6 +78,38 @@ RwClump stock_root(RwClump clump) {
     return stock;
 }
 
+// The moves that take a mill's tool to the target: the table's along X and
+// Y (tip less target), the head's along Z (target less tip). 0 without a tool.
+int mill_offsets(RwClump machine, const std::string& type, int mode, RwClump hit, const RwV3d& point,
+                 float offsets[3]) {
+    const RwClump tool = tool_of(machine, type);
+    if (!tool) return 0;
+    const RwV3d tip = tool_tip(tool);
+    const RwV3d target = mode == 12 ? nearest_top_corner(stock_root(hit), point) : point;
+    const float dx = tip.x - target.x, dz = tip.z - target.z, dy = target.y - tip.y;
+    offsets[0] = type == "TARKROUTER" ? -dz : dx;
+    offsets[1] = type == "TARKROUTER" ? -dx : dz;
+    offsets[2] = dy;
+    return 3;
+}
+
+// A lathe's two moves: the carriage to the clicked place along the spindle,
+// the cross slide over the stock's top. 0 without a tool, or for a corner,
+// which a turned stock has not.
+int lathe_offsets(const koObjectData* record, int mode, RwClump hit, const RwV3d& point, float offsets[3]) {
+    const RwClump tool = record ? static_cast<RwClump>(record->digitalInput) : 0;
+    RwV3d tip;
+    if (mode != 11 || !tool || !lowest_vertex(tool, tip)) return 0;
+    const RwClump stock = stock_root(hit);
+    RwV3d lo, hi, origin;
+    RwGetClumpBBox(stock, &lo, &hi);
+    RwGetClumpOrigin(stock, &origin);
+    const float h = (hi.y - lo.y) / 2, targetY = origin.y + h;
+    offsets[0] = point.x - tip.x;
+    offsets[1] = h - h / kLatheSlant + (targetY - tip.y) / kLatheSlant;
+    return 2;
+}
+
 }  // namespace
 
 short SendMachineToolToPoint(SimWindowContext& context, CameraView& view, int mode, int x, int y) {
@@ -97,30 +129,10 @@ short SendMachineToolToScenePoint(SimWindowContext& context, int mode, RwClump h
     if (!linked && TypeOf(RwGetClumpRoot(hit)) != type) return 0;
     const bool lathe = is_lathe(type);
     if ((!lathe && !is_mill(type)) || entry->kinematicsIndex < 0) return 0;
-    if (lathe && mode != 11) return 0;  // a turned stock has no corners
-    const RwClump tool = lathe && record ? static_cast<RwClump>(record->digitalInput) : tool_of(machine, type);
-    if (!tool) return 0;
     float offsets[3] = {};
-    int axes = 3;
-    if (lathe) {
-        // The tool moves over the stock's top at the clicked place along the spindle.
-        RwV3d tip, lo, hi, origin;
-        if (!lowest_vertex(tool, tip)) return 0;
-        const RwClump stock = stock_root(hit);
-        RwGetClumpBBox(stock, &lo, &hi);
-        RwGetClumpOrigin(stock, &origin);
-        const float h = (hi.y - lo.y) / 2, targetY = origin.y + h;
-        offsets[0] = point.x - tip.x;
-        offsets[1] = h - h / kLatheSlant + (targetY - tip.y) / kLatheSlant;
-        axes = 2;
-    } else {
-        const RwV3d tip = tool_tip(tool);
-        const RwV3d target = mode == 12 ? nearest_top_corner(stock_root(hit), point) : point;
-        const float dx = tip.x - target.x, dz = tip.z - target.z, dy = target.y - tip.y;
-        offsets[0] = type == "TARKROUTER" ? -dz : dx;
-        offsets[1] = type == "TARKROUTER" ? -dx : dz;
-        offsets[2] = dy;
-    }
+    const int axes = lathe ? lathe_offsets(record, mode, hit, point, offsets)
+                           : mill_offsets(machine, type, mode, hit, point, offsets);
+    if (axes == 0) return 0;
     const KinematicsEntry& row = KinematicsTable()[static_cast<std::size_t>(entry->kinematicsIndex)];
     float values[9] = {};
     for (int j = 0; j < axes; ++j) {
