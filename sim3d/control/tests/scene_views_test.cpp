@@ -7,12 +7,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/profile/profile.h"
+#include "sim3d/control/render_views.h"
 #include "sim3d/control/render_window.h"
 #include "sim3d/control/tests/control_fixture.h"
 #include "sim3d/engine/object_lookup.h"
+#include "sim3d/objects/scene_picking.h"
 #include "sim3d/scene/camera_navigation.h"
 
 namespace ko3d::test {
@@ -95,6 +99,40 @@ TEST_F(SceneViews, ScrollBarCameraRecordsAndScriptsThroughTheTable) {
     EXPECT_EQ(host->replies.back(), "LINEMSG MESSAGE HELLO");
     EXPECT_EQ(call_short(*control, "StopDemoFile", {std::string("any")}), 1);
     EXPECT_EQ(call_short(*control, "IsDemoRun"), 0);
+}
+
+// Every view a sample scene names looks at its target from where the building's
+// wall does not stand in the way: a camera outside the wall and below its top
+// shows the user nothing but bricks.
+TEST_F(SceneViews, EverySampleSceneCameraSeesPastTheWalls) {
+    const std::string data = KO3D_SAMPLE_DIR "/..";
+    const char* const scenes[] = {"/+SimMill3/SimMill3.3DC", "/+SimMill3/SETUP.3DC", "/+SimLathe2/SimLathe2.3DC",
+                                  "/sim3d/SampleCell.3DC"};
+    for (const char* scene : scenes) {
+        const auto control = make_control();
+        const std::string file = (folder / std::filesystem::path(scene).filename()).string();
+        std::filesystem::copy_file(data + scene, file, std::filesystem::copy_options::overwrite_existing);
+        RenderWindow* window = RenderWindow::of(static_cast<WindowId>(open3d(*control, 4, file)));
+        ASSERT_TRUE(window) << scene;
+        SimWindowContext& context = *window->context();
+        ASSERT_NE(context.environment.wallsClump, 0u) << scene << " shows its building";
+        for (const std::string section : {"Camera", "Camera1", "Camera2"}) {
+            if (platform::get_private_profile_string(section, "FixedDistance", "", file, 64).empty()) continue;
+            CameraView& view = context.mainView;
+            ReadCameraSection(view, file, section);
+            UpdateViewCamera(context, view);
+            // A wall hit between the camera and its target hides the target;
+            // one beyond it is the room's far side, seen past an empty middle.
+            SceneHit hit;
+            if (!scene_picker().pick(context, view, window->width() / 2, window->height() / 2, hit)) continue;
+            if (RwGetClumpRoot(hit.clump) != context.environment.wallsClump) continue;
+            RwV3d at{};
+            ASSERT_TRUE(RwGetCameraPosition(view.camera, &at));
+            const float dx = hit.point.x - at.x, dy = hit.point.y - at.y, dz = hit.point.z - at.z;
+            EXPECT_GT(std::sqrt(dx * dx + dy * dy + dz * dz), view.FixedDistance)
+                << scene << " [" << section << "] looks at the wall";
+        }
+    }
 }
 
 }  // namespace
