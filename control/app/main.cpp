@@ -114,7 +114,11 @@ int main(int argc, char** argv) {
     platform::keep_c_text_rules();
     QApplication::setApplicationVersion(MIVO_VERSION);
     QApplication::setQuitOnLastWindowClosed(false);
+#ifdef MIVO_LATHE
+    panels::register_frame_bitmaps(panels::MachinePicture::lathe);
+#else
     panels::register_frame_bitmaps();
+#endif
     // The controller types beyond the built-in simulation that this program drives.
     nextmove::nm_register_backend();
     stepper::pv_register_backend();

@@ -1,5 +1,5 @@
-// The icon, backgrounds and start-up pictures: a stylised milling machine
-// with the product's name.
+// The icon, backgrounds and start-up pictures: a stylised milling machine or
+// lathe, as the edition is, with the product's name.
 
 #include "control/panels/frame/frame_art.h"
 
@@ -35,6 +35,35 @@ void draw_mill(QPainter& p, const QRectF& box, const QColor& body, const QColor&
     p.drawRect(QRectF(at(0.30, 0.60), at(0.52, 0.66)));  // workpiece
 }
 
+// A bench lathe seen from the front, fitted into `box`: the spindle runs
+// left to right at two thirds of the height.
+void draw_lathe(QPainter& p, const QRectF& box, const QColor& body, const QColor& light) {
+    const double w = box.width(), h = box.height();
+    auto at = [&](double x, double y) { return QPointF(box.left() + x * w, box.top() + y * h); };
+    p.setPen(QPen(light, std::max(1.0, w / 120.0)));
+    p.setBrush(body);
+    p.drawRect(QRectF(at(0.00, 0.80), at(1.00, 0.90)));  // bed
+    p.drawRect(QRectF(at(0.05, 0.90), at(0.17, 1.00)));  // feet
+    p.drawRect(QRectF(at(0.83, 0.90), at(0.95, 1.00)));
+    p.drawRect(QRectF(at(0.00, 0.30), at(0.26, 0.80)));  // headstock
+    p.drawRect(QRectF(at(0.26, 0.42), at(0.34, 0.68)));  // chuck
+    p.drawRect(QRectF(at(0.80, 0.46), at(0.98, 0.80)));  // tailstock
+    p.drawRect(QRectF(at(0.72, 0.52), at(0.80, 0.60)));  // quill
+    p.drawRect(QRectF(at(0.46, 0.68), at(0.68, 0.80)));  // carriage
+    p.drawRect(QRectF(at(0.52, 0.62), at(0.62, 0.68)));  // tool post
+    p.setBrush(kAccent);
+    p.drawRect(QRectF(at(0.555, 0.58), at(0.585, 0.62)));  // tool
+    p.setBrush(light);
+    p.drawRect(QRectF(at(0.34, 0.49), at(0.72, 0.61)));  // workpiece
+}
+
+void draw_machine(MachinePicture machine, QPainter& p, const QRectF& box, const QColor& body, const QColor& light) {
+    if (machine == MachinePicture::lathe)
+        draw_lathe(p, box, body, light);
+    else
+        draw_mill(p, box, body, light);
+}
+
 QFont font_of(int pixelSize, bool bold) {
     QFont font("Sans");
     font.setPixelSize(pixelSize);
@@ -46,7 +75,7 @@ const char* edition_name(bool motionEdition) { return motionEdition ? "Skarvel" 
 
 }  // namespace
 
-QImage draw_app_icon() {
+QImage draw_app_icon(MachinePicture machine) {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -54,16 +83,16 @@ QImage draw_app_icon() {
     p.setPen(Qt::NoPen);
     p.setBrush(kSteel);
     p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    draw_mill(p, QRectF(5, 4, 22, 24), QColor(0xdd, 0xe6, 0xee), kSteel);
+    draw_machine(machine, p, QRectF(5, 4, 22, 24), QColor(0xdd, 0xe6, 0xee), kSteel);
     return image;
 }
 
-QImage draw_frame_background(bool motionEdition) {
+QImage draw_frame_background(bool motionEdition, MachinePicture machine) {
     QImage image(420, 250, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    draw_mill(p, QRectF(10, 30, 150, 190), QColor(0xe4, 0xea, 0xf0), QColor(0xa8, 0xb8, 0xc8));
+    draw_machine(machine, p, QRectF(10, 30, 150, 190), QColor(0xe4, 0xea, 0xf0), QColor(0xa8, 0xb8, 0xc8));
     p.setPen(kSteel);
     p.setFont(font_of(40, true));
     p.drawText(QRectF(175, 70, 240, 50), Qt::AlignLeft | Qt::AlignVCenter, "Corvane");
@@ -76,7 +105,7 @@ QImage draw_frame_background(bool motionEdition) {
     return image;
 }
 
-QImage draw_splash_picture(bool motionEdition) {
+QImage draw_splash_picture(bool motionEdition, MachinePicture machine) {
     QImage image(600, 460, QImage::Format_RGB888);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -84,7 +113,7 @@ QImage draw_splash_picture(bool motionEdition) {
     sky.setColorAt(0, QColor(0x1c, 0x34, 0x52));
     sky.setColorAt(1, QColor(0x47, 0x6f, 0x96));
     p.fillRect(image.rect(), sky);
-    draw_mill(p, QRectF(330, 110, 230, 300), QColor(0x5a, 0x7d, 0xa0), QColor(0xdd, 0xe6, 0xee));
+    draw_machine(machine, p, QRectF(330, 110, 230, 300), QColor(0x5a, 0x7d, 0xa0), QColor(0xdd, 0xe6, 0xee));
     p.setPen(Qt::white);
     p.setFont(font_of(56, true));
     p.drawText(QRectF(40, 120, 300, 70), Qt::AlignLeft | Qt::AlignVCenter, "Corvane");
@@ -99,24 +128,24 @@ QImage draw_splash_picture(bool motionEdition) {
     return image;
 }
 
-void register_frame_bitmaps() {
+void register_frame_bitmaps(MachinePicture machine) {
     struct Picture {
         int id;
-        QImage (*draw)();
+        QImage (*draw)(MachinePicture);
     };
     static const Picture pictures[] = {
-        {IDB_APP_ICON, &draw_app_icon},
-        {IDB_BACKGROUND_MOTION, [] { return draw_frame_background(true); }},
-        {IDB_BACKGROUND_BASE, [] { return draw_frame_background(false); }},
-        {IDB_SPLASH_MOTION, [] { return draw_splash_picture(true); }},
-        {IDB_SPLASH_BASE, [] { return draw_splash_picture(false); }},
-        {IDB_STANDARD_TOOLBAR, &draw_standard_toolbar_strip},
-        {IDB_ATC_TOOLBAR, &draw_atc_toolbar_strip},
-        {IDB_INPUT_SYMBOLS, [] { return draw_symbol_strip(false); }},
-        {IDB_OUTPUT_SYMBOLS, [] { return draw_symbol_strip(true); }},
+        {IDB_APP_ICON, [](MachinePicture m) { return draw_app_icon(m); }},
+        {IDB_BACKGROUND_MOTION, [](MachinePicture m) { return draw_frame_background(true, m); }},
+        {IDB_BACKGROUND_BASE, [](MachinePicture m) { return draw_frame_background(false, m); }},
+        {IDB_SPLASH_MOTION, [](MachinePicture m) { return draw_splash_picture(true, m); }},
+        {IDB_SPLASH_BASE, [](MachinePicture m) { return draw_splash_picture(false, m); }},
+        {IDB_STANDARD_TOOLBAR, [](MachinePicture) { return draw_standard_toolbar_strip(); }},
+        {IDB_ATC_TOOLBAR, [](MachinePicture) { return draw_atc_toolbar_strip(); }},
+        {IDB_INPUT_SYMBOLS, [](MachinePicture) { return draw_symbol_strip(false); }},
+        {IDB_OUTPUT_SYMBOLS, [](MachinePicture) { return draw_symbol_strip(true); }},
     };
     for (const Picture& picture : pictures) {
-        if (ui::load_bitmap(picture.id).isNull()) ui::register_bitmap(picture.id, picture.draw());
+        if (ui::load_bitmap(picture.id).isNull()) ui::register_bitmap(picture.id, picture.draw(machine));
     }
 }
 

@@ -9,12 +9,16 @@
 
 namespace panels {
 
-// Registers every picture that no loader or registration provides yet.
-void register_frame_bitmaps();
+// The machine the icon, backgrounds and start-up pictures show: the mill
+// edition's or the lathe edition's.
+enum class MachinePicture { mill, lathe };
 
-QImage draw_app_icon();
-QImage draw_frame_background(bool motionEdition);
-QImage draw_splash_picture(bool motionEdition);
+// Registers every picture that no loader or registration provides yet.
+void register_frame_bitmaps(MachinePicture machine = MachinePicture::mill);
+
+QImage draw_app_icon(MachinePicture machine = MachinePicture::mill);
+QImage draw_frame_background(bool motionEdition, MachinePicture machine = MachinePicture::mill);
+QImage draw_splash_picture(bool motionEdition, MachinePicture machine = MachinePicture::mill);
 // A strip of `count` square images of `size` pixels: the Standard toolbar's
 // (802) or the ATC Control toolbar's (856).
 QImage draw_standard_toolbar_strip();

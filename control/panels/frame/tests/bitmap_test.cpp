@@ -118,6 +118,24 @@ TEST(FramePictures, EveryPictureTheFrameNamesIsThereWithItsSize) {
     ui::unregister_bitmaps();
 }
 
+// The lathe edition's icon, backgrounds and start-up pictures show a lathe:
+// the same sizes as the mill's, another picture.
+TEST(FramePictures, TheLatheEditionsMachinePicturesAreItsOwn) {
+    for (int id : {128, 303, 304, 800, 801}) {
+        ui::unregister_bitmaps();
+        panels::register_frame_bitmaps();
+        const QImage mill = ui::load_bitmap(id);
+        ui::unregister_bitmaps();
+        panels::register_frame_bitmaps(panels::MachinePicture::lathe);
+        const QImage lathe = ui::load_bitmap(id);
+        EXPECT_EQ(lathe.size(), mill.size()) << id;
+        EXPECT_NE(lathe, mill) << id << " shows the mill";
+    }
+    // The toolbars are the same in both editions.
+    EXPECT_EQ(ui::load_bitmap(802), panels::draw_standard_toolbar_strip());
+    ui::unregister_bitmaps();
+}
+
 TEST(FrameUtilities, IntegerPower) {
     struct Case {
         double x;
