@@ -16,52 +16,57 @@ namespace {
 const QColor kSteel(0x2f, 0x4f, 0x6f);
 const QColor kAccent(0xe0, 0x8a, 0x1e);
 
-// A column mill seen from the front, fitted into `box`.
-void draw_mill(QPainter& p, const QRectF& box, const QColor& body, const QColor& light) {
-    const double w = box.width(), h = box.height();
-    auto at = [&](double x, double y) { return QPointF(box.left() + x * w, box.top() + y * h); };
-    p.setPen(QPen(light, std::max(1.0, w / 120.0)));
-    p.setBrush(body);
-    p.drawRect(QRectF(at(0.15, 0.88), at(0.85, 1.0)));   // base
-    p.drawRect(QRectF(at(0.60, 0.10), at(0.78, 0.88)));  // column
-    p.drawRect(QRectF(at(0.22, 0.05), at(0.70, 0.26)));  // head
-    p.drawRect(QRectF(at(0.36, 0.26), at(0.46, 0.46)));  // spindle housing
-    p.setBrush(kAccent);
-    p.drawRect(QRectF(at(0.395, 0.46), at(0.425, 0.58)));  // tool
-    p.setBrush(body);
-    p.drawRect(QRectF(at(0.05, 0.66), at(0.70, 0.74)));  // table
-    p.drawRect(QRectF(at(0.20, 0.74), at(0.58, 0.88)));  // saddle
-    p.setBrush(light);
-    p.drawRect(QRectF(at(0.30, 0.60), at(0.52, 0.66)));  // workpiece
-}
+// One block of a machine's picture: its corners as fractions of the
+// picture's box, and its fill.
+enum class Fill { body, tool, work };
+struct Block {
+    double left, top, right, bottom;
+    Fill fill;
+};
 
-// A bench lathe seen from the front, fitted into `box`: the spindle runs
-// left to right at two thirds of the height.
-void draw_lathe(QPainter& p, const QRectF& box, const QColor& body, const QColor& light) {
-    const double w = box.width(), h = box.height();
-    auto at = [&](double x, double y) { return QPointF(box.left() + x * w, box.top() + y * h); };
-    p.setPen(QPen(light, std::max(1.0, w / 120.0)));
-    p.setBrush(body);
-    p.drawRect(QRectF(at(0.00, 0.80), at(1.00, 0.90)));  // bed
-    p.drawRect(QRectF(at(0.05, 0.90), at(0.17, 1.00)));  // feet
-    p.drawRect(QRectF(at(0.83, 0.90), at(0.95, 1.00)));
-    p.drawRect(QRectF(at(0.00, 0.30), at(0.26, 0.80)));  // headstock
-    p.drawRect(QRectF(at(0.26, 0.42), at(0.34, 0.68)));  // chuck
-    p.drawRect(QRectF(at(0.80, 0.46), at(0.98, 0.80)));  // tailstock
-    p.drawRect(QRectF(at(0.72, 0.52), at(0.80, 0.60)));  // quill
-    p.drawRect(QRectF(at(0.46, 0.68), at(0.68, 0.80)));  // carriage
-    p.drawRect(QRectF(at(0.52, 0.62), at(0.62, 0.68)));  // tool post
-    p.setBrush(kAccent);
-    p.drawRect(QRectF(at(0.555, 0.58), at(0.585, 0.62)));  // tool
-    p.setBrush(light);
-    p.drawRect(QRectF(at(0.34, 0.49), at(0.72, 0.61)));  // workpiece
-}
+// A column mill seen from the front.
+constexpr Block kMill[] = {
+    {0.15, 0.88, 0.85, 1.00, Fill::body},    // base
+    {0.60, 0.10, 0.78, 0.88, Fill::body},    // column
+    {0.22, 0.05, 0.70, 0.26, Fill::body},    // head
+    {0.36, 0.26, 0.46, 0.46, Fill::body},    // spindle housing
+    {0.395, 0.46, 0.425, 0.58, Fill::tool},  // tool
+    {0.05, 0.66, 0.70, 0.74, Fill::body},    // table
+    {0.20, 0.74, 0.58, 0.88, Fill::body},    // saddle
+    {0.30, 0.60, 0.52, 0.66, Fill::work},    // workpiece
+};
 
+// A bench lathe seen from the front: the spindle runs left to right at two
+// thirds of the height.
+constexpr Block kLathe[] = {
+    {0.00, 0.80, 1.00, 0.90, Fill::body},    // bed
+    {0.05, 0.90, 0.17, 1.00, Fill::body},    // left foot
+    {0.83, 0.90, 0.95, 1.00, Fill::body},    // right foot
+    {0.00, 0.30, 0.26, 0.80, Fill::body},    // headstock
+    {0.26, 0.42, 0.34, 0.68, Fill::body},    // chuck
+    {0.80, 0.46, 0.98, 0.80, Fill::body},    // tailstock
+    {0.72, 0.52, 0.80, 0.60, Fill::body},    // quill
+    {0.46, 0.68, 0.68, 0.80, Fill::body},    // carriage
+    {0.52, 0.62, 0.62, 0.68, Fill::body},    // tool post
+    {0.555, 0.58, 0.585, 0.62, Fill::tool},  // tool
+    {0.34, 0.49, 0.72, 0.61, Fill::work},    // workpiece
+};
+
+// The edition's machine fitted into `box`, outlined in `light`.
 void draw_machine(MachinePicture machine, QPainter& p, const QRectF& box, const QColor& body, const QColor& light) {
+    const double w = box.width(), h = box.height();
+    auto at = [&](double x, double y) { return QPointF(box.left() + x * w, box.top() + y * h); };
+    p.setPen(QPen(light, std::max(1.0, w / 120.0)));
+    auto draw = [&](const auto& blocks) {
+        for (const Block& block : blocks) {
+            p.setBrush(block.fill == Fill::tool ? kAccent : block.fill == Fill::work ? light : body);
+            p.drawRect(QRectF(at(block.left, block.top), at(block.right, block.bottom)));
+        }
+    };
     if (machine == MachinePicture::lathe)
-        draw_lathe(p, box, body, light);
+        draw(kLathe);
     else
-        draw_mill(p, box, body, light);
+        draw(kMill);
 }
 
 QFont font_of(int pixelSize, bool bold) {
