@@ -100,7 +100,9 @@ void CTurnVerifyView::ShowSettings() {
         std::lock_guard guard(engine_->Lock());
         engine_->Stop(true);
     }
-    const int result = runSetup ? runSetup(this) : 0;
+    // Over the main window, as the program's other sheets: centred over this
+    // small bar, the sheet would be pushed against the screen's edge.
+    const int result = runSetup ? runSetup(MainWindow()) : 0;
     engine_->AfterSetup(result);
 }
 
@@ -155,11 +157,13 @@ void CTurnVerifyView::keyPressEvent(QKeyEvent* e) {
         QWidget::keyPressEvent(e);
         return;
     }
+    if (QWidget* frame = MainWindow(); frame != this) frame->setFocus();
+}
+
+QWidget* CTurnVerifyView::MainWindow() {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (qobject_cast<QMainWindow*>(w)) {
-            w->setFocus();
-            return;
-        }
+        if (qobject_cast<QMainWindow*>(w)) return w;
+    return this;
 }
 
 bool CTurnVerifyView::TakePicture() {

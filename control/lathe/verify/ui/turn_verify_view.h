@@ -71,6 +71,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The main window holding the bar, docked or floating; else the view.
+    QWidget* MainWindow();
     // Takes the player's picture when the lock is free; true when taken.
     bool TakePicture();
     void PaintInto(QPainter& painter, const QRect& area);

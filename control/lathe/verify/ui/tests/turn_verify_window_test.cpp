@@ -405,6 +405,23 @@ TEST_F(TurnVerifyWindowTest, CommandsFollowTheRunAndTheSpeed) {
     EXPECT_EQ(s.updateSpeed, 100);
 }
 
+// The set-up sheet opens over the main window, whether the bar is docked in
+// it or floats beside it, not over the small bar.
+TEST_F(TurnVerifyWindowTest, TheSetupSheetOpensOverTheMainWindow) {
+    Make();
+    std::vector<QWidget*> parents;
+    bar->View()->runSetup = [&parents](QWidget* parent) {
+        parents.push_back(parent);
+        return 0;
+    };
+    bar->View()->ShowSettings();
+    bar->setFloating(!bar->isFloating());
+    bar->View()->ShowSettings();
+    ASSERT_EQ(parents.size(), 2u);
+    EXPECT_EQ(parents[0], &frame);
+    EXPECT_EQ(parents[1], &frame) << "with the bar " << (bar->isFloating() ? "floating" : "docked");
+}
+
 TEST_F(TurnVerifyWindowTest, SettingsAreSavedAndReloadedOnTheLoadSaveMessage) {
     Make();
     engine->Player()->Setup().initToolPos[0] = 3.25;
