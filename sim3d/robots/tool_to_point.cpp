@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/profile/profile.h"
 #include "sim3d/engine/host_replies.h"
 #include "sim3d/kinematics/geometry.h"
 #include "sim3d/machines/robot_table.h"
@@ -34,9 +35,13 @@ bool within_stock(RwClump clump) {
     return false;
 }
 
+// The table mills whose tool the machine's record links; the control
+// program's 3D machine writes their axis count into the cell file.
+bool links_its_tool(const std::string& type) { return type == "PELLION" || type == "SVDR"; }
+
 // The tool below the spindle (tag 100), or the one the machine's record links.
 RwClump tool_of(RwClump machine, const std::string& type) {
-    if (type == "PELLION" || type == "SVDR") {
+    if (links_its_tool(type)) {
         const koObjectData* record = ObjectRecord(machine);
         return record ? static_cast<RwClump>(record->digitalInput) : 0;
     }
@@ -80,8 +85,12 @@ RwClump stock_root(RwClump clump) {
 
 // The moves that take a mill's tool to the target: the table's along X and
 // Y (tip less target), the head's along Z (target less tip). 0 without a tool.
-int mill_offsets(RwClump machine, const std::string& type, int mode, RwClump hit, const RwV3d& point,
-                 float offsets[3]) {
+int mill_offsets(const SimWindowContext& context, RwClump machine, const std::string& type, int mode, RwClump hit,
+                 const RwV3d& point, float offsets[3]) {
+    // Three axes are what the moves below drive: a machine set up with
+    // another count is not sent.
+    if (links_its_tool(type) && platform::get_private_profile_int("Axes1", "NumAxes", 0, context.sceneFile) != 3)
+        return 0;
     const RwClump tool = tool_of(machine, type);
     if (!tool) return 0;
     const RwV3d tip = tool_tip(tool);
@@ -131,7 +140,7 @@ short SendMachineToolToScenePoint(SimWindowContext& context, int mode, RwClump h
     if ((!lathe && !is_mill(type)) || entry->kinematicsIndex < 0) return 0;
     float offsets[3] = {};
     const int axes = lathe ? lathe_offsets(record, mode, hit, point, offsets)
-                           : mill_offsets(machine, type, mode, hit, point, offsets);
+                           : mill_offsets(context, machine, type, mode, hit, point, offsets);
     if (axes == 0) return 0;
     const KinematicsEntry& row = KinematicsTable()[static_cast<std::size_t>(entry->kinematicsIndex)];
     float values[9] = {};

@@ -158,11 +158,13 @@ protected:
     }
 
     // A registered mill on slot 1 with output channels 1 (spindle) and 2
-    // (vise actuator) defined, and INIT state 1.
+    // (vise actuator) defined, its three axes written as the control program
+    // writes them, and INIT state 1.
     RwClump ready_mill(const char* type = "PELLION") {
         const RwClump mill = build_mill(type);
         EXPECT_EQ(RegisterCellObject(context, mill, 1), 1);
-        write_cell("[DigitalI/O1]\nNumDChannels=2\nOUT1=" + std::string(type) + "1 1 0\nOUT2=" + type + "1 4 0\n");
+        write_cell("[Axes1]\nNumAxes=3\n[DigitalI/O1]\nNumDChannels=2\nOUT1=" + std::string(type) +
+                   "1 1 0\nOUT2=" + type + "1 4 0\n");
         ReadDigitalIO(context);
         context.initState = kInitSendAll;
         return mill;

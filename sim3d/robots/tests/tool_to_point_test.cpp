@@ -2,6 +2,7 @@
 // fixture: only its stock answers.
 #include <cstdio>
 
+#include "platform/profile/profile.h"
 #include "sim3d/kinematics/geometry.h"
 #include "sim3d/robots/robot_parts.h"
 #include "sim3d/robots/tests/robots_fixture.h"
@@ -57,7 +58,15 @@ TEST_F(ToolToPoint, TheSampleMillsAxesPutTheToolOnTheClickedPointOfItsStock) {
     RwGetClumpOrigin(work, &origin);
     const RwV3d local{0.012f, 0.0295f, -0.008f};  // a point of the stock's top
     const RwV3d clicked{origin.x + local.x, origin.y + local.y, origin.z + local.z};
+    // The control program's 3D machine writes the axis count into the cell
+    // file: the three-axis moves go only to a machine set up with three.
     replies().clear();
+    for (const char* count : {"", "4"}) {
+        platform::write_private_profile_string("Axes1", "NumAxes", count, context.sceneFile);
+        EXPECT_EQ(SendMachineToolToScenePoint(context, 11, work, clicked), 0) << "NumAxes=" << count;
+    }
+    EXPECT_TRUE(replies().empty());
+    platform::write_private_profile_string("Axes1", "NumAxes", "3", context.sceneFile);
     ASSERT_EQ(SendMachineToolToScenePoint(context, 11, work, clicked), 1);
     ASSERT_FALSE(replies().empty());
     long x = 0, y = 0, z = 0;
