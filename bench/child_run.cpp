@@ -45,6 +45,8 @@ ChildRun run_child(const std::string& program, const std::vector<std::string>& a
     run.started = true;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakKb = usage.ru_maxrss;
+    auto seconds_of = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    run.cpuSeconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     return run;
 }
 

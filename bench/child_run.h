@@ -9,7 +9,8 @@ struct ChildRun {
     bool started = false;
     int exitStatus = -1;
     double seconds = 0;
-    long peakKb = 0;  // maximum resident set size
+    double cpuSeconds = 0;  // user and system time: what the run cost, whatever else ran beside it
+    long peakKb = 0;        // maximum resident set size
 };
 
 // Runs `program` with `args`. Its error output goes to `errorPath` and its

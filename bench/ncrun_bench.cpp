@@ -91,20 +91,23 @@ ProgramFiles& programs() {
     return files;
 }
 
+double median_of(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 struct Runs {
-    std::vector<double> seconds;
+    std::vector<double> seconds, cpuSeconds;
     long peakKb = 0;
     void Add(const ChildRun& run) {
         seconds.push_back(run.seconds);
+        cpuSeconds.push_back(run.cpuSeconds);
         peakKb = std::max(peakKb, run.peakKb);
     }
-    double Median() const {
-        if (seconds.empty()) return 0;
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
+    double Median() const { return median_of(seconds); }
+    double CpuMedian() const { return median_of(cpuSeconds); }
 };
 
 struct Result {
@@ -272,16 +275,23 @@ void print_counted_summary() {
     }
 }
 
+// Wall time follows the load of the machine the runs share; the processor
+// time of the runs does not count the waits for a processor.
 void print_recording_summary() {
     if (recording_results().empty()) return;
-    std::printf("\n%-10s %10s %10s %9s %6s  (wall, medians)\n", "recording", "plain s", "record s", "overhead", "goal");
-    for (const Program& program : kRecorded) {
-        const auto found = recording_results().find(program.name);
-        if (found == recording_results().end() || found->second.plain.seconds.empty()) continue;
-        const double plain = found->second.plain.Median(), recorded = found->second.recorded.Median();
-        const double ratio = recorded / std::max(plain, 1e-9);
-        std::printf("%-10s %10.3f %10.3f %8.1f%% %5.0f%% %s\n", program.name, plain, recorded, (ratio - 1.0) * 100.0,
-                    (program.goal - 1.0) * 100.0, met(ratio <= program.goal));
+    for (const bool cpu : {false, true}) {
+        std::printf("\n%-10s %10s %10s %9s %6s  (%s, medians)\n", "recording", "plain s", "record s", "overhead",
+                    "goal", cpu ? "processor time" : "wall");
+        for (const Program& program : kRecorded) {
+            const auto found = recording_results().find(program.name);
+            if (found == recording_results().end() || found->second.plain.seconds.empty()) continue;
+            const RecordingResult& r = found->second;
+            const double plain = cpu ? r.plain.CpuMedian() : r.plain.Median();
+            const double recorded = cpu ? r.recorded.CpuMedian() : r.recorded.Median();
+            const double ratio = recorded / std::max(plain, 1e-9);
+            std::printf("%-10s %10.3f %10.3f %8.1f%% %5.0f%% %s\n", program.name, plain, recorded,
+                        (ratio - 1.0) * 100.0, (program.goal - 1.0) * 100.0, met(ratio <= program.goal));
+        }
     }
 }
 
