@@ -120,4 +120,11 @@ void CWVDR32App::WireEmulation3DToolBar(emul::Emul3DToolBarWiring& wiring) const
     wiring.restoreCamera = [] {
         if (machine3d::CEmul3D* pane = emulation_pane(1)) pane->RestoreCameraPos();
     };
+    // The machine model's own calls, as the main window's 3D menu makes them.
+    wiring.resetWorkpiece = [] {
+        if (g_port) g_port->Render();
+    };
+    wiring.sendToolToOrigin = [] {
+        if (g_port) g_port->SendToolToOrigin();
+    };
 }

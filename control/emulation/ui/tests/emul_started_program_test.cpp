@@ -17,6 +17,10 @@
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/operator_session.h"
 #include "control/kernel/run/run_control.h"
+#include "control/panels/buttons/list_and_links.h"
+#include "control/verify/machine3d/ui/cnc3d_frame.h"
+#include "control/verify/machine3d/virtual_mill.h"
+#include "sim3d/render/rwl.h"
 
 namespace app_test {
 namespace {
@@ -114,6 +118,31 @@ TEST_F(EmulStartedProgram, The3DViewShowsThe3DMachinesPaneInTheEditionThatHasIt)
         DestroyApps();
         platform::app_exit_event().reset();
     }
+}
+
+// RST on the emulation's 3D tool bar puts a new workpiece on the table, as
+// the main window's Reset Workpiece does: a cut stock is whole again.
+TEST_F(EmulStartedProgram, ResetWorkpieceOnThe3DToolBarMakesTheCutStockWhole) {
+    UseMotionEdition();
+    CMainFrame& frame = Open();
+    ASSERT_NE(frame.Emulation(), nullptr);
+    auto* mill = dynamic_cast<machine3d::CVirtualMill*>(machine3d::program_machine_model().get());
+    ASSERT_NE(mill, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return mill->State() == 3 && mill->StockClump() != 0; }));
+    const RwClump stock = mill->StockClump();
+    RwV3d top{};
+    ASSERT_TRUE(RwGetClumpVertex(stock, 1, &top));
+    RwV3d cut = top;
+    cut.y -= 0.005f;
+    ASSERT_TRUE(RwSetClumpVertex(stock, 1, &cut));
+
+    emul::CEmulView3D* view = frame.Emulation()->Frame()->GetView3D();
+    ASSERT_NE(view, nullptr);
+    view->ToolBar()->Button(emul::CDlgEmul3DToolBar::IDC_RESET)->click();
+    EXPECT_TRUE(PumpUntil([&] {
+        RwV3d now{};
+        return mill->StockClump() && RwGetClumpVertex(mill->StockClump(), 1, &now) && now.y == top.y;
+    })) << "the stock keeps its cut";
 }
 
 TEST_F(EmulStartedProgram, MemRunMovesTheMachineInTheEditionThatRunsIt) {
