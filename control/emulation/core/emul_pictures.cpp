@@ -19,6 +19,12 @@ const std::map<int, PictureFace>& picture_faces() {
         {872, labelled("RST")},
         {874, labelled("SHW")},
         {875, labelled("HID")},
+        // The lathe's: its corner button sends the tool to the stock's origin.
+        {869, labelled("ORG")},
+        {871, labelled("PNT")},
+        {873, labelled("RST")},
+        {876, labelled("SHW")},
+        {877, labelled("HID")},
         // The verify tool bar; 695..698 are the disabled faces.
         {681, labelled("SOL")},
         {682, labelled("CL")},

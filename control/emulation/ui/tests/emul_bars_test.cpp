@@ -159,9 +159,11 @@ TEST_F(EmulBars, TheLathesBarSendsItsToolOnlyWithAnActiveTurret) {
     for (const auto& b : buttons) {
         EXPECT_EQ(bar.Icon(b.id), b.icon) << b.id;
         EXPECT_EQ(bar.Button(b.id)->toolTip(), b.tip) << b.id;
+        EXPECT_FALSE(bar.Button(b.id)->icon().isNull()) << b.tip << " is a blank button";
     }
     Click(bar.Button(CDlgEmul3DToolBar::IDC_WORKPIECE));
     EXPECT_EQ(bar.Icon(CDlgEmul3DToolBar::IDC_WORKPIECE), 876);
+    EXPECT_FALSE(bar.Button(CDlgEmul3DToolBar::IDC_WORKPIECE)->icon().isNull());
 
     auto* origin = bar.Button(CDlgEmul3DToolBar::IDC_CORNER);
     auto* point = bar.Button(CDlgEmul3DToolBar::IDC_POINT);
