@@ -43,7 +43,9 @@ CKitloaderDlg::CKitloaderDlg(std::string descriptor, std::string data_folder, Fi
 }
 
 bool CKitloaderDlg::OnInitDialog() {
-    if (descriptor_.empty() && chooser_) descriptor_ = chooser_(this, data_folder_);
+    // This dialog is not shown yet: a chooser centred over it would open in
+    // the screen's corner, so it stands over this dialog's own owner.
+    if (descriptor_.empty() && chooser_) descriptor_ = chooser_(isVisible() ? this : parentWidget(), data_folder_);
     if (descriptor_.empty()) return false;
     CInstaller installer(descriptor_, data_folder_);
     if (platform::com::succeeded(installer.Load())) {

@@ -2,7 +2,11 @@
 // the installed flag that becomes the exit code, and the chooser.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
 
 #include "Kitloader/dialog/kitloader_dlg.h"
 #include "Kitwright/common/tests/temp_tree.h"
@@ -77,6 +81,23 @@ TEST_F(KitloaderDialogTest, ChooserStartsInTheDataFolderAndCancelEnds) {
     CKitloaderDlg chosen("", data(), [&](QWidget*, const std::string&) { return mci; });
     EXPECT_TRUE(chosen.OnInitDialog());
     EXPECT_TRUE(chosen.installed());
+}
+
+// The chooser runs before the import dialog shows: centred over that hidden
+// window it would open in the screen's corner.
+TEST_F(KitloaderDialogTest, TheFileChooserOpensInTheMiddleOfTheScreen) {
+    QPoint centre, screenCentre;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser) return;
+        centre = chooser->frameGeometry().center();
+        screenCentre = chooser->screen()->availableGeometry().center();
+        chooser->reject();
+    });
+    CKitloaderDlg dialog("", data(), choose_descriptor_file);
+    EXPECT_FALSE(dialog.OnInitDialog());
+    ASSERT_FALSE(screenCentre.isNull()) << "no file chooser opened";
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 4) << centre.x() << "," << centre.y();
 }
 
 }  // namespace
