@@ -157,5 +157,16 @@ TEST(PontiroctlTest, ConnectsReadsWritesAndFlashesARunningNetctl) {
     EXPECT_EQ(pontiroctl("--address " + address + " --tries 1 read 4 9").first, 1);
 }
 
+// A command pontiroctl does not know, or one with the wrong number of
+// words, is refused before any controller is looked for.
+TEST(PontiroctlTest, AnUnknownOrIncompleteCommandPrintsTheUsage) {
+    StoreFolder store;
+    for (const char* command : {"x y z", "read 4", "write 4 9", "connect now", "flash", "identity 1"}) {
+        const auto [code, output] = pontiroctl(std::string("--tries 1 ") + command);
+        EXPECT_EQ(code, 2) << command << ": " << output;
+        EXPECT_EQ(output.rfind("usage: pontiroctl", 0), 0u) << command << ": " << output;
+    }
+}
+
 }  // namespace
 }  // namespace pontiro::testing

@@ -123,6 +123,16 @@ int run_link_command(const PontiroExports& bridge, const std::vector<std::string
     return usage();
 }
 
+// The link commands and their number of words: anything else is refused
+// before the controller is looked for, which can take seconds.
+bool is_link_command(const std::vector<std::string>& args) {
+    static constexpr std::pair<const char*, size_t> kShapes[] = {{"connect", 1},  {"read", 3},    {"write", 4},
+                                                                 {"identity", 1}, {"special", 1}, {"flash", 2}};
+    for (const auto& [name, words] : kShapes)
+        if (args[0] == name) return args.size() == words;
+    return false;
+}
+
 int link(std::vector<std::string> args) {
     long a = 0, b = 10, tries = -1;
     while (!args.empty() && args[0].rfind("--", 0) == 0) {
@@ -137,7 +147,7 @@ int link(std::vector<std::string> args) {
         }
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.empty()) return usage();
+    if (args.empty() || !is_link_command(args)) return usage();
     auto library = platform::DynamicLibrary::load("Pontiro.dll");
     if (!library) {
         std::fprintf(stderr, "pontiroctl: %s\n", library.error().c_str());
