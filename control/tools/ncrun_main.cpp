@@ -2,6 +2,7 @@
 // --controller on the back-end the machine configuration names.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,18 @@ std::unique_ptr<verify::VerifySession> make_recording(const std::string& path) {
     session->Recorder()->KeepFile();
     if (!session->Recorder()->Start()) return nullptr;
     return session;
+}
+
+// The lathe's recorder opens its file once the run has begun: a file that
+// cannot be made is refused before the run, as the mill's recording is.
+bool recording_file_can_be_made(const std::string& path) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    std::FILE* file = std::fopen(path.c_str(), "ab");  // keeps what an existing file holds
+    if (!file) return false;
+    std::fclose(file);
+    if (!existed) std::filesystem::remove(path, ec);
+    return true;
 }
 
 bool finish_lathe_recording(lathe_verify::TurnRunRecording& recording, const std::string& path) {
@@ -187,6 +200,8 @@ int run(const NcrunOptions& options) {
     std::unique_ptr<lathe_verify::TurnRunRecording> latheRecording;
     std::unique_ptr<NcrunRecorder> recorder;
     if (!options.recordFile.empty() && ncrun_machine_is_lathe()) {
+        if (!recording_file_can_be_made(options.recordFile))
+            return fail_setup("cannot create the recording " + options.recordFile);
         latheRecording = std::make_unique<lathe_verify::TurnRunRecording>(options.recordFile);
         latheRecording->toolOutline = ncrun_lathe_tool_outline;
         recorder = std::make_unique<NcrunRecorderOf<lathe_verify::TurnRunRecording>>(*latheRecording);

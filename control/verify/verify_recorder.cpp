@@ -167,9 +167,12 @@ int CFileRecorder::OpenExisting() {
     keepFile_ = true;
     cache_.clear();
     cacheStart_ = 0;
+    file_ = nullptr;
+    // A folder opens for reading too, and would replay as an empty run.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_, ec)) return 0;
     file_ = std::fopen(path_.c_str(), "rb");
     if (!file_) return 0;
-    std::error_code ec;
     const auto size = std::filesystem::file_size(path_, ec);
     written_ = ec ? 0 : static_cast<int64_t>(size);
     return 1;

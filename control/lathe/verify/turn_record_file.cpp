@@ -61,8 +61,11 @@ struct Reader {
         : recorder(std::filesystem::temp_directory_path().string() + "/turn-read-" + std::to_string(::getpid()) + "-" +
                        std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".ncp",
                    true) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        // A folder opens as a stream too, and its first read throws.
+        std::error_code ec;
+        std::ifstream in;
+        if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+        if (!in.is_open() || !in) {
             error = "cannot read " + path;
             return;
         }

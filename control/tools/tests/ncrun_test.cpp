@@ -361,6 +361,19 @@ TEST_F(NcrunTest, OutputToAFullDiskExitsWithOneNamingTheFile) {
     }
 }
 
+// A recording that cannot be made stops the lathe before its run, as the
+// mill's does (a bad argument, exit status 2).
+TEST_F(NcrunTest, TheLathesRecordingIntoAFolderIsRefusedBeforeTheRun) {
+    if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
+        GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
+    const fs::path lathe = fs::path(MIVO_DATA_DIR) / "+SimLathe2" / "#SIML0001";
+    const NcrunResult result = Run("--config " + quoted(lathe.string()) + " --record " +
+                                   quoted(folder.path().string()) + " " + Program("G90 G20\nG0 Z-1\nM30\n"));
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("cannot create the recording"), std::string::npos) << result.err;
+    EXPECT_EQ(result.status, 2);
+}
+
 // A run on the controller records its moves whether or not it traces them.
 TEST_F(NcrunTest, TheControllerRunRecordsWithoutTheTrace) {
     const std::string program = Program("G0 X1\nG1 X2 F10\nM2\n");
@@ -384,7 +397,8 @@ class NcrunArgumentsTest : public NcrunTest, public ::testing::WithParamInterfac
 TEST_P(NcrunArgumentsTest, BadArgumentsAndConfigurationsExitWithTwoAndSayWhy) {
     std::string args = GetParam().args;
     for (std::size_t at; (at = args.find("PROGRAM")) != std::string::npos;) args.replace(at, 7, Program("M2\n"));
-    for (std::size_t at; (at = args.find("TMP")) != std::string::npos;) args.replace(at, 3, quoted(folder.path().string()));
+    for (std::size_t at; (at = args.find("TMP")) != std::string::npos;)
+        args.replace(at, 3, quoted(folder.path().string()));
     const NcrunResult result = Run(args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
@@ -399,6 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"--config TMP/nowhere PROGRAM", "nowhere\" does not exist"},
                       BadCall{"--config TMP PROGRAM", "no machine configuration"},
                       BadCall{"TMP/missing.nc", "cannot open"},
+                      BadCall{"--record TMP PROGRAM", "cannot create the recording"},
                       BadCall{"--controller --speed 0 PROGRAM", "--speed needs a factor above 0"},
                       BadCall{"--controller --speed", "--speed needs a factor"},
                       BadCall{"--speed 10 PROGRAM", "--speed applies to a run on the controller"}));

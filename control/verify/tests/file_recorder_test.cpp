@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 #include "control/verify/file_recorder_ts.h"
@@ -186,6 +187,29 @@ TEST(FileRecorderTS, AFailedFileWriteReturnsZeroAndTheRecorderGoesOn) {
     for (int i = 0; i < 400; ++i) failures += recorder.RecordRapid(p, 0x7) == 0;
     EXPECT_GT(failures, 0);
     EXPECT_LT(failures, 400);
+}
+
+// Opening a recording to replay it: a folder is no recording, though the
+// system opens it for reading.
+TEST(FileRecorder, OnlyAFileOpensAsARecording) {
+    TempFolder folder;
+    {
+        verify::CFileRecorder writer(nullptr, folder.File("VERIFY.NCP"), true);
+        ASSERT_EQ(writer.Start(), 1);
+        const double p[3] = {1, 2, 3};
+        ASSERT_EQ(writer.RecordRapid(p, 0x7), 1);
+        writer.KeepFile();
+        ASSERT_EQ(writer.Finish(), 1);
+    }
+    std::filesystem::create_directory(folder.path / "folder.ncp");
+    const struct {
+        const char* name;
+        int opens;
+    } cases[] = {{"VERIFY.NCP", 1}, {"folder.ncp", 0}, {"missing.ncp", 0}};
+    for (const auto& c : cases) {
+        verify::CFileRecorder reader(nullptr, folder.File(c.name), true);
+        EXPECT_EQ(reader.OpenExisting(), c.opens) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
 #include <fstream>
 
 #include "control/lathe/verify/turn_record_file.h"
@@ -79,6 +80,11 @@ TEST_F(TurnRecordFileTest, AFileThatIsNotARecordingIsRefusedWithTheOffset) {
     EXPECT_FALSE(render_turn_recording(path, folder.File("x.png"), 100, 100, "", error));
     EXPECT_NE(error.find("cannot be replayed"), std::string::npos) << error;
     EXPECT_FALSE(render_turn_recording(folder.File("missing.ncp"), folder.File("x.png"), 100, 100, "", error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    std::filesystem::create_directory(folder.File("folder.ncp"));
+    EXPECT_FALSE(render_turn_recording(folder.File("folder.ncp"), folder.File("x.png"), 100, 100, "", error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    EXPECT_FALSE(dump_turn_records(folder.File("folder.ncp"), stdout, error));
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 
