@@ -87,6 +87,20 @@ TEST(TurnkitTool, DrawsEachToolAndEachTypeToPictures) {
         EXPECT_NE(std::find(names.begin(), names.end(), type), names.end()) << type;
 }
 
+// Pictures asked into a plain file's place: a clear refusal, no abort.
+TEST(TurnkitTool, APictureFolderThatCannotBeMadeIsNamed) {
+    platform::test::TempFolder folder;
+    const std::string path = (folder / "Tools.INI").string();
+    platform::test::write_bytes(path, kLibrary);
+    for (const std::string& command :
+         {"samples " + shell_quoted(path), "draw " + shell_quoted(path) + " " + shell_quoted(path)}) {
+        const ToolRun run = platform::test::run_tool((platform::executable_folder() / "turnkit").string(), command,
+                                                     {.environment = "QT_QPA_PLATFORM=offscreen", .keepErrors = true});
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.err.find("turnkit: cannot make the folder " + path), std::string::npos) << run.err;
+    }
+}
+
 // A tool whose outline cannot be built (a triangle with a 90-degree side) is
 // drawn as the label "Error": the text needs an application object, which
 // the tool makes off screen itself, with no display and no platform named.

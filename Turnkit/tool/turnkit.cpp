@@ -147,9 +147,18 @@ bool draw_to(IDispatch& tool, const std::filesystem::path& png, int size) {
     return true;
 }
 
+// The pictures' folder, made when missing; false, said why, when it cannot be.
+bool make_folder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) return true;
+    std::fprintf(stderr, "turnkit: cannot make the folder %s (%s)\n", folder.c_str(), ec.message().c_str());
+    return false;
+}
+
 int draw(const std::string& file, const std::filesystem::path& folder, int size) {
     const Dispatch library = open_library(file);
-    std::filesystem::create_directories(folder);
+    if (!make_folder(folder)) return 1;
     bool ok = true;
     for (const Dispatch& tool : tools_of(*library)) {
         Variant valid, number;
@@ -164,7 +173,7 @@ int draw(const std::string& file, const std::filesystem::path& folder, int size)
 }
 
 int samples(const std::filesystem::path& folder, int size) {
-    std::filesystem::create_directories(folder);
+    if (!make_folder(folder)) return 1;
     struct Sample {
         const char* file;
         std::int16_t type, orientation;
