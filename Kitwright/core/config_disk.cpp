@@ -30,6 +30,10 @@ constexpr const char* kEraseFailed = "Error deleting all files from the Configur
 constexpr const char* kOtherDisk =
     "Remove Disk and insert another.\n\nSelect Cancel to skip creating Configuration Disk.";
 constexpr const char* kInsertValid = "Please insert a valid Disk in the Drive";
+// A drive letter stands for a folder (the floppy's mount point) only once
+// the settings name one: without it no disk could ever be found.
+constexpr const char* kNoDriveFolder =
+    "No folder is set for Drive %c.\nName the folder the disk is mounted on as %c= in the [Drives] section of %s.";
 constexpr const char* kNotErasable =
     "The folder '%s' is not a configured disk drive.\nIts contents will not be erased.";
 
@@ -62,6 +66,12 @@ bool root_ready(const DiskTarget& target) { return platform::directory_exists(ta
 
 // The medium prepared for writing: 0 ready, 1 skipped, kFailed failed.
 long prepare_medium(const DiskTarget& target, Progress& progress) {
+    if (target.removable && target.root.empty()) {
+        const std::string letter(1, target.letter);
+        shell::show_message(platform::format_message(kNoDriveFolder, {letter, letter, target.settingsFile}),
+                            shell::MB_OK | shell::MB_ICONERROR);
+        return kFailed;
+    }
     for (;;) {
         if (target.removable && !root_ready(target)) {
             const std::string text = platform::format_message(kInsertDisk, {std::string(1, target.letter)});
@@ -125,6 +135,7 @@ DiskTarget floppy_target(const CKitwrightApp& app, char letter) {
     target.root = app.FloppyMountPoint(target.letter);
     target.removable = true;
     target.erasable = may_erase_root(target.root, {target.root}, app.ProtectedFolders());
+    target.settingsFile = app.Settings().GetPath();
     return target;
 }
 

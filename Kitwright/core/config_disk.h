@@ -15,8 +15,9 @@ namespace kitwright {
 struct DiskTarget {
     std::string root;  // ending in '/'
     char letter = 'A';
-    bool removable = false;  // a floppy: "Insert Disk" while not ready
-    bool erasable = false;   // its contents may be wiped after asking
+    bool removable = false;    // a floppy: "Insert Disk" while not ready
+    bool erasable = false;     // its contents may be wiped after asking
+    std::string settingsFile;  // where a floppy's folder is set, named when it has none
 };
 
 // Whether the contents of `root` may ever be wiped: only a folder in

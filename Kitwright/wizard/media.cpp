@@ -166,7 +166,7 @@ long build_install_cd(CKitwrightApp& app, const std::string& archive, char drive
         tell_cd("Error creating directory for temporary CD storage!");
         return kFailed;
     }
-    DiskTarget target{staging + "ConfigDisk/", 'C', false, false};
+    DiskTarget target{staging + "ConfigDisk/", 'C', false, false, {}};
     if (const long written = write_config_disk(app, archive, target, show_progress, progress); written < 0)
         return written;
 

@@ -56,6 +56,20 @@ TEST_F(ConfigDisk, AnEmptyManifestOrAnUnmountedDriveTouchesNothing) {
     EXPECT_FALSE(fs::exists(tree.path("not-mounted")));
 }
 
+// Without a folder for the letter no disk can ever be inserted: the writer
+// says where to set it instead of asking for a disk again and again.
+TEST_F(ConfigDisk, ADriveWithoutAFolderNamesWhereToSetIt) {
+    TempTree::write_to(archive() + "Manifest.ini", "[Files]\nCount=1\nFile0=Machine.mcf\n");
+    app().Settings().WriteString("Drives", "A", "");
+    messages.answers = {shell::IDOK, shell::IDOK, shell::IDCANCEL};
+    EXPECT_EQ(write(archive()), platform::com::E_FAIL);
+    EXPECT_FALSE(messages.saw("Insert Disk into Drive A"));
+    EXPECT_TRUE(
+        messages.saw("No folder is set for Drive A.\nName the folder the disk is mounted on as A= in the "
+                     "[Drives] section of " +
+                     app().Settings().GetPath() + "."));
+}
+
 TEST_F(ConfigDisk, OnlyAConfiguredMountPointAwayFromTheSystemsFoldersMayBeErased) {
     const std::vector<std::string> guarded = {prog(), tree.path("user")};
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/root";
