@@ -199,15 +199,21 @@ int run(const NcrunOptions& options) {
     std::unique_ptr<verify::VerifySession> recording;
     std::unique_ptr<lathe_verify::TurnRunRecording> latheRecording;
     std::unique_ptr<NcrunRecorder> recorder;
+    // A recording that cannot be made ends ncrun before the run: the
+    // program goes back first, as at the run's end.
+    const auto refuse_recording = [&] {
+        ctx->program = nullptr;
+        program_text_free(text);
+        return fail_setup("cannot create the recording " + options.recordFile);
+    };
     if (!options.recordFile.empty() && ncrun_machine_is_lathe()) {
-        if (!recording_file_can_be_made(options.recordFile))
-            return fail_setup("cannot create the recording " + options.recordFile);
+        if (!recording_file_can_be_made(options.recordFile)) return refuse_recording();
         latheRecording = std::make_unique<lathe_verify::TurnRunRecording>(options.recordFile);
         latheRecording->toolOutline = ncrun_lathe_tool_outline;
         recorder = std::make_unique<NcrunRecorderOf<lathe_verify::TurnRunRecording>>(*latheRecording);
     } else if (!options.recordFile.empty()) {
         recording = make_recording(options.recordFile);
-        if (!recording) return fail_setup("cannot create the recording " + options.recordFile);
+        if (!recording) return refuse_recording();
         recorder = std::make_unique<NcrunRecorderOf<verify::VerifySession>>(*recording);
     }
     host.SetRecorder(recorder.get(), ctx);
