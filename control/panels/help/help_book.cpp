@@ -1,5 +1,7 @@
 #include "control/panels/help/help_book.h"
 
+#include <algorithm>
+
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
 
@@ -33,17 +35,33 @@ bool inside(const fs::path& root, const fs::path& path) {
     return !relative.empty() && relative != "." && *relative.begin() != "..";
 }
 
-// The base a book names, when it is a folder of the program folder (the
-// folder above "+<model>/") other than the book itself.
-fs::path base_of(const fs::path& folder) {
+// A chain of bases longer than this is taken to be a mistake.
+constexpr std::size_t kMostBases = 4;
+
+// The base a book names, when it is a folder of the program folder other
+// than the book itself.
+fs::path base_of(const fs::path& folder, const fs::path& programFolder) {
     const std::string name = book_entry(folder, "Book", "Base");
     if (name.empty()) return {};
     const fs::path base =
         platform::resolve_path_nocase((folder / platform::from_windows_path(name)).lexically_normal());
-    const fs::path programFolder = folder.parent_path().parent_path();
     if (!platform::directory_exists(base) || !inside(programFolder, base) || platform::same_file_path(base, folder))
         return {};
     return base;
+}
+
+// The bases below a model's book, nearest first; a base named twice ends the
+// chain there, so that two books naming each other are read once each.
+std::vector<fs::path> bases_of(const fs::path& book) {
+    const fs::path programFolder = book.parent_path().parent_path();  // the folder above "+<model>/"
+    std::vector<fs::path> bases;
+    for (fs::path below = base_of(book, programFolder); !below.empty() && bases.size() < kMostBases;
+         below = base_of(below, programFolder)) {
+        const auto seen = [&](const fs::path& folder) { return platform::same_file_path(folder, below); };
+        if (seen(book) || std::any_of(bases.begin(), bases.end(), seen)) break;
+        bases.push_back(below);
+    }
+    return bases;
 }
 
 std::optional<fs::path> file_in(const fs::path& folder, const fs::path& relative) {
@@ -55,14 +73,20 @@ std::optional<fs::path> file_in(const fs::path& folder, const fs::path& relative
 }  // namespace
 
 HelpBook::HelpBook(const std::string& helpFilePath) : folder_(book_folder(helpFilePath)) {
-    if (Exists()) base_ = base_of(folder_);
+    if (Exists()) bases_ = bases_of(folder_);
+}
+
+const fs::path& HelpBook::Base() const {
+    static const fs::path kNone;
+    return bases_.empty() ? kNone : bases_.front();
 }
 
 bool HelpBook::Exists() const { return !folder_.empty() && platform::directory_exists(folder_); }
 
 std::string HelpBook::Entry(const char* section, const std::string& key, const char* fallback) const {
     std::string value = book_entry(folder_, section, key);
-    if (value.empty()) value = book_entry(base_, section, key);
+    for (auto base = bases_.begin(); value.empty() && base != bases_.end(); ++base)
+        value = book_entry(*base, section, key);
     return value.empty() ? fallback : value;
 }
 
@@ -74,8 +98,9 @@ std::optional<fs::path> HelpBook::Locate(const fs::path& address) const {
     const fs::path relative = fs::weakly_canonical(address, ec).lexically_relative(fs::weakly_canonical(folder_, ec));
     if (ec) return std::nullopt;
     if (auto own = file_in(folder_, relative)) return own;
-    if (base_.empty()) return std::nullopt;
-    return file_in(base_, relative);
+    for (const fs::path& base : bases_)
+        if (auto shared = file_in(base, relative)) return shared;
+    return std::nullopt;
 }
 
 std::optional<fs::path> HelpBook::Page(const std::string& name) const {

@@ -9,13 +9,16 @@
 //     [Book]   Base=../../MillHelp     (optional: a book shared by models)
 // A book with a base is laid over it: an entry or a page the book lacks is
 // taken from the base under the same name, so models that share their pages
-// keep one copy of them and only their own pages beside. Pages are addressed
-// inside the book's folder and only ever read from that folder or its base;
-// the base must lie in the program folder that holds the "+<model>" folders.
+// keep one copy of them and only their own pages beside. A base may name a
+// base of its own (the lathe's pages over the mill's), up to a few levels.
+// Pages are addressed inside the book's folder and only ever read from that
+// folder or its bases; each base must lie in the program folder that holds
+// the "+<model>" folders.
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 class HelpBook {
 public:
@@ -23,7 +26,9 @@ public:
 
     const std::filesystem::path& Folder() const { return folder_; }
     // The shared book this one is laid over; empty when none.
-    const std::filesystem::path& Base() const { return base_; }
+    const std::filesystem::path& Base() const;
+    // Every book below this one, the nearest first.
+    const std::vector<std::filesystem::path>& Bases() const { return bases_; }
     bool Exists() const;
 
     // The address of the page of a help topic id, of the contents and of the
@@ -45,5 +50,5 @@ private:
     std::string Entry(const char* section, const std::string& key, const char* fallback) const;
 
     std::filesystem::path folder_;
-    std::filesystem::path base_;
+    std::vector<std::filesystem::path> bases_;
 };

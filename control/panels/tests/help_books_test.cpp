@@ -13,6 +13,7 @@
 #include "control/panels/help/help_book.h"
 #include "control/panels/help/help_window.h"
 #include "control/services/testing/recording_presenter.h"
+#include "platform/files/files.h"
 #include "platform/profile/profile.h"
 
 namespace {
@@ -31,6 +32,7 @@ constexpr int kLastTopic = 19;
 struct SampleMachine {
     std::string model;
     std::vector<std::string> helpFiles;  // of both editions
+    std::string machineType;
 };
 
 std::vector<SampleMachine> sample_machines() {
@@ -41,7 +43,8 @@ std::vector<SampleMachine> sample_machines() {
         auto value = [&](const char* key) {
             return platform::get_private_profile_string("Model", key, "", description.string());
         };
-        machines.push_back({value("ModelName"), {value("HelpFileName"), value("3DHelpFileName")}});
+        machines.push_back(
+            {value("ModelName"), {value("HelpFileName"), value("3DHelpFileName")}, value("MachineType")});
     }
     return machines;
 }
@@ -111,6 +114,31 @@ TEST_F(SampleHelpBooks, EveryMachineHasAPageForEveryTopicAndItsContentsAndIndex)
             CheckShownPage("index");
         }
     }
+}
+
+// A lathe's book speaks of the lathe: the pages of its own dialogs and of
+// the machine's parts name no part of a mill.
+TEST_F(SampleHelpBooks, ALathesPagesSpeakOfTheLathe) {
+    int lathes = 0;
+    for (const SampleMachine& sample : sample_machines()) {
+        if (!platform::equals_nocase(sample.machineType, "Divuz")) continue;
+        ++lathes;
+        machine = HelpMachine{sample.model, sample.helpFiles.front()};
+        // Select tool, turret stations, operate the turret, homing,
+        // coordinate systems, backlash, set-up of the machine.
+        for (int topic : {7, 8, 9, 11, 12, 15, 19}) {
+            SCOPED_TRACE(sample.model + " topic " + std::to_string(topic));
+            help.ShowHelpTopic(show_context_help(topic));
+            ASSERT_TRUE(presenter.shown.empty()) << presenter.shown.front().text;
+            const QString text = help.Window()->Browser()->toPlainText();
+            for (const char* millish : {"vise", "clamp", "platter", "drawbar", "spindle is empty"})
+                EXPECT_FALSE(text.contains(millish, Qt::CaseInsensitive)) << millish;
+            EXPECT_FALSE(text.contains("Y, Z")) << "the mill's axes";
+        }
+        help.ShowHelpTopic(show_context_help(19));
+        EXPECT_TRUE(help.Window()->Browser()->toPlainText().contains("Tailstock")) << sample.model;
+    }
+    EXPECT_GE(lathes, 3);
 }
 
 TEST_F(SampleHelpBooks, TheGeneralPageOpensBeforeAMachineIsChosen) {

@@ -200,6 +200,30 @@ TEST_F(HelpTest, ABookLaidOverASharedBaseShowsTheBasesPagesAsItsOwn) {
               std::vector<std::string>{"Topic ID #1001 is not found in " + folder.folder() + "+SVDR/Svdr.chm"});
 }
 
+// The lathe's pages over the mill's: the nearest book that has a page or an
+// entry gives it, and two books that name each other are each read once.
+TEST_F(HelpTest, ABaseLaidOverItsOwnBaseGivesWhatItLacks) {
+    folder.write("MillPages/help.ini", "[Topics]\r\n1001=jog.htm\r\n1002=setup.htm\r\n");
+    folder.write("MillPages/jog.htm", "<html><head><title>Mill jog</title></head></html>");
+    folder.write("MillPages/setup.htm", "<html><head><title>Mill set-up</title></head></html>");
+    folder.write("LathePages/help.ini", "[Book]\r\nBase=../MillPages\r\n");
+    folder.write("LathePages/setup.htm", "<html><head><title>Lathe set-up</title></head></html>");
+    folder.write("+DIDO/Dido/help.ini", "[Book]\r\nBase=../../LathePages\r\n");
+    machine = HelpMachine{"DIDO", "Dido.chm"};
+    const HelpBook book(help.GetHelpFilePath());
+    EXPECT_EQ(book.Bases(),
+              (std::vector<std::filesystem::path>{folder.path() / "LathePages", folder.path() / "MillPages"}));
+    for (const auto& [topic, title] : {std::pair{1001, "Mill jog"}, std::pair{1002, "Lathe set-up"}}) {
+        help.ShowHelpTopic(topic);
+        ASSERT_TRUE(presenter.shown.empty()) << presenter.shown.front().text;
+        EXPECT_EQ(help.Window()->Browser()->documentTitle().toStdString(), title);
+    }
+
+    folder.write("MillPages/help.ini", "[Book]\r\nBase=../LathePages\r\n[Topics]\r\n1001=jog.htm\r\n");
+    platform::profile_cache_clear();
+    EXPECT_EQ(HelpBook(help.GetHelpFilePath()).Bases().size(), 2u);
+}
+
 TEST_F(HelpTest, ABaseOutsideTheProgramFolderIsNotUsed) {
     panels_testing::TempFolder elsewhere;
     elsewhere.write("Pages/help.ini", "[Topics]\r\n1001=secret.htm\r\n");
