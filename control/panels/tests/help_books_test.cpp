@@ -124,14 +124,14 @@ TEST_F(SampleHelpBooks, ALathesPagesSpeakOfTheLathe) {
         if (!platform::equals_nocase(sample.machineType, "Divuz")) continue;
         ++lathes;
         machine = HelpMachine{sample.model, sample.helpFiles.front()};
-        // Select tool, turret stations, operate the turret, homing,
+        // Verification settings, select tool, turret stations, operate the turret, homing,
         // coordinate systems, backlash, set-up of the machine.
-        for (int topic : {7, 8, 9, 11, 12, 15, 19}) {
+        for (int topic : {5, 7, 8, 9, 11, 12, 15, 19}) {
             SCOPED_TRACE(sample.model + " topic " + std::to_string(topic));
             help.ShowHelpTopic(show_context_help(topic));
             ASSERT_TRUE(presenter.shown.empty()) << presenter.shown.front().text;
             const QString text = help.Window()->Browser()->toPlainText();
-            for (const char* millish : {"vise", "clamp", "platter", "drawbar", "spindle is empty"})
+            for (const char* millish : {"vise", "clamp", "platter", "drawbar", "spindle is empty", "the table"})
                 EXPECT_FALSE(text.contains(millish, Qt::CaseInsensitive)) << millish;
             EXPECT_FALSE(text.contains("Y, Z")) << "the mill's axes";
         }
