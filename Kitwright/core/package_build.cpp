@@ -167,6 +167,14 @@ bool copy_leadscrew_files(CKitwrightApp& app, const std::string& folder) {
     return true;
 }
 
+// An archive-relative name as the manifest and the descriptor store it:
+// subfolders with backslashes ("Options\\KitSimCtl.mop"), whatever the
+// separator of the platform folder it came from.
+std::string archive_name(std::string relative) {
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    return relative;
+}
+
 std::vector<CopyFileInfo> build_file_list(CKitwrightApp& app, Progress& progress) {
     std::vector<CopyFileInfo> list;
     const std::string& w = app.platform_folder;
@@ -191,7 +199,7 @@ std::vector<CopyFileInfo> build_file_list(CKitwrightApp& app, Progress& progress
         std::string rest;
         if (!below(option_file_name(*option), w, &rest))
             throw std::runtime_error("option file " + option_file_name(*option) + " lies outside " + w);
-        list.push_back({rest, rest, first_option_file ? "Machine Option Files" : ""});
+        list.push_back({rest, archive_name(rest), first_option_file ? "Machine Option Files" : ""});
         first_option_file = false;
         if (const std::string dll = option_dll(*option); !dll.empty()) {
             const std::string path = existing_or_empty(locate_option_file(manager, dll + ".DLL"));
@@ -199,7 +207,7 @@ std::vector<CopyFileInfo> build_file_list(CKitwrightApp& app, Progress& progress
                 tell_build(build_format(kMissingDll, {dll + ".DLL"}));
                 throw BuildError("missing option library");
             }
-            if (below(path, w, &rest)) list.push_back({rest, rest, ""});
+            if (below(path, w, &rest)) list.push_back({rest, archive_name(rest), ""});
         }
         for (int k = 0, files = option_files_count(*option); k < files; ++k) {
             const std::string file = option_file_at(*option, k);
@@ -208,7 +216,7 @@ std::vector<CopyFileInfo> build_file_list(CKitwrightApp& app, Progress& progress
                 tell_build(build_format(kMissingFile, {file}));
                 throw BuildError("missing option file");
             }
-            list.push_back({rest, rest, ""});
+            list.push_back({rest, archive_name(rest), ""});
         }
         progress.Update((j + 1) * 90 / count + 10);
     }

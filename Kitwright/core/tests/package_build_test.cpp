@@ -44,6 +44,10 @@ TEST_F(PackageBuild, ArchivesTheChosenOptionsWithManifestAndDescriptor) {
     const platform::ProfileFile mci((archive() + "Machine.MCI").c_str());
     EXPECT_EQ(mci.GetString("Settings", "SN", ""), "123-11AA-1234");
     EXPECT_EQ(mci.GetString("Option1", "Action0", ""), "COPY_SN,Machine.MCI");
+    // Names in subfolders are stored with backslashes, in the descriptor and
+    // the manifest alike.
+    EXPECT_EQ(mci.GetString("Option1", "Action3", ""), "COPY_SN,Options\\KitMill3.mop");
+    EXPECT_EQ(manifest("Files", "File5"), "Options\\KitSimCtl.ini");
     EXPECT_EQ(mci.GetString("Option2", "Name", ""), "Kit Training Mill");
     EXPECT_EQ(mci.GetString("Option3", "Name", ""), "Simulated controller");
 }
