@@ -11,6 +11,7 @@
 #include "Kitloader/app/kitloader_app.h"
 #include "Kitloader/installer/installer.h"
 #include "ui/controls/control_id.h"
+#include "ui/windows/centre_window.h"
 
 namespace kitloader {
 namespace {}  // namespace
@@ -43,9 +44,7 @@ CKitloaderDlg::CKitloaderDlg(std::string descriptor, std::string data_folder, Fi
 }
 
 bool CKitloaderDlg::OnInitDialog() {
-    // This dialog is not shown yet: a chooser centred over it would open in
-    // the screen's corner, so it stands over this dialog's own owner.
-    if (descriptor_.empty() && chooser_) descriptor_ = chooser_(isVisible() ? this : parentWidget(), data_folder_);
+    if (descriptor_.empty() && chooser_) descriptor_ = chooser_(ui::shown_owner(this), data_folder_);
     if (descriptor_.empty()) return false;
     CInstaller installer(descriptor_, data_folder_);
     if (platform::com::succeeded(installer.Load())) {

@@ -21,6 +21,7 @@
 #include "control/services/common/message_box.h"
 #include "platform/files/files.h"
 #include "platform/log/safe_format.h"
+#include "ui/windows/centre_window.h"
 
 namespace kitwright {
 namespace {
@@ -165,7 +166,7 @@ void CDlgRegen::OnSelect() {
     const auto holds_manifest = [](const std::string& path) {
         return platform::find_path_nocase(path + "Manifest.ini").has_value();
     };
-    if (!browse_for_folder(folder, this, "Select Configuration Archive Folder", holds_manifest)) {
+    if (!browse_for_folder(folder, ui::shown_owner(this), "Select Configuration Archive Folder", holds_manifest)) {
         reject();
         return;
     }

@@ -27,4 +27,10 @@ void centre_over_owner(QWidget* window, const QWidget* owner) {
     window->move(centred_within(window->frameGeometry(), top->frameGeometry(), area).topLeft());
 }
 
+QWidget* shown_owner(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
 }  // namespace ui

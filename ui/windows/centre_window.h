@@ -17,4 +17,11 @@ QRect centred_within(const QRect& window, const QRect& owner, const QRect& scree
 // (global coordinates), inside the available area of the owner's screen.
 void centre_over_owner(QWidget* window, const QWidget* owner);
 
+// The window a dialog opened from `widget` should stand over: `widget`
+// itself once it shows, else its nearest shown ancestor, else none (the
+// screen). A dialog asked for before its own window shows (a chooser run
+// while a dialog starts) would otherwise be centred over a hidden window at
+// the screen's corner.
+QWidget* shown_owner(QWidget* widget);
+
 }  // namespace ui

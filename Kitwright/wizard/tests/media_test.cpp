@@ -84,6 +84,27 @@ TEST_F(Media, RegeneratingFromAnArchiveOutsideTheRootReadsTheChosenFolder) {
     EXPECT_EQ(TempTree::read(tree.path("floppy/Machine.mcf")), "[Settings]\nSN=chosen\n");
 }
 
+// The folder browser opens before the regenerate dialog shows: it stands
+// over the window the dialog was opened from, or over the screen.
+TEST_F(Media, TheArchiveBrowserStandsOverAShownWindow) {
+    QWidget wizard;
+    wizard.show();
+    for (QWidget* parent : {&wizard, static_cast<QWidget*>(nullptr)}) {
+        QWidget* asked = &wizard;
+        bool called = false;
+        set_folder_browser(
+            [&](std::string&, QWidget* owner, const std::string&, const std::function<bool(const std::string&)>&) {
+                asked = owner;
+                called = true;
+                return false;
+            });
+        CDlgRegen dialog(app(), {}, parent);
+        EXPECT_FALSE(dialog.Open());
+        ASSERT_TRUE(called);
+        EXPECT_EQ(asked, parent) << "a hidden dialog is no owner";
+    }
+}
+
 TEST_F(Media, RegeneratingASerialNumberReadsTheRootsArchive) {
     CDlgRegen dialog(app(), "123-11AA-1234");
     ASSERT_TRUE(dialog.Open());
