@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
+#include <string>
 
 #include "Kitwright/cdwriter/burner.h"
 #include "Kitwright/cdwriter/tools/cdwrite_options.h"
@@ -12,6 +13,16 @@
 #include "platform/time/clock.h"
 
 namespace {
+
+// The burner's error in words, with its number for a report.
+std::string error_text(int error) {
+    const char* what = error == cdw::kErrorNothingLaidOut        ? "nothing is laid out"
+                       : error == cdw::kErrorSourceUnreadable    ? "a source file cannot be read"
+                       : error == cdw::kErrorImageFileNotCreated ? "the image file cannot be made"
+                       : error == cdw::kErrorCancelled           ? "cancelled"
+                                                                 : "";
+    return (*what ? std::string(what) + " " : std::string()) + "(error " + std::to_string(error) + ")";
+}
 
 std::atomic<int> g_result{-1};
 
@@ -64,11 +75,11 @@ int burn(cdw::CMCDBurner& burner, const cdw::CdwriteOptions& options, hwsim::Sim
     burner.SetTestWrite(options.test_write);
     if (!lay_out(burner, options)) return 1;
     if (!burner.Burn(remember)) {
-        std::fprintf(stderr, "Error initiating CD Burning! (error %d)\n", burner.GetLastError());
+        std::fprintf(stderr, "Error initiating CD Burning! %s\n", error_text(burner.GetLastError()).c_str());
         return 1;
     }
     if (wait_for_end() != 0) {
-        std::fprintf(stderr, "Error writing CD Image! (error %d)\n", burner.GetLastError());
+        std::fprintf(stderr, "Error writing CD Image! %s\n", error_text(burner.GetLastError()).c_str());
         return 1;
     }
     std::printf("CD Image Written\n");
@@ -113,13 +124,13 @@ int main(int argc, char** argv) {
     case cdw::CdwriteOptions::Action::image:
         if (!lay_out(burner, *options)) return 1;
         if (!burner.WriteImageFile(options->image, remember)) {
-            std::fprintf(stderr, "cdwrite: cannot write %s (error %d)\n", options->image.c_str(),
-                         burner.GetLastError());
+            std::fprintf(stderr, "cdwrite: cannot write %s: %s\n", options->image.c_str(),
+                         error_text(burner.GetLastError()).c_str());
             return 1;
         }
         if (wait_for_end() != 0) {
-            std::fprintf(stderr, "cdwrite: writing %s failed (error %d)\n", options->image.c_str(),
-                         burner.GetLastError());
+            std::fprintf(stderr, "cdwrite: writing %s failed: %s\n", options->image.c_str(),
+                         error_text(burner.GetLastError()).c_str());
             return 1;
         }
         std::printf("%s written\n", options->image.c_str());

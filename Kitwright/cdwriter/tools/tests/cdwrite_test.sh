@@ -22,4 +22,8 @@ cmp "$work/a.iso" "$work/disc.iso"
 if "$cdwrite" --image "$work/b.iso" "$work/none" 2>"$work/err"; then exit 1; fi
 grep -q 'is not a folder' "$work/err"
 test ! -e "$work/b.iso"
+# An image that cannot be made says why in words.
+mkdir "$work/taken.iso"
+if "$cdwrite" --image "$work/taken.iso" "$work/src" 2>"$work/err" >/dev/null; then exit 1; fi
+grep -q 'the image file cannot be made (error 3)' "$work/err"
 echo ok
