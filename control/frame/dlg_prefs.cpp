@@ -66,6 +66,7 @@ CDlgPrefs::CDlgPrefs(PrefsValues& values, std::function<bool()> askPassword, QWi
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgPrefs::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgPrefs::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [] { open_context_help(kHelpTopic); });
+    add_help_key(this, kHelpTopic);
     // Only pages the operator has seen give back their values at OK, as
     // only they were filled from the values.
     auto mark = [this](int index) {

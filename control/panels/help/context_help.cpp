@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <cstdio>
 
@@ -127,4 +128,27 @@ int show_context_help(int topic) { return HelpService::Instance().ShowContextHel
 void open_context_help(int topic) {
     HelpService& help = HelpService::Instance();
     help.ShowHelpTopic(help.ShowContextHelp(topic));
+}
+
+namespace {
+
+// Key presses the dialog's controls leave alone come up to the dialog.
+class HelpKey : public QObject {
+public:
+    HelpKey(QWidget* dialog, int topic) : QObject(dialog), topic_(topic) { dialog->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) return false;
+        open_context_help(topic_);
+        return true;
+    }
+
+private:
+    int topic_;
+};
+
+}  // namespace
+
+void add_help_key(QWidget* dialog, int topic) {
+    if (dialog) new HelpKey(dialog, topic);
 }

@@ -57,6 +57,7 @@ CSelToolDialogBase::CSelToolDialogBase(int currentTool, QWidget* parent) : QDial
     connect(insert, &QPushButton::clicked, this, [this] { done(kInsert); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [] { open_context_help(kHelpIndex); });
+    add_help_key(this, kHelpIndex);
 }
 
 void CSelToolDialogBase::SetPicture(QWidget* picture) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QMainWindow>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "control/panels/help/help_book.h"
 #include "control/panels/help/help_topics.h"
 #include "control/panels/help/help_window.h"
+#include "control/panels/setup_dialogs/sel_tool_dialog_base.h"
 #include "control/panels/tests/temp_folder.h"
 #include "control/services/testing/recording_presenter.h"
 #include "platform/profile/profile.h"
@@ -198,6 +200,36 @@ TEST_F(HelpTest, ABookLaidOverASharedBaseShowsTheBasesPagesAsItsOwn) {
     help.ShowHelpTopic(1001);  // its own entry names a page it lacks
     EXPECT_EQ(presenter.texts(),
               std::vector<std::string>{"Topic ID #1001 is not found in " + folder.folder() + "+SVDR/Svdr.chm"});
+}
+
+// The tool selection frame both editions share, with nothing to show.
+class BareSelTool : public CSelToolDialogBase {
+public:
+    BareSelTool() : CSelToolDialogBase(0, nullptr) {}
+    void ShowChosen(int) override {}
+};
+
+// F1 in a dialog opens its topic from whichever control has the key, as the
+// dialog's Help button does.
+TEST_F(HelpTest, F1InADialogOpensItsTopic) {
+    folder.write("+ORVALO/Orvalo/help.ini", "[Topics]\r\n1007=select.htm\r\n1002=run.htm\r\n");
+    folder.write("+ORVALO/Orvalo/select.htm", "<html><head><title>Select tool</title></head></html>");
+    folder.write("+ORVALO/Orvalo/run.htm", "<html><head><title>Run</title></head></html>");
+    platform::profile_cache_clear();
+
+    BareSelTool selection;
+    selection.show();
+    QTest::keyClick(selection.ToolList(), Qt::Key_F1);
+    ASSERT_NE(help.Window(), nullptr) << "F1 opened no help";
+    EXPECT_EQ(help.Window()->Browser()->documentTitle(), "Select tool");
+
+    QDialog plain;
+    auto* field = new QComboBox(&plain);
+    add_help_key(&plain, 2);
+    plain.show();
+    QTest::keyClick(field, Qt::Key_F1);
+    EXPECT_EQ(help.Window()->Browser()->documentTitle(), "Run");
+    EXPECT_TRUE(presenter.shown.empty());
 }
 
 // The lathe's pages over the mill's: the nearest book that has a page or an

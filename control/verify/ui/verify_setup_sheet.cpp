@@ -30,6 +30,7 @@ CDlgVerSetup::CDlgVerSetup(const VerifySetupGroups& groups, Mode mode, int start
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgVerSetup::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgVerSetup::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [] { open_context_help(kHelpTopic); });
+    add_help_key(this, kHelpTopic);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(buttons);
