@@ -210,7 +210,10 @@ TEST_F(PositionThreadTest, TheThreadRunsCyclesAndStopsWithinItsTime) {
         manualClock.advance(100);
         QApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        reached = bar.View()->RowText(0) != "X  0.0000 in" && idleCalls.load() >= 1;
+        // The row starts as its letter and blanks: reached is a position
+        // shown, and one away from zero.
+        const std::string row = bar.View()->RowText(0);
+        reached = row.find(" in") != std::string::npos && row != "X  0.0000 in" && idleCalls.load() >= 1;
     }
     EXPECT_EQ(bar.View()->StopUpdateThread(), 1);
     EXPECT_FALSE(bar.View()->ThreadRunning());
