@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Kitloader/installer/installer.h"
+#include "Kitloader/tests/installer_fixture.h"
 #include "platform/files/tests/test_folder.h"
 #include "platform/testing/run_command.h"
 
@@ -19,13 +20,6 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(SOURCE_DIR) / "data";
 
-struct QuietHandler : kitloader::IInstallProgressHandler {
-    kitloader::HRESULT result = kitloader::HRESULT(-1);
-    void OnStatus(const std::string&) override {}
-    void OnOption(const std::string&) override {}
-    void OnComplete(kitloader::HRESULT hr) override { result = hr; }
-};
-
 TEST(SamplePackage, TheMachineItInstallsRunsTheModelsDemo) {
     const platform::test::TempFolder data;
     // The product's data folder holds the model as shipped, without the
@@ -37,7 +31,7 @@ TEST(SamplePackage, TheMachineItInstallsRunsTheModelsDemo) {
 
     kitloader::CInstaller installer((kData / "Packages/SIM0100/Machine.MCI").string(), data.path().string() + "/");
     ASSERT_EQ(installer.Load(), kitloader::HRESULT(0));
-    QuietHandler handler;
+    kitloader::testing::RecordingHandler handler;
     ASSERT_EQ(installer.Install(handler), kitloader::HRESULT(0));
     ASSERT_EQ(handler.result, kitloader::HRESULT(0));
 

@@ -1,7 +1,5 @@
 #include "control/panels/dialogs/dlg_base.h"
 
-#include <QKeyEvent>
-
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
 #include "control/panels/help/context_help.h"
@@ -50,7 +48,7 @@ void CDlgBase::OnInitDialog() {
 
 bool CDlgBase::event(QEvent* event) {
     // F1 in a dialog with a help topic opens that topic, as its Help button does.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && helpTopic_ != 0) {
+    if (is_help_key(event) && helpTopic_ != 0) {
         open_context_help(helpTopic_);
         return true;
     }

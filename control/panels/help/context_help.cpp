@@ -138,7 +138,7 @@ public:
     HelpKey(QWidget* dialog, int topic) : QObject(dialog), topic_(topic) { dialog->installEventFilter(this); }
 
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) return false;
+        if (!is_help_key(event)) return false;
         open_context_help(topic_);
         return true;
     }
@@ -148,6 +148,10 @@ private:
 };
 
 }  // namespace
+
+bool is_help_key(const QEvent* event) {
+    return event && event->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_F1;
+}
 
 void add_help_key(QWidget* dialog, int topic) {
     if (dialog) new HelpKey(dialog, topic);

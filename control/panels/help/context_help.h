@@ -65,6 +65,9 @@ private:
 int show_context_help(int topic);
 // show_context_help, then ShowHelpTopic with its result.
 void open_context_help(int topic);
+class QEvent;
+// Whether `event` is the help key (F1) being pressed.
+bool is_help_key(const QEvent* event);
 // F1 anywhere in `dialog` opens `topic`, as the dialog's Help button does.
 // The main window's F1 (the contents) does not reach a dialog's window.
 void add_help_key(QWidget* dialog, int topic);
