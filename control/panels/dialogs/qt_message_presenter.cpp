@@ -5,6 +5,7 @@
 
 #include "control/services/language/line_breaks.h"
 #include "ui/text/qt_strings.h"
+#include "ui/windows/centre_window.h"
 
 namespace {
 
@@ -51,7 +52,10 @@ int result_of(int button) {
 int QtMessagePresenter::show(const std::string& text, unsigned type, unsigned) {
     const ButtonSet set = buttons_of(type);
     const QString shown = ui::qt_text(shell::with_line_breaks(text));
-    QMessageBox box(icon_of(type), QApplication::applicationDisplayName(), shown, set.buttons, parent_);
+    // Before the main window shows (start-up's messages), a box owned by it
+    // would be placed over where it is not yet: at the screen's corner.
+    QMessageBox box(icon_of(type), QApplication::applicationDisplayName(), shown, set.buttons,
+                    ui::shown_owner(parent_));
     box.setDefaultButton((type & shell::MB_DEFBUTTON2) ? set.second : set.first);
     return result_of(box.exec());
 }

@@ -9,7 +9,8 @@
 
 class QtMessagePresenter : public shell::MessagePresenter {
 public:
-    // The boxes are modal to `parent` (the main window) when it is set.
+    // The boxes are modal to `parent` (the main window) when it is set and
+    // shown, else to the nearest shown window or the screen.
     explicit QtMessagePresenter(QWidget* parent = nullptr) : parent_(parent) {}
     int show(const std::string& text, unsigned type, unsigned help_id) override;
 

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 
 #include "control/panels/dialogs/dialog_translation.h"
 #include "control/panels/dialogs/qt_message_presenter.h"
+#include "control/panels/tests/message_box_reader.h"
 #include "control/services/testing/recording_presenter.h"
 #include "ui/controls/control_id.h"
 
@@ -23,22 +23,8 @@ constexpr const char* kLowerAll = "All Tool Stations must first be lowered~and t
 TEST(ShownTexts, AMessageBoxBreaksItsLinesAtTheTilde) {
     QtMessagePresenter presenter;
     QString seen;
-    // The box is modal: read it and close it from the event loop it runs.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            seen = box->text();
-            box->accept();
-        }
-    });
-    poll.start(10);
-    QTimer bound;  // a box that never came up ends the wait
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    });
-    bound.start(5000);
-    presenter.show(kLowerAll, shell::MB_OK | shell::MB_ICONWARNING, 0);
+    panels_testing::read_message_box([&] { presenter.show(kLowerAll, shell::MB_OK | shell::MB_ICONWARNING, 0); },
+                                     [&](QMessageBox& box) { seen = box.text(); });
     EXPECT_EQ(seen.toStdString(), "All Tool Stations must first be lowered\nand the Draw Bar must be Clamped.");
 }
 
