@@ -152,7 +152,7 @@ bool CTARKSetupApp::CheckUserFiles() {
     // operator guessing.
     std::string text = shell::load_res_string(IDS_FILES_NOT_MODIFIABLE);
     for (const auto& file : failing) text += "\n-> " + file;
-    text += shell::load_res_string(IDS_NOT_AN_INSTALLATION);
+    text += "\n\n" + shell::load_res_string(IDS_NOT_AN_INSTALLATION);
     shell::show_message(text, shell::MB_OK | shell::MB_ICONERROR);
     return false;
 }

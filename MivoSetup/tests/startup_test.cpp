@@ -128,7 +128,7 @@ TEST_F(StartupTest, UnmodifiableUserFilesAreListedBeforeTheInstallationHint) {
         EXPECT_FALSE(Start()) << c.name;
         std::string expected = Message(IDS_FILES_NOT_MODIFIABLE);
         for (const auto& file : c.listed) expected += "\n-> " + file;
-        expected += Message(IDS_NOT_AN_INSTALLATION);
+        expected += "\n\n" + Message(IDS_NOT_AN_INSTALLATION);  // its own line, not glued to the last file
         EXPECT_EQ(messages.texts(), std::vector<std::string>{expected}) << c.name;
         platform::clear_read_only(tools);
     }
