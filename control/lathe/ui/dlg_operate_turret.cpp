@@ -89,11 +89,22 @@ void CDlgOperateTurret::Release() {
     }
 }
 
+// Hiding a dialog ends its modal loop: the homing itself runs once the loop
+// has returned (show_operate_turret), with the main window usable, and the
+// dialog comes back modal after it.
 void CDlgOperateTurret::Home() {
+    homeAsked_ = true;
     hide();
-    if (QWidget* main = parentWidget()) main->setEnabled(true);
+}
+
+bool CDlgOperateTurret::TakeHomeRequest() {
+    const bool asked = homeAsked_;
+    homeAsked_ = false;
+    return asked;
+}
+
+void CDlgOperateTurret::RunHome() {
     turret_locate_home(ctx_, -1);
-    show();
     done_->setFocus();
     Refresh();
 }
@@ -112,7 +123,11 @@ void CDlgOperateTurret::timerEvent(QTimerEvent* event) {
 int show_operate_turret(ControlContext* ctx) {
     if (!qApp || QThread::currentThread() != qApp->thread()) return 0;
     CDlgOperateTurret dialog(ctx, QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    for (;;) {
+        const int result = dialog.exec();
+        if (!dialog.TakeHomeRequest()) return result == QDialog::Accepted ? 1 : 0;
+        dialog.RunHome();
+    }
 }
 
 }  // namespace lathe

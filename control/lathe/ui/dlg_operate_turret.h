@@ -30,7 +30,11 @@ public:
     // The buttons' press and release, as the owner-drawn buttons send them.
     void Press(int direction);
     void Release();
+    // Home hides the dialog and leaves its modal loop; the owner of the loop
+    // takes the request and runs the homing, then shows the dialog again.
     void Home();
+    bool TakeHomeRequest();
+    void RunHome();
     // Shows the homed mark and the home sensor.
     void Refresh();
     bool Moving() const { return moving_; }
@@ -47,6 +51,7 @@ private:
     QLabel* sensor_ = nullptr;
     QPushButton* done_ = nullptr;
     bool moving_ = false;
+    bool homeAsked_ = false;
     int timer_ = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <memory>
 
 #include "control/kernel/core/control_context.h"
@@ -11,6 +13,7 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/lathe/ui/dlg_operate_turret.h"
 #include "hwsim/pravocard/device_list.h"
+#include "ui/controls/control_id.h"
 #include "hwsim/pravocard/new_card.h"
 #include "PravoAPI/server/pravo_object.h"
 
@@ -89,6 +92,39 @@ TEST_F(OperateTurret, AnotherChangerClosesTheDialogAtOnce) {
     dialog.Press(1);
     EXPECT_EQ(link_.commands, 0u);
     ctx_.toolChanger = nullptr;
+}
+
+// The operator watches the turret home with the main window usable: no
+// modal dialog stands while the homing runs, and the dialog comes back,
+// modal again, for Done.
+TEST_F(OperateTurret, HomeRunsWithTheDialogAwayAndBringsItBackForDone) {
+    int homings = 0;
+    bool modalWhileHoming = true;
+    kernel_services().runLines = [&](ControlContext*, const std::vector<std::string>& lines) {
+        ++homings;
+        modalWhileHoming = QApplication::activeModalWidget() != nullptr;
+        EXPECT_FALSE(lines.empty());
+        return 1;
+    };
+    int stage = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CDlgOperateTurret*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        const int id = stage++ == 0 ? CDlgOperateTurret::kHomeId : 1;  // Home, then Done
+        ui::find_control_as<QPushButton>(dialog, id)->click();
+    });
+    poll.start(10);
+    QTimer bound;  // a dialog that never came back ends the wait
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    bound.start(5000);
+    EXPECT_EQ(show_operate_turret(&ctx_), 1) << "Done after the homing closes the dialog as Done";
+    EXPECT_EQ(homings, 1);
+    EXPECT_FALSE(modalWhileHoming);
+    EXPECT_EQ(stage, 2) << "the dialog came back after the homing";
 }
 
 }  // namespace
