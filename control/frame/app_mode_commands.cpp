@@ -63,6 +63,7 @@ void CWVDR32App::OnChooseMachine() {
     if (machines.Choose(m_pMachineInfo->GetConfigFolder(), changed, false, true, chooser) != shell::kChooseDone ||
         !changed)
         return;
+    m_bRestartOtherMachine = true;
     shell::MachineConfigInfo chosen;
     if (!chosen.Load(machines.GetSelectedPath())) {
         SwitchProgram(m_strProgramName);

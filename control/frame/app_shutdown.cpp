@@ -103,7 +103,7 @@ void CWVDR32App::StartOtherProgram(const std::vector<std::string>& startWords) {
     const std::string program = shell::program_file_name(m_strProgramFolder, m_strProgramName);
     std::string error;
     // The new run starts as this one did (offline, no spindle, ...), on what changed.
-    const std::string command = shell::restart_command(program, startWords, !m_bRestartOnline);
+    const std::string command = shell::restart_command(program, startWords, !m_bRestartOnline, !m_bRestartOtherMachine);
     if (shell::start_restart_launcher(m_strProgramFolder, shell::restart_arguments(command, false), &error) == 0)
         return;
     std::string format = "Error running Restart Helper App: %s\nYou must manually restart the application.";

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "control/services/cmdline/command_line_info.h"
+#include "control/services/machine/machine_selection.h"
 
 namespace shell {
 namespace {
@@ -26,12 +27,20 @@ bool survives_restart(std::string_view body, bool keepOffline) {
 
 }  // namespace
 
-std::string restart_command(const std::string& programFile, const std::vector<std::string>& words, bool keepOffline) {
+std::string restart_command(const std::string& programFile, const std::vector<std::string>& words, bool keepOffline,
+                            bool keepMachineFile) {
     std::string command = programFile;
+    bool machineKept = false;
     // The first word is the program itself.
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (!is_switch_word(word) || !survives_restart(std::string_view(word).substr(1), keepOffline)) continue;
+        if (!is_switch_word(word)) {
+            if (!keepMachineFile || machineKept || !names_machine_file(word)) continue;
+            machineKept = true;
+            command += word.find(' ') == std::string::npos ? " " + word : " \"" + word + "\"";
+            continue;
+        }
+        if (!survives_restart(std::string_view(word).substr(1), keepOffline)) continue;
         command += ' ';
         command += word;
     }

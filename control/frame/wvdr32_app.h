@@ -214,6 +214,7 @@ private:
     bool m_bOffline = false;
     // The next start goes on-line: the offline switch of this start is not passed on.
     bool m_bRestartOnline = false;
+    bool m_bRestartOtherMachine = false;  // the operator chose another machine
     bool m_bFrameClosed = false;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<ActivationServer> m_activation;

@@ -24,6 +24,7 @@
 #include "control/frame/app_state.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/restart_command.h"
+#include "control/services/cmdline/saved_argv.h"
 #include "control/frame/screen_layout.h"
 #include "control/frame/tests/app_test_support.h"
 #include "control/editor/nc_documents.h"
@@ -248,10 +249,23 @@ TEST_F(ScreenLayoutsTest, SaveACopyAsksForTheCopysNameUnderItsTitle) {
 TEST(RestartCommand, KeepsTheStartUpSwitchesAndDropsWhatTheFirstStartApplied) {
     const std::vector<std::string> words{"zazi",    "-OFFLINE", "-M:MILL", "-C:SN1",   "/ds",       "-F",
                                          "PART.NC", "-SIMATC",  "-T",      "-X:FANUC", "-L:job.wsp"};
-    EXPECT_EQ(shell::restart_command("zazi", words, true), "zazi -OFFLINE /ds -SIMATC -T -X:FANUC");
-    EXPECT_EQ(shell::restart_command("Divuz", words, false), "Divuz /ds -SIMATC -T -X:FANUC")
+    EXPECT_EQ(shell::restart_command("zazi", words, true, true), "zazi -OFFLINE /ds -SIMATC -T -X:FANUC");
+    EXPECT_EQ(shell::restart_command("Divuz", words, false, true), "Divuz /ds -SIMATC -T -X:FANUC")
         << "going on-line leaves the offline switch behind";
-    EXPECT_EQ(shell::restart_command("zazi", {"zazi"}, true), "zazi");
+    EXPECT_EQ(shell::restart_command("zazi", {"zazi"}, true, true), "zazi");
+}
+
+TEST(RestartCommand, ComesBackOnTheMachineFileItStartedOnUnlessAnotherWasChosen) {
+    const std::vector<std::string> words{"divuz", "-OFFLINE", "/tmp/lc/+SimLathe2/#SIML0001/Machine.mcf"};
+    EXPECT_EQ(shell::restart_command("Divuz", words, false, true), "Divuz /tmp/lc/+SimLathe2/#SIML0001/Machine.mcf");
+    EXPECT_EQ(shell::restart_command("Divuz", words, true, false), "Divuz -OFFLINE")
+        << "a machine chosen in the chooser is the active one";
+    // The launcher splits its command at blanks outside quotes.
+    const std::string command =
+        shell::restart_command("zazi", {"zazi", "/data/My Machines/+SimMill3/#SIM0001/Machine.mcf"}, true, true);
+    EXPECT_EQ(command, "zazi \"/data/My Machines/+SimMill3/#SIM0001/Machine.mcf\"");
+    EXPECT_EQ(shell::split_command_line({}, command),
+              (std::vector<std::string>{"zazi", "/data/My Machines/+SimMill3/#SIM0001/Machine.mcf"}));
 }
 
 TEST_F(ScreenLayoutsTest, ChooseMachineRestartsOfflineWhenStartedOffline) {

@@ -18,14 +18,22 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 std::vector<std::string> split_command_line(std::vector<std::string> base, std::string_view text) {
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t start = text.find_first_not_of(' ', at);
-        if (start == std::string_view::npos) break;
-        const size_t end = std::min(text.find(' ', start), text.size());
-        base.emplace_back(text.substr(start, end - start));
-        at = end;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;  // "" is an empty word of its own
+        } else if (c == ' ' && !quoted) {
+            if (inWord) base.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
     }
+    if (inWord) base.push_back(std::move(word));
     return base;
 }
 

@@ -12,7 +12,8 @@ namespace shell {
 inline constexpr size_t kMaxSavedWords = 32;
 
 // `base` followed by the blank-separated words of `text` (runs of blanks
-// skipped).
+// skipped); blanks between double quotes belong to the word, as in a
+// folder name, and the quotes are dropped.
 std::vector<std::string> split_command_line(std::vector<std::string> base, std::string_view text);
 
 // Keeps the words (the first kMaxSavedWords) for find_switch lookups

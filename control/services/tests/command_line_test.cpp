@@ -90,6 +90,8 @@ TEST(CommandLineSwitches, LookupInSavedWords) {
     EXPECT_TRUE(find_switch(words, "ds"));
 
     EXPECT_EQ(split_command_line({"zazi"}, "  -M:A   -C:B "), (std::vector<std::string>{"zazi", "-M:A", "-C:B"}));
+    EXPECT_EQ(split_command_line({}, "divuz -OFFLINE \"/tmp/My Data/+SimLathe2/#1/Machine.mcf\" -T"),
+              (std::vector<std::string>{"divuz", "-OFFLINE", "/tmp/My Data/+SimLathe2/#1/Machine.mcf", "-T"}));
     std::vector<std::string> many(40, "-T");
     save_argv(many);
     EXPECT_EQ(get_saved_argv().size(), kMaxSavedWords);
