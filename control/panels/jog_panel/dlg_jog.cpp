@@ -71,11 +71,13 @@ CDlgJog::CDlgJog(ControlContext* ctx, const std::filesystem::path& profile, QWid
     hook_ = std::make_unique<JogKeyHook>(this, JogHookTable::Panel,
                                          [this] { return active_ && jogStyle_ != JOG_STYLE_WHEEL; });
     hook_->Install();
+    unitsTimer_.start(kUnitsPollMs, this);
 }
 
 CDlgJog::~CDlgJog() {
     if (active_) SetActive(false);
     timer_.stop();
+    unitsTimer_.stop();
     hook_->Remove();
     if (stepMode_ >= 0) LoadSaveSettings(true);
 }
@@ -506,12 +508,15 @@ bool CDlgJog::event(QEvent* event) {
 }
 
 void CDlgJog::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != timer_.timerId()) return CScenicDialog::timerEvent(event);
+    const bool poll = event->timerId() == timer_.timerId();
+    if (!poll && event->timerId() != unitsTimer_.timerId()) return CScenicDialog::timerEvent(event);
+    // The fields and the grids show the steps and speeds in the machine's
+    // units: an Inch/Metric change redraws both.
     if (ctl_live_status(ctx_).metric != lastMetric_) {
         lastMetric_ = ctl_live_status(ctx_).metric;
-        ShowAllFields();
+        UpdateData(false);
     }
-    if (!Activate(false)) return;
+    if (!poll || !Activate(false)) return;
     OnJogPoll();
 }
 

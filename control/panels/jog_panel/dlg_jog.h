@@ -66,6 +66,8 @@ class CDlgJog : public CScenicDialog {
     Q_OBJECT
 public:
     static constexpr int kTimerMs = 50;
+    // The panel follows Inch/Metric while it is not jogging too.
+    static constexpr int kUnitsPollMs = 250;
 
     // `monitor` null: the program's one jog input monitor.
     CDlgJog(ControlContext* ctx, const std::filesystem::path& profile, QWidget* parent = nullptr,
@@ -163,6 +165,7 @@ private:
     int focusClaimTicks_ = 0;
     static constexpr int kFocusClaimTicks = 10;
     QBasicTimer timer_;
+    QBasicTimer unitsTimer_;
     JogMotion motion_;
     int stepMode_ = -1;
     int speedIndex_ = -1;

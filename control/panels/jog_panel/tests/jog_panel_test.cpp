@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -106,6 +107,27 @@ TEST_F(JogPanelTest, SettingsComeFromTheProfileAndGoBackWhenThePanelCloses) {
     EXPECT_EQ(saved.speedIndex, 0);
     EXPECT_EQ(platform::get_private_profile_string("JogSettings", "JogSteps", "", profile), "0.001 0.01 0.1");
     EXPECT_EQ(platform::get_private_profile_string("JogSettings", "JogSpeeds", "", profile), "6 30 120");
+}
+
+// Machine > Metric while the panel is not jogging: its fields and grids
+// show the same steps in millimetres, and back in inches after Inch.
+TEST_F(JogPanelTest, ThePanelFollowsTheUnitsWithoutBeingActive) {
+    const auto* stepB = ui::find_control_as<QLineEdit>(panel.get(), IDC_JOG_STEP_B_VALUE);
+    auto waitFor = [&](const char* text) {
+        for (int i = 0; i < 200 && stepB->text() != text; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        return stepB->text().toStdString();
+    };
+    ASSERT_EQ(waitFor("0.2"), "0.2");
+    ASSERT_FALSE(panel->IsActive());
+    ctl_set_units(ctx, 1);
+    EXPECT_EQ(waitFor("5.08"), "5.08");
+    EXPECT_EQ(panel->StepGrid()->GetTextMatrix(0, 1), "5.08");
+    ctl_set_units(ctx, 0);
+    EXPECT_EQ(waitFor("0.2"), "0.2");
+    EXPECT_EQ(panel->StepGrid()->GetTextMatrix(0, 1), "0.2");
 }
 
 TEST_F(JogPanelTest, ActivationEntersJogModeAndLeavingEndsIt) {
