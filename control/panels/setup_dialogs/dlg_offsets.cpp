@@ -1,5 +1,8 @@
 #include "control/panels/setup_dialogs/dlg_offsets.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,7 +41,11 @@ public:
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         plain.text.clear();
-        QStyledItemDelegate::paint(painter, plain, index);
+        // The style draws the background and the selection alone: the
+        // delegate's own paint would fill the text in again and show each
+        // value twice.
+        const QWidget* view = option.widget;
+        (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &plain, painter, view);
         const QStringList parts = index.data().toString().split('\t');
         const QRect r = option.rect;
         const bool selected = option.state & QStyle::State_Selected;
@@ -168,11 +175,28 @@ void CDlgOffsets::FocusValue() {
     }
 }
 
+namespace {
+
+// The axis named Z: the third on a mill, the first on a lathe (Z and X);
+// -1 when the machine has none.
+int z_axis_of(const ControlContext* ctx) {
+    const int count = std::min<int>(ctl_live_status(ctx).axisCount, 4);
+    for (int i = 0; i < count; ++i) {
+        const char letter =
+            ctl_live_status(ctx).axisLetters[i] ? ctl_live_status(ctx).axisLetters[i] : ctl_status(ctx).axes[i].letter;
+        if (letter == 'Z' || letter == 'z') return i;
+    }
+    return count >= 3 ? 2 : -1;
+}
+
+}  // namespace
+
 void CDlgOffsets::TakeCurrentZ() {
     ControlContext* ctx = Context();
-    if (!ctx || !confirm_atc_unconfigured(ctx) || !ctl_update_positions(ctx) || ctl_live_status(ctx).axisCount < 3)
-        return;
-    value_ = offset_from_current_z(ctl_status(ctx).axes[2].position, ctl_status(ctx).positionShift[2],
+    if (!ctx || !confirm_atc_unconfigured(ctx) || !ctl_update_positions(ctx)) return;
+    const int z = z_axis_of(ctx);
+    if (z < 0) return;
+    value_ = offset_from_current_z(ctl_status(ctx).axes[z].position, ctl_status(ctx).positionShift[z],
                                    ctl_live_status(ctx).metric != 0, MmSelected());
     UpdateData(false);
     FocusValue();

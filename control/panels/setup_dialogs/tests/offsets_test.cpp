@@ -1,6 +1,7 @@
 // Tool offsets: the MM view multiplies by 25.4 both ways, an entry within
 // the tolerance of the stored number is no edit, only a real change marks
 // the offsets for saving, Cancel keeps the table, and the unit choice lasts.
+#include <QImage>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -102,6 +103,49 @@ TEST_F(OffsetsTest, CurrentZStoresTheProgramUnit) {
     offsets_command(nullptr, ctx);
     EXPECT_NEAR(ctx->toolOffsets[1], -25.4, 1e-9);
     ctx->metric = 0;
+}
+
+// A lathe's Z is its first axis (Z and X): Current Z takes that one.
+TEST_F(OffsetsTest, CurrentZTakesTheAxisNamedZOnALathe) {
+    StartMill(
+        "[Settings]\nNumAxes=2\nRapidFeed=600\nMaxFeed=600\nInit=1\nFlags=0\n"
+        "[Axis0]\nID=Z\nStroke=40\nSoftLimNeg=-20\nSoftLimPos=20\n"
+        "[Axis1]\nID=X\nStroke=40\nSoftLimNeg=-20\nSoftLimPos=20\n");
+    ctx->toolOffsets.assign(200, 0.0);
+    PlaceAxes(-1.25, 0.75, 0);
+    when_shown<CDlgOffsets>([&](CDlgOffsets& dialog) {
+        click(dialog, CDlgOffsets::kCurrentZ);
+        click(dialog, 1);
+    });
+    offsets_command(nullptr, ctx);
+    EXPECT_NEAR(ctx->toolOffsets[1], -1.25, 1e-9);
+}
+
+// Each row shows its number and its value once: ink in two runs, the
+// number and, at the tab stop, the value.
+TEST_F(OffsetsTest, ARowDrawsItsValueOnce) {
+    ctx->toolOffsets[1] = 1.5;
+    int runs = -1;
+    when_shown<CDlgOffsets>([&](CDlgOffsets& dialog) {
+        QListWidget* rows = list(dialog);
+        const QRect rect = rows->visualItemRect(rows->item(0));
+        const QImage image = rows->viewport()->grab(rect).toImage();
+        const QColor background = image.pixelColor(image.width() - 2, image.height() / 2);
+        runs = 0;
+        int blank = 1000;
+        for (int x = 0; x < image.width(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < image.height() && !ink; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                ink = std::abs(c.lightness() - background.lightness()) > 80;
+            }
+            if (ink && blank >= 6) ++runs;
+            blank = ink ? 0 : blank + 1;
+        }
+        click(dialog, 2);
+    });
+    offsets_command(nullptr, ctx);
+    EXPECT_EQ(runs, 2);
 }
 
 }  // namespace
