@@ -40,6 +40,8 @@ enum FrameCommandId : unsigned {
     ID_HOME = 32855,
     ID_QUICK_RUN = 32858,
     ID_OPERATE_ATC = 32791,
+    // The lathe's access table lists its turret under this command instead.
+    ID_OPERATE_TURRET = 32973,
     ID_CONFIGURE_ATC = 32849,
     ID_DRAWBAR = 32943,
     ID_ATC_PALETTE = 38500,

@@ -42,6 +42,7 @@ constexpr shell::ResString kPrompts[] = {
     {32789, "Edit the tool library\nTool Library"},
     {32865, "Select the tool in the spindle\nSelect Tool"},
     {32791, "Operate the tool changer\nOperate ATC"},
+    {32973, "Operate the turret by hand\nOperate Turret"},
     {32998, "Arrange the windows for preparing the machine\nPreparation Screen"},
     {33000, "Arrange the windows for running and editing\nRun And Edit Screen"},
     {33001, "Arrange the windows for running\nRun Screen"},

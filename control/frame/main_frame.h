@@ -219,6 +219,7 @@ private:
     void AddMachineCommands();
     // The tool changer's commands, station and teach items (main_frame_atc.cpp).
     void AddToolChangerCommands();
+    bool OperatingAllowed() const;
     void FillStationMenu(QMenu* menu, unsigned placeholder, unsigned firstItem);
     QString StationText(int station) const;
     void RunStation(int station);

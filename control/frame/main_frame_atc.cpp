@@ -59,6 +59,13 @@ bool ask(const std::string& text) {
 
 }  // namespace
 
+// The operator's right to operate the changer: the lathe's access table
+// names it "Operate Turret", the mill's "Operate ATC".
+bool CMainFrame::OperatingAllowed() const {
+    const shell::CommandAccessTable* access = host_.AccessTable();
+    return !access || access->IsAllowed(host_.IsLathe() ? ID_OPERATE_TURRET : ID_OPERATE_ATC) != 0;
+}
+
 void CMainFrame::AddToolChangerCommands() {
     SetCommand(ID_OPERATE_ATC, {[this] {
                                     if (CATC* atc = changer(host_.Context())) atc->Operate();
@@ -66,7 +73,7 @@ void CMainFrame::AddToolChangerCommands() {
                                 // The configuring query gates operating, and the other way round.
                                 [this] {
                                     CATC* atc = changer(host_.Context());
-                                    return atc && atc->CanConfigure();
+                                    return atc && atc->CanConfigure() && OperatingAllowed();
                                 },
                                 {},
                                 true});

@@ -22,6 +22,7 @@
 #include "control/lathe/ui/lathe_frame_commands.h"
 #include "control/panels/common/frame_command_ids.h"
 #include "control/panels/frame/frame_art.h"
+#include "control/services/security/command_access_table.h"
 #include "control/services/testing/recording_presenter.h"
 #include "control/services/tests/test_files.h"
 #include "platform/profile/profile.h"
@@ -39,8 +40,10 @@ public:
     bool ELearning() const override { return false; }
     void FrameClosed() override {}
     bool IsLathe() const override { return true; }
+    const shell::CommandAccessTable* AccessTable() const override { return access; }
 
     ControlContext* context = nullptr;
+    const shell::CommandAccessTable* access = nullptr;
     std::string profile;
 };
 
@@ -52,6 +55,7 @@ public:
         stationCount = 4;
     }
     int CanOperate() override { return 1; }
+    int CanConfigure() override { return 1; }
     int IsStationReady(int station) override { return station != notReady; }
     int HasStationPositions() override { return positions; }
     int SetDrawbar(int) override {
@@ -218,6 +222,21 @@ TEST_F(LatheFrameCommands, InitStationItemsAreNeverEnabled) {
     ASSERT_EQ(teach->actions().size(), 4);
     EXPECT_EQ(teach->actions()[2]->text(), "Station &3");
     for (unsigned id = ID_FIRST_TEACH; id < ID_FIRST_TEACH + 4; ++id) EXPECT_FALSE(Item(id)->isEnabled()) << id;
+}
+
+// The lathe's access list names the turret's operation "Operate Turret":
+// that right, not the mill's "Operate ATC", gates the command, and the
+// security page lists it by its name.
+TEST_F(LatheFrameCommands, OperatingTheTurretFollowsItsAccessRight) {
+    shell::CommandAccessTable table;
+    shell::build_default_access_table(table, true);
+    host.access = &table;
+    EXPECT_TRUE(Item(ID_OPERATE_ATC)->isEnabled());
+    table.SetAllowAll(0);  // the operator's rights in force
+    table.SetAllowed(ID_OPERATE_TURRET, 0);
+    EXPECT_FALSE(Item(ID_OPERATE_ATC)->isEnabled());
+    EXPECT_EQ(shell::get_command_name(ID_OPERATE_TURRET), "Operate Turret");
+    host.access = nullptr;
 }
 
 TEST_F(LatheFrameCommands, TheMillsDrawbarAndSensorCommandsDoNothing) {
