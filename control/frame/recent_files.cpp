@@ -39,8 +39,12 @@ void RecentFiles::Remove(const std::string& path) {
     if (entries_.size() != size) Save();
 }
 
+// A menu takes "&" for the key of the next letter: an "&" of a folder name
+// ("... CNC & Fanuc emulator") is doubled to show as itself.
 std::string RecentFiles::MenuText(std::size_t index, const std::string& path) {
-    return "&" + std::to_string(index + 1) + " " + path;
+    std::string shown;
+    for (const char c : path) shown += c == '&' ? std::string("&&") : std::string(1, c);
+    return "&" + std::to_string(index + 1) + " " + shown;
 }
 
 void RecentFiles::Save() const {

@@ -60,6 +60,15 @@ bool WaitFor(Done done, int ms = 5000) {
     return done();
 }
 
+// The default data folder's name holds an "&": the File menu shows it as
+// written, with the entry's number as its key.
+TEST(RecentFilesMenu, AnAmpersandOfTheFolderShowsAsItself) {
+    const std::string path = "/home/u/Skarvel for Corvane CNC & Fanuc emulator/A.NC";
+    QAction entry(QString::fromStdString(RecentFiles::MenuText(1, path)));
+    EXPECT_EQ(entry.iconText().toStdString(), "2 " + path);
+    EXPECT_EQ(RecentFiles::MenuText(1, path).substr(0, 3), "&2 ");
+}
+
 TEST_F(WiringTest, AMacroVariableSetByAProgramSurvivesARestart) {
     {
         CWVDR32App& app = StartedApp();
