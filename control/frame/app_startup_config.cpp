@@ -84,8 +84,10 @@ bool CWVDR32App::SetUpConfiguration() {
     const std::string configFolder = m_pMachineInfo->GetConfigFolder();
     const std::string modelFolder = m_pMachineInfo->GetModelFolder();
     m_configIni = configFolder + "App.ini";
-    if (m_bFreshlyDeployed) {
-        // Rebuilt below from the model's defaults.
+    // A new installation lays the data folder out again: its machines' profiles
+    // are rebuilt below from the model's defaults. A machine opened by its
+    // file from a folder of its own keeps what its operator set there.
+    if (m_bFreshlyDeployed && platform::path_within_folder(configFolder, m_strDataFolder)) {
         std::error_code ignored;
         fs::remove(m_configIni, ignored);
         platform::profile_cache_clear();

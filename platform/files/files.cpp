@@ -163,6 +163,22 @@ bool same_file_path(const fs::path& a, const fs::path& b) {
     return comparable_form(a) == comparable_form(b);
 }
 
+bool path_within_folder(const fs::path& path, const fs::path& folder) {
+    if (path.empty() || folder.empty()) return false;
+    std::error_code ec;
+    fs::path inner = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    fs::path outer = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) return false;
+    if (!inner.has_filename()) inner = inner.parent_path();
+    if (!outer.has_filename()) outer = outer.parent_path();
+    auto at = inner.begin();
+    for (const fs::path& part : outer) {
+        if (at == inner.end() || *at != part) return false;
+        ++at;
+    }
+    return true;
+}
+
 // ---- case-insensitive lookup ------------------------------------------------
 
 std::optional<fs::path> find_path_nocase(const fs::path& path) {

@@ -43,6 +43,10 @@ bool equals_nocase(std::string_view a, std::string_view b) noexcept;
 // it: on Linux "rec.nc" and "REC.NC" are two files. Empty paths name nothing.
 bool same_file_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Whether `path` is `folder` or lies below it, once links and "." or ".."
+// are resolved as far as the paths exist. Empty paths lie nowhere.
+bool path_within_folder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // ---- case-insensitive lookup ------------------------------------------------
 
 // Finds an existing file or folder whose name matches `path` component by

@@ -357,4 +357,17 @@ TEST_F(FrameMachineTest, OnLineWhileSimulatingAsksWritesTheModeAndRestartsSimula
 }
 
 }  // namespace
+// A new installation lays out the data folder's machines again, their
+// profiles with them. A machine opened by its file from a folder of its own
+// is none of them: what its operator set stays.
+TEST_F(FrameMachineTest, ANewInstallationKeepsTheProfileOfAMachineOpenedFromElsewhere) {
+    const fs::path own = root / "own/+SimMill3";
+    fs::create_directories(own.parent_path());
+    fs::copy(fs::path(MIVO_DATA_DIR) / "+SimMill3", own, fs::copy_options::recursive);
+    write_text(own / "#SIM0001/App.ini", "[Settings]\nRunOffline=1\n[Operator]\nNote=kept\n");
+    CWVDR32App& app = StartedApp({"-OFFLINE", (own / "#SIM0001/Machine.mcf").string()});
+    app.ExitInstance();
+    EXPECT_EQ(Setting(own / "#SIM0001/App.ini", "Operator", "Note"), "kept");
+}
+
 }  // namespace app_test

@@ -128,6 +128,30 @@ TEST(SameFilePath, CaseCountsAsTheFileSystemCountsIt) {
     for (const Case& c : cases) EXPECT_EQ(same_file_path(c.a, c.b), c.same) << c.a << " | " << c.b;
 }
 
+TEST(PathWithinFolder, BelowTheFolderOrItselfOnly) {
+    TempFolder dir;
+    const std::string root = dir.path().string();
+    fs::create_directories(root + "/data/+Mill/#1");
+    fs::create_directories(root + "/elsewhere");
+    fs::create_directory_symlink(root + "/data/+Mill", root + "/elsewhere/linked");
+    struct Case {
+        std::string path, folder;
+        bool within;
+    } cases[] = {
+        {root + "/data/+Mill/#1/", root + "/data/", true},
+        {root + "/data", root + "/data/", true},
+        {root + "/data/+Mill/../+Mill/#1", root + "/data", true},
+        {root + "/elsewhere/linked/#1", root + "/data", true},  // a link into the folder
+        {root + "/database/+Mill", root + "/data", false},      // a longer name is no subfolder
+        {root + "/elsewhere/+Mill/#1", root + "/data", false},
+        {root + "/data/../elsewhere", root + "/data", false},
+        {"", root, false},
+        {root, "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(path_within_folder(c.path, c.folder), c.within) << c.path << " in " << c.folder;
+}
+
 TEST(Existence, FilesAndFolders) {
     TempFolder dir;
     write_bytes(dir / "f.txt", "x");
