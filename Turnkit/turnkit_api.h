@@ -47,6 +47,9 @@ TURNKIT_API bool TurnkitSetMaterials(turnkit::ITToolLibrary* library,
 TURNKIT_API bool TurnkitGetToolSize(turnkit::ITTool* tool, double* size);
 TURNKIT_API bool TurnkitSetToolSize(turnkit::ITTool* tool, double size);
 TURNKIT_API bool TurnkitSetToolBackside(turnkit::ITTool* tool, std::int32_t backside);
+// The name of a tool's material, changed alone: a renamed material keeps its
+// tools, which DefineTool would otherwise redefine from scratch.
+TURNKIT_API bool TurnkitSetToolMaterial(turnkit::ITTool* tool, const char* material);
 // The server's geometric tolerance t (inches).
 TURNKIT_API double TurnkitTolerance();
 }

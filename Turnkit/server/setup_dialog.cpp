@@ -102,5 +102,12 @@ bool TurnkitSetToolBackside(turnkit::ITTool* tool, std::int32_t backside) {
     return true;
 }
 
+bool TurnkitSetToolMaterial(turnkit::ITTool* tool, const char* material) {
+    turnkit::CTTool* own = server_tool(tool);
+    if (!own || !material) return false;
+    own->record().material = material;
+    return true;
+}
+
 double TurnkitTolerance() { return geo_tolerance(); }
 }

@@ -10,12 +10,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "Turnkit/ui/server_exports.h"
 #include "Turnkit/ui/material_names.h"
+#include "Turnkit/ui/server_exports.h"
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/dialogs/dialog_core.h"
 #include "control/panels/setup_dialogs/setup_widgets.h"
 #include "control/services/common/message_box.h"
+#include "platform/com/unknown.h"
 #include "ui/controls/control_id.h"
 #include "ui/text/qt_strings.h"
 
@@ -24,7 +25,8 @@ namespace turnkit_ui {
 namespace {
 
 constexpr const char* kDuplicateName =
-    "Error: The Tool Material Name '%1' already exists.\nEach name must be unique.";           // string 2133
+    "Error: The Tool Material Name '%1' already exists.\nEach name must be unique.";  // string 2133
+constexpr const char* kEmptyName = "Error: The Tool Material Name cannot be empty.\nPlease enter a name.";
 constexpr const char* kConfirmDelete = "Are you sure you want to delete this material type?";  // string 2132
 constexpr const char* kFirstNewName = "Material1";                                             // Add on an empty list
 
@@ -82,6 +84,15 @@ std::vector<std::string> CDlgTMatlType::Names() const {
     return names;
 }
 
+std::string CDlgTMatlType::RenamedReference(const std::string& reference) const {
+    if (reference.empty()) return reference;  // a tool without a material
+    const int origin = referenced_material(reference, loaded_);
+    if (origin < 0) return reference;
+    const auto now =
+        std::find_if(entries_.begin(), entries_.end(), [origin](const Entry& e) { return e.origin == origin; });
+    return now == entries_.end() || now->name == loaded_[origin] ? reference : now->name;
+}
+
 double CDlgTMatlType::GetMaxValue(int id) { return id == kMultiplier ? 100.0 : CDlgBase::GetMaxValue(id); }
 
 double CDlgTMatlType::GetMinValue(int id) { return id == kMultiplier ? 0.01 : CDlgBase::GetMinValue(id); }
@@ -89,16 +100,20 @@ double CDlgTMatlType::GetMinValue(int id) { return id == kMultiplier ? 0.01 : CD
 void CDlgTMatlType::OnInitDialog() {
     CDlgBase::OnInitDialog();
     entries_.clear();
+    loaded_.clear();
     std::vector<turnkit::MaterialEntry> materials;
     library_materials(library_.get(), &materials);
-    for (auto& material : materials) InsertSorted(std::move(material));
+    for (auto& material : materials) {
+        loaded_.push_back(material.name);
+        InsertSorted(Entry{std::move(material), static_cast<int>(loaded_.size()) - 1});
+    }
     Fill();
     SelectEntry(entries_.empty() ? -1 : 0);
     UpdateButtons();
     RequestTranslation(kTranslateMaterialDialog);
 }
 
-void CDlgTMatlType::InsertSorted(turnkit::MaterialEntry entry) {
+void CDlgTMatlType::InsertSorted(Entry entry) {
     const auto at = std::upper_bound(entries_.begin(), entries_.end(), entry,
                                      [](const auto& a, const auto& b) { return material_name_before(a.name, b.name); });
     entries_.insert(at, std::move(entry));
@@ -138,15 +153,18 @@ bool CDlgTMatlType::ValidateCurrent() {
     if (current_ < 0) return true;
     if (!UpdateData(true)) return false;
     name_ = trim_right(name_);
+    // Tools name their material, so a nameless material could never be chosen.
+    if (name_.empty()) return RefuseName(kEmptyName);
     if (name_ != entries_[current_].name) {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             if (static_cast<int>(i) == current_ || entries_[i].name != name_) continue;
-            shell::show_message(replace_first(kDuplicateName, "%1", name_), shell::MB_OK | shell::MB_ICONERROR);
-            FocusName();
-            return false;
+            return RefuseName(replace_first(kDuplicateName, "%1", name_));
         }
     }
-    turnkit::MaterialEntry edited{name_, category_, multiplier_};
+    Entry edited = entries_[current_];
+    edited.name = name_;
+    edited.category = category_;
+    edited.factor = multiplier_;
     const bool renamed = edited.name != entries_[current_].name;
     if (!renamed) {
         entries_[current_] = edited;
@@ -161,6 +179,13 @@ bool CDlgTMatlType::ValidateCurrent() {
     list_->setCurrentRow(current_);
     selecting_ = false;
     return true;
+}
+
+// The fields keep what was typed, so that the operator only mends the name.
+bool CDlgTMatlType::RefuseName(const std::string& message) {
+    shell::show_message(message, shell::MB_OK | shell::MB_ICONERROR);
+    FocusName();
+    return false;
 }
 
 void CDlgTMatlType::OnSelectionChanged() {
@@ -196,10 +221,11 @@ bool CDlgTMatlType::OnControlCommand(int id, unsigned notification) {
 
 void CDlgTMatlType::OnAdd() {
     if (static_cast<int>(entries_.size()) >= kMaxMaterials || !ValidateCurrent()) return;
-    turnkit::MaterialEntry made{kFirstNewName, 0, 1.0};
+    Entry made{{kFirstNewName, 0, 1.0}};
     if (current_ >= 0) {
         made = entries_[current_];
         made.name = next_free_name(made.name, Names());
+        made.origin = -1;  // a copy: no tool uses it yet
     }
     const std::string name = made.name;
     InsertSorted(made);
@@ -237,8 +263,24 @@ void CDlgTMatlType::FocusName() {
 
 void CDlgTMatlType::accept() {
     if (!ValidateCurrent()) return;
-    set_library_materials(library_.get(), entries_);
+    set_library_materials(library_.get(), std::vector<turnkit::MaterialEntry>(entries_.begin(), entries_.end()));
+    CarryRenamesToTools();
     QDialog::accept();
+}
+
+void CDlgTMatlType::CarryRenamesToTools() {
+    std::int16_t size = 0;
+    library_->get_LibrarySize(&size);
+    for (int n = 0; n < size; ++n) {
+        std::shared_ptr<platform::com::IDispatch> object;
+        library_->GetTool(static_cast<std::int16_t>(n), &object);
+        const auto tool = platform::com::query<turnkit::ITTool>(object);
+        if (!tool) continue;
+        std::string material;
+        tool->get_MaterialType(&material);
+        const std::string renamed = RenamedReference(material);
+        if (renamed != material) set_tool_material(tool.get(), renamed);
+    }
 }
 
 }  // namespace turnkit_ui

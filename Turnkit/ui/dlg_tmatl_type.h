@@ -1,7 +1,8 @@
 #pragma once
 // CDlgTMatlType: the "Tool Material Types" dialog (1544). It edits copies
 // of the library's materials in a sorted list and writes them back to the
-// library only on OK.
+// library only on OK. Tools name their material, so OK also renames the
+// material of each tool whose material was renamed.
 
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ public:
 
     // The entries as the list shows them (tests and the set-up dialog).
     std::vector<std::string> Names() const;
+    // The name that the material a tool calls `reference` has now; `reference`
+    // itself when that material kept its name, was deleted or never existed.
+    std::string RenamedReference(const std::string& reference) const;
     void accept() override;
     double GetMaxValue(int id) override;
     double GetMinValue(int id) override;
@@ -45,6 +49,12 @@ protected:
     bool OnControlCommand(int id, unsigned notification) override;
 
 private:
+    // A material as edited, with the place among the library's materials of
+    // the one it started as (-1 for an added one), which its tools refer to.
+    struct Entry : turnkit::MaterialEntry {
+        int origin = -1;
+    };
+
     void Fill();
     void SelectEntry(int index);
     void OnSelectionChanged();
@@ -52,13 +62,16 @@ private:
     void OnDelete();
     void UpdateButtons();
     void FocusName();
-    // The current entry's values refused (a duplicate name) or taken over,
-    // re-sorted under the new name.
+    // The current entry's values refused (an empty or a duplicate name) or
+    // taken over, re-sorted under the new name.
     bool ValidateCurrent();
-    void InsertSorted(turnkit::MaterialEntry entry);
+    bool RefuseName(const std::string& message);
+    void InsertSorted(Entry entry);
+    void CarryRenamesToTools();
 
     std::shared_ptr<turnkit::ITToolLibrary> library_;
-    std::vector<turnkit::MaterialEntry> entries_;  // in list order
+    std::vector<Entry> entries_;       // in list order
+    std::vector<std::string> loaded_;  // the library's material names when opened, in library order
     QListWidget* list_ = nullptr;
     int current_ = -1;  // the entry shown in the fields
     std::string name_;

@@ -421,9 +421,18 @@ void CDlgTurnkit::OnEditMaterials() {
     SelectRow(row);
     CDlgTMatlType materials(request_.working, ClientWindow(), UnitsInch(), this);
     if (materials.exec() != QDialog::Accepted) return;
-    const QString remembered = material_->currentText();
+    // The shown material under the name it has now: a rename keeps the choice.
+    const std::string shown =
+        material_->currentIndex() > 0 ? materials.RenamedReference(ui::std_text(material_->currentText())) : "";
     FillMaterials();
-    if (current_) material_->setCurrentIndex(std::max(material_->findText(remembered, Qt::MatchExactly), 0));
+    const int at = shown.empty() ? 0 : material_->findText(ui::qt_text(shown), Qt::MatchExactly);
+    if (current_) material_->setCurrentIndex(std::max(at, 0));
+    // The copied tool is pasted with its material as the library now names it.
+    if (clipboardFilled_) {
+        std::string copied;
+        clipboard_->get_MaterialType(&copied);
+        set_tool_material(clipboard_.get(), materials.RenamedReference(copied));
+    }
 }
 
 void CDlgTurnkit::OnUsePosition() {

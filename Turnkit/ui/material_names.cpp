@@ -32,4 +32,13 @@ bool material_name_before(const std::string& a, const std::string& b) {
     return folded != 0 ? folded < 0 : a < b;
 }
 
+int referenced_material(const std::string& reference, const std::vector<std::string>& names) {
+    const auto exact = std::find(names.begin(), names.end(), reference);
+    if (exact != names.end()) return static_cast<int>(exact - names.begin());
+    const auto folded = std::find_if(names.begin(), names.end(), [&reference](const std::string& name) {
+        return strcasecmp(name.c_str(), reference.c_str()) == 0;
+    });
+    return folded != names.end() ? static_cast<int>(folded - names.begin()) : -1;
+}
+
 }  // namespace turnkit_ui

@@ -19,4 +19,9 @@ std::string next_free_name(const std::string& name, const std::vector<std::strin
 // The order of the sorted name list: case-insensitive, then by the bytes.
 bool material_name_before(const std::string& a, const std::string& b);
 
+// The index in `names` of the material that a tool's `reference` means: the
+// name spelled the same, else the first that differs only in case (the server
+// looks materials up regardless of case); -1 for none.
+int referenced_material(const std::string& reference, const std::vector<std::string>& names);
+
 }  // namespace turnkit_ui

@@ -21,6 +21,7 @@ struct Exports {
     decltype(&TurnkitGetToolSize) getSize = nullptr;
     decltype(&TurnkitSetToolSize) setSize = nullptr;
     decltype(&TurnkitSetToolBackside) setBackside = nullptr;
+    decltype(&TurnkitSetToolMaterial) setMaterial = nullptr;
     decltype(&TurnkitTolerance) tolerance = nullptr;
 };
 
@@ -41,6 +42,7 @@ Exports look_up() {
     e.getSize = server.find_symbol<decltype(e.getSize)>("TurnkitGetToolSize");
     e.setSize = server.find_symbol<decltype(e.setSize)>("TurnkitSetToolSize");
     e.setBackside = server.find_symbol<decltype(e.setBackside)>("TurnkitSetToolBackside");
+    e.setMaterial = server.find_symbol<decltype(e.setMaterial)>("TurnkitSetToolMaterial");
     e.tolerance = server.find_symbol<decltype(e.tolerance)>("TurnkitTolerance");
     return e;
 }
@@ -81,6 +83,10 @@ bool set_tool_size(turnkit::ITTool* tool, double size) { return exports().setSiz
 
 bool set_tool_backside(turnkit::ITTool* tool, bool backside) {
     return exports().setBackside && exports().setBackside(tool, backside ? 1 : 0);
+}
+
+bool set_tool_material(turnkit::ITTool* tool, const std::string& material) {
+    return exports().setMaterial && exports().setMaterial(tool, material.c_str());
 }
 
 double server_tolerance() { return exports().tolerance ? exports().tolerance() : 0.0; }

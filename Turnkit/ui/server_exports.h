@@ -6,6 +6,7 @@
 // Each call does nothing (false, 0, null) when the server cannot be found.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Turnkit/setup_dialog.h"
@@ -29,6 +30,7 @@ bool set_library_materials(turnkit::ITToolLibrary* library, const std::vector<tu
 bool tool_size(turnkit::ITTool* tool, double* size);
 bool set_tool_size(turnkit::ITTool* tool, double size);
 bool set_tool_backside(turnkit::ITTool* tool, bool backside);
+bool set_tool_material(turnkit::ITTool* tool, const std::string& material);
 // The server's geometric tolerance t; 0 without a server.
 double server_tolerance();
 

@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "Turnkit/ui/server_exports.h"
 #include "Turnkit/ui/dlg_tmatl_type.h"
@@ -25,6 +26,21 @@ protected:
         std::vector<std::string> names;
         for (const auto& m : materials) names.push_back(m.name);
         return names;
+    }
+    std::vector<std::string> ToolMaterials(int count) {
+        std::vector<std::string> materials;
+        for (int n = 0; n < count; ++n) {
+            std::string material;
+            ToolOf(*request.working, n)->get_MaterialType(&material);
+            materials.push_back(material);
+        }
+        return materials;
+    }
+    static void SelectNamed(CDlgTMatlType& dialog, const std::string& name) {
+        const auto names = dialog.Names();
+        const auto at = std::find(names.begin(), names.end(), name);
+        ASSERT_NE(at, names.end()) << name;
+        List(dialog).setCurrentRow(static_cast<int>(at - names.begin()));
     }
     static QListWidget& List(QWidget& dialog) { return *ui::find_control_as<QListWidget>(&dialog, M::kList); }
     static bool Enabled(QWidget& dialog, int id) { return control(dialog, id)->isEnabled(); }
@@ -109,6 +125,105 @@ TEST_F(MaterialDialogTest, OkWritesTheListAndCancelChangesNothing) {
     EXPECT_DOUBLE_EQ(materials[0].factor, 100);
     EXPECT_EQ(materials[1].name, "Carbide1");
     EXPECT_EQ(materials[1].category, 1);
+}
+
+// Tools name their material: OK renames the material of every tool whose
+// material was renamed, following the material rather than its old name.
+TEST_F(MaterialDialogTest, OkCarriesARenameOverToTheToolsAndCancelDoesNot) {
+    struct Step {
+        const char* select;  // the entry to edit; null for the one shown
+        bool add;            // a copy of it edited instead
+        const char* name;
+    };
+    struct Case {
+        const char* what;
+        const char* library;
+        std::vector<Step> steps;
+        std::vector<std::string> tools;  // the materials of tools 0 to 4 after OK
+    };
+    constexpr const char* kCaseVariants =
+        "[ToolMaterials]\nToolMaterialCount=2\n"
+        "[Material01]\nName=Carbide\nCategory=1\nFactor=2\n"
+        "[Material02]\nName=carbide\nCategory=1\nFactor=3\n"
+        "[Tool00]\nType=1\nMatl=Carbide\nRadius=0.01\nAngle=55\n"
+        "[Tool01]\nType=1\nMatl=carbide\nRadius=0.01\nAngle=55\n"
+        "[Tool02]\nType=1\nMatl=CARBIDE\nRadius=0.01\nAngle=55\n"
+        "[Tool03]\nType=1\nMatl=Ceramic\nRadius=0.01\nAngle=55\n";
+    const std::string k10 = "Carbide K10", hss = "High Speed Steel";
+    const Case cases[] = {
+        {"a plain rename", kSampleLibrary, {{"Carbide", false, "Carbide K10"}}, {k10, k10, k10, hss, hss}},
+        {"two names swapped",
+         kSampleLibrary,
+         {{"Carbide", false, "Swap"}, {hss.c_str(), false, "Carbide"}, {"Swap", false, hss.c_str()}},
+         {hss, hss, hss, "Carbide", "Carbide"}},
+        {"the old name given to a new copy",
+         kSampleLibrary,
+         {{"Carbide", false, "Carbide K10"}, {nullptr, true, "Carbide"}},
+         {k10, k10, k10, hss, hss}},
+        {"names of other case, looked up as the server does",
+         kCaseVariants,
+         {{"Carbide", false, "Carbide K10"}},
+         {k10, "carbide", k10, "Ceramic", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        request.working = WorkingCopy(Library(c.library));
+        const auto before = ToolMaterials(5);
+        for (const bool ok : {false, true}) {
+            auto dialog = Open();
+            for (const Step& step : c.steps) {
+                if (step.select) SelectNamed(*dialog, step.select);
+                if (step.add) click(*dialog, M::kAdd);
+                type_into(*dialog, M::kName, step.name);  // taken over by the next step or OK
+            }
+            ok ? dialog->accept() : dialog->reject();
+            EXPECT_EQ(ToolMaterials(5), ok ? c.tools : before) << (ok ? "OK" : "Cancel");
+        }
+        EXPECT_TRUE(presenter.texts().empty());
+    }
+}
+
+// A nameless material could never be a tool's: each way on from the entry
+// refuses it, back in the name field with the other fields as typed.
+TEST_F(MaterialDialogTest, AnEmptyNameIsRefusedWhereItWasTyped) {
+    const std::string refusal = "Error: The Tool Material Name cannot be empty.\nPlease enter a name.";
+    const std::vector<std::string> names = {"Carbide", "High Speed Steel"};
+    struct Case {
+        const char* what;
+        void (*leave)(CDlgTMatlType&);
+    };
+    const Case cases[] = {
+        {"another entry", [](CDlgTMatlType& d) { List(d).setCurrentRow(1); }},
+        {"Add", [](CDlgTMatlType& d) { click(d, M::kAdd); }},
+        {"OK", [](CDlgTMatlType& d) { d.accept(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter.shown.clear();
+        auto dialog = Open();
+        type_into(*dialog, M::kName, "   ");
+        type_into(*dialog, M::kMultiplier, "3");
+        control(*dialog, M::kMultiplier)->setFocus();
+        c.leave(*dialog);
+        EXPECT_EQ(presenter.texts(), std::vector<std::string>{refusal});
+        EXPECT_TRUE(presenter.shown[0].type & shell::MB_ICONERROR);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->Names(), names);
+        EXPECT_EQ(List(*dialog).currentRow(), 0);
+        EXPECT_EQ(dialog->focusWidget(), control(*dialog, M::kName));
+        EXPECT_EQ(text_of(*dialog, M::kMultiplier), "3");
+        EXPECT_EQ(LibraryNames(), (std::vector<std::string>{"High Speed Steel", "Carbide"}));
+
+        type_into(*dialog, M::kName, "Carbide K10");
+        dialog->accept();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        std::vector<turnkit::MaterialEntry> materials;
+        library_materials(request.working.get(), &materials);
+        ASSERT_EQ(materials.size(), 2u);
+        EXPECT_EQ(materials[0].name, "Carbide K10");
+        EXPECT_DOUBLE_EQ(materials[0].factor, 3);
+        request.working = WorkingCopy(library);
+    }
 }
 
 TEST_F(MaterialDialogTest, AddOnAnEmptyListMakesAFirstMaterial) {

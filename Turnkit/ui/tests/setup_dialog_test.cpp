@@ -31,6 +31,9 @@ protected:
     static bool Shown(QWidget& dialog, int id) { return !control(dialog, id)->isHidden(); }
     static void Select(CDlgTurnkit& dialog, int row) { dialog.ToolList().setCurrentRow(row); }
     static int Type(QWidget& dialog) { return ui::find_control_as<QComboBox>(&dialog, D::kToolType)->currentIndex(); }
+    static std::string ShownMaterial(QWidget& dialog) {
+        return ui::std_text(ui::find_control_as<QComboBox>(&dialog, D::kMaterial)->currentText());
+    }
 };
 
 TEST_F(SetupDialogTest, ListsEveryToolAndAsksTheClientToTranslate) {
@@ -324,6 +327,42 @@ TEST_F(SetupDialogTest, EditedMaterialsAreOfferedForTheTool) {
     EXPECT_EQ(materials->itemText(2), "Carbide1");
     EXPECT_EQ(materials->currentText(), "Carbide");  // the tool's choice is kept
     EXPECT_EQ(client.received.back().wParam, 32869u);
+}
+
+// Renaming the shown tool's material keeps it the tool's material, and the
+// copied tool's, in the library too once the set-up ends with OK, and nowhere
+// when it is cancelled.
+TEST_F(SetupDialogTest, ARenamedMaterialStaysTheToolsMaterial) {
+    install_turnkit_setup_dialogs();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        run_dialogs_testing::when_shown<CDlgTurnkit>([ok](CDlgTurnkit& dialog) {
+            dialog.ToolList().setCurrentRow(1);
+            click(dialog, D::kCopyTool);
+            run_dialogs_testing::when_shown<CDlgTMatlType>([](CDlgTMatlType& edit) {
+                type_into(edit, CDlgTMatlType::kName, "Carbide K10");
+                edit.accept();
+            });
+            click(dialog, D::kEditMaterials);
+            EXPECT_EQ(ShownMaterial(dialog), "Carbide K10");
+            dialog.ToolList().setCurrentRow(3);
+            click(dialog, D::kPasteTool);
+            EXPECT_EQ(ShownMaterial(dialog), "Carbide K10") << "pasted";
+            dialog.ToolList().setCurrentRow(1);  // tool 1 loaded again from the working copy
+            EXPECT_EQ(ShownMaterial(dialog), "Carbide K10");
+            ok ? dialog.accept() : dialog.reject();
+        });
+        std::int16_t selected = 0;
+        ASSERT_EQ(library->Setup(1, request.parent_window, &selected), platform::com::S_OK);
+        const std::string carbide = ok ? "Carbide K10" : "Carbide";
+        const std::vector<std::string> expected = {carbide, carbide, carbide, ok ? carbide : "High Speed Steel"};
+        std::vector<std::string> materials;
+        for (int n = 0; n < 4; ++n) ToolOf(*library, n)->get_MaterialType(&materials.emplace_back());
+        EXPECT_EQ(materials, expected);
+        std::shared_ptr<platform::com::IDispatch> found;
+        EXPECT_EQ(library->GetMaterial(carbide, &found), platform::com::S_OK);
+    }
+    install_setup_factory(nullptr);
 }
 
 // The server runs the installed dialog: OK brings the working copy into the
