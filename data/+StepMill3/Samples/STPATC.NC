@@ -1,5 +1,6 @@
 (STPATC.NC - the stepper mill with a tool changer: home every axis, then)
-(two tool changes with a short cut between them; ends at the part zero)
+(two tool changes with a short cut between them; puts tool 1 back, so)
+(that the next run starts as this one did, and ends at the part zero)
 G90 G20
 G28 X0 Y0 Z0 C1
 M6 T2
@@ -9,5 +10,6 @@ G1 X2 F30
 G0 Z0
 M6 T3
 G0 X2 Y-2
+M6 T1
 G0 X0 Y0
 M30

@@ -167,8 +167,8 @@ TEST(NcrunOnStepper, EachSampleRunsItsDemoTwiceToTheSameEnd) {
         const char* end;
     };
     for (const Sample& s : {Sample{"#STP0001", "STPDEMO.NC", "12 0.0000 0.0000 0.0000"},
-                            Sample{"#STP0002", "STPATC.NC", "12 0.0000 0.0000 0.0000"},
-                            Sample{"#STP0003", "STPATC.NC", "12 0.0000 0.0000 0.0000"}}) {
+                            Sample{"#STP0002", "STPATC.NC", "14 0.0000 0.0000 0.0000"},
+                            Sample{"#STP0003", "STPATC.NC", "14 0.0000 0.0000 0.0000"}}) {
         SCOPED_TRACE(s.folder);
         const auto folder = std::filesystem::temp_directory_path() /
                             ("pv_demo_" + std::to_string(::getpid()) + "_" + std::string(s.folder + 1));
