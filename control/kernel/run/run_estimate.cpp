@@ -117,8 +117,13 @@ std::string distance_text(ControlContext* ctx, double distance) {
     return buffer;
 }
 
+// A move to an absurd coordinate takes longer than any clock shows: the
+// hours stop at the largest the text holds instead of turning negative.
+constexpr double kMostSeconds = 2147483647.0 * 3600.0;
+
 std::string result_text(ControlContext* ctx, const RunEstimate& e) {
-    const long seconds = static_cast<long>(e.time * 60.0);
+    const double total = std::clamp(e.time * 60.0, 0.0, kMostSeconds);
+    const long seconds = std::isfinite(total) ? static_cast<long>(total) : static_cast<long>(kMostSeconds);
     const int hours = static_cast<int>(seconds / 3600), minutes = static_cast<int>(seconds / 60 % 60);
     const double distance = ctx->metric ? e.distance * 25.4 : e.distance;
     return format_text(kEstimatedTime, hours, minutes, static_cast<int>(seconds % 60)) + "\n" +

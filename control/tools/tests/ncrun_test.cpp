@@ -249,6 +249,12 @@ TEST_F(NcrunTest, TheEstimateOfNinetySecondsOfMovesReadsOneMinuteThirty) {
     EXPECT_EQ(result.status, 0);
 }
 
+TEST_F(NcrunTest, AnAbsurdlyLongMoveEstimatesTheLongestTimeNotANegativeOne) {
+    const NcrunResult result = Run("--estimate " + Program("G90 G20\nG1 X99999999999999999999999 F10\nM2\n"));
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "Estimated Time (HH:MM:SS): 2147483647:00:00");
+    EXPECT_EQ(result.status, 0);
+}
+
 TEST_F(NcrunTest, AFourAxisMachineTracesItsFourthAxisToo) {
     const fs::path sample = fs::path(MIVO_DATA_DIR) / "+SimMill3/#SIM0001";
     fs::create_directory(folder.path() / "mill4");
