@@ -234,7 +234,9 @@ int run(const NcrunOptions& options) {
     // Read back from a card, a line's position is taken at rest: one command
     // at a time goes to the controller.
     if (traceController && controllerType != CONTROLLER_SIMULATION) ctx->sendWindow = ctx->maxMovesBuffered = 1;
-    if (options.trace || !options.estimate) started = run_to_end(ctx, document, false, options.controller);
+    // An estimate beside --controller or --trace comes after the run itself.
+    if (options.trace || options.controller || !options.estimate)
+        started = run_to_end(ctx, document, false, options.controller);
     if (traceController && !recordController) host.FinishRecording(ctx);
     if (options.controller) print_tool_changer(ctx);
     const bool traceStoppedNormally = run_last_outcome().stopCode == STOP_NORMAL;

@@ -249,6 +249,21 @@ TEST_F(NcrunTest, TheEstimateOfNinetySecondsOfMovesReadsOneMinuteThirty) {
     EXPECT_EQ(result.status, 0);
 }
 
+// --estimate beside --controller still runs the program on the controller
+// (its tool change shows in the changer's stations), then estimates it.
+TEST_F(NcrunTest, AnEstimateBesideTheControllerComesAfterTheRun) {
+    fs::copy(fs::path(MIVO_DATA_DIR) / "+SimMill3/#SIM0002", folder.path() / "changer", fs::copy_options::recursive);
+    fs::create_directories(folder.path() / "home");
+    const NcrunResult result = platform::test::run_tool(
+        NCRUN_PATH,
+        "--config " + quoted(folder.file("changer")) + " --controller --estimate --speed 100 " +
+            Program("G90 G20\nM6 T2\nG0 X1\nM30\n"),
+        {.seconds = 60, .environment = "HOME=" + quoted(folder.file("home")), .keepErrors = true});
+    EXPECT_NE(result.out.find("spindle: station 2, tool 2\nEstimated Time (HH:MM:SS): "), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
 TEST_F(NcrunTest, AnAbsurdlyLongMoveEstimatesTheLongestTimeNotANegativeOne) {
     const NcrunResult result = Run("--estimate " + Program("G90 G20\nG1 X99999999999999999999999 F10\nM2\n"));
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "Estimated Time (HH:MM:SS): 2147483647:00:00");
