@@ -6,27 +6,41 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "hwsim/ioboard/io_board.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: ioboard [--inputs HEX] [--answer data|status:CODE|badcrc|odd:LENGTH|trailing|silent]\n";
+
+// The whole text as a number in `base`; a hex number may carry its "0x".
+template <typename Number>
+bool parse_number(std::string_view text, int base, Number& out) {
+    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) text.remove_prefix(2);
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, out, base);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
+// A value after the colon must be a number; without one it is 0.
 bool parse_answer(const std::string& text, hwsim::IoBoard& board) {
     using Answer = hwsim::IoBoard::Answer;
     const auto colon = text.find(':');
     const std::string kind = text.substr(0, colon);
-    const int value = colon == std::string::npos ? 0 : std::atoi(text.c_str() + colon + 1);
+    int value = 0;
+    if (colon != std::string::npos && !parse_number(std::string_view(text).substr(colon + 1), 10, value)) return false;
     if (kind == "data")
         board.SetAnswer(Answer::Data);
     else if (kind == "status")
         board.SetAnswer(Answer::Status, value);
     else if (kind == "badcrc")
         board.SetAnswer(Answer::BadCrc);
-    else if (kind == "odd")
+    else if (kind == "odd" && value >= 0)
         board.SetAnswer(Answer::OddLength, value);
     else if (kind == "trailing")
         board.SetAnswer(Answer::Trailing);
@@ -35,6 +49,23 @@ bool parse_answer(const std::string& text, hwsim::IoBoard& board) {
     else
         return false;
     return true;
+}
+
+enum class Parsed { Run, Help, Bad };
+
+Parsed parse_options(int argc, char** argv, hwsim::IoBoard& board) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help") return Parsed::Help;
+        if (i + 1 >= argc) return Parsed::Bad;
+        const std::string value = argv[++i];
+        unsigned long long inputs = 0;
+        if (option == "--inputs" && parse_number(value, 16, inputs))
+            board.SetInputs(inputs);
+        else if (option != "--answer" || !parse_answer(value, board))
+            return Parsed::Bad;
+    }
+    return Parsed::Run;
 }
 
 bool stdin_closed(int waitMs) {
@@ -48,15 +79,10 @@ bool stdin_closed(int waitMs) {
 
 int main(int argc, char** argv) {
     hwsim::IoBoard board;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--inputs") == 0) {
-            board.SetInputs(std::strtoull(argv[i + 1], nullptr, 16));
-        } else if (std::strcmp(argv[i], "--answer") != 0 || !parse_answer(argv[i + 1], board)) {
-            std::fprintf(
-                stderr,
-                "usage: ioboard [--inputs HEX] [--answer data|status:CODE|badcrc|odd:LENGTH|trailing|silent]\n");
-            return 2;
-        }
+    const Parsed parsed = parse_options(argc, argv, board);
+    if (parsed != Parsed::Run) {
+        std::fputs(kUsage, parsed == Parsed::Help ? stdout : stderr);
+        return parsed == Parsed::Help ? 0 : 2;
     }
     std::string error;
     if (!board.Start(&error)) {

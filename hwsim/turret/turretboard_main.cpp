@@ -7,14 +7,19 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <string_view>
 
 #include "hwsim/turret/turret_board.h"
 
 namespace {
+
+constexpr const char* kUsage = "usage: turretboard [--link PATH] [--firmware HEX] [--config-word HEX] [--move-ms N]\n";
 
 bool stdin_closed(int waitMs) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -23,27 +28,61 @@ bool stdin_closed(int waitMs) {
     return ::read(STDIN_FILENO, buffer, sizeof buffer) <= 0;
 }
 
+// The whole text as a number in `base` no larger than `max`; a hex number
+// may carry its "0x".
+bool parse_number(std::string_view text, int base, unsigned long max, unsigned long& out) {
+    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) text.remove_prefix(2);
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, out, base);
+    return !text.empty() && error == std::errc() && stop == end && out <= max;
+}
+
+enum class Parsed { Run, Help, Bad };
+
+Parsed parse_options(int argc, char** argv, hwsim::TurretBoard& board, std::string& link) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help") return Parsed::Help;
+        if (i + 1 >= argc) return Parsed::Bad;
+        const char* value = argv[++i];
+        unsigned long number = 0;
+        if (option == "--link" && *value) {
+            link = value;
+        } else if (option == "--firmware" && parse_number(value, 16, 0xFFFF, number)) {
+            board.SetFirmware(static_cast<uint16_t>(number));
+        } else if (option == "--config-word" && parse_number(value, 16, 0xFFFF, number)) {
+            board.SetConfigWord(static_cast<uint16_t>(number));
+        } else if (option == "--move-ms" && parse_number(value, 10, std::numeric_limits<int>::max(), number)) {
+            board.SetMoveTimeMs(static_cast<int>(number));
+        } else {
+            return Parsed::Bad;
+        }
+    }
+    return Parsed::Run;
+}
+
+void serve(hwsim::TurretBoard& board) {
+    std::size_t shown = 0;
+    while (!stdin_closed(50)) {
+        const auto commands = board.Commands();
+        for (; shown < commands.size(); ++shown) {
+            std::printf("command %d", commands[shown].code);
+            for (uint8_t a : commands[shown].args) std::printf(" %d", a);
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     hwsim::TurretBoard board;
     std::string link;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        const char* value = argv[i + 1];
-        if (option == "--link")
-            link = value;
-        else if (option == "--firmware")
-            board.SetFirmware(static_cast<uint16_t>(std::strtoul(value, nullptr, 16)));
-        else if (option == "--config-word")
-            board.SetConfigWord(static_cast<uint16_t>(std::strtoul(value, nullptr, 16)));
-        else if (option == "--move-ms")
-            board.SetMoveTimeMs(std::atoi(value));
-        else {
-            std::fprintf(stderr,
-                         "usage: turretboard [--link PATH] [--firmware HEX] [--config-word HEX] [--move-ms N]\n");
-            return 2;
-        }
+    const Parsed parsed = parse_options(argc, argv, board, link);
+    if (parsed != Parsed::Run) {
+        std::fputs(kUsage, parsed == Parsed::Help ? stdout : stderr);
+        return parsed == Parsed::Help ? 0 : 2;
     }
     std::string error;
     if (!board.Start(&error)) {
@@ -59,16 +98,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", board.DevicePath().c_str());
     std::fflush(stdout);
-    std::size_t shown = 0;
-    while (!stdin_closed(50)) {
-        const auto commands = board.Commands();
-        for (; shown < commands.size(); ++shown) {
-            std::printf("command %d", commands[shown].code);
-            for (uint8_t a : commands[shown].args) std::printf(" %d", a);
-            std::printf("\n");
-        }
-        std::fflush(stdout);
-    }
+    serve(board);
     if (!link.empty()) ::unlink(link.c_str());
     return 0;
 }
