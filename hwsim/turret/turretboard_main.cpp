@@ -5,6 +5,7 @@
 //
 //   turretboard [--link PATH] [--firmware HEX] [--config-word HEX] [--move-ms N]
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +62,42 @@ Parsed parse_options(int argc, char** argv, hwsim::TurretBoard& board, std::stri
     return Parsed::Run;
 }
 
+// What the link names now; empty when it is no link.
+std::string link_target(const std::string& link) {
+    char target[4096];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+// Only a link may be replaced: any other file at the name is someone's data.
+// A name that cannot be looked at is left to the link's own failure.
+bool may_replace(const std::string& link) {
+    struct stat status {};
+    return ::lstat(link.c_str(), &status) != 0 || S_ISLNK(status.st_mode);
+}
+
+// The link is made beside its name and renamed over it, so that a reader
+// never finds the name missing. A board already linked there is told of.
+bool make_link(const std::string& link, const std::string& device) {
+    const std::string previous = link_target(link);
+    const std::string fresh = link + ".turretboard-" + std::to_string(::getpid());
+    ::unlink(fresh.c_str());
+    if (::symlink(device.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), link.c_str()) != 0) {
+        std::fprintf(stderr, "turretboard: cannot link %s: %s\n", link.c_str(), std::strerror(errno));
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    if (!previous.empty() && previous != device)
+        std::fprintf(stderr, "turretboard: %s linked to %s before, now to %s\n", link.c_str(), previous.c_str(),
+                     device.c_str());
+    return true;
+}
+
+// Another board may have taken the name over since: its link stays.
+void remove_own_link(const std::string& link, const std::string& device) {
+    if (link_target(link) == device) ::unlink(link.c_str());
+}
+
 void serve(hwsim::TurretBoard& board) {
     std::size_t shown = 0;
     while (!stdin_closed(50)) {
@@ -84,21 +121,19 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, parsed == Parsed::Help ? stdout : stderr);
         return parsed == Parsed::Help ? 0 : 2;
     }
+    if (!link.empty() && !may_replace(link)) {
+        std::fprintf(stderr, "turretboard: %s exists and is not a link; it is left as it is\n", link.c_str());
+        return 2;
+    }
     std::string error;
     if (!board.Start(&error)) {
         std::fprintf(stderr, "turretboard: %s\n", error.c_str());
         return 1;
     }
-    if (!link.empty()) {
-        ::unlink(link.c_str());
-        if (::symlink(board.DevicePath().c_str(), link.c_str()) != 0) {
-            std::fprintf(stderr, "turretboard: cannot link %s: %s\n", link.c_str(), std::strerror(errno));
-            return 1;
-        }
-    }
+    if (!link.empty() && !make_link(link, board.DevicePath())) return 1;
     std::printf("%s\n", board.DevicePath().c_str());
     std::fflush(stdout);
     serve(board);
-    if (!link.empty()) ::unlink(link.c_str());
+    if (!link.empty()) remove_own_link(link, board.DevicePath());
     return 0;
 }
