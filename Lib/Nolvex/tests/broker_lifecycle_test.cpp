@@ -176,6 +176,49 @@ TEST(NolvexctlTest, RunsTheHostsOrderAndServesItems) {
               std::string::npos);
 }
 
+// A mistyped operation, option or number is refused with the usage before
+// anything runs, whichever command it was given to; numbers written whole
+// are still taken.
+TEST(NolvexctlTest, RefusesMistypedOperationsAndNumbersBeforeAnythingRuns) {
+    platform::test::TempFolder temp;
+    const std::string program = platform::test::shell_quoted((temp / "p.nc").string());
+    std::ofstream(temp / "p.nc") << "G0 X1 Z1\nM30\n";
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    const std::string cases[] = {
+        "frob 1/2",
+        "read 255/8/0/32:bogus",
+        "write 255/3/0/101:i32=abc",
+        "write 4/3/1/0:u8=256",
+        "write 9/1/0/5:f64=2.5x",
+        "write 1/61:i32",
+        "read 1/61:i32=5",
+        "read 1/2/3/4/5",
+        "poll x",
+        "--address 0.99x read 1/61:i32",
+        "encode 30000000 abc",
+        "run --timeout abc " + program,
+        "run --max-feed fast " + program,
+        "mill --length 1=abc " + program,
+        "decode --gsystem 9 " + program,
+        "decode --tool 1:0.5:3x " + program,
+        "check --gsystem x " + program,
+        "check --time-limit 5s " + program,
+        "board /dev/null zz",
+    };
+    for (const std::string& arguments : cases) {
+        SCOPED_TRACE(arguments);
+        const auto run =
+            platform::test::run_tool(tool, arguments, {.seconds = 60, .environment = {}, .keepErrors = true});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "") << "nothing ran";
+        EXPECT_NE(run.err.find("usage: nolvexctl"), std::string::npos) << run.err;
+    }
+    const auto taken = platform::test::run_tool(tool, "write 255/3/0/101:i32=0xFFFFFFFF read 255/3/0/101:i32 poll 1");
+    EXPECT_EQ(taken.status, 0);
+    for (const char* line : {"read 255/3/0/101:i32 -> status 0, value -1\n", "poll -> 0\n"})
+        EXPECT_NE(taken.out.find(line), std::string::npos) << line << "\n" << taken.out;
+}
+
 TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
     platform::test::TempFolder temp;
     const std::filesystem::path program = temp / "nolvexctl_run.nc";

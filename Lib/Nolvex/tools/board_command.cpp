@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
+#include "Lib/Nolvex/tools/number_options.h"
 #include "platform/dynlib/dynamic_library.h"
 
 namespace nolvexctl {
@@ -28,12 +28,13 @@ void print_exchange(int pass, bool data, const uint32_t inputs[2], int32_t statu
 }  // namespace
 
 int run_board(int argc, char** argv) {
-    if (argc < 2 || argc > 4) {
+    uint64_t outputs = 0;
+    int count = 10;
+    if (argc < 2 || argc > 4 || (argc > 2 && !parse_whole(argv[2], 0, 0xFFFF'FFFF'FFFFLL, outputs, 16)) ||
+        (argc > 3 && !parse_whole(argv[3], 1, 1000000, count))) {
         std::fprintf(stderr, "usage: nolvexctl board PORT [OUTPUTS-HEX [COUNT]]\n");
         return 2;
     }
-    const uint64_t outputs = argc > 2 ? std::strtoull(argv[2], nullptr, 16) : 0;
-    const int count = argc > 3 ? std::atoi(argv[3]) : 10;
     const auto library = platform::DynamicLibrary::load("Nolvex_M.dll");
     if (!library) {
         std::fprintf(stderr, "nolvexctl: %s\n", library.error().c_str());

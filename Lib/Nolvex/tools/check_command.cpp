@@ -1,5 +1,6 @@
 #include "Lib/Nolvex/tools/check_command.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "Lib/Nolvex/model/macro_variables.h"
 #include "Lib/Nolvex/tools/decode_command.h"
 #include "Lib/Nolvex/tools/interpreter_calls.h"
+#include "Lib/Nolvex/tools/number_options.h"
 #include "Lib/Nolvex/tools/terminal_text.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
@@ -33,13 +35,16 @@ bool parse_check_options(int argc, char** argv, NCSharedMemory& image, std::stri
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (parse_image_option(i, argc, argv, image)) continue;
-        if (arg == "--time-limit" && hasValue)
-            image.macroTimeLimit = std::atoi(argv[++i]);
-        else if (!arg.empty() && arg[0] != '-' && program.empty())
+        const Taken shared = parse_image_option(i, argc, argv, image);
+        if (shared == Taken::Bad) return false;
+        if (shared == Taken::Yes) continue;
+        if (arg == "--time-limit" && hasValue) {
+            if (!parse_whole(argv[++i], 0, INT32_MAX, image.macroTimeLimit)) return false;
+        } else if (!arg.empty() && arg[0] != '-' && program.empty()) {
             program = arg;
-        else
+        } else {
             return false;
+        }
     }
     return !program.empty();
 }

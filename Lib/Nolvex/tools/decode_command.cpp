@@ -1,5 +1,6 @@
 #include "Lib/Nolvex/tools/decode_command.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "Lib/Nolvex/model/work_offset_variables.h"
 #include "Lib/Nolvex/tools/check_command.h"
 #include "Lib/Nolvex/tools/interpreter_calls.h"
+#include "Lib/Nolvex/tools/number_options.h"
 #include "Lib/Nolvex/tools/terminal_text.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/check_state.h"
@@ -49,52 +51,62 @@ int decode_usage() {
 
 // "N:R:TIP": nose radius R and tip direction TIP of tool-offset entry N.
 bool set_tool(NCSharedMemory& image, const char* text) {
-    int number = 0, tip = 0;
+    int number = 0, tip = 0, used = 0;
     double radius = 0;
-    if (std::sscanf(text, "%d:%lf:%d", &number, &radius, &tip) != 3 || number < 1 || number > kToolRecords)
+    if (std::sscanf(text, "%d:%lf:%d%n", &number, &radius, &tip, &used) != 3 || text[used] != '\0' || number < 1 ||
+        number > kToolRecords || tip < 0 || tip > 255)
         return false;
     image.tools[number - 1].radiusGeometry = radius;
     image.tools[number - 1].tipDirection = static_cast<uint8_t>(tip);
     return true;
 }
 
-bool parse_decode_options(int argc, char** argv, NCSharedMemory& image, std::string& program) {
+// The options with a value that only decode takes; false when it is none
+// of them or its value is no fitting number.
+bool take_decode_value(const std::string& arg, const char* value, NCSharedMemory& image) {
     NCChannelRecord& channel = image.channels[0];
+    if (arg == "--firmware") {
+        store_text(image.firmwareVersion, value);
+        return true;
+    }
+    if (arg == "--tolerance") return parse_real(value, image.arcTolerance);
+    if (arg == "--max-feed") return parse_real(value, channel.maximumFeed);
+    if (arg == "--spindle") return parse_real(value, channel.spindleSpeed);
+    if (arg == "--peck-clearance") return parse_real(value, image.peckClearance);
+    if (arg == "--corner-mode") return parse_whole(value, 0, 255, image.cornerMode);
+    if (arg == "--time-limit") return parse_whole(value, 0, INT32_MAX, image.macroTimeLimit);
+    if (arg == "--tool") return set_tool(image, value);
+    return false;
+}
+
+// The switches without a value that only decode takes.
+bool take_decode_switch(const std::string& arg, NCSharedMemory& image) {
+    if (arg == "--inch")
+        image.inchDefault = 1;
+    else if (arg == "--feed-per-minute")
+        image.feedPerMinuteDefault = 1;
+    else if (arg == "--diameter")
+        image.diameterProgramming = 1;
+    else if (arg == "--block-skip")
+        image.channels[0].optionalBlockSkip = 1;
+    else if (arg == "--incremental-rotation")
+        image.incrementalRotation = 1;
+    else if (arg == "--modal")
+        trace.modal = true;
+    else
+        return false;
+    return true;
+}
+
+bool parse_decode_options(int argc, char** argv, NCSharedMemory& image, std::string& program) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (parse_image_option(i, argc, argv, image)) continue;
-        if (arg == "--inch")
-            image.inchDefault = 1;
-        else if (arg == "--feed-per-minute")
-            image.feedPerMinuteDefault = 1;
-        else if (arg == "--diameter")
-            image.diameterProgramming = 1;
-        else if (arg == "--block-skip")
-            channel.optionalBlockSkip = 1;
-        else if (arg == "--firmware" && hasValue)
-            store_text(image.firmwareVersion, argv[++i]);
-        else if (arg == "--tolerance" && hasValue)
-            image.arcTolerance = std::atof(argv[++i]);
-        else if (arg == "--max-feed" && hasValue)
-            channel.maximumFeed = std::atof(argv[++i]);
-        else if (arg == "--spindle" && hasValue)
-            channel.spindleSpeed = std::atof(argv[++i]);
-        else if (arg == "--peck-clearance" && hasValue)
-            image.peckClearance = std::atof(argv[++i]);
-        else if (arg == "--corner-mode" && hasValue)
-            image.cornerMode = static_cast<uint8_t>(std::atoi(argv[++i]));
-        else if (arg == "--incremental-rotation")
-            image.incrementalRotation = 1;
-        else if (arg == "--time-limit" && hasValue)
-            image.macroTimeLimit = std::atoi(argv[++i]);
-        else if (arg == "--modal")
-            trace.modal = true;
-        else if (arg == "--tool" && hasValue) {
-            if (!set_tool(image, argv[++i])) return false;
-        } else if (!arg.empty() && arg[0] != '-' && program.empty())
+        const Taken shared = parse_image_option(i, argc, argv, image);
+        if (shared == Taken::Bad) return false;
+        if (shared == Taken::Yes || take_decode_switch(arg, image)) continue;
+        if (!arg.empty() && arg[0] != '-' && program.empty())
             program = arg;
-        else
+        else if (i + 1 >= argc || !take_decode_value(arg, argv[++i], image))
             return false;
     }
     return !program.empty();
@@ -219,30 +231,31 @@ void StartInterpreter(NCSharedMemory& image, MacroVariables& variables, OutputBu
 
 const std::string& LibraryOption() { return trace.library; }
 
-bool parse_image_option(int& i, int argc, char** argv, NCSharedMemory& image) {
+Taken parse_image_option(int& i, int argc, char** argv, NCSharedMemory& image) {
     const std::string arg = argv[i];
-    if (i + 1 >= argc) return false;
+    if (i + 1 >= argc) return Taken::No;
     const char* value = argv[i + 1];
+    bool good = true;
     if (arg == "--gsystem")
-        image.gCodeSystem = static_cast<uint8_t>(std::atoi(value));
+        good = parse_whole(value, 0, 2, image.gCodeSystem);
     else if (arg == "--tformat")
-        image.tWordFormat = static_cast<uint8_t>(std::atoi(value));
+        good = parse_whole(value, 0, 2, image.tWordFormat);
     else if (arg == "--subprograms")
         store_text(image.subProgramFolder, value);
     else if (arg == "--work-offset")
-        image.channels[0].modalCodes[10] = static_cast<uint8_t>(std::atoi(value));
+        good = parse_whole(value, 0, 255, image.channels[0].modalCodes[10]);
     else if (arg == "--messages")
         store_text(image.messageFileExtension, value);
     else if (arg == "--library")
         trace.library = value;
     else if (arg == "--simultaneous-axes")
-        image.simultaneousAxes = static_cast<uint8_t>(std::atoi(value));
+        good = parse_whole(value, 0, 255, image.simultaneousAxes);
     else if (arg == "--check-lines")
-        image.checkLineLimit = std::atoi(value);
+        good = parse_whole(value, 0, INT32_MAX, image.checkLineLimit);
     else
-        return false;
+        return Taken::No;
     ++i;
-    return true;
+    return good ? Taken::Yes : Taken::Bad;
 }
 
 int run_decode(int argc, char** argv) {

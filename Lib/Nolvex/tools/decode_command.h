@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Lib/Nolvex/model/macro_variables.h"
+#include "Lib/Nolvex/tools/session_options.h"
 #include "Lib/Nolvex/turning/interp_records.h"
 
 namespace nolvexctl {
@@ -16,9 +17,10 @@ void StartInterpreter(nolvex::NCSharedMemory& image, nolvex::MacroVariables& var
 
 // The options `decode` and `check` share (--gsystem, --tformat,
 // --subprograms, --work-offset, --messages, --library, --simultaneous-axes,
-// --check-lines): true when argv[i] is one of them
-// with its value, which it stores in the image; `i` then stands on the value.
-bool parse_image_option(int& i, int argc, char** argv, nolvex::NCSharedMemory& image);
+// --check-lines): Yes when argv[i] is one of them with its value, which it
+// stores in the image (`i` then stands on the value); Bad when the value is
+// no fitting number.
+Taken parse_image_option(int& i, int argc, char** argv, nolvex::NCSharedMemory& image);
 
 // The broker library --library named (empty: the built-in interpreter).
 const std::string& LibraryOption();

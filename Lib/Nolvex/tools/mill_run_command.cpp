@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "Lib/Nolvex/host/exports_binding.h"
 #include "Lib/Nolvex/model/object_model.h"
+#include "Lib/Nolvex/tools/number_options.h"
 #include "Lib/Nolvex/tools/session_options.h"
 #include "Lib/Nolvex/tools/terminal_text.h"
 #include "platform/dynlib/dynamic_library.h"
@@ -34,17 +36,25 @@ int mill_usage() {
     return 2;
 }
 
+// "T=GEOMETRY": the length geometry of tool record T.
+bool take_length(const char* text, MillOptions& o) {
+    const char* equals = std::strchr(text, '=');
+    if (!equals) return false;
+    const std::string tool(text, equals);
+    int record = 0;
+    double length = 0;
+    if (!parse_whole(tool.c_str(), 1, 255, record) || !parse_real(equals + 1, length)) return false;
+    o.lengths.emplace_back(record, length);
+    return true;
+}
+
 bool parse_mill_options(int argc, char** argv, MillOptions& o) {
     return parse_session_options(argc, argv, o, [&o](const std::string& name, const char* value) {
         if (name == "--library") {
             o.library = value;
             return true;
         }
-        int tool = 0;
-        double length = 0;
-        if (name != "--length" || std::sscanf(value, "%d=%lf", &tool, &length) != 2) return false;
-        o.lengths.emplace_back(tool, length);
-        return true;
+        return name == "--length" && take_length(value, o);
     });
 }
 

@@ -15,33 +15,51 @@
 // with TYPE u8, i32, f64 or text (reads and writes); for example
 // "read 255/8/0/32:i32" reads controller register 8/32. "poll COUNT" polls
 // as the host does (Nolvex_Refresh) and prints what it notifies.
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Lib/Nolvex/host/exports_binding.h"
 #include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/tools/board_command.h"
 #include "Lib/Nolvex/tools/check_command.h"
 #include "Lib/Nolvex/tools/decode_command.h"
 #include "Lib/Nolvex/tools/mill_run_command.h"
+#include "Lib/Nolvex/tools/number_options.h"
 #include "Lib/Nolvex/tools/run_command.h"
+#include "Lib/Nolvex/tools/session_options.h"
 
 namespace {
 
-struct Options {
-    std::string bridge = "Pontiro_Emluator.dll";
-    int address3 = 0, address4 = 1;
-    std::vector<std::string> operations;
+using nolvexctl::parse_real;
+using nolvexctl::parse_whole;
+
+// "poll COUNT" among the object model's four operations.
+constexpr int kPoll = 4;
+union Value {
+    uint8_t u8;
+    int32_t i32;
+    double f64;
+    const char* text;
 };
 
 struct Operation {
     int op = 0;
     int parts[4] = {0, 0, 0, 0};
     std::string type = "i32";
-    std::string value;
+    std::string value;  // what a text write sends
+    Value written{};    // what any other write sends
+    int polls = 0;
+    std::string text;  // as given, for the report
+};
+
+struct Options {
+    std::string bridge = "Pontiro_Emluator.dll";
+    int address3 = 0, address4 = 1;
+    std::vector<Operation> operations;
 };
 
 int usage() {
@@ -60,66 +78,74 @@ int usage() {
     return 2;
 }
 
+// CLASS/ID[/SUB/INDEX], each a byte.
+bool parse_item(const std::string& address, Operation& out) {
+    int count = 0;
+    for (size_t start = 0;; start = address.find('/', start) + 1) {
+        const size_t slash = address.find('/', start);
+        const std::string part = address.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (count == 4 || !parse_whole(part.c_str(), 0, 255, out.parts[count], 0)) return false;
+        ++count;
+        if (slash == std::string::npos) break;
+    }
+    return count >= 2;
+}
+
+// A write's value, read as its type; an i32 may also be given as the
+// register's unsigned bits.
+bool parse_written(Operation& o) {
+    if (o.type == "u8") return parse_whole(o.value.c_str(), 0, 255, o.written.u8, 0);
+    if (o.type == "i32") return parse_whole(o.value.c_str(), INT32_MIN, UINT32_MAX, o.written.i32, 0);
+    if (o.type == "f64") return parse_real(o.value.c_str(), o.written.f64);
+    return true;
+}
+
 bool parse_operation(const std::string& verb, const std::string& item, Operation& out) {
+    out.text = verb + " " + item;
+    if (verb == "poll") {
+        out.op = kPoll;
+        return parse_whole(item.c_str(), 0, 1000000, out.polls);
+    }
     const char* verbs[] = {"query", "read", "write", "execute"};
     out.op = -1;
     for (int i = 0; i < 4; ++i)
         if (verb == verbs[i]) out.op = i;
     if (out.op < 0) return false;
     std::string address = item;
+    bool valued = false;
     if (const size_t colon = item.find(':'); colon != std::string::npos) {
         address = item.substr(0, colon);
         out.type = item.substr(colon + 1);
         if (const size_t eq = out.type.find('='); eq != std::string::npos) {
             out.value = out.type.substr(eq + 1);
             out.type = out.type.substr(0, eq);
+            valued = true;
         }
     }
-    int count = 0;
-    for (size_t start = 0; count < 4 && start <= address.size(); ++count) {
-        const size_t slash = address.find('/', start);
-        const std::string part = address.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        char* end = nullptr;
-        const long v = std::strtol(part.c_str(), &end, 0);
-        if (part.empty() || *end || v < 0 || v > 255) return false;
-        out.parts[count] = static_cast<int>(v);
-        if (slash == std::string::npos) {
-            ++count;
-            break;
-        }
-        start = slash + 1;
-    }
-    return count >= 2 && (out.type == "u8" || out.type == "i32" || out.type == "f64" || out.type == "text");
+    if (!parse_item(address, out)) return false;
+    if (out.type != "u8" && out.type != "i32" && out.type != "f64" && out.type != "text") return false;
+    // Only a write sends a value, and it must send one.
+    return out.op == nolvex::NC_OP_WRITE ? valued && parse_written(out) : !valued;
 }
 
-void run_operation(const nolvex::NolvexExports& e, const Operation& o, const std::string& text) {
-    union {
-        uint8_t u8;
-        int32_t i32;
-        double f64;
-        const char* text;
-    } value{};
+void print_read(const Operation& o, const Value& value) {
     if (o.type == "u8")
-        value.u8 = static_cast<uint8_t>(std::strtol(o.value.c_str(), nullptr, 0));
+        std::printf(", value %u", value.u8);
     else if (o.type == "i32")
-        value.i32 = static_cast<int32_t>(std::strtol(o.value.c_str(), nullptr, 0));
+        std::printf(", value %d", value.i32);
     else if (o.type == "f64")
-        value.f64 = std::strtod(o.value.c_str(), nullptr);
+        std::printf(", value %.10g", value.f64);
     else
-        value.text = o.value.c_str();
+        std::printf(", value \"%s\"", value.text ? value.text : "");
+}
+
+void run_operation(const nolvex::NolvexExports& e, const Operation& o) {
+    Value value = o.written;
+    if (o.type == "text" && o.op == nolvex::NC_OP_WRITE) value.text = o.value.c_str();
     const int32_t status = e.request(o.op, static_cast<uint8_t>(o.parts[0]), static_cast<uint8_t>(o.parts[1]),
                                      static_cast<uint8_t>(o.parts[2]), static_cast<uint8_t>(o.parts[3]), &value);
-    std::printf("%s -> status %d", text.c_str(), status);
-    if (status == 0 && o.op == 1) {
-        if (o.type == "u8")
-            std::printf(", value %u", value.u8);
-        else if (o.type == "i32")
-            std::printf(", value %d", value.i32);
-        else if (o.type == "f64")
-            std::printf(", value %.10g", value.f64);
-        else
-            std::printf(", value \"%s\"", value.text ? value.text : "");
-    }
+    std::printf("%s -> status %d", o.text.c_str(), status);
+    if (status == 0 && o.op == nolvex::NC_OP_READ) print_read(o, value);
     std::printf("\n");
 }
 
@@ -144,8 +170,7 @@ void print_notification(int32_t cls, int32_t id, int32_t sub, int32_t index) {
     std::printf("notify %d/%d/%d/%d\n", cls, id, sub, index);
 }
 
-void poll(const nolvex::NolvexExports& e, const std::string& count) {
-    const int polls = std::atoi(count.c_str());
+void poll(const nolvex::NolvexExports& e, int polls) {
     for (int i = 0; i < polls; ++i) std::printf("poll -> %d\n", e.refresh());
 }
 
@@ -167,18 +192,11 @@ int run_session(const Options& options) {
     uint8_t on = 1;
     std::printf("communication start (0/2 := 1) = %d\n", e.request(2, 0, 2, 0, 0, &on));
     print_set_up(e);
-    for (size_t i = 0; i + 1 < options.operations.size(); i += 2) {
-        Operation o;
-        const std::string text = options.operations[i] + " " + options.operations[i + 1];
-        if (options.operations[i] == "poll") {
-            poll(e, options.operations[i + 1]);
-            continue;
-        }
-        if (!parse_operation(options.operations[i], options.operations[i + 1], o)) {
-            std::printf("%s -> not understood\n", text.c_str());
-            continue;
-        }
-        run_operation(e, o, text);
+    for (const Operation& o : options.operations) {
+        if (o.op == kPoll)
+            poll(e, o.polls);
+        else
+            run_operation(e, o);
     }
     std::printf("Nolvex_Close = %d\n", e.close());
     std::printf("Nolvex_Finalize = %d\n", e.finalize());
@@ -188,11 +206,15 @@ int run_session(const Options& options) {
 int run_numeric(int argc, char** argv) {
     if (argc != 4) return usage();
     const std::string firmware = argv[2];
-    if (std::strcmp(argv[1], "encode") == 0)
-        std::printf("%d\n", nolvex::EncodeControllerValue(std::strtod(argv[3], nullptr), firmware));
-    else
-        std::printf("%.10g\n",
-                    nolvex::DecodeControllerValue(static_cast<int32_t>(std::strtol(argv[3], nullptr, 0)), firmware));
+    if (std::strcmp(argv[1], "encode") == 0) {
+        double value = 0;
+        if (!parse_real(argv[3], value)) return usage();
+        std::printf("%d\n", nolvex::EncodeControllerValue(value, firmware));
+    } else {
+        int32_t number = 0;
+        if (!parse_whole(argv[3], INT32_MIN, INT32_MAX, number)) return usage();
+        std::printf("%.10g\n", nolvex::DecodeControllerValue(number, firmware));
+    }
     return 0;
 }
 
@@ -214,19 +236,30 @@ int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "encode") == 0 || std::strcmp(argv[1], "decode") == 0))
         return run_numeric(argc, argv);
     Options options;
+    std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--bridge" && i + 1 < argc) {
             options.bridge = argv[++i];
         } else if (arg == "--address" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d.%d", &options.address3, &options.address4) != 2) return usage();
+            if (!nolvexctl::parse_address(argv[++i], options.address3, options.address4)) return usage();
         } else if (arg == "--help" || arg == "-h") {
             return usage();
         } else {
-            options.operations.push_back(arg);
+            words.push_back(arg);
         }
     }
-    if (options.operations.size() % 2 != 0) return usage();
+    if (words.size() % 2 != 0) return usage();
+    // Every operation is understood before the session starts: none of them
+    // runs when one is mistyped.
+    for (size_t i = 0; i < words.size(); i += 2) {
+        Operation o;
+        if (!parse_operation(words[i], words[i + 1], o)) {
+            std::fprintf(stderr, "nolvexctl: %s -> not understood\n", o.text.c_str());
+            return usage();
+        }
+        options.operations.push_back(o);
+    }
     try {
         return run_session(options);
     } catch (const std::exception& error) {

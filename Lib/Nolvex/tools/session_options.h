@@ -3,8 +3,10 @@
 // address, the time a run may take and the program.
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "Lib/Nolvex/tools/number_options.h"
 
 namespace nolvexctl {
 
@@ -17,6 +19,18 @@ struct SessionOptions {
 
 enum class Taken { Yes, No, Bad };
 
+// "A.B": the controller's address, each part a byte.
+inline bool parse_address(const char* text, int& address3, int& address4) {
+    const char* dot = std::strchr(text, '.');
+    if (!dot) return false;
+    const std::string first(text, dot);
+    int a = 0, b = 0;
+    if (!parse_whole(first.c_str(), 0, 255, a) || !parse_whole(dot + 1, 0, 255, b)) return false;
+    address3 = a;
+    address4 = b;
+    return true;
+}
+
 // Takes argv[i] (and the value after it, advancing i) when it is one of the
 // common options or the program.
 inline Taken take_session_option(int argc, char** argv, int& i, SessionOptions& o) {
@@ -25,9 +39,9 @@ inline Taken take_session_option(int argc, char** argv, int& i, SessionOptions& 
     if (arg == "--bridge" && more) {
         o.bridge = argv[++i];
     } else if (arg == "--address" && more) {
-        if (std::sscanf(argv[++i], "%d.%d", &o.address3, &o.address4) != 2) return Taken::Bad;
+        if (!parse_address(argv[++i], o.address3, o.address4)) return Taken::Bad;
     } else if (arg == "--timeout" && more) {
-        o.timeoutSeconds = std::atoi(argv[++i]);
+        if (!parse_whole(argv[++i], 1, 1000000, o.timeoutSeconds)) return Taken::Bad;
     } else if (!arg.empty() && arg[0] != '-' && o.program.empty()) {
         o.program = arg;
     } else {
