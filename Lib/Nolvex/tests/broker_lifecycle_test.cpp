@@ -219,6 +219,27 @@ TEST(NolvexctlTest, RefusesMistypedOperationsAndNumbersBeforeAnythingRuns) {
         EXPECT_NE(taken.out.find(line), std::string::npos) << line << "\n" << taken.out;
 }
 
+// A text read prints the item's text. An item of another type (a register,
+// a position, an item that gives nothing) holds no text's address: it is
+// reported as no text, the session still ends in order, with status 1.
+TEST(NolvexctlTest, ReadsATextOnlyFromAnItemThatHoldsOne) {
+    platform::test::TempFolder temp;
+    const std::string program = (temp / "p.nc").string();
+    std::ofstream(program) << "G0 X1 Z1\nM30\n";
+    const std::string tool = (platform::program_library_folder() / "nolvexctl").string();
+    const auto run =
+        platform::test::run_tool(tool,
+                                 "write 1/52:text=" + platform::test::shell_quoted(program) +
+                                     " read 1/52:text read 255/8/0/32:text read 2/8/0/1:text read 5/1:text",
+                                 {.seconds = 60, .environment = {}, .keepErrors = true});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string lines[] = {"read 1/52:text -> status 0, value \"" + program + "\"\n",
+                                 "read 255/8/0/32:text -> status 0, not a text item\n",
+                                 "read 2/8/0/1:text -> status 0, not a text item\n",
+                                 "read 5/1:text -> status 0, not a text item\n", "Nolvex_Finalize = 0\n"};
+    for (const std::string& line : lines) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+}
+
 TEST(NolvexctlTest, RunStreamsAProgramToTheSimulatedController) {
     platform::test::TempFolder temp;
     const std::filesystem::path program = temp / "nolvexctl_run.nc";

@@ -15,9 +15,13 @@
 // with TYPE u8, i32, f64 or text (reads and writes); for example
 // "read 255/8/0/32:i32" reads controller register 8/32. "poll COUNT" polls
 // as the host does (Nolvex_Refresh) and prints what it notifies.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,13 @@ using nolvexctl::parse_whole;
 
 // "poll COUNT" among the object model's four operations.
 constexpr int kPoll = 4;
+// A text read's value starts as these bytes, which form no address: an
+// item that fills fewer bytes, or a number, is not taken for a text.
+constexpr unsigned char kNoAddress = 0xA5;
+// Longer than any text of the broker's: without its end in sight the
+// bytes are no text.
+constexpr size_t kLongestText = 65536;
+
 union Value {
     uint8_t u8;
     int32_t i32;
@@ -128,25 +139,62 @@ bool parse_operation(const std::string& verb, const std::string& item, Operation
     return out.op == nolvex::NC_OP_WRITE ? valued && parse_written(out) : !valued;
 }
 
-void print_read(const Operation& o, const Value& value) {
-    if (o.type == "u8")
-        std::printf(", value %u", value.u8);
-    else if (o.type == "i32")
-        std::printf(", value %d", value.i32);
-    else if (o.type == "f64")
-        std::printf(", value %.10g", value.f64);
-    else
-        std::printf(", value \"%s\"", value.text ? value.text : "");
+// The text at `address`, copied through a pipe: the kernel refuses an
+// address this process cannot read, where reading it here would crash.
+// None when the bytes there are no readable, terminated text.
+std::optional<std::string> readable_text(const char* address) {
+    int ends[2];
+    if (!address || ::pipe(ends) != 0) return std::nullopt;
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    std::string text;
+    bool terminated = false;
+    while (!terminated && text.size() < kLongestText) {
+        const uintptr_t from = reinterpret_cast<uintptr_t>(address) + text.size();
+        // A copy within one page is refused whole or made whole.
+        char chunk[256];
+        const size_t size = std::min<size_t>(sizeof chunk, page - from % page);
+        const auto wanted = static_cast<ssize_t>(size);
+        if (::write(ends[1], reinterpret_cast<const void*>(from), size) != wanted ||
+            ::read(ends[0], chunk, size) != wanted)
+            break;
+        const auto* zero = static_cast<const char*>(std::memchr(chunk, 0, size));
+        text.append(chunk, zero ? static_cast<size_t>(zero - chunk) : size);
+        terminated = zero != nullptr;
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return terminated ? std::optional(text) : std::nullopt;
 }
 
-void run_operation(const nolvex::NolvexExports& e, const Operation& o) {
+// Prints the value a read gave; false when a text was asked for and the
+// item gave none.
+bool print_read(const Operation& o, const Value& value) {
+    if (o.type == "u8") {
+        std::printf(", value %u", value.u8);
+    } else if (o.type == "i32") {
+        std::printf(", value %d", value.i32);
+    } else if (o.type == "f64") {
+        std::printf(", value %.10g", value.f64);
+    } else if (const auto text = readable_text(value.text)) {
+        std::printf(", value \"%s\"", text->c_str());
+    } else {
+        std::printf(", not a text item");
+        return false;
+    }
+    return true;
+}
+
+// False when the item did not give what the operation asked for.
+bool run_operation(const nolvex::NolvexExports& e, const Operation& o) {
     Value value = o.written;
     if (o.type == "text" && o.op == nolvex::NC_OP_WRITE) value.text = o.value.c_str();
+    if (o.type == "text" && o.op == nolvex::NC_OP_READ) std::memset(&value, kNoAddress, sizeof value);
     const int32_t status = e.request(o.op, static_cast<uint8_t>(o.parts[0]), static_cast<uint8_t>(o.parts[1]),
                                      static_cast<uint8_t>(o.parts[2]), static_cast<uint8_t>(o.parts[3]), &value);
     std::printf("%s -> status %d", o.text.c_str(), status);
-    if (status == 0 && o.op == nolvex::NC_OP_READ) print_read(o, value);
+    const bool given = status != 0 || o.op != nolvex::NC_OP_READ || print_read(o, value);
     std::printf("\n");
+    return given;
 }
 
 // Registers the open set-up writes, read back from the controller.
@@ -192,15 +240,16 @@ int run_session(const Options& options) {
     uint8_t on = 1;
     std::printf("communication start (0/2 := 1) = %d\n", e.request(2, 0, 2, 0, 0, &on));
     print_set_up(e);
+    int result = 0;
     for (const Operation& o : options.operations) {
         if (o.op == kPoll)
             poll(e, o.polls);
-        else
-            run_operation(e, o);
+        else if (!run_operation(e, o))
+            result = 1;
     }
     std::printf("Nolvex_Close = %d\n", e.close());
     std::printf("Nolvex_Finalize = %d\n", e.finalize());
-    return 0;
+    return result;
 }
 
 int run_numeric(int argc, char** argv) {
