@@ -365,5 +365,40 @@ TEST(NolvexctlTest, RunStreamsAProgramOverUdpToNetctl) {
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
+// Where no controller answers the reset, the session ends there with a
+// message and status 1, for the operations, a run and a mill run alike:
+// each step after it would wait out its time on every register it reads.
+TEST(NolvexctlTest, ASessionEndsWhereNoControllerAnswersTheReset) {
+    platform::test::TempFolder temp;
+    const std::filesystem::path folder = temp.path();
+    std::filesystem::create_directories(folder / "common");
+    std::filesystem::create_directories(folder / "config");
+    std::string address;
+    {
+        hwsim::ControllerModel model;
+        const hwsim::testing::FreeController controller = hwsim::testing::start_on_free_address(model, 4, 4);
+        ASSERT_TRUE(controller) << "no free controller address 127.0.4.B";
+        address = "4." + std::to_string(controller.b);
+    }  // the controller is gone again: nothing answers there
+    const std::string program = platform::test::shell_quoted((folder / "p.nc").string());
+    std::ofstream(folder / "p.nc") << "G98 G1 X2 Z-1 F300\nM30\n";
+    const std::string bin = platform::program_library_folder().string() + "/";
+    const std::string env = "MIVO_COMMON_DATA=" + platform::test::shell_quoted((folder / "common").string()) +
+                            " XDG_CONFIG_HOME=" + platform::test::shell_quoted((folder / "config").string()) +
+                            " XDG_DATA_HOME=" + platform::test::shell_quoted((folder / "data").string());
+    ASSERT_EQ(platform::test::run_command(env + " '" + bin + "pontiroctl' settings 127.0 127.0.0.1 2>&1").status, 0);
+    const std::string session = "--bridge Pontiro.dll --address " + address;
+    for (const std::string& arguments : {"run " + session + " --timeout 30 " + program,
+                                         "mill " + session + " --timeout 30 " + program, session + " read 1/61:i32"}) {
+        SCOPED_TRACE(arguments);
+        const auto run = platform::test::run_tool(bin + "nolvexctl", arguments,
+                                                  {.seconds = 60, .environment = env, .keepErrors = true});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("the controller at address " + address + " cannot be reached"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out.find("Nolvex_Open"), std::string::npos) << run.out;
+    }
+}
+
 }  // namespace
 }  // namespace nolvex

@@ -133,7 +133,12 @@ int run_mill_program(const NolvexExports& e, const MillOptions& o) {
     const int32_t init = e.initialize(o.bridge.c_str());
     std::printf("Nolvex_Initialize(\"%s\") = %d\n", o.bridge.c_str(), init);
     if (init != 0) return 1;
-    std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, e.reset(o.address3, o.address4));
+    const int32_t reset = e.reset(o.address3, o.address4);
+    std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, reset);
+    if (!reset_answered(reset, o.address3, o.address4)) {
+        std::printf("Nolvex_Finalize = %d\n", e.finalize());
+        return 1;
+    }
     millExports = &e;
     std::printf("Nolvex_Open = %d\n", e.open(mill_notified));
     std::printf("Nolvex_Loaded = %d\n", e.loaded());

@@ -233,8 +233,12 @@ int run_session(const Options& options) {
     const int32_t init = e.initialize(options.bridge.c_str());
     std::printf("Nolvex_Initialize(\"%s\") = %d\n", options.bridge.c_str(), init);
     if (init != 0) return 1;
-    std::printf("Nolvex_Reset(%d, %d) = %d\n", options.address3, options.address4,
-                e.reset(options.address3, options.address4));
+    const int32_t reset = e.reset(options.address3, options.address4);
+    std::printf("Nolvex_Reset(%d, %d) = %d\n", options.address3, options.address4, reset);
+    if (!nolvexctl::reset_answered(reset, options.address3, options.address4)) {
+        std::printf("Nolvex_Finalize = %d\n", e.finalize());
+        return 1;
+    }
     std::printf("Nolvex_Open = %d\n", e.open(print_notification));
     std::printf("Nolvex_Loaded = %d\n", e.loaded());
     uint8_t on = 1;

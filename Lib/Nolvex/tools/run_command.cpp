@@ -159,7 +159,12 @@ int stream(const RunOptions& o) {
         std::fprintf(stderr, "nolvexctl: the bridge \"%s\" cannot be loaded\n", o.bridge.c_str());
         return 1;
     }
-    std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, Reset(o.address3, o.address4));
+    const int32_t reset = Reset(o.address3, o.address4);
+    std::printf("Nolvex_Reset(%d, %d) = %d\n", o.address3, o.address4, reset);
+    if (!reset_answered(reset, o.address3, o.address4)) {
+        Finalize();
+        return 1;
+    }
     std::printf("Nolvex_Open = %d\n", Open(run_notified));
     if (!o.plc.empty()) load_plc(o.plc);
     std::printf("Nolvex_Loaded = %d\n", Loaded());

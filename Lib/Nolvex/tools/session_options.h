@@ -2,6 +2,7 @@
 // The options every run of nolvexctl takes: the bridge, the controller's
 // address, the time a run may take and the program.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +30,15 @@ inline bool parse_address(const char* text, int& address3, int& address4) {
     address3 = a;
     address4 = b;
     return true;
+}
+
+// A controller that does not answer the reset would keep every later step
+// waiting out its time on each register: the session ends there.
+inline bool reset_answered(int32_t status, int address3, int address4) {
+    if (status == 0) return true;
+    std::fprintf(stderr, "nolvexctl: the controller at address %d.%d cannot be reached (Nolvex_Reset = %d)\n", address3,
+                 address4, status);
+    return false;
 }
 
 // Takes argv[i] (and the value after it, advancing i) when it is one of the
