@@ -7,6 +7,7 @@
 
 #include "Lib/Nolvex/image/dialect.h"
 #include "Lib/Nolvex/image/numeric.h"
+#include "Lib/Nolvex/image/program_file.h"
 #include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/items/channel_actions.h"
 #include "Lib/Nolvex/items/system_steps.h"
@@ -118,7 +119,7 @@ int32_t SelectProgram(Broker& b, std::string_view path) {
     l.dwellDeadline.store(0);
     if (load_shared(c.skipArmed) && b.write_register(0, 63, 0)) store_shared(c.skipArmed, 0);
     store_text(c.programPath, path);
-    std::FILE* file = path.empty() ? nullptr : std::fopen(std::string(path).c_str(), "rb");
+    std::FILE* file = path.empty() ? nullptr : OpenProgramFile(std::string(path).c_str());
     if (!file) {
         store_shared(c.channelState, kChannelIdle);
         b.write_register(0, 50, 3);

@@ -315,6 +315,40 @@ TEST(NolvexctlTest, EveryCommandRefusesALineOverTheLimitAtItsLine) {
     }
 }
 
+// A folder named as the program opens like a file but reads as empty: every
+// command refuses it exactly as it refuses a program file that is missing.
+TEST(NolvexctlTest, EveryCommandRefusesAFolderLikeAMissingProgram) {
+    platform::test::TempFolder temp;
+    std::filesystem::create_directories(temp / "folder" / "prog.nc");
+    std::filesystem::create_directories(temp / "missing");
+    const std::string tool = platform::test::shell_quoted((platform::program_library_folder() / "nolvexctl").string());
+    // The broker keeps its files in the user's data folder: this test's own.
+    const std::string env = "XDG_DATA_HOME=" + platform::test::shell_quoted((temp / "data").string()) + " ";
+    const auto run_in = [&](const char* place, const char* command) {
+        return platform::test::run_command("cd " + platform::test::shell_quoted((temp / place).string()) + " && " +
+                                           env + "timeout 60 " + tool + " " + command + " prog.nc 2>&1");
+    };
+    struct Case {
+        const char* command;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"check", "code 1 line 0 "},
+        {"decode", "cause: check code 1 line 0 "},
+        {"run --timeout 30", "selected = 4099"},
+        {"mill --timeout 30", "selected = 4099"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto folder = run_in("folder", c.command);
+        const auto missing = run_in("missing", c.command);
+        EXPECT_NE(missing.output.find(c.reported), std::string::npos) << missing.output;
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(folder.output, missing.output);
+        EXPECT_EQ(folder.status, missing.status);
+    }
+}
+
 // An endless loop keeps the interpreter in one query for ever: decode
 // refuses it with the run's check and its time limit (270), while a loop
 // that ends is decoded pass by pass.

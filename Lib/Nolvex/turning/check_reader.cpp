@@ -2,6 +2,7 @@
 // jumps, returns and shape searches only move the offset and line number.
 #include <cstring>
 
+#include "Lib/Nolvex/image/program_file.h"
 #include "Lib/Nolvex/turning/check_state.h"
 #include "Lib/Nolvex/turning/char_classes.h"
 #include "Lib/Nolvex/turning/program_reader.h"
@@ -107,7 +108,7 @@ int strip_comments(char* text) {
 
 std::FILE* OpenCheckFile(const char* path) {
     const auto found = platform::find_path_nocase(path);
-    return std::fopen(found ? found->c_str() : path, "rb");
+    return OpenProgramFile(found ? found->c_str() : path);
 }
 
 void CloseCheckFile() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Lib/Nolvex/image/program_file.h"
 #include "Lib/Nolvex/image/text_field.h"
 #include "Lib/Nolvex/turning/interp_state.h"
 #include "Lib/Nolvex/turning/program_lines.h"
@@ -19,7 +20,7 @@ public:
     explicit File(const char* path) {
         // Names from programs were written where case does not count.
         const auto found = platform::find_path_nocase(path);
-        file_ = std::fopen(found ? found->c_str() : path, "rb");
+        file_ = OpenProgramFile(found ? found->c_str() : path);
     }
     ~File() {
         if (file_) std::fclose(file_);
