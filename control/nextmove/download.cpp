@@ -63,12 +63,13 @@ uint16_t load_packed_image(CController& c, const std::filesystem::path& path) {
     return c.LoadCoffFile(temporary.path(), c.GetLoadMode());
 }
 
+// A file that opens but cannot be read (a folder) counts as not opened.
 bool starts_with_magic(const std::filesystem::path& path, bool& opened) {
     std::ifstream in(path, std::ios::binary);
-    opened = static_cast<bool>(in);
     uint8_t head[4] = {};
-    if (!in.read(reinterpret_cast<char*>(head), 4)) return false;
-    return platform::load_le32(head) == kPackedMagic;
+    in.read(reinterpret_cast<char*>(head), 4);
+    opened = in.is_open() && !in.bad();
+    return in && platform::load_le32(head) == kPackedMagic;
 }
 
 }  // namespace
@@ -100,9 +101,9 @@ uint16_t CController::DownloadProgram(const std::filesystem::path& path, int mod
                                       CancelCallback cancel, int32_t* line_number, ProgressWindow progress) {
     ConsoleLockScope lock(sync());
     if (mode < 1 || mode > 4) return kBadMode;
-    std::ifstream in(path);
-    if (!in) return kFileFailed;
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const auto bytes = read_file_bytes(path);
+    if (!bytes) return kFileFailed;
+    const std::string text(bytes->begin(), bytes->end());
     if (mode != 4) {
         int32_t number = 0;
         size_t start = 0;

@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 
+#include <functional>
+
 #include "control/nextmove/nm_base.h"
 #include "control/nextmove/nm_win32.h"
 #include "hwsim/nextmove/testing/card_fixture.h"
@@ -93,6 +95,39 @@ TEST(ProgramDownload, LineLengthLimitThroughTheDriver) {
     EXPECT_EQ(bench.card().program_text(), ok);  // nothing sent
     EXPECT_EQ(card.UploadProgram(bench.folder() / "back.mnt", 1, nullptr, nullptr, nullptr), kOk);
     EXPECT_EQ(std::filesystem::file_size(bench.folder() / "back.mnt"), ok.size());
+}
+
+// A folder opens like a file and fails at its first read: every download,
+// of firmware or of a program, through the driver or the dual-port memory,
+// refuses it as it refuses a file that is missing.
+TEST(FileDownload, AFolderIsRefusedLikeAMissingFile) {
+    RunningCard bench(false, 0x320);
+    ASSERT_TRUE(bench.started());
+    const std::filesystem::path folder = bench.folder() / "folder.out";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path missing = bench.folder() / "missing.out";
+    CNextMovePC driver(0, 0x320);
+    CNMStd dualPort(0, 0x320);
+    struct Download {
+        const char* name;
+        std::function<uint16_t(const std::filesystem::path&)> run;
+    };
+    const Download downloads[] = {
+        {"firmware through the driver",
+         [&](const auto& file) { return driver.DownloadFirmware(file, 3, 1, 0, nullptr, nullptr, 0); }},
+        {"firmware through the boot loader",
+         [&](const auto& file) { return dualPort.DownloadFirmware(file, 3, 1, 0, nullptr, nullptr, 0); }},
+        {"program through the driver",
+         [&](const auto& file) { return driver.DownloadProgram(file, 1, nullptr, nullptr, nullptr, nullptr); }},
+        {"program through the console",
+         [&](const auto& file) { return dualPort.DownloadProgram(file, 1, nullptr, nullptr, nullptr, nullptr); }},
+    };
+    for (const Download& d : downloads) {
+        SCOPED_TRACE(d.name);
+        const uint16_t refused = d.run(missing);
+        EXPECT_NE(refused, kOk);
+        EXPECT_EQ(d.run(folder), refused);
+    }
 }
 
 }  // namespace

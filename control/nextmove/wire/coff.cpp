@@ -1,7 +1,6 @@
 #include "control/nextmove/wire/coff.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "control/nextmove/wire/unpack.h"
 #include "platform/bytes/little_endian.h"
@@ -54,7 +53,17 @@ CoffError parse_coff(std::span<const uint8_t> bytes, CoffFile& file) {
 std::optional<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    // A folder opens like a file and fails at its first read; the stream's
+    // read reports that (and any other read error) as bad, where reading
+    // through its buffer directly would throw.
+    std::vector<uint8_t> bytes;
+    char chunk[65536];
+    do {
+        in.read(chunk, sizeof chunk);
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    } while (in);
+    if (in.bad()) return std::nullopt;
+    return bytes;
 }
 
 std::vector<uint8_t> make_firmware_coff(uint32_t version, uint32_t entry, uint32_t filler) {

@@ -37,7 +37,7 @@ enum class CoffError { none, header, short_data };
 // Parses the bytes of an object file; `error` says what was wrong.
 CoffError parse_coff(std::span<const uint8_t> bytes, CoffFile& file);
 
-// Reads a whole file; nullopt when it cannot be opened.
+// Reads a whole file; nullopt when it cannot be opened or read (a folder).
 std::optional<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path);
 
 // An object file of firmware for the simulated card: the signature and the
