@@ -11,6 +11,7 @@
 //   positions                             print the positions of axes 0-3
 //   program FILE | run | stop             resident program
 //   control TEXT                          a line to the card's control channel
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +41,34 @@ struct Tool {
     std::string take() { return more() ? args[next++] : std::string(); }
 };
 
+int usage() {
+    std::fprintf(stderr, "usage: nmtool [--pci N | --isa HEX] COMMAND [ARGS] ...\n");
+    return 2;
+}
+
+// The whole text as a whole number in `base` from 0 to `highest`.
+bool parse_whole(const std::string& text, int base, long highest, long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, base);
+    return !text.empty() && *end == '\0' && errno == 0 && value >= 0 && value <= highest;
+}
+
+bool parse_real(const std::string& text, float& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtof(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && errno == 0;
+}
+
+// A PCI card's number is decimal, an ISA card's address hex.
+bool parse_card_number(const char* text, int base, int& number) {
+    long value = 0;
+    if (!parse_whole(text, base, 0xFFFF, value)) return false;
+    number = static_cast<int>(value);
+    return true;
+}
+
 int fail(const char* what, uint16_t status) {
     std::fprintf(stderr, "nmtool: %s failed with status %u\n", what, status);
     return 1;
@@ -47,9 +76,13 @@ int fail(const char* what, uint16_t status) {
 
 int make_firmware(Tool& t) {
     const std::string file = t.take();
-    const uint32_t version = static_cast<uint32_t>(std::strtoul(t.take().c_str(), nullptr, 10));
+    long version = 0;
+    if (file.empty() || !parse_whole(t.take(), 10, 0xFFFFFFFFL, version)) {
+        std::fprintf(stderr, "nmtool: make-firmware FILE VERSION [packed]\n");
+        return 2;
+    }
     const bool packed = t.more() && t.args[t.next] == "packed" && (++t.next, true);
-    auto bytes = make_firmware_coff(version, 0x2000, 1200);
+    auto bytes = make_firmware_coff(static_cast<uint32_t>(version), 0x2000, 1200);
     if (packed) bytes = make_packed_image(bytes);
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -57,7 +90,7 @@ int make_firmware(Tool& t) {
         std::fprintf(stderr, "nmtool: cannot write %s\n", file.c_str());
         return 1;
     }
-    std::printf("firmware file %s (version %u%s)\n", file.c_str(), version, packed ? ", packed" : "");
+    std::printf("firmware file %s (version %ld%s)\n", file.c_str(), version, packed ? ", packed" : "");
     return 0;
 }
 
@@ -72,9 +105,14 @@ int show_positions(Tool& t) {
 }
 
 int move(Tool& t) {
-    const int16_t axis = static_cast<int16_t>(std::atoi(t.take().c_str()));
-    const float distance = std::strtof(t.take().c_str(), nullptr);
-    const float feed = std::strtof(t.take().c_str(), nullptr);
+    long axisNumber = 0;
+    float distance = 0, feed = 0;
+    if (!parse_whole(t.take(), 10, 0x7FFF, axisNumber) || !parse_real(t.take(), distance) ||
+        !parse_real(t.take(), feed)) {
+        std::fprintf(stderr, "nmtool: move AXIS DISTANCE FEED\n");
+        return 2;
+    }
+    const auto axis = static_cast<int16_t>(axisNumber);
     CController& c = *t.card;
     uint16_t status = c.SetFeedrate(axis, feed);
     if (status == kOk) status = c.SetMoveBufferID(axis, 1);
@@ -93,14 +131,17 @@ int move(Tool& t) {
     }
 }
 
+// A command the card refuses is answered with "error: ...", which goes to
+// stderr and ends the tool as nmcard --control ends.
 int control(Tool& t) {
     const auto reply = send_control(t.device, t.take());
     if (!reply) {
         std::fprintf(stderr, "nmtool: no control channel for %s\n", t.device.c_str());
         return 1;
     }
-    std::fwrite(reply->data(), 1, reply->size(), stdout);
-    return 0;
+    const bool refused = reply->rfind("error", 0) == 0;
+    std::fwrite(reply->data(), 1, reply->size(), refused ? stderr : stdout);
+    return refused ? 2 : 0;
 }
 
 int run_command(Tool& t, const std::string& command) {
@@ -152,23 +193,14 @@ int main(int argc, char** argv) {
     bool pci = true;
     int number = 0;
     int i = 1;
-    for (; i + 1 < argc; i += 2) {
+    for (; i < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--pci") {
-            pci = true;
-            number = std::atoi(argv[i + 1]);
-        } else if (option == "--isa") {
-            pci = false;
-            number = static_cast<int>(std::strtol(argv[i + 1], nullptr, 16));
-        } else {
-            break;
-        }
+        if (option != "--pci" && option != "--isa") break;
+        pci = option == "--pci";
+        if (i + 1 >= argc || !parse_card_number(argv[i + 1], pci ? 10 : 16, number)) return usage();
     }
     for (; i < argc; ++i) tool.args.emplace_back(argv[i]);
-    if (tool.args.empty()) {
-        std::fprintf(stderr, "usage: nmtool [--pci N | --isa HEX] COMMAND [ARGS] ...\n");
-        return 2;
-    }
+    if (tool.args.empty()) return usage();
     const bool needs_card = tool.args.front() != "make-firmware" || tool.args.size() > 3;
     if (pci)
         tool.card = std::make_unique<CNextMovePCI1>(0, number);

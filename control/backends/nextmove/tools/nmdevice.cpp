@@ -4,9 +4,11 @@
 //
 //   nmdevice --config FOLDER [--cycles N] [--dump-detail]
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "control/backends/nextmove/device/cnm.h"
@@ -24,6 +26,15 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: nmdevice --config FOLDER [--cycles N] [--dump-detail]\n");
     return 2;
+}
+
+bool parse_cycles(const char* text, int& cycles) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (!*text || *end || errno != 0 || value < 0 || value > 1000000) return false;
+    cycles = static_cast<int>(value);
+    return true;
 }
 
 class StderrSink : public platform::LogSink {
@@ -72,14 +83,21 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--config") && i + 1 < argc)
             folder = argv[++i];
-        else if (!std::strcmp(argv[i], "--cycles") && i + 1 < argc)
-            cycles = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--dump-detail"))
+        else if (!std::strcmp(argv[i], "--cycles") && i + 1 < argc) {
+            if (!parse_cycles(argv[++i], cycles)) return usage();
+        } else if (!std::strcmp(argv[i], "--dump-detail"))
             detail = true;
         else
             return usage();
     }
     if (folder.empty()) return usage();
+    // Settings missing from a folder read as their defaults: a folder that
+    // is not there would configure a card nobody described.
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::fprintf(stderr, "nmdevice: no machine configuration folder %s\n", folder.c_str());
+        return 1;
+    }
     platform::program_log().add_sink(std::make_shared<StderrSink>(),
                                      platform::log_level_bit(platform::LOG_VERBOSE) |
                                          platform::log_level_bit(platform::LOG_WARNING) |
