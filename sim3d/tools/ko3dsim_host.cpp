@@ -14,10 +14,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "platform/com/class_registry.h"
+#include "platform/files/files.h"
 #include "platform/profile/text_convert.h"
 #include "sim3d/control/remote_copy_data.h"
 #include "sim3d/control/ko3dsim_interfaces.h"
@@ -59,6 +63,22 @@ bool parse(int argc, char** argv, Options& options) {
     return true;
 }
 
+// The scene a user names is found from the current folder: the control
+// looks for a bare name in the program's folder, as its callers mean it,
+// and would open an empty scene there (and later save into that folder).
+// The path as spelled on disk; none when no such file can be read.
+std::optional<std::string> user_scene(const std::string& scene) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(scene, error);
+    if (error) return std::nullopt;
+    const auto found = platform::find_path_nocase(absolute);
+    if (!found || !std::filesystem::is_regular_file(*found, error) || !std::ifstream(*found)) return std::nullopt;
+    return found->string();
+}
+
+// A scene was opened when the control gave its window's number.
+bool opened(const std::string& result) { return result.rfind("result: ", 0) == 0 && result != "result: 0"; }
+
 int print_box(const ko3d::SimMessageBox& box) {
     std::string text = box.text;
     for (char& c : text) {
@@ -89,6 +109,14 @@ int main(int argc, char** argv) {
                      "usage: ko3dsim-host [--window] [--mode N] [SCENE]\n       ko3dsim-host --send CLASS PID TEXT\n");
         return 2;
     }
+    if (!options.scene.empty()) {
+        const auto scene = user_scene(options.scene);
+        if (!scene) {
+            std::fprintf(stderr, "ko3dsim-host: the scene %s cannot be opened\n", options.scene.c_str());
+            return 1;
+        }
+        options.scene = *scene;
+    }
     if (options.mode == 0) options.mode = mode_of_scene(options.scene);
     if (!options.window && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
@@ -109,9 +137,14 @@ int main(int argc, char** argv) {
     host.resize(800, 600);
     embedding->InPlaceActivate(&host);
     if (options.window) host.show();
-    std::printf("%s\n", ko3d::host::RunHostLine(
-                            *control, "call Open3D " + std::to_string(options.mode) + " \"" + options.scene + "\" 0")
-                            .c_str());
+    const std::string openResult = ko3d::host::RunHostLine(
+        *control, "call Open3D " + std::to_string(options.mode) + " \"" + options.scene + "\" 0");
+    std::printf("%s\n", openResult.c_str());
+    if (!options.scene.empty() && !opened(openResult)) {
+        std::fprintf(stderr, "ko3dsim-host: the 3D control did not open the scene %s\n", options.scene.c_str());
+        control.reset();
+        return 1;
+    }
     if (QWidget* render = embedding->RenderWindow()) {
         std::printf("window: %s\n", render->property("ko3d.windowClass").toString().toStdString().c_str());
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/files/tests/test_folder.h"
 #include "platform/testing/test_locales.h"
 #include "platform/testing/run_command.h"
 
@@ -158,6 +159,40 @@ TEST(Ko3DSimHost, RobotDisplaysSwitchByAutomation) {
               "result: 1\nresult: 1\nresult: 1\n");
 }
 
+// The host tool's run in `folder`, what it says on both outputs, and its status.
+platform::test::CommandRun run_host_in(const std::filesystem::path& folder, const std::string& input,
+                                       const std::string& arguments) {
+    const std::filesystem::path tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ko3dsim-host";
+    return platform::test::run_command("cd " + shell_quoted(folder.string()) + " && printf '" + input +
+                                       "' | timeout 30 " + shell_quoted(tool.string()) + " " + arguments + " 2>&1");
+}
+
+// A scene named on the command line is the user's: a bare name is found in
+// the current folder (not the program's, which has no such cell), and the
+// scene saves back there. One that cannot be opened ends the tool.
+TEST(Ko3DSimHost, OpensASceneNamedBareFromTheCurrentFolder) {
+    platform::test::TempFolder temp;
+    const std::filesystem::path& folder = temp.path();
+    std::filesystem::create_directories(folder / "Folder.3DC");
+    std::filesystem::copy_file(KO3D_SAMPLE_DIR "/SampleCell.3DC", folder / "BareCell.3DC",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto loaded = run_host_in(folder, "call GetNewIntID\\n", "BareCell.3DC");
+    ASSERT_NE(loaded.output.find("window: CellSimulation1\n"), std::string::npos) << loaded.output;
+    ASSERT_NE(loaded.output.find("\nresult: 10\n"), std::string::npos) << "the cell's nine objects\n" << loaded.output;
+    const auto saved = run_host_in(folder, "call SetFloorSize 5 3\\ncall Save3DFile \"\"\\n", "BareCell.3DC");
+    EXPECT_EQ(saved.status, 0) << saved.output;
+    std::ifstream in(folder / "BareCell.3DC");
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("FloorSize=5.00 3.00"), std::string::npos);
+    for (const char* scene : {"Nowhere.3DC", "Folder.3DC"}) {
+        SCOPED_TRACE(scene);
+        const auto refused = run_host_in(folder, "call GetNewIntID\\n", scene);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.output.find(std::string("the scene ") + scene + " cannot be opened"), std::string::npos)
+            << refused.output;
+        EXPECT_EQ(refused.output.find("window:"), std::string::npos) << refused.output;
+    }
+}
+
 TEST(Ko3DSimHost, ModeOutsideTheFiveOpensNoWindow) {
     EXPECT_EQ(run_host("call GetNewIntID\\n", "--mode 6"), "result: 0\nresult: 0\n");
 }
@@ -183,12 +218,12 @@ TEST(Ko3DSimHost, RunsTheSampleLineWithItsConveyorsAndMembers) {
         "call CreateCnvOnNextClick \"Belt3 30 parts=0,3,2,1 points=0.3:0:1\"\\n"
         "call GetNextClick 0\\n",
         "\"" + line + "\"");
-    EXPECT_EQ(output.substr(0, output.find("message: 0x8000")),
-              "reply: LINEMSG Loading from " + line + "...\n"
-              "result: 1\n"
-              "window: CIMSimulation1\n"
-              "message: 0x8002 wParam 0 lParam 20\n"
-              "message: 0x8002 wParam 0 lParam 21\n")
+    EXPECT_EQ(output.substr(0, output.find("message: 0x8000")), "reply: LINEMSG Loading from " + line +
+                                                                    "...\n"
+                                                                    "result: 1\n"
+                                                                    "window: CIMSimulation1\n"
+                                                                    "message: 0x8002 wParam 0 lParam 20\n"
+                                                                    "message: 0x8002 wParam 0 lParam 21\n")
         << output;
     const std::string answers = output.substr(output.rfind("lParam 3\n") + 9);
     EXPECT_EQ(answers,
