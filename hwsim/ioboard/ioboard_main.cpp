@@ -6,12 +6,12 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "hwsim/ioboard/io_board.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -21,10 +21,9 @@ constexpr const char* kUsage =
 // The whole text as a number in `base`; a hex number may carry its "0x".
 template <typename Number>
 bool parse_number(std::string_view text, int base, Number& out) {
-    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) text.remove_prefix(2);
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, out, base);
-    return !text.empty() && error == std::errc() && stop == end;
+    const auto value = platform::parse_whole_number<Number>(text, base);
+    if (value) out = *value;
+    return value.has_value();
 }
 
 // A value after the colon must be a number; without one it is 0.

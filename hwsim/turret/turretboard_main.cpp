@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -17,6 +16,7 @@
 #include <string_view>
 
 #include "hwsim/turret/turret_board.h"
+#include "platform/profile/text_convert.h"
 
 namespace {
 
@@ -32,10 +32,9 @@ bool stdin_closed(int waitMs) {
 // The whole text as a number in `base` no larger than `max`; a hex number
 // may carry its "0x".
 bool parse_number(std::string_view text, int base, unsigned long max, unsigned long& out) {
-    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) text.remove_prefix(2);
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, out, base);
-    return !text.empty() && error == std::errc() && stop == end && out <= max;
+    const auto value = platform::parse_whole_number<unsigned long>(text, base);
+    if (value && *value <= max) out = *value;
+    return value && *value <= max;
 }
 
 enum class Parsed { Run, Help, Bad };

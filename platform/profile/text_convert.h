@@ -4,9 +4,12 @@
 // where the decimal point may be a comma; the machines' files always use '.').
 #pragma once
 
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -41,6 +44,32 @@ std::string format_g(double value);
 
 // sprintf("%.*lf", precision, value): fixed notation.
 std::string format_fixed(double value, int precision);
+
+// A command-line word read whole as one number, where a mistyped value must
+// be refused rather than taken as 0: nothing before or after the digits.
+// `base` 16 also takes a "0x" prefix; 0 reads as C does ("0x" hexadecimal, a
+// leading 0 octal, else decimal). nullopt for anything else, a value outside
+// Number included.
+template <typename Number>
+std::optional<Number> parse_whole_number(std::string_view text, int base = 10) {
+    const bool hexPrefix = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (base == 0) base = hexPrefix ? 16 : text.size() > 1 && text[0] == '0' ? 8 : 10;
+    if (base == 16 && hexPrefix) text.remove_prefix(2);
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+// The same for a finite real number ("2.5", "-1e-3"), in the "C" rules.
+inline std::optional<double> parse_finite_number(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
 
 // Puts back the C library's rules for numbers (LC_NUMERIC "C") and letters
 // (LC_CTYPE "C.UTF-8"). Qt's application object sets every locale category

@@ -2,10 +2,7 @@
 // Numbers on nolvexctl's command line are read whole and within their
 // range: a mistyped value is refused, never taken as 0.
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include "platform/profile/text_convert.h"
 
 namespace nolvexctl {
 
@@ -13,23 +10,18 @@ namespace nolvexctl {
 // as C reads it, with 0x for hex).
 template <typename Number>
 bool parse_whole(const char* text, long long low, long long high, Number& out, int base = 10) {
-    if (!text || !*text || std::isspace(static_cast<unsigned char>(*text))) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, base);
-    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
-    out = static_cast<Number>(value);
+    const auto value = text ? platform::parse_whole_number<long long>(text, base) : std::nullopt;
+    if (!value || *value < low || *value > high) return false;
+    out = static_cast<Number>(*value);
     return true;
 }
 
 // A finite real number.
-inline bool parse_real(const char* text, double& out) {
-    if (!text || !*text || std::isspace(static_cast<unsigned char>(*text))) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text, &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value)) return false;
-    out = value;
+template <typename Real>
+bool parse_real(const char* text, Real& out) {
+    const auto value = text ? platform::parse_finite_number(text) : std::nullopt;
+    if (!value) return false;
+    out = static_cast<Real>(*value);
     return true;
 }
 

@@ -11,7 +11,6 @@
 //   positions                             print the positions of axes 0-3
 //   program FILE | run | stop             resident program
 //   control TEXT                          a line to the card's control channel
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +25,7 @@
 #include "control/nextmove/wire/frame.h"
 #include "control/nextmove/wire/runtime_folder.h"
 #include "platform/time/clock.h"
+#include "platform/profile/text_convert.h"
 
 using namespace nextmove;
 
@@ -48,17 +48,15 @@ int usage() {
 
 // The whole text as a whole number in `base` from 0 to `highest`.
 bool parse_whole(const std::string& text, int base, long highest, long& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtol(text.c_str(), &end, base);
-    return !text.empty() && *end == '\0' && errno == 0 && value >= 0 && value <= highest;
+    const auto read = platform::parse_whole_number<long>(text, base);
+    if (read) value = *read;
+    return read && *read >= 0 && *read <= highest;
 }
 
 bool parse_real(const std::string& text, float& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtof(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && errno == 0;
+    const auto read = platform::parse_finite_number(text);
+    if (read) value = static_cast<float>(*read);
+    return read.has_value();
 }
 
 // A PCI card's number is decimal, an ISA card's address hex.

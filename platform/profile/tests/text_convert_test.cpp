@@ -109,5 +109,38 @@ TEST(TextConvert, KeepCTextRulesPutsBackThePointAndTheCaseOfI) {
     std::setlocale(LC_CTYPE, letters.c_str());
 }
 
+// A command-line word is a number only as a whole: "12abc", " 7" and an
+// out-of-range value are refused instead of read as far as they go.
+TEST(ParseWholeNumber, OnlyTheWholeWordInRangeIsANumber) {
+    struct Case {
+        const char* text;
+        int base;
+        std::optional<long long> value;
+    } cases[] = {
+        {"42", 10, 42},
+        {"-7", 10, -7},
+        {"0x1F", 16, 31},
+        {"1f", 16, 31},
+        {"0x10", 0, 16},
+        {"010", 0, 8},
+        {"9", 0, 9},
+        {"12abc", 10, std::nullopt},
+        {" 7", 10, std::nullopt},
+        {"", 10, std::nullopt},
+        {"abc", 10, std::nullopt},
+        {"99999999999999999999", 10, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_whole_number<long long>(c.text, c.base), c.value) << c.text;
+    EXPECT_EQ(parse_whole_number<unsigned char>("256"), std::nullopt);  // the type's own range
+    EXPECT_EQ(parse_whole_number<unsigned long long>("ffffffffffffffff", 16), 0xFFFFFFFFFFFFFFFFull);
+}
+
+TEST(ParseFiniteNumber, OnlyAWholeFiniteNumber) {
+    EXPECT_EQ(parse_finite_number("2.5"), 2.5);
+    EXPECT_EQ(parse_finite_number("-1e-3"), -1e-3);
+    for (const char* bad : {"", "2.5x", " 1", "inf", "nan", "1e999", "abc"})
+        EXPECT_EQ(parse_finite_number(bad), std::nullopt) << bad;
+}
+
 }  // namespace
 }  // namespace platform

@@ -4,7 +4,6 @@
 //
 //   nmdevice --config FOLDER [--cycles N] [--dump-detail]
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_config_loader.h"
+#include "platform/profile/text_convert.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/kernel/core/support_utils.h"
@@ -29,12 +29,9 @@ int usage() {
 }
 
 bool parse_cycles(const char* text, int& cycles) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (!*text || *end || errno != 0 || value < 0 || value > 1000000) return false;
-    cycles = static_cast<int>(value);
-    return true;
+    const auto value = platform::parse_whole_number<int>(text);
+    if (value && *value >= 0 && *value <= 1000000) cycles = *value;
+    return value && *value >= 0 && *value <= 1000000;
 }
 
 class StderrSink : public platform::LogSink {
