@@ -45,16 +45,6 @@ fs::path normal(const std::string& path) {
     return cleaned;
 }
 
-// `a` is `b` or a folder above it.
-bool contains(const fs::path& a, const fs::path& b) {
-    auto ai = a.begin();
-    auto bi = b.begin();
-    for (; ai != a.end(); ++ai, ++bi) {
-        if (bi == b.end() || *ai != *bi) return false;
-    }
-    return true;
-}
-
 std::vector<std::string> home_folders() {
     std::vector<std::string> homes;
     if (const char* home = std::getenv("HOME")) homes.emplace_back(home);
@@ -124,7 +114,7 @@ bool may_erase_root(const std::string& root, const std::vector<std::string>& all
     const std::vector<std::string> homes = home_folders();
     guarded.insert(guarded.end(), homes.begin(), homes.end());
     for (const std::string& folder : guarded) {
-        if (!folder.empty() && contains(target, normal(folder))) return false;
+        if (!folder.empty() && platform::path_within_folder(normal(folder), target)) return false;
     }
     return true;
 }

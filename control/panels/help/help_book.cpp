@@ -24,15 +24,10 @@ std::string book_entry(const fs::path& folder, const char* section, const std::s
     return platform::get_private_profile_string(section, key, "", platform::resolve_path_nocase(folder / kBookFile));
 }
 
-// Whether `path` lies inside `root` (after resolving "..", links included).
+// Whether `path` lies inside `root`, below it (after resolving "..", links
+// included).
 bool inside(const fs::path& root, const fs::path& path) {
-    std::error_code ec;
-    const fs::path outer = fs::weakly_canonical(root, ec);
-    if (ec || outer.empty()) return false;
-    const fs::path inner = fs::weakly_canonical(path, ec);
-    if (ec) return false;
-    const fs::path relative = inner.lexically_relative(outer);
-    return !relative.empty() && relative != "." && *relative.begin() != "..";
+    return platform::path_within_folder(path, root) && !platform::same_file_path(path, root);
 }
 
 // A chain of bases longer than this is taken to be a mistake.
