@@ -18,6 +18,8 @@
 #include "platform/com/class_registry.h"
 #include "platform/log/logger.h"
 #include "platform/profile/profile_file.h"
+#include "ui/messages/message_ids.h"
+#include "ui/messages/window_message.h"
 #include "ui/windows/window_registry.h"
 
 namespace machine3d {
@@ -289,6 +291,15 @@ void CCNC3DFrame::ResetToolTable() {
     run_on_ui_thread([this] {
         if (model_) model_->ResetToolTable();
     });
+}
+
+bool CCNC3DFrame::event(QEvent* e) {
+    if (ui::WindowMessage* message = ui::WindowMessage::from(e); message && message->message() == ui::UWM_SAVE_LAYOUT) {
+        SaveLayout(message->wParam() != 0);
+        message->setResult(0);
+        return true;
+    }
+    return QMdiSubWindow::event(e);
 }
 
 void CCNC3DFrame::closeEvent(QCloseEvent* e) {

@@ -26,7 +26,6 @@ namespace machine3d {
 
 class Ko3DControlSink;
 
-
 struct Machine3DWindowOptions {
     Machine3DConfig config;
     int modelIndex = -1;
@@ -80,6 +79,8 @@ public:
     std::string lastError;
 
 protected:
+    // The main frame's layout broadcast: wParam 1 saves the placement, 0 restores it.
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -20,6 +20,9 @@
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 #include "platform/files/tests/test_folder.h"
 #include "ui/windows/window_registry.h"
+#include "ui/messages/message_ids.h"
+#include "ui/messages/window_message.h"
+#include "platform/profile/profile_file.h"
 
 namespace {
 
@@ -140,6 +143,20 @@ TEST_F(Cnc3DFrameTest, SavingTheEnvironmentSendsSetEnvironmentOnce) {
     frame->Environment()[1].color = 0;
     frame->SerializeEnvironment(false);
     EXPECT_EQ(frame->Environment()[1].color, 255);
+}
+
+// The main frame's layout broadcast is what keeps the window where the
+// operator left it from one run to the next.
+TEST_F(Cnc3DFrameTest, TheLayoutBroadcastSavesAndRestoresThePlacement) {
+    options.windowProfile = (folder / "Config.ini").string();
+    ASSERT_TRUE(Create());
+    frame->setGeometry(QRect(30, 40, 320, 240));
+    ui::send_window_message(frame, ui::UWM_SAVE_LAYOUT, 1, 0);
+    EXPECT_EQ(platform::ProfileFile(options.windowProfile).GetString("WindowSettings", "GraphicWindowPos", ""),
+              "0,30,40,349,279");
+    frame->setGeometry(QRect(0, 0, 200, 150));
+    ui::send_window_message(frame, ui::UWM_SAVE_LAYOUT, 0, 0);
+    EXPECT_EQ(frame->geometry(), QRect(30, 40, 320, 240));
 }
 
 TEST_F(Cnc3DFrameTest, ClosingHidesTheWindowAndKeepsTheModel) {
