@@ -22,7 +22,10 @@ int SceneCommand(SimWindowContext& context, const std::string& word, std::string
     SetCurrentContext(&context);
     if (word == "LOADFILE") return SimLoad3DFile(file_of_load(context, text));
     if (word == "SETENVIRONMENT") {
+        // The host changed what the views show: they show it now, not at
+        // whatever next happens to draw them.
         LoadEnvironment(context, context.sceneFile);
+        scene_views().render_all(context);
         return 0;
     }
     if (word == "SETGRIPPERTYPE") return LoadCellFile(context.sceneFile);

@@ -2,7 +2,10 @@
 // origin marker and backdrop, textures put on afterwards, the floor size.
 #include <gtest/gtest.h>
 
+#include "platform/profile/profile.h"
 #include "sim3d/scene/environment.h"
+#include "sim3d/scene/scene_commands.h"
+#include "sim3d/scene/scene_files.h"
 #include "sim3d/scene/tests/scene_fixture.h"
 
 namespace ko3d::test {
@@ -190,6 +193,18 @@ TEST_F(EnvironmentTest, FloorSizeReadsBackWhatWasSet) {
     ASSERT_EQ(SimGetFloorSize(&x, &z), 1);
     EXPECT_EQ(x, 10);
     EXPECT_EQ(z, 4);
+}
+
+TEST_F(EnvironmentTest, SetEnvironmentRebuildsFromTheSceneFileAndShowsIt) {
+    context.sceneFile = write_file("Cell.3DC", "[General]\nShowBuilding=1\nWallIsPicture=0\n");
+    SetCurrentContext(&context);
+    ASSERT_EQ(LoadEnvironment(context, context.sceneFile), 1);
+    ASSERT_NE(context.environment.wallsClump, 0);
+    platform::write_private_profile_string("General", "ShowBuilding", "0", context.sceneFile);
+    const int renders = views.renders;
+    EXPECT_EQ(SceneCommand(context, "SETENVIRONMENT", "SETENVIRONMENT"), 0);
+    EXPECT_EQ(context.environment.wallsClump, 0);
+    EXPECT_GT(views.renders, renders);
 }
 
 // The sample scenes' camera stands outside the 4 x 4 building, above its low
