@@ -159,6 +159,9 @@ constexpr Program kRecorded[] = {
 
 struct RecordingResult {
     Runs plain, recorded;
+    // recorded / plain of each pair: a drift of the machine's speed during
+    // the runs falls on both runs of a pair, not on the ratio.
+    std::vector<double> pairRatios;
 };
 
 std::map<std::string, RecordingResult>& recording_results() {
@@ -181,8 +184,9 @@ void BM_RecordingOverhead(benchmark::State& state, const Program& program) {
         state.SetIterationTime(recorded.seconds);
         result.plain.Add(plain);
         result.recorded.Add(recorded);
+        result.pairRatios.push_back(recorded.seconds / std::max(plain.seconds, 1e-9));
     }
-    state.counters["overhead"] = result.recorded.Median() / std::max(result.plain.Median(), 1e-9) - 1.0;
+    state.counters["overhead"] = median_of(result.pairRatios) - 1.0;
 }
 
 // The recorded programs again, shorter: valgrind runs them some fifty
@@ -244,12 +248,15 @@ void register_benchmarks() {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+    // A few per cent are weighed against runs that scatter by more: more
+    // pairs than the speed rows take keep one lucky or slow pair from
+    // deciding the median.
     for (const Program& program : kRecorded)
         benchmark::RegisterBenchmark((std::string("BM_RecordingOverhead/") + program.name).c_str(),
                                      BM_RecordingOverhead, program)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+            ->Iterations(15);
     for (const Program& program : kCounted)
         benchmark::RegisterBenchmark((std::string("BM_RecordingInstructions/") + program.name).c_str(),
                                      BM_RecordingInstructions, program)
@@ -292,6 +299,18 @@ void print_recording_summary() {
             std::printf("%-10s %10.3f %10.3f %8.1f%% %5.0f%% %s\n", program.name, plain, recorded,
                         (ratio - 1.0) * 100.0, (program.goal - 1.0) * 100.0, met(ratio <= program.goal));
         }
+    }
+    std::printf("\n%-10s %6s %9s %9s %9s %6s  (wall, recorded / plain of each pair)\n", "recording", "pairs", "lowest",
+                "median", "highest", "goal");
+    for (const Program& program : kRecorded) {
+        const auto found = recording_results().find(program.name);
+        if (found == recording_results().end() || found->second.pairRatios.empty()) continue;
+        const std::vector<double>& ratios = found->second.pairRatios;
+        const double median = median_of(ratios);
+        const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("%-10s %6zu %8.1f%% %8.1f%% %8.1f%% %5.0f%% %s\n", program.name, ratios.size(),
+                    (*lowest - 1.0) * 100.0, (median - 1.0) * 100.0, (*highest - 1.0) * 100.0,
+                    (program.goal - 1.0) * 100.0, met(median <= program.goal));
     }
 }
 
