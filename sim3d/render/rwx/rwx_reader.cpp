@@ -25,6 +25,9 @@ namespace {
 // not a model, and a deeper chain of includes is not meant.
 constexpr std::uintmax_t kMaxFileSize = 16u << 20;
 constexpr int kMaxIncludeDepth = 16;
+// The part trees are walked, drawn and freed level by level on the stack: a
+// tree this deep is no machine's, and a far deeper one would overflow it.
+constexpr std::size_t kMaxClumpDepth = 256;
 constexpr int kMaxPolygonVertices = 4096;
 constexpr std::size_t kMaxVertices = 1u << 18;
 
@@ -265,6 +268,7 @@ const std::unordered_map<std::string, Reader::Handler>& Reader::handlers() {
         {"clumpbegin",
          [](Reader& r, S s) {
              s.expect(0);
+             if (r.builder_.openClumps() >= kMaxClumpDepth) throw ParseError{"clumps nested too deep"};
              r.builder_.beginClump();
          }},
         {"clumpend",

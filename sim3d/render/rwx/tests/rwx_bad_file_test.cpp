@@ -1,5 +1,7 @@
 // Broken or truncated model files: nothing is made, the error is rwBADFILE
 // and the log names the file and the line at fault.
+#include <iterator>
+
 #include "sim3d/render/rwx/tests/rwx_fixture.h"
 
 namespace rwl::testing {
@@ -37,7 +39,13 @@ TEST_F(RwxBadFileTest, EachBrokenFileGivesNothingAndALogLineNamingItsLine) {
         {"include of a broken model", "ClumpBegin\nInclude broken.rwx\nClumpEnd\n", 2},
     };
     write("broken.rwx", "ClumpBegin\n");
-    for (const BadFile& bad : files) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "ClumpBegin\n";
+    for (int i = 0; i < 100000; ++i) deep += "ClumpEnd\n";
+    const BadFile tooDeep{"clumps nested far too deep", deep.c_str(), 257};
+    std::vector<BadFile> all(std::begin(files), std::end(files));
+    all.push_back(tooDeep);
+    for (const BadFile& bad : all) {
         SCOPED_TRACE(bad.what);
         write("bad.rwx", bad.text);
         log_->clear();
