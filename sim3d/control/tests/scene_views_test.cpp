@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,66 @@ TEST_F(SceneViews, ScrollBarCameraRecordsAndScriptsThroughTheTable) {
     EXPECT_EQ(host->replies.back(), "LINEMSG MESSAGE HELLO");
     EXPECT_EQ(call_short(*control, "StopDemoFile", {std::string("any")}), 1);
     EXPECT_EQ(call_short(*control, "IsDemoRun"), 0);
+}
+
+// The lowest and the highest world height of an object with all its parts.
+struct Heights {
+    float low = 1e9f, high = -1e9f;
+};
+
+Heights heights_of(RwClump object) {
+    Heights h;
+    RwForAllClumpsInHierarchy(
+        object,
+        [](RwClump clump, void* data) {
+            auto& out = *static_cast<Heights*>(data);
+            const RwMatrix ltm = RwScratchMatrix();
+            if (!RwGetClumpLTM(clump, ltm)) return 1;
+            for (int n = 1; n <= RwGetClumpNumVertices(clump); ++n) {
+                RwV3d local, world;
+                if (!RwGetClumpVertex(clump, n, &local) || !RwTransformPoint(&local, ltm, &world)) continue;
+                out.low = std::min(out.low, world.y);
+                out.high = std::max(out.high, world.y);
+            }
+            return 1;
+        },
+        &h);
+    return h;
+}
+
+// A sample machine stands on its bench "TABLE1" (the table Setup Cell shows
+// and hides), and the bench on the floor; the preview scene's machine stands
+// on the floor itself. A machine left at its level's height hangs in the air.
+TEST_F(SceneViews, EverySampleMachineStandsOnItsBenchOrOnTheFloor) {
+    struct Case {
+        const char* scene;
+        const char* machine;
+        bool bench;
+    };
+    const Case cases[] = {{"/+SimMill3/SimMill3.3DC", "PELLION1", true},
+                          {"/+KitMill3/KitMill3.3DC", "PELLION1", true},
+                          {"/+SimLathe2/SimLathe2.3DC", "VDK1", true},
+                          {"/+SimMill3/SETUP.3DC", "PELLION1", false},
+                          {"/+KitMill3/SETUP.3DC", "PELLION1", false}};
+    const std::string data = KO3D_SAMPLE_DIR "/..";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const auto control = make_control();
+        const std::string file = (folder / "Machine.3DC").string();
+        std::filesystem::copy_file(data + c.scene, file, std::filesystem::copy_options::overwrite_existing);
+        RenderWindow* window = RenderWindow::of(static_cast<WindowId>(open3d(*control, 4, file)));
+        ASSERT_TRUE(window);
+        SimWindowContext& context = *window->context();
+        const RwClump machine = FindObjectByName(context, c.machine);
+        ASSERT_NE(machine, 0u);
+        const RwClump bench = FindObjectByName(context, "TABLE1");
+        ASSERT_EQ(bench != 0, c.bench);
+        const float ground = c.bench ? heights_of(bench).high : 0.0f;
+        EXPECT_NEAR(heights_of(machine).low, ground, 0.01f);
+        if (bench) {
+            EXPECT_NEAR(heights_of(bench).low, 0.0f, 0.01f);
+        }
+    }
 }
 
 // Every view a sample scene names looks at its target from where the building's
