@@ -255,9 +255,10 @@ void CVirtualMachine::SetTableVisible() {
     ko3d::koObjectData record;
     if (!sink_.FindObject("TABLE1", record) || !record.clump) return;
     sink_.RunOnUiThread([&] {
+        // The bench's own clump too: a table holds its top and shelf itself,
+        // and only its legs and rails in parts below.
         int state = tableShown_ ? 2 : 1;
-        for (int i = 0; i < RwGetClumpNumChildren(record.clump); ++i)
-            RwForAllClumpsInHierarchy(RwGetClumpChild(record.clump, i), set_state, &state);
+        RwForAllClumpsInHierarchy(record.clump, set_state, &state);
     });
     SendCommand("RENDER");
 }

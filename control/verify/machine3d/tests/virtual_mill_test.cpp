@@ -34,6 +34,29 @@ protected:
     ko3d::koObjectData record;
 };
 
+// Setup Cell's Table: the bench goes with its top, not only with its legs.
+TEST_F(VirtualMillTest, TheTableFlagShowsOrHidesTheWholeBench) {
+    RwClumpBegin();
+    RwBlock(0.7f, 0.05f, 0.8f);  // the top, the bench's own
+    RwClumpBegin();
+    RwBlock(0.03f, 0.8f, 0.03f);  // a leg
+    RwClumpEnd();
+    const RwClump bench = RwClumpEnd();
+    const RwClump leg = RwGetClumpChild(bench, 0);
+    ko3d::koObjectData table;
+    table.clump = bench;
+    sink.objects["TABLE1"] = table;
+    auto model = Make(5);
+    for (const bool shown : {false, true}) {
+        model->SetTableShown(shown);
+        model->SetTableVisible();
+        EXPECT_EQ(RwGetClumpState(bench), shown ? 2 : 1);
+        EXPECT_EQ(RwGetClumpState(leg), shown ? 2 : 1);
+        EXPECT_EQ(sink.texts.back(), "RENDER");
+    }
+    RwDestroyClump(bench);
+}
+
 TEST_F(VirtualMillTest, ModelIndexChoosesTheMill) {
     EXPECT_NE(dynamic_cast<CVirtualVDR*>(Make(0).get()), nullptr);
     EXPECT_NE(dynamic_cast<CVirtualVDR*>(Make(9).get()), nullptr);
