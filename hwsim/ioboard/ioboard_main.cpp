@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -18,21 +19,15 @@ namespace {
 constexpr const char* kUsage =
     "usage: ioboard [--inputs HEX] [--answer data|status:CODE|badcrc|odd:LENGTH|trailing|silent]\n";
 
-// The whole text as a number in `base`; a hex number may carry its "0x".
-template <typename Number>
-bool parse_number(std::string_view text, int base, Number& out) {
-    const auto value = platform::parse_whole_number<Number>(text, base);
-    if (value) out = *value;
-    return value.has_value();
-}
-
 // A value after the colon must be a number; without one it is 0.
 bool parse_answer(const std::string& text, hwsim::IoBoard& board) {
     using Answer = hwsim::IoBoard::Answer;
     const auto colon = text.find(':');
     const std::string kind = text.substr(0, colon);
     int value = 0;
-    if (colon != std::string::npos && !parse_number(std::string_view(text).substr(colon + 1), 10, value)) return false;
+    if (colon != std::string::npos &&
+        !platform::read_whole_number(std::string_view(text).substr(colon + 1), INT_MIN, INT_MAX, value))
+        return false;
     if (kind == "data")
         board.SetAnswer(Answer::Data);
     else if (kind == "status")
@@ -59,7 +54,8 @@ Parsed parse_options(int argc, char** argv, hwsim::IoBoard& board) {
         if (i + 1 >= argc) return Parsed::Bad;
         const std::string value = argv[++i];
         unsigned long long inputs = 0;
-        if (option == "--inputs" && parse_number(value, 16, inputs))
+        if (option == "--inputs" &&
+            platform::read_whole_number<unsigned long long, unsigned long long>(value, 0, ULLONG_MAX, inputs, 16))
             board.SetInputs(inputs);
         else if (option != "--answer" || !parse_answer(value, board))
             return Parsed::Bad;

@@ -29,14 +29,6 @@ bool stdin_closed(int waitMs) {
     return ::read(STDIN_FILENO, buffer, sizeof buffer) <= 0;
 }
 
-// The whole text as a number in `base` no larger than `max`; a hex number
-// may carry its "0x".
-bool parse_number(std::string_view text, int base, unsigned long max, unsigned long& out) {
-    const auto value = platform::parse_whole_number<unsigned long>(text, base);
-    if (value && *value <= max) out = *value;
-    return value && *value <= max;
-}
-
 enum class Parsed { Run, Help, Bad };
 
 Parsed parse_options(int argc, char** argv, hwsim::TurretBoard& board, std::string& link) {
@@ -48,11 +40,12 @@ Parsed parse_options(int argc, char** argv, hwsim::TurretBoard& board, std::stri
         unsigned long number = 0;
         if (option == "--link" && *value) {
             link = value;
-        } else if (option == "--firmware" && parse_number(value, 16, 0xFFFF, number)) {
+        } else if (option == "--firmware" && platform::read_whole_number(value, 0, 0xFFFF, number, 16)) {
             board.SetFirmware(static_cast<uint16_t>(number));
-        } else if (option == "--config-word" && parse_number(value, 16, 0xFFFF, number)) {
+        } else if (option == "--config-word" && platform::read_whole_number(value, 0, 0xFFFF, number, 16)) {
             board.SetConfigWord(static_cast<uint16_t>(number));
-        } else if (option == "--move-ms" && parse_number(value, 10, std::numeric_limits<int>::max(), number)) {
+        } else if (option == "--move-ms" &&
+                   platform::read_whole_number(value, 0, std::numeric_limits<int>::max(), number)) {
             board.SetMoveTimeMs(static_cast<int>(number));
         } else {
             return Parsed::Bad;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace platform {
 
@@ -69,6 +70,28 @@ inline std::optional<double> parse_finite_number(std::string_view text) {
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// A whole number from `low` to `high` into `out`, read and compared as
+// `Wide` (a type wide enough for every value the caller allows); false,
+// with `out` as it was, for any other text. The tools' options and
+// arguments read their numbers through this.
+template <typename Number, typename Wide = long long>
+bool read_whole_number(std::string_view text, std::type_identity_t<Wide> low, std::type_identity_t<Wide> high,
+                       Number& out, int base = 10) {
+    const std::optional<Wide> value = parse_whole_number<Wide>(text, base);
+    if (!value || *value < low || *value > high) return false;
+    out = static_cast<Number>(*value);
+    return true;
+}
+
+// A finite real number into `out`; false, with `out` as it was, otherwise.
+template <typename Real>
+bool read_finite_number(std::string_view text, Real& out) {
+    const std::optional<double> value = parse_finite_number(text);
+    if (!value) return false;
+    out = static_cast<Real>(*value);
+    return true;
 }
 
 // Puts back the C library's rules for numbers (LC_NUMERIC "C") and letters

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "Lib/Nolvex/tools/number_options.h"
+#include "platform/profile/text_convert.h"
 #include "platform/dynlib/dynamic_library.h"
 
 namespace nolvexctl {
@@ -30,8 +30,9 @@ void print_exchange(int pass, bool data, const uint32_t inputs[2], int32_t statu
 int run_board(int argc, char** argv) {
     uint64_t outputs = 0;
     int count = 10;
-    if (argc < 2 || argc > 4 || (argc > 2 && !parse_whole(argv[2], 0, 0xFFFF'FFFF'FFFFLL, outputs, 16)) ||
-        (argc > 3 && !parse_whole(argv[3], 1, 1000000, count))) {
+    if (argc < 2 || argc > 4 ||
+        (argc > 2 && !platform::read_whole_number(argv[2], 0, 0xFFFF'FFFF'FFFFLL, outputs, 16)) ||
+        (argc > 3 && !platform::read_whole_number(argv[3], 1, 1000000, count))) {
         std::fprintf(stderr, "usage: nolvexctl board PORT [OUTPUTS-HEX [COUNT]]\n");
         return 2;
     }

@@ -10,7 +10,7 @@
 #include "Lib/Nolvex/model/macro_variables.h"
 #include "Lib/Nolvex/tools/decode_command.h"
 #include "Lib/Nolvex/tools/interpreter_calls.h"
-#include "Lib/Nolvex/tools/number_options.h"
+#include "platform/profile/text_convert.h"
 #include "Lib/Nolvex/tools/terminal_text.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/interp_state.h"
@@ -39,7 +39,7 @@ bool parse_check_options(int argc, char** argv, NCSharedMemory& image, std::stri
         if (shared == Taken::Bad) return false;
         if (shared == Taken::Yes) continue;
         if (arg == "--time-limit" && hasValue) {
-            if (!parse_whole(argv[++i], 0, INT32_MAX, image.macroTimeLimit)) return false;
+            if (!platform::read_whole_number(argv[++i], 0, INT32_MAX, image.macroTimeLimit)) return false;
         } else if (!arg.empty() && arg[0] != '-' && program.empty()) {
             program = arg;
         } else {

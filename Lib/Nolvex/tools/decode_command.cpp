@@ -12,7 +12,7 @@
 #include "Lib/Nolvex/model/work_offset_variables.h"
 #include "Lib/Nolvex/tools/check_command.h"
 #include "Lib/Nolvex/tools/interpreter_calls.h"
-#include "Lib/Nolvex/tools/number_options.h"
+#include "platform/profile/text_convert.h"
 #include "Lib/Nolvex/tools/terminal_text.h"
 #include "Lib/Nolvex/turning/channel_buffer.h"
 #include "Lib/Nolvex/turning/check_state.h"
@@ -69,12 +69,12 @@ bool take_decode_value(const std::string& arg, const char* value, NCSharedMemory
         store_text(image.firmwareVersion, value);
         return true;
     }
-    if (arg == "--tolerance") return parse_real(value, image.arcTolerance);
-    if (arg == "--max-feed") return parse_real(value, channel.maximumFeed);
-    if (arg == "--spindle") return parse_real(value, channel.spindleSpeed);
-    if (arg == "--peck-clearance") return parse_real(value, image.peckClearance);
-    if (arg == "--corner-mode") return parse_whole(value, 0, 255, image.cornerMode);
-    if (arg == "--time-limit") return parse_whole(value, 0, INT32_MAX, image.macroTimeLimit);
+    if (arg == "--tolerance") return platform::read_finite_number(value, image.arcTolerance);
+    if (arg == "--max-feed") return platform::read_finite_number(value, channel.maximumFeed);
+    if (arg == "--spindle") return platform::read_finite_number(value, channel.spindleSpeed);
+    if (arg == "--peck-clearance") return platform::read_finite_number(value, image.peckClearance);
+    if (arg == "--corner-mode") return platform::read_whole_number(value, 0, 255, image.cornerMode);
+    if (arg == "--time-limit") return platform::read_whole_number(value, 0, INT32_MAX, image.macroTimeLimit);
     if (arg == "--tool") return set_tool(image, value);
     return false;
 }
@@ -237,21 +237,21 @@ Taken parse_image_option(int& i, int argc, char** argv, NCSharedMemory& image) {
     const char* value = argv[i + 1];
     bool good = true;
     if (arg == "--gsystem")
-        good = parse_whole(value, 0, 2, image.gCodeSystem);
+        good = platform::read_whole_number(value, 0, 2, image.gCodeSystem);
     else if (arg == "--tformat")
-        good = parse_whole(value, 0, 2, image.tWordFormat);
+        good = platform::read_whole_number(value, 0, 2, image.tWordFormat);
     else if (arg == "--subprograms")
         store_text(image.subProgramFolder, value);
     else if (arg == "--work-offset")
-        good = parse_whole(value, 0, 255, image.channels[0].modalCodes[10]);
+        good = platform::read_whole_number(value, 0, 255, image.channels[0].modalCodes[10]);
     else if (arg == "--messages")
         store_text(image.messageFileExtension, value);
     else if (arg == "--library")
         trace.library = value;
     else if (arg == "--simultaneous-axes")
-        good = parse_whole(value, 0, 255, image.simultaneousAxes);
+        good = platform::read_whole_number(value, 0, 255, image.simultaneousAxes);
     else if (arg == "--check-lines")
-        good = parse_whole(value, 0, INT32_MAX, image.checkLineLimit);
+        good = platform::read_whole_number(value, 0, INT32_MAX, image.checkLineLimit);
     else
         return Taken::No;
     ++i;

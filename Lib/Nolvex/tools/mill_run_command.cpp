@@ -11,7 +11,7 @@
 
 #include "Lib/Nolvex/host/exports_binding.h"
 #include "Lib/Nolvex/model/object_model.h"
-#include "Lib/Nolvex/tools/number_options.h"
+#include "platform/profile/text_convert.h"
 #include "Lib/Nolvex/tools/session_options.h"
 #include "Lib/Nolvex/tools/terminal_text.h"
 #include "platform/dynlib/dynamic_library.h"
@@ -43,7 +43,8 @@ bool take_length(const char* text, MillOptions& o) {
     const std::string tool(text, equals);
     int record = 0;
     double length = 0;
-    if (!parse_whole(tool.c_str(), 1, 255, record) || !parse_real(equals + 1, length)) return false;
+    if (!platform::read_whole_number(tool.c_str(), 1, 255, record) || !platform::read_finite_number(equals + 1, length))
+        return false;
     o.lengths.emplace_back(record, length);
     return true;
 }

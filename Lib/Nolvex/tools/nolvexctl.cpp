@@ -32,14 +32,11 @@
 #include "Lib/Nolvex/tools/check_command.h"
 #include "Lib/Nolvex/tools/decode_command.h"
 #include "Lib/Nolvex/tools/mill_run_command.h"
-#include "Lib/Nolvex/tools/number_options.h"
+#include "platform/profile/text_convert.h"
 #include "Lib/Nolvex/tools/run_command.h"
 #include "Lib/Nolvex/tools/session_options.h"
 
 namespace {
-
-using nolvexctl::parse_real;
-using nolvexctl::parse_whole;
 
 // "poll COUNT" among the object model's four operations.
 constexpr int kPoll = 4;
@@ -95,7 +92,7 @@ bool parse_item(const std::string& address, Operation& out) {
     for (size_t start = 0;; start = address.find('/', start) + 1) {
         const size_t slash = address.find('/', start);
         const std::string part = address.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (count == 4 || !parse_whole(part.c_str(), 0, 255, out.parts[count], 0)) return false;
+        if (count == 4 || !platform::read_whole_number(part.c_str(), 0, 255, out.parts[count], 0)) return false;
         ++count;
         if (slash == std::string::npos) break;
     }
@@ -105,9 +102,9 @@ bool parse_item(const std::string& address, Operation& out) {
 // A write's value, read as its type; an i32 may also be given as the
 // register's unsigned bits.
 bool parse_written(Operation& o) {
-    if (o.type == "u8") return parse_whole(o.value.c_str(), 0, 255, o.written.u8, 0);
-    if (o.type == "i32") return parse_whole(o.value.c_str(), INT32_MIN, UINT32_MAX, o.written.i32, 0);
-    if (o.type == "f64") return parse_real(o.value.c_str(), o.written.f64);
+    if (o.type == "u8") return platform::read_whole_number(o.value.c_str(), 0, 255, o.written.u8, 0);
+    if (o.type == "i32") return platform::read_whole_number(o.value.c_str(), INT32_MIN, UINT32_MAX, o.written.i32, 0);
+    if (o.type == "f64") return platform::read_finite_number(o.value.c_str(), o.written.f64);
     return true;
 }
 
@@ -115,7 +112,7 @@ bool parse_operation(const std::string& verb, const std::string& item, Operation
     out.text = verb + " " + item;
     if (verb == "poll") {
         out.op = kPoll;
-        return parse_whole(item.c_str(), 0, 1000000, out.polls);
+        return platform::read_whole_number(item.c_str(), 0, 1000000, out.polls);
     }
     const char* verbs[] = {"query", "read", "write", "execute"};
     out.op = -1;
@@ -261,11 +258,11 @@ int run_numeric(int argc, char** argv) {
     const std::string firmware = argv[2];
     if (std::strcmp(argv[1], "encode") == 0) {
         double value = 0;
-        if (!parse_real(argv[3], value)) return usage();
+        if (!platform::read_finite_number(argv[3], value)) return usage();
         std::printf("%d\n", nolvex::EncodeControllerValue(value, firmware));
     } else {
         int32_t number = 0;
-        if (!parse_whole(argv[3], INT32_MIN, INT32_MAX, number)) return usage();
+        if (!platform::read_whole_number(argv[3], INT32_MIN, INT32_MAX, number)) return usage();
         std::printf("%.10g\n", nolvex::DecodeControllerValue(number, firmware));
     }
     return 0;

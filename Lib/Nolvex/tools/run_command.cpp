@@ -14,7 +14,7 @@
 #include "Lib/Nolvex/items/item_access.h"
 #include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
-#include "Lib/Nolvex/tools/number_options.h"
+#include "platform/profile/text_convert.h"
 #include "Lib/Nolvex/tools/session_options.h"
 #include "Lib/Nolvex/tools/terminal_text.h"
 
@@ -43,7 +43,7 @@ bool parse_run_options(int argc, char** argv, RunOptions& o) {
             o.plc = value;
             return true;
         }
-        return name == "--max-feed" && parse_real(value, o.maximumFeed);
+        return name == "--max-feed" && platform::read_finite_number(value, o.maximumFeed);
     });
 }
 

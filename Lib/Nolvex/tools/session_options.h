@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Lib/Nolvex/tools/number_options.h"
+#include "platform/profile/text_convert.h"
 
 namespace nolvexctl {
 
@@ -26,7 +26,8 @@ inline bool parse_address(const char* text, int& address3, int& address4) {
     if (!dot) return false;
     const std::string first(text, dot);
     int a = 0, b = 0;
-    if (!parse_whole(first.c_str(), 0, 255, a) || !parse_whole(dot + 1, 0, 255, b)) return false;
+    if (!platform::read_whole_number(first.c_str(), 0, 255, a) || !platform::read_whole_number(dot + 1, 0, 255, b))
+        return false;
     address3 = a;
     address4 = b;
     return true;
@@ -51,7 +52,7 @@ inline Taken take_session_option(int argc, char** argv, int& i, SessionOptions& 
     } else if (arg == "--address" && more) {
         if (!parse_address(argv[++i], o.address3, o.address4)) return Taken::Bad;
     } else if (arg == "--timeout" && more) {
-        if (!parse_whole(argv[++i], 1, 1000000, o.timeoutSeconds)) return Taken::Bad;
+        if (!platform::read_whole_number(argv[++i], 1, 1000000, o.timeoutSeconds)) return Taken::Bad;
     } else if (!arg.empty() && arg[0] != '-' && o.program.empty()) {
         o.program = arg;
     } else {

@@ -46,25 +46,9 @@ int usage() {
     return 2;
 }
 
-// The whole text as a whole number in `base` from 0 to `highest`.
-bool parse_whole(const std::string& text, int base, long highest, long& value) {
-    const auto read = platform::parse_whole_number<long>(text, base);
-    if (read) value = *read;
-    return read && *read >= 0 && *read <= highest;
-}
-
-bool parse_real(const std::string& text, float& value) {
-    const auto read = platform::parse_finite_number(text);
-    if (read) value = static_cast<float>(*read);
-    return read.has_value();
-}
-
 // A PCI card's number is decimal, an ISA card's address hex.
 bool parse_card_number(const char* text, int base, int& number) {
-    long value = 0;
-    if (!parse_whole(text, base, 0xFFFF, value)) return false;
-    number = static_cast<int>(value);
-    return true;
+    return platform::read_whole_number(text, 0, 0xFFFF, number, base);
 }
 
 int fail(const char* what, uint16_t status) {
@@ -75,7 +59,7 @@ int fail(const char* what, uint16_t status) {
 int make_firmware(Tool& t) {
     const std::string file = t.take();
     long version = 0;
-    if (file.empty() || !parse_whole(t.take(), 10, 0xFFFFFFFFL, version)) {
+    if (file.empty() || !platform::read_whole_number(t.take(), 0, 0xFFFFFFFFL, version)) {
         std::fprintf(stderr, "nmtool: make-firmware FILE VERSION [packed]\n");
         return 2;
     }
@@ -105,8 +89,8 @@ int show_positions(Tool& t) {
 int move(Tool& t) {
     long axisNumber = 0;
     float distance = 0, feed = 0;
-    if (!parse_whole(t.take(), 10, 0x7FFF, axisNumber) || !parse_real(t.take(), distance) ||
-        !parse_real(t.take(), feed)) {
+    if (!platform::read_whole_number(t.take(), 0, 0x7FFF, axisNumber) ||
+        !platform::read_finite_number(t.take(), distance) || !platform::read_finite_number(t.take(), feed)) {
         std::fprintf(stderr, "nmtool: move AXIS DISTANCE FEED\n");
         return 2;
     }

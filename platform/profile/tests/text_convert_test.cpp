@@ -135,6 +135,35 @@ TEST(ParseWholeNumber, OnlyTheWholeWordInRangeIsANumber) {
     EXPECT_EQ(parse_whole_number<unsigned long long>("ffffffffffffffff", 16), 0xFFFFFFFFFFFFFFFFull);
 }
 
+// What a tool's option takes: the whole word, within the caller's range,
+// into the field; anything else leaves the field as it was.
+TEST(ReadWholeNumber, TakesOnlyAWholeWordInTheRangeIntoTheField) {
+    struct Case {
+        const char* text;
+        long long low, high;
+        int base;
+        bool taken;
+        int value;  // the field afterwards (it starts at -1)
+    } cases[] = {
+        {"255", 0, 255, 10, true, 255}, {"256", 0, 255, 10, false, -1}, {"-1", 0, 255, 10, false, -1},
+        {"0x10", 0, 255, 0, true, 16},  {"ff", 0, 255, 16, true, 255},  {"12a", 0, 255, 10, false, -1},
+        {"-5", -10, 10, 10, true, -5},  {"", 0, 255, 10, false, -1},
+    };
+    for (const Case& c : cases) {
+        int field = -1;
+        EXPECT_EQ(read_whole_number(c.text, c.low, c.high, field, c.base), c.taken) << c.text;
+        EXPECT_EQ(field, c.value) << c.text;
+    }
+    unsigned long long all = 0;
+    EXPECT_TRUE((read_whole_number<unsigned long long, unsigned long long>("ffffffffffffffff", 0, ~0ull, all, 16)));
+    EXPECT_EQ(all, ~0ull);
+    float real = 7;
+    EXPECT_TRUE(read_finite_number("2.5", real));
+    EXPECT_EQ(real, 2.5f);
+    EXPECT_FALSE(read_finite_number("nan", real));
+    EXPECT_EQ(real, 2.5f);
+}
+
 TEST(ParseFiniteNumber, OnlyAWholeFiniteNumber) {
     EXPECT_EQ(parse_finite_number("2.5"), 2.5);
     EXPECT_EQ(parse_finite_number("-1e-3"), -1e-3);

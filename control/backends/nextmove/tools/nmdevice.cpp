@@ -28,12 +28,6 @@ int usage() {
     return 2;
 }
 
-bool parse_cycles(const char* text, int& cycles) {
-    const auto value = platform::parse_whole_number<int>(text);
-    if (value && *value >= 0 && *value <= 1000000) cycles = *value;
-    return value && *value >= 0 && *value <= 1000000;
-}
-
 class StderrSink : public platform::LogSink {
 public:
     bool write(const platform::LogEntry& entry) override {
@@ -81,7 +75,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--config") && i + 1 < argc)
             folder = argv[++i];
         else if (!std::strcmp(argv[i], "--cycles") && i + 1 < argc) {
-            if (!parse_cycles(argv[++i], cycles)) return usage();
+            if (!platform::read_whole_number(argv[++i], 0, 1000000, cycles)) return usage();
         } else if (!std::strcmp(argv[i], "--dump-detail"))
             detail = true;
         else
