@@ -50,6 +50,8 @@ struct Options {
 const char* usage() {
     return "usage: emuldoc [--config FOLDER] [--emul FOLDER] [--programs] [--blocks FILE]\n"
            "               [--keys KEY,KEY,...] [--homed]\n"
+           "  --emul: the emulation's folder of programs and settings, made when missing\n"
+           "          (default: FANUC21 in the current folder)\n"
            "  KEY: a key id (1238), an axis key pressed or released (1228+, 1228-), or idle\n";
 }
 
