@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Kitloader/installer/installer.h"
@@ -67,6 +68,24 @@ TEST_F(KitMachine, TheInstalledPackageRunsWithThePlatformsSettings) {
     EXPECT_EQ(built.GetString("Settings", "ControllerType", ""), "0");
     EXPECT_EQ(built.GetString("Axis2", "SoftLimNeg", ""), "-5");
     EXPECT_EQ(built.GetString("Options", "Rebuild", "gone"), "gone");
+}
+
+// The package carries no tool library: the machine must still find the
+// model's, or every start reports a tool library that cannot be loaded and
+// a program's first tool is refused.
+TEST_F(KitMachine, TheInstalledPackageFindsTheModelsToolLibrary) {
+    build_and_install();
+    ASSERT_FALSE(fs::exists(machine() + "/Tools.INI"));
+    const std::string program = tree.path("tools.nc");
+    {
+        std::ofstream out(program);
+        out << "G90 G20\nT2 M6\nM30\n";
+    }
+    const auto run = platform::test::run_tool(
+        NCRUN_PATH, "--config " + platform::test::shell_quoted(machine()) + " " + platform::test::shell_quoted(program),
+        {.seconds = 60, .environment = {}, .keepErrors = true});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Normal Program Stop"), std::string::npos) << run.out << run.err;
 }
 
 }  // namespace
