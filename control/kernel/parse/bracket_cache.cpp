@@ -36,21 +36,21 @@ bool find_slots(std::string_view text, CompiledBracket& out, std::string& templ,
     return true;
 }
 
+}  // namespace
+
 // A plain loop: find_first_of searches its three characters at every
 // position of the text.
-bool has_reference(std::string_view text) {
+bool bracket_has_reference(std::string_view text) {
     for (const char c : text)
         if (c == '#' || c == 'V' || c == 'v') return true;
     return false;
 }
 
-}  // namespace
-
 const CompiledBracket& BracketCache::Get(std::string_view text) {
     // A bracket without references is mostly a line's substituted text,
     // new with every pass: it is evaluated as it stands, not kept.
     static const CompiledBracket kAsItStands;
-    if (!has_reference(text)) return kAsItStands;
+    if (!bracket_has_reference(text)) return kAsItStands;
     if (const auto found = entries_.find(text); found != entries_.end()) return found->second;
     if (entries_.size() >= kMaxEntries) entries_.clear();
     CompiledBracket compiled;

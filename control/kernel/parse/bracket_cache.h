@@ -24,6 +24,10 @@ struct CompiledBracket {
     CompiledExpression expression;  // not usable: substitute and evaluate the text
 };
 
+// Whether the text holds a macro variable or a V value, which only a
+// substitution (or a compiled form) turns into numbers.
+bool bracket_has_reference(std::string_view text);
+
 class BracketCache {
 public:
     // Compiled on first use.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "control/kernel/parse/bracket_cache.h"
 #include "control/kernel/parse/code_table.h"
 #include "control/kernel/parse/expression.h"
 #include "control/kernel/core/interp_errors.h"
@@ -192,6 +193,12 @@ bool evaluate_compiled_bracket(ParseContext* ctx, std::string_view text, double&
 
 int32_t evaluate_bracket(ParseContext* ctx, std::string_view text, double& value) {
     int error = 0;
+    // A bracket without references (mostly one whose references the line's
+    // substitution has already written out) is its own substituted text.
+    if (!bracket_has_reference(text)) {
+        value = evaluate_expression(text, error);
+        return error ? IERR_INVALID_SYNTAX : 0;
+    }
     if (evaluate_compiled_bracket(ctx, text, value, error)) return error ? IERR_INVALID_SYNTAX : 0;
     std::string& expression = ctx->bracketText;
     if (int32_t e = substitute_expression(ctx, text, expression)) return e;

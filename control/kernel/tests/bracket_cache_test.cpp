@@ -73,6 +73,21 @@ TEST_F(BracketCacheTest, OneCompiledFormPerBracketText) {
     EXPECT_EQ(ctx->brackets.Size(), 1u);
 }
 
+// A bracket whose references the line's substitution has written out is
+// read as it stands: it must give what substituting it again would.
+TEST_F(BracketCacheTest, ABracketWithoutReferencesReadsAsItsSubstitutedText) {
+    for (const std::string text : {"1+2", "2*-.5", "SQRT(16)", "sin(30)", "1/0", "ABC", "", "(((3)))", "1E3+1", "3+",
+                                   "0.1+0.2", "12345678901234567890*1"}) {
+        double expected = 0, value = 0;
+        const int32_t wanted = substituted_value(ctx, text, expected);
+        EXPECT_EQ(evaluate_bracket(ctx, text, value), wanted) << text;
+        if (wanted == 0) {
+            EXPECT_TRUE(same_bits(value, expected)) << text << ": " << value;
+        }
+    }
+    EXPECT_EQ(ctx->brackets.Size(), 0u);
+}
+
 TEST_F(BracketCacheTest, AnIndirectReferenceToAnInvalidVariableStillFails) {
     double value = 0;
     parse_set_variable(ctx, 100, "101");
