@@ -9,6 +9,8 @@
 // without --record, paired run by run, and, where valgrind is installed,
 // the instructions of both on shorter programs: on a shared machine the
 // wall times of two runs scatter by more than the few per cent weighed.
+// The estimates are counted by instructions too, beside rs274's, for a
+// figure that the machine's load does not move.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -119,15 +121,22 @@ std::map<std::string, Result>& results() {
     return table;
 }
 
+// ncrun's arguments for a row's run of `file`: its machine, and the
+// estimate unless the row verifies.
+std::vector<std::string> ncrun_args(const Program& program, const std::string& file) {
+    std::vector<std::string> args;
+    if (program.config) args = {"--config", std::string(MIVO_DATA_DIR) + "/" + program.config};
+    if (!program.verify) args.push_back("--estimate");
+    args.push_back(file);
+    return args;
+}
+
 void BM_EstimateBesideRs274(benchmark::State& state, const Program& program) {
     const std::string& file = programs().Get(program);
     if (file.empty()) return state.SkipWithError("the program cannot be written");
     const std::string rs274 = program.config ? std::string() : find_on_path("rs274");
     Result& result = results()[program.name];
-    std::vector<std::string> args;
-    if (program.config) args = {"--config", std::string(MIVO_DATA_DIR) + "/" + program.config};
-    if (!program.verify) args.push_back("--estimate");
-    args.push_back(file);
+    const std::vector<std::string> args = ncrun_args(program, file);
     for (auto _ : state) {
         const ChildRun ours = run_child(NCRUN_PATH, args);
         if (!ours.started || ours.exitStatus != 0) return state.SkipWithError("ncrun did not end normally");
@@ -241,6 +250,62 @@ void BM_RecordingInstructions(benchmark::State& state, const Program& program) {
     state.counters["overhead"] = result.Overhead();
 }
 
+// The estimate rows again by instructions, on shorter programs (valgrind
+// runs them some fifty times slower). Unlike the wall times the counts do
+// not move with the machine's load, so they show where a ratio stands when
+// the timed rows scatter. What a run does around its lines (loading the
+// machine, starting the interpreter) is taken off with the count of the
+// same program without them. The goals are on wall time: these rows
+// compare, they do not decide.
+constexpr Program kCountedEstimates[] = {
+    {"surfacing", "surfacing", 25000, write_surfacing_program, 5.0},
+    {"lines", "lines", 50000, write_lines_program, 5.0},
+    {"arcs", "arcs", 10000, write_arcs_program, 4.0},
+    {"macros", "macros", 10000, write_macro_program, 4.0},
+    {"lathe", "lathe", 10000, write_lathe_cycles_program, 1.0, false, "+SimLathe2/#SIML0001"},
+};
+
+// Instructions a line, the program's own lines only; -1 where not counted.
+struct CountedEstimate {
+    double ncrun = -1, rs274 = -1;
+};
+
+std::map<std::string, CountedEstimate>& counted_estimates() {
+    static std::map<std::string, CountedEstimate> table;
+    return table;
+}
+
+// The count of `program` less that of its empty version, a line; -1 when
+// either run failed.
+double instructions_a_line(const std::string& tool, const Program& program, bool ncrun) {
+    Program empty = program;
+    empty.size = 0;
+    const std::string& file = programs().Get(program);
+    const std::string& bare = programs().Get(empty);
+    const std::string scratch = programs().FileFor(std::string(program.name) + "-counted.txt");
+    if (file.empty() || bare.empty() || scratch.empty()) return -1;
+    const auto args = [&](const std::string& f) {
+        return ncrun ? ncrun_args(program, f) : std::vector<std::string>{"-g", f, "/dev/null"};
+    };
+    const long long full = count_instructions(tool, args(file), scratch);
+    const long long around = count_instructions(tool, args(bare), scratch);
+    if (full <= 0 || around <= 0 || full <= around) return -1;
+    return static_cast<double>(full - around) / static_cast<double>(program.size);
+}
+
+void BM_EstimateInstructions(benchmark::State& state, const Program& program) {
+    if (!can_count_instructions()) return state.SkipWithError("valgrind is missing: no instruction counts");
+    const std::string rs274 = program.config ? std::string() : find_on_path("rs274");
+    CountedEstimate& result = counted_estimates()[program.name];
+    for (auto _ : state) {
+        result.ncrun = instructions_a_line(NCRUN_PATH, program, true);
+        if (result.ncrun <= 0) return state.SkipWithError("ncrun did not end normally");
+        if (!rs274.empty()) result.rs274 = instructions_a_line(rs274, program, false);
+    }
+    state.counters["ncrun_instructions_a_line"] = result.ncrun;
+    if (result.rs274 > 0) state.counters["ratio"] = result.rs274 / result.ncrun;
+}
+
 void register_benchmarks() {
     for (const Program& program : kPrograms)
         benchmark::RegisterBenchmark((std::string("BM_EstimateBesideRs274/") + program.name).c_str(),
@@ -260,6 +325,11 @@ void register_benchmarks() {
     for (const Program& program : kCounted)
         benchmark::RegisterBenchmark((std::string("BM_RecordingInstructions/") + program.name).c_str(),
                                      BM_RecordingInstructions, program)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    for (const Program& program : kCountedEstimates)
+        benchmark::RegisterBenchmark((std::string("BM_EstimateInstructions/") + program.name).c_str(),
+                                     BM_EstimateInstructions, program)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
 }
@@ -360,9 +430,33 @@ void print_lathe_summary() {
                     latheMoves / latheSeconds, latheMoves, lineMoves / linesSeconds, lineMoves);
 }
 
+// A line of the lathe's program against a plain line, and each mill
+// program against rs274, by instructions.
+void print_counted_estimates() {
+    if (counted_estimates().empty()) return;
+    std::printf("\n%-10s %12s %12s %8s %6s  (instructions a line, valgrind; the goals are on wall time)\n", "estimate",
+                "ncrun", "rs274", "ratio", "goal");
+    for (const Program& program : kCountedEstimates) {
+        const auto found = counted_estimates().find(program.name);
+        if (found == counted_estimates().end() || found->second.ncrun <= 0) continue;
+        const CountedEstimate& c = found->second;
+        if (c.rs274 > 0)
+            std::printf("%-10s %12.0f %12.0f %7.2fx %5.1fx\n", program.name, c.ncrun, c.rs274, c.rs274 / c.ncrun,
+                        program.goal);
+        else
+            std::printf("%-10s %12.0f %12s %8s %6s\n", program.name, c.ncrun, "-", "-", "-");
+    }
+    const auto lathe = counted_estimates().find("lathe"), lines = counted_estimates().find("lines");
+    if (lathe != counted_estimates().end() && lines != counted_estimates().end() && lathe->second.ncrun > 0 &&
+        lines->second.ncrun > 0)
+        std::printf("lathe line against a plain line: %.2f of its rate (goal 1.00 on wall time)\n",
+                    lines->second.ncrun / lathe->second.ncrun);
+}
+
 void print_summary() {
     print_recording_summary();
     print_counted_summary();
+    print_counted_estimates();
     print_lathe_summary();
     if (results().empty()) return;
     const bool paired = !find_on_path("rs274").empty();
