@@ -65,7 +65,13 @@ HRESULT CNewPCIStepper::dispatchRequest(StepCustomAction* b, unsigned long& repl
 }
 
 HRESULT CNewPCIStepper::assignAtcAxis(std::int32_t axis, CPVFloat steps, std::int32_t homeInput, std::uint32_t flags) {
-    if (axis < 0 || axis > 7 || !((axisMask >> axis) & 1)) {
+    // The ATC axis indexes every per-axis table: a number beyond the card's
+    // eight axes is refused, and the earlier assignment stands.
+    if (axis < 0 || axis > 7) {
+        CPVTrace::AssertFailed(kModule, __LINE__);
+        return kInvalidArg;
+    }
+    if (!((axisMask >> axis) & 1)) {
         CPVTrace::AssertFailed(kModule, __LINE__);
     } else {
         enableAxis(static_cast<std::uint32_t>(axis), false);
@@ -185,7 +191,9 @@ void CNewPCIStepper::rearmIndex() {
 }
 
 HRESULT CNewPCIStepper::bufferAtcHome(unsigned cmdId) {
-    if (atcAxis < 0) return kInvalidArg;
+    // As the other ATC moves: while the ATC is disabled, a fixed ATC axis
+    // has handed channel 3 back to axis 3, whose motor would take the steps.
+    if (atcAxis < 0 || !((axisMask >> atcAxis) & 1)) return kInvalidArg;
     if (latchWord & kIndexLatched) return doBufferMarker(cmdId) ? kOk : kFalse;
     rearmIndex();
     const std::int32_t steps = (CPVFloat(2) * spu[atcAxis]).toInt32(CPVFloat::RoundNearest);
@@ -194,6 +202,7 @@ HRESULT CNewPCIStepper::bufferAtcHome(unsigned cmdId) {
 
 HRESULT CNewPCIStepper::setMicroSteps(std::uint32_t value) {
     CSLock lock(engineLock);
+    CSLock status(statusLock);
     if (value == microSteps) return kFalse;
     const std::int32_t code = microStepCode(value);
     if (code < 0) return kInvalidArg;
@@ -201,6 +210,10 @@ HRESULT CNewPCIStepper::setMicroSteps(std::uint32_t value) {
     for (std::uint32_t a = 0; a < axisSpan && a < 8; ++a) {  // gaps in the enabled set included
         latchAxisControl(a, (controlShadows[a] & ~0xFu) | static_cast<std::uint32_t>(code));
         spu[a] *= ratio;
+        // The motors stand where they stood: the positions counted in the
+        // old steps are counted again in the new ones.
+        for (std::int32_t* steps : {&actualPositions[a], &parsePositions[a], &publishedPositions[a], &travelSteps[a]})
+            *steps = (CPVFloat(*steps) * ratio).toInt32(CPVFloat::RoundNearest);
     }
     microSteps = static_cast<std::uint16_t>(value);
     return kOk;

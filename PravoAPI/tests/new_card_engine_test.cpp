@@ -149,6 +149,76 @@ TEST_F(NewCardEngineTest, AtcMovesToNoStepCountAreRefused) {
     EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], parked + 100000000);
 }
 
+// The ATC axis indexes the card's eight-axis tables.
+TEST_F(NewCardEngineTest, AtcAxisBeyondTheCardIsRefusedAndTheEarlierOneStands) {
+    enableAll();
+    ASSERT_EQ(command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS2, 4, 400, 63, ATCF_HAS_ENCODER), kOk);
+    for (const std::int32_t axis : {8, 9, -2}) {
+        EXPECT_EQ(
+            command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS2, static_cast<std::uint32_t>(axis), 400, 63, ATCF_IS_FIXED_AXIS),
+            kInvalidArg)
+            << "axis " << axis;
+        EXPECT_EQ(command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS, static_cast<std::uint32_t>(axis), 400), kInvalidArg)
+            << "axis " << axis;
+    }
+    ASSERT_EQ(command(pravo03::STEP_CMD_SET_ATC_ENABLED, 1), kOk);
+    ASSERT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_HOME, 7), kOk);
+    EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[4], 200);  // a home search of 2 units on axis 4
+}
+
+// A disabled ATC takes no home search either: a fixed ATC axis has handed
+// channel 3 back to axis 3 by then, whose motor would take the steps
+// while nobody counts them.
+TEST_F(NewCardEngineTest, AtcHomeSearchIsRefusedUntilTheAtcIsEnabled) {
+    for (const std::uint32_t flags :
+         {std::uint32_t{ATCF_IS_FIXED_AXIS | ATCF_HAS_ENCODER}, std::uint32_t{ATCF_HAS_ENCODER}}) {
+        enableAll();
+        ASSERT_EQ(command(pravo03::STEP_CMD_ASSIGN_ATC_AXIS2, 2, 400, 63, flags), kOk);
+        EXPECT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_HOME, 7), kInvalidArg) << "flags " << flags;
+        for (int i = 0; i < 40; ++i) {
+            clock_.advance(25);
+            engine_->Process();
+        }
+        EXPECT_EQ(card_->motor_position(3), 0) << "flags " << flags;
+        EXPECT_EQ(engine_->GetAxesMoving(), 0u) << "flags " << flags;
+    }
+    ASSERT_EQ(command(pravo03::STEP_CMD_SET_ATC_ENABLED, 1), kOk);  // the second, not fixed
+    EXPECT_EQ(command(pravo03::STEP_CMD_BUFFER_ATC_HOME, 8), kOk);
+}
+
+// Another micro-step size changes what a step is, not where the motors
+// stand: the positions read the same in units, and a move to where the axis
+// is already makes no steps.
+TEST_F(NewCardEngineTest, MicroStepChangeKeepsThePositionsInUnits) {
+    enableAll();
+    const auto run = [this] {
+        for (int i = 0; i < 800 && engine_->GetAxesMoving() == 0; ++i) {
+            clock_.advance(25);
+            engine_->Process();
+        }
+        for (int i = 0; i < 2000 && engine_->GetAxesMoving() != 0; ++i) {
+            clock_.advance(25);
+            engine_->Process();
+        }
+    };
+    const double target[8] = {10};
+    ASSERT_EQ(engine_->bufferLinearTo(1, 0x01, target, 50, 0), 0);
+    run();
+    ASSERT_EQ(engine_->lastCompleted(), 1u);
+    const std::int64_t motor = card_->motor_position(0);
+    ASSERT_EQ(command(pravo03::STEP_CMD_SET_MICRO_STEPS, 16), kOk);
+    double position = 0;
+    ASSERT_EQ(engine_->getAxisPosition(0, position), kOk);
+    EXPECT_DOUBLE_EQ(position, 10.0);
+    EXPECT_EQ(engine_->GetParsePositionSteps(nullptr)[0], 2000);
+    ASSERT_EQ(engine_->bufferLinearTo(2, 0x01, target, 50, 0), 0);
+    run();
+    EXPECT_EQ(card_->motor_position(0), motor);
+    ASSERT_EQ(command(pravo03::STEP_CMD_SET_MICRO_STEPS, 4), kOk);
+    ASSERT_EQ(engine_->getAxisPosition(0, position), kOk);
+    EXPECT_DOUBLE_EQ(position, 10.0);
+}
+
 TEST_F(NewCardEngineTest, StatusWalkCoversAGapInTheEnabledAxes) {
     engine_->enableAxis(0, true);
     engine_->enableAxis(2, true);  // two enabled axes, the highest is 2
