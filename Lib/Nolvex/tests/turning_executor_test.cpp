@@ -70,6 +70,19 @@ TEST_F(ExecutorTest, MCodeMacroCallsOnlyFromTheMainProgram) {
     EXPECT_EQ(records[5].mCode[0], 4);
 }
 
+// The call goes by the M number's value, as the syntax check takes it.
+TEST_F(ExecutorTest, MCodeMacroCallsWhateverTheNumbersSpelling) {
+    write("O9003.sub", "G1 W-2 F1\nM99\n");
+    for (const char* spindle : {"M3", "M03", "M003", "M3.0"}) {
+        const auto records = run(std::string("G0 Z0\n") + spindle + "\nM30\n");
+        ASSERT_GE(records.size(), 3u) << spindle;
+        EXPECT_STREQ(records[1].blockText, "M98P9003") << spindle;
+        EXPECT_DOUBLE_EQ(records[2].endPosition[2], -2) << spindle;
+    }
+    const auto records = run("G0 Z0\nM30\nM0\n");
+    EXPECT_EQ(records[1].mCode[0], 30) << "numbers outside 1-9 stay M codes";
+}
+
 TEST_F(ExecutorTest, SubProgramRepetitions) {
     write("O1234.sub", "G1 W-1 F1\nM99\n");
     struct Case {

@@ -1,6 +1,7 @@
 #include "Lib/Nolvex/turning/block_executor.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -144,9 +145,12 @@ void expand_m_code_macro(const std::string& text, size_t& i, Rewriter& w) {
     Interpreter& in = interp();
     size_t end = i + 1;
     while (end < text.size() && (is_digit(text[end]) || text[end] == '.')) ++end;
-    const std::string number = text.substr(i + 1, end - i - 1);
+    // By its value, as the syntax check reads it: "M03" calls what "M3" calls.
+    const int n = std::atoi(text.substr(i + 1, end - i - 1).c_str());
+    const bool hasNumber = end > i + 1;
     ++i;
-    if (number.size() != 1 || number[0] < '1' || number[0] > '9') return;
+    if (!hasNumber || n < 1 || n > 9) return;
+    const std::string number = std::to_string(n);
     const std::string file = std::string(in.image->subProgramFolder) + "O900" + number + ".sub";
     if (!platform::find_path_nocase(file)) return;
     w.put("98P900");
