@@ -33,7 +33,6 @@ HRESULT CTToolLibrary::ReadLibrary(const std::string& file) {
         made->material() = std::move(material);
         materials_.push_back(std::move(made));
     }
-    if (!contents.complete) return S_FALSE;
     tools_.clear();
     for (ToolRecord& tool : contents.tools) {
         auto made = server_module().make<CTTool>();

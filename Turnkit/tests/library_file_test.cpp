@@ -122,12 +122,18 @@ TEST_F(LibraryFile, MaterialCategoryOtherThanCarbideReadsAsHss) {
     EXPECT_EQ(get(*testing::object_of(material), "Category"), Variant(std::int16_t(0)));
 }
 
-TEST_F(LibraryFile, MaterialThatCannotBeReadLeavesTheToolsUnread) {
-    auto library =
-        library_from("[ToolMaterials]\nToolMaterialCount=2\n[Material01]\nName=HSS\n[Tool01]\nType=3\n", S_FALSE);
-    EXPECT_EQ(get(*library, "LibrarySize"), Variant(std::int16_t(0)));
-    Variant material;
-    EXPECT_EQ(call(*library, "GetMaterial", {"hss"}, &material), S_OK);
+// A count one above the sections (a hand edit) costs only the missing
+// material's values, never the tools.
+TEST_F(LibraryFile, MissingMaterialSectionReadsAsTheDefaults) {
+    auto library = library_from(
+        "[ToolMaterials]\nToolMaterialCount=3\n[Material01]\nName=HSS\n[Material03]\nName=Carbide\nCategory=1\n"
+        "[Tool01]\nType=3\nRadius=0.25\n");
+    EXPECT_EQ(get(*library, "LibrarySize"), Variant(std::int16_t(21)));
+    EXPECT_EQ(get(*tool(*library, 1), "Radius"), Variant(0.25));
+    for (const char* name : {"hss", "carbide", ""}) {
+        Variant material;
+        EXPECT_EQ(call(*library, "GetMaterial", {name}, &material), S_OK) << name;
+    }
 }
 
 TEST_F(LibraryFile, FailedWriteKeepsTheLibraryDirty) {

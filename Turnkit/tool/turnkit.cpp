@@ -54,8 +54,7 @@ Dispatch open_library(const std::string& file, bool* read = nullptr) {
     if (!readable) std::fprintf(stderr, "turnkit: %s cannot be read; every tool reads undefined\n", file.c_str());
     Dispatch library = create("TurnkitLibrary.TurnkitLibrary");
     const bool whole = call(*library, "ReadLibrary", {file}) == S_OK;
-    if (!whole)
-        std::fprintf(stderr, "turnkit: %s: a material could not be read; the tools were not read\n", file.c_str());
+    if (!whole) std::fprintf(stderr, "turnkit: %s could not be read whole\n", file.c_str());
     if (read) *read = readable && whole;
     return library;
 }

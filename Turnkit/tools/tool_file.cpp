@@ -109,11 +109,10 @@ LibraryContents read_library_file(const std::filesystem::path& file) {
     LibraryContents contents;
     const int count = std::max(platform::get_private_profile_int("ToolMaterials", "ToolMaterialCount", 0, file), 0);
     for (int i = 1; i <= count; ++i) {
+        // A section the count promises but the file lacks reads as the
+        // defaults, as a missing key does: the tools after it still count.
         Material material;
-        if (!read_material_section(material, material_section_name(i), file)) {
-            contents.complete = false;
-            return contents;
-        }
+        read_material_section(material, material_section_name(i), file);
         contents.materials.push_back(std::move(material));
     }
     contents.tools.resize(kLibraryToolCount);

@@ -28,7 +28,6 @@ std::string material_section_name(int number);  // "Material01" (1-based)
 struct LibraryContents {
     std::vector<Material> materials;
     std::vector<ToolRecord> tools;
-    bool complete = true;  // false when a material failed: the tools are then not read
 };
 
 LibraryContents read_library_file(const std::filesystem::path& file);
