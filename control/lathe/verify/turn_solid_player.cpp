@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "control/kernel/core/geometry.h"
@@ -93,13 +94,14 @@ std::vector<Run> leading_edge(const std::vector<Run>& runs, const QRect& bounds,
         for (int x = run.x0; x <= run.x1; ++x) at(x, run.y) = 1;
     std::vector<Run> edge;
     for (const Run& run : runs) {
-        int start = -1;
+        // Offsets reach left of the tool point too, so no x value can mark "no run yet".
+        std::optional<int> start;
         for (int x = run.x0; x <= run.x1 + 1; ++x) {
             const bool added = x <= run.x1 && !at(x + dx, run.y + dy);
-            if (added && start < 0) start = x;
-            if (!added && start >= 0) {
-                edge.push_back({run.y, start, x - 1});
-                start = -1;
+            if (added && !start) start = x;
+            if (!added && start) {
+                edge.push_back({run.y, *start, x - 1});
+                start.reset();
             }
         }
     }
@@ -347,6 +349,9 @@ int CTurnSolidPlayer::Move(const double position[4], bool arcPoint) {
     const QPoint target = viewport_->WorldToPixel(position[0], position[1]);
     const int dx = target.x() - pixel_.x(), dy = target.y() - pixel_.y();
     const int e = std::max(std::abs(dx), std::abs(dy));
+    // The world point follows even a move too short to paint: an arc's centre is relative to it.
+    world_[0] = position[0];
+    world_[1] = position[1];
     if (e == 0) return 1;
     double ax = pixel_.x(), ay = pixel_.y();
     const double ix = static_cast<double>(dx) / e, iy = static_cast<double>(dy) / e;
@@ -357,8 +362,6 @@ int CTurnSolidPlayer::Move(const double position[4], bool arcPoint) {
         if (p != pixel_) StepTo(p, false, arcPoint);
     }
     if (pixel_ != target) StepTo(target, true, arcPoint);
-    world_[0] = position[0];
-    world_[1] = position[1];
     return 1;
 }
 

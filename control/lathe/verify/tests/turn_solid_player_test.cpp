@@ -18,6 +18,15 @@ struct FakeWindow : verify::PlayerWindow {
 // A 0.2 x 0.2 square tool with its tip at the point.
 const double kSquare[8] = {0, 0, 0.2, 0, 0.2, 0.2, 0, 0.2};
 
+// How many pixels two pictures of one size differ in: a readable failure.
+int DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
 class TurnPlayerTest : public ::testing::Test {
 protected:
     FakeWindow window;
@@ -89,32 +98,77 @@ TEST_F(TurnPlayerTest, FeedCutsTheOutlineAndItsMirror) {
 }
 
 // Cutting only the leading edge of each step gives the picture that whole
-// outlines give, in every direction, along arcs and with the tool shown.
+// outlines give, in every direction, along arcs and with the tool shown,
+// wherever the outline lies about the tool point.
 TEST_F(TurnPlayerTest, IncrementalCutsEqualWholeOutlines) {
-    const double triangle[6] = {0, 0, 0.3, 0.05, 0.1, 0.25};  // no symmetry to hide a wrong edge
-    for (const int speed : {100, 50}) {
-        CTurnSolidPlayer reference;
-        reference.pause = [](int) {};
-        reference.SetIncrementalCuts(false);
-        reference.Setup() = player.Setup();
-        player.Setup().updateSpeed = reference.Setup().updateSpeed = static_cast<uint16_t>(speed);
-        ASSERT_EQ(player.Open(&window), 1);
-        ASSERT_EQ(reference.Open(&window), 1);
-        for (CTurnSolidPlayer* p : {&player, &reference}) {
-            p->Tool(2, 3, triangle, 0);
-            const double start[4] = {1.0, -0.3, 0, 0};
-            p->MoveTo(start, 3);
-            for (int i = 0; i < 16; ++i) {
-                const double angle = i * 3.14159265358979 / 8;
-                const double out[4] = {1.0 + 0.6 * std::cos(angle), -0.3 + 0.37 * std::sin(angle), 0, 0};
-                p->Feed(out, 3);
-                p->Rapid(start, 3);
+    struct Outline {
+        const char* name;
+        double points[6];  // no symmetry to hide a wrong edge
+    };
+    const Outline outlines[] = {
+        {"right of the point", {0, 0, 0.3, 0.05, 0.1, 0.25}},
+        {"left of the point", {0, 0, -0.3, 0.05, -0.1, 0.25}},
+        {"both sides of the point", {-0.15, 0.02, 0.2, 0.06, 0.05, 0.28}},
+        {"left of and below the point", {0, 0, -0.1, 0, 0, -0.1}},
+    };
+    const TurnVerifySetupSolid setup = player.Setup();
+    for (const Outline& outline : outlines) {
+        for (const int speed : {100, 50}) {
+            SCOPED_TRACE(testing::Message() << outline.name << ", speed " << speed);
+            CTurnSolidPlayer incremental, reference;
+            reference.SetIncrementalCuts(false);
+            for (CTurnSolidPlayer* p : {&incremental, &reference}) {
+                p->pause = [](int) {};
+                p->Setup() = setup;
+                p->Setup().updateSpeed = static_cast<uint16_t>(speed);
+                ASSERT_EQ(p->Open(&window), 1);
+                p->Tool(2, 3, outline.points, 0);
+                const double start[4] = {1.0, -0.3, 0, 0};
+                p->MoveTo(start, 3);
+                for (int i = 0; i < 16; ++i) {
+                    const double angle = i * 3.14159265358979 / 8;
+                    const double out[4] = {1.0 + 0.6 * std::cos(angle), -0.3 + 0.37 * std::sin(angle), 0, 0};
+                    p->Feed(out, 3);
+                    p->Rapid(start, 3);
+                }
+                const double centre[4] = {0.4, 0.2, 0, 0};
+                const double end[4] = {1.8, 0.1, 0, 0};
+                p->Arc(end, centre, 3, 1, true);
+                const double back[4] = {1.0, -0.3, 0, 0};
+                const double toCentre[4] = {-0.4, -0.2, 0, 0};
+                p->Arc(back, toCentre, 3, 1, false);
             }
-            const double centre[4] = {0.4, 0.2, 0, 0};
-            const double end[4] = {1.8, 0.1, 0, 0};
-            p->Arc(end, centre, 3, 1, true);
+            EXPECT_EQ(DifferingPixels(incremental.Picture(), reference.Picture()), 0);
         }
-        EXPECT_EQ(player.Picture(), reference.Picture()) << "speed " << speed;
+    }
+}
+
+// A move too short to reach the next pixel still moves the world point that
+// the next arc's centre is relative to: the arc is the one it would be
+// without the short move.
+TEST_F(TurnPlayerTest, ArcAfterMoveUnderOnePixelStartsWhereTheMoveEnded) {
+    const double offsets[][2] = {{0.004, 0}, {-0.004, 0}, {0, 0.004}, {0, -0.004}};
+    for (const auto& offset : offsets) {
+        SCOPED_TRACE(testing::Message() << "short move by " << offset[0] << ", " << offset[1]);
+        CTurnSolidPlayer direct;
+        direct.pause = [](int) {};
+        direct.Setup() = player.Setup();
+        ASSERT_EQ(player.Open(&window), 1);
+        ASSERT_EQ(direct.Open(&window), 1);
+        const double start[4] = {1.0, -0.5, 0, 0};
+        const double moved[4] = {1.0 + offset[0], -0.5 + offset[1], 0, 0};
+        player.Tool(1, 4, kSquare, 0);
+        player.MoveTo(start, 3);
+        player.Feed(moved, 3);
+        direct.Tool(1, 4, kSquare, 0);
+        direct.MoveTo(moved, 3);
+        ASSERT_EQ(player.CurrentPixel(), direct.CurrentPixel()) << "the move must stay under one pixel";
+
+        const double centre[4] = {0, 0.5, 0, 0};  // a full circle about (1, 0) and the offset
+        for (CTurnSolidPlayer* p : {&player, &direct}) p->Arc(moved, centre, 3, 1, true);
+        EXPECT_EQ(player.LastArcSegments(), 360);
+        EXPECT_EQ(At(0.55, 0.05), Rgb(turn_colours().background)) << "the far side of the circle is cut";
+        EXPECT_EQ(DifferingPixels(player.Picture(), direct.Picture()), 0);
     }
 }
 
