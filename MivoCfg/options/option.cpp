@@ -56,7 +56,10 @@ void read_info(const INISection& info, CTKOption& option) {
     option.option_dll = trimmed_or_empty(info, "OptDLL");
     option.option_dll_function = trimmed_or_empty(info, "OptFn");
     option.flags = 0;
-    if (const std::string* flags = value_of(info, "Flags")) option.flags = read_long(*flags);
+    // A bit pattern: the top bit is one of the carried bits, not a sign to
+    // clamp on (clamping would set the always-enabled and permanent bits).
+    if (const std::string* flags = value_of(info, "Flags"))
+        option.flags = static_cast<std::int32_t>(read_dword(*flags));
     read_list(info, "Group", option.groups);
     read_list(info, "Files", option.files);
     option.help_text = trimmed_or_empty(info, "HelpText");

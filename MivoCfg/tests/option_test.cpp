@@ -50,6 +50,20 @@ TEST(CfgOptionFile, ReadsInfoAndDependencies) {
     EXPECT_EQ(option.required_groups, std::vector<std::string>{"Axis"});
 }
 
+TEST(CfgOptionFile, FlagsAreABitPatternWithItsTopBitCarried) {
+    TempFolder folder;
+    const struct {
+        const char* flags;
+        std::int32_t expected;
+    } cases[] = {{"0x80000000", INT32_MIN}, {"0xFFFFFFF9", -7}, {"4294967295", -1}, {"-1", -1}, {"010", 8}};
+    for (const auto& c : cases) {
+        const CTKOption option = loaded_option(folder, std::string("[Info]\nFlags=") + c.flags + "\n");
+        EXPECT_EQ(option.flags, c.expected) << c.flags;
+    }
+    const CTKOption top = loaded_option(folder, "[Info]\nFlags=0x80000000\n");
+    EXPECT_FALSE(top.flags & (CTKOption::kAlwaysEnabled | CTKOption::kPermanent));
+}
+
 TEST(CfgOptionFile, KeepsItsNamesWhenTheFileGivesNone) {
     TempFolder folder;
     EXPECT_EQ(loaded_option(folder, "[Info]\nLoadOrder=x\n").load_order, 0);
