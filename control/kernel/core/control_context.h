@@ -97,6 +97,10 @@ private:
 // A bit of ControlContext::optionFlags: zeroing an axis asks for no confirmation.
 inline constexpr uint32_t OPTION_NO_ZERO_CONFIRM = 0x1;
 
+// The configuration's degrees of the rotary axis per length unit where the
+// machine names none.
+inline constexpr double kDefaultDegreesPerUnit = 50.0;
+
 struct ControlContext {
     OpsTable ops;
     // The context's own copy of the back-end's table, made when something
@@ -236,6 +240,8 @@ struct ControlContext {
 
     bool HasRunFlags(uint32_t mask) const { return (runFlags.load() & mask) != 0; }
     bool HasCapability(uint32_t mask) const { return (capabilities.load() & mask) != 0; }
+    // The rotary axis keeps degrees divided by this.
+    double DegreesPerUnit() const { return dpi > 0 ? dpi : kDefaultDegreesPerUnit; }
 };
 
 // Spindle flag bits.

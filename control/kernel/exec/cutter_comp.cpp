@@ -164,10 +164,24 @@ int32_t exit_move(ExecEngine* engine, CommandBlock* move, BlockList* out, BlockL
     return 0;
 }
 
+// A line that names the plane axes but stays where it is in the plane (a
+// plunge that repeats them, as CAM output does).
+bool stands_in_plane(const CommandBlock* move, const AxisPoint& end) {
+    if (move->type != CMD_FEED_MOVE && move->type != CMD_RAPID) return false;
+    const CutterCompState& s = comp_state();
+    const Point4& start = *block_start_point(move);
+    return vec2_is_zero(Vec2{end.v[s.first] - start[s.first], end.v[s.second] - start[s.second]});
+}
+
 int32_t on_move(ExecEngine* engine, CommandBlock* move, BlockList* out, BlockList* hold) {
     const CutterCompState& s = comp_state();
     if (s.phase == COMP_PHASE_ENDING) return exit_move(engine, move, out, hold);
-    const AxisPoint* end = block_end_point(move);
+    AxisPoint* end = block_end_point(move);
+    if (end && (end->mask & s.mask) && stands_in_plane(move, *end)) {
+        // Run as if the plane words were not there: the tool keeps the
+        // offset point it is at, which the move takes with the next corner.
+        end->mask &= static_cast<uint8_t>(~s.mask);
+    }
     if (!end || !(end->mask & s.mask)) {
         blist_push_back(hold, move);
         return 0;
@@ -178,9 +192,10 @@ int32_t on_move(ExecEngine* engine, CommandBlock* move, BlockList* out, BlockLis
 void corner_arc(const CommandBlock* corner, CompElement& p) {
     CutterComp& c = g_comp;
     const CutterCompState& s = comp_state();
-    const bool left = s.phase == COMP_PHASE_LEFT;
+    // The normal takes the phase's side and the signed radius; the arc turns
+    // by the side the tool is really on (a negative radius puts it across).
     const Vec2 direction{corner->corner.direction.v[s.first], corner->corner.direction.v[s.second]};
-    const Vec2 normal = comp_normal(direction, p.radius, left);
+    const Vec2 normal = comp_normal(direction, p.radius, s.phase == COMP_PHASE_LEFT);
     if (vec2_is_zero(vec2_sub(normal, p.endNormal))) return;
     const Vec2 target = vec2_add(p.end, normal);
     const Point4 base = block_end_point(p.source)->v;
@@ -195,7 +210,7 @@ void corner_arc(const CommandBlock* corner, CompElement& p) {
     centre.v[s.second] = p.end.y;
     const CornerData& d = corner->corner;
     CommandBlock* arc =
-        block_new_arc(left ? CMD_ARC_CW : CMD_ARC_CCW, from, to, centre, s.plane, d.pathMode, d.resolution, d.feed);
+        block_new_arc(p.left ? CMD_ARC_CW : CMD_ARC_CCW, from, to, centre, s.plane, d.pathMode, d.resolution, d.feed);
     if (!arc) {
         c.error = IERR_NO_MEMORY;
         return;
@@ -281,12 +296,25 @@ int32_t on_program_end(CommandBlock* record, BlockList* out, BlockList* hold) {
     return 0;
 }
 
-}  // namespace
+// A record the compensation could not take ends the run: what came before
+// it goes out in order, the pending element at its offset end (a join that
+// failed may have finished it already), so that its error is executed at
+// its own line and after the last valid element's motion, never after
+// motion made for what follows it.
+void release_before_failure(BlockList* out, BlockList* hold) {
+    CutterComp& c = g_comp;
+    if (CompElement* p = c.pending) {
+        if (!p->finished) comp_finish_at(*p, p->offEnd);
+        add_waiting(p);
+        c.pending = nullptr;
+    }
+    release_all(out);
+    blist_append_list(out, hold);
+    comp_state().phase = COMP_PHASE_OFF;
+    forget_path();
+}
 
-CutterComp& cutter_comp() { return g_comp; }
-
-int32_t comp_process(ExecEngine* engine, CommandBlock* record, BlockList* out, BlockList* hold) {
-    g_comp.error = 0;
+int32_t process_record(ExecEngine* engine, CommandBlock* record, BlockList* out, BlockList* hold) {
     switch (record->type) {
     case CMD_FEED_MOVE:
     case CMD_RAPID:
@@ -304,6 +332,17 @@ int32_t comp_process(ExecEngine* engine, CommandBlock* record, BlockList* out, B
     case CMD_ERROR_LIST: return on_program_end(record, out, hold);
     default: blist_push_back(hold, record); return 0;
     }
+}
+
+}  // namespace
+
+CutterComp& cutter_comp() { return g_comp; }
+
+int32_t comp_process(ExecEngine* engine, CommandBlock* record, BlockList* out, BlockList* hold) {
+    g_comp.error = 0;
+    const int32_t error = process_record(engine, record, out, hold);
+    if (error) release_before_failure(out, hold);
+    return error;
 }
 
 void cutter_comp_clear() {

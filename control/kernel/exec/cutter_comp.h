@@ -33,7 +33,6 @@ enum CompElementFlags : uint32_t {
     ELEM_PREV_RADIUS_ZERO = 0x1,
     ELEM_RADIUS_ZERO = 0x2,
     ELEM_REJOINED = 0x4,
-    ELEM_NO_PLANE_MOTION = 0x8,
 };
 
 struct CompElement {

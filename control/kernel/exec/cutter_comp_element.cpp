@@ -89,7 +89,6 @@ int32_t comp_element_build(CompElement& e, CommandBlock* move, double radius, in
     Vec2 t{};
     e.tanStart = block_start_direction(move, t, i, j) ? unit_or_zero(t) : Vec2{};
     e.tanEnd = block_end_direction(move, t, i, j) ? unit_or_zero(t) : Vec2{};
-    if (vec2_is_zero(vec2_sub(e.end, e.start)) && !e.arc) e.flags |= ELEM_NO_PLANE_MOTION;
     e.startNormal = comp_normal(e.tanStart, e.prevRadius, phaseLeft);
     e.offStart = vec2_add(e.start, e.startNormal);
     const Vec2 endDirection = direction ? unit_or_zero(in_plane(direction->v)) : e.tanEnd;
@@ -158,7 +157,6 @@ void comp_connect(CompElement& e, Vec2 target, const CompElement* next) {
 
 bool comp_overcut(const CompElement& e) {
     if (e.invalid) return true;
-    if (e.flags & ELEM_NO_PLANE_MOTION) return false;
     if (!e.arc) {
         const Vec2 done = vec2_sub(e.finishedEnd, e.finishedStart);
         if (vec2_length(done) < geo_tolerance()) return true;

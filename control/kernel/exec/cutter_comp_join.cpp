@@ -140,8 +140,11 @@ int32_t comp_join(CompElement& p, CompElement& n) {
     }
     double turn = vec2_angle_between(p.dirEnd, n.dirStart);
     if (!n.left && turn > geo_tolerance()) turn = 2 * kCompPi - turn;
+    // Re-joined across a dropped element and running on nearly straight: the
+    // tool stays on the offset side and steps over to the next offset start.
+    // Its programmed end would put the tool centre on the contour.
     if ((n.flags & ELEM_REJOINED) && (turn < kRejoinStraightTurn || turn > kRejoinFullTurn)) {
-        comp_finish_at(p, p.end);
+        comp_finish_at(p, p.offEnd);
         comp_connect(p, n.offStart, &n);
         return 0;
     }

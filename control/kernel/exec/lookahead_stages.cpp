@@ -62,7 +62,10 @@ void compensate(ExecEngine* e, CommandBlock* block) {
         if (!kept) block_free(block);
         return;
     }
-    blist_push_back(&e->compHoldList, error);
+    // The error goes out behind what the compensation has released and ends
+    // the run there. Held back, it would ride out with the next element,
+    // after that element's corner and connecting lines had run.
+    blist_push_back(&e->compList, error);
 }
 
 void route_to_compensation(ExecEngine* e, CommandBlock* block) {

@@ -10,11 +10,10 @@ namespace {
 
 constexpr int kRotary = 3;
 constexpr uint8_t kRotaryBit = 1u << kRotary;
-constexpr double kDefaultDpi = 50.0;
 
 double degrees_per_unit() {
     const ControlContext* ctx = ctl_get_context();
-    return ctx && ctx->dpi > 0 ? ctx->dpi : kDefaultDpi;
+    return ctx ? ctx->DegreesPerUnit() : kDefaultDegreesPerUnit;
 }
 
 int32_t convert_word(InterpreterContext* in) {

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
+constexpr int kRotaryAxis = 3;
 
 int64_t now_seconds() { return static_cast<int64_t>(platform::tick_count() / 1000); }
 
@@ -38,8 +39,12 @@ std::string axis_value(ControlContext* ctx, int k, int32_t source) {
     double value = source == 1 && ctx->ops && ctx->ops->ops_read_axis_value ? ctx->ops->ops_read_axis_value(ctx, k)
                                                                             : ctx->axes[k].position;
     value -= ctx->positionShift[k];
-    // The rotary fourth axis is in degrees in every unit system.
-    if (k < 3 && ctx->metric) value *= kMillimetresPerInch;
+    // The rotary fourth axis is kept as degrees divided by the degrees per
+    // unit; the file shows it in degrees in every unit system.
+    if (k == kRotaryAxis)
+        value *= ctx->DegreesPerUnit();
+    else if (ctx->metric)
+        value *= kMillimetresPerInch;
     return number_text(value);
 }
 

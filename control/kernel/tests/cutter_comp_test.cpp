@@ -108,18 +108,39 @@ TEST_F(CutterCompTest, CornersAreJoinedByTheirTurn) {
     }
 }
 
+// A look-ahead hook that leaves moves as programmed, as a verify run's
+// recorder does: axes that stand still stay in the move's mask.
+int32_t keep_moves_as_programmed(void*, void*, int32_t) { return 1; }
+
 TEST_F(CutterCompTest, MovesWithoutPlaneMotionRunAtTheCornerPoint) {
-    ASSERT_EQ(RunLines({"G0 X0 Y0 Z0", "G41 D1 G1 X1 Y0 F10", "X3 Y0", "Z-1", "X3 Y2", "G40 X3 Y3"}), STOP_NORMAL)
-        << StopText();
-    bool seen = false;
-    for (const auto& s : StartedOf(CMD_FEED_MOVE)) {
-        if (s.copy.line.end.mask != 0x4) continue;
-        seen = true;
-        EXPECT_NEAR(s.copy.line.start[0], 2.75, 1e-9) << "the plunge waits for the corner";
-        EXPECT_NEAR(s.copy.line.start[1], 0.25, 1e-9);
+    // CAM output often repeats the plane words on a plunge: the tool must
+    // stay at the offset corner all the same, not drop onto the contour.
+    for (const bool hooked : {false, true}) {
+        for (const std::string plunge : {"Z-1", "X3 Y0 Z-1"}) {
+            const std::string name = plunge + (hooked ? ", moves kept as programmed" : "");
+            ctl_set_message_hook(ctx, CMD_FEED_MOVE, hooked ? keep_moves_as_programmed : nullptr,
+                                 handler_message_bit(HM_LOOKAHEAD));
+            ASSERT_EQ(RunLines({"G40 G0 X0 Y0 Z0"}), STOP_NORMAL);
+            started.clear();
+            ASSERT_EQ(RunLines({"G0 X0 Y0 Z0", "G41 D1 G1 X1 Y0 F10", "X3 Y0", plunge, "X3 Y2", "G40 X3 Y3"}),
+                      STOP_NORMAL)
+                << name << ": " << StopText();
+            bool seen = false;
+            for (const auto& s : StartedOf(CMD_FEED_MOVE)) {
+                if (s.copy.line.end.v[2] != -1 || s.copy.line.start[2] != 0) continue;
+                seen = true;
+                EXPECT_NEAR(s.copy.line.start[0], 2.75, 1e-9) << name << ": the plunge waits for the corner";
+                EXPECT_NEAR(s.copy.line.start[1], 0.25, 1e-9) << name;
+                EXPECT_NEAR(s.copy.line.end.v[0], 2.75, 1e-9) << name << ": the plunge stays at the corner";
+                EXPECT_NEAR(s.copy.line.end.v[1], 0.25, 1e-9) << name;
+                EXPECT_EQ(s.copy.line.end.mask & 0x3, 0) << name << ": nothing moves in the plane";
+            }
+            EXPECT_TRUE(seen) << name;
+            ExpectPath({{0, 0, 1, 0.25}, {1, 0.25, 2.75, 0.25}, {2.75, 0.25, 2.75, 2}, {2.75, 2, 3, 3}}, name);
+            EXPECT_NEAR(ctx->axes[2].position, -1, 1e-9) << name;
+        }
     }
-    EXPECT_TRUE(seen);
-    EXPECT_NEAR(ctx->axes[2].position, -1, 1e-9);
+    ctl_set_message_hook(ctx, CMD_FEED_MOVE, nullptr, 0);
 }
 
 TEST_F(CutterCompTest, ASlotNarrowerThanTheToolDropsTheOvercuttingMove) {
@@ -128,6 +149,30 @@ TEST_F(CutterCompTest, ASlotNarrowerThanTheToolDropsTheOvercuttingMove) {
     for (const Segment& s : Path())
         EXPECT_FALSE(std::fabs(s.x0 - 2.75) < 1e-9 && std::fabs(s.x1 - 2.75) < 1e-9)
             << "the move up the slot end would cut back down: dropped";
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A bump narrower than the tool: its walls would cut backwards and are
+// dropped, and the path is joined again straight across to the offset of
+// its top. The tool keeps its radius above the contour on both sides: it
+// never stands on the contour at the bump's foot or its top corner.
+TEST_F(CutterCompTest, ABumpNarrowerThanTheToolIsSteppedOverAtItsOffset) {
+    ASSERT_EQ(
+        RunLines({"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "X2 Y0", "X2 Y0.1", "X2.1 Y0.1", "X2.1 Y0", "X4 Y0", "G40 X5 Y0"}),
+        STOP_NORMAL)
+        << StopText();
+    const std::vector<Segment> path = Path();
+    for (size_t i = 1; i + 1 < path.size(); ++i)
+        EXPECT_GE(path[i].y1, 0.25 - 1e-9)
+            << "segment " << i << " ends at (" << path[i].x1 << ", " << path[i].y1 << "): the tool cuts into the part";
+    ExpectPath({{0, 0, 1, 0.25},
+                {1, 0.25, 2, 0.25},
+                {2, 0.25, 2, 0.35},
+                {2, 0.35, 2.1, 0.35},
+                {2.1, 0.35, 2.1, 0.25},
+                {2.1, 0.25, 4, 0.25},
+                {4, 0.25, 5, 0}},
+               "the bump");
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -148,6 +193,57 @@ TEST_F(CutterCompTest, ProgramEndWithCompensationOnWarns) {
 TEST_F(CutterCompTest, ChangingTheOffsetOnAnArcIsRefused) {
     EXPECT_EQ(RunLines({"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "D2", "G3 X2 Y1 I0 J1"}), STOP_PARSE_ERROR);
     EXPECT_EQ(StopText(), "Can't start Cutter Comp. or change offsets on arc");
+}
+
+// The refused arc ends the run at its own line: the motion before it runs,
+// the last arc up to its offset end, and nothing the compensation makes
+// after it (the moves that follow, or lines joining them to the path
+// across the refused arc).
+TEST_F(CutterCompTest, ARefusedArcStopsTheRunBeforeAnyLaterMotion) {
+    EXPECT_EQ(RunLines({"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "G3 X2 Y1 I0 J1", "D2", "G3 X3 Y2 I0 J1", "G1 X4 Y2",
+                        "G40 X5 Y2"}),
+              STOP_PARSE_ERROR);
+    EXPECT_EQ(StopText(), "Can't start Cutter Comp. or change offsets on arc");
+    ASSERT_NE(ctx->errorRecord, nullptr);
+    EXPECT_EQ(ctx->errorRecord->line, 4) << "the error names the refused arc's line";
+    const LineMoveData* last = nullptr;
+    for (const auto& s : started) {
+        if (s.type != CMD_FEED_MOVE && s.type != CMD_RAPID) continue;
+        last = &s.copy.line;
+        EXPECT_LE(last->end.v[0], 2 + 1e-9) << "a move beyond the last valid arc ran";
+        EXPECT_LE(last->end.v[1], 1 + 1e-9) << "a move beyond the last valid arc ran";
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_NEAR(last->end.v[0], 1.75, 1e-9) << "the last valid arc ends at its offset end";
+    EXPECT_NEAR(last->end.v[1], 1, 1e-9);
+}
+
+// G39 turns around the corner on the side the tool is on: with a negative
+// offset G41 puts the tool on the right, where G42 with the positive one
+// puts it, and the corner arc is the same short one.
+TEST_F(CutterCompTest, ACornerArcTurnsOnTheSideTheToolIsOn) {
+    ctx->toolOffsets[3] = -0.25;
+    for (const std::string start : {"G42 D1", "G41 D3"}) {
+        ASSERT_EQ(RunLines({"G40 G0 X0 Y0 Z0"}), STOP_NORMAL);
+        started.clear();
+        ASSERT_EQ(RunLines({"G0 X0 Y0", start + " G1 X1 Y0 F10", "G39 X1 Y1", "G1 X1 Y1", "G40 X1 Y2"}), STOP_NORMAL)
+            << start << ": " << StopText();
+        std::vector<Segment> chords;
+        for (const auto& st : StartedOf(CMD_FEED_MOVE))
+            if (st.copy.line.flags & LINE_CHORD_MARK)
+                chords.push_back(
+                    {st.copy.line.start[0], st.copy.line.start[1], st.copy.line.end.v[0], st.copy.line.end.v[1]});
+        ASSERT_FALSE(chords.empty()) << start;
+        EXPECT_NEAR(chords.front().x0, 1, 1e-9) << start;
+        EXPECT_NEAR(chords.front().y0, -0.25, 1e-9) << start;
+        EXPECT_NEAR(chords.back().x1, 1.25, 1e-9) << start;
+        EXPECT_NEAR(chords.back().y1, 0, 1e-9) << start;
+        for (const Segment& c : chords) {
+            EXPECT_NEAR(std::hypot(c.x1 - 1, c.y1), 0.25, 1e-9) << start;
+            EXPECT_TRUE(c.x1 >= 1 - 1e-9 && c.y1 <= 1e-9)
+                << start << ": the quarter outside the corner, not the long way";
+        }
+    }
 }
 
 TEST_F(CutterCompTest, AnArcKeepsItsCentreAndGrowsByTheRadius) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "control/kernel/core/stop_codes.h"
 #include "control/kernel/machine/data_output_files.h"
@@ -117,6 +118,53 @@ TEST_F(DataFilesRunEndTest, TheEndOfTheRunClosesEveryFile) {
     std::stringstream s;
     s << in.rdbuf();
     EXPECT_EQ(s.str(), " three\n") << "a new run writes the file anew";
+}
+
+}  // namespace
+
+namespace {
+
+// A mill with a rotary fourth axis of 45 degrees per unit.
+class DataFilesRotaryTest : public exec_test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        std::string config = exec_test::kMill;
+        config.replace(config.find("NumAxes=3"), 9, "NumAxes=4\nDPI=45");
+        config += "[Axis3]\nID=A\nStroke=1440\nSoftLimNeg=-720\nSoftLimPos=720\n";
+        Start(config);
+        engine = exec_get_engine();
+    }
+    void TearDown() override {
+        data_files_close_all(ctx);
+        EngineFixture::TearDown();
+    }
+};
+
+// The rotary axis is written in degrees, as programmed, whatever the
+// degrees per unit and the unit system; the linear axes follow the units.
+TEST_F(DataFilesRotaryTest, TheFourthAxisIsWrittenInDegrees) {
+    ASSERT_EQ(ctx->axisCount, 4);
+    ASSERT_EQ(ctx->dpi, 45);
+    const std::string file = (folder.path() / "a.txt").string();
+    struct Case {
+        std::vector<std::string> program;
+        const char* line;
+    } cases[] = {
+        {{"G20", "G0 X1 A90"}, "1 90\n"},
+        {{"G20", "G0 X0.5 A-22.5"}, "0.5 -22.5\n"},
+        {{"G21", "G0 X25.4 A90"}, "25.4 90\n"},
+        {{"G21", "G0 X12.7 A360"}, "12.7 360\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> program = c.program;
+        program.push_back("M22 (" + file + ",C)@X @A");
+        ASSERT_EQ(RunLines(program), STOP_NORMAL) << program[1] << ": " << StopText();
+        std::ifstream in(file);
+        std::stringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str(), c.line) << c.program[0] << " " << c.program[1];
+    }
 }
 
 }  // namespace
