@@ -32,10 +32,6 @@ void place_template(RwClump part, float x) {
     RwTransformClumpJoint(part, m, rwREPLACE);
 }
 
-void set_feeder_input(SimWindowContext& context, const koObjectData& feeder, int value) {
-    if (feeder.digitalInput > 0) SetInputChannel(context, 1, feeder.digitalInput - 1, value);
-}
-
 // The part pushed last still in the feeder's exit blocks the next one.
 bool exit_blocked(SimWindowContext& context, RwClump feeder, const koObjectData& record) {
     const RwClump last = FindPartByIntID(context, record.extId * 100 + record.capacity);
@@ -98,7 +94,7 @@ short FeederPushAction(SimWindowContext& context, RwClump feeder, int value) {
     }
     SendLineMessage(&context, " ");
     --record->capacity;
-    set_feeder_input(context, *record, 1);
+    SetFeederInput(context, feeder, 1);
     push_copy(context, feeder, *record, part);
     scene_views().beep();
     return 1;
@@ -129,12 +125,12 @@ void PartLeavesSupport(SimWindowContext& context, RwClump support, RwClump part,
     koObjectData* record = root ? ObjectRecord(root) : nullptr;
     if (!record) return;
     const std::string type = record->type;
-    if (type == "FEEDER") set_feeder_input(context, *record, 0);
+    if (type == "FEEDER") SetFeederInput(context, root, 0);
     if (type == "EXTABLE") SetExtableInputs(context, root, ExtableSensorIndex(root, point), 0);
     if (type != "GRVFDR" || record->capacity < 1) return;
     --record->capacity;
     if (record->capacity == 0) {
-        set_feeder_input(context, *record, 0);
+        SetFeederInput(context, root, 0);
         return;
     }
     if (part) {

@@ -204,11 +204,11 @@ SettlePose pose_on_support(SimWindowContext& context, RwClump part, float bottom
     return {1, yaw_between(part, 6, 2)};
 }
 
-
 // The lowest point of a part, or of every part of its welded group.
 float lowest_of_group(RwClump clump) {
     float low = ClumpExtent(clump, kMinY, nullptr, nullptr);
-    for (int i = 0; i < RwGetClumpNumChildren(clump); ++i) low = std::min(low, lowest_of_group(RwGetClumpChild(clump, i)));
+    for (int i = 0; i < RwGetClumpNumChildren(clump); ++i)
+        low = std::min(low, lowest_of_group(RwGetClumpChild(clump, i)));
     return low;
 }
 
@@ -259,6 +259,10 @@ RwClump release_part(RwClump part, SimWindowContext& context, bool loading) {
     RwSetHierarchyState(part, rwON);
     if (hitPart && part_of_hit(hitPart) == part) hitPart = 0, s = 0;
     RwClump support = hitPart ? RwGetClumpRoot(hitPart) : 0;
+    // The support learns of the part before a cell file's placing rules, so
+    // a gravity feeder whose slot is loaded with its part reports it full.
+    RwClump holder = support;
+    if (!holder || !PartLandsOn(context, {probe.x, s, probe.z}, holder)) holder = 0;
     LoadedPlacement placement = LoadedPlacement::Free;
     if (loading && support) {
         placement = PlaceLoadedPart(context, part, support, hitPart);
@@ -271,9 +275,6 @@ RwClump release_part(RwClump part, SimWindowContext& context, bool loading) {
     queue_fall(context, part, fall, now);
     const bool rests = std::fabs(min.y - s) < 0.0005f;
     const SettlePose pose = rests || group ? SettlePose{0, world_heading(part)} : pose_on_support(context, part, min.y);
-    const RwV3d landing{probe.x, s, probe.z};
-    RwClump holder = support;
-    if (!holder || !PartLandsOn(context, landing, holder)) holder = 0;
     if (!holder && !pose.code) return part;
     RwV3d at;
     RwGetClumpOrigin(part, &at);
@@ -338,8 +339,8 @@ short MeasureGrip(SimWindowContext& context, const RobotEntry& entry, GripMeasur
         out.offset = (gapA - gapB) / 2;
         const float across = PointDistance(a, z);
         // Towards finger A: the part moves that way when it sits nearer B.
-        out.towardsA = across > 0 ? RwV3d{(a.x - z.x) / across, (a.y - z.y) / across, (a.z - z.z) / across}
-                                  : RwV3d{0, 0, 0};
+        out.towardsA =
+            across > 0 ? RwV3d{(a.x - z.x) / across, (a.y - z.y) / across, (a.z - z.z) / across} : RwV3d{0, 0, 0};
         found = 1;
     }
     SetPathMarkersState(context, rwON);
@@ -417,12 +418,16 @@ FallSteps FallOnto(float y0, float s) {
 RwClump HeightBelow(SimWindowContext& context, const RwV3d& point, float& height) {
     height = 0;
     if (!camera_or_say(context, "Can't Create Height Camera")) return 0;
+    // Only what a part can rest on counts: not the robot's arm, the weld
+    // beads laid over the work, nor the path markers.
     SetPathMarkersState(context, rwOFF);
+    SetWeldBeadsState(context, rwOFF);
     SetArmRenderState(context, nullptr, rwOFF);
     RwPickRecord hit;
     const bool found =
         pick_towards(context, point, {point.x, point.y - 1, point.z}, hit, kProbeBack + std::max(point.y, 0.0f) + 1);
     SetArmRenderState(context, nullptr, rwON);
+    SetWeldBeadsState(context, rwON);
     SetPathMarkersState(context, rwON);
     if (!found) return 0;
     height = hit.point.y;

@@ -46,6 +46,18 @@ int state_of_markers(RwClump clump, void* state) {
     return 1;
 }
 
+int state_of_bead(RwClump clump, void* state) {
+    const std::int32_t tag = RwGetClumpTag(clump);
+    if (tag >= kFirstWeldBeadTag && tag <= kLastWeldBeadTag) RwSetClumpState(clump, *static_cast<int*>(state));
+    return 1;
+}
+
+// A bead welded onto a part hangs below it, so each object is searched whole.
+int state_of_beads_below(RwClump clump, void* state) {
+    RwForAllClumpsInHierarchy(clump, state_of_bead, state);
+    return 1;
+}
+
 }  // namespace
 
 void SetGripperOpening(SimWindowContext& context, RobotEntry& entry, std::int32_t v) {
@@ -84,6 +96,10 @@ void PathMarkerState(RwClump clump, int state) {
 
 void SetPathMarkersState(SimWindowContext& context, int state) {
     if (context.scene) RwForAllClumpsInScene(context.scene, state_of_markers, &state);
+}
+
+void SetWeldBeadsState(SimWindowContext& context, int state) {
+    if (context.scene) RwForAllClumpsInScene(context.scene, state_of_beads_below, &state);
 }
 
 }  // namespace ko3d

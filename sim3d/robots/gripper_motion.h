@@ -1,6 +1,6 @@
 #pragma once
 // How a gripper's opening moves its fingers, by gripper type, and the
-// render states of a robot's arm and of the path markers.
+// render states of a robot's arm, of the path markers and of the weld beads.
 
 #include <cstdint>
 
@@ -18,5 +18,13 @@ void SetArmRenderState(SimWindowContext& context, RobotEntry* entry, int state);
 void PathMarkerState(RwClump clump, int state);
 // PathMarkerState for every clump of the window's scene.
 void SetPathMarkersState(SimWindowContext& context, int state);
+
+// The welding process tags its beads from 3001 up to 3501, one tag a bead,
+// whether a bead lies alone in the scene or is welded onto a part.
+inline constexpr std::int32_t kFirstWeldBeadTag = 3001;
+inline constexpr std::int32_t kLastWeldBeadTag = 3501;
+// Every weld bead of the window's scene, also those below other objects,
+// takes the state; other clumps are left.
+void SetWeldBeadsState(SimWindowContext& context, int state);
 
 }  // namespace ko3d

@@ -31,11 +31,6 @@ bool carries(const std::string& type) {
            type == "KO_X" || type == "BXFM" || IsPartKind(type);
 }
 
-void set_feeder_input(SimWindowContext& context, RwClump feeder, int value) {
-    const koObjectData* record = ObjectRecord(feeder);
-    if (record && record->digitalInput > 0) SetInputChannel(context, 1, record->digitalInput - 1, value);
-}
-
 bool near_origin(RwClump clump, RwClump part, float reach) {
     RwV3d a, b;
     RwGetClumpOrigin(clump, &a);
@@ -63,6 +58,21 @@ LoadedPlacement into_gravity_feeder(RwClump feeder, RwClump part) {
 }
 
 }  // namespace
+
+void SetFeederInput(SimWindowContext& context, RwClump feeder, int value) {
+    if (!feeder) return;
+    // A part of the feeder's model carries no record; the feeder's root does.
+    const RwClump object = ObjectRecord(feeder) ? feeder : RwGetClumpRoot(feeder);
+    const koObjectData* record = ObjectRecord(object);
+    if (!record) return;
+    // The cell file's binding writes the channel's index (from 0) into the
+    // record; a record that was never bound keeps whatever its row said, so
+    // the channel must also name this feeder: an unbound feeder drives none.
+    const int channel = record->digitalInput;
+    if (channel < 0 || channel >= kChannelsPerController) return;
+    const DigitalChannel& input = cell_state(context).channels[1].inputs[static_cast<std::size_t>(channel)];
+    if (input.object == object) SetInputChannel(context, 1, channel, value);
+}
 
 void SetExtableInputs(SimWindowContext& context, RwClump table, int place, int value) {
     if (place == 0) return;
@@ -95,7 +105,7 @@ short PartLandsOn(SimWindowContext& context, const RwV3d& point, RwClump& suppor
         return 1;
     }
     if (type == "GRVFDR") {
-        set_feeder_input(context, support, 1);
+        SetFeederInput(context, support, 1);
         support = RwGetClumpRoot(support);
         return 1;
     }

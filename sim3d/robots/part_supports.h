@@ -12,6 +12,9 @@ namespace ko3d {
 int ExtableSensorIndex(RwClump table, const RwV3d& point);
 // Switches the inputs bound to that place of the table (any controller).
 void SetExtableInputs(SimWindowContext& context, RwClump table, int place, int value);
+// Switches a FEEDER's or GRVFDR's own input on controller 1, the one the
+// cell file bound to it; a feeder bound to none changes nothing.
+void SetFeederInput(SimWindowContext& context, RwClump feeder, int value);
 // 1 when the part at `point` is carried by what it lands on (support, a
 // root clump, may change); inputs that see the part are switched on.
 short PartLandsOn(SimWindowContext& context, const RwV3d& point, RwClump& support);

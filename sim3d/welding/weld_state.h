@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim3d/engine/sim_window_context.h"
+#include "sim3d/robots/gripper_motion.h"
 
 namespace ko3d {
 
@@ -67,13 +68,14 @@ void FreeWeldNodes(SimWindowContext& context);
 
 // Process-wide: the tag of the next bead, the last weld point and radius.
 struct WeldTrail {
-    std::int32_t beadCounter = 3001;
+    std::int32_t beadCounter = kFirstWeldBeadTag;
     RwV3d lastPoint{};
     float lastRadius = 0;
 };
 WeldTrail& weld_trail();
-inline constexpr std::int32_t kFirstBeadTag = 3001;
-inline constexpr std::int32_t kBeadLimit = 3502;
+// The beads' tags, which the robots' height probe looks through.
+inline constexpr std::int32_t kFirstBeadTag = kFirstWeldBeadTag;
+inline constexpr std::int32_t kBeadLimit = kLastWeldBeadTag + 1;
 
 struct WeldCharacteristic {
     float width = 0;  // mm

@@ -1,6 +1,8 @@
 // Feeders: an empty FEEDER names itself in its message, whatever its name
 // holds; a cell file's part in a FEEDER is what it pushes, one at a time;
 // the last part taken from a gravity feeder clears its count.
+#include <algorithm>
+
 #include "platform/time/clock.h"
 #include "sim3d/machines/task_timeline.h"
 #include "sim3d/robots/feeders.h"
@@ -34,10 +36,11 @@ TEST_F(Feeders, AFeederPushesCopiesOfTheCellFilesPartOneAtATime) {
     RwTransformClumpJoint(feeder, m, rwREPLACE);
     record.extId = 4;
     record.capacity = 2;
-    record.digitalInput = 2;
-    DigitalChannel& input = cell_state(context).channels[1].inputs[1];
-    input.state = kChannelOff;
-    input.object = feeder;
+    // The feeder reports on its cell file's first input.
+    write_cell("[DigitalI/O1]\nNumDChannels=2\nIN1=F1 1\n");
+    ReadDigitalIO(context);
+    context.initState = kInitSendAll;
+    const DigitalChannel& input = cell_state(context).channels[1].inputs[0];
     const RwClump stock = named_block("FS", "BOX", {0, 0, 0}, {0.02f, 0.02f, 0.02f}, 88);
     ObjectRecord(stock)->extId = 11;
     RwTranslateMatrix(m, 1, 0.12f, 1, rwREPLACE);
@@ -51,6 +54,7 @@ TEST_F(Feeders, AFeederPushesCopiesOfTheCellFilesPartOneAtATime) {
     EXPECT_EQ(FeederPushAction(context, feeder, 1), 1);
     EXPECT_EQ(record.capacity, 1);
     EXPECT_EQ(input.state, kChannelOn);
+    EXPECT_NE(std::find(replies().begin(), replies().end(), "INPUT_DIGITAL 1 1 0 "), replies().end());
     const RwClump pushed = FindPartByIntID(context, 401);
     ASSERT_NE(pushed, RwClump{0});
     EXPECT_EQ(std::string(ObjectRecord(pushed)->type), "BOX");
