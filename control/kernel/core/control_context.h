@@ -187,8 +187,12 @@ struct ControlContext {
     // and place each as its chords would have. Set and cleared with the hooks.
     uint32_t recordingTakesArcsWhole = 0;
     TransformHandler* transforms = nullptr;  // COMMAND_TYPE_COUNT entries, owned (new[])
-    std::atomic<int32_t> lastPartEnd{0};     // with runStartTime: set on the UI thread, read by the readout thread
-    std::atomic<int32_t> partsCount{0};      // counted by the run thread, shown by the readout thread
+    // While a run with the spindle disabled discards the spindle commands:
+    // their own transform, given back when the run ends.
+    bool spindleCommandsDiscarded = false;
+    TransformHandler spindleTransformBeforeRun = nullptr;
+    std::atomic<int32_t> lastPartEnd{0};  // with runStartTime: set on the UI thread, read by the readout thread
+    std::atomic<int32_t> partsCount{0};   // counted by the run thread, shown by the readout thread
     int32_t cycleTime = 0;
     std::atomic<int32_t> runStartTime{0};
     uint32_t keepDrives = 0;

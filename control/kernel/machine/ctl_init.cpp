@@ -34,6 +34,7 @@ void release_owned(ControlContext* ctx) {
     ctx->handlers = nullptr;
     delete[] ctx->transforms;
     ctx->transforms = nullptr;
+    ctx->spindleCommandsDiscarded = false;
     if (ctx->spareProgram) kernel_services().programTextDestroy(ctx->spareProgram);
     ctx->spareProgram = nullptr;
 }
@@ -193,6 +194,7 @@ int ctl_shutdown(ControlContext* ctx) {
     ctx->handlers = nullptr;
     delete[] ctx->transforms;
     ctx->transforms = nullptr;
+    ctx->spindleCommandsDiscarded = false;
     ctl_set_spindle_state_reader(nullptr);
     // Left to static destruction, the sound thread would wait on events that
     // are already gone and the program would never exit.

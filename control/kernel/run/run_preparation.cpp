@@ -106,6 +106,22 @@ void restore_spindle_mode(ControlContext* ctx) {
     platform::program_log().write(platform::LOG_VERBOSE, kRestoringSpindleMode);
 }
 
+// The spindle switch is the operator's for each run: a run after the
+// spindle is enabled again sends the spindle commands as the back-end
+// handles them, discarding or not.
+void restore_spindle_commands(ControlContext* ctx) {
+    if (!ctx->spindleCommandsDiscarded) return;
+    ctl_set_transform(ctx, CMD_SPINDLE, ctx->spindleTransformBeforeRun);
+    ctx->spindleCommandsDiscarded = false;
+}
+
+void discard_spindle_commands_when_disabled(ControlContext* ctx) {
+    restore_spindle_commands(ctx);
+    if (ctl_spindle_enabled(ctx) || !ctx->transforms) return;
+    ctx->spindleTransformBeforeRun = ctx->transforms[CMD_SPINDLE];
+    ctx->spindleCommandsDiscarded = ctl_set_transform(ctx, CMD_SPINDLE, transform_discard) != 0;
+}
+
 }  // namespace
 
 int ctl_prepare_run(ControlContext* ctx) {
@@ -113,7 +129,7 @@ int ctl_prepare_run(ControlContext* ctx) {
     if (verifying(ctx) && !dry_run_enter(ctx)) return refuse(ctx);
     clear_run_marks(ctx);
     if (limit_tripped(ctx)) return refuse(ctx);
-    if (!ctl_spindle_enabled(ctx)) ctl_set_transform(ctx, CMD_SPINDLE, transform_discard);
+    discard_spindle_commands_when_disabled(ctx);
     exec_clear_queues(ctx);
     remember_run_start(ctx);
     if (!call_slot(ctx, &ControllerOps::ops_begin_run, 0)) return refuse(ctx);
@@ -137,6 +153,7 @@ int ctl_end_run(ControlContext* ctx) {
     ctx->limitOverride = 0;
     ctl_clear_tool_change_gate(ctx);
     restore_run_start(ctx);
+    restore_spindle_commands(ctx);
     exec_clear_queues(ctx);
     const bool verifyRun = verifying(ctx);
     const int ended = call_slot(ctx, &ControllerOps::ops_end_run, 0);

@@ -192,6 +192,42 @@ TEST_F(RunControlTest, AHandlerGetsNoMessageItIgnoresUnlessAHookTakesIt) {
     EXPECT_EQ(g_dwellMessages, all);
 }
 
+// The operator's spindle switch holds for one run at a time: spindle
+// commands vanish while it is off and reach the machine again, through
+// whatever transform the back-end gave them, once it is on.
+int g_spindleCommands = 0;
+
+int32_t spindle_counter(void*, void*, int32_t message) {
+    if (message == HM_START) ++g_spindleCommands;
+    return 1;
+}
+
+CommandBlock* keep_as_it_is(ExecEngine*, CommandBlock* block) { return block; }
+constexpr uint8_t kEveryMessage = 0xFF;
+
+TEST_F(RunControlTest, SpindleCommandsComeBackWhenTheSpindleIsEnabledAgain) {
+    ASSERT_TRUE(ctl_set_message_hook(ctx, CMD_SPINDLE, spindle_counter, kEveryMessage));
+    const char* program = "G20 G90\r\nS500 M3\r\nG0 X1\r\nM5\r\nM2\r\n";
+    for (const TransformHandler own : {ctx->transforms[CMD_SPINDLE], &keep_as_it_is}) {
+        ctl_set_transform(ctx, CMD_SPINDLE, own);
+        const struct {
+            bool disabled;
+            bool counted;
+        } runs[] = {{false, true}, {true, false}, {false, true}, {true, false}, {true, false}, {false, true}};
+        int run = 0;
+        for (const auto& r : runs) {
+            ctl_set_run_flags(ctx, RUN_SPINDLE_DISABLED, r.disabled ? 1 : 0);
+            g_spindleCommands = 0;
+            EXPECT_EQ(RunProgram(program).stopCode, STOP_NORMAL) << "run " << run;
+            EXPECT_EQ(g_spindleCommands > 0, r.counted) << "run " << run;
+            EXPECT_EQ(ctx->transforms[CMD_SPINDLE], own) << "after run " << run;
+            ++run;
+        }
+    }
+    ctl_set_run_flags(ctx, RUN_SPINDLE_DISABLED, 0);
+    ASSERT_TRUE(ctl_set_message_hook(ctx, CMD_SPINDLE, nullptr, 0));
+}
+
 TEST_F(RunControlTest, AVerifyRunMovesNothingAndEndsItsVerification) {
     EXPECT_EQ(RunProgram("G0 X3\r\nG1 Y-2 F10\r\nM2\r\n", true).stopCode, STOP_NORMAL);
     EXPECT_DOUBLE_EQ(At(0), 0.0);
