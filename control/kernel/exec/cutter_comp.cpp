@@ -189,6 +189,20 @@ int32_t on_move(ExecEngine* engine, CommandBlock* move, BlockList* out, BlockLis
     return new_element(engine, move, out, hold);
 }
 
+double corner_min_dist() {
+    const ControlContext* ctx = ctl_get_context();
+    return ctx ? ctx->minDist : 0.0;
+}
+
+// The length of the corner arc from one offset normal to the other, turning
+// clockwise on the left.
+double corner_arc_length(Vec2 from, Vec2 to, bool clockwise) {
+    const double a1 = std::atan2(from.y, from.x), a2 = std::atan2(to.y, to.x);
+    double sweep = clockwise ? a1 - a2 : a2 - a1;
+    if (sweep < 0) sweep += 2 * kCompPi;
+    return sweep * vec2_length(from);
+}
+
 void corner_arc(const CommandBlock* corner, CompElement& p) {
     CutterComp& c = g_comp;
     const CutterCompState& s = comp_state();
@@ -209,8 +223,12 @@ void corner_arc(const CommandBlock* corner, CompElement& p) {
     centre.v[s.first] = p.end.x;
     centre.v[s.second] = p.end.y;
     const CornerData& d = corner->corner;
-    CommandBlock* arc =
-        block_new_arc(p.left ? CMD_ARC_CW : CMD_ARC_CCW, from, to, centre, s.plane, d.pathMode, d.resolution, d.feed);
+    // A corner that hardly turns gets a line: an arc shorter than the
+    // machine's least move would run as a full circle round the corner.
+    CommandBlock* arc = corner_arc_length(p.endNormal, normal, p.left) < corner_min_dist()
+                            ? block_new_feed_move(to, d.feed, from)
+                            : block_new_arc(p.left ? CMD_ARC_CW : CMD_ARC_CCW, from, to, centre, s.plane, d.pathMode,
+                                            d.resolution, d.feed);
     if (!arc) {
         c.error = IERR_NO_MEMORY;
         return;

@@ -246,6 +246,30 @@ TEST_F(CutterCompTest, ACornerArcTurnsOnTheSideTheToolIsOn) {
     }
 }
 
+// An outside corner that turns by a hair: its arc would be shorter than
+// the least move, which an arc takes for a full circle; the tool must not
+// circle the corner into the part.
+TEST_F(CutterCompTest, AnOutsideCornerThatHardlyTurnsIsJoinedByALine) {
+    const struct {
+        const char* side;
+        const char* corner;
+        double offsetY;  // where the tool runs, beside the X axis
+    } corners[] = {{"G41 D1", "G39 X2 Y-0.0002", 0.25}, {"G42 D1", "G39 X2 Y0.0002", -0.25}};
+    for (const auto& c : corners) {
+        ASSERT_EQ(RunLines({"G40 G0 X0 Y0 Z0"}), STOP_NORMAL);
+        started.clear();
+        ASSERT_EQ(RunLines({"G0 X0 Y0", std::string(c.side) + " G1 X1 Y0 F10", c.corner, "G1 X2 Y0", "G40 X3 Y0"}),
+                  STOP_NORMAL)
+            << c.corner << ": " << StopText();
+        for (const auto& st : StartedOf(CMD_FEED_MOVE)) {
+            const double x = st.copy.line.end.v[0], y = st.copy.line.end.v[1];
+            if (x > 2.5) continue;  // the cancelling move back to the path
+            EXPECT_NEAR(y, c.offsetY, 0.001)
+                << c.side << " " << c.corner << ": the tool went round to (" << x << ", " << y << ")";
+        }
+    }
+}
+
 TEST_F(CutterCompTest, AnArcKeepsItsCentreAndGrowsByTheRadius) {
     // Left of a counter-clockwise arc is its inside: the offset radius shrinks by 0.25.
     ASSERT_EQ(RunLines({"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "G3 X2 Y1 I0 J1", "G1 X2 Y3", "G40 X2 Y4"}), STOP_NORMAL)
