@@ -41,9 +41,13 @@ std::vector<std::string> split_arguments(const std::string& arguments) {
 }  // namespace
 
 bool copy_package_file(const std::string& source, const std::string& destination) {
-    if (!platform::create_directory_path(fs::path(destination).parent_path())) return false;
-    const std::string from = platform::resolve_path_nocase(source).string();
+    // The destination is resolved before any folder is made: a model or
+    // machine folder the computer has already, in whatever case, takes the
+    // file, where a folder made with the package's spelling would split the
+    // machine in two.
     const std::string to = platform::resolve_path_nocase(destination).string();
+    if (!platform::create_directory_path(fs::path(to).parent_path())) return false;
+    const std::string from = platform::resolve_path_nocase(source).string();
     if (!kitwright::copy_file_keeping_time(from, to, false)) return false;
     return !platform::is_read_only(to) || platform::clear_read_only(to);
 }
@@ -145,7 +149,10 @@ HRESULT CInstaller::CopyTemplate(const Items& items) {
     if (pattern.empty() || pattern.find_first_of("/\\") != std::string::npos || pattern == "..") {
         return E_INVALIDARG;
     }
-    platform::create_directory_path(machine_folder_);
+    // An existing machine folder in another case is the one the templates go
+    // to (copy_package_file resolves the same way); a new one beside it would
+    // also hide the model's templates from the lookup below.
+    platform::create_directory_path(platform::resolve_path_nocase(machine_folder_));
     CopyTemplateFiles(base_folder_, pattern);
     CopyTemplateFiles(model_folder_, pattern);  // second, so a model's template wins
     return S_OK;

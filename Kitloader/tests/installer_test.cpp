@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "Kitloader/tests/installer_fixture.h"
 #include "platform/files/files.h"
@@ -15,7 +16,12 @@ using namespace platform::com;
 using testing::InstallerFixture;
 namespace fs = std::filesystem;
 
-class InstallerTest : public InstallerFixture {};
+class InstallerTest : public InstallerFixture {
+protected:
+    static long entries_in(const std::string& folder) {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    }
+};
 
 TEST_F(InstallerTest, LoadResults) {
     CInstaller missing(package("none.MCI"), data());
@@ -142,6 +148,38 @@ TEST_F(InstallerTest, TemplatesOfTheModelWinOverTheBase) {
     EXPECT_EQ(read(machine("Base.only")), "base only");
     EXPECT_FALSE(fs::exists(machine("Inner.cfg")));
     EXPECT_FALSE(fs::exists(machine("machine.CFG")));
+}
+
+TEST_F(InstallerTest, FoldersTheMachineHasInAnotherCaseAreUsed) {
+    // The package names the model and serial number as it pleases; a second
+    // folder beside the existing one would split the machine in two.
+    struct Case {
+        const char* model_folder;
+        const char* machine_folder;
+    } cases[] = {
+        {"+orvalo/", "#SN42/"},
+        {"+ORVALO/", "#sn42/"},
+        {"+Orvalo/", "#Sn42/"},
+    };
+    write("pkg/Machine.mcf", "new");
+    write("pkg/Options/Probe.opt", "probe");
+    const std::string descriptor = write_descriptor(
+        "[Option1]\r\nAction0=COPY_SN,Machine.mcf\r\nAction1=COPY_SN,Options\\Probe.opt\r\n"
+        "Action2=COPY_TEMPLATE,*.ini\r\n");
+    for (const Case& c : cases) {
+        fs::remove_all(data());
+        const std::string model = data() + c.model_folder;
+        const std::string machine = model + c.machine_folder;
+        write("data/" + std::string(c.model_folder) + "Template/Tools.ini", "model template");
+        write("data/" + std::string(c.model_folder) + c.machine_folder + "options/Old.opt", "old");
+        EXPECT_EQ(install(descriptor), S_OK) << machine;
+        EXPECT_EQ(read(machine + "Machine.mcf"), "new") << machine;
+        EXPECT_EQ(read(machine + "options/Probe.opt"), "probe") << machine;
+        EXPECT_EQ(read(machine + "Tools.ini"), "model template") << machine;
+        EXPECT_EQ(entries_in(data()), 1) << machine;
+        EXPECT_EQ(entries_in(model), 2) << machine;  // the machine and the template
+        EXPECT_EQ(entries_in(machine), 3) << machine;
+    }
 }
 
 TEST_F(InstallerTest, MakeDefaultWritesTheActiveConfiguration) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "Kitwright/common/file_copy.h"
@@ -14,6 +15,8 @@
 
 namespace kitwright {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kNoArchiveFolder =
     "Unable to create the archive directory ('%s').\nGo back and select a valid Archive Directory.";
@@ -42,12 +45,27 @@ std::string hex(long value) {
     return text;
 }
 
-// The part of `path` below `folder`, when it lies there (compared without case).
+// A path in one spelling: absolute, without "//", "." or "..".
+// The platform folder keeps the spelling of the program folder it was given,
+// while the option manager hands back names it has rebuilt; only the
+// normalised forms of the two can be compared.
+std::string normalised(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return (error ? fs::path(path) : absolute).lexically_normal().string();
+}
+
+// The part of `path` below `folder`, when it lies there (compared without
+// case). A name that begins with the folder but leads out of it through ".."
+// does not lie below it, and the part returned never holds "..": it becomes
+// a file name inside the archive folder.
 bool below(const std::string& path, const std::string& folder, std::string* rest) {
-    if (path.size() <= folder.size() ||
-        !platform::equals_nocase(std::string_view(path).substr(0, folder.size()), folder))
+    if (path.empty()) return false;
+    const std::string file = normalised(path);
+    const std::string base = platform::add_trailing_separator(normalised(folder));
+    if (file.size() <= base.size() || !platform::equals_nocase(std::string_view(file).substr(0, base.size()), base))
         return false;
-    *rest = path.substr(folder.size());
+    *rest = file.substr(base.size());
     return true;
 }
 

@@ -1,5 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "Kitwright/core/package_build.h"
@@ -28,6 +30,27 @@ protected:
         install("KitSimCtl");
         ASSERT_TRUE(create_machine_mci(app()));
         ASSERT_EQ(app().Manager().SaveOptions(1), 0);
+    }
+    // An option whose file list names `file`.
+    void add_option_with_file(const std::string& file) {
+        TempTree::write_to(
+            platform_folder() + "Options/KitExtra.mop",
+            "[Info]\nGroup=Extra\nPlatform=KitMill3\nFriendlyName=Extra\nHelpText=x\nFiles=" + file + "\n");
+    }
+    std::vector<std::string> archived_files() const {
+        std::vector<std::string> files;
+        for (int j = 0, count = std::atoi(manifest("Files", "Count").c_str()); j < count; ++j)
+            files.push_back(manifest("Files", ("File" + std::to_string(j)).c_str()));
+        return files;
+    }
+    std::vector<std::string> descriptor_actions() const {
+        const platform::ProfileFile mci((archive() + "Machine.MCI").c_str());
+        std::vector<std::string> actions;
+        for (int j = 0;; ++j) {
+            const std::string action = mci.GetString("Option1", ("Action" + std::to_string(j)).c_str(), "");
+            if (action.empty()) return actions;
+            actions.push_back(action);
+        }
     }
 };
 
@@ -105,6 +128,55 @@ TEST_F(PackageBuild, FailuresShowTheirMessageAndLeaveNoArchive) {
         EXPECT_TRUE(messages.saw(c.message)) << c.what;
         EXPECT_TRUE(messages.saw("Error Creating Configuration Disk.")) << c.what;
         EXPECT_FALSE(fs::exists(archive())) << c.what;
+    }
+}
+
+TEST_F(PackageBuild, AnOptionFileReachingOutOfThePlatformFolderIsMissing) {
+    // Its name begins with the platform folder, but ".." leads out of it: the
+    // archive would get a file beside itself and the descriptor a name the
+    // installer refuses.
+    TempTree::write_to(prog() + "Shared/common.ini", "x=1\n");
+    TempTree::write_to(tree.path("archives/Shared/common.ini"), "kept\n");
+    add_option_with_file("../../Shared/common.ini");
+    prepare();
+    app().archive_root = tree.path("archives") + "/";
+    install("KitExtra");
+    EXPECT_FALSE(build());
+    EXPECT_TRUE(messages.saw("Error - Missing Option File '../../Shared/common.ini'"));
+    EXPECT_TRUE(messages.saw("Error Creating Configuration Disk."));
+    EXPECT_EQ(TempTree::read(tree.path("archives/Shared/common.ini")), "kept\n");
+    EXPECT_FALSE(fs::exists(tree.path("archives/123-11AA-1234")));
+}
+
+TEST_F(PackageBuild, AnOptionFileNamedThroughDotDotInsideThePlatformFolderKeepsItsPlainName) {
+    add_option_with_file("../LeadScrew/LSAxis0.LEC");
+    prepare();
+    install("KitExtra");
+    ASSERT_TRUE(build());
+    EXPECT_THAT(archived_files(), ::testing::Contains("LeadScrew\\LSAxis0.LEC"));
+    EXPECT_THAT(descriptor_actions(), ::testing::Contains("COPY_SN,LeadScrew\\LSAxis0.LEC"));
+    EXPECT_TRUE(fs::exists(archive() + "LeadScrew/LSAxis0.LEC"));
+}
+
+TEST_F(PackageBuild, TheProgramFolderMayBeSpelledAnyWay) {
+    // The option manager collapses the spelling of the names it returns; the
+    // platform folder comes from the program folder as given.
+    for (const std::string& spelling : {prog() + "/", tree.path() + "//prog/", tree.path("prog/./"),
+                                        tree.path("prog/."), tree.path("prog/../prog")}) {
+        messages.shown.clear();
+        fs::remove_all(archive());
+        app_ = std::make_unique<CKitwrightApp>(KitwrightEnvironment{spelling, tree.path("user"), {}});
+        ASSERT_TRUE(app().Start()) << spelling;
+        ASSERT_EQ(app().Platforms().size(), 1u) << spelling;
+        ASSERT_EQ(app().SelectPlatform(app().Platforms()[0].folder), 0) << spelling;
+        app().Manager().put_Platform("KitMill3");
+        app().model = "KitMill3";
+        app().serial_number = "123-11AA-1234";
+        install("KitSimCtl");
+        ASSERT_TRUE(create_machine_mci(app())) << spelling;
+        ASSERT_EQ(app().Manager().SaveOptions(1), 0) << spelling;
+        EXPECT_TRUE(build()) << spelling << ": " << (messages.shown.empty() ? "" : messages.shown.front());
+        EXPECT_THAT(archived_files(), ::testing::Contains("Options\\KitSimCtl.mop")) << spelling;
     }
 }
 
