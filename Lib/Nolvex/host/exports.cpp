@@ -89,16 +89,31 @@ NOLVEX_EXPORT int32_t Nolvex_WriteByteArray(int32_t c, int32_t i, int32_t s, int
 // The host's refresh finishes what the communication thread started.
 NOLVEX_EXPORT void DoRefresh() { nolvex::DoRefresh(nolvex::broker()); }
 
-// The line index beside an NC program.
+// The line index beside an NC program. Its work allocates by the size of
+// a host's file; nothing it throws may unwind into the host, and a failed
+// allocation answers 2 as a table without memory does.
+namespace {
+constexpr int32_t kIndexWithoutMemory = 2;
+
+template <typename Work>
+int32_t index_work(Work work) noexcept {
+    try {
+        return work();
+    } catch (...) {
+        return kIndexWithoutMemory;
+    }
+}
+}  // namespace
+
 NOLVEX_EXPORT int32_t Nolvex_FileInfoSerialize(const char* ncFile, uint64_t* progress) {
-    return nolvex::SerializeLineIndex(nolvex::broker().lineIndex, ncFile, progress);
+    return index_work([&] { return nolvex::SerializeLineIndex(nolvex::broker().lineIndex, ncFile, progress); });
 }
 NOLVEX_EXPORT int32_t Nolvex_FileInfoSerialize1(const char* ncFile, int32_t n, int64_t first, int64_t second,
                                                 uint64_t* progress) {
-    return nolvex::SerializeShortLineIndex(ncFile, n, first, second, progress);
+    return index_work([&] { return nolvex::SerializeShortLineIndex(ncFile, n, first, second, progress); });
 }
 NOLVEX_EXPORT int32_t Nolvex_FileInfoDeSerialize(const char* ncFile, uint64_t* progress) {
-    return nolvex::DeserializeLineIndex(nolvex::broker().lineIndex, ncFile, progress);
+    return index_work([&] { return nolvex::DeserializeLineIndex(nolvex::broker().lineIndex, ncFile, progress); });
 }
 NOLVEX_EXPORT int32_t Nolvex_ReadLong(int32_t slot, int32_t, int64_t* out) {
     return nolvex::ReadIndexSlot(nolvex::broker().lineIndex, slot, out);

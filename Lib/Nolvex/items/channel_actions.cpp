@@ -225,20 +225,10 @@ int32_t ProgramItem(Broker& b, const NCObjectAddress& a, void* data) {
 }
 
 int32_t SyntaxCheckItem(Broker& b) {
-    NCSharedMemory& m = *b.image;
-    ClearChannelStatus(m, 0);
-    // A start tick of 0 would read as "no check"; the tick count passes 0
-    // only once in 49 days.
-    const int32_t tick = static_cast<int32_t>(platform::tick_count() & 0x7FFFFFFF);
-    store_shared(m.channels[0].checkStartTick, tick > 0 ? tick : 1);
+    ClearChannelStatus(*b.image, 0);
+    const NotedCheckStart noted(b);
     b.macros.begin_check();
-    try {
-        check_channel_program();
-    } catch (...) {
-        store_shared(m.channels[0].checkStartTick, 0);
-        throw;
-    }
-    store_shared(m.channels[0].checkStartTick, 0);
+    check_channel_program();
     return NC_OK;
 }
 

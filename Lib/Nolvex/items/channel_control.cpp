@@ -47,7 +47,35 @@ int32_t axes_refuse_run(Broker& b) {
     return 0;
 }
 
+// A new program starts without the hand-wheel and manual corrections of the
+// one before.
+void reset_axis_corrections(Broker& b, ChannelLink& l) {
+    NCSharedMemory& m = *b.image;
+    for (int k = 0; k < 4; ++k) {
+        l.stream.pendingCorrection[k] = 0;
+        l.stream.manualOffset[k].store(0);
+        if (m.axes[k].handWheelOn) {
+            b.write_register(5, 40 + k, 0);
+            store_shared(m.axes[k].handWheelOn, 0);
+        }
+        store_shared(m.axes[k].handWheelOffset, 0.0);
+        store_shared(l.stream.manualOffsetSequence[k], -1);
+    }
+}
+
+// Positive as a signed 32-bit value for every tick count.
+int32_t check_start_tick() {
+    const auto tick = static_cast<int32_t>(platform::tick_count() & 0x7FFFFFFF);
+    return tick > 0 ? tick : 1;
+}
+
 }  // namespace
+
+NotedCheckStart::NotedCheckStart(Broker& b) : broker_(b) {
+    store_shared(broker_.image->channels[0].checkStartTick, check_start_tick());
+}
+
+NotedCheckStart::~NotedCheckStart() { store_shared(broker_.image->channels[0].checkStartTick, 0); }
 
 int32_t wait_for_sequence_zero(Broker& b) {
     const uint64_t start = platform::now_ms();
@@ -82,6 +110,9 @@ bool ResetChannelModalState(Broker& b) {
         store_shared(c.blockMove[k], 0.0);
     }
     ResetStreamState(l.stream, stream_context(b));
+    // A sequence target written before the reset belongs to the search the
+    // reset abandoned; the next search goes by its own targets.
+    l.searchBySequence.store(false);
     l.actionStep.store(0);
     l.tappingStep.store(0);
     return true;
@@ -92,21 +123,13 @@ int32_t CheckAndResetChannel(Broker& b) {
     NCSharedMemory& m = *b.image;
     ClearChannelStatus(m, 0);
     ChannelLink& l = *b.link;
-    m.channels[0].checkStartTick = static_cast<int32_t>(platform::tick_count());
-    for (int k = 0; k < 4; ++k) {
-        l.stream.pendingCorrection[k] = 0;
-        l.stream.manualOffset[k].store(0);
-        if (m.axes[k].handWheelOn) {
-            b.write_register(5, 40 + k, 0);
-            store_shared(m.axes[k].handWheelOn, 0);
-        }
-        store_shared(m.axes[k].handWheelOffset, 0.0);
-        store_shared(l.stream.manualOffsetSequence[k], -1);
+    {
+        const NotedCheckStart noted(b);
+        reset_axis_corrections(b, l);
+        b.write_register(3, 50, 0);
+        b.macros.clear_values();
+        check_channel_program();
     }
-    b.write_register(3, 50, 0);
-    b.macros.clear_values();
-    check_channel_program();
-    m.channels[0].checkStartTick = 0;
     reset_channel_interpreter();
     return 1;
 }
@@ -237,7 +260,14 @@ int32_t ResetChannel(Broker& b) {
     ChannelLink& l = *b.link;
     l.skipEnded.store(false);
     l.runCountdown.store(0);
-    SelectProgram(b, std::string(text_of(channel_of(b).programPath)));
+    // Through the program item, not the selection itself: a run that waits
+    // or starts is stopped first, and a block search keeps the selection
+    // for the refresh after it. The inner results are not the reset's.
+    const std::string path(text_of(channel_of(b).programPath));
+    const char* text = path.c_str();
+    ProgramItem(b, {NC_OP_WRITE, NC_CLASS_CHANNEL, 52, 0, 0}, &text);
+    uint8_t spindleOff = 0;
+    SpindleStateItem(b, {NC_OP_WRITE, NC_CLASS_CHANNEL, 98, 0, 0}, &spindleOff);
     return 0;
 }
 

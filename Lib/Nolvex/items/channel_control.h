@@ -14,6 +14,24 @@ struct Broker;
 // ends (7 when the link is down, else the step goes on).
 constexpr uint32_t kControllerWaitMs = 5000;
 
+// While a check of the channel's program runs, its start tick is noted in
+// the channel record; the macro variables take "a check runs" from that tick
+// being above 0 as a signed 32-bit value, and then keep the program's
+// assignments in the check's own buffer. The tick count turns negative as an
+// int32 after 24.9 days of uptime, so the noted tick keeps only its low 31
+// bits and is never 0. The tick goes back to 0 when the scope ends, also by
+// an exception out of the check.
+class NotedCheckStart {
+public:
+    explicit NotedCheckStart(Broker& broker);
+    ~NotedCheckStart();
+    NotedCheckStart(const NotedCheckStart&) = delete;
+    NotedCheckStart& operator=(const NotedCheckStart&) = delete;
+
+private:
+    Broker& broker_;
+};
+
 bool ResetChannelModalState(Broker& broker);
 int32_t CheckAndResetChannel(Broker& broker);
 // Selects the channel's program: 0, 4099 when it cannot be opened, 7 when
@@ -26,7 +44,9 @@ int32_t RunProgram(Broker& broker);
 int32_t StartBlockSearch(Broker& broker);
 // Stops the run where it waits (host action or start): 0, or 7.
 int32_t StopProgram(Broker& broker);
-// Resets the channel: the current program is selected again.
+// Resets the channel: the current program is selected again through the
+// program item (which stops a run first, or waits for a block search to
+// end), and the spindle is stopped.
 int32_t ResetChannel(Broker& broker);
 // The host or the PLC has served the request.
 int32_t RequestServed(Broker& broker);

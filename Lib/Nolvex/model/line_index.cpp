@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "platform/files/files.h"
@@ -56,6 +59,37 @@ int32_t write_index(const char* ncFile, const std::string& bytes) {
     return platform::atomic_write_file(index_path(ncFile), bytes) ? 3 : 0;
 }
 
+int64_t word(const std::string& bytes, size_t i) {
+    int64_t value = 0;
+    std::memcpy(&value, bytes.data() + 8 * i, sizeof value);
+    return value;
+}
+
+void free_entries(LineIndex& index) {
+    index.entries.clear();
+    index.entries.shrink_to_fit();
+    index.entryCount = 0;
+}
+
+// The length of the entry table for a host's line count: lines / n + extra;
+// none when that does not fit 64 bits.
+std::optional<int64_t> table_length(int64_t lines, int64_t n, int64_t extra) {
+    int64_t length = 0;
+    if (__builtin_add_overflow(lines / n, extra, &length)) return std::nullopt;
+    return length;
+}
+
+// Room for the entries a table holds, entry 0 (line 1) at offset 0; false
+// without the memory.
+bool hold_entries(std::vector<int64_t>& entries, int64_t held) {
+    try {
+        entries.assign(static_cast<size_t>(std::max<int64_t>(held, 1)), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int64_t FileStamp(const char* path, bool creation) {
@@ -70,7 +104,7 @@ int64_t FileStamp(const char* path, bool creation) {
 }
 
 int32_t SerializeLineIndex(LineIndex& index, const char* ncFile, uint64_t* progress) {
-    index.entries.clear();
+    free_entries(index);
     const int64_t n = index.slots[0];
     if (n <= 0 || index.slots[1] / n <= 0) return 2;
     if (!usable_path(ncFile)) return 1;
@@ -81,10 +115,15 @@ int32_t SerializeLineIndex(LineIndex& index, const char* ncFile, uint64_t* progr
     put64(bytes, index.slots[1]);
     put64(bytes, index.slots[2]);
     put64(bytes, 0);
-    std::vector<int64_t> entries(static_cast<size_t>(index.slots[1] / n + 1), 0);
+    const std::optional<int64_t> count = table_length(index.slots[1], n, 1);
+    // Every line takes a byte at least, and the last read that only meets
+    // the end counts too: the program fills no entry past (size + 1) / n.
+    std::vector<int64_t> entries;
+    if (!count || !hold_entries(entries, std::min(*count, (size + 1) / n + 1))) return 2;
     if (!index_lines(ncFile, n, bytes, &entries, progress, size)) return 1;
     if (const int32_t status = write_index(ncFile, bytes)) return status;
     index.entries = std::move(entries);
+    index.entryCount = *count;
     return 0;
 }
 
@@ -106,23 +145,27 @@ int32_t SerializeShortLineIndex(const char* ncFile, int32_t n, int64_t first, in
 int32_t DeserializeLineIndex(LineIndex& index, const char* ncFile, uint64_t* progress) {
     const int64_t n = index.slots[0];
     if (n <= 0) return 2;
-    index.entries.clear();
+    free_entries(index);
     std::string bytes;
     // Shorter than the header and one offset: no index.
     if (!usable_path(ncFile) || !platform::read_file(index_path(ncFile), bytes) || bytes.size() < 40) return 3;
-    std::vector<int64_t> e(bytes.size() / 8);
-    std::memcpy(e.data(), bytes.data(), e.size() * 8);
-    if (e[0] != FileStamp(ncFile)) return 1;
-    index.slots[1] = e[2];
-    index.slots[2] = e[3];
-    const int64_t count = e[2] / n + 2;
-    if (count <= 0) return 4;
-    index.entries.assign(static_cast<size_t>(count), 0);
-    const auto step = static_cast<uint64_t>(e[1] * 8 / static_cast<int64_t>(bytes.size() - 28));
-    for (size_t i = 1; i + 4 < e.size() && i < index.entries.size(); ++i) {
-        index.entries[i] = e[4 + i];
+    const size_t words = bytes.size() / 8;
+    if (word(bytes, 0) != FileStamp(ncFile)) return 1;
+    index.slots[1] = word(bytes, 2);
+    index.slots[2] = word(bytes, 3);
+    const std::optional<int64_t> count = table_length(index.slots[1], n, 2);
+    if (!count) return 2;
+    if (*count <= 0) return 4;
+    // The file holds the offsets of entries 1 to words - 5, no more.
+    std::vector<int64_t> entries;
+    if (!hold_entries(entries, std::min(*count, static_cast<int64_t>(words - 4)))) return 2;
+    const auto step = static_cast<uint64_t>(word(bytes, 1) * 8 / static_cast<int64_t>(bytes.size() - 28));
+    for (size_t i = 1; i + 4 < words && i < entries.size(); ++i) {
+        entries[i] = word(bytes, 4 + i);
         if (progress) *progress += step;
     }
+    index.entries = std::move(entries);
+    index.entryCount = *count;
     return 0;
 }
 
@@ -133,8 +176,9 @@ int32_t ReadIndexSlot(const LineIndex& index, int32_t slot, int64_t* out) {
     }
     if (slot != 5) return 1;
     const int64_t at = index.cursor;
-    if (!index.entries.empty() && at >= 1 && at < static_cast<int64_t>(index.entries.size()))
-        *out = index.entries[static_cast<size_t>(at)];
+    if (at < 1 || at >= index.entryCount) return 0;
+    const bool held = at < static_cast<int64_t>(index.entries.size());
+    *out = held ? index.entries[static_cast<size_t>(at)] : 0;
     return 0;
 }
 

@@ -12,9 +12,15 @@ namespace nolvex {
 // The broker's index slots: 0 lines per entry (N), 1 the line count the
 // host expects, 2 a host value kept in the file, 3 a host value kept in
 // memory; the entry cursor and the entry table.
+//
+// The table is as long as the host's line count asks (`entryCount`), but
+// only the entries the program or its index file can fill are held: a
+// damaged count must not take the memory of a table nobody fills. The
+// entries past the held ones read as 0.
 struct LineIndex {
     int64_t slots[4] = {10, 0, 0, 0};
     int64_t cursor = 0;
+    int64_t entryCount = 0;
     std::vector<int64_t> entries;
 };
 

@@ -18,10 +18,13 @@ namespace nolvex {
 namespace {
 
 constexpr double kSamePosition = 1e-7;
+constexpr int kMachineCoordinatesCode = 53;
 
 struct Target {
     double position[5];
     uint8_t code;
+    // The reference position is a machine position: the block shows as G53.
+    bool machineCoordinates = false;
 };
 
 int previous_index(int32_t index, int n) { return ((index - n) % kRingSize + kRingSize) % kRingSize; }
@@ -48,6 +51,7 @@ std::vector<Target> return_targets(const Broker& b, const ChannelLink& l) {
         Target reference = start;
         reference.position[0] = m.axes[0].referencePosition;
         reference.code = 0;
+        reference.machineCoordinates = true;
         Target others = resume;
         others.position[0] = reference.position[0];
         others.code = 0;
@@ -101,6 +105,7 @@ void fill_return_block(const Broker& b, const BlockRingEntry& x, const double fr
     std::memcpy(&blk.spindle, halves, 4);
     std::memcpy(e.endPosition, to.position, sizeof e.endPosition);
     e.group[0] = to.code;
+    if (to.machineCoordinates) e.group[turning::kMachineCoords] = kMachineCoordinatesCode;
     e.streamEnd = 0;
 }
 

@@ -2,14 +2,19 @@
 // the simulation bridge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "Lib/Nolvex/image/shared_field.h"
 #include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/model/broker.h"
+#include "Lib/Nolvex/model/broker_files.h"
 #include "Lib/Nolvex/model/object_model.h"
 #include "Lib/Nolvex/stream/channel_link.h"
+#include "Lib/Nolvex/stream/refresh.h"
 #include "Lib/Nolvex/tests/opened_broker.h"
 #include "platform/files/tests/test_folder.h"
 #include "platform/time/clock.h"
@@ -294,6 +299,99 @@ TEST_F(ChannelWaitTest, TheStopBeforeASelectionIsWaitedForAtMost5000Milliseconds
     EXPECT_EQ(write<const char*>(52, good.c_str()), 0) << "with the link up the selection goes on";
     EXPECT_EQ(channel().channelState, 1);
 }
+
+// A channel reset selects the program again through the program item: a run
+// that starts or waits is stopped before the controller's reset, a block
+// search keeps the selection for the refresh after it. The spindle stops in
+// every state, and a sequence target of an abandoned search is forgotten.
+TEST_F(ChannelWaitTest, AChannelResetStopsTheRunAndTheSpindle) {
+    const std::string good = program("reset.nc", "G0 X10 Z5\nM30\n");
+    ASSERT_EQ(write<const char*>(52, good.c_str()), 0);
+    struct Case {
+        uint8_t state;
+        bool stopsFirst, selectsNow;
+    };
+    for (const Case c : {Case{1, false, true}, Case{2, true, true}, Case{5, true, true}, Case{6, false, false}}) {
+        channel().channelState = c.state;
+        channel().spindleMode = 0;
+        channel().spindleState = 1;
+        broker().link->stopPending.store(false);
+        broker().link->searchStopNow.store(false);
+        broker().link->searchBySequence.store(true);
+        loopback.record();
+        EXPECT_EQ(execute(79), 0) << int(c.state);
+        const std::vector<Access> writes = sent();
+        const auto position = [&](int32_t bank, int32_t number, int32_t value) {
+            return std::find(writes.begin(), writes.end(), Access{'W', bank, number, value, true}) - writes.begin();
+        };
+        const auto none = static_cast<std::ptrdiff_t>(writes.size());
+        const auto stop = position(0, 50, 2), reset = position(0, 50, 3), spindleOff = position(1, 13, 0);
+        EXPECT_EQ(stop != none, c.stopsFirst) << int(c.state);
+        EXPECT_EQ(reset != none, c.selectsNow) << int(c.state);
+        if (c.stopsFirst) {
+            EXPECT_LT(stop, reset) << int(c.state) << ": the stop comes before the reset";
+        }
+        ASSERT_NE(spindleOff, none) << int(c.state) << ": the spindle stops";
+        EXPECT_GT(spindleOff, c.selectsNow ? reset : -1) << int(c.state);
+        if (c.selectsNow) {
+            EXPECT_EQ(channel().channelState, 1) << int(c.state);
+            EXPECT_FALSE(broker().link->searchBySequence.load()) << int(c.state);
+        }
+    }
+
+    // The search ends; the refresh then selects the program again.
+    EXPECT_EQ(channel().channelState, 6) << "the search was left to end";
+    EXPECT_TRUE(broker().link->searchStopNow.load()) << "and asked to";
+    channel().channelState = 4;
+    broker().link->searchStopNow.store(false);
+    loopback.record();
+    DoRefresh(broker());
+    const std::vector<Access> writes = sent();
+    EXPECT_NE(std::find(writes.begin(), writes.end(), Access{'W', 0, 50, 3, true}), writes.end());
+    EXPECT_EQ(channel().channelState, 1);
+}
+
+// The broker's clocks at an uptime of its own from the open on. The tick
+// count is a signed 32-bit value below 0 from 24.9 days to 49.7 days.
+class ChannelUptimeTest : public ChannelItemsTest, public ::testing::WithParamInterface<uint64_t> {
+protected:
+    platform::ManualClock clock{GetParam(), true};
+    platform::ScopedClock scoped{clock};
+};
+
+// Selecting a program checks it, as the syntax check does: its macro
+// assignments stay in the check's buffer, whatever the uptime, and reach
+// neither the permanent variables' files nor the tool offsets.
+TEST_P(ChannelUptimeTest, AChecksMacroAssignmentsStayInTheCheck) {
+    const std::filesystem::path permanent = broker().filesFolder / "MacroVars" / "555";
+    std::filesystem::remove(permanent);
+    const std::string path = program("assigns.nc", "#555=42.5\n#2001=1.5\nG0 X10 Z5\nM30\n");
+    // Item 52 selects the program (and checks it), item 12 checks it again.
+    for (const uint8_t item : {52, 12}) {
+        EXPECT_EQ(item == 52 ? write<const char*>(52, path.c_str()) : execute(12), 0) << int(item);
+        EXPECT_EQ(channel().checkStartTick, 0) << int(item);
+        EXPECT_FALSE(std::filesystem::exists(permanent)) << int(item) << ": #555 has no file";
+        double wear = -1;
+        EXPECT_EQ(ReadMacroVariable(broker(), 2001, wear), 0);
+        EXPECT_EQ(wear, 0.0) << int(item) << ": tool 1's X wear (#2001) is untouched";
+    }
+}
+
+// A check that follows loops runs against its time limit from the start
+// the request noted, whatever the uptime.
+TEST_P(ChannelUptimeTest, ALoopWellWithinTheTimeLimitPassesTheCheck) {
+    image().macroTimeLimit = 100000000;  // a day and more: the fixture's clock moves on every reading
+    const std::string path = program("loop.nc", "#1=0\nWHILE [#1 LT 3] DO 1\n#1=#1+1\nEND 1\nG0 X10 Z5\nM30\n");
+    EXPECT_EQ(write<const char*>(52, path.c_str()), 0);
+    EXPECT_EQ(channel().errorCode, 0) << "the selection's check";
+    EXPECT_EQ(execute(12), 0);
+    EXPECT_EQ(channel().errorCode, 0) << "the syntax check";
+    image().macroTimeLimit = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Uptimes, ChannelUptimeTest,
+                         ::testing::Values(uint64_t{1000}, (uint64_t{1} << 31) + 1000, uint64_t{3} << 30,
+                                           (uint64_t{1} << 32) + 1000));
 
 }  // namespace
 }  // namespace nolvex

@@ -154,6 +154,23 @@ TEST_F(CommStreamTest, ASearchConsumesTheBlocksBeforeItsTargetUnsent) {
     EXPECT_NEAR(b().image->axes[0].machinePosition, 1, 1e-4) << "N110's move, from where the machine stood";
 }
 
+// A resume position written for a search by sequence that a channel reset
+// then abandoned: the next search by text resumes after its target as any.
+TEST_F(CommStreamTest, AChannelResetForgetsTheSequenceTargetOfTheSearchBefore) {
+    const std::string path = program("search.nc", "G98 N10 G1 X1 Z0 F300\nN20 X2\nN100 X3\nN110 X4\nM30\n");
+    ASSERT_EQ(SelectProgram(b(), path), 0);
+    double resumeX = 0;
+    ASSERT_EQ(ServeRequest({NC_OP_WRITE, NC_CLASS_CHANNEL, 63, 0, 0}, &resumeX), 0);
+    ASSERT_EQ(ServeRequest({NC_OP_EXECUTE, NC_CLASS_CHANNEL, 79, 0, 0}, nullptr), 0);
+    store_text(channel().searchText, "n100");
+    ASSERT_EQ(StartBlockSearch(b()), 0);
+    clock.set_auto_advance(false);
+    ASSERT_TRUE(cycle_until([&] { return state() != 6; }, 20));
+    EXPECT_DOUBLE_EQ(channel().resumePosition[0], 3) << "the run resumes after the target";
+    ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
+    EXPECT_EQ(loopback.accepted_sequences(), (std::vector<int32_t>{3, 4})) << "N100 is not run again";
+}
+
 TEST_F(CommStreamTest, ASearchForAMissingTargetEndsAtTheEndOfTheText) {
     ASSERT_EQ(SelectProgram(b(), program("none.nc", "G1 X1 F300\nX2\nM30\n")), 0);
     store_text(channel().searchText, "N999");
@@ -257,7 +274,18 @@ TEST_F(RestartTest, AxisByAxisReturnGoesByTheReferencePosition) {
     b().image->axes[0].referencePosition = 50;
     b().link->returnMode.store(1);
     ASSERT_EQ(run_again(), 0);
-    ASSERT_TRUE(cycle_until([&] { return state() == 4; }));
+    // The reference position is a machine position: its block shows G53.
+    std::vector<int32_t> machineCoordinateBlocks;
+    ASSERT_TRUE(cycle_until([&] {
+        if (channel().modalCodes[15] == 53)
+            machineCoordinateBlocks.push_back(status_int(b().link->copy_status(), kStatusSequence));
+        return state() == 4;
+    }));
+    EXPECT_FALSE(machineCoordinateBlocks.empty());
+    EXPECT_TRUE(std::all_of(machineCoordinateBlocks.begin(), machineCoordinateBlocks.end(), [](int32_t sequence) {
+        return sequence == 0;
+    })) << "only the block to the reference position";
+    EXPECT_NE(channel().modalCodes[15], 53);
     const auto blocks = loopback.accepted_blocks();
     ASSERT_GE(blocks.size(), before + 5);
     const uint8_t codes[4] = {0, 0, 0, 1};

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,64 @@ TEST_F(LineIndexTest, ShortIndexHasAFourByteStampAndNoTable) {
     EXPECT_EQ(stamp, static_cast<uint32_t>(FileStamp(program.c_str(), true)));
     EXPECT_EQ(index_words(4), (std::vector<int64_t>{kSize, 5, 6, 0, kAfter10, kAfter20}));
     EXPECT_EQ(SerializeShortLineIndex(program.c_str(), 0, 5, 6, nullptr), 2);
+}
+
+// A host's line count out of all measure (or an index file damaged there)
+// sizes the table the host sees, not the memory taken: only the entries the
+// program or its index can fill are held, the others read as 0. A count
+// past 64 bits is a table without memory.
+TEST_F(LineIndexTest, ALineCountOutOfMeasureTakesNoMemoryOfItsSize) {
+    struct Case {
+        int64_t n, lines;
+        int32_t status;
+    };
+    for (const Case c : {Case{1, INT64_C(1) << 60, 0}, Case{10, INT64_MAX, 0}, Case{1, INT64_MAX, 2}}) {
+        index = LineIndex{};
+        index.slots[0] = c.n;
+        index.slots[1] = c.lines;
+        ASSERT_EQ(SerializeLineIndex(index, program.c_str(), nullptr), c.status) << c.n << " " << c.lines;
+        if (c.status != 0) continue;
+        EXPECT_EQ(index_words()[2], c.lines) << "the host's count is kept in the file";
+        EXPECT_LE(index.entries.size(), static_cast<size_t>(kSize + 2)) << "held as the program can fill it";
+        struct Entry {
+            int64_t cursor, offset;
+        };
+        for (const Entry e : {Entry{10 / c.n, kAfter10}, Entry{20 / c.n, kAfter20}, Entry{INT64_C(1) << 40, 0}}) {
+            int64_t out = -5;
+            WriteIndexSlot(index, 4, e.cursor);
+            EXPECT_EQ(ReadIndexSlot(index, 5, &out), 0);
+            EXPECT_EQ(out, e.offset) << c.n << " " << c.lines << " entry " << e.cursor;
+        }
+    }
+}
+
+TEST_F(LineIndexTest, AnIndexFileDamagedInItsLineCountTakesNoMemoryOfItsSize) {
+    struct Case {
+        int64_t n, lines;
+        int32_t status;
+    };
+    for (const Case c : {Case{10, INT64_C(1) << 61, 0}, Case{1, INT64_MAX, 2}, Case{10, -100, 4}}) {
+        index = LineIndex{};
+        index.slots[1] = 25;
+        ASSERT_EQ(SerializeLineIndex(index, program.c_str(), nullptr), 0);
+        {
+            std::fstream file(program + ".idx", std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(16);
+            file.write(reinterpret_cast<const char*>(&c.lines), sizeof c.lines);
+        }
+        index = LineIndex{};
+        index.slots[0] = c.n;
+        ASSERT_EQ(DeserializeLineIndex(index, program.c_str(), nullptr), c.status) << c.lines;
+        if (c.status != 0) {
+            EXPECT_TRUE(index.entries.empty()) << c.lines;
+            continue;
+        }
+        EXPECT_EQ(index.entries, (std::vector<int64_t>{0, kAfter10, kAfter20}));
+        int64_t out = -5;
+        WriteIndexSlot(index, 4, 1000);
+        EXPECT_EQ(ReadIndexSlot(index, 5, &out), 0);
+        EXPECT_EQ(out, 0) << "an entry the file does not hold";
+    }
 }
 
 }  // namespace
