@@ -32,9 +32,14 @@ std::vector<std::string> raw_blocks(const std::vector<std::string>& lines) {
     return blocks;
 }
 
+std::string without_leading_blanks(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
 // One raw block with its words separated; `afterM20` carries the M20 rule
 // (a block after an M20 block is kept as written) to the next block.
-std::string rewrite_block(const std::string& raw, const std::string& commentChars, bool& afterM20) {
+std::string respace_block(const std::string& raw, const std::string& commentChars, bool& afterM20) {
     if (afterM20) {
         afterM20 = false;
         return raw;
@@ -59,8 +64,15 @@ std::string rewrite_block(const std::string& raw, const std::string& commentChar
             break;
         }
     }
-    const auto first = out.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : out.substr(first);
+    return out;
+}
+
+// A block kept as written after an M20 block loses its leading blanks too:
+// the word model takes a line's first word to start at its first character,
+// and a line beginning with a blank would hold an empty first word the
+// cursor stops on and cannot leave.
+std::string rewrite_block(const std::string& raw, const std::string& commentChars, bool& afterM20) {
+    return without_leading_blanks(respace_block(raw, commentChars, afterM20));
 }
 
 }  // namespace

@@ -49,11 +49,15 @@ void CEmulDoc::OnPanelKey(int key, int pressed) {
     if (m_bHoming && !ReferenceGateAllows(key)) return;
     if (key == kKeyCycleStart && m_nAlarmBits != 0) return;
 
+    // Only the axis keys keep the jog panel's jog mode alive while the
+    // emulation has the focus; a stop ends it like any other key.
     if (key == kKeyReset) {
         AbortAndWait(STOP_OPERATOR);
         if (m_pScreen) m_pScreen->OnReset();
+        m_host.SetWheelActive(false);
     } else if (key == kKeyEmergencyStop) {
         if (!EmergencyStop()) return;
+        m_host.SetWheelActive(false);
     } else if (MapJogKey(key) >= 0) {
         AxisKey(key, pressed);
         return;

@@ -8,6 +8,7 @@ namespace {
 QColor to_qcolor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 constexpr int kDefaultCharacterHeight = 21;
+constexpr int kLastColumn = 32767;
 
 }  // namespace
 
@@ -44,18 +45,41 @@ std::string CEmulProg::LineText(int line) const {
     return line >= 1 && line <= LineCount() ? LineBytes(line - 1) : std::string();
 }
 
+// The word model counts a line's columns in bytes, the editor control's line
+// indexes count characters once the text is UTF-8: a program with an "Ü" or
+// "Ø" in a comment would put the cursor beside its word, and ALTER would
+// change the wrong text. The selection is therefore set and read as byte
+// positions of the text, which agree with the word model in any encoding.
+long CEmulProg::BytePosition(int line, int column) const {
+    auto* self = const_cast<CEmulProg*>(this);
+    const auto index = static_cast<unsigned long>(std::clamp(line, 1, std::max(LineCount(), 1)) - 1);
+    const long start = self->SendScintilla(SCI_POSITIONFROMLINE, index);
+    const long end = self->SendScintilla(SCI_GETLINEENDPOSITION, index);
+    return start + std::clamp<long>(column, 0, end - start);
+}
+
+// The selection record's columns are 16-bit: a column beyond reads as the last one.
+void CEmulProg::LineAndColumn(long position, int& line, int& column) const {
+    auto* self = const_cast<CEmulProg*>(this);
+    const long index = self->SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    const long start = self->SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(index));
+    line = static_cast<int>(index) + 1;
+    column = static_cast<int>(std::min<long>(position - start, kLastColumn));
+}
+
+// The start is where the selection was begun (the anchor), the end is the caret.
 WordSelection CEmulProg::Selection() const {
-    const EditorSelection s = GetSelectionRecord();
-    return {s.startColumn, s.endColumn, s.startLine, s.endLine};
+    auto* self = const_cast<CEmulProg*>(this);
+    WordSelection s;
+    LineAndColumn(self->SendScintilla(SCI_GETANCHOR), s.startLine, s.startColumn);
+    LineAndColumn(self->SendScintilla(SCI_GETCURRENTPOS), s.endLine, s.endColumn);
+    return s;
 }
 
 void CEmulProg::Select(const WordSelection& s) {
-    EditorSelection record;
-    record.startColumn = static_cast<int16_t>(s.startColumn);
-    record.endColumn = static_cast<int16_t>(s.endColumn);
-    record.startLine = s.startLine;
-    record.endLine = s.endLine;
-    SetSelectionRecord(record);
+    const long anchor = BytePosition(s.startLine, std::min(s.startColumn, kLastColumn));
+    const long caret = BytePosition(s.endLine, std::min(s.endColumn, kLastColumn));
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
 }
 
 std::string CEmulProg::SelectedText() const { return SelectedBytes(); }

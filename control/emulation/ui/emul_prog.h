@@ -37,6 +37,9 @@ public:
 
 private:
     void ApplyFont(const QFont& font);
+    // The text position of a line's byte column, kept within the line.
+    long BytePosition(int line, int column) const;
+    void LineAndColumn(long position, int& line, int& column) const;
 
     QFont m_font;
     bool m_bFontSet = false;

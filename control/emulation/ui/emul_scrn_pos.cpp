@@ -6,6 +6,7 @@
 #include "control/emulation/core/emul_feeds.h"
 #include "control/emulation/core/emul_frame_ids.h"
 #include "control/kernel/core/control_context.h"
+#include "platform/time/clock.h"
 
 namespace emul {
 namespace {
@@ -31,6 +32,20 @@ std::string cycle_time_text(long seconds) {
     char text[64];
     std::snprintf(text, sizeof text, "0H %2dM %2dS", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
     return text;
+}
+
+// The run's origins are seconds of the kernel's 32-bit millisecond tick,
+// which wraps after 49.7 days; the base counts seconds of the full clock,
+// whose second boundaries drift away from the tick's after the first wrap.
+// The elapsed time is therefore taken on the tick itself, as an unsigned
+// difference of milliseconds: neither a long uptime nor a wrap between the
+// origin and now shows in it. An origin a moment ahead of the clock just
+// read (set by the run thread meanwhile) reads as no time at all.
+long seconds_since_tick_origin(uint64_t nowMs, int32_t origin) {
+    const auto now = static_cast<uint32_t>(nowMs);
+    const auto start = static_cast<uint32_t>(origin) * 1000u;
+    if (!platform::tick_not_before(now, start)) return 0;
+    return static_cast<long>(static_cast<uint32_t>(now - start) / 1000u);
 }
 
 }  // namespace
@@ -204,9 +219,9 @@ void CEmulScrnPos::UpdateTimes(ControlContext* ctx) {
     // kernel's MDI flag: neither counts as program time.
     if (!ctx->HasRunFlags(RUN_RUNNING) || ctx->HasRunFlags(RUN_MDI) || m_pDoc.m_bMdiRun) return;
     EmulGrid& keyIn = m_pView->Grid(CTRL_KEYIN);
-    const long second = m_nLastSecond;
-    SetTextIfChanged(keyIn, 0, 1, run_time_text(second - ctx->runStartTime.load()));
-    SetTextIfChanged(keyIn, 0, 3, cycle_time_text(second - ctx->lastPartEnd.load()));
+    const uint64_t now = m_pView->NowMs();
+    SetTextIfChanged(keyIn, 0, 1, run_time_text(seconds_since_tick_origin(now, ctx->runStartTime.load())));
+    SetTextIfChanged(keyIn, 0, 3, cycle_time_text(seconds_since_tick_origin(now, ctx->lastPartEnd.load())));
 }
 
 void CEmulScrnPos::OnSoftKey(int index) {

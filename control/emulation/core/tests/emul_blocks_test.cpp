@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitBlocks,
                                            // The block after an M20 block is kept exactly as written.
                                            SplitCase{
                                                "m20_carries", {"M20;", "X1Y2;", "X1Y2;"}, {"M20;", "X1Y2 ;", "X1 Y2;"}},
-                                           SplitCase{"m200_does_not", {"M200;", "X1Y2;"}, {"M200;", "X1 Y2;"}}),
+                                           SplitCase{"m200_does_not", {"M200;", "X1Y2;"}, {"M200;", "X1 Y2;"}},
+                                           // ... but not its leading blanks, as when M20 ends a block mid-line.
+                                           SplitCase{"m20_mid_line", {"G01 X1 M20; Y2 ;"}, {"G01 X1 M20;", "Y2 ;"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitBlocksRules, EmptyListIsFalseAndBlankLinesGiveNoBlock) {

@@ -73,6 +73,18 @@ TEST_F(EmulKeys, AxisReleaseKeepsAnActiveJogStyle) {
     EXPECT_FALSE(host.wheelActive);
 }
 
+TEST_F(EmulKeys, StopKeysEndTheJogStyleToo) {
+    // RESET, emergency stop on and emergency stop off (the simulated stop latches).
+    for (int stop : {1101, 1247, 1247}) {
+        InMode(4);
+        Key(1228, 1);
+        Key(1228, 0);
+        ASSERT_TRUE(host.wheelActive);
+        Key(stop);
+        EXPECT_FALSE(host.wheelActive) << stop;
+    }
+}
+
 TEST_F(EmulKeys, MpgAxisKeyLightsItsLamp) {
     InMode(6);
     Key(1219, 1);

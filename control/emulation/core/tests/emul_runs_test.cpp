@@ -212,8 +212,11 @@ TEST_F(EmulRuns, SimulatedEStopLatchesAndAborts) {
 
 TEST_F(EmulRuns, EStopDoesNothingWhenInputZeroIsIgnored) {
     OpenHomed("[INPUT0]\nIgnore=1\n");
+    host.wheelActive = true;
     Key(1247);
     EXPECT_FALSE(ctx->inputs.Test(0));
+    // A key that does nothing leaves the jog style alone.
+    EXPECT_TRUE(host.wheelActive);
 }
 
 class StuckRunHost : public emul::HeadlessEmulHost {

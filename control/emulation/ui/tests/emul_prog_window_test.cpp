@@ -1,7 +1,8 @@
 // The program editor window and the READ/PUNCH file dialog, offscreen: the
 // word model over the real editor control with a line longer than any
-// buffer, the fitted and default fonts, the dialog's names, folder and
-// filter, and the replace question naming the file PUNCH writes.
+// buffer and with characters of more than one byte, the fitted and default
+// fonts, the dialog's names, folder and filter, and the replace question
+// naming the file PUNCH writes.
 
 #include <QApplication>
 #include <QFontInfo>
@@ -40,6 +41,52 @@ TEST(EmulProgWindow, WordModelOverTheEditorControl) {
     editor.ClearAll();
     EXPECT_EQ(editor.GetLastLine(), 0);
 }
+
+// The word model counts columns in bytes; the editor control counts a UTF-8
+// text's line indexes in characters. A character of more than one byte in
+// front of the cursor must not move the word selected, read or replaced.
+struct NonAsciiCase {
+    const char* name;
+    bool loadedAsFile;  // else keyed in after ClearAll, as the PROGRAM screen fills the editor
+    std::string character;
+};
+
+class EmulProgNonAscii : public ::testing::TestWithParam<NonAsciiCase> {};
+
+TEST_P(EmulProgNonAscii, WordColumnsAreTheLineBytes) {
+    const NonAsciiCase& c = GetParam();
+    const std::string comment = "(" + c.character + "DRILL)";
+    CEmulProg editor;
+    if (c.loadedAsFile) {
+        editor.SetAllBytes("N10 " + comment + " X5 ;\n%\n");
+    } else {
+        editor.ClearAll();
+        editor.SelectLine(1);
+        editor.ReplaceSelection("N10 " + comment + " X5 ;\n%\n");
+    }
+    int start = 0, end = 0;
+    ASSERT_TRUE(editor.FindWord(1, 3, start, end));
+    ASSERT_TRUE(editor.SelectWord(1, 3));
+    EXPECT_EQ(editor.SelectedText(), "X5");
+    const emul::WordSelection selected = editor.Selection();
+    EXPECT_EQ(std::make_pair(selected.startColumn, selected.endColumn), std::make_pair(start, end));
+    emul::WordSelection read;
+    EXPECT_EQ(editor.GetSelectedWordIndex(read), 3);
+    ASSERT_TRUE(editor.MoveWord(true));
+    EXPECT_EQ(editor.SelectedText(), ";");
+    ASSERT_TRUE(editor.MoveWord(false));
+    editor.ReplaceSelection("Y7");
+    EXPECT_EQ(editor.GetLineText(1), "N10 " + comment + " Y7 ;");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmulProgNonAscii,
+    ::testing::Values(NonAsciiCase{"two_bytes_keyed_in", false, "\xC3\x9C"},
+                      NonAsciiCase{"three_bytes_twice_keyed_in", false, "\xE2\x82\xAC\xE2\x82\xAC"},
+                      // A Latin-1 byte, as READ copies it from an .NC file.
+                      NonAsciiCase{"latin1_byte_keyed_in", false, "\xD8"}, NonAsciiCase{"utf8_file", true, "\xC3\x9C"},
+                      NonAsciiCase{"latin1_file", true, "\xD8"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EmulProgWindow, FontsFitTheRowsAndFallBackToSansSerif) {
     CEmulProg editor;

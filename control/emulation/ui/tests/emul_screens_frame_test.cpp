@@ -1,6 +1,7 @@
 // The POSITION and PROGRAM screens in the emulation's real frame, offscreen:
 // the CRT pane's editor is the program editor window, the EDIT page fills
-// it with the program in the scheme's colours and gives it the data area.
+// it with the program in the scheme's colours and gives it the data area,
+// and its edits write the word under the cursor after an accented comment.
 
 #include <QApplication>
 
@@ -54,6 +55,23 @@ TEST_F(EmulScreensInFrame, EditPageFillsTheProgramEditor) {
     doc->SetScreen(SCREEN_POSITION, MODE_EDIT, true);
     QApplication::processEvents();
     EXPECT_EQ(editor->height(), 0);
+}
+
+TEST_F(EmulScreensInFrame, EditsAfterAnAccentedCommentChangeTheWordUnderTheCursor) {
+    constexpr int kAlter = 1109, kDelete = 1126, kRight = 1152;
+    const std::string umlaut = "\xC3\x9C";  // two bytes, one character
+    WriteProgram("O0001.FNC", "N10 (" + umlaut + "BER) X5 ;\nN20 Y3 ;");
+    Show(SCREEN_PROGRAM, MODE_EDIT);
+    EmulWordEditor& editor = *frame->ScreenView()->ProgramEditor();
+    // The editor holds the blocks as read: "N10 ( ÜBER) X5 ;".
+    Keys(kRight, 3);
+    ASSERT_EQ(editor.SelectedText(), "X5");
+    Type("Y7");
+    Key(kAlter);
+    EXPECT_EQ(ReadProgram("O0001.FNC"), "N10 ( " + umlaut + "BER) Y7 ;\nN20 Y3 ;");
+    EXPECT_EQ(editor.SelectedText(), "Y7");
+    Key(kDelete);
+    EXPECT_EQ(ReadProgram("O0001.FNC"), "N10 ( " + umlaut + "BER) ;\nN20 Y3 ;");
 }
 
 TEST_F(EmulScreensInFrame, PositionStatusLinesFillTheirLines) {

@@ -6,6 +6,7 @@
 
 #include "control/emulation/ui/emul_scrn_pos.h"
 #include "control/emulation/ui/tests/emul_screen_fixture.h"
+#include "platform/time/clock.h"
 
 namespace {
 
@@ -143,6 +144,36 @@ TEST_F(EmulPosition, FeedPartsAndTimesFollowTheRun) {
     ctl_set_run_flags(ctx, RUN_RUNNING, 0);
     doc->Screen()->Update(ctx);
     EXPECT_EQ(Info(1), "0.00");
+}
+
+TEST_F(EmulPosition, TimesHoldOverTheTickWrap) {
+    // The kernel stamps a run's start and a part's end in seconds of its
+    // 32-bit tick; the pane reads the full clock. Both read one clock here.
+    struct WrapCase {
+        const char* name;
+        uint64_t startMs;
+    };
+    constexpr uint64_t kWrap = 1ull << 32;
+    const WrapCase cases[] = {{"uptime past one wrap", kWrap + 5'000'000},
+                              {"wrap during the run", kWrap - 30'000},
+                              {"uptime past three wraps", 3 * kWrap + 123'456}};
+    OpenOn(SCREEN_POSITION, MODE_MEM);
+    ctl_set_run_flags(ctx, RUN_RUNNING, 1);
+    for (const WrapCase& c : cases) {
+        platform::ManualClock clock(c.startMs, false);
+        platform::ScopedClock use(clock);
+        ctl_restart_part_clock(ctx, static_cast<int32_t>(platform::tick_count() / 1000));
+        clock.advance(75 * 60 * 1000);
+        pane.SetNowMs(platform::now_ms());
+        doc->Screen()->Update(ctx);
+        EXPECT_EQ(Times(1), " 1H 15M  0S") << c.name;
+        EXPECT_EQ(Times(3), "0H 75M  0S") << c.name;
+    }
+    // A part counted just after the pane read the clock shows no time yet.
+    pane.SetNowMs(10'000'000);
+    ctl_restart_part_clock(ctx, 10'001);
+    doc->Screen()->Update(ctx);
+    EXPECT_EQ(Times(3), "0H  0M  0S");
 }
 
 TEST_F(EmulPosition, OperationKeysAndTypingChangeNothing) {

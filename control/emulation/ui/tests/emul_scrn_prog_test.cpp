@@ -195,6 +195,27 @@ TEST_F(EmulProgram, EndOfBlockKeyEndsTheEntry) {
     EXPECT_EQ(doc->m_strKeyIn, ";");
 }
 
+TEST_F(EmulProgram, BlockEndedByM20KeepsTheCursorMoving) {
+    EditProgram("N10 G01 X1 Y2 ;\nN20 X3 ;");
+    Keys(kRight, 2);
+    ASSERT_EQ(SelectedWord(), "X1");
+    Type("M20;");
+    // The rest of the block after M20 is kept as written, but without the
+    // blank in front of it: its first word is Y2, not an empty word.
+    EXPECT_EQ(ReadProgram("O0001.FNC"), "N10 G01 X1 M20 ;\nY2 ;\nN20 X3 ;");
+    std::vector<std::string> walked;
+    for (int i = 0; i < 4; ++i) {
+        Key(kRight);
+        walked.push_back(SelectedWord());
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"Y2", ";", "N20", "X3"}));
+    Key(kPageUp);
+    Soft(5);
+    Type("X3");
+    Soft(3);
+    EXPECT_EQ(Cursor(), std::make_pair(3, 2));
+}
+
 TEST_F(EmulProgram, LongLinesSurviveAnEdit) {
     const std::string longBlock = "N20 G01 X1. Y1. ( " + std::string(180, 'C') + " ) ;";
     EditProgram("O0001 ;\n" + longBlock);
