@@ -87,6 +87,9 @@ private:
     void read_keep_blocks();
     void read_firmware_number();
 
+    // Firmware.
+    void end_download();
+
     // Data channel.
     long wait_data_reply();
     void fail_exchange();

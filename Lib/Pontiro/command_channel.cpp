@@ -142,7 +142,7 @@ void Bridge::connect() {
     if (!run_exchange()) return;
     const bool connectRetried = lastExchangeSends_ > 1;
     if (link_.pending.load() != 0) read_keep_blocks();
-    chunkNumber_.store(0);
+    end_download();
     read_firmware_number();
     if (connectRetried) link_.errors.fetch_add(1);
 }

@@ -10,11 +10,21 @@
 
 namespace pontiro {
 
-int32_t Bridge::load_image(const char* path, uint32_t* trailingWord) {
+// Back to no download: nothing left to send, so a download cut short by a
+// connect is never taken up again from the middle (the controller would start
+// a new image with it and a truncated image would be reported complete), and
+// no chain state of an earlier download is left for the next first chunk.
+void Bridge::end_download() {
     Firmware& fw = *firmware_;
     fw.length = 0;
     fw.sent = 0;
+    fw.savedState = 0;
     chunkNumber_.store(0);
+}
+
+int32_t Bridge::load_image(const char* path, uint32_t* trailingWord) {
+    Firmware& fw = *firmware_;
+    end_download();
     link_.mode.store(ProtocolMode::New);
     std::vector<uint8_t> file;
     if (!path || !read_image_file(path, file, kImageCapacity)) return kImageNotOpened;
@@ -33,12 +43,14 @@ int32_t Bridge::send_chunk() {
     if (fw.length == 0 || fw.sent == fw.length) return 0;
     const auto n = static_cast<uint16_t>(std::min<int32_t>(fw.length - fw.sent, kChunkCapacity));
     uint16_t chunk = chunkNumber_.load();
-    uint32_t state = fw.savedState;
     if (chunk == 0) {
+        // The first chunk starts the chain afresh; saving that start state
+        // means a resend of an unacknowledged first chunk starts from it too.
         chunk = 1;
-        state = 0;
+        fw.savedState = 0;
         chunkNumber_.store(chunk);
     }
+    uint32_t state = fw.savedState;
     put16(fw.packet, chunk);
     put16(fw.packet + 2, n);
     uint8_t* data = fw.packet + 8;

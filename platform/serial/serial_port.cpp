@@ -38,8 +38,28 @@ tcflag_t size_bits(int dataBits) {
     }
 }
 
-// Raw bytes both ways; only the line format, the receiver and the modem
-// lines are set, everything else stays as the device had it.
+// XON/XOFF only where the caller asks for it. A Linux serial driver starts
+// every port with IXON on, which would swallow 0x11 and 0x13 in binary frames
+// and let a stray 0x13 halt our output; the boards' binary frames rely on the
+// port starting with it off, as port drivers elsewhere do.
+void set_software_flow(termios& t, FlowControl flow) {
+    t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (flow != FlowControl::Software) return;
+    t.c_iflag |= IXON | IXOFF;
+    t.c_cc[VSTART] = 0x11;
+    t.c_cc[VSTOP] = 0x13;
+}
+
+// The RTS/CTS handshake is the one line setting "Unchanged" keeps as the
+// device has it: it never alters the bytes, and some adapters need it.
+void set_hardware_flow(termios& t, FlowControl flow) {
+    if (flow == FlowControl::Unchanged) return;
+    t.c_cflag &= ~CRTSCTS;
+    if (flow == FlowControl::Hardware) t.c_cflag |= CRTSCTS;
+}
+
+// Raw bytes both ways; only the line format, the flow control, the receiver
+// and the modem lines are set, everything else stays as the device had it.
 bool apply(int fd, const SerialSettings& s, std::string& error) {
     termios t{};
     if (tcgetattr(fd, &t) != 0) {
@@ -53,18 +73,13 @@ bool apply(int fd, const SerialSettings& s, std::string& error) {
     }
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
-    const bool keepFlow = s.flow == FlowControl::Unchanged;
-    t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK | (keepFlow ? 0 : IXON | IXOFF));
+    t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK);
     t.c_oflag &= ~OPOST;
     t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | (keepFlow ? 0 : CRTSCTS));
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
     t.c_cflag |= size_bits(s.dataBits) | CREAD | CLOCAL;
-    if (s.flow == FlowControl::Hardware) t.c_cflag |= CRTSCTS;
-    if (s.flow == FlowControl::Software) {
-        t.c_iflag |= IXON | IXOFF;
-        t.c_cc[VSTART] = 0x11;
-        t.c_cc[VSTOP] = 0x13;
-    }
+    set_software_flow(t, s.flow);
+    set_hardware_flow(t, s.flow);
     if (s.parity == 'E' || s.parity == 'O') t.c_cflag |= PARENB | (s.parity == 'O' ? PARODD : 0);
     if (s.stopBits == 2) t.c_cflag |= CSTOPB;
     t.c_cc[VMIN] = 0;  // the wait for a byte is poll's

@@ -14,7 +14,7 @@ enum class FlowControl {
     None,       // no handshake
     Hardware,   // RTS/CTS
     Software,   // XON/XOFF both ways
-    Unchanged,  // as the device has it
+    Unchanged,  // RTS/CTS as the device has it; XON/XOFF off all the same, as binary frames need
 };
 
 struct SerialSettings {

@@ -27,9 +27,16 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
-    std::string image_file() {
-        return write_file("image.bin",
-                          pack_firmware_image(payload.data(), payload.size(), 0xCAFE0001, default_shared_constants()));
+    std::string image_file() { return image_file_of("image.bin", payload); }
+    std::string image_file_of(const std::string& name, const std::vector<uint8_t>& bytes) {
+        return write_file(name,
+                          pack_firmware_image(bytes.data(), bytes.size(), 0xCAFE0001, default_shared_constants()));
+    }
+    // Calls Proc10 until it reports `length` or gives up; the last report.
+    int32_t send_until(int32_t length, int calls) {
+        int32_t sent = 0;
+        for (int i = 0; i < calls && sent != length; ++i) sent = bridge->send_chunk();
+        return sent;
     }
 
     std::filesystem::path folder;
@@ -75,6 +82,68 @@ TEST_F(FirmwareLinkTest, AStaleToggleResendsTheSameChunk) {
     EXPECT_EQ(sent[0].bytes, sent[1].bytes);
     EXPECT_EQ(sent[2].bytes, sent[3].bytes);
     EXPECT_EQ(model->firmware_image(), payload);
+}
+
+// A first chunk the controller did not take is resent from the start of the
+// chain, not from where an earlier download ended.
+TEST_F(FirmwareLinkTest, ALostFirstChunkOfASecondDownloadIsResentFromTheChainStart) {
+    struct Case {
+        const char* how;
+        bool refused;  // else taken, but the acknowledgement is lost
+    };
+    const Case cases[] = {{"refused", true}, {"acknowledgement lost", false}};
+    std::vector<uint8_t> second(1000);
+    for (size_t i = 0; i < second.size(); ++i) second[i] = static_cast<uint8_t>(i * 11 + 3);
+    start();
+    bridge->connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_EQ(bridge->load_image(image_file().c_str(), nullptr), 1000);
+        ASSERT_EQ(send_until(1000, 2), 1000);
+        ASSERT_EQ(model->firmware_image(), payload);
+
+        ASSERT_EQ(bridge->load_image(image_file_of("second.bin", second).c_str(), nullptr), 1000);
+        peer->clear_received();
+        if (c.refused)
+            model->refuse_packets(1);
+        else
+            peer->drop_replies(Channel::Data, 1);
+        EXPECT_EQ(bridge->send_chunk(), 0);
+        EXPECT_EQ(send_until(1000, 4), 1000);
+        const auto sent = received(Channel::Data);
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[0].bytes, sent[1].bytes) << "the resend is the same packet";
+        EXPECT_EQ(model->firmware_image(), second);
+    }
+}
+
+// A connect while an image goes out ends the download: nothing more of it is
+// sent, so the controller never holds the tail of an image as if it were
+// whole, and the status polls go out again. The tool loads the image again.
+TEST_F(FirmwareLinkTest, AConnectInTheMiddleOfADownloadEndsIt) {
+    std::vector<uint8_t> image(2000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + 1);
+    const std::string file = image_file_of("long.bin", image);
+    start();
+    bridge->connect();
+    ASSERT_EQ(bridge->load_image(file.c_str(), nullptr), 2000);
+    // Two chunks in: had only the first been taken, the controller would take
+    // the same first chunk sent again after the reload for a resend of it.
+    ASSERT_EQ(bridge->send_chunk(), 876);
+    ASSERT_EQ(bridge->send_chunk(), 1752);
+    bridge->connect();
+
+    peer->clear_received();
+    EXPECT_EQ(bridge->send_chunk(), 0) << "no download";
+    EXPECT_EQ(bridge->send_chunk(), 0);
+    EXPECT_TRUE(received(Channel::Data).empty()) << "no chunk went out";
+    uint8_t status[kStatusSize];
+    bridge->exchange(status);
+    EXPECT_EQ(received(Channel::Data).size(), 1u) << "status polls resume";
+
+    ASSERT_EQ(bridge->load_image(file.c_str(), nullptr), 2000);
+    EXPECT_EQ(send_until(2000, 3), 2000);
+    EXPECT_EQ(model->firmware_image(), image);
 }
 
 TEST_F(FirmwareLinkTest, ImageLoadResults) {

@@ -123,12 +123,12 @@ TEST(SerialPort, WritesCountsWaitingBytesAndPurges) {
     EXPECT_TRUE(port.IsOpen());
 }
 
-TEST(SerialPort, FlowControlCanBeLeftAsTheDeviceHasIt) {
+TEST(SerialPort, HardwareHandshakeCanBeLeftAsTheDeviceHasIt) {
     Pty pty;
     ASSERT_TRUE(pty.ok);
     termios t{};
     ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
-    t.c_iflag |= IXON;
+    t.c_iflag |= IXON | IXOFF | IXANY;
     t.c_cflag |= CRTSCTS;
     ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &t), 0);
     platform::SerialSettings line = quick();
@@ -136,14 +136,63 @@ TEST(SerialPort, FlowControlCanBeLeftAsTheDeviceHasIt) {
     platform::SerialPort port;
     ASSERT_TRUE(port.Open(pty.path, line));
     ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
-    EXPECT_TRUE(t.c_iflag & IXON);
     EXPECT_TRUE(t.c_cflag & CRTSCTS);
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | IXANY)) << "XON/XOFF would eat bytes of binary frames";
     EXPECT_FALSE(t.c_lflag & ICANON) << "raw all the same";
 
     line.flow = platform::FlowControl::None;
     ASSERT_TRUE(port.Configure(line));
     ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
     EXPECT_FALSE(t.c_iflag & IXON);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+}
+
+// A real serial driver hands out a port with the kernel's default line
+// settings (XON/XOFF on, CR mapped to LF); a pseudo-terminal opened without
+// settings starts the same way. Every byte value must pass both ways.
+TEST(SerialPort, EveryByteValuePassesOnAPortLeftAtTheKernelDefaults) {
+    const std::string replies("\x11\x13\x00\r\n\x03\x1a\x7f\x80\x91\x93\xff\x13", 13);
+    const std::string request("\x55\x11\x13\r\x00\xff", 6);
+    const platform::FlowControl flows[] = {platform::FlowControl::None, platform::FlowControl::Unchanged,
+                                           platform::FlowControl::Hardware};
+    for (const platform::FlowControl flow : flows) {
+        SCOPED_TRACE(static_cast<int>(flow));
+        Pty pty;
+        ASSERT_TRUE(pty.ok);
+        termios t{};
+        ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+        ASSERT_TRUE(t.c_iflag & IXON) << "the pseudo-terminal no longer starts as a serial driver does";
+        platform::SerialSettings line = quick();
+        line.baud = 57600;
+        line.flow = flow;
+        platform::SerialPort port;
+        ASSERT_TRUE(port.Open(pty.path, line));
+
+        pty.Send(replies);
+        std::string got;
+        uint8_t b = 0;
+        while (got.size() < replies.size() && port.ReadByte(b) == platform::SerialPort::Read::Byte)
+            got += static_cast<char>(b);
+        EXPECT_EQ(got, replies) << "no byte is taken as XON/XOFF or translated";
+
+        // The 0x13 that came in last must not have stopped what goes out.
+        EXPECT_EQ(port.Write(request.data(), request.size()), request.size());
+        EXPECT_EQ(drain(pty.master, request.size()), request);
+    }
+}
+
+TEST(SerialPort, SoftwareFlowControlIsThereWhenAskedFor) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    platform::SerialSettings line = quick();
+    line.flow = platform::FlowControl::Software;
+    platform::SerialPort port;
+    ASSERT_TRUE(port.Open(pty.path, line));
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), static_cast<tcflag_t>(IXON | IXOFF));
+    EXPECT_EQ(t.c_cc[VSTART], 0x11);
+    EXPECT_EQ(t.c_cc[VSTOP], 0x13);
     EXPECT_FALSE(t.c_cflag & CRTSCTS);
 }
 
