@@ -188,7 +188,7 @@ uint16_t CController::WriteCanOutputs(int16_t bus, int16_t node, int16_t word, i
 uint16_t CController::SetParam317(int16_t axis, const float* table1, const float* table2) {
     if (table1 == nullptr) return kBadPointer;
     const int n = static_cast<int>(table1[0]);
-    if (n < 0 || n > 4000) return kBadPointer;
+    if (n < 0 || n > kMaxTablePoints) return kBadPointer;
     const uint32_t transmit[3] = {widen(axis), static_cast<uint32_t>(n + 1), table2 ? 1u : 0u};
     ControllerRequest request;
     request.code = 317;

@@ -13,7 +13,9 @@ int16_t low_half(uint32_t value) { return static_cast<int16_t>(value & 0xFFFF); 
 int32_t widened(uint32_t value) { return low_half(value); }
 uint32_t real_bits(float value) { return float_bits(value); }
 // A table of reals starts with its count n and holds n + 1 values.
-int table_size(const float* table) { return table ? std::clamp(static_cast<int>(table[0]), 0, 4000) + 1 : 0; }
+int table_size(const float* table) {
+    return table ? std::clamp(static_cast<int>(table[0]), 0, kMaxTablePoints) + 1 : 0;
+}
 }  // namespace
 
 uint16_t CController::AxisWordToReal(uint16_t code, int16_t axis, int16_t word, float* out) {

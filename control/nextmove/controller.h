@@ -33,6 +33,10 @@ struct ControllerRequest {
     uint16_t extra_words[3] = {};
 };
 
+// The most points a table of reals (a lead-screw table) may have: the
+// card is sent no longer ones.
+inline constexpr int kMaxTablePoints = 4000;
+
 enum ClassCode : int32_t {
     kClassStd = 1,
     kClassNT = 3,

@@ -77,7 +77,8 @@ constexpr HwRefPlanStep kSteps[] = {
 constexpr HwReferencePlan kPlan{.steps = kSteps,
                                 .messageKind = 1,
                                 .reportInAxisMessages = false,
-                                .negativeEntrySkipsEnding = false,
+                                // The order list ends there: only the message is cleared.
+                                .negativeEntrySkipsEnding = true,
                                 .firstAxis = 0,
                                 .finish = sc_reference_check_handler};
 

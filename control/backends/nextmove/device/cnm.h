@@ -310,7 +310,7 @@ private:
     int FindNextToSend(int& scan);
     bool SendMotion(NMQueueEntry& entry, bool blend);
     bool SendLinear(const NMMotionMessage& m);
-    bool SendArc(NMMotionMessage& m, int a0);
+    bool SendArc(NMMotionMessage& m, int a0, bool blend);
     bool SendHoming(NMMotionMessage& m);
     bool SendProbe(const NMMotionMessage& m, int a0);
     bool SendSpindleHome(NMMotionMessage& m);

@@ -147,14 +147,19 @@ void CNM::StatusChanges() {
     if (statusChanges_.Test(223) && s.Test(223)) s.Set(222, s.Test(113));
     RecomputeChanges();
     if (statusChanges_.IsEmpty()) return;
+    // A run whose queue is not held still moves (pausing or in feed hold
+    // included): the door stays locked until it is held or ends.
+    const bool runMoving = RunActive() && !IsHeld();
     if (statusChanges_.Test(222) && !s.Test(222)) {
-        if (doorUnlockPending_ && !(RunActive() && !pauseStatus_)) {
+        if (doorUnlockPending_ && !runMoving) {
             doorUnlockPending_ = 0;
             SetOutput(102, false);
         }
         if (options_ & 0x4) SetOutput(4, false);
     }
-    if (statusChanges_.Test(33) && s.Test(33) && RunActive() && !pauseStatus_ && !s.Test(0)) {
+    // A pause still under way waits for the move in the card to end: Cycle
+    // Stop holds the feed at once.
+    if (statusChanges_.Test(33) && s.Test(33) && runMoving && !s.Test(0)) {
         platform::log_message(platform::LOG_VERBOSE, "CycleStop detected - Feedhold being requested");
         std::lock_guard pause(pauseLock_);
         pauseRequested_ = 1;

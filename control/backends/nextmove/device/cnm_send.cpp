@@ -76,7 +76,7 @@ bool CNM::SendMotion(NMQueueEntry& entry, bool blend) {
     switch (m.kind) {
     case NMM_FEED:
     case NMM_RAPID: ok = SendLinear(m); break;
-    case NMM_ARC: ok = SendArc(m, a0); break;
+    case NMM_ARC: ok = SendArc(m, a0, blend); break;
     case NMM_HOMING: ok = SendHoming(m); break;
     case NMM_PROBE:
     case NMM_DIGITIZE: ok = SendProbe(m, a0); break;
@@ -105,7 +105,7 @@ bool CNM::SendLinear(const NMMotionMessage& m) {
     return true;
 }
 
-bool CNM::SendArc(NMMotionMessage& m, int a0) {
+bool CNM::SendArc(NMMotionMessage& m, int a0, bool blend) {
     const int first = m.field[0].b[0];
     const int f = CardAxis(first), s = CardAxis(m.field[0].b[1]);
     const double c1 = m.field[1].f * CardSign(f), c2 = m.field[2].f * CardSign(s);
@@ -114,8 +114,9 @@ bool CNM::SendArc(NMMotionMessage& m, int a0) {
     if (first == 2) {
         status = wrapper_.MoveArc(s, f, c2, c1, -sweep);
     } else if (first == 1) {
-        // An arc that leaves axis 0 out is started at once on its own axis.
-        SetupMove(f, m, (m.flags & NMM_FLAG_BLEND) != 0);
+        // An arc that leaves axis 0 out is started at once on its own axis,
+        // which blends into the move after it as axis 0 would.
+        SetupMove(f, m, blend);
         status = wrapper_.MoveArc(f, s, c1, c2, sweep);
         if (status == 0) {
             if (goPending_) CheckResultIfError(wrapper_.Go(a0));

@@ -1,6 +1,7 @@
 #include "control/backends/nextmove/device/leadscrew_table.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/geometry.h"
 #include "control/kernel/core/settings_service.h"
+#include "control/nextmove/controller.h"
 #include "control/services/common/message_box.h"
 #include "platform/log/safe_format.h"
 #include "control/services/common/string_table.h"
@@ -31,8 +33,12 @@ void LeadscrewTable::Clear() {
 
 bool LeadscrewTable::Allocate(double start_position, int32_t points, double step, bool two_directional) {
     Clear();
-    forward.reset(new (std::nothrow) float[points + 1]());
-    if (two_directional) reverse.reset(new (std::nothrow) float[points + 1]());
+    // A table longer than the card takes would only be refused when it is
+    // sent, and an absurd count from a damaged file must not exhaust memory.
+    if (points < 0 || points > kMaxTablePoints) return false;
+    const std::size_t elements = static_cast<std::size_t>(points) + 1;
+    forward.reset(new (std::nothrow) float[elements]());
+    if (two_directional) reverse.reset(new (std::nothrow) float[elements]());
     if (!forward || (two_directional && !reverse)) {
         Clear();
         return false;
@@ -42,13 +48,15 @@ bool LeadscrewTable::Allocate(double start_position, int32_t points, double step
     spacing = step;
     twoDirectional = two_directional ? 1 : 0;
     forward[0] = static_cast<float>(points);
-    if (reverse) reverse[0] = static_cast<float>(points);
     return true;
 }
 
 bool LeadscrewTable::SetValue(int32_t index, bool reverse_set, double value) {
     if (index < 0 || index >= count || (reverse_set && !reverse)) return false;
-    (reverse_set ? reverse : forward)[index + 1] = static_cast<float>(value);
+    // The card takes the count from the forward table only: the reverse
+    // values start at element 0.
+    float& slot = reverse_set ? reverse[index] : forward[index + 1];
+    slot = static_cast<float>(value);
     return true;
 }
 

@@ -14,11 +14,15 @@ struct LeadscrewTable {
     int32_t count = 0;
     double start = 0.0;
     double spacing = 0.0;
-    std::unique_ptr<float[]> forward;  // element 0 holds the count
-    std::unique_ptr<float[]> reverse;  // only for a two-directional table
+    std::unique_ptr<float[]> forward;  // element 0 holds the count, 1 ... count the values
+    // Only for a two-directional table: element i holds value i, the last
+    // element stays unused (the card takes count values of it).
+    std::unique_ptr<float[]> reverse;
     int32_t twoDirectional = 0;
 
     void Clear();
+    // False (and no table) when the arrays cannot be had: a count beyond
+    // what the card takes, or no memory.
     bool Allocate(double start_position, int32_t points, double step, bool two_directional);
     bool SetValue(int32_t index, bool reverse_set, double value);
     const float* Values(bool reverse_set) const;

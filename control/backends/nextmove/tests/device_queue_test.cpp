@@ -200,5 +200,137 @@ TEST_F(Queue, StopsGiveUpOnAnAxisThatKeepsMovingAfterFiveSeconds) {
     clock.set_auto_advance(false);
 }
 
+// A run's queue in the states the input handler tells apart: held (paused
+// at a boundary, or queues swapped to run commands meanwhile) or not.
+class HeldQueue : public Queue {
+protected:
+    static constexpr int kCycleStopInput = 20, kSpindleInput = 21;
+
+    CNM& in_a_run() {
+        device_.reset();
+        control("input " + std::to_string(kCycleStopInput) + " 0");  // as a case before left them
+        control("input " + std::to_string(kSpindleInput) + " 0");
+        CNM& d = configured();
+        NMConfig c;
+        d.GetConfig(c);
+        c.inMap[33] = kCycleStopInput + 1;
+        c.inMap[113] = kSpindleInput + 1;
+        d.SetConfig(c);
+        d.SetModeFlags(NM_MODE_RUN);
+        return d;
+    }
+    // A feed move that stays in the card for the rest of a test: a pause
+    // asked for behind it waits at status 1 (pausing) until it ends.
+    void start_a_long_move(CNM& d) {
+        NMMotionMessage m = feed_to(1, 10, 0, 0);
+        m.rate = 6.0f;  // 100 seconds
+        EXPECT_TRUE(d.QueueMotion(m));
+        d.PollCycle();
+        d.PollCycle();
+    }
+    void input(CNM& d, int bit, bool on) {
+        control("input " + std::to_string(bit) + (on ? " 1" : " 0"));
+        d.PollCycle();
+    }
+
+    enum class Held { Running, Pausing, AtBoundary, Swapped };
+    static const char* name(Held held) {
+        switch (held) {
+        case Held::Running: return "running";
+        case Held::Pausing: return "pausing";
+        case Held::AtBoundary: return "paused at a boundary";
+        case Held::Swapped: return "queues swapped";
+        }
+        return "";
+    }
+    // The queue in the state asked for, with the long move in the card
+    // except at a boundary (nothing may be in the card there).
+    CNM& queue_in(Held held) {
+        CNM& d = in_a_run();
+        if (held != Held::AtBoundary) start_a_long_move(d);
+        switch (held) {
+        case Held::Running: break;
+        case Held::Pausing:
+        case Held::AtBoundary:
+            d.RequestHold(false);
+            d.PollCycle();
+            d.PollCycle();
+            EXPECT_EQ(d.PauseStatus(), held == Held::Pausing ? 1 : 3);
+            break;
+        case Held::Swapped: d.FlushQueue(); break;
+        }
+        EXPECT_FALSE(d.InFeedHold()) << name(held);
+        return d;
+    }
+};
+
+// Cycle Stop holds the feed at once unless the queue is already held: a
+// pause still under way waits for the end of the move in the card, and the
+// operator pressed the button to stop now.
+TEST_F(HeldQueue, CycleStopHoldsTheFeedUnlessTheQueueIsHeld) {
+    const struct {
+        Held held;
+        bool feedHold;
+    } cases[] = {{Held::Running, true}, {Held::Pausing, true}, {Held::AtBoundary, false}, {Held::Swapped, false}};
+    for (const auto& c : cases) {
+        CNM& d = queue_in(c.held);
+        input(d, kCycleStopInput, true);
+        d.PollCycle();
+        // Nothing asked for while the queues were swapped may act once
+        // they are back.
+        if (d.QueuesSwapped()) d.RestoreQueues();
+        d.PollCycle();
+        EXPECT_EQ(d.InFeedHold(), c.feedHold) << name(c.held);
+        EXPECT_EQ(d.PauseStatus() == 2, c.feedHold) << name(c.held) << ": status " << d.PauseStatus();
+        d.Stop(true);
+    }
+}
+
+// An unlock asked for while the spindle turned is done once it stops,
+// unless a run is still moving (not held): the door stays locked then.
+TEST_F(HeldQueue, DoorUnlockAfterTheSpindleStopsWaitsWhileTheQueueIsNotHeld) {
+    const struct {
+        Held held;
+        bool locked;
+    } cases[] = {{Held::Running, true}, {Held::Pausing, true}, {Held::AtBoundary, false}, {Held::Swapped, false}};
+    for (const auto& c : cases) {
+        CNM& d = queue_in(c.held);
+        d.SetOutput(102, true);
+        input(d, kSpindleInput, true);
+        ASSERT_TRUE(d.IsStatusBitSet(222)) << name(c.held);
+        d.UnlockDoor();
+        EXPECT_TRUE(d.IsOutputOn(102)) << name(c.held) << ": the spindle still turns";
+        input(d, kSpindleInput, false);
+        ASSERT_FALSE(d.IsStatusBitSet(222)) << name(c.held);
+        EXPECT_EQ(d.IsOutputOn(102), c.locked) << name(c.held);
+        d.Stop(true);
+    }
+}
+
+// An arc that leaves axis 0 out is started on its own first axis, which
+// blends into the move after the arc as axis 0 does, whatever the arc's
+// own blend flag says.
+TEST_F(Queue, ArcOnItsOwnAxisBlendsAsTheMoveAfterItAsks) {
+    for (const bool nextBlends : {true, false}) {
+        device_.reset();
+        CNM& d = configured();
+        d.SetModeFlags(NM_MODE_RUN);
+        NMMotionMessage arc;
+        arc.Begin(NMM_ARC, 1);
+        arc.rate = 600.0f;
+        if (!nextBlends) arc.flags |= NMM_FLAG_BLEND;
+        arc.field[0].b[0] = 1, arc.field[0].b[1] = 2;
+        arc.field[1].f = 0.0f, arc.field[2].f = 1.0f, arc.field[3].f = 90.0f;
+        NMMotionMessage next = feed_to(2, 0, 1, 0);
+        if (nextBlends) next.flags |= NMM_FLAG_BLEND;
+        ASSERT_TRUE(d.QueueMotion(arc));
+        ASSERT_TRUE(d.QueueMotion(next));
+        d.PollCycle();
+        EXPECT_EQ(card_.card().setting(81, d.CardAxis(0)), nextBlends ? 1u : 0u) << "next blends " << nextBlends;
+        EXPECT_EQ(card_.card().setting(81, d.CardAxis(1)), nextBlends ? 1u : 0u) << "next blends " << nextBlends;
+        d.Stop(true);
+    }
+}
+
 }  // namespace
 }  // namespace nextmove::testing

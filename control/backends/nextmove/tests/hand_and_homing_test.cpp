@@ -1,6 +1,8 @@
 // Whole runs on the simulated card: the manual tool change and the door
 // and air commands driven by the card's inputs, and the reference return
 // with its homing order and check report.
+#include <algorithm>
+
 #include "control/backends/nextmove/tests/nm_run_fixture.h"
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/kernel/core/block_list.h"
@@ -127,6 +129,21 @@ TEST_F(NmRun, ANegativeEntryEndsTheHomingOrder) {
     EXPECT_TRUE(SawStatus("Setting Z-Axis Reference Position"));
     EXPECT_FALSE(SawStatus("Setting X-Axis Reference Position"));
     EXPECT_TRUE(ctx_->HasRunFlags(RUN_HOMED));
+}
+
+// A negative entry ends the order without the closing "Setting" message,
+// the check's delay and its report; the check still fails the axes it
+// measured beyond the tolerance.
+TEST_F(NmRun, ANegativeEntrySkipsTheClosingMessagesButNotTheVerdict) {
+    Start("", "Order=2 -1 0 1\n");
+    onPause = [&] { Card("home-switch 2 -0.02"); };
+    const RunOutcome outcome = Run("G90 G20\nG28 X0 Y0 Z0\nM0\nG30 X0 Y0 Z0\nM2\n");
+    EXPECT_EQ(outcome.stopCode, STOP_PARSE_ERROR);
+    EXPECT_NE(outcome.text.find("Reference Point Check Failed: Z "), std::string::npos) << outcome.text;
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Setting Z-Axis Reference Position"), 1);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Checking Z-Axis Reference Position"), 1);
+    for (const std::string& text : statuses) EXPECT_EQ(text.find("Errors:"), std::string::npos) << text;
 }
 
 }  // namespace
