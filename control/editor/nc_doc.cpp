@@ -2,9 +2,11 @@
 
 #include <QFontDialog>
 #include <QMenu>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
@@ -21,8 +23,45 @@
 namespace {
 
 CNCDoc* g_runningDocument = nullptr;
+std::vector<CNCDoc*> g_documents;
+
+// True when an open document was opened from or saved to `path`.
+bool is_open_program_file(const std::string& path) {
+    return std::any_of(g_documents.begin(), g_documents.end(),
+                       [&](const CNCDoc* doc) { return platform::same_file_path(doc->PathName(), path); });
+}
 
 std::string file_title(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// Which document last wrote each autosave copy. Two programs of the same name
+// in different folders share one copy; only the last to write it may delete
+// it, or saving one would drop the copy that holds the other's changes.
+struct AutosaveWriter {
+    std::string path;
+    const CNCDoc* doc;
+};
+std::vector<AutosaveWriter> g_autosaveWriters;
+
+std::vector<AutosaveWriter>::iterator find_autosave_writer(const std::string& path) {
+    return std::find_if(g_autosaveWriters.begin(), g_autosaveWriters.end(),
+                        [&](const AutosaveWriter& each) { return platform::same_file_path(each.path, path); });
+}
+
+void record_autosave_writer(const std::string& path, const CNCDoc* doc) {
+    const auto found = find_autosave_writer(path);
+    if (found != g_autosaveWriters.end())
+        found->doc = doc;
+    else
+        g_autosaveWriters.push_back({path, doc});
+}
+
+// True when `doc` wrote the copy last; the copy is then no longer anyone's.
+bool release_autosave_writer(const std::string& path, const CNCDoc* doc) {
+    const auto found = find_autosave_writer(path);
+    if (found == g_autosaveWriters.end() || found->doc != doc) return false;
+    g_autosaveWriters.erase(found);
+    return true;
+}
 
 }  // namespace
 
@@ -33,6 +72,7 @@ int64_t file_modification_time(const std::string& path) {
 }
 
 CNCDoc::CNCDoc(CNCLEditView* view, QObject* parent) : QObject(parent), view_(view) {
+    g_documents.push_back(this);
     connect(view_, &CLEdit::TextEdited, this, [this] { SetModifiedFlag(true); });
     connect(view_, &CLEdit::cursorPositionChanged, this, &CNCDoc::StateChanged);
     connect(view_, &CNCLEditView::ExtendProgramMenu, this, &CNCDoc::AddMenuCommands);
@@ -68,6 +108,7 @@ void CNCDoc::SelectFontCommand() {
 CNCDoc::~CNCDoc() {
     if (g_runningDocument == this) g_runningDocument = nullptr;
     RemoveAutosaveFile();
+    std::erase(g_documents, this);
 }
 
 CNCDoc* CNCDoc::RunningDocument() { return g_runningDocument; }
@@ -179,6 +220,14 @@ bool CNCDoc::DoSave(std::string path, bool replace) {
 }
 
 bool CNCDoc::Autosave(const std::string& path) {
+    // A program opened from where an autosave copy goes (the operator
+    // recovering work from the copy, or the autosave folder and extension
+    // matching the programs'): the copy would write unsaved edits over that
+    // file, and saving would then delete it. The file stays as it is.
+    if (is_open_program_file(path)) {
+        changedSinceAutosave_ = false;
+        return true;
+    }
     const bool wasModified = modified_;
     std::error_code ec =
         platform::atomic_write_file(path, view_->SaveBytes(), {.respect_read_only = true, .create_folders = true});
@@ -187,22 +236,30 @@ bool CNCDoc::Autosave(const std::string& path) {
         modified_ = true;
         view_->SetChangeState(true);
     }
-    if (!autosavePath_.empty() && autosavePath_ != path) {
-        std::error_code removeError;
-        std::filesystem::remove(autosavePath_, removeError);
-        if (removeError)
-            nc_message_with("Unable to delete autosave file: %s. You need to delete this file manually.", autosavePath_,
-                            shell::MB_OK | shell::MB_ICONWARNING);
-    }
+    if (!autosavePath_.empty() && !platform::same_file_path(autosavePath_, path) && !DeleteAutosaveCopy(autosavePath_))
+        nc_message_with("Unable to delete autosave file: %s. You need to delete this file manually.", autosavePath_,
+                        shell::MB_OK | shell::MB_ICONWARNING);
+    record_autosave_writer(path, this);
     autosavePath_ = path;
     changedSinceAutosave_ = false;
     return true;
 }
 
+bool CNCDoc::DeleteAutosaveCopy(const std::string& path) {
+    if (!release_autosave_writer(path, this) || is_open_program_file(path)) return true;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (ec) return false;
+    // Documents that wrote the same copy before lost theirs with it: the next
+    // autosave writes their changes again.
+    for (CNCDoc* other : g_documents)
+        if (other != this && platform::same_file_path(other->autosavePath_, path)) other->changedSinceAutosave_ = true;
+    return true;
+}
+
 void CNCDoc::RemoveAutosaveFile() {
     if (autosavePath_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove(autosavePath_, ec);
+    DeleteAutosaveCopy(autosavePath_);
     autosavePath_.clear();
 }
 

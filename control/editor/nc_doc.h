@@ -98,6 +98,11 @@ signals:
 private:
     void AddMenuCommands(QMenu* menu);
     bool ReplaceTextFromFile(const std::string& path);
+    // Deletes the autosave copy at `path` unless it is an open program's own
+    // file or another document has written over it since; false when it stays
+    // behind although it should have gone. Deleting a copy that others wrote
+    // before makes them due for autosave again.
+    bool DeleteAutosaveCopy(const std::string& path);
     void RemoveAutosaveFile();
 
     CNCLEditView* view_;

@@ -212,6 +212,7 @@ void CWVDR32App::OnPreferences() {
     if (!open_preferences(edited, askPassword, frame, changePassword)) return;
     AppPrefsSink sink(ctx, m_prefs, m_accessTable, *frame);
     apply_preferences(edited, current, ctx ? ctx->runFlags.load() : 0, sink);
+    CopyPreferencesToDocuments();
 }
 
 void CWVDR32App::OnAbout() {

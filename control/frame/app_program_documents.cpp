@@ -109,7 +109,11 @@ void install_chain_documents(QWidget* parent, const NCDocEnvironment& env) {
         };
         return locate_chained_file(sought, path, hooks);
     };
-    chain.defaultExt = [ext = env.defaultExt] { return ext.empty() ? std::string("NC") : ext; };
+    // Read at each chain: the Preferences sheet may change it.
+    chain.defaultExt = [] {
+        const std::string& ext = nc_doc_environment().defaultExt;
+        return ext.empty() ? std::string("NC") : ext;
+    };
     chain.dataFolder = [folder = env.dataFolder] { return folder; };
     chain.runActive = [] {
         ControlContext* ctx = nc_context();
@@ -120,12 +124,8 @@ void install_chain_documents(QWidget* parent, const NCDocEnvironment& env) {
 
 }  // namespace
 
-void CWVDR32App::InstallProgramDocuments() {
-    CMainFrame& frame = *m_pMainWnd;
-    NCDocEnvironment env;
-    env.profilePath = m_configIni;
-    env.dataFolder = m_strDataFolder;
-    env.fanucProgramFolder = m_strFanucProgFolder;
+void CWVDR32App::CopyPreferencesToDocuments() {
+    NCDocEnvironment& env = nc_doc_environment();
     env.defaultDir =
         program_folder(m_prefs.defaultDir, m_strDataFolder + "+" + m_pMachineInfo->GetModelName() + "/Samples");
     env.defaultExt = m_prefs.defaultExt;
@@ -133,10 +133,19 @@ void CWVDR32App::InstallProgramDocuments() {
     env.autoSaveExt = m_prefs.autoSaveExt;
     env.lockFiles = m_prefs.lockFiles != 0;
     env.quickRun = m_prefs.quickRun != 0;
+}
+
+void CWVDR32App::InstallProgramDocuments() {
+    CMainFrame& frame = *m_pMainWnd;
+    NCDocEnvironment env;
+    env.profilePath = m_configIni;
+    env.dataFolder = m_strDataFolder;
+    env.fanucProgramFolder = m_strFanucProgFolder;
     env.context = [this] { return Context(); };
     env.statusText = [](const std::string& text) { set_status_text(text); };
     install_nc_documents(frame.Client(), env);
-    install_chain_documents(&frame, env);
+    CopyPreferencesToDocuments();
+    install_chain_documents(&frame, nc_doc_environment());
 
     for (auto& c : nc_document_commands()) {
         auto enabled = c.enabled;

@@ -138,6 +138,9 @@ private:
     // The program documents: their folders and settings, the frame's
     // commands for them and, from the command line, the first program.
     void InstallProgramDocuments();
+    // The preferences the program documents work by (folders, extensions,
+    // locking, quick run), at start-up and again after the Preferences sheet.
+    void CopyPreferencesToDocuments();
     void OpenCommandLineProgram();
     // Choose Machine, On-Line, Simulation and the help index (app_mode_commands.cpp).
     void InstallModeCommands();

@@ -252,6 +252,96 @@ TEST_F(DocumentTest, LockFilesOpensReadOnlyAndAutosaveKeepsTheModifiedMark) {
     EXPECT_EQ(doc->CaretIndicator(), "     1 :      3");
 }
 
+// A program opened from where its autosave copy goes: the copy it recovers
+// work from, or a folder and extension that autosave shares with the programs.
+TEST_F(DocumentTest, AProgramWhoseAutosaveCopyIsItsOwnFileKeepsThatFile) {
+    const struct {
+        const char* file;
+        const char* autoSaveExt;
+        bool save;  // else closed without saving
+        const char* expected;
+    } cases[] = {
+        {"PART.bak", "bak", true, "G90 G0 X1\n"},
+        {"PART.bak", "bak", false, "G0 X1\n"},
+        {"PART.NC", "NC", true, "G90 G0 X1\n"},
+        {"PART.NC", "NC", false, "G0 X1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.save ? " saved" : " closed"));
+        nc_doc_environment().autoSaveDir = folder.string();
+        nc_doc_environment().autoSaveExt = c.autoSaveExt;
+        const std::string path = Write(c.file, "G0 X1\n");
+        CNCDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(NCDocuments::Instance().GetAutoSavePath(*doc), path);
+        doc->View()->ReplaceSelection("G90 ");
+        EXPECT_TRUE(NCDocuments::Instance().AutoSaveDocuments());
+        EXPECT_EQ(Read(path), "G0 X1\n");  // the unsaved edit stays out of the file
+        EXPECT_TRUE(doc->IsModified());
+        if (c.save) {
+            EXPECT_TRUE(doc->Save());
+        }
+        for (CMDIOwnerDrawChildWnd* frame : NCDocuments::Instance().Frames()) delete frame;
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(Read(path), c.expected);
+    }
+}
+
+// Another program's autosave copy: saved over by Save As, or open beside it.
+TEST_F(DocumentTest, AnAutosaveCopyThatIsAnOpenProgramsFileIsNeitherWrittenNorDeleted) {
+    std::filesystem::create_directories(folder / "programs");
+    nc_doc_environment().autoSaveDir = folder.string();
+    const std::string copy = (folder / "PART.bak").string();
+    CNCDoc* part = Open(Write("programs/PART.NC", "G0 X1\n"));
+    ASSERT_NE(part, nullptr);
+    part->View()->ReplaceSelection("G90 ");
+    ASSERT_TRUE(NCDocuments::Instance().AutoSaveDocuments());
+    ASSERT_EQ(Read(copy), "G90 G0 X1\n");
+    promptAnswer = copy;
+    ASSERT_TRUE(part->SaveAs());
+    EXPECT_EQ(Read(copy), "G90 G0 X1\n");
+
+    // The original opened beside its recovered copy.
+    CNCDoc* original = Open((folder / "programs/PART.NC").string());
+    ASSERT_NE(original, nullptr);
+    original->View()->ReplaceSelection("G91 ");
+    EXPECT_TRUE(NCDocuments::Instance().AutoSaveDocuments());
+    EXPECT_TRUE(original->Save());
+    for (CMDIOwnerDrawChildWnd* frame : NCDocuments::Instance().Frames()) delete frame;
+    EXPECT_EQ(Read(copy), "G90 G0 X1\n");
+    EXPECT_EQ(Read((folder / "programs/PART.NC").string()), "G91 G0 X1\n");
+}
+
+// Programs of the same name in different folders share one autosave copy.
+TEST_F(DocumentTest, ASharedAutosaveCopyGoesOnlyWithTheLastDocumentThatWroteIt) {
+    std::filesystem::create_directories(folder / "a");
+    std::filesystem::create_directories(folder / "b");
+    nc_doc_environment().autoSaveDir = (folder / "saves").string();
+    const std::string copy = (folder / "saves/PART.bak").string();
+    CNCDoc* a = Open(Write("a/PART.NC", "G0 X1\n"));
+    CNCDoc* b = Open(Write("b/PART.NC", "G0 Y1\n"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->View()->ReplaceSelection("(A)");
+    b->View()->ReplaceSelection("(B)");
+    ASSERT_TRUE(NCDocuments::Instance().AutoSaveDocuments());
+    ASSERT_EQ(Read(copy), "(B)G0 Y1\n");
+    EXPECT_TRUE(a->Save());
+    EXPECT_EQ(Read(copy), "(B)G0 Y1\n");  // B's changes are still covered
+
+    // A writes the copy last, then saves: B's changes are written again.
+    a->View()->ReplaceSelection("(A2)");
+    ASSERT_TRUE(NCDocuments::Instance().AutoSaveDocuments());
+    ASSERT_EQ(Read(copy), "(A)(A2)G0 X1\n");
+    EXPECT_TRUE(a->Save());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(b->ChangedSinceAutosave());
+    ASSERT_TRUE(NCDocuments::Instance().AutoSaveDocuments());
+    EXPECT_EQ(Read(copy), "(B)G0 Y1\n");
+    EXPECT_TRUE(b->Save());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
 }  // namespace
 
 namespace {

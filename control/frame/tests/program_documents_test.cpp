@@ -5,7 +5,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTimer>
 #include <fstream>
 #include <memory>
@@ -21,9 +24,12 @@
 #include "control/panels/frame/frame_client.h"
 #include "control/panels/frame/frame_ids.h"
 #include "control/frame/app_strings.h"
+#include "control/frame/dlg_prefs.h"
+#include "control/frame/dlg_prefs_pages.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/app_test_support.h"
 #include "control/frame/tests/home_support.h"
+#include "control/panels/common/frame_command_ids.h"
 #include "control/editor/nc_doc.h"
 #include "control/editor/nc_documents.h"
 #include "control/editor/nc_environment.h"
@@ -144,6 +150,41 @@ TEST_F(ProgramDocumentsTest, TheMessageBarTakesItsColoursFromTheProfile) {
     EXPECT_EQ(button->BackColour(), QColor(255, 255, 255));
     EXPECT_EQ(button->TextColour(), CBtnMessage::FromColorRef(0));
     again.ExitInstance();
+}
+
+// On the Editor page of the next Preferences sheet: Lock Files clicked over
+// and the extension of new programs set, then OK.
+void change_editor_page_then_ok(const char* extension) {
+    QTimer::singleShot(0, [extension] {
+        auto* sheet = qobject_cast<CDlgPrefs*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        QWidget* editor = sheet->Page(189);
+        ASSERT_NE(editor, nullptr);
+        sheet->Tabs()->setCurrentWidget(editor);
+        ui::find_control_as<QCheckBox>(editor, 1232)->click();
+        ui::find_control_as<QLineEdit>(editor, 1135)->setText(extension);
+        sheet->accept();
+    });
+}
+
+TEST_F(ProgramDocumentsTest, PreferencesChangedInTheSheetApplyToTheNextProgramWithoutARestart) {
+    CWVDR32App& app = StartedApp();
+    const bool lockedBefore = app.Preferences().lockFiles != 0;
+    change_editor_page_then_ok("TAP");
+    app.MainFrame()->OnCommand(ID_PREFERENCES);
+    ASSERT_NE(app.Preferences().lockFiles != 0, lockedBefore) << "the sheet did not take the change";
+
+    const fs::path path = DataFolder() / "P.NC";
+    std::ofstream(path, std::ios::binary) << "G0 X1\nM2\n";
+    app.Templates().Find(DocumentTemplates::kProgram)->open(path.string());
+    CNCDoc* opened = NCDocuments::Instance().FindByPath(path.string());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->ShowsLock(), !lockedBefore);
+    app.Templates().Find(DocumentTemplates::kProgram)->open("");
+    CNCDoc* untitled = NCDocuments::Instance().ActiveDocument();
+    ASSERT_NE(untitled, nullptr);
+    EXPECT_EQ(fs::path(untitled->ProposedName()).extension(), ".TAP");
+    app.ExitInstance();
 }
 
 }  // namespace
