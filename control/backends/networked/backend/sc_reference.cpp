@@ -31,7 +31,7 @@ constexpr HwRefPlanStep kSteps[] = {
 constexpr HwReferencePlan kPlan{.steps = kSteps,
                                 .messageKind = 1,
                                 .reportInAxisMessages = true,
-                                .negativeEntrySkipsEnding = false,
+                                .negativeEntrySkipsEnding = true,
                                 .firstAxis = 0,
                                 .finish = sc_reference_check_handler};
 

@@ -3,6 +3,7 @@
 // in the middle of a move, and Continue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -33,10 +34,13 @@ protected:
                                                machine / "Machine.ini");
         platform::write_private_profile_string("SCConfig", "DeviceIP4", std::to_string(controller.b),
                                                machine / "Machine.ini");
+        Configure(machine);
         sc_register_backend();
         StartMachine(machine, folder.path());
     }
 
+    // Settings a test gives its machine before it starts.
+    virtual void Configure(const fs::path&) {}
     double Inches(int axis) { return controller.model.positions()[axis] / kCountsPerInch; }
 
     platform::test::TempFolder folder;
@@ -71,6 +75,25 @@ TEST_F(ScRun, FeedHoldStopsMidMoveAndContinueEndsTheRun) {
     EXPECT_NEAR(afterWait, heldAt, 0.01) << "the axes stay where the hold stopped them";
     EXPECT_NEAR(Inches(0), 2.0, 1e-3);
     EXPECT_NEAR(Inches(1), -0.2, 1e-3);
+}
+
+// A negative entry ends the homing order: the axes after it are left, and
+// nothing closes the sequence, neither a last "Setting" message nor a
+// check's delay and report.
+class ScRunHomingOrder : public ScRun {
+protected:
+    void Configure(const fs::path& machine) override {
+        platform::write_private_profile_string("Homing", "Order", "2 -1 0 1", machine / "Machine.ini");
+    }
+};
+
+TEST_F(ScRunHomingOrder, ANegativeEntryEndsTheReferenceReturnWithoutClosingMessages) {
+    const RunOutcome outcome = Run("G90 G20\nG28 X0 Y0 Z0\nM2\n");
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Setting Z-Axis Reference Position"), 1)
+        << ::testing::PrintToString(statuses);
+    EXPECT_FALSE(SawStatus("Setting X-Axis Reference Position")) << ::testing::PrintToString(statuses);
 }
 
 }  // namespace
