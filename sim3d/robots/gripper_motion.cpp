@@ -47,8 +47,7 @@ int state_of_markers(RwClump clump, void* state) {
 }
 
 int state_of_bead(RwClump clump, void* state) {
-    const std::int32_t tag = RwGetClumpTag(clump);
-    if (tag >= kFirstWeldBeadTag && tag <= kLastWeldBeadTag) RwSetClumpState(clump, *static_cast<int*>(state));
+    if (IsWeldBeadTag(RwGetClumpTag(clump))) RwSetClumpState(clump, *static_cast<int*>(state));
     return 1;
 }
 

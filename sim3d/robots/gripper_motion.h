@@ -23,6 +23,7 @@ void SetPathMarkersState(SimWindowContext& context, int state);
 // whether a bead lies alone in the scene or is welded onto a part.
 inline constexpr std::int32_t kFirstWeldBeadTag = 3001;
 inline constexpr std::int32_t kLastWeldBeadTag = 3501;
+inline constexpr bool IsWeldBeadTag(std::int32_t tag) { return tag >= kFirstWeldBeadTag && tag <= kLastWeldBeadTag; }
 // Every weld bead of the window's scene, also those below other objects,
 // takes the state; other clumps are left.
 void SetWeldBeadsState(SimWindowContext& context, int state);

@@ -76,8 +76,7 @@ void reparent_keeping_world(RwClump child, RwClump parent) {
 }
 
 bool is_bead(RwClump clump) {
-    const std::int32_t tag = clump ? RwGetClumpTag(clump) : 0;
-    return tag >= kFirstBeadTag && tag <= kBeadLimit - 1;
+    return clump && IsWeldBeadTag(RwGetClumpTag(clump));
 }
 
 void set_beads_state(WeldState& state, int s) {

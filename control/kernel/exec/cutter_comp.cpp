@@ -195,9 +195,9 @@ double corner_min_dist() {
 }
 
 // The length of the corner arc from one offset normal to the other, turning
-// clockwise on the left.
+// clockwise on the left; its angles are taken as an arc's own are.
 double corner_arc_length(Vec2 from, Vec2 to, bool clockwise) {
-    const double a1 = std::atan2(from.y, from.x), a2 = std::atan2(to.y, to.x);
+    const double a1 = angle_from_sin_cos(from.y, from.x), a2 = angle_from_sin_cos(to.y, to.x);
     double sweep = clockwise ? a1 - a2 : a2 - a1;
     if (sweep < 0) sweep += 2 * kCompPi;
     return sweep * vec2_length(from);
