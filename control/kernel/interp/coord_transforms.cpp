@@ -70,6 +70,16 @@ void interp_centre_to_machine(InterpreterContext* ctx, AxisPoint& point, const P
     convert(ctx, point, reference, true);
 }
 
+void interp_preview_program_to_machine(InterpreterContext* ctx, AxisPoint& point, const Point4* reference) {
+    // Polar and rotation conversions remember the last point; a preview must
+    // not advance them, or the block's own conversion adds its words twice.
+    const PolarState polar = ctx->polar;
+    const RotationState rotation = ctx->rotation;
+    convert(ctx, point, reference, false);
+    ctx->polar = polar;
+    ctx->rotation = rotation;
+}
+
 // --- polar -------------------------------------------------------------------------
 
 void interp_polar_on(InterpreterContext* ctx, int32_t plane) {

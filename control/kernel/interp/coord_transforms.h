@@ -19,6 +19,9 @@ constexpr double kInchPerMillimetre = 0.03937007874015748;
 // coordinates (mode 2); axes the interpreter has but the point does not give
 // come unconverted from `reference` when one is given. Other modes are left alone.
 void interp_program_to_machine(InterpreterContext* ctx, AxisPoint& point, const Point4* reference);
+// The same conversion for a block's words that its motion will convert again
+// (the end point of a compensation end): the transforms' memories stay as they were.
+void interp_preview_program_to_machine(InterpreterContext* ctx, AxisPoint& point, const Point4* reference);
 // The same for arc centres and direction vectors: no polar conversion, and
 // rotation about the centre reference.
 void interp_centre_to_machine(InterpreterContext* ctx, AxisPoint& point, const Point4* reference);

@@ -92,7 +92,7 @@ int32_t interp_comp_off(InterpreterContext* ctx, BlockList* out) {
     const bool endInPlane = (end.mask & plane_mask(plane)) != 0;
     ctx->compState = COMP_OFF;
     if (endInPlane) {
-        interp_program_to_machine(ctx, end, &ctx->machinePosition);
+        interp_preview_program_to_machine(ctx, end, &ctx->machinePosition);
         return interp_append(out, block_new_comp_end(&end, ctx->blockStart));
     }
     if (int32_t e = interp_append(out, block_new_comp_end(nullptr, ctx->blockStart))) return e;

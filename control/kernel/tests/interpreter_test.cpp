@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,67 @@ TEST_F(InterpreterTest, CutterCompensationStartsAndEnds) {
     EXPECT_EQ(m.take_types(), (Types{CMD_COMP_START_RIGHT, CMD_FEED_MOVE, CMD_COMP_END, CMD_FEED_MOVE}));
     EXPECT_EQ(m.interp->compState, COMP_OFF);
 }
+
+// Ending compensation reads the block's end point before its move does; under
+// polar coordinates or a rotation an incremental end must still count once.
+struct CompEndCase {
+    const char* name;
+    std::vector<const char*> lines;  // the last one ends compensation, when it is on
+};
+
+void PrintTo(const CompEndCase& c, std::ostream* os) { *os << c.name; }
+
+class CompEndUnderTransformTest : public ::testing::TestWithParam<CompEndCase> {
+protected:
+    struct Run {
+        std::vector<Point4> positions;  // after each line
+        Point4 compEnd{};               // the compensation end's own end point
+        size_t compEndLine = 0;
+    };
+
+    static Run run_all(const CompEndCase& c, bool compensated) {
+        NcMachine m;
+        Run r;
+        for (const char* text : c.lines) {
+            std::string line = text;
+            if (!compensated) {
+                for (const char* word : {"G41 D1 ", "G40 "})
+                    if (auto at = line.find(word); at != std::string::npos) line.erase(at, std::strlen(word));
+            }
+            EXPECT_EQ(m.run(line), 0) << line;
+            for (CommandBlock* b = m.out.first; b; b = b->next)
+                if (b->type == CMD_COMP_END && b->compEnd.hasEnd) {
+                    r.compEnd = b->compEnd.end.v;
+                    r.compEndLine = r.positions.size();
+                }
+            m.take_types();
+            r.positions.push_back(m.interp->machinePosition);
+        }
+        return r;
+    }
+};
+
+TEST_P(CompEndUnderTransformTest, EveryLineEndsWhereItWouldWithoutCompensation) {
+    const Run plain = run_all(GetParam(), false), compensated = run_all(GetParam(), true);
+    ASSERT_EQ(plain.positions.size(), compensated.positions.size());
+    for (size_t i = 0; i < plain.positions.size(); ++i)
+        for (int k : {0, 1})
+            EXPECT_NEAR(compensated.positions[i][k], plain.positions[i][k], 1e-9) << GetParam().lines[i];
+    ASSERT_GT(compensated.compEndLine, 0u) << "the case must end compensation with an end point";
+    for (int k : {0, 1})
+        EXPECT_NEAR(compensated.compEnd[k], plain.positions[compensated.compEndLine][k], 1e-9)
+            << "the compensation end, axis " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transforms, CompEndUnderTransformTest,
+    ::testing::Values(
+        CompEndCase{"PolarIncrementalAngle", {"G90 G17 G0 X0 Y0", "G16", "G41 D1 G1 X1 Y0", "G91 G40 Y90", "G90 G15"}},
+        CompEndCase{"PolarAbsoluteThenAngleOnly",
+                    {"G90 G17 G0 X0 Y0", "G16", "G41 D1 G1 X1 Y0", "G40 X2 Y0", "Y90", "G15"}},
+        CompEndCase{"RotationIncrementalThenOneAxis",
+                    {"G90 G17 G0 X0 Y0", "G68 X0 Y0 R90", "G41 D1 G1 X1 Y0", "G91 G40 X1", "G90 Y0", "G69"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InterpreterTest, ReferencePointsAndMachineMoves) {
     EXPECT_EQ(run("G28 X1 Y2"), 0);
