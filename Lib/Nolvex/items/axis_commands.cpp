@@ -1,5 +1,6 @@
 // Class 2 commands: home, jog, jog stop, move to the target, the jog
 // increment, the hand wheel on an axis and the noted position.
+#include <atomic>
 #include <cmath>
 
 #include "Lib/Nolvex/image/numeric.h"
@@ -54,28 +55,39 @@ void started(Broker& b, NCAxisRecord& axis, uint8_t state) {
 
 double inclination(const Broker& b) { return b.image->channels[0].inclination * kDegrees; }
 
+// The inclined axis spreads the pulses over X and Z by fractions. The offset
+// keeps whole pulses and the fraction is cut off the new offset, toward zero,
+// not off the share: a share of -0.5 takes an offset of 5 to 4, where cutting
+// the share first would lose it. The block conversion may take the offset
+// meanwhile; the share then joins what it left.
+void add_inclined_share(std::atomic<int32_t>& offset, double share) {
+    int32_t current = offset.load();
+    while (!offset.compare_exchange_weak(current, static_cast<int32_t>(current + share))) {}
+}
+
+int32_t take_inclined_pulses(Broker& b, int k) {
+    int32_t r = 0, q = 0;
+    if (!b.read_register(5, 40, r) || !b.read_register(5, 42, q)) return k == 1 ? NC_ERR_LINK : NC_OK;
+    const double a = inclination(b);
+    std::atomic<int32_t>& offset = b.link->stream.manualOffset[k - 1];
+    if (k == 1) {
+        add_inclined_share(offset, r * std::cos(a));
+        b.write_register(5, 40, 0);
+        b.write_register(5, 42, static_cast<int32_t>(q + r * std::sin(a)));
+    } else {
+        add_inclined_share(offset, q + r * std::sin(a));
+        b.write_register(5, 42, static_cast<int32_t>(-r * std::sin(a)));
+    }
+    return NC_OK;
+}
+
 // The controller's counted hand-wheel pulses go into the axis's offset.
 int32_t take_pulses(Broker& b, int k) {
-    const NCChannelRecord& c = b.image->channels[0];
-    ChannelLink& l = *b.link;
+    if (b.image->channels[0].inclinedAxisOn && (k == 1 || k == 3)) return take_inclined_pulses(b, k);
     int32_t taken = 0;
-    if (c.inclinedAxisOn && (k == 1 || k == 3)) {
-        int32_t r = 0, q = 0;
-        if (!b.read_register(5, 40, r) || !b.read_register(5, 42, q)) return k == 1 ? NC_ERR_LINK : NC_OK;
-        const double a = inclination(b);
-        if (k == 1) {
-            taken = static_cast<int32_t>(r * std::cos(a));
-            b.write_register(5, 40, 0);
-            b.write_register(5, 42, static_cast<int32_t>(q + r * std::sin(a)));
-        } else {
-            taken = static_cast<int32_t>(q + r * std::sin(a));
-            b.write_register(5, 42, static_cast<int32_t>(-r * std::sin(a)));
-        }
-    } else {
-        if (!b.read_register(5, k + 39, taken) || !b.write_register(5, k + 39, 0)) return NC_ERR_LINK;
-    }
+    if (!b.read_register(5, k + 39, taken) || !b.write_register(5, k + 39, 0)) return NC_ERR_LINK;
     if (k <= 4)
-        l.stream.manualOffset[k - 1].fetch_add(taken);
+        b.link->stream.manualOffset[k - 1].fetch_add(taken);
     else
         b.axisValues.handWheelPulses[static_cast<size_t>(k - 5)] += taken;
     return NC_OK;

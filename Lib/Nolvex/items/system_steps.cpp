@@ -11,6 +11,7 @@
 #include "Lib/Nolvex/image/numeric.h"
 #include "Lib/Nolvex/image/shared_field.h"
 #include "Lib/Nolvex/image/text_field.h"
+#include "Lib/Nolvex/items/channel_actions.h"
 #include "Lib/Nolvex/items/channel_control.h"
 #include "Lib/Nolvex/items/register_items.h"
 #include "Lib/Nolvex/model/broker.h"
@@ -142,6 +143,26 @@ int FindToolByNumber(const Broker& b, int32_t number) {
     return 0;
 }
 
+namespace {
+
+// A reset under feed hold would leave the feed override at 0 for every later
+// move; the feed-hold item releases the hold and restores the override.
+void release_feed_hold(Broker& b) {
+    if (!load_shared(b.image->channels[0].feedHold)) return;
+    uint8_t off = 0;
+    FeedHoldItem(b, {NC_OP_WRITE, NC_CLASS_CHANNEL, 32, 0, 0}, &off);
+}
+
+// A spindle in positioning mode goes back to positioning once the drives are
+// on again, as it is at the open.
+void restore_spindle_positioning(Broker& b) {
+    if (load_shared(b.image->channels[0].spindleMode) != 2) return;
+    uint8_t positioning = 3;
+    SpindleStateItem(b, {NC_OP_WRITE, NC_CLASS_CHANNEL, 98, 0, 0}, &positioning);
+}
+
+}  // namespace
+
 int32_t ResetController(Broker& b) {
     NCSharedMemory& m = *b.image;
     if (load_shared(m.eStop)) {
@@ -160,6 +181,7 @@ int32_t ResetController(Broker& b) {
         }
     }
     ResetChannel(b);
+    release_feed_hold(b);
     b.bridge.connect(b.connected());
     bool ok = b.write_register(0, 61, 1);
     if (ok)
@@ -172,6 +194,7 @@ int32_t ResetController(Broker& b) {
     else if (ok)
         ok = b.write_register(0, 1, 1);
     if (ok) {
+        restore_spindle_positioning(b);
         ResetAxisStates(b);
         b.bridge.connect(b.connected());
         if (wait_for_sequence_zero(b) != 0) return NC_ERR_LINK;

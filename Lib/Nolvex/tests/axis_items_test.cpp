@@ -2,6 +2,7 @@
 // simulation bridge.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "Lib/Nolvex/image/text_field.h"
@@ -166,6 +167,31 @@ TEST_F(AxisItemsTest, HandWheelOffTakesThePulsesOver) {
     EXPECT_EQ(ServeRequest({NC_OP_READ, NC_CLASS_AXIS, 66, 0, 2}, &offset), 0);
     EXPECT_NEAR(offset - before, 0.1234, 1e-12);
     EXPECT_EQ(broker().link->stream.manualOffset[1].load(), 1234);
+}
+
+// With the inclined axis on, X and Z take fractions of the pulses; the new
+// offset is cut to whole pulses toward zero, so a share below one pulse still
+// moves an offset of the other sign.
+TEST_F(AxisItemsTest, InclinedHandWheelOffCutsTheNewOffsetToWholePulses) {
+    image().channels[0].inclinedAxisOn = 1;
+    image().channels[0].inclination = 60;
+    struct Case {
+        uint8_t axis;
+        int32_t offset, r, q;
+        int32_t newOffset, leftInZ;
+    };
+    for (const Case c :
+         {Case{1, 5, -1, 0, 4, 0}, Case{1, -5, 1, 0, -4, 0}, Case{3, 5, -1, 0, 4, 0}, Case{3, 0, 3, 2, 4, -2}}) {
+        std::atomic<int32_t>& offset = broker().link->stream.manualOffset[c.axis - 1];
+        offset.store(c.offset);
+        loopback.set_register(3, 50, 1 << (c.axis - 1));
+        loopback.set_register(5, 40, c.r);
+        loopback.set_register(5, 42, c.q);
+        EXPECT_EQ(write<uint8_t>(65, c.axis, 0), 0) << int(c.axis) << " from " << c.offset;
+        EXPECT_EQ(offset.load(), c.newOffset) << int(c.axis) << " from " << c.offset;
+        EXPECT_EQ(loopback.get_register(5, 42), c.leftInZ) << int(c.axis) << " from " << c.offset;
+        EXPECT_NEAR(axis(c.axis).handWheelOffset, c.newOffset * 0.0001, 1e-12) << int(c.axis);
+    }
 }
 
 }  // namespace

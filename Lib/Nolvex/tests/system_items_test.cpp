@@ -96,6 +96,35 @@ TEST_F(SystemItemsTest, HandWheelStepsAndTheReadyQuery) {
     EXPECT_EQ(image().channels[0].channelState, 4);
 }
 
+// A controller reset leaves the channel ready to move: a feed hold is
+// released with the feed override restored, and a spindle in positioning
+// mode is put back to positioning.
+TEST_F(SystemItemsTest, ControllerResetReleasesFeedHoldAndRestoresPositioning) {
+    struct Case {
+        const char* name;
+        uint8_t feedHold, spindleMode;
+    };
+    for (const Case c :
+         {Case{"feed hold at 80 %", 1, 0}, Case{"positioning spindle", 0, 2}, Case{"turning spindle", 0, 0}}) {
+        NCChannelRecord& channel = image().channels[0];
+        channel.feedOverride = 80;
+        uint8_t hold = c.feedHold;
+        ASSERT_EQ(ServeRequest({NC_OP_WRITE, NC_CLASS_CHANNEL, 32, 0, 0}, &hold), 0) << c.name;
+        channel.spindleMode = c.spindleMode;
+        image().eStop = 0;
+        loopback.record();
+        EXPECT_EQ(ServeRequest({NC_OP_EXECUTE, NC_CLASS_SYSTEM, 6, 0, 0}, nullptr), 0) << c.name;
+        const std::vector<Access> writes = loopback.controller_writes();
+        const auto sent = [&](int32_t bank, int32_t number, int32_t value) {
+            return std::find(writes.begin(), writes.end(), Access{'W', bank, number, value, true}) != writes.end();
+        };
+        EXPECT_EQ(channel.feedHold, 0) << c.name;
+        EXPECT_EQ(sent(3, 21, 80), c.feedHold != 0) << c.name << ": the override comes back";
+        EXPECT_EQ(loopback.get_register(3, 21), 80) << c.name;
+        EXPECT_EQ(sent(0, 620, 1), c.spindleMode == 2) << c.name << ": positioning";
+    }
+}
+
 TEST_F(SystemItemsTest, IdentityCodesUseOurAlphabetWithinSeventeenCharacters) {
     EXPECT_EQ(identity_code(0), std::string("2\0\0\0\0\0\0\0", 8));
     EXPECT_EQ(identity_code(0xFEDCBA98), "ACDEFHKM") << "least significant digit first";
