@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "control/kernel/run/chain.h"
+#include "control/kernel/run/run_control.h"
 #include "control/kernel/machine/control.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
@@ -94,7 +95,12 @@ void install_chain_documents(QWidget* parent, const NCDocEnvironment& env) {
     };
     chain.openAsRunning = [](const std::string& path) {
         CNCDoc* doc = NCDocuments::Instance().OpenDocumentFile(path);
-        return doc && doc->BindToController(nc_context());
+        if (!doc || !doc->BindToController(nc_context())) return false;
+        // The chained program takes the running mark (read-only, the stop's
+        // caret at the end); the one it came from can be edited and chained
+        // back to.
+        run_hand_over_document(doc);
+        return true;
     };
     chain.askOperator = [parent](const std::string& sought, std::string& path) {
         ChainLocateHooks hooks;

@@ -29,10 +29,13 @@
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/app_test_support.h"
 #include "control/frame/tests/home_support.h"
+#include "control/frame/tests/operator_session.h"
 #include "control/panels/common/frame_command_ids.h"
+#include "control/panels/operator_panel/operator_panel_ids.h"
 #include "control/editor/nc_doc.h"
 #include "control/editor/nc_documents.h"
 #include "control/editor/nc_environment.h"
+#include "control/editor/nc_view_base.h"
 #include "platform/profile/profile_file.h"
 #include "ui/controls/control_id.h"
 
@@ -131,6 +134,82 @@ TEST_F(ProgramDocumentsTest, AChainCommandHandsTheRunToTheNamedProgram) {
     EXPECT_NEAR(app.Context()->axes[0].position, 0.02, 1e-6);  // the first program's last move never ran
     EXPECT_EQ(fs::path(app.Context()->program->Path()).filename(), "SECOND.NC");
     app.ExitInstance();
+}
+
+// Two programs open in their windows, FIRST chaining to SECOND, verified
+// with the machine's time moving only as the test pumps: each program's
+// dwell keeps the run in it for a while of pumps.
+class ProgramChainTest : public OperatorSession {
+protected:
+    void OpenBoth(const std::string& firstText, const std::string& secondText) {
+        first = Open("FIRST.NC", firstText);
+        second = Open("SECOND.NC", secondText);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        // The Lock Files preference opens them locked; unlocked, the lock
+        // shows which one the run holds.
+        for (CNCDoc* doc : {first, second})
+            if (doc->ShowsLock()) doc->ToggleLock();
+    }
+    bool RunEnded() const { return !Ctx()->HasRunFlags(RUN_RUNNING); }
+    // The run reads the program of `doc`: the chain has bound it.
+    bool RunReads(const CNCDoc* doc) const { return Ctx()->program && Ctx()->program->Path() == doc->PathName(); }
+    static int32_t CaretLine(const CNCDoc* doc) {
+        int32_t line = -1;
+        doc->GetNCView()->GetCaretPos(&line, nullptr, nullptr);
+        return line;
+    }
+    // Only the program being run is running, and locked against edits.
+    void ExpectRunning(const CNCDoc* running, const CNCDoc* idle) const {
+        EXPECT_EQ(CNCDoc::RunningDocument(), running);
+        EXPECT_TRUE(running->IsRunning());
+        EXPECT_TRUE(running->ShowsLock());
+        EXPECT_FALSE(idle->IsRunning());
+        EXPECT_FALSE(idle->ShowsLock());
+    }
+
+    CNCDoc* first = nullptr;
+    CNCDoc* second = nullptr;
+};
+
+TEST_F(ProgramChainTest, TheChainedProgramRunsInPlaceOfTheFirstAndItsErrorMovesItsOwnCaret) {
+    Started();
+    OpenBoth("G90 G20\nG4 P100\nM20\nSECOND\nG0 X0.5\n", "G90 G20\nG4 P500\nG0 X0.02\nG0 Y0 G987\nM2\n");
+    DriveTimeFromTheTest();
+    ASSERT_TRUE(first->QuickRun(true));
+    ASSERT_TRUE(PumpUntil([&] { return RunReads(second) || RunEnded(); }));
+    ASSERT_FALSE(RunEnded()) << run_last_outcome().text;
+    ExpectRunning(second, first);
+    EXPECT_TRUE(first->CanCloseFrame());  // no longer in use
+
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    const RunOutcome outcome = run_last_outcome();
+    ASSERT_EQ(outcome.stopCode, STOP_PARSE_ERROR) << outcome.text;
+    EXPECT_EQ(CaretLine(second), 3);  // "G0 Y0 G987"
+    EXPECT_EQ(CaretLine(first), 0);
+    EXPECT_EQ(CNCDoc::RunningDocument(), nullptr);
+    EXPECT_FALSE(second->IsRunning());
+    EXPECT_FALSE(second->ShowsLock());
+    EXPECT_FALSE(first->ShowsLock());
+    ExitApp();
+}
+
+TEST_F(ProgramChainTest, TheChainedProgramChainsBackToTheFirstUntilTheOperatorStops) {
+    Started();
+    OpenBoth("G90 G20\nG4 P100\nM20\nSECOND\n", "G90 G20\nG4 P100\nM20\nFIRST\n");
+    DriveTimeFromTheTest();
+    ASSERT_TRUE(first->QuickRun(true));
+    ASSERT_TRUE(PumpUntil([&] { return RunReads(second) || RunEnded(); }));
+    ASSERT_TRUE(PumpUntil([&] { return RunReads(first) || RunEnded(); }));
+    ASSERT_FALSE(RunEnded()) << run_last_outcome().text;
+    ExpectRunning(first, second);
+
+    ClickPanel(operator_panel::IDC_ESTOP);
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(); }));
+    EXPECT_EQ(run_last_outcome().stopCode, STOP_OPERATOR) << run_last_outcome().text;
+    for (const auto& message : presenter.shown) EXPECT_EQ(message.text.find("in use"), std::string::npos);
+    EXPECT_EQ(CNCDoc::RunningDocument(), nullptr);
+    ExitApp();
 }
 
 TEST_F(ProgramDocumentsTest, TheMessageBarTakesItsColoursFromTheProfile) {

@@ -36,6 +36,11 @@ void run_wait_idle(ControlContext* ctx);
 void run_program(ControlContext* ctx, RunDocument* document);
 void run_program_finished(ControlContext* ctx, int failed, void* document);
 void run_abandon(ControlContext* ctx);
+// A chain hands the run of a document over to another one: it is marked
+// running in place of the run's document, and the end of the run releases it
+// and shows the stop in it. False, with nothing changed, when no run of a
+// document (program run, verification or estimate) is under way.
+bool run_hand_over_document(RunDocument* next);
 // The translated message with the path in place of its "%s".
 std::string run_text_with_path(const char* format, const std::string& path);
 

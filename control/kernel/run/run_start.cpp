@@ -8,6 +8,7 @@
 #include "control/kernel/exec/motion_queue.h"
 #include "control/kernel/exec/program_flow.h"
 #include "control/kernel/run/run_control.h"
+#include "control/kernel/run/run_document.h"
 #include "control/kernel/run/run_host.h"
 #include "control/kernel/run/run_thread.h"
 #include "control/kernel/core/stop_codes.h"
@@ -79,6 +80,10 @@ std::string stop_text(ControlContext* ctx) {
     return ctl_stop_text(ctx);
 }
 
+// Only the runs of a document carry it as their finish data; an MDI run
+// carries its saved state.
+bool finishes_a_document_run() { return g_finish == run_program_finished || g_finish == run_estimate_finished; }
+
 }  // namespace
 
 int run_start(ControlContext* ctx, RunFinishFunction finish, void* data) {
@@ -132,6 +137,18 @@ void run_finished(ControlContext* ctx) {
     g_finish = nullptr;
     g_finishData = nullptr;
     if (finish) finish(ctx, ctx->stopCode != STOP_NORMAL ? 1 : 0, data);
+}
+
+bool run_hand_over_document(RunDocument* next) {
+    if (!next || !finishes_a_document_run()) return false;
+    auto* previous = static_cast<RunDocument*>(g_finishData);
+    if (previous == next) return true;
+    // Released first: the previous document gets its own lock state back and
+    // may be edited, closed or chained to again while the next one runs.
+    if (previous) previous->SetRunning(false);
+    next->SetRunning(true);
+    g_finishData = next;
+    return true;
 }
 
 void run_wait_idle(ControlContext* ctx) {

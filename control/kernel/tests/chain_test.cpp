@@ -24,6 +24,7 @@ protected:
             if (!program_text_open_file(ctx->program, path, error)) return false;
             running = path;
             opened.push_back(path);
+            if (nextDocument) run_hand_over_document(nextDocument);
             return true;
         };
         chain_set_documents(d);
@@ -39,6 +40,7 @@ protected:
     std::string running;
     std::vector<std::string> opened;
     int activeChecks = 0;
+    RunDocument* nextDocument = nullptr;  // the chained file's document, when it has one
 };
 
 TEST_F(ChainTest, ChainsByNameAndAppendsTheDefaultExtension) {
@@ -92,6 +94,21 @@ TEST_F(ChainTest, BadNameLinesStopTheRun) {
         EXPECT_EQ(outcome.stopCode, c.stopCode) << c.program;
     }
     chain_port_set_devices({});
+}
+
+TEST_F(ChainTest, TheChainedDocumentIsReleasedAtTheEndAndShowsTheStop) {
+    run_test::TestDocument next;
+    EXPECT_FALSE(run_hand_over_document(&next));  // no run of a document to take over
+    EXPECT_FALSE(next.running);
+
+    Write("second.NC", "G0 X3\nG0 X4 B7\nM30\n");
+    nextDocument = &next;
+    const RunOutcome outcome = RunProgram("G0 X1\nM20\nsecond\n");
+    ASSERT_EQ(outcome.stopCode, STOP_PARSE_ERROR) << outcome.text;
+    EXPECT_FALSE(next.running);
+    EXPECT_EQ(next.line, 1);       // the error's line in the chained program
+    EXPECT_EQ(document.line, -1);  // the first program's caret stays
+    EXPECT_FALSE(document.running);
 }
 
 TEST_F(ChainTest, ChainAfterTheRunEndedIsCancelledWithAMessage) {
