@@ -1,5 +1,6 @@
 #include "sim3d/cell/machine_clamp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "sim3d/machines/task_kinds.h"
 #include "sim3d/objects/object_catalogue.h"
 #include "sim3d/robots/gripper_motion.h"
+#include "sim3d/robots/robot_parts.h"
 
 namespace ko3d {
 namespace {
@@ -26,7 +28,6 @@ Kind kind_of(const koObjectData* record) {
     if (type == "BXFL") return Kind::bxfl;
     return Kind::none;
 }
-
 
 // The jaws whose vertices the finding camera stands between.
 struct JawSight {
@@ -55,13 +56,13 @@ bool world_vertex(RwClump clump, int n, RwV3d& out) {
     return true;
 }
 
-
 enum class Sight { picked, nothing, noCamera };
 
 Sight find_part_between_jaws(SimWindowContext& context, RwClump machine, Kind kind, RwClump& part) {
     const JawSight s = sight_of(kind);
     RwV3d from, to;
-    if (!world_vertex(TaggedPart(machine, s.jawA), s.vertexA, from) || !world_vertex(TaggedPart(machine, s.jawB), s.vertexB, to))
+    if (!world_vertex(TaggedPart(machine, s.jawA), s.vertexA, from) ||
+        !world_vertex(TaggedPart(machine, s.jawB), s.vertexB, to))
         return Sight::nothing;
     const RwCamera camera = RwCreateCamera(100, 100);
     if (!camera) {
@@ -92,38 +93,96 @@ bool held_by_robot_type(RwClump root) {
     return false;
 }
 
-// The part stands alone at its place in the world.
-void detach_keeping_world(RwClump part) {
-    const RwMatrix ltm = RwCreateMatrix();
-    RwGetClumpLTM(part, ltm);
-    RwRemoveChildFromClump(part);
-    RwTransformClump(part, ltm, rwREPLACE);
-    RwIdentityMatrix(ltm);
-    RwTransformClumpJoint(part, ltm, rwREPLACE);
-    RwDestroyMatrix(ltm);
-}
-
 void take_part(SimWindowContext& context, RwClump machine, RwClump holder, RwClump part) {
     MachineRecord(machine)->capacity = MachineRecord(part)->intId;
     const RwClump root = GetRootClump(part);
     if (root != machine && held_by_robot_type(root)) {
-        detach_keeping_world(part);
+        DetachKeepingWorld(part);
         if (RobotEntry* robot = FindRobotEntry(context, root)) {
             if (robot->grippedObject == part) robot->grippedObject = 0;
         }
     }
     const koObjectData* rootRecord = MachineRecord(GetRootClump(part));
     if (!rootRecord || rootRecord->intId != MachineRecord(machine)->intId) {
-        if (RwGetClumpParent(part)) detach_keeping_world(part);
-        RwRemoveClumpFromScene(part);
+        DetachKeepingWorld(part);
         AttachKeepingWorld(part, holder);
     }
 }
 
+// The part's whole placement below its parent moved into its joint (its own
+// matrix identity), so that clearing the joint's x and z puts the part's
+// origin on the vise's however the part had been placed.
+void placement_into_joint(RwClump part) {
+    const RwMatrix own = RwCreateMatrix();
+    RwGetClumpMatrix(part, own);
+    RwTransformClumpJoint(part, own, rwPRECONCAT);
+    RwIdentityMatrix(own);
+    RwTransformClump(part, own, rwREPLACE);
+    RwDestroyMatrix(own);
+}
+
+// A world point in the frame of a clump.
+RwV3d in_frame_of(RwClump frame, const RwV3d& world) {
+    const RwMatrix ltm = RwCreateMatrix(), inverse = RwCreateMatrix();
+    RwGetClumpLTM(frame, ltm);
+    RwInvertMatrix(ltm, inverse);
+    RwV3d local{};
+    RwTransformPoint(&world, inverse, &local);
+    RwDestroyMatrix(ltm);
+    RwDestroyMatrix(inverse);
+    return local;
+}
+
+// Moves the part by (dx, 0, dz) in the world. The move goes into the joint,
+// in its parent's frame, so it is turned back by the way the machine faces.
+void shift_in_world(RwClump part, float dx, float dz) {
+    const RwClump parent = RwGetClumpParent(part);
+    const RwV3d from = in_frame_of(parent, {0, 0, 0}), to = in_frame_of(parent, {dx, 0, dz});
+    const RwMatrix shift = RwScratchMatrix();
+    RwTranslateMatrix(shift, to.x - from.x, to.y - from.y, to.z - from.z, rwREPLACE);
+    RwTransformClumpJoint(part, shift, rwPOSTCONCAT);
+}
+
+// The part's vertex nearest to a world point (starting bound 1.0, strictly
+// nearer wins); false when none is that near.
+bool nearest_vertex(RwClump part, const RwV3d& point, RwV3d& nearest) {
+    float bound = 1.0f;
+    for (int n = 1; n <= RwGetClumpNumVertices(part); ++n) {
+        RwV3d v;
+        if (!world_vertex(part, n, v)) continue;
+        const float d = PointDistance(v, point);
+        if (d < bound) {
+            bound = d;
+            nearest = v;
+        }
+    }
+    return bound < 1.0f;
+}
+
+// The part's sizes along the vise's x and z (its origin and vertices, as
+// ClumpExtent takes them): the jaws close along those axes, so a part lying
+// across closes jaw 201 on its own z size, whichever way the machine faces.
+void size_along_vise(RwClump part, RwClump body, float& sx, float& sz) {
+    RwV3d origin;
+    RwGetClumpOrigin(part, &origin);
+    RwV3d lo = in_frame_of(body, origin), hi = lo;
+    for (int n = 1; n <= RwGetClumpNumVertices(part); ++n) {
+        RwV3d v;
+        if (!world_vertex(part, n, v)) continue;
+        const RwV3d local = in_frame_of(body, v);
+        lo = {std::min(lo.x, local.x), 0, std::min(lo.z, local.z)};
+        hi = {std::max(hi.x, local.x), 0, std::max(hi.z, local.z)};
+    }
+    sx = hi.x - lo.x;
+    sz = hi.z - lo.z;
+}
+
 // Mills: the part squared to the vise with its nearest corner on the vise's
-// reference point; the two jaw travels (across: the part's z and x sizes).
-void align_in_vise(RwClump machine, RwClump body, RwClump part, float travel[2]) {
+// reference point; the two jaw travels (minus its size along the vise's x,
+// its size along z).
+void align_in_vise(RwClump body, RwClump part, float travel[2]) {
     const ViseAlignment a = AlignToVise(ClumpHeading(body), ClumpHeading(part));
+    placement_into_joint(part);
     const RwMatrix m = RwScratchMatrix();
     RwRotateMatrix(m, 0, 1, 0, a.turn, rwREPLACE);
     RwTransformClumpJoint(part, m, rwPRECONCAT);
@@ -137,28 +196,12 @@ void align_in_vise(RwClump machine, RwClump body, RwClump part, float travel[2])
     const RwV3d local{-0.077f, 0.012f, 0.043f};
     RwTransformPoint(&local, bodyLtm, &reference);
     RwDestroyMatrix(bodyLtm);
-    float bound = 1.0f;
-    for (int n = 1; n <= RwGetClumpNumVertices(part); ++n) {
-        RwV3d v;
-        if (!world_vertex(part, n, v)) continue;
-        const float d = PointDistance(v, reference);
-        if (d < bound) {
-            bound = d;
-            nearest = v;
-        }
-    }
-    if (bound < 1.0f) {
-        float dx = reference.x - nearest.x, dz = reference.z - nearest.z;
-        RotateInXZ(dx, dz, -ClumpHeading(machine) * kDegToRad);
-        const RwMatrix shift = RwScratchMatrix();
-        RwTranslateMatrix(shift, dx, 0, dz, rwREPLACE);
-        RwTransformClumpJoint(part, shift, rwPOSTCONCAT);
-    }
-    RwV3d min, max;
-    ClumpExtent(part, kExtentBox, &min, &max);
-    const float sx = max.x - min.x, sz = max.z - min.z;
-    travel[0] = a.across ? -sz : -sx;
-    travel[1] = a.across ? sx : sz;
+    if (nearest_vertex(part, reference, nearest))
+        shift_in_world(part, reference.x - nearest.x, reference.z - nearest.z);
+    float sx = 0, sz = 0;
+    size_along_vise(part, body, sx, sz);
+    travel[0] = -sx;
+    travel[1] = sz;
 }
 
 void close_jaws(RwClump machine, Kind kind, RwClump part, const float travel[2]) {
@@ -230,7 +273,7 @@ short ClampPartInMachine(SimWindowContext& context, RwClump machine, int value) 
     float travel[2] = {-0.02f, 0};
     if (part) {
         take_part(context, machine, holder, part);
-        if (kind == Kind::mill) align_in_vise(machine, holder, part, travel);
+        if (kind == Kind::mill) align_in_vise(holder, part, travel);
     }
     if (kind == Kind::bxfm || kind == Kind::bxfl)
         step_bxf_jaws(machine, kind, 1);

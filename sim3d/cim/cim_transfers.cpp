@@ -39,7 +39,9 @@ void tell(SimWindowContext& context, const char* format, const std::string& valu
     SendLineMessage(&context, format_message(format, {value}));
 }
 
-const KinematicsEntry& row_of(const CimRobotEntry& e) { return KinematicsTable()[static_cast<std::size_t>(e.kinematicsRow)]; }
+const KinematicsEntry& row_of(const CimRobotEntry& e) {
+    return KinematicsTable()[static_cast<std::size_t>(e.kinematicsRow)];
+}
 
 bool is_storage(int kind) { return kind == 1 || kind == 30; }
 
@@ -60,6 +62,13 @@ bool in_list(const std::vector<ApproachAngleItem>& items, const std::string& nam
     return false;
 }
 
+// The KO4, KO9 and KO14 hands set their fingers to fit the object; every
+// other hand steps its fingers from where they rest (CimGripperOpening).
+bool fingers_fit_the_object(const CimRobotEntry& e) {
+    const char* name = row_of(e).Name;
+    return std::strcmp(name, "KO4") == 0 || std::strcmp(name, "KO9") == 0 || std::strcmp(name, "KO14") == 0;
+}
+
 // The fingers closed on the object (grip) or open again.
 void set_fingers(SimWindowContext& context, const CimRobotEntry& e, RwClump object, bool grip) {
     const KinematicsEntry& row = row_of(e);
@@ -71,7 +80,8 @@ void set_fingers(SimWindowContext& context, const CimRobotEntry& e, RwClump obje
     }
     const RwMatrix m = RwScratchMatrix();
     if (std::strcmp(row.Name, "KO4") == 0) {
-        const float a = static_cast<float>(std::asin(std::clamp((3.3 - 100.0 * (grip ? s : 0)) / 4.7, -1.0, 1.0)) * 180 / M_PI);
+        const float a =
+            static_cast<float>(std::asin(std::clamp((3.3 - 100.0 * (grip ? s : 0)) / 4.7, -1.0, 1.0)) * 180 / M_PI);
         static constexpr int kSigns[8] = {-1, 1, -1, 1, 1, -1, 1, -1};
         for (int i = 0; i < 8; ++i) {
             if (const RwClump finger = RwFindTaggedClump(e.robot, 21 + i)) {
@@ -151,7 +161,8 @@ void CimGripperOpening(SimWindowContext& context, const CimRobotEntry& e, float 
     if (row.Kind != 9 && row.Kind != 10 && row.Kind != 14 && row.Kind != 20) return;
     const RwMatrix m = RwScratchMatrix();
     if (std::strcmp(row.Name, "KO4") == 0) {
-        const float a = static_cast<float>(std::asin(std::clamp((3.3 - std::max(w, 0.0f)) / 4.7, -1.0, 1.0)) * 180 / M_PI);
+        const float a =
+            static_cast<float>(std::asin(std::clamp((3.3 - std::max(w, 0.0f)) / 4.7, -1.0, 1.0)) * 180 / M_PI);
         static constexpr int kSigns[8] = {-1, 1, -1, 1, 1, -1, 1, -1};
         for (int i = 0; i < 8; ++i) {
             if (const RwClump finger = RwFindTaggedClump(e.robot, 21 + i)) {
@@ -191,7 +202,8 @@ RwClump DevicePlaceWorld(SimWindowContext& context, int device, int place, Place
     const RwV3d o = world_at(at.hang);
     const float h = ClumpHeading(at.hang) * static_cast<float>(M_PI / 180);
     const float px = at.position[0], pz = at.position[2];
-    out.world = {o.x + (std::cos(h) * px + std::sin(h) * pz), o.y + at.position[1], o.z + (std::cos(h) * pz - std::sin(h) * px)};
+    out.world = {o.x + (std::cos(h) * px + std::sin(h) * pz), o.y + at.position[1],
+                 o.z + (std::cos(h) * pz - std::sin(h) * px)};
     return at.hang;
 }
 
@@ -225,7 +237,7 @@ void ChooseApproachAngle(SimWindowContext& context, CimRobotEntry& entry, RwClum
 }
 
 int MachineRetreatPoint(RwClump hang, RwV3d& point) {
-    static constexpr const char* kMachines[] = {"BXFM", "BXFL",    "PCMILL", "PCTURN",     "LENGRV",  "CMM",
+    static constexpr const char* kMachines[] = {"BXFM",   "BXFL",    "PCMILL", "PCTURN",     "LENGRV",  "CMM",
                                                 "CALPST", "3000VDK", "QXT",    "TARKROUTER", "PELLION", "VISION"};
     const RwClump machine = GetRootClump(hang);
     const std::string type = type_of(machine);
@@ -332,7 +344,10 @@ int RunCimGrip(SimWindowContext& context, CimRobotEntry& entry, CimMoveNode& nod
     RwRotateMatrix(m, 0, 1, 0, -90, rwPRECONCAT);
     RwTransformClumpJoint(node.object, m, rwREPLACE);
     RwAddChildToClump(node.newParent, node.object);
-    set_fingers(context, entry, node.object, true);
+    if (fingers_fit_the_object(entry))
+        set_fingers(context, entry, node.object, true);
+    else
+        CimGripperOpening(context, entry, 1);
     return 1;
 }
 
@@ -367,7 +382,10 @@ int RunCimPlace(SimWindowContext& context, CimRobotEntry& entry, CimMoveNode& no
     }
     RwTransformClumpJoint(node.object, m, rwREPLACE);
     if (!RwAddChildToClump(node.newParent, node.object)) DestroySceneObject(node.object);
-    set_fingers(context, entry, 0, false);
+    if (fingers_fit_the_object(entry))
+        set_fingers(context, entry, 0, false);
+    else
+        CimGripperOpening(context, entry, -1);
     return is_storage(kind) ? 1 : 0;
 }
 

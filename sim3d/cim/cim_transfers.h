@@ -11,7 +11,7 @@ namespace ko3d {
 
 struct PlaceInWorld {
     RwClump hang = 0;
-    RwV3d world{};          // the place in world coordinates
+    RwV3d world{};           // the place in world coordinates
     float position[3] = {};  // in the hanging clump's frame
     float heading = 0;
 };
@@ -28,7 +28,8 @@ int CimTransfer(SimWindowContext& context, int robot, int object, int device, in
 int CimSetRobotPos(SimWindowContext& context, int robot, int ignored, int device, int place);
 int CimRotateRobot(SimWindowContext& context, int robot, int count);
 
-// The fingers opened by w (negative closes), kinds 9, 10, 14 and 20.
+// The fingers stepped by w from where they stand (a grip steps them by 1, a
+// put-down by -1 back), kinds 9, 10, 14 and 20.
 void CimGripperOpening(SimWindowContext& context, const CimRobotEntry& entry, float w);
 
 // The grip and place node actions of the robots' move lists.

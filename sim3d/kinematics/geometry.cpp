@@ -44,10 +44,15 @@ float NormalizeDegrees(float a) {
 }
 
 float ClumpHeading(RwClump clump) {
-    const RwMatrix m = RwScratchMatrix();
-    RwGetClumpMatrix(clump, m);
+    // The world matrix: objects are placed through their joints, parts turn
+    // with the objects they hang on, so neither the own matrix nor the joint
+    // alone says which way a clump faces. Its own matrix object keeps the
+    // callers' scratch matrix untouched.
+    const RwMatrix m = RwCreateMatrix();
+    RwGetClumpLTM(clump, m);
     const float m00 = std::clamp(RwGetMatrixElement(m, 0, 0), -1.0f, 1.0f);
     const float m02 = std::clamp(RwGetMatrixElement(m, 0, 2), -1.0f, 1.0f);
+    RwDestroyMatrix(m);
     float angle = -std::acos(m00);
     if (std::asin(m02) < 0) angle = -angle;
     return angle / (kPi / 180);

@@ -22,7 +22,7 @@ void RotateInXZ(float& x, float& z, float angle);
 float PointDistance(const RwV3d& a, const RwV3d& b);
 // Into 0..360 (360 itself stays), from any number of turns.
 float NormalizeDegrees(float a);
-// The heading of a clump's own matrix about y, degrees.
+// Which way a clump faces in the world: its rotation about y, degrees.
 float ClumpHeading(RwClump clump);
 
 // What ClumpExtent returns: the box (0) or one coordinate of it.

@@ -1,5 +1,6 @@
 // The machine actions a channel runs: vise alignment by case table, clamping
 // with and without a part, vises, chucks, buttons, doors and guards.
+#include <algorithm>
 #include <cmath>
 
 #include "sim3d/cell/machine_actions.h"
@@ -7,6 +8,8 @@
 #include "sim3d/cell/tests/cell_fixture.h"
 #include "sim3d/kinematics/geometry.h"
 #include "sim3d/machines/task_kinds.h"
+#include "sim3d/objects/builder_support.h"
+#include "sim3d/robots/robot_parts.h"
 
 namespace ko3d::test {
 namespace {
@@ -36,19 +39,48 @@ protected:
         return m;
     }
     // A loose BOX of a size centred at a point, its origin on its ground
-    // point as the catalogue's parts have it, in the scene.
-    RwClump box(RwV3d at, RwV3d size, int id = 90) {
+    // point as the catalogue's parts have it, in the scene; turned about y
+    // and placed through its joint as the loader places objects, or through
+    // its own matrix.
+    RwClump box(RwV3d at, RwV3d size, int id = 90, float heading = 0, bool throughJoint = false) {
         RwClumpBegin();
         RwVertex(0, 0, 0);
         RwTranslateCTM(0, size.y / 2, 0);
         RwBlock(size.x, size.y, size.z);
         const RwClump b = RwClumpEnd();
         const RwMatrix m = RwScratchMatrix();
-        RwTranslateMatrix(m, at.x, at.y - size.y / 2, at.z, rwREPLACE);
-        RwTransformClump(b, m, rwREPLACE);
+        RwRotateMatrix(m, 0, 1, 0, heading, rwREPLACE);
+        RwTranslateMatrix(m, at.x, at.y - size.y / 2, at.z, rwPOSTCONCAT);
+        if (throughJoint)
+            RwTransformClumpJoint(b, m, rwREPLACE);
+        else
+            RwTransformClump(b, m, rwREPLACE);
         AttachObjectRecord(b, record("BOX", id));
         RwAddClumpToScene(context.scene, b);
         return b;
+    }
+    // A world point in the frame of a clump.
+    static RwV3d in_frame_of(RwClump frame, const RwV3d& world) {
+        const RwMatrix ltm = RwCreateMatrix(), inverse = RwCreateMatrix();
+        RwGetClumpLTM(frame, ltm);
+        RwInvertMatrix(ltm, inverse);
+        RwV3d local{};
+        RwTransformPoint(&world, inverse, &local);
+        RwDestroyMatrix(ltm);
+        RwDestroyMatrix(inverse);
+        return local;
+    }
+    // The part's vertices in the frame of a clump: min and max corners.
+    static void extent_in_frame(RwClump part, RwClump frame, RwV3d& min, RwV3d& max) {
+        min = {1e9f, 1e9f, 1e9f};
+        max = {-1e9f, -1e9f, -1e9f};
+        for (int n = 1; n <= RwGetClumpNumVertices(part); ++n) {
+            RwV3d v;
+            ASSERT_TRUE(WorldVertex(part, n, v));
+            const RwV3d l = in_frame_of(frame, v);
+            min = {std::min(min.x, l.x), std::min(min.y, l.y), std::min(min.z, l.z)};
+            max = {std::max(max.x, l.x), std::max(max.y, l.y), std::max(max.z, l.z)};
+        }
     }
     static RwV3d pose(RwClump machine, int tag) { return translation(RwFindTaggedClump(machine, tag)); }
 };
@@ -58,9 +90,8 @@ TEST(ViseAlignment, PartsLyingAcrossTheJawsAreTurnedAFurtherNinety) {
         float vise, part, turn;
         bool across;
     } cases[] = {
-        {0, 0, 0, false},     {100, 0, 190, true},  {300, 0, 300, false}, {0, 260, 190, true},
-        {45, 0, 45, false},   {46, 0, 136, true},   {294, 0, 384, true},  {295, 0, 295, false},
-        {-20, 340, 0, false}, {200, 10, 190, false},
+        {0, 0, 0, false},   {100, 0, 190, true}, {300, 0, 300, false}, {0, 260, 190, true},  {45, 0, 45, false},
+        {46, 0, 136, true}, {294, 0, 384, true}, {295, 0, 295, false}, {-20, 340, 0, false}, {200, 10, 190, false},
     };
     for (const Case& k : cases) {
         const ViseAlignment a = AlignToVise(k.vise, k.part);
@@ -82,22 +113,53 @@ TEST_F(Actions, AnEmptyClampClosesTheJawsAndKeepsTheLink) {
     EXPECT_FLOAT_EQ(pose(m, 202).z, 0.08f);
 }
 
-TEST_F(Actions, ClampingTakesThePartFromTheRobotOntoTheViseSquaredToIt) {
-    const RwClump m = mill();
-    const RwClump b = box({0, 0.1f, 0}, {0.04f, 0.02f, 0.03f});
-    AttachKeepingWorld(b, hand);
-    EntryOfSlot(context, 1)->grippedObject = b;
-    ASSERT_EQ(ClampPartInMachine(context, m, 1), 1);
-    EXPECT_EQ(ObjectRecord(m)->capacity, 90);
-    EXPECT_EQ(EntryOfSlot(context, 1)->grippedObject, 0u);
-    EXPECT_EQ(RwGetClumpParent(b), RwFindTaggedClump(m, 200));
-    // Its nearest corner sits on the vise's reference point in x and z.
-    RwV3d min, max;
-    ClumpExtent(b, kExtentBox, &min, &max);
-    EXPECT_NEAR(min.x, -0.077f, 1e-5);
-    EXPECT_NEAR(max.z, 0.043f, 1e-5);
-    EXPECT_NEAR(pose(m, 201).x, -0.04f, 1e-5);  // the jaws close on its x and z sizes
-    EXPECT_NEAR(pose(m, 202).z, 0.03f, 1e-5);
+// Wherever the mill stands and whichever way it faces, the part (from the
+// robot's hand or lying between the jaws) ends squared to the vise with its
+// nearest corner on the vise's reference point in x and z, at its own
+// height, and the jaws close on its sizes along them.
+TEST_F(Actions, ClampingSquaresThePartOnTheVisesReferencePointWhereverTheMillStands) {
+    struct Case {
+        float x, z, heading;  // the mill, placed as the loader places objects
+        float partTurn;       // the part's heading against the mill's
+        bool throughJoint;    // the part placed through its joint, else its own matrix
+        bool fromRobot;
+        bool across;
+    } cases[] = {
+        {0, 0, 0, 0, false, true, false},     {1.5f, 0, 0, 0, false, true, false}, {-1.5f, 3, 0, 0, true, true, false},
+        {-3, -3, 0, 0, false, false, false},  {4, 2, 90, 0, true, true, false},    {-4, -6, 30, 0, true, true, false},
+        {6, -5, 200, 10, false, true, false}, {-6, 5, 0, 100, true, true, true},   {8, 8, 30, 100, true, false, true},
+    };
+    const RwV3d size{0.04f, 0.02f, 0.03f};
+    int id = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mill at " << c.x << ", " << c.z << " facing " << c.heading
+                                        << ", part turned " << c.partTurn << (c.fromRobot ? " in the hand" : ""));
+        const RwClump m = mill();
+        PlaceClump(context, m, c.x, 0, c.z, c.heading);
+        const RwClump vise = RwFindTaggedClump(m, 200);
+        const RwV3d between = WorldPoint(m, {0, 0.1f, 0});
+        const RwClump b = box(between, size, id, c.heading + c.partTurn, c.throughJoint);
+        if (c.fromRobot) {
+            AttachKeepingWorld(b, hand);
+            EntryOfSlot(context, 1)->grippedObject = b;
+        }
+        ASSERT_EQ(ClampPartInMachine(context, m, 1), 1);
+        EXPECT_EQ(ObjectRecord(m)->capacity, id);
+        EXPECT_EQ(EntryOfSlot(context, 1)->grippedObject, 0u);
+        EXPECT_EQ(RwGetClumpParent(b), vise);
+        RwV3d min, max;
+        extent_in_frame(b, vise, min, max);
+        EXPECT_NEAR(min.x, -0.077f, 1e-5);  // the nearest corner on the reference point
+        EXPECT_NEAR(max.z, 0.043f, 1e-5);
+        EXPECT_NEAR(min.y, 0.09f, 1e-5);  // at the height it was held
+        // Squared: lying along the jaws or across them, no wider.
+        const float alongX = c.across ? size.z : size.x, alongZ = c.across ? size.x : size.z;
+        EXPECT_NEAR(max.x - min.x, alongX, 1e-5);
+        EXPECT_NEAR(max.z - min.z, alongZ, 1e-5);
+        EXPECT_NEAR(pose(m, 201).x, -alongX, 1e-5);
+        EXPECT_NEAR(pose(m, 202).z, alongZ, 1e-5);
+        ++id;
+    }
 }
 
 TEST_F(Actions, ALatheChuckGripsHalfThePartsHeight) {

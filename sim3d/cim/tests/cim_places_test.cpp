@@ -2,8 +2,12 @@
 // does not have, as case tables on plain device blocks.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "sim3d/cim/cim_places.h"
+#include "sim3d/cim/cim_transfers.h"
 #include "sim3d/cim/tests/cim_fixture.h"
+#include "sim3d/objects/builder_support.h"
 
 namespace ko3d::test {
 namespace {
@@ -74,6 +78,41 @@ TEST_F(CimPlacesTest, PlacesADeviceDoesNotHaveAreRefusedByName) {
     ASSERT_NE(GetDevicePlace(context, 5, 6, at), 0);  // column 3 of row 2
     EXPECT_NEAR(at.position[0], 0.11f + 2 * 0.238f, 1e-5);
     EXPECT_NEAR(at.position[1], 0.02f + 0.138f, 1e-5);
+}
+
+// A device placed turned by the loader carries its places round with it: a
+// part created on a place stands where the place's world position says,
+// and a hydraulic station's approach steps back the way the station faces.
+TEST_F(CimPlacesTest, PlacesTurnWithTheirDevice) {
+    ASSERT_EQ(load("line.O2B",
+                   "[Objects]\nCount=4\n"
+                   "OB1=RACK1,M4AS,3,3,-0.4,0,0.3,90,1,1,1,0,0,0,0,0,0,0,0,0,0\n"
+                   "OB2=RACK2,M4AS,4,4,-0.4,0,-0.3,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"
+                   "OB3=RACK3,M4AS,5,5,1.2,0,0.8,200,1,1,1,0,0,0,0,0,0,0,0,0,0\n"
+                   "OB4=RACK4,M4AS,6,6,-1.5,0,-2,-30,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
+              1);
+    for (const auto& [device, place] : {std::pair{3, 1}, {4, 2}, {5, 3}, {6, 4}}) {
+        const int part = 10 + device;
+        ASSERT_EQ(run("CREATE " + std::to_string(part) + " 1 " + std::to_string(device) + " " + std::to_string(place)),
+                  1);
+        RwV3d standing{};
+        RwGetClumpOrigin(object(part), &standing);
+        PlaceInWorld at;
+        ASSERT_NE(DevicePlaceWorld(context, device, place, at), 0) << device;
+        EXPECT_NEAR(at.world.x, standing.x, 1e-5) << device;
+        EXPECT_NEAR(at.world.y, standing.y, 1e-5) << device;
+        EXPECT_NEAR(at.world.z, standing.z, 1e-5) << device;
+    }
+    for (const auto& [heading, dx, dz] :
+         {std::tuple{0.0f, 0.0f, -0.1f}, {90.0f, -0.1f, 0.0f}, {-150.0f, 0.05f, 0.0866f}}) {
+        const RwClump station = device("HYDRAST", 30 + static_cast<int>(heading));
+        PlaceClump(context, station, 2, 0, 3, heading);
+        RwV3d point{1, 1, 1};
+        AbovePoint(context, station, point);
+        EXPECT_NEAR(point.x, 1 + dx, 1e-4) << heading;
+        EXPECT_NEAR(point.y, 1.05f, 1e-6) << heading;
+        EXPECT_NEAR(point.z, 1 + dz, 1e-4) << heading;
+    }
 }
 
 }  // namespace

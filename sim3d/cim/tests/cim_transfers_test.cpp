@@ -3,8 +3,11 @@
 // refusals leave the robot as it was, and ROTATE's timed nodes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "sim3d/cim/cim_transfers.h"
 #include "sim3d/cim/tests/cim_fixture.h"
+#include "sim3d/objects/kinematics_table.h"
 
 namespace ko3d::test {
 namespace {
@@ -15,8 +18,9 @@ class CimTransfersTest : public CimFixture {
 protected:
     void SetUp() override {
         CimFixture::SetUp();
-        ASSERT_EQ(load("line.O2B", "[General]\nRenderSteps=2\n[Objects]\nCount=1\n"
-                                   "OB1=R1,KO9,1,1,0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
+        ASSERT_EQ(load("line.O2B",
+                       "[General]\nRenderSteps=2\n[Objects]\nCount=1\n"
+                       "OB1=R1,KO9,1,1,0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
                   1);
         ASSERT_EQ(line_state(context).robots.count, 1);
         // Within the arm's reach, at the height of its shoulder.
@@ -172,12 +176,106 @@ TEST_F(CimTransfersTest, RotateQueuesTenDegreeTurnsAHundredMillisecondsApart) {
 namespace ko3d::test {
 namespace {
 
+// Hands other than the KO4, KO9 and KO14 step their fingers in from where
+// they rest on a grip and back out on a put-down, whatever seat the part
+// carries (the seat sets only those three hands' opening).
+struct FingerCase {
+    const char* robot;
+    bool seat;
+    RwV3d rest, gripped, putDown;  // finger 1; finger 2 mirrors it in z
+};
+void PrintTo(const FingerCase& c, std::ostream* out) { *out << c.robot << (c.seat ? " with a seat" : ""); }
+
+class CimFingersTest : public CimFixture, public testing::WithParamInterface<FingerCase> {
+protected:
+    void SetUp() override {
+        CimFixture::SetUp();
+        ASSERT_EQ(
+            load("line.O2B", std::string("[General]\nRenderSteps=2\nGripperSteps=2\n[Objects]\nCount=1\nOB1=R1,") +
+                                 GetParam().robot + ",1,1,0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
+            1);
+        ASSERT_EQ(line_state(context).robots.count, 1);
+        for (const auto& [id, z] : {std::pair{3, 0.1f}, std::pair{4, -0.1f}}) {
+            const RwClump buffer = device("BUFFER", id, -0.3f, z);
+            const RwMatrix m = RwScratchMatrix();
+            RwTranslateMatrix(m, 0, 1.09f, 0, rwREPLACE);
+            RwTransformClump(buffer, m, rwPOSTCONCAT);
+        }
+        ASSERT_EQ(run("CREATE 5 1 3 1"), 1);
+        if (GetParam().seat) seat_on_part();
+    }
+    // A seat on the part whose first vertex sets the KO9's opening.
+    void seat_on_part() {
+        RwClumpBegin();
+        RwSetTag(101);
+        RwVertex(0.02f, 0, 0.02f);
+        const RwClump seat = RwClumpEnd();
+        RwAddChildToClump(object(5), seat);
+    }
+    void run_moves() {
+        for (int i = 0; i < 400 && !entry(0).moves.empty(); ++i) {
+            clock.advance(55);
+            StepCim(context);
+        }
+        ASSERT_TRUE(entry(0).moves.empty());
+    }
+    // The translation in the joint of finger 1 or 2.
+    RwV3d finger(int f) {
+        const KinematicsEntry& row = KinematicsTable()[static_cast<std::size_t>(entry(0).kinematicsRow)];
+        const RwClump clump = RwFindTaggedClump(entry(0).robot, row.PartTag[6 + f]);
+        if (!clump) return {NAN, NAN, NAN};
+        const RwMatrix m = RwCreateMatrix();
+        RwGetClumpJointMatrix(clump, m);
+        const RwV3d t{RwGetMatrixElement(m, 3, 0), RwGetMatrixElement(m, 3, 1), RwGetMatrixElement(m, 3, 2)};
+        RwDestroyMatrix(m);
+        return t;
+    }
+    void expect_fingers(const RwV3d& expected, const char* when) {
+        const RwV3d one = finger(1), two = finger(2);
+        EXPECT_NEAR(one.x, expected.x, 1e-6) << when;
+        EXPECT_NEAR(one.y, expected.y, 1e-6) << when;
+        EXPECT_NEAR(one.z, expected.z, 1e-6) << when;
+        EXPECT_NEAR(two.x, expected.x, 1e-6) << when;
+        EXPECT_NEAR(two.y, expected.y, 1e-6) << when;
+        EXPECT_NEAR(two.z, -expected.z, 1e-6) << when;
+    }
+};
+
+TEST_P(CimFingersTest, AGripAndAPutDownMoveTheFingersAsTheHandDoes) {
+    expect_fingers(GetParam().rest, "at rest");
+    EXPECT_EQ(run("MOVE 1 5 3 1"), 0);
+    run_moves();
+    ASSERT_EQ(RwGetClumpParent(object(5)), entry(0).links[4]);
+    expect_fingers(GetParam().gripped, "gripping");
+    EXPECT_EQ(run("CLOSE 1 5 4 1"), 0);
+    run_moves();
+    ASSERT_EQ(RwGetClumpParent(object(5)), object(4));
+    expect_fingers(GetParam().putDown, "put down");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hands, CimFingersTest,
+    testing::Values(FingerCase{"KO5", false, {0, 0.145f, -0.0165f}, {0, 0.145f, -0.0065f}, {0, 0.145f, -0.0165f}},
+                    FingerCase{"KO5", true, {0, 0.145f, -0.0165f}, {0, 0.145f, -0.0065f}, {0, 0.145f, -0.0165f}},
+                    FingerCase{"JV3", false, {0, 0.145f, -0.0165f}, {0, 0.145f, -0.0065f}, {0, 0.145f, -0.0165f}},
+                    FingerCase{"IRB140", true, {0, 0.145f, -0.0165f}, {0, 0.145f, -0.0065f}, {0, 0.145f, -0.0165f}}),
+    [](const testing::TestParamInfo<FingerCase>& info) {
+        return std::string(info.param.robot) + (info.param.seat ? "WithASeat" : "");
+    });
+
+}  // namespace
+}  // namespace ko3d::test
+
+namespace ko3d::test {
+namespace {
+
 class CimPneumaticTest : public CimFixture {
 protected:
     void SetUp() override {
         CimFixture::SetUp();
-        ASSERT_EQ(load("line.O2B", "[Objects]\nCount=1\n"
-                                   "OB1=P12,PNEUST,12,12,0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
+        ASSERT_EQ(load("line.O2B",
+                       "[Objects]\nCount=1\n"
+                       "OB1=P12,PNEUST,12,12,0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
                   1);
         ASSERT_EQ(line_state(context).robots.count, 1);
         ASSERT_EQ(run("CREATE 5 0 12 1"), 1);

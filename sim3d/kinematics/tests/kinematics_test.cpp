@@ -192,6 +192,38 @@ TEST(KinematicsGeometry, AnglesAndDegreesWithTheSubsystemsConstants) {
     EXPECT_NEAR(z, -1, 1e-6);
 }
 
+// Objects are placed through their joints and parts turn with what they hang
+// on: the heading is the clump's turn about y in the world, however made.
+TEST_F(Kinematics, HeadingIsTheTurnInTheWorld) {
+    struct Case {
+        float joint, own, parent, heading;
+    } cases[] = {
+        {0, 0, 0, 0},    {90, 0, 0, 90}, {-30, 0, 0, -30},  {0, 45, 0, 45},
+        {20, 10, 0, 30}, {0, 0, 90, 90}, {30, 0, 100, 130}, {0, 0, -120, -120},
+    };
+    for (const Case& c : cases) {
+        RwClumpBegin();
+        RwVertex(0, 0, 0);
+        const RwClump parent = RwClumpEnd();
+        RwClumpBegin();
+        RwVertex(0, 0, 0);
+        const RwClump child = RwClumpEnd();
+        RwAddChildToClump(parent, child);
+        const RwMatrix m = RwCreateMatrix();
+        RwRotateMatrix(m, 0, 1, 0, c.parent, rwREPLACE);
+        RwTranslateMatrix(m, 1.5f, 0.2f, -2, rwPOSTCONCAT);
+        RwTransformClumpJoint(parent, m, rwREPLACE);
+        RwRotateMatrix(m, 0, 1, 0, c.joint, rwREPLACE);
+        RwTranslateMatrix(m, 0.3f, 0, 0.1f, rwPOSTCONCAT);
+        RwTransformClumpJoint(child, m, rwREPLACE);
+        RwRotateMatrix(m, 0, 1, 0, c.own, rwREPLACE);
+        RwTransformClump(child, m, rwREPLACE);
+        RwDestroyMatrix(m);
+        EXPECT_NEAR(ClumpHeading(child), c.heading, 1e-3) << c.joint << " " << c.own << " " << c.parent;
+        RwDestroyClump(parent);
+    }
+}
+
 TEST_F(Kinematics, TaggedStatesStopAtTheFirstMissingTag) {
     RobotEntry entry = chain("KO4");
     SetTaggedClumpsState(entry.clump, rwOFF, {1, 2, 99, 3, 0});
