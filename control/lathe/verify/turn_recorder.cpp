@@ -35,11 +35,14 @@ void CTurnVerifyRecorder::SetCurrentPosition(const double position[4]) {
 int CTurnVerifyRecorder::Start() {
     toolsMask_ = 0;
     outlines_.clear();
-    return store_.Start();
+    const int started = store_.Start();
+    fileOpen_.store(started != 0);
+    return started;
 }
 
 int CTurnVerifyRecorder::Write(const std::vector<uint8_t>& bytes) {
     if (!recording_) return 1;
+    if (!fileOpen_.load()) return 0;
     return store_.Write(bytes.data(), bytes.size());
 }
 
@@ -64,13 +67,18 @@ int CTurnVerifyRecorder::RecordArc(const double end[4], const double centre[4], 
     return Write(arc_record(end, c, mask, plane, clockwise));
 }
 
+bool CTurnVerifyRecorder::ToolRecorded(int number) const {
+    const int bit = number & 31;
+    return ((toolsMask_ >> bit) & 1u) && toolOfBit_[bit] == static_cast<int16_t>(number);
+}
+
 int CTurnVerifyRecorder::RecordTool(int number, int count, const double* points, int32_t flags) {
-    const uint32_t bit = 1u << (number & 31);
-    const bool withPoints = !(toolsMask_ & bit) && points && count > 0;
+    const bool withPoints = !ToolRecorded(number) && points && count > 0;
     if (!Write(tool_record_head(static_cast<int16_t>(number), static_cast<int16_t>(withPoints ? count : 0), flags)))
         return 0;
     if (!withPoints) return 1;
-    toolsMask_ |= bit;
+    toolsMask_ |= 1u << (number & 31);
+    toolOfBit_[number & 31] = static_cast<int16_t>(number);
     for (int first = 0; first < 2 * count; first += kPointChunkValues)
         if (!Write(tool_point_chunk(points, 2 * count, first))) return 0;
     return 1;

@@ -4,6 +4,7 @@
 // go through the shared thread-safe recorder, whose writer never waits
 // without bound for a reader.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -38,7 +39,8 @@ public:
     uint32_t ModeFlags() const { return mode_.load(); }
 
     // Empties the file, the outline cache and the recorded-tools mask; 0
-    // when the file cannot be opened.
+    // when the file cannot be opened, and then every record fails until a
+    // Start succeeds.
     int Start();
     int64_t FirstRecordOffset() const { return 0; }
     int64_t Tell() { return store_.Tell(); }
@@ -52,7 +54,8 @@ public:
     int RecordArc(const double end[4], const double centre[4], uint8_t mask, uint8_t plane, bool clockwise);
     // `points`: `count` pairs; written only the first time since Start.
     int RecordTool(int number, int count, const double* points, int32_t flags);
-    bool ToolRecorded(int number) const { return (toolsMask_ >> (number & 31)) & 1u; }
+    // This tool's outline is in the recording since Start.
+    bool ToolRecorded(int number) const;
 
     // One record at `offset` (advanced) into `player` (else the recorder's
     // own); `position` keeps the values of axes a record leaves out. The end
@@ -78,7 +81,14 @@ private:
     std::atomic<uint32_t> mode_{0};
     double origin_[4] = {0, 0, 0, 0};
     double current_[4] = {0, 0, 0, 0};
-    uint32_t toolsMask_ = 0;  // the run thread's
+    // The run thread's. Tools 32 numbers apart share a bit of the mask, so
+    // each bit also keeps the tool it was set for: a tool whose bit another
+    // tool took has its outline written, or the replay would have none.
+    uint32_t toolsMask_ = 0;
+    std::array<int16_t, 32> toolOfBit_{};
+    // Whether Start opened the file: the shared store takes writes into its
+    // buffer even when the file could not be opened, and they would be lost.
+    std::atomic<bool> fileOpen_{false};
     struct Outline {
         int count = 0;
         std::vector<double> points;

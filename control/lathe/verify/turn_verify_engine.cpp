@@ -133,7 +133,8 @@ void TurnVerifyEngine::OnFullReplay() {
         opened = player_->Open(window_) != 0;
         if (opened) Resume();
     }
-    if (!opened && showMessage) showMessage(IDS_TURN_PLAYER_RESET_ERROR);
+    const bool recorderFailed = recorderFailed_.exchange(false);
+    if ((!opened || recorderFailed) && showMessage) showMessage(IDS_TURN_PLAYER_RESET_ERROR);
 }
 
 // ---- commands -----------------------------------------------------------------------
@@ -161,7 +162,7 @@ void TurnVerifyEngine::ResetStock() {
             resetPending_.store(true);
             return;
         }
-        if (recorder_) recorder_->Start();
+        RestartRecorder();
     }
     RequestFullReplay();
 }
@@ -170,9 +171,19 @@ void TurnVerifyEngine::OnShown() {
     if (!resetPending_.exchange(false)) return;
     {
         std::lock_guard guard(lock_);
-        if (recorder_) recorder_->Start();
+        RestartRecorder();
     }
     RequestFullReplay();
+}
+
+void TurnVerifyEngine::RestartRecorder() {
+    if (recorder_ && !recorder_->Start()) RecorderFailed();
+}
+
+void TurnVerifyEngine::RecorderFailed() {
+    platform::log_printf(platform::LOG_ERROR, "Verify: the record file %s cannot be created",
+                         options_.recordPath.c_str());
+    recorderFailed_.store(true);
 }
 
 void TurnVerifyEngine::Faster() {
@@ -311,9 +322,7 @@ void TurnVerifyEngine::StartRecording(ControlContext* ctx) {
         Stop(false);
         pauseMs_.store(verifyRun_.load() ? 0 : kLiveRunPauseMs);
         if (!recorder_ || !player_) return;
-        if (!start_turn_recording(ctx, *recorder_, player_->Setup().initToolPos, savedInitToolPos_))
-            platform::log_printf(platform::LOG_ERROR, "Verify: the record file %s cannot be created",
-                                 options_.recordPath.c_str());
+        if (!start_turn_recording(ctx, *recorder_, player_->Setup().initToolPos, savedInitToolPos_)) RecorderFailed();
     }
     RecordCurrentTool(ctx);
     RequestFullReplay();

@@ -115,6 +115,11 @@ public:
 private:
     void ReplayLoop();
     void StartRecording(ControlContext* ctx);
+    // Empties the recording (caller holds the lock); a file that cannot be
+    // opened is reported by the full replay that follows.
+    void RestartRecorder();
+    // Logs the failed start and keeps it for the full replay's message.
+    void RecorderFailed();
     void ChangeView(const std::function<void()>& change);
 
     Options options_;
@@ -134,6 +139,10 @@ private:
     std::atomic<bool> verifyNc_{true};
     std::atomic<int> progress_{-1};
     std::atomic<bool> verifyRun_{false};  // set at run start, read at its end (either thread)
+    // The last restart could not open the record file. Run start happens on
+    // the run thread, so the message waits for the full replay, which the
+    // window handles on its own thread.
+    std::atomic<bool> recorderFailed_{false};
     double savedInitToolPos_[2] = {0, 0};
     int sincePause_ = 0;
     std::thread thread_;

@@ -122,5 +122,18 @@ TEST_F(TurnHooksTest, LiveRunRecordsRelativeToTheMachineAndRestoresTheStart) {
     EXPECT_FALSE(turn_hooks_installed());
 }
 
+// The run's start restarts the recording; a record file that cannot be
+// created is reported, through the full replay the start asks for.
+TEST_F(TurnHooksTest, ARunWhoseRecordFileCannotBeCreatedSaysSo) {
+    MakeEngine(false);
+    std::vector<unsigned> shown;
+    engine->showMessage = [&shown](unsigned id) { shown.push_back(id); };
+    std::filesystem::remove(temp.File("VERIFY.NCP"));
+    std::filesystem::create_directory(temp.File("VERIFY.NCP"));
+    RunProgram(kProgram, true);
+    EXPECT_EQ(shown, std::vector<unsigned>{IDS_TURN_PLAYER_RESET_ERROR});
+    EXPECT_EQ(engine->Recorder()->Tell(), 0);
+}
+
 }  // namespace
 }  // namespace lathe_verify

@@ -2,7 +2,9 @@
 
 #include <thread>
 
+#include "control/kernel/core/control_context.h"
 #include "control/lathe/verify/tests/recording_player.h"
+#include "control/lathe/verify/turn_hooks.h"
 #include "control/lathe/verify/turn_recorder.h"
 #include "control/lathe/verify/turn_records.h"
 #include "control/verify/tests/recorder_test_support.h"
@@ -180,6 +182,44 @@ TEST_F(TurnRecorderTest, WriterWithoutReaderNeverWaits) {
     }
     EXPECT_EQ(recorder.Tell(), 2000 * 10);
     EXPECT_GT(recorder.Store().SelfFlushes(), 0);
+}
+
+// Tools 32 numbers apart share a bit of the recorded-tools mask; the hooks
+// must still write each one's outline, or the replay has none to cut with.
+TEST_F(TurnRecorderTest, ToolsThirtyTwoApartEachReplayWithTheirOwnOutline) {
+    const auto outline_of = [](int tool) { return std::vector<double>{0, 0, 0.01 * tool, 0, 0, 0.1}; };
+    ControlContext ctx;
+    const double cut[4] = {1, -0.5, 0, 0};
+    for (int tool : {1, 33, 1, 33, 33}) {
+        ctx.currentTool = tool;
+        record_turn_tool(&ctx, recorder, outline_of);
+        ASSERT_EQ(recorder.RecordFeed(cut, 0x3), 1);
+    }
+    ASSERT_TRUE(ReplayAll());
+    std::vector<PlayedCall> tools;
+    for (const PlayedCall& call : player.calls)
+        if (call.what == "tool") tools.push_back(call);
+    ASSERT_EQ(tools.size(), 5u);
+    for (const PlayedCall& tool : tools) {
+        EXPECT_EQ(tool.count, 3) << "tool " << tool.number;
+        EXPECT_EQ(tool.points, outline_of(tool.number)) << "tool " << tool.number;
+    }
+    EXPECT_TRUE(recorder.ToolRecorded(33));
+    EXPECT_FALSE(recorder.ToolRecorded(1)) << "its bit now holds tool 33";
+}
+
+// A record file that cannot be opened makes Start fail, and the records of
+// the run fail too instead of vanishing into the buffer.
+TEST_F(TurnRecorderTest, AFileThatCannotBeOpenedFailsStartAndEveryRecord) {
+    CTurnVerifyRecorder lost(folder.File("missing/VERIFY.NCP"), true);
+    lost.SetPlayer(&player);
+    EXPECT_EQ(lost.Start(), 0);
+    const double end[4] = {1, -0.5, 0, 0};
+    const double outline[4] = {0, 0, 0.1, 0.1};
+    EXPECT_EQ(lost.RecordFeed(end, 0x3), 0);
+    EXPECT_EQ(lost.RecordArc(end, end, 0x3, 1, true), 0);
+    EXPECT_EQ(lost.RecordTool(2, 2, outline, kToolRecordFlags), 0);
+    EXPECT_EQ(lost.Tell(), 0);
 }
 
 }  // namespace

@@ -1,19 +1,11 @@
 #include "control/lathe/verify/ui/turn_setup_sheet.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -28,27 +20,6 @@ namespace {
 
 constexpr QSize kPreviewSize(320, 160);
 constexpr double kStep = 0.1;
-const char* const kStockText =
-    "Enter the usable dimensions of the stock piece, excluding the amount clamped in the spindle chuck. Set the "
-    "origin of the stock based on where your 0,0 is set on the machine relative to the left center of the stock.";
-
-QDoubleSpinBox* length_field(double min, double max, double value) {
-    auto* field = new QDoubleSpinBox;
-    // With a point, as every other number field of the program, whatever
-    // the user's locale (a spin box follows it by default).
-    field->setLocale(QLocale::c());
-    field->setDecimals(4);
-    field->setRange(min, max);
-    field->setSingleStep(0.1);
-    field->setValue(value);
-    return field;
-}
-
-QColor qcolour(ColourRef ref) { return colour_of(ref); }
-ColourRef colour_ref(const QColor& c) {
-    return static_cast<ColourRef>(c.red()) | static_cast<ColourRef>(c.green()) << 8 |
-           static_cast<ColourRef>(c.blue()) << 16;
-}
 
 // The world window of `s` moved so that its centre is (cz, cx).
 void centre_on(TurnVerifySetupSolid& s, double cz, double cx) {
@@ -133,8 +104,9 @@ void CVerPreviewButton::keyPressEvent(QKeyEvent* e) {
 
 // ---- sheet ----------------------------------------------------------------------------
 
-CDlgTurnVerSetup::CDlgTurnVerSetup(CTurnSolidPlayer& preview, bool lockedStock, int firstPage, QWidget* parent)
-    : QDialog(parent), preview_(preview), opened_(preview.Setup()) {
+CDlgTurnVerSetup::CDlgTurnVerSetup(CTurnSolidPlayer& preview, bool lockedStock, int firstPage, ControlContext* context,
+                                   QWidget* parent)
+    : QDialog(parent), preview_(preview) {
     setWindowTitle(QString::fromStdString(shell::load_res_string(verify::IDS_VERIFY_SETUP_CAPTION)));
     auto* layout = new QVBoxLayout(this);
     previewButton_ = new CVerPreviewButton(preview_, this);
@@ -142,20 +114,26 @@ CDlgTurnVerSetup::CDlgTurnVerSetup(CTurnSolidPlayer& preview, bool lockedStock, 
         MarkDisplayChanged();
         Refresh();
     };
-    previewButton_->pageChanged = [this] { return displayChanged_; };
+    previewButton_->pageChanged = [this] { return display_->IsChanged(); };
     previewButton_->restorePageChanged = [this](bool changed) {
-        displayChanged_ = changed;
+        display_->SetChanged(changed);
         Refresh();
     };
+    TurnVerifySetupSolid& settings = preview_.Setup();
+    display_ = new CPropTurnVerDisp(settings, lockedStock, context);
+    tool_ = new CPropTurnVerTool(settings, context);
+    stock_ = new CPropTurnStock(settings, lockedStock, context);
+    for (CPropTurnVerifyBase* page : std::initializer_list<CPropTurnVerifyBase*>{display_, tool_, stock_})
+        page->refreshPreview = [this] { Refresh(); };
+    ConnectDisplayPage();
     pages_ = new QTabWidget(this);
-    pages_->addTab(MakeDisplayPage(), "Display");
-    pages_->addTab(MakeToolPage(), "Tool Position");
-    pages_->addTab(MakeStockPage(), "Stock");
-    for (QDoubleSpinBox* f : {length_, diameter_, originZ_, originX_}) f->setReadOnly(lockedStock);
+    pages_->addTab(display_, "Display");
+    pages_->addTab(tool_, "Tool Position");
+    pages_->addTab(stock_, "Stock");
     layout->addWidget(pages_);
     layout->addWidget(previewButton_, 0, Qt::AlignHCenter);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgTurnVerSetup::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     // The preview shows on the pages with a picture to set; not on Tool Position.
@@ -168,113 +146,29 @@ CDlgTurnVerSetup::CDlgTurnVerSetup(CTurnSolidPlayer& preview, bool lockedStock, 
     Refresh();
 }
 
+void CDlgTurnVerSetup::ConnectDisplayPage() {
+    display_->colourChosen = [this](int which, ColourRef colour) { SetColour(which, colour); };
+    const struct {
+        int id;
+        std::function<void()> act;
+    } actions[] = {
+        {CPropTurnVerDisp::kZoomIn, [this] { ZoomPreview(TurnVerifyEngine::kZoomIn); }},
+        {CPropTurnVerDisp::kZoomOut, [this] { ZoomPreview(TurnVerifyEngine::kZoomOut); }},
+        {CPropTurnVerDisp::kAll, [this] { ZoomAll(); }},
+        {CPropTurnVerDisp::kUp, [this] { PanPreview(0, 1); }},
+        {CPropTurnVerDisp::kDown, [this] { PanPreview(0, -1); }},
+        {CPropTurnVerDisp::kLeft, [this] { PanPreview(-1, 0); }},
+        {CPropTurnVerDisp::kRight, [this] { PanPreview(1, 0); }},
+        {CPropTurnVerDisp::kCentre, [this] { CentrePreview(); }},
+    };
+    for (const auto& a : actions) connect(display_->Button(a.id), &QPushButton::clicked, this, a.act);
+}
+
 int CDlgTurnVerSetup::ActivePage() const { return pages_->currentIndex(); }
 
 void CDlgTurnVerSetup::Refresh() {
-    const TurnVerifySetupSolid& s = preview_.Setup();
-    (void)s;
     preview_.Open(previewButton_);
     previewButton_->update();
-}
-
-QWidget* CDlgTurnVerSetup::MakeDisplayPage() {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    const char* names[] = {"Background", "Stock", "Tool"};
-    for (int i = 0; i < 3; ++i) {
-        auto* well = new QPushButton(names[i]);
-        well->setObjectName(QString("ColourWell%1").arg(i));
-        connect(well, &QPushButton::clicked, this, [this, i] {
-            const TurnColours& c = turn_colours();
-            const ColourRef now = i == 0 ? c.background : i == 1 ? c.stock : c.tool;
-            const QColor chosen = QColorDialog::getColor(qcolour(now), this);
-            if (chosen.isValid()) SetColour(i, colour_ref(chosen));
-        });
-        grid->addWidget(well, 0, i);
-    }
-    auto* speedBox = new QGroupBox("Verify Speed:");
-    auto* speedLayout = new QVBoxLayout(speedBox);
-    speed_ = new QSlider(Qt::Horizontal);
-    speed_->setRange(0, 100);
-    speed_->setValue(preview_.Setup().updateSpeed);
-    speedLayout->addWidget(speed_);
-    grid->addWidget(speedBox, 1, 0, 1, 3);
-    autoRefresh_ = new QCheckBox("Auto &Refresh on Resize");
-    autoRefresh_->setChecked(preview_.Setup().autoRefresh);
-    grid->addWidget(autoRefresh_, 2, 0, 1, 3);
-    struct Button {
-        const char* text;
-        std::function<void()> act;
-    };
-    const Button buttons[] = {
-        {"&+", [this] { ZoomPreview(TurnVerifyEngine::kZoomIn); }},
-        {"&-", [this] { ZoomPreview(TurnVerifyEngine::kZoomOut); }},
-        {"&All", [this] { ZoomAll(); }},
-        {"\u2191", [this] { PanPreview(0, 1); }},
-        {"\u2193", [this] { PanPreview(0, -1); }},
-        {"\u2190", [this] { PanPreview(-1, 0); }},
-        {"\u2192", [this] { PanPreview(1, 0); }},
-        {"O", [this] { CentrePreview(); }},
-    };
-    auto* row = new QHBoxLayout;
-    for (const Button& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.text));
-        button->setAutoRepeat(true);  // held or clicked fast, the view keeps moving
-        connect(button, &QPushButton::clicked, this, b.act);
-        row->addWidget(button);
-    }
-    grid->addLayout(row, 3, 0, 1, 3);
-    return page;
-}
-
-QWidget* CDlgTurnVerSetup::MakeToolPage() {
-    auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
-    const TurnVerifySetupSolid& s = preview_.Setup();
-    toolZ_ = length_field(-100, 100, s.initToolPos[0]);
-    toolX_ = length_field(-100, 100, s.initToolPos[1]);
-    form->addRow("Z:", toolZ_);
-    form->addRow("X:", toolX_);
-    above_ = new QRadioButton("Above Stock");
-    below_ = new QRadioButton("Below Stock");
-    (s.toolAboveStock ? above_ : below_)->setChecked(true);
-    form->addRow(above_);
-    form->addRow(below_);
-    return page;
-}
-
-QWidget* CDlgTurnVerSetup::MakeStockPage() {
-    auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
-    auto* text = new QLabel(kStockText);
-    text->setWordWrap(true);
-    form->addRow(text);
-    const TurnVerifySetupSolid& s = preview_.Setup();
-    length_ = length_field(0.1, 12, s.stockDims[0]);
-    diameter_ = length_field(0.1, 4, s.stockDims[1]);
-    originZ_ = length_field(-10, 10, -s.stockOrigin[0]);
-    originX_ = length_field(-10, 10, -s.stockOrigin[1]);
-    form->addRow("&Length (Z):", length_);
-    form->addRow("&Diameter (X):", diameter_);
-    form->addRow("&Z Axis:", originZ_);
-    form->addRow("&X Axis:", originX_);
-    showChuck_ = new QCheckBox("Show &Chuck and Origin Marker");
-    showChuck_->setChecked(s.showChuck);
-    form->addRow(showChuck_);
-    for (QDoubleSpinBox* f : {length_, diameter_, originZ_, originX_})
-        connect(f, &QDoubleSpinBox::editingFinished, this, [this] { TakeStock(); });
-    connect(showChuck_, &QCheckBox::toggled, this, [this] { TakeStock(); });
-    return page;
-}
-
-void CDlgTurnVerSetup::TakeStock() {
-    TurnVerifySetupSolid& s = preview_.Setup();
-    s.stockDims[0] = length_->value();
-    s.stockDims[1] = diameter_->value();
-    s.stockOrigin[0] = -originZ_->value();
-    s.stockOrigin[1] = -originX_->value();
-    s.showChuck = showChuck_->isChecked();
-    Refresh();
 }
 
 void CDlgTurnVerSetup::SetColour(int which, ColourRef colour) {
@@ -322,24 +216,28 @@ void CDlgTurnVerSetup::CentrePreview() {
     Refresh();
 }
 
+void CDlgTurnVerSetup::accept() {
+    for (CPropTurnVerifyBase* page : std::initializer_list<CPropTurnVerifyBase*>{display_, tool_, stock_})
+        page->FinishEntries();
+    QDialog::accept();
+}
+
+// Only what the operator edited goes over: a stock or tool position set
+// elsewhere stays exactly as it was, even where the fields could not show
+// or take it.
 bool CDlgTurnVerSetup::Apply() {
-    TakeStock();
+    tool_->FinishEntries();
+    stock_->FinishEntries();
     TurnVerifySetupSolid& s = preview_.Setup();
-    const bool toolChanged = toolZ_->value() != opened_.initToolPos[0] || toolX_->value() != opened_.initToolPos[1] ||
-                             above_->isChecked() != opened_.toolAboveStock;
-    const bool stockChanged = s.stockDims[0] != opened_.stockDims[0] || s.stockDims[1] != opened_.stockDims[1] ||
-                              s.stockOrigin[0] != opened_.stockOrigin[0] ||
-                              s.stockOrigin[1] != opened_.stockOrigin[1] || s.showChuck != opened_.showChuck;
-    s.autoRefresh = autoRefresh_->isChecked();
-    s.updateSpeed = static_cast<uint16_t>(speed_->value());
-    s.initToolPos[0] = toolZ_->value();
-    s.initToolPos[1] = toolX_->value();
-    s.toolAboveStock = above_->isChecked();
-    return displayChanged_ || toolChanged || stockChanged;
+    const bool rebuild = display_->IsChanged() || tool_->IsChanged() || stock_->IsChanged();
+    s.autoRefresh = display_->AutoRefresh()->isChecked();
+    s.updateSpeed = static_cast<uint16_t>(display_->Speed()->value());
+    tool_->Store(s);
+    return rebuild;
 }
 
 int run_turn_setup(QWidget* parent, CTurnSolidPlayer& player, std::mutex& lock, bool lockedStock,
-                   const std::function<int(CDlgTurnVerSetup&)>& exec) {
+                   const std::function<int(CDlgTurnVerSetup&)>& exec, ControlContext* context) {
     static int lastPage = 0;  // the sheet opens on the page used last
     const TurnColours colours = turn_colours();
     CTurnSolidPlayer preview;
@@ -348,7 +246,7 @@ int run_turn_setup(QWidget* parent, CTurnSolidPlayer& player, std::mutex& lock, 
         std::lock_guard guard(lock);
         preview.Setup() = player.Setup();
     }
-    CDlgTurnVerSetup sheet(preview, lockedStock, lastPage, parent);
+    CDlgTurnVerSetup sheet(preview, lockedStock, lastPage, context, parent);
     const int result = exec ? exec(sheet) : sheet.exec();
     if (result != QDialog::Accepted) {
         turn_colours() = colours;

@@ -11,13 +11,14 @@
 #include <mutex>
 
 #include "control/lathe/verify/turn_solid_player.h"
+#include "control/lathe/verify/ui/turn_setup_pages.h"
 
 class QCheckBox;
-class QDoubleSpinBox;
-class QPushButton;
+class QLineEdit;
 class QRadioButton;
 class QSlider;
 class QTabWidget;
+struct ControlContext;
 
 namespace lathe_verify {
 
@@ -57,12 +58,16 @@ public:
     static constexpr int kDisplay = 0, kToolPosition = 1, kStock = 2;
 
     // `lockedStock`: the edition whose stock is not edited (m_nProgram 1).
-    CDlgTurnVerSetup(CTurnSolidPlayer& preview, bool lockedStock, int firstPage, QWidget* parent = nullptr);
+    // `context`: the machine whose display unit the length fields show.
+    CDlgTurnVerSetup(CTurnSolidPlayer& preview, bool lockedStock, int firstPage, ControlContext* context,
+                     QWidget* parent = nullptr);
 
     // Takes the page values into the preview's settings; true when the
     // picture must be rebuilt.
     bool Apply();
     int ActivePage() const;
+    // OK takes an entry still being typed first.
+    void accept() override;
 
     // Display page.
     void SetColour(int which, ColourRef colour);  // 0 background, 1 stock, 2 tool
@@ -70,46 +75,39 @@ public:
     void ZoomAll();
     void PanPreview(int dx, int dy);  // tenths of the width and height
     void CentrePreview();
-    QSlider* Speed() const { return speed_; }
-    QCheckBox* AutoRefresh() const { return autoRefresh_; }
+    QSlider* Speed() const { return display_->Speed(); }
+    QCheckBox* AutoRefresh() const { return display_->AutoRefresh(); }
     // Tool Position page.
-    QDoubleSpinBox* ToolZ() const { return toolZ_; }
-    QDoubleSpinBox* ToolX() const { return toolX_; }
-    QRadioButton* AboveStock() const { return above_; }
+    QLineEdit* ToolZ() const { return tool_->ToolZ(); }
+    QLineEdit* ToolX() const { return tool_->ToolX(); }
+    QRadioButton* AboveStock() const { return tool_->AboveStock(); }
     // Stock page: the origin fields show StockOrigin negated.
-    QDoubleSpinBox* Length() const { return length_; }
-    QDoubleSpinBox* Diameter() const { return diameter_; }
-    QDoubleSpinBox* OriginZ() const { return originZ_; }
-    QDoubleSpinBox* OriginX() const { return originX_; }
-    QCheckBox* ShowChuck() const { return showChuck_; }
+    QLineEdit* Length() const { return stock_->Length(); }
+    QLineEdit* Diameter() const { return stock_->Diameter(); }
+    QLineEdit* OriginZ() const { return stock_->OriginZ(); }
+    QLineEdit* OriginX() const { return stock_->OriginX(); }
+    QCheckBox* ShowChuck() const { return stock_->ShowChuck(); }
     QTabWidget* Pages() const { return pages_; }
     CVerPreviewButton* Preview() const { return previewButton_; }
 
 private:
-    QWidget* MakeDisplayPage();
-    QWidget* MakeToolPage();
-    QWidget* MakeStockPage();
-    void TakeStock();
+    void ConnectDisplayPage();
     void Refresh();
-    void MarkDisplayChanged() { displayChanged_ = true; }
+    void MarkDisplayChanged() { display_->MarkChanged(); }
 
     CTurnSolidPlayer& preview_;
     QTabWidget* pages_ = nullptr;
     CVerPreviewButton* previewButton_ = nullptr;
-    QSlider* speed_ = nullptr;
-    QCheckBox* autoRefresh_ = nullptr;
-    QDoubleSpinBox *toolZ_ = nullptr, *toolX_ = nullptr;
-    QRadioButton *above_ = nullptr, *below_ = nullptr;
-    QDoubleSpinBox *length_ = nullptr, *diameter_ = nullptr, *originZ_ = nullptr, *originX_ = nullptr;
-    QCheckBox* showChuck_ = nullptr;
-    bool displayChanged_ = false;
-    TurnVerifySetupSolid opened_;  // the values at opening, for the pages' changed tests
+    CPropTurnVerDisp* display_ = nullptr;
+    CPropTurnVerTool* tool_ = nullptr;
+    CPropTurnStock* stock_ = nullptr;
 };
 
 // The player's set-up dialog: 0 cancelled (colours put back), 1 accepted,
 // 2 accepted and the picture must be rebuilt. `lock` guards `player`;
-// `exec` runs the sheet (tests answer it), by default modally.
+// `exec` runs the sheet (tests answer it), by default modally; `context`
+// is the machine whose display unit the length fields show.
 int run_turn_setup(QWidget* parent, CTurnSolidPlayer& player, std::mutex& lock, bool lockedStock,
-                   const std::function<int(CDlgTurnVerSetup&)>& exec = {});
+                   const std::function<int(CDlgTurnVerSetup&)>& exec = {}, ControlContext* context = ctl_get_context());
 
 }  // namespace lathe_verify

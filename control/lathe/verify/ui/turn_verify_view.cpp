@@ -68,7 +68,8 @@ bool CTurnVerifyView::Create(ControlContext* ctx, const verify::VerifyWindowEnvi
     engine_->toolOutline = std::move(outlines);
     engine_->onThreadEnd = env_.threadEnded;
     runSetup = [this](QWidget* parent) {
-        return engine_->Player() ? run_turn_setup(parent, *engine_->Player(), engine_->Lock(), lockedStock) : 0;
+        return engine_->Player() ? run_turn_setup(parent, *engine_->Player(), engine_->Lock(), lockedStock, {}, ctx_)
+                                 : 0;
     };
     width_ = std::max(width(), 1);
     height_ = std::max(height(), 1);

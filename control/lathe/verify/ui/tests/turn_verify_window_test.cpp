@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <filesystem>
 #include <unistd.h>
 
 #include "control/kernel/core/control_context.h"
@@ -295,6 +296,27 @@ TEST_F(TurnVerifyWindowTest, ResetWhileHiddenEmptiesTheRecordingWhenShown) {
     Run(ID_VERIFY_RESET);
     EXPECT_EQ(engine->Recorder()->Tell(), 0) << "a shown window empties at once";
     EXPECT_TRUE(engine->ReplayEvent().is_set()) << "and replays the blank stock";
+}
+
+// Reset restarts the recording; when its file cannot be created anew the
+// operator is told, and the records that follow fail rather than vanish.
+TEST_F(TurnVerifyWindowTest, AResetWhoseRecordFileCannotBeCreatedSaysSo) {
+    Make();
+    RecordCut();
+    // A folder takes the record file's place: the file cannot be opened anew.
+    std::filesystem::remove(folder.File("VERIFY.NCP"));
+    std::filesystem::create_directory(folder.File("VERIFY.NCP"));
+    Run(ID_VERIFY_RESET);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Error resetting the state of the verify player"});
+    const double end[4] = {0.4, -0.45, 0, 0};
+    EXPECT_EQ(engine->Recorder()->RecordFeed(end, 3), 0);
+    EXPECT_EQ(engine->Recorder()->Tell(), 0);
+
+    std::filesystem::remove(folder.File("VERIFY.NCP"));
+    Run(ID_VERIFY_RESET);
+    EXPECT_EQ(messages.texts.size(), 1u) << "told once, not again when the file opens";
+    EXPECT_EQ(engine->Recorder()->RecordFeed(end, 3), 1);
+    EXPECT_GT(engine->Recorder()->Tell(), 0);
 }
 
 TEST_F(TurnVerifyWindowTest, PansMoveTheWorldWindowByATenth) {
