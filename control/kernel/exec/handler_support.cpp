@@ -36,6 +36,10 @@ void handler_set_barrier(ControlContext* ctx, bool on) {
     if (ctx) ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, on ? 1 : 0);
 }
 
+void handler_raise_barrier_for(ExecEngine* engine, const CommandBlock* block) {
+    if (engine && exec_is_executable(engine, block)) handler_set_barrier(engine->ctx, true);
+}
+
 void handler_show_status(ControlContext* ctx, const std::string& text) { kernel_services().runStatus(ctx, text, 0); }
 
 void handler_drop_block(ExecEngine* engine, CommandBlock* block) {

@@ -61,6 +61,11 @@ inline double trimmed_move_length(const MovedAxes& moved, const Point4& start, c
 void handler_set_barrier(ControlContext* ctx, bool on);
 // The run's status line; the empty text clears it.
 void handler_show_status(ControlContext* ctx, const std::string& text);
+// Raises the barrier at a block's look-ahead; the block clears it when it
+// has run. A block that the engine frees unexecuted (a motion type of the
+// back-end while a run from a line skips to its start line) would never
+// clear it and hold the look-ahead for good, so it raises none.
+void handler_raise_barrier_for(ExecEngine* engine, const CommandBlock* block);
 // Removes the block from the list that holds it and frees it.
 void handler_drop_block(ExecEngine* engine, CommandBlock* block);
 // Puts a block in front of / directly behind another, in the list that

@@ -66,7 +66,7 @@ int32_t handler_dwell(void* first, void* second, int32_t message) {
 
 int32_t handler_pause(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD) {
-        if (block_arg(second)->intValue) handler_set_barrier(engine_context(first), true);
+        if (block_arg(second)->intValue) handler_raise_barrier_for(engine_arg(first), block_arg(second));
         return 1;
     }
     ControlContext* ctx = context_arg(first);

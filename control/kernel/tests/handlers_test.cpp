@@ -188,6 +188,21 @@ TEST_F(HandlersTest, WaitsOnInputsThatAreNotEnabledDisappear) {
     EXPECT_EQ(statuses.front(), "Waiting for Input #5 to go ON...");
 }
 
+TEST_F(HandlersTest, ASkipOnAnInputThatIsNotEnabledIsDroppedAndLeavesNoTrace) {
+    // Input 9 is not enabled: the probe must not move, and the lines after it
+    // start where the machine stands, as if the skip were not there.
+    EXPECT_EQ(RunLines({"G0 X1", "G31 X1.5 Y0.5 F10 H9", "G91 G0 X1", "G90 G0 X4 Y2"}), STOP_NORMAL);
+    EXPECT_EQ(StartedTypes(), (Types{CMD_RAPID, CMD_RAPID, CMD_RAPID}));
+    const auto rapids = StartedOf(CMD_RAPID);
+    ASSERT_EQ(rapids.size(), 3u);
+    EXPECT_DOUBLE_EQ(rapids[1].copy.line.start[0], 1.0) << "the incremental move starts where the machine is";
+    EXPECT_DOUBLE_EQ(rapids[1].copy.line.end.v[0], 2.0);
+    EXPECT_DOUBLE_EQ(rapids[2].copy.line.start[0], 2.0);
+    EXPECT_DOUBLE_EQ(rapids[2].copy.line.start[1], 0.0) << "Y never went to the skip's end point";
+    EXPECT_NEAR(Position(0), 4.0, 1e-9);
+    EXPECT_NEAR(Position(1), 2.0, 1e-9);
+}
+
 TEST_F(HandlersTest, MessagesShowWaitOrStop) {
     EXPECT_EQ(RunLines({"M70 (^Check the part)"}), STOP_NORMAL);
     ASSERT_FALSE(statuses.empty());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "control/kernel/core/kernel_services.h"
@@ -247,5 +249,44 @@ TEST_F(RunFromLineTest, TheLatheMovesEveryAxisInOneFeed) {
     EXPECT_DOUBLE_EQ(moves[0].copy.line.end.v[2], 0.5);
     EXPECT_EQ(pauses.size(), 1u) << "the operator confirms the positioning move";
 }
+
+// Blocks that hold the look-ahead until they have run (a pause that syncs the
+// position, a skip move on an enabled input) are freed unexecuted before the
+// start line; the run must still read on and end at the last line.
+struct HeldLookAheadCase {
+    const char* name;
+    std::vector<std::string> program;
+    int startLine;
+};
+
+void PrintTo(const HeldLookAheadCase& c, std::ostream* os) { *os << c.name; }
+
+class RunFromLinePastHeldLookAheadTest : public RunFromLineTest,
+                                         public ::testing::WithParamInterface<HeldLookAheadCase> {};
+
+TEST_P(RunFromLinePastHeldLookAheadTest, TheRunEndsAtTheLastLine) {
+    const HeldLookAheadCase& c = GetParam();
+    ctx->inputs.Set(4, true);  // a skip that did run would end at once
+    ctx->startLine = c.startLine;
+    Prepare(c.program);
+    EXPECT_EQ(Run(5, 200000), STOP_NORMAL) << c.name;
+    const Types started = StartedTypes();
+    EXPECT_EQ(std::count(started.begin(), started.end(), CMD_PAUSE), 0) << "skipped before the start line";
+    EXPECT_EQ(std::count(started.begin(), started.end(), CMD_SKIP_MOVE), 0) << "skipped before the start line";
+    EXPECT_NEAR(Position(0), 3.0, 1e-9) << c.name;
+    EXPECT_NEAR(Position(1), 1.0, 1e-9) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunFromLinePastHeldLookAheadTest,
+    ::testing::Values(HeldLookAheadCase{"pause", {"G0 X1", "M0 Q1", "G0 X2", "G0 X3 Y1", "M2"}, 2},
+                      HeldLookAheadCase{"skip", {"G0 X1", "G31 X1.5 F10 H5", "G0 X2", "G0 X3 Y1", "M2"}, 2},
+                      HeldLookAheadCase{"both", {"M0 Q1", "G31 X1.5 F10 H5", "M0 Q1", "G0 X3 Y1", "M2"}, 3},
+                      HeldLookAheadCase{"in one line", {"G0 X1", "M0 Q1 G31 X2 F10 H5", "G0 X3 Y1"}, 2}),
+    [](const ::testing::TestParamInfo<HeldLookAheadCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 }  // namespace

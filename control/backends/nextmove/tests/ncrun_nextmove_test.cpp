@@ -87,17 +87,18 @@ INSTANTIATE_TEST_SUITE_P(Programs, NcrunOnNextMove,
                                            "data/+NMMill3/Samples/DEMO.NC"),
                          [](const auto& info) { return info.index == 0 ? "SpindleArcs" : "Demo"; });
 
-// The skip input stays off: each skip move runs to its end on the card and
-// the moves after it start from there.
-TEST(NcrunSkipMove, RunsToItsEndWhenTheInputStaysOff) {
+// The skip moves wait on an input the machine does not enable: they are left
+// out, so the probe never drives towards the work, and the moves after them
+// start from where the machine stands.
+TEST(NcrunSkipMove, OnAnInputTheMachineDoesNotEnableIsLeftOut) {
     nmcard::testing::RunningCard card;
     ASSERT_TRUE(card.started());
     const Result run = ncrun("--config " + kNextMoveMill + " --controller --trace " +
                              program("control/backends/nextmove/tests/programs/skip_move.nc"));
     EXPECT_EQ(run.status, 0) << run.out;
-    // X2 is reached from where the first skip move ended (Y -1.5), and is
-    // read back when line 5 ends.
-    EXPECT_NE(run.out.find("\n5 2.0000 -1.5000 0.0000\n"), std::string::npos) << run.out;
+    // X2 is reached from line 3's point (Y -0.5), and is read back when line 5 ends.
+    EXPECT_NE(run.out.find("\n5 2.0000 -0.5000 0.0000\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("-1.5000"), std::string::npos) << "the left-out skip's end\n" << run.out;
     EXPECT_NE(run.out.find("Normal Program Stop"), std::string::npos) << run.out;
 }
 

@@ -1,4 +1,4 @@
-(skip moves whose input stays off run as feed moves between other moves)
+(skip moves on an input the machine does not enable, between other moves)
 G90 G20
 G0 X0.5 Y-0.5
 G31 X1.5 Y-1.5 F20
