@@ -398,9 +398,22 @@ void CDlgTurnkit::OnToolTypeChanged() {
         type_->setCurrentIndex(type);
         selecting_ = false;
     }
-    // What was typed so far stays in the fields across the change of type.
-    if (!CurrentIsForeign()) UpdateData(true);
+    // What was typed so far stays in the fields across the change of type,
+    // as far as the new type's limits allow.
+    if (!CurrentIsForeign()) {
+        UpdateData(true);
+        KeepFieldsWithinType(type);
+    }
     UpdateControls(type);
+}
+
+void CDlgTurnkit::KeepFieldsWithinType(int type) {
+    const ToolDimensions kept =
+        within_type_limits({f_.radius, f_.angle, f_.rightAngle, f_.width}, type, server_tolerance());
+    f_.radius = kept.radius;
+    f_.angle = kept.angle;
+    f_.rightAngle = kept.rightAngle;
+    f_.width = kept.width;
 }
 
 void CDlgTurnkit::OnCopyTool() {

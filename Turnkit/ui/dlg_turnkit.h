@@ -88,6 +88,10 @@ private:
     void ChooseEntry(int index);
     void LoadTool(turnkit::ITTool& tool);
     void UpdateControls(int type);
+    // Moves the dimensions that `type` shows into its limits: the fields
+    // only clamp what the operator edits, and the rest would be stored as
+    // the previous type left them.
+    void KeepFieldsWithinType(int type);
     bool CurrentIsForeign() const;
     void SelectRow(int row);
     void OnEditMaterials();

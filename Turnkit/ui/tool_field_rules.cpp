@@ -1,5 +1,7 @@
 #include "Turnkit/ui/tool_field_rules.h"
 
+#include <algorithm>
+
 namespace turnkit_ui {
 
 namespace {
@@ -19,6 +21,15 @@ FieldRange width_range(int type, double t, double radius) {
     if (pointed(type)) return {0.001, 85.0};
     if (widthed(type)) return {2.0 * radius + t, kBaseLimit};
     return {0.001, kBaseLimit};
+}
+
+// The lower end wins where the ends cross (a groove narrower than the
+// tolerance allows no radius above 0).
+double nearest_within(double value, FieldRange range) { return std::max(range.low, std::min(value, range.high)); }
+
+void bring_within(int id, int type, double t, const ToolDimensions& dimensions, double& value) {
+    if (!tool_field_shown(id, type)) return;
+    value = nearest_within(value, tool_field_range(id, type, t, dimensions.radius, dimensions.width));
 }
 
 }  // namespace
@@ -47,6 +58,20 @@ bool tool_field_shown(int id, int type) {
     case kLabelHeight: return type != kTypeButton;
     default: return true;
     }
+}
+
+ToolDimensions within_type_limits(ToolDimensions d, int type, double tolerance) {
+    // An undefined tool stores no dimensions; its fields wait for a type.
+    if (type == kTypeUndefined) return d;
+    // The width first, as the fields take them: a groove's radius is bounded
+    // by its width. The width is bounded again by the radius so moved, since a
+    // negative radius comes up to 0 and may leave the width too narrow.
+    bring_within(kFieldWidth, type, tolerance, d, d.width);
+    bring_within(kFieldRadius, type, tolerance, d, d.radius);
+    bring_within(kFieldWidth, type, tolerance, d, d.width);
+    bring_within(kFieldAngle, type, tolerance, d, d.angle);
+    bring_within(kFieldRightAngle, type, tolerance, d, d.rightAngle);
+    return d;
 }
 
 }  // namespace turnkit_ui

@@ -49,4 +49,17 @@ FieldRange tool_field_range(int id, int type, double tolerance, double radius, d
 // Whether field `id` (or its label) is shown for type `type`.
 bool tool_field_shown(int id, int type);
 
+// The dimensions the numeric fields give a tool.
+struct ToolDimensions {
+    double radius = 0, angle = 0, rightAngle = 0, width = 0;
+};
+
+// The dimensions for a tool of type `type` taken over from fields filled for
+// another type (or left from the tool shown before an undefined one): each
+// dimension the type shows is moved to the nearest end of its range, those
+// within it are kept. The outlines divide by these dimensions, and the fields
+// only clamp what the operator edits, so nothing else would keep a value
+// outside the new type's limits from being stored.
+ToolDimensions within_type_limits(ToolDimensions dimensions, int type, double tolerance);
+
 }  // namespace turnkit_ui

@@ -58,6 +58,31 @@ TEST(ToolFieldRules, FieldsShownByType) {
     EXPECT_EQ(tool_field_shown(kLabelHeight, kTypeButton), false);
 }
 
+TEST(ToolFieldRules, DimensionsTakenOverAreMovedToTheNearestLimit) {
+    struct Case {
+        const char* what;
+        int type;
+        ToolDimensions from, expected;
+    };
+    const Case cases[] = {
+        {"within the limits", kTypeTriangle, {0.01, 30, 60, 0}, {0.01, 30, 60, 0}},
+        {"angles past both ends", kTypeTriangle, {0.01, 0, 100, 0}, {0.01, 5, 85, 0}},
+        {"a groove widened for its radius", kTypeGrooving, {0.1, 80, 0, 0}, {0.1, 80, 0, 0.2 + t}},
+        {"a negative radius comes up to 0 with the width", kTypeGrooving, {-1, 0, 0, 0}, {0, 0, 0, t}},
+        {"a button's radius", kTypeButton, {0, 0, 0, 0}, {0.01, 0, 0, 0}},
+        {"a thread keeps its hidden radius", kTypeThread, {-1, 0, 0, 0.1}, {-1, 0, 0, 0.1}},
+        {"a trace shows none of them", kTypeTrace, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"an undefined tool keeps them all", kTypeUndefined, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const ToolDimensions d = within_type_limits(c.from, c.type, t);
+        EXPECT_DOUBLE_EQ(d.radius, c.expected.radius) << c.what;
+        EXPECT_DOUBLE_EQ(d.angle, c.expected.angle) << c.what;
+        EXPECT_DOUBLE_EQ(d.rightAngle, c.expected.rightAngle) << c.what;
+        EXPECT_DOUBLE_EQ(d.width, c.expected.width) << c.what;
+    }
+}
+
 TEST(MaterialNames, NewNamesCountOnFromTheCopiedOne) {
     struct Case {
         const char* name;

@@ -121,6 +121,93 @@ TEST_F(SetupDialogTest, EntriesAreClampedToTheTypesLimits) {
     EXPECT_EQ(text_of(*dialog, kFieldAngle), "85");
 }
 
+TEST_F(SetupDialogTest, ATypeChangeBringsTheShownFieldsWithinTheNewTypesLimits) {
+    const double t = server_tolerance();
+    const double kFileMinimum = 10.01 * t;  // the radius the file gives a thread and an undefined tool
+    struct Case {
+        const char* what;
+        int shownBefore, tool;    // rows: the tool shown first, then the one given the type
+        const char* typedRadius;  // entered before the change, or nullptr
+        int type;
+        bool ok;  // confirmed with OK instead of Apply
+        // Expected where the new type shows the field; the rest is not stored.
+        double radius, angle, rightAngle, width;
+    };
+    const Case cases[] = {
+        // The diamond has radius 0.0156, angle 80 and no second angle.
+        {"diamond to grooving", 1, 1, nullptr, kTypeGrooving, false, 0.0156, 0, 0, 2 * 0.0156 + t},
+        {"diamond to triangle", 1, 1, nullptr, kTypeTriangle, true, 0.0156, 80, 5, 0},
+        {"diamond to button", 1, 1, nullptr, kTypeButton, false, 0.0156, 0, 0, 0},
+        // The groove has radius 0.005, width 0.125 and no first angle.
+        {"grooving to diamond", 3, 3, nullptr, kTypeDiamond, false, 0.005, 5, 0, 0},
+        {"grooving to thread", 3, 3, nullptr, kTypeThread, false, 0, 0, 0, 0.125},
+        // The thread has width 0.1.
+        {"thread to grooving", 4, 4, nullptr, kTypeGrooving, false, kFileMinimum, 0, 0, 0.1},
+        {"thread to button", 4, 4, nullptr, kTypeButton, true, 0.01, 0, 0, 0},
+        // An undefined tool shows the numbers of the tool shown before it.
+        {"undefined after a thread to button", 4, 6, nullptr, kTypeButton, true, 0.01, 0, 0, 0},
+        {"undefined after a diamond to triangle", 1, 6, nullptr, kTypeTriangle, false, 0.0156, 80, 5, 0},
+        {"undefined after a diamond to grooving", 1, 6, nullptr, kTypeGrooving, true, 0.0156, 0, 0, 2 * 0.0156 + t},
+        // What the operator typed counts as the fields' value.
+        {"typed radius too large for a button", 1, 1, "2", kTypeButton, false, 1, 0, 0, 0},
+        {"typed radius fits a button", 1, 1, "0.5", kTypeButton, false, 0.5, 0, 0, 0},
+    };
+    const int fields[] = {kFieldRadius, kFieldAngle, kFieldRightAngle, kFieldWidth};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        request.working = WorkingCopy(library);
+        auto dialog = Open();
+        Select(*dialog, c.shownBefore);
+        Select(*dialog, c.tool);
+        if (c.typedRadius) type_into(*dialog, kFieldRadius, c.typedRadius);
+        choose(*dialog, D::kToolType, c.type);
+        if (c.ok) {
+            dialog->accept();
+        } else {
+            click(*dialog, D::kApply);
+        }
+        auto tool = ToolOf(*request.working, c.tool);
+        std::int16_t type = 0;
+        double stored[4] = {};
+        tool->get_ToolType(&type);
+        tool->get_Radius(&stored[0]);
+        tool->get_Angle1(&stored[1]);
+        tool->get_Angle2(&stored[2]);
+        tool->get_Width(&stored[3]);
+        ASSERT_EQ(type, c.type);
+        const double expected[] = {c.radius, c.angle, c.rightAngle, c.width};
+        for (int i = 0; i < 4; ++i) {
+            if (!tool_field_shown(fields[i], c.type)) continue;
+            EXPECT_NEAR(stored[i], expected[i], 1e-9) << "field " << fields[i];
+            const FieldRange range = tool_field_range(fields[i], c.type, t, stored[0], stored[3]);
+            EXPECT_GE(stored[i], range.low - 1e-12) << "field " << fields[i];
+            EXPECT_LE(stored[i], range.high + 1e-12) << "field " << fields[i];
+        }
+    }
+}
+
+TEST_F(SetupDialogTest, ToolsStoredOutsideTheLimitsLoadAsTheyAre) {
+    // Older files may hold dimensions the fields would not take; they are
+    // read and shown, and stay as they are while their type stays.
+    request.working =
+        WorkingCopy(Library("[Tool01]\nType=2\nDesc=Flat triangle\nRadius=0.0078\nAngle=0\nExtra1=90\n"
+                            "[Tool02]\nType=3\nDesc=Large button\nRadius=2\n"));
+    auto dialog = Open();
+    Select(*dialog, 1);
+    EXPECT_EQ(text_of(*dialog, kFieldAngle), "0");
+    EXPECT_EQ(text_of(*dialog, kFieldRightAngle), "90");
+    Select(*dialog, 2);
+    EXPECT_EQ(text_of(*dialog, kFieldRadius), "2");
+    dialog->accept();
+    double angle = -1, right = -1, radius = -1;
+    ToolOf(*request.working, 1)->get_Angle1(&angle);
+    ToolOf(*request.working, 1)->get_Angle2(&right);
+    ToolOf(*request.working, 2)->get_Radius(&radius);
+    EXPECT_DOUBLE_EQ(angle, 0);
+    EXPECT_DOUBLE_EQ(right, 90);
+    EXPECT_DOUBLE_EQ(radius, 2);
+}
+
 TEST_F(SetupDialogTest, AnExpressionErrorKeepsTheToolSelected) {
     auto dialog = Open();
     Select(*dialog, 1);
