@@ -5,6 +5,7 @@
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/exec/lookahead.h"
+#include "platform/time/clock.h"
 
 namespace {
 
@@ -12,6 +13,27 @@ constexpr int32_t kSpindleStartSequence = 4;
 constexpr int32_t kStepStart = 2;  // where a sequence that stops no reverse spindle begins
 constexpr const char* kStartText = "Waiting for Spindle to Start...";
 
+bool spindle_turning(const ControlContext* ctx) { return ctl_input_on(ctx, 222); }
+
+// The stop time noted when the spindle was switched off lies at most the
+// start delay ahead; one further ahead is a stale note from long ago whose
+// tick count has wrapped, and has passed.
+bool stop_time_passed(const ControlContext* ctx) {
+    const int32_t remaining = static_cast<int32_t>(ctx->spindleReadyTime - platform::tick_count());
+    return remaining <= 0 || remaining > ctx->spindleStartDelay;
+}
+
+// A spindle switched off may report that it stands before it has run down
+// (a machine without a rotation sensor never reports it turning); a card
+// that also waits for the run-down time does not start it the other way
+// while it still coasts.
+template <SpindleStopWait kWait>
+bool spindle_stopped(const ControlContext* ctx) {
+    if (spindle_turning(ctx)) return false;
+    return kWait == SpindleStopWait::Rotation || stop_time_passed(ctx);
+}
+
+template <SpindleStopWait kWait>
 int32_t wait_spindle_stop_command(void* first, void* second, int32_t message) {
     if (message == HM_LOOKAHEAD || message == HM_DISCARD || message == HM_FREE) return 1;
     auto* ctx = static_cast<ControlContext*>(first);
@@ -19,12 +41,12 @@ int32_t wait_spindle_stop_command(void* first, void* second, int32_t message) {
     if (!ctx || !node) return 1;
     switch (message) {
     case HM_START:
-        if (ctl_output_is_on(ctx, 0) || !ctl_input_on(ctx, 222))
+        if (ctl_output_is_on(ctx, 0) || spindle_stopped<kWait>(ctx))
             node->handler = nullptr;
         else
             handler_show_status(ctx, translated(kStartText));
         return 1;
-    case HM_POLL: return ctl_input_on(ctx, 222) ? 0 : 1;
+    case HM_POLL: return spindle_stopped<kWait>(ctx) ? 1 : 0;
     case HM_STOP:
         handler_show_status(ctx, "");
         node->handler = nullptr;
@@ -34,6 +56,7 @@ int32_t wait_spindle_stop_command(void* first, void* second, int32_t message) {
     }
 }
 
+template <SpindleStopWait kWait>
 int32_t spindle_start_step(ExecEngine* engine, CommandBlock* sequence) {
     if (!engine || !sequence) return 1;
     InterpreterContext* interp = engine->interp;
@@ -53,7 +76,7 @@ int32_t spindle_start_step(ExecEngine* engine, CommandBlock* sequence) {
     }
     case 1:
         if (!emitted) {
-            emitted = block_new_callback(wait_spindle_stop_command, nullptr);
+            emitted = block_new_callback(wait_spindle_stop_command<kWait>, nullptr);
             step = 2;
         }
         break;
@@ -79,7 +102,7 @@ CommandBlock* hw_spindle_start_transform(ExecEngine*, CommandBlock* block) {
     return hw_spindle_start_sequence(block, true);
 }
 
-CommandBlock* hw_spindle_start_sequence(CommandBlock* block, bool stopsReverse) {
+CommandBlock* hw_spindle_start_sequence(CommandBlock* block, bool stopsReverse, SpindleStopWait wait) {
     if (!block) return block;
     const int value = block->intValue;
     if (value < 0) {
@@ -87,8 +110,11 @@ CommandBlock* hw_spindle_start_sequence(CommandBlock* block, bool stopsReverse) 
         return block;
     }
     if (value != 1 && value != 2) return block;
+    const SequenceGenerator generator = wait == SpindleStopWait::RotationAndStopTime
+                                            ? spindle_start_step<SpindleStopWait::RotationAndStopTime>
+                                            : spindle_start_step<SpindleStopWait::Rotation>;
     CommandBlock* sequence =
-        block_new_sequence(kSpindleStartSequence, reinterpret_cast<void*>(intptr_t{value}), spindle_start_step);
+        block_new_sequence(kSpindleStartSequence, reinterpret_cast<void*>(intptr_t{value}), generator);
     if (!sequence) return block;
     if (!stopsReverse) sequence->sequence.step = kStepStart;
     block_free(block);

@@ -62,6 +62,8 @@ bool pv_changer_kind_known(const std::string& type);
 void pv_install_handlers(ControlContext* ctx);
 int32_t pv_move_handler(void* first, void* second, int32_t message);
 int32_t pv_output_handler(void* first, void* second, int32_t message);
+// The door commands (output 101): given their nodes by pv_output_handler.
+int32_t pv_door_handler(void* first, void* second, int32_t message);
 int32_t pv_spindle_handler(void* first, void* second, int32_t message);
 int32_t pv_line_handler(void* first, void* second, int32_t message);
 int32_t pv_spindle_speed_handler(void* first, void* second, int32_t message);

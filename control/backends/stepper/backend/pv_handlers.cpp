@@ -13,6 +13,8 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/lookahead.h"
 #include "control/kernel/exec/program_flow.h"
+#include "control/kernel/interp/coord_transforms.h"
+#include "control/kernel/interp/interp_context.h"
 #include "platform/time/clock.h"
 
 namespace stepper {
@@ -23,6 +25,7 @@ constexpr uint32_t kNodeSent = 0x1;
 constexpr uint32_t kNodeDrainBoth = NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
 constexpr uint32_t kRunRapidOverride = RUN_RAPID_OVERRIDE;
 constexpr uint32_t kSpindleWaitMs = 3000;
+constexpr int kDoorOutput = 101;
 
 ControlContext* context_of(void* first) { return static_cast<ControlContext*>(first); }
 QueueNode* node_of(void* second) { return static_cast<QueueNode*>(second); }
@@ -50,6 +53,22 @@ int32_t enqueue(ControlContext* ctx, QueueNode* node) {
     if (!d || !item) return 0;
     node->flags |= kNodeSent;
     return d->EnqueueCommand(*item) ? 1 : 0;
+}
+
+// A pass of the lathe's thread cycle follows the spindle on the card: it
+// goes as a threading move, not as a plain feed move.
+uint8_t move_kind(const CommandBlock* block) {
+    if (block_is_thread_move(block)) return PV_ITEM_THREAD;
+    return block->type == CMD_FEED_MOVE ? PV_ITEM_FEED : PV_ITEM_RAPID;
+}
+
+// Only a plain feed move follows the feed override; a rapid follows it too
+// while the run lets the override act on rapids, and a thread pass never,
+// as its feed is bound to the spindle.
+uint32_t move_flags(const ControlContext* ctx, uint8_t kind) {
+    if (kind == PV_ITEM_FEED) return 0;
+    if (kind == PV_ITEM_RAPID && ctx->HasRunFlags(kRunRapidOverride)) return 0;
+    return kPvItemNoOverride;
 }
 
 }  // namespace
@@ -88,17 +107,13 @@ int32_t pv_move_handler(void* first, void* second, int32_t message) {
         HwBackendRecord* record = pv_record(ctx);
         CPV* d = pv_device(ctx);
         if (!item || !record || !d) return 1;
-        const bool feed = node->block->type == CMD_FEED_MOVE;
         *item = PVQueueItem{};
-        item->kind = feed ? PV_ITEM_FEED : PV_ITEM_RAPID;
+        item->kind = move_kind(node->block);
         item->command = hw_next_command_number(*record, node);
-        if (!feed) {
-            item->flags = kPvItemNoOverride;
-            if (ctx->HasRunFlags(kRunRapidOverride)) item->flags &= ~kPvItemNoOverride;
-        }
+        item->flags = move_flags(ctx, item->kind);
         const AxisPoint* end = block_end_point(node->block);
         for (int i = 0; i < d->AxisCount() && end; ++i) item->end[i] = end->v[static_cast<std::size_t>(i)];
-        item->feed = feed ? node->block->line.feed : ctx->rapidFeed;
+        item->feed = item->kind == PV_ITEM_RAPID ? ctx->rapidFeed : node->block->line.feed;
         return 1;
     }
     case HM_SEND: return send_guarded(ctx, [&] { return enqueue(ctx, node); });
@@ -118,10 +133,15 @@ OutputRequest output_of(const CommandBlock* b) {
     return {b->intValue, b->type == CMD_OUTPUT_ON};
 }
 
+bool is_door_block(const CommandBlock* block) {
+    return (block->type == CMD_OUTPUT_ON || block->type == CMD_OUTPUT_OFF) && block->intValue == kDoorOutput;
+}
+
 bool drops_at_lookahead(ExecEngine* engine, const CommandBlock* block) {
     CPV* d = engine && engine->ctx ? pv_device(engine->ctx) : nullptr;
     if (!d || (block->type != CMD_OUTPUT_ON && block->type != CMD_OUTPUT_OFF)) return false;
-    return (block->intValue == 101 && !(d->Options() & 0x10)) || (block->intValue == 3 && !(d->Options() & 0x8));
+    return (block->intValue == kDoorOutput && !(d->Options() & 0x10)) ||
+           (block->intValue == 3 && !(d->Options() & 0x8));
 }
 
 // The card the shared queue handlers drive.
@@ -159,7 +179,15 @@ int32_t pv_output_handler(void* first, void* second, int32_t message) {
     switch (message) {
     case HM_POLL: return pv_poll_done(ctx);
     case HM_STOP: ctx->outputs.Set(r.output, r.on); return pv_stop_check(ctx, node->block);
-    case HM_QUEUED: node->flags |= kNodeDrainBoth; return 1;
+    case HM_QUEUED:
+        // The door is not one output switch but a procedure with its own
+        // interlocks and waits: its handler runs the node from here on.
+        if (is_door_block(node->block)) {
+            node->handler = pv_door_handler;
+            return pv_door_handler(first, second, message);
+        }
+        node->flags |= kNodeDrainBoth;
+        return 1;
     case HM_SEND:
         node->flags |= kNodeSent;
         if (drives) {
@@ -253,16 +281,65 @@ int32_t pv_wait_spindle_handler(void* first, void* second, int32_t message) {
     }
 }
 
+namespace {
+
+// G92.1 (the set-position form that zeroes the card's counters), outside
+// verify and outside a run-time estimate: the only form this back-end
+// executes on the card.
+bool zeroes_counters(const ControlContext* ctx, const CommandBlock* block) {
+    if (!ctx || !block || !(block->setPosition.secondCode & 1)) return false;
+    return !ctx->HasRunFlags(RUN_VERIFY) && !ctx->estimating;
+}
+
+// The block's axes are logical; the card counts by its own axes.
+uint32_t card_axes_of(const CPV& d, uint32_t logicalAxes) {
+    uint32_t card = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (logicalAxes & (1u << i)) card |= 1u << d.CardAxis(i);
+    }
+    return card;
+}
+
+// Once the counters read 0 where the machine stands, the machine position
+// there is 0, no longer the G92 value (the machine position when the
+// block was made): the block and the interpreter that goes on from it are
+// moved by that value, so the program's next positions land where it means
+// them on the zeroed counters and no work offset is left from the shift.
+void shift_to_zeroed_counters(ExecEngine* engine, CommandBlock* block) {
+    SetPositionData& s = block->setPosition;
+    InterpreterContext* interp = engine->interp;
+    for (int i = 0; i < 4; ++i) {
+        if (!(s.shift.mask & (1u << i))) continue;
+        const double g92 = s.machine[static_cast<std::size_t>(i)];
+        s.shift.v[static_cast<std::size_t>(i)] = 2 * g92;
+        s.totalOffset[static_cast<std::size_t>(i)] -= g92;
+        if (interp) interp->machinePosition[static_cast<std::size_t>(i)] -= g92;
+    }
+    if (interp) interp_apply_g92(interp, s.shift, s.machine);
+}
+
+}  // namespace
+
 int32_t pv_set_position_handler(void* first, void* second, int32_t message) {
     const int32_t result = chain(first, second, message);
-    if (message != HM_START) return result;
+    if (message == HM_LOOKAHEAD) {
+        auto* engine = static_cast<ExecEngine*>(first);
+        auto* block = static_cast<CommandBlock*>(second);
+        if (engine && zeroes_counters(engine->ctx, block)) shift_to_zeroed_counters(engine, block);
+        return result;
+    }
+    if (message != HM_START && message != HM_QUEUED) return result;
     ControlContext* ctx = context_of(first);
     QueueNode* node = node_of(second);
-    if (!node || !node->block || ctx->HasRunFlags(RUN_VERIFY) || ctx->estimating) return result;
-    const SetPositionData& s = node->block->setPosition;
-    if (!(s.secondCode & 1)) return result;
+    if (!node || !zeroes_counters(ctx, node->block)) return result;
+    // The counters are zeroed where the card stands: everything before must
+    // have run, and nothing after may start before they read 0.
+    if (message == HM_QUEUED) {
+        node->flags |= kNodeDrainBoth;
+        return result;
+    }
     pv_guard(ctx, "zero counters", [&](CPV& d) {
-        d.ResetAxisPositions(s.shift.mask & 0xF);
+        d.ResetAxisPositions(card_axes_of(d, node->block->setPosition.shift.mask & 0xF));
         return 1;
     });
     return result;
@@ -307,8 +384,10 @@ void pv_install_handlers(ControlContext* ctx) {
     ctl_add_action(ctx, 1, 0, services.fourthAxisWordAction);
 }
 
-CommandBlock* pv_spindle_transform(ExecEngine* engine, CommandBlock* block) {
-    return hw_spindle_start_transform(engine, block);
+CommandBlock* pv_spindle_transform(ExecEngine*, CommandBlock* block) {
+    // A stepper spindle without a rotation sensor reports standing at once:
+    // only the run-down time keeps a reversal from starting it while it coasts.
+    return hw_spindle_start_sequence(block, true, SpindleStopWait::RotationAndStopTime);
 }
 
 }  // namespace stepper

@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/testing/run_command.h"
 
@@ -155,6 +156,50 @@ TEST_F(HomingMill, SearchWithoutItsSwitchStopsWithinTheTravelNamingTheAxis) {
         // Power-up stands 0.25 in inside the travel; the retract is 0.035 in.
         EXPECT_GT(std::fabs(v[c.axis]), c.stroke - 0.3) << r.out;
         EXPECT_LE(std::fabs(v[c.axis]), c.stroke + 0.035 + 1e-3) << r.out;
+    }
+}
+
+// G92.1 zeroes the card's counter of each named axis where the machine
+// stands, whatever card axis drives it; plain G92 only shifts the program's
+// coordinates. Either way the program's next moves go where it means them:
+// after G92.1 X0 at X1, X0.5 is 0.5 from there on the zeroed counter, and
+// Y, whose counter was left alone, still reads -1 until it moves.
+TEST_F(HomingMill, SetPositionZeroesOnlyTheNamedCountersAndTheNextMovesLandOnThem) {
+    struct Case {
+        const char* name;
+        const char* axisMap;
+        const char* code;
+        const char* counterRead;  // line 3 when the zeroed counter is read at once; null: no line 3
+        std::vector<std::string> afterNextMoves;
+    };
+    const std::vector<std::string> zeroed = {"4 0.5000 -1.0000 0.0000", "5 0.0000 0.0000 0.0000"};
+    const std::vector<std::string> shifted = {"4 1.5000 -1.0000 0.0000", "5 1.0000 0.0000 0.0000"};
+    const Case cases[] = {
+        {"G92.1", "AxisMap=0 1 2", "G92.1", "3 0.0000 -1.0000 0.0000", zeroed},
+        {"G92.1 on swapped card axes", "AxisMap=1 0 2", "G92.1", "3 0.0000 -1.0000 0.0000", zeroed},
+        {"G92", "AxisMap=0 1 2", "G92", nullptr, shifted},
+        {"G92 on swapped card axes", "AxisMap=1 0 2", "G92", nullptr, shifted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        edit("AxisMap=0 1 2", c.axisMap);
+        const auto path = folder_ / "g92.nc";
+        std::ofstream(path) << "G90 G20\nG0 X1 Y-1\n" << c.code << " X0\nG0 X0.5\nG0 X0 Y0\nM2\n";
+        const Result r =
+            ncrun("--config " + quoted(folder_.string()) + " --controller --speed 20 --trace " + quoted(path.string()));
+        EXPECT_NE(r.out.find("Normal Program Stop"), std::string::npos) << r.out;
+        auto lines = positions(r.out);
+        ASSERT_GE(lines.size(), 3u) << r.out;
+        EXPECT_EQ(lines.front(), "2 1.0000 -1.0000 0.0000") << r.out;
+        // The card reports a zeroed counter a moment later: line 3 is there
+        // only when the trace read it after that.
+        if (lines[1].rfind("3 ", 0) == 0) {
+            EXPECT_EQ(lines[1], c.counterRead ? c.counterRead : "no line 3") << r.out;
+            lines.erase(lines.begin() + 1);
+        }
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.afterNextMoves) << r.out;
+        TearDown();
     }
 }
 

@@ -103,6 +103,9 @@ public:
         return note("bufferHomeAxis " + std::to_string(id) + " " + std::to_string(axis),
                     CPravo::bufferHomeAxis(id, axis));
     }
+    Result resetAxisPositions(std::uint32_t axes) override {
+        return note("resetAxisPositions " + std::to_string(axes), CPravo::resetAxisPositions(axes));
+    }
     Result setOutput(std::int32_t which, pravo::VARIANT_BOOL on) override {
         return note("setOutput " + std::to_string(which) + " " + std::to_string(on != 0), CPravo::setOutput(which, on));
     }
