@@ -22,13 +22,19 @@ struct Match {
     int count = 0;
 };
 
-Match find_last(SimWindowContext& context, const std::function<bool(const koObjectData&)>& matches) {
+enum class Reach { topClumps, wholeTrees };
+
+Match find_last(SimWindowContext& context, Reach reach, const std::function<bool(const koObjectData&)>& matches) {
     Match found;
-    scene_objects().for_each(context.scene, [&](RwClump clump, koObjectData* data) {
+    const auto visit = [&](RwClump clump, koObjectData* data) {
         if (!data || is_station(*data) || !matches(*data)) return;
         found.clump = clump;
         ++found.count;
-    });
+    };
+    if (reach == Reach::wholeTrees)
+        scene_objects().for_each_in_trees(context.scene, visit);
+    else
+        scene_objects().for_each(context.scene, visit);
     return found;
 }
 
@@ -40,20 +46,23 @@ RwClump warn_when_several(const Match& found, std::string_view format, std::stri
 }  // namespace
 
 RwClump FindObjectByIntID(SimWindowContext& context, int id) {
-    const Match found = find_last(context, [id](const koObjectData& d) { return d.intId == id; });
+    // Internal ids are unique in the whole scene: a part stacked on another
+    // object or held by a gripper is found as well as one standing alone.
+    const Match found = find_last(context, Reach::wholeTrees, [id](const koObjectData& d) { return d.intId == id; });
     return warn_when_several(found, "Found more then one object by IntID %d.\nOnly the last Returned.",
                              std::to_string(id));
 }
 
 RwClump FindObjectByExtID(SimWindowContext& context, int id) {
     if (id == 0) return 0;
-    const Match found = find_last(context, [id](const koObjectData& d) { return d.extId == id; });
+    const Match found = find_last(context, Reach::topClumps, [id](const koObjectData& d) { return d.extId == id; });
     return warn_when_several(found, "Found more then one object by ExtID %d.\nOnly the last Returned.",
                              std::to_string(id));
 }
 
 RwClump FindObjectByName(SimWindowContext& context, std::string_view name) {
-    const Match found = find_last(context, [name](const koObjectData& d) { return field_text(d.name) == name; });
+    const Match found =
+        find_last(context, Reach::topClumps, [name](const koObjectData& d) { return field_text(d.name) == name; });
     return warn_when_several(found, "Found more then one object by Name %s.\nOnly the last Returned.", name);
 }
 

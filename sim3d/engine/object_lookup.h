@@ -9,12 +9,14 @@
 
 namespace ko3d {
 
+// Also finds an object hanging below another one (stacked, in a slot, held).
 RwClump FindObjectByIntID(SimWindowContext& context, int id);
 // An external id of 0 is "none" and finds nothing.
 RwClump FindObjectByExtID(SimWindowContext& context, int id);
 RwClump FindObjectByName(SimWindowContext& context, std::string_view name);
 
-// The smallest internal id 1..10,000 that no object uses; 0 when all are.
+// The smallest internal id 1..10,000 that no object, part or not, uses; 0
+// when all are.
 short GetNewIntID(SimWindowContext& context);
 
 }  // namespace ko3d

@@ -1,5 +1,5 @@
 #pragma once
-// The engine's view of a scene's objects: the top clumps of a scene with the
+// The engine's view of a scene's objects: the clumps of a scene with the
 // record each carries as user data. The scene library stands behind it in
 // the program; tests give a plain list.
 
@@ -21,6 +21,13 @@ public:
     // Calls visit for every top clump of the scene in scene order, with its
     // record or null for a clump without one.
     virtual void for_each(RwScene scene, const std::function<void(RwClump, koObjectData*)>& visit) = 0;
+    // The same for every clump of the scene's trees, each top clump followed
+    // by its parts: objects stacked on, held by or loaded into another object
+    // hang below it with records of their own. A scene without parts has only
+    // its top clumps.
+    virtual void for_each_in_trees(RwScene scene, const std::function<void(RwClump, koObjectData*)>& visit) {
+        for_each(scene, visit);
+    }
 };
 
 // What the resource folder probe needs of the library's model files.

@@ -48,10 +48,11 @@ std::vector<RwV3d> slot(float x, float z, float slideLength, float heading, cons
 void BuildEnvelope(SimWindowContext& context, float x, float z, float height, float slideLength, float heading,
                    const KinematicsEntry& row) {
     if (context.envelopeClump) return;
-    const bool fanShape = (slideLength < 0.01f || context.creationMode == kModeKelvast ||
-                           context.creationMode == kModeCellSimulation) &&
-                          std::fabs(row.BaseMin) + std::fabs(row.BaseMax) != 360.0f;
-    const std::vector<RwV3d> points = fanShape ? fan(x, z, height, heading, row) : slot(x, z, slideLength, heading, row);
+    const bool fanShape =
+        (slideLength < 0.01f || context.creationMode == kModeKelvast || context.creationMode == kModeCellSimulation) &&
+        std::fabs(row.BaseMin) + std::fabs(row.BaseMax) != 360.0f;
+    const std::vector<RwV3d> points =
+        fanShape ? fan(x, z, height, heading, row) : slot(x, z, slideLength, heading, row);
     RwClumpBegin();
     for (const RwV3d& p : points) RwVertex(p.x, p.y, p.z);
     const RwClump envelope = RwClumpEnd();
@@ -66,8 +67,9 @@ void DestroyEnvelope(SimWindowContext& context) {
     context.envelopeOwner = 0;
 }
 
-short SimSetEnv(int, int intId, int show) {
-    SimWindowContext* context = CurrentContext();
+namespace {
+
+short set_envelope(SimWindowContext* context, int intId, int show) {
     if (!context) return 0;
     if (context->envelopeClump && context->envelopeOwner == intId && show) return 1;
     const RwClump object = FindObjectByIntID(*context, intId);
@@ -95,6 +97,16 @@ short SimSetEnv(int, int intId, int show) {
     }
     scene_views().render_all(*context);
     return 1;
+}
+
+}  // namespace
+
+short SimSetEnv(int, int intId, int show) { return set_envelope(CurrentContext(), intId, show); }
+
+void RebuildEnvelope(SimWindowContext& context, int intId) {
+    if (!context.envelopeClump || context.envelopeOwner != intId) return;
+    set_envelope(&context, intId, 0);
+    set_envelope(&context, intId, 1);
 }
 
 short SimGetEnv(int, int intId) {

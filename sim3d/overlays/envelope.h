@@ -15,6 +15,9 @@ void BuildEnvelope(SimWindowContext& context, float x, float z, float height, fl
 // not used).
 short SimSetEnv(int viewKey, int intId, int show);
 short SimGetEnv(int viewKey, int intId);
+// Hidden and shown again where its robot now stands, when it is shown for
+// that robot; nothing otherwise.
+void RebuildEnvelope(SimWindowContext& context, int intId);
 // With the scene: the envelope goes and has no owner.
 void DestroyEnvelope(SimWindowContext& context);
 

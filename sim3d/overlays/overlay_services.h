@@ -1,6 +1,6 @@
 #pragma once
 // The views' label, origin and show-text switches, and the envelope's part
-// in the scene's reset.
+// in the scene's reset and in turning and dragging its robot.
 
 #include "sim3d/engine/command_words.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/object_lookup.h"
@@ -26,11 +27,16 @@ bool is_welding_equipment(const koObjectData& record) {
     return type == "WELDING" || type == "WELDGUN";
 }
 
+// The heading is the direction of the matrix's first row in the ground
+// plane. Reading its x component as a cosine holds only for a unit row: a
+// scaled object (the row times its x factor) read 0 or a false angle.
+// Turning towards -z counts as positive, and a row lying exactly on the x
+// axis reads 0 or -180.
 float angle_of(RwMatrix m) {
-    const double m00 = std::clamp<double>(RwGetMatrixElement(m, 0, 0), -1, 1);
-    const double m02 = std::clamp<double>(RwGetMatrixElement(m, 0, 2), -1, 1);
-    double angle = -std::acos(m00);
-    if (std::asin(m02) < 0) angle = -angle;
+    const double m00 = RwGetMatrixElement(m, 0, 0);
+    const double m02 = RwGetMatrixElement(m, 0, 2);
+    const double turn = std::atan2(std::fabs(m02), m00);
+    const double angle = m02 < 0 ? turn : -turn;
     return static_cast<float>(angle / kRadiansPerDegree);
 }
 
@@ -69,6 +75,52 @@ void after_move(SimWindowContext& context, const koObjectData& record) {
     if (is_welding_equipment(record) && context.weldHose) RestretchWeldHose(context);
 }
 
+// An object resting on or held by another one moves in its parent's
+// frame: the world step is taken back through the parent's transform, so
+// that a turned or scaled parent does not turn or stretch the step.
+void translate_in_world(RwClump clump, RwV3d step) {
+    if (const RwClump parent = RwGetClumpParent(clump)) {
+        const RwMatrix toParent = RwCreateMatrix();
+        RwGetClumpLTM(parent, toParent);
+        RwInvertMatrix(toParent, toParent);
+        const RwV3d world = step;
+        RwTransformVector(&world, toParent, &step);
+        RwDestroyMatrix(toParent);
+    }
+    const RwMatrix m = RwScratchMatrix();
+    RwTranslateMatrix(m, step.x, step.y, step.z, rwREPLACE);
+    transform_joint(clump, m, rwPOSTCONCAT);
+}
+
+EnvelopeRebuild& envelope_rebuild() {
+    static EnvelopeRebuild rebuild;
+    return rebuild;
+}
+
+// The envelope's points are fixed in the world when it is built, so it
+// would stay behind where its robot stood.
+void rebuild_envelope_of(SimWindowContext& context, const koObjectData& record) {
+    const EnvelopeRebuild& rebuild = envelope_rebuild();
+    if (rebuild && context.envelopeClump && context.envelopeOwner == record.intId) rebuild(context, record.intId);
+}
+
+// Turned about the vertical line through its origin, after its scale: a
+// turn in its own frame ahead of a stretch along one axis would shear it
+// and miss the heading asked for.
+void turn_joint(RwClump clump, float degrees) {
+    const RwMatrix joint = RwCreateMatrix();
+    if (!joint) return;
+    RwGetClumpJointMatrix(clump, joint);
+    const float x = RwGetMatrixElement(joint, 3, 0), y = RwGetMatrixElement(joint, 3, 1);
+    const float z = RwGetMatrixElement(joint, 3, 2);
+    RwDestroyMatrix(joint);
+    const RwMatrix m = RwScratchMatrix();
+    RwTranslateMatrix(m, -x, -y, -z, rwREPLACE);
+    RwRotateMatrix(m, 0, 1, 0, degrees, rwPOSTCONCAT);
+    RwTranslateMatrix(m, x, y, z, rwPOSTCONCAT);
+    transform_joint(clump, m, rwPOSTCONCAT);
+}
+
 // The part leaves its parent and takes `world` as its joint, then joins
 // `parent` with the joint that keeps it there.
 void place_under(RwClump part, RwMatrix world, RwClump parent) {
@@ -97,12 +149,17 @@ void stretch_towards(RwMatrix m, const RwV3d& from, const RwV3d& to, float restL
     RwV3d d;
     RwSubtractVector(&to, &from, &d);
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    // The turn is about the vertical alone, so its cosine is taken in the
+    // ground plane: with the height in, a raised end pulled it too far round.
+    const float ground = std::sqrt(d.x * d.x + d.z * d.z);
     RwScaleMatrix(m, 1, 1, restLength > 0 ? length / restLength : 1, rwREPLACE);
-    RwRotateMatrixCos(m, 0, 1, 0, length > 0 ? d.z / length : 1, d.x < 0 ? -1 : 1, rwPOSTCONCAT);
+    RwRotateMatrixCos(m, 0, 1, 0, ground > 0 ? d.z / ground : 1, d.x < 0 ? -1 : 1, rwPOSTCONCAT);
     RwTranslateMatrix(m, from.x, from.y, from.z, rwPOSTCONCAT);
 }
 
 }  // namespace
+
+void SetEnvelopeRebuild(EnvelopeRebuild rebuild) { envelope_rebuild() = std::move(rebuild); }
 
 float GetClumpAngleY(RwClump clump) { return read_angle(clump, RwGetClumpLTM); }
 float GetClumpJointAngle(RwClump clump) { return read_angle(clump, RwGetClumpJointMatrix); }
@@ -126,9 +183,7 @@ int SimSetObjectPosition(int intId, float x, float y, float z, float heading) {
     float cx = 0, cy = 0, cz = 0, ch = 0;
     if (!SimGetObjectPosition(intId, &cx, &cy, &cz, &ch)) return 0;
     const Found f = find_object(intId, false);
-    const RwMatrix m = RwScratchMatrix();
-    RwTranslateMatrix(m, -(x - cx), y - cy, z - cz, rwREPLACE);
-    transform_joint(f.clump, m, rwPOSTCONCAT);
+    translate_in_world(f.clump, {-(x - cx), y - cy, z - cz});
     SimRotateObject(intId, heading);
     after_move(*f.context, *f.record);
     scene_views().render_all(*f.context);
@@ -138,9 +193,8 @@ int SimSetObjectPosition(int intId, float x, float y, float z, float heading) {
 int SimRotateObject(int intId, float heading) {
     const Found f = find_object(intId, true);
     if (!f.record || type_of(*f.record) == "CNV") return 0;
-    const RwMatrix m = RwScratchMatrix();
-    RwRotateMatrix(m, 0, 1, 0, heading - GetClumpJointAngle(f.clump), rwREPLACE);
-    transform_joint(f.clump, m, rwPRECONCAT);
+    turn_joint(f.clump, heading - GetClumpJointAngle(f.clump));
+    rebuild_envelope_of(*f.context, *f.record);
     after_move(*f.context, *f.record);
     scene_views().render_all(*f.context);
     return 1;
@@ -206,6 +260,7 @@ void DragObject(SimWindowContext& context, int dx, int dy) {
                       rwREPLACE);
     transform_joint(clump, m, rwPOSTCONCAT);
     view.graspedId = record->intId;
+    rebuild_envelope_of(context, *record);
     after_move(context, *record);
     scene_views().render_all(context);
 }

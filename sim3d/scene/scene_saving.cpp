@@ -52,8 +52,15 @@ struct ObjectRows {
     std::vector<ProfileEdit>* edits;
 };
 
+// A row is loaded as an object standing alone, so it carries the place in
+// the world: a part below another object (stacked, in a slot, held) has a
+// joint relative to its parent, and only the world matrix gives its heading.
+float saved_heading(RwClump clump) {
+    return RwGetClumpParent(clump) ? GetClumpAngleY(clump) : GetClumpJointAngle(clump);
+}
+
 // Every object but conveyors and stations, numbered in scene order, at its
-// world origin with its joint's heading.
+// world origin.
 int add_object_row(RwClump clump, void* data) {
     const koObjectData* record = ObjectRecord(clump);
     if (!record || std::strcmp(record->type, "CNV") == 0 || std::strcmp(record->type, "STATION") == 0) return 1;
@@ -63,13 +70,20 @@ int add_object_row(RwClump clump, void* data) {
     const float position[3] = {origin.x, origin.y, origin.z};
     ++rows.context->saveCounter;
     rows.edits->push_back({"Objects", "OB" + std::to_string(rows.context->saveCounter),
-                           FormatObjectRow(*record, position, GetClumpJointAngle(clump))});
+                           FormatObjectRow(*record, position, saved_heading(clump))});
+    return 1;
+}
+
+// Objects that rest on, sit in or are held by another object hang below it
+// and are no top clumps of the scene: each tree is walked, parents first.
+int add_object_rows_of_tree(RwClump top, void* data) {
+    RwForAllClumpsInHierarchy(top, add_object_row, data);
     return 1;
 }
 
 void object_edits(SimWindowContext& context, std::vector<ProfileEdit>& edits) {
     ObjectRows rows{&context, &edits};
-    RwForAllClumpsInScene(context.scene, add_object_row, &rows);
+    RwForAllClumpsInScene(context.scene, add_object_rows_of_tree, &rows);
 }
 
 bool write(const std::vector<ProfileEdit>& edits, const std::string& file) {

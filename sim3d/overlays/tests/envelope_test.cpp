@@ -1,9 +1,11 @@
 // The working envelope: a fan for a robot with limited base rotation, a
-// slot on the floor for one on a slide, one envelope at a time, and the
-// cut-away views of a pressure object.
+// slot on the floor for one on a slide, one envelope at a time that
+// follows its robot, and the cut-away views of a pressure object.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 #include "sim3d/kinematics/geometry.h"
 #include "sim3d/overlays/cutaway.h"
@@ -86,6 +88,52 @@ TEST_F(EnvelopeTest, FanOfTheBaseRangeAndOneEnvelopeAtATime) {
     EXPECT_NE(objectsHost.boxes.back().text.find("Cant find Object by Internal ID 77"), std::string::npos);
 }
 
+// Where the fan of a robot standing where it now is starts: its centre
+// at the base and its outer arc's first point.
+void expect_fan_at(RwClump robot, RwV3d centre, RwV3d first) {
+    const KinematicsEntry& row = *FindKinematicsRow("KO9");
+    RwV3d origin;
+    RwGetClumpOrigin(RwFindTaggedClump(robot, row.PartTag[0]), &origin);
+    const float t = (GetClumpAngleY(robot) - 90 - row.BaseMin) * kDegToRad;
+    EXPECT_NEAR(centre.x, origin.x, 1e-4);
+    EXPECT_NEAR(centre.z, origin.z, 1e-4);
+    EXPECT_NEAR(first.x, origin.x + row.EnvelopeOuter * std::sin(t), 1e-4);
+    EXPECT_NEAR(first.z, origin.z + row.EnvelopeOuter * std::cos(t), 1e-4);
+}
+
+TEST_F(EnvelopeTest, EnvelopeFollowsItsRobotWhenPlacedTurnedOrDragged) {
+    const RwClump shown = create(record("KO9", 1));
+    const RwClump other = create(record("KO9", 2), -1, 0, 0);
+    ASSERT_TRUE(shown && other);
+    ASSERT_EQ(SimSetEnv(0, 1, 1), 1);
+    const std::function<void()> moves[] = {
+        [] { ASSERT_EQ(SimSetObjectPosition(1, -1, 0, 0.5f, 0), 1); },
+        [] { ASSERT_EQ(SimRotateObject(1, 90), 1); },
+        [] { ASSERT_EQ(SimSetObjectPosition(1, 0.5f, 0, -0.5f, -45), 1); },
+        [&] {
+            context.creationMode = kModeProcessControl;  // cell robots are not dragged
+            context.mainView.graspedClump = shown;
+            context.mainView.FixedDistance = 6.8f;
+            DragObject(context, 10, -4);
+        },
+    };
+    for (std::size_t n = 0; n < std::size(moves); ++n) {
+        SCOPED_TRACE(n);
+        moves[n]();
+        ASSERT_NE(context.envelopeClump, 0u);
+        EXPECT_EQ(context.envelopeOwner, 1);
+        EXPECT_EQ(ObjectRecord(shown)->envelopeShown, 1);
+        expect_fan_at(shown, envelope_vertex(1), envelope_vertex(2));
+    }
+    // Another robot's moves leave the envelope alone.
+    const RwClump envelope = context.envelopeClump;
+    const RwV3d centre = envelope_vertex(1);
+    ASSERT_EQ(SimRotateObject(2, 60), 1);
+    ASSERT_EQ(SimSetObjectPosition(2, 2, 0, 2, 0), 1);
+    EXPECT_EQ(context.envelopeClump, envelope);
+    EXPECT_FLOAT_EQ(envelope_vertex(1).x, centre.x);
+}
+
 TEST_F(EnvelopeTest, SlideRobotGetsASlotOnTheFloorOutsideCellModes) {
     const RwClump slide = robot(3, 0, 0);
     ObjectRecord(slide)->slideLength = 1.0f;
@@ -127,7 +175,9 @@ TEST_F(EnvelopeTest, PressureCutTogglesItsTwoPartSets) {
     koObjectData r = record("PRESSURE", 60);
     AttachObjectRecord(object, r);
     RwAddClumpToScene(context.scene, object);
-    auto state = [&](int group, int tag) { return RwGetClumpState(RwFindTaggedClump(RwFindTaggedClump(object, group), tag)); };
+    auto state = [&](int group, int tag) {
+        return RwGetClumpState(RwFindTaggedClump(RwFindTaggedClump(object, group), tag));
+    };
     for (int show : {1, 1, 0, 0, 1}) {
         SCOPED_TRACE(show);
         ASSERT_EQ(SimShowObjectCut(60, 0, show), 1);

@@ -6,6 +6,7 @@
 
 #include "sim3d/engine/scene_hooks.h"
 #include "sim3d/overlays/overlay_plan.h"
+#include "sim3d/scene/object_transforms.h"
 #include "sim3d/scene/tests/scene_fixture.h"
 
 namespace ko3d::test {
@@ -26,6 +27,7 @@ protected:
         RwDestroyCamera(camera);
         SceneFixture::TearDown();
         scene_hooks() = {};
+        SetEnvelopeRebuild(nullptr);
     }
     // Where a world point at depth `depth` below the camera falls.
     static void expected_pixel(const RwV3d& p, float& x, float& y) {

@@ -1,12 +1,14 @@
 // Scene files: the row reader and writer, loading objects with their
 // checks, the reset's order, the cell file's extras and log, the load
-// entry's refusals, and saving back over an older file.
+// entry's refusals, and saving back over an older file, parts hanging
+// below other objects included.
 #include <gtest/gtest.h>
 
 #include "platform/profile/profile.h"
 #include "sim3d/engine/scene_hooks.h"
 #include "sim3d/scene/environment.h"
 #include "sim3d/scene/object_rows.h"
+#include "sim3d/scene/object_transforms.h"
 #include "sim3d/scene/scene_files.h"
 #include "sim3d/scene/scene_saving.h"
 #include "sim3d/scene/tests/scene_fixture.h"
@@ -318,6 +320,80 @@ TEST_F(SceneFileTest, SavingKeepsLaterRowsAndWritesWhatTheFormatSays) {
     EXPECT_EQ(ObjectRecord(FindObjectByIntID(context, 1))->envelopeShown, 0);
     EXPECT_EQ(context.environment.showBuilding, 1);
     EXPECT_EQ(context.environment.floorColor, 255);
+}
+
+// Hangs an object below another one where it stands, as stacking it,
+// loading it into a slot or gripping it does.
+void hang_below(RwClump part, RwClump parent) {
+    const RwMatrix inverse = RwCreateMatrix();
+    RwGetClumpLTM(parent, inverse);
+    RwInvertMatrix(inverse, inverse);
+    RwTransformClumpJoint(part, inverse, rwPOSTCONCAT);
+    RwAddChildToClump(parent, part);
+    RwDestroyMatrix(inverse);
+}
+
+struct WorldPlace {
+    std::string type;
+    RwV3d at;
+    float heading;
+};
+
+WorldPlace world_place(RwClump clump) {
+    WorldPlace place{ObjectRecord(clump)->type, {}, GetClumpAngleY(clump)};
+    RwGetClumpOrigin(clump, &place.at);
+    return place;
+}
+
+TEST_F(SceneFileTest, PartsBelowOtherObjectsAreFoundSavedAndReloadWhereTheyStood) {
+    const std::string file = write_file("stack.3DO", "[Objects]\nCount=0\n");
+    ResetScene(context, file);
+    context.sceneFile = file;
+    const RwClump table = create(record("TABLE", 1), 1, 0, 2);
+    const RwClump box = create(record("BOX", 2), 1.2f, 0.5f, 2.3f);
+    const RwClump can = create(record("CYLINDER", 3), 1.2f, 0.7f, 2.3f);
+    ASSERT_TRUE(table && box && can);
+    // A parent turned and stretched: its parts' joints are nothing like their world places.
+    ASSERT_EQ(SimRotateObject(1, 90), 1);
+    ASSERT_EQ(SimScaleObject(1, 2, 1, 1), 1);
+    ASSERT_EQ(SimRotateObject(2, 30), 1);
+    hang_below(box, table);
+    hang_below(can, box);
+
+    EXPECT_EQ(FindObjectByIntID(context, 2), box);
+    EXPECT_EQ(FindObjectByIntID(context, 3), can);
+    EXPECT_EQ(GetNewIntID(context), 4);
+    float x = 0, y = 0, z = 0, heading = 0;
+    ASSERT_EQ(SimGetObjectPosition(3, &x, &y, &z, &heading), 1);
+    EXPECT_NEAR(x, -1.2f, 1e-4);
+    EXPECT_NEAR(z, 2.3f, 1e-4);
+    // Placed by the host in world units, whatever the parent's turn and stretch.
+    ASSERT_EQ(SimGetObjectPosition(2, &x, &y, &z, &heading), 1);
+    ASSERT_EQ(SimSetObjectPosition(2, -1.5f, y, 2.6f, heading), 1);
+    RwV3d at;
+    RwGetClumpOrigin(box, &at);
+    EXPECT_NEAR(at.x, 1.5f, 1e-4);
+    EXPECT_NEAR(at.z, 2.6f, 1e-4);
+    EXPECT_NEAR(GetClumpAngleY(box), 30, 1e-3);
+
+    const WorldPlace before[] = {world_place(table), world_place(box), world_place(can)};
+    ASSERT_EQ(SimSave3DFile(""), 1);
+    EXPECT_EQ(platform::get_private_profile_int("Objects", "Count", 0, file), 3);
+    ASSERT_EQ(LoadSceneObjects(file), 1);
+    EXPECT_EQ(object_count(), 3);
+    EXPECT_TRUE(texts().empty()) << texts().front();
+    for (int id = 1; id <= 3; ++id) {
+        SCOPED_TRACE(id);
+        const RwClump loaded = FindObjectByIntID(context, id);
+        ASSERT_NE(loaded, 0u);
+        const WorldPlace after = world_place(loaded);
+        const WorldPlace& was = before[id - 1];
+        EXPECT_EQ(after.type, was.type);
+        EXPECT_NEAR(after.at.x, was.at.x, 1e-4);
+        EXPECT_NEAR(after.at.y, was.at.y, 1e-4);
+        EXPECT_NEAR(after.at.z, was.at.z, 1e-4);
+        EXPECT_NEAR(after.heading, was.heading, 1e-3);
+    }
 }
 
 TEST_F(SceneFileTest, HostEnvironmentFloorSizeAndCameraSections) {

@@ -1,14 +1,32 @@
-// Object transforms: positions through the mirrored interface, headings,
-// the scale limits, machine parts moved by tag, capacity.
+// Object transforms: positions through the mirrored interface, headings
+// (of scaled objects too), the scale limits, machine parts moved by tag,
+// capacity, the welding hose's direction.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/profile/profile.h"
+#include "sim3d/scene/object_rows.h"
 #include "sim3d/scene/object_transforms.h"
+#include "sim3d/scene/scene_saving.h"
 #include "sim3d/scene/tests/scene_fixture.h"
 
 namespace ko3d::test {
 namespace {
 
-class TransformTest : public SceneFixture {};
+class TransformTest : public SceneFixture {
+protected:
+    // A bare clump standing at a point.
+    static RwClump point_at(const RwV3d& p) {
+        RwClumpBegin();
+        RwVertex(0, 0, 0);
+        const RwClump clump = RwClumpEnd();
+        const RwMatrix m = RwScratchMatrix();
+        RwTranslateMatrix(m, p.x, p.y, p.z, rwREPLACE);
+        RwTransformClumpJoint(clump, m, rwREPLACE);
+        return clump;
+    }
+};
 
 TEST_F(TransformTest, PositionsMirrorXAndHeadingsAreKept) {
     const RwClump box = create(record("BOX", 1));
@@ -62,6 +80,76 @@ TEST_F(TransformTest, ScalesMultiplyInTheirOrderWithinTheLimits) {
     EXPECT_FLOAT_EQ(r->scale[1], 4);
     EXPECT_FLOAT_EQ(r->scale[2], 3);
     EXPECT_EQ(SimScaleObject(1, 1, 0.001f, 1), 0);
+}
+
+// The heading of a scaled object is its turn alone: read back, turned
+// again, placed again and saved.
+TEST_F(TransformTest, HeadingsOfScaledObjectsAreTheirTurn) {
+    const std::string file = (folder / "scaled.3DO").string();
+    context.sceneFile = file;
+    struct Case {
+        float turn;
+        float scale[3];
+    } cases[] = {
+        {30, {2, 1, 1}}, {0, {0.5f, 1, 1}}, {135, {1, 1, 1}}, {-150, {1, 3, 0.4f}}, {-60, {4, 1, 0.25f}},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turn);
+        ASSERT_NE(create(record("BOX", ++id)), 0u);
+        ASSERT_EQ(SimRotateObject(id, c.turn), 1);
+        ASSERT_EQ(SimScaleObject(id, c.scale[0], c.scale[1], c.scale[2]), 1);
+        float x = 0, y = 0, z = 0, heading = 0;
+        ASSERT_EQ(SimGetObjectPosition(id, &x, &y, &z, &heading), 1);
+        EXPECT_NEAR(heading, c.turn, 1e-3);
+        ASSERT_EQ(SimRotateObject(id, c.turn + 20), 1);
+        EXPECT_NEAR(GetClumpJointAngle(FindObjectByIntID(context, id)), c.turn + 20, 1e-3);
+        ASSERT_EQ(SimSetObjectPosition(id, x, y, z, c.turn), 1);
+        EXPECT_NEAR(GetClumpAngleY(FindObjectByIntID(context, id)), c.turn, 1e-3);
+    }
+    ASSERT_EQ(SimSave3DFile(""), 1);
+    for (int n = 1; n <= id; ++n) {
+        SCOPED_TRACE(n);
+        SceneObjectRow row;
+        ASSERT_TRUE(
+            ParseObjectRow(platform::get_private_profile_string("Objects", "OB" + std::to_string(n), "", file), row));
+        EXPECT_NEAR(row.heading, cases[row.record.intId - 1].turn, 1e-3);
+    }
+}
+
+// The hose turns about the vertical only: towards its end in the ground
+// plane, however high the end is, and as long as the whole way there.
+TEST_F(TransformTest, WeldHosePointsAtItsEndInTheGroundPlane) {
+    struct Case {
+        RwV3d from, to;
+    } cases[] = {
+        {{0, 0, 0}, {0.3f, 1, 0.3f}}, {{0.5f, 0.2f, -1}, {0, 2, -0.6f}}, {{0, 0, 0}, {0, 0, -1}},
+        {{1, 1, 1}, {1.4f, 1, 1}},    {{0, 0, 0}, {-0.2f, 3, -0.6f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.x << " " << c.to.y << " " << c.to.z);
+        const RwClump ends[2] = {point_at(c.from), point_at(c.to)}, hose = point_at({});
+        context.weldHose = hose;
+        context.weldHoseEnds[0] = ends[0];
+        context.weldHoseEnds[1] = ends[1];
+        context.weldHoseRestLength = 0.5f;
+        RestretchWeldHose(context);
+        const RwMatrix m = RwCreateMatrix();
+        RwGetClumpLTM(hose, m);
+        const RwV3d d{c.to.x - c.from.x, c.to.y - c.from.y, c.to.z - c.from.z};
+        // Row 2 is where the hose's own z axis points.
+        const float zx = RwGetMatrixElement(m, 2, 0), zy = RwGetMatrixElement(m, 2, 1),
+                    zz = RwGetMatrixElement(m, 2, 2);
+        EXPECT_NEAR(std::atan2(zx, zz), std::atan2(d.x, d.z), 1e-4);
+        EXPECT_NEAR(zy, 0, 1e-6);
+        EXPECT_NEAR(std::sqrt(zx * zx + zz * zz), std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / 0.5f, 1e-4);
+        EXPECT_NEAR(RwGetMatrixElement(m, 3, 0), c.from.x, 1e-6);
+        EXPECT_NEAR(RwGetMatrixElement(m, 3, 2), c.from.z, 1e-6);
+        RwDestroyMatrix(m);
+        for (RwClump clump : {ends[0], ends[1], hose}) RwDestroyClump(clump);
+    }
+    context.weldHose = 0;
+    context.weldHoseEnds[0] = context.weldHoseEnds[1] = 0;
 }
 
 TEST_F(TransformTest, MoveClumpMovesMillPartsOnlyAndAnswersZero) {
