@@ -116,7 +116,10 @@ size_t CSiegCtl::TimedInputCount() {
 
 bool CSiegCtl::Push(const SCQueueEntry& entry) {
     std::lock_guard queue(queueLock_);
-    return queue_ && queue_->Push(entry);
+    if (!queue_ || !queue_->Push(entry)) return false;
+    // More came: the run thread was not idle after all.
+    endMarkerWanted_ = false;
+    return true;
 }
 
 bool CSiegCtl::EnqueueCommand(SCQueueItem* item) {
@@ -151,7 +154,18 @@ bool CSiegCtl::EnqueueSpindleSpeed(int rpm) {
 bool CSiegCtl::EnqueueEndMarker() {
     std::lock_guard queue(queueLock_);
     std::lock_guard download(downloadLock_);
-    if (active_ || !queue_ || queue_->count == 0) return false;
+    if (active_) {
+        // The run thread says it is idle only once: were that forgotten, the
+        // lines written behind the running file would never be handed over.
+        endMarkerWanted_ = true;
+        return false;
+    }
+    return AppendEndMarker();
+}
+
+// A barrier: the lines written before it are handed over.
+bool CSiegCtl::AppendEndMarker() {
+    if (!queue_ || queue_->count == 0) return false;
     if (queue_->At(queue_->count - 1).type == SC_ENTRY_END) return false;
     SCQueueEntry e;
     e.type = SC_ENTRY_END;

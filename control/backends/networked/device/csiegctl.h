@@ -171,6 +171,8 @@ private:
     using Ring = DeviceRing<SCQueueEntry>;
 
     bool Push(const SCQueueEntry& entry);
+    bool AppendEndMarker();
+    void AppendWantedEndMarker();
     void ApplyRequests();
     void FollowProgress();
     void CompleteUpTo(int32_t line);
@@ -178,6 +180,8 @@ private:
     bool TurretArrived(SCQueueItem& item);
     void GiveUpRefusedHome(SCQueueItem& item, int deviceAxis);
     void Feed();
+    void HandOverWrittenLines();
+    bool QueueFull() const;
     int NextUnsent(bool& blocked);
     bool Send(SCQueueEntry& entry);
     void RetireOldest();
@@ -220,6 +224,9 @@ private:
     std::atomic<int32_t> state_{SC_STREAMING};
     bool pauseRequested_ = false, stepPausePending_ = false, holdRequested_ = false, resumeRequested_ = false,
          completionWithheld_ = false;
+    // The run thread went idle while a file ran: its end marker is appended
+    // once the file is done, unless it queues more first.
+    bool endMarkerWanted_ = false;
     SCQueueEntry* current_ = nullptr;  // the streamed entry sent last
     int scanIndex_ = -1;               // offset from the oldest entry; -1 = start from the oldest
     std::atomic<int32_t> pendingCompletions_{0};

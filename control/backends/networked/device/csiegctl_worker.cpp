@@ -71,6 +71,7 @@ void CSiegCtl::Step() {
     InputPass();
     ApplyRequests();
     FollowProgress();
+    AppendWantedEndMarker();
     if (alarms_ == 0) Feed();
     RetireDone();
     RunNonMotion();
@@ -209,6 +210,10 @@ void CSiegCtl::CompleteUpTo(int32_t line) {
 }
 
 void CSiegCtl::Feed() {
+    if (state_ == SC_PAUSING) {
+        HandOverWrittenLines();
+        return;
+    }
     if (state_ != SC_STREAMING) return;
     std::lock_guard download(downloadLock_);
     if (!filling_) return;
@@ -220,7 +225,10 @@ void CSiegCtl::Feed() {
         bool blocked = false;
         const int index = NextUnsent(blocked);
         if (index < 0) {
-            if (blocked && filling_->HasBlocks() && !active_) HandOver();
+            // Nothing more reaches a full ring until the controller runs what
+            // it holds (line marks and outputs take entries but no slots, so
+            // the slots alone never run out): the file goes as it is.
+            if ((blocked || QueueFull()) && filling_->HasBlocks() && !active_) HandOver();
             return;
         }
         SCQueueEntry& e = queue_->At(index);
@@ -233,6 +241,26 @@ void CSiegCtl::Feed() {
         }
     }
 }
+
+// The end marker the run thread asked for while a file was running, once
+// that file is done (and nothing was queued since).
+void CSiegCtl::AppendWantedEndMarker() {
+    if (!endMarkerWanted_) return;
+    std::lock_guard download(downloadLock_);
+    if (active_) return;
+    endMarkerWanted_ = false;
+    AppendEndMarker();
+}
+
+// A pause sends nothing new, yet it waits for everything sent to execute:
+// the lines already written to the filling file must still run.
+void CSiegCtl::HandOverWrittenLines() {
+    std::lock_guard download(downloadLock_);
+    if (filling_ && filling_->HasBlocks() && !active_) HandOver();
+}
+
+// The ring keeps one entry free, so it is full one short of its capacity.
+bool CSiegCtl::QueueFull() const { return queue_->count >= queue_->capacity - 1; }
 
 int CSiegCtl::NextUnsent(bool& blocked) {
     if (current_ && current_->inFlight && !current_->done) return -1;
@@ -351,7 +379,7 @@ void CSiegCtl::RunNonMotion() {
 
 void CSiegCtl::ResetQueue() {
     freeSlots_ = capacity_;
-    pauseRequested_ = resumeRequested_ = completionWithheld_ = false;
+    pauseRequested_ = resumeRequested_ = completionWithheld_ = endMarkerWanted_ = false;
     current_ = nullptr;
     if (queue_) queue_->Clear();
     scanIndex_ = -1;
@@ -426,6 +454,7 @@ void CSiegCtl::EnterManualQueue() {
     queue_->Clear();
     current_ = nullptr;
     scanIndex_ = -1;
+    endMarkerWanted_ = false;
     swapped_ = true;
     state_ = SC_STREAMING;
     std::lock_guard input(inputLock_);
@@ -443,6 +472,7 @@ void CSiegCtl::LeaveManualQueue() {
     std::swap(queue_, manual_);
     current_ = nullptr;
     scanIndex_ = -1;
+    endMarkerWanted_ = false;
     swapped_ = false;
     pendingCompletions_ = 0;
     resumeRequested_ = false;
