@@ -1,7 +1,9 @@
 // Switching outputs with the machine's interlocks, the door lock, the
 // spindle waits and the spindle-fault reset.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "control/backends/nextmove/backend/nm_backend.h"
 #include "control/backends/nextmove/backend/nm_spindle_fault.h"
@@ -109,6 +111,27 @@ int switch_spindle(ControlContext* ctx, CNM& device, bool on) {
     return device.SetOutput(0, on) ? 1 : 0;
 }
 
+// After a direction change the spindle comes back on only once it has stopped turning: a drive told to run the
+// other way while the spindle still turns would reverse it under load. A cancelled or timed-out wait leaves it off.
+bool restart_spindle_once_stopped(ControlContext* ctx) {
+    if (!nm_wait_spindle_stopped(ctx)) return false;
+    ctl_set_output(ctx, 0, 1);
+    return true;
+}
+
+// The resettable outputs of `wanted` in the order they are switched back on: lowest first, except that the
+// direction (8) goes just before the spindle (0), so a reversed spindle never starts forward for a moment.
+std::vector<int> outputs_to_restore(const BitSet512& wanted, const BitSet512& reset) {
+    std::vector<int> order;
+    for (int i = 0; i < 512; ++i) {
+        if (i != 104 && wanted.Test(i) && reset.Test(i)) order.push_back(i);
+    }
+    const auto spindle = std::find(order.begin(), order.end(), 0);
+    const auto direction = std::find(order.begin(), order.end(), 8);
+    if (spindle != order.end() && direction != order.end()) std::rotate(spindle, direction, direction + 1);
+    return order;
+}
+
 }  // namespace
 
 int nm_ctl_set_output(ControlContext* ctx, int n, int on) {
@@ -141,10 +164,7 @@ int nm_ctl_set_output(ControlContext* ctx, int n, int on) {
     default: break;
     }
     ok = device->SetOutput(n, on != 0);
-    if (restart) {
-        nm_wait_spindle_stopped(ctx);
-        ctl_set_output(ctx, 0, 1);
-    }
+    if (restart && !restart_spindle_once_stopped(ctx)) ok = false;
     nm_ctl_read_outputs(ctx);
     return ok ? 1 : 0;
 }
@@ -156,9 +176,7 @@ int nm_ctl_set_outputs(ControlContext* ctx, const BitSet512* outputs) {
         ctx->stopCode = STOP_DOOR_LOCK;
         return 0;
     }
-    const BitSet512& reset = device->Config().resetOutputs;
-    for (int i = 0; i < 512; ++i) {
-        if (i == 104 || !outputs->Test(i) || !reset.Test(i)) continue;
+    for (int i : outputs_to_restore(*outputs, device->Config().resetOutputs)) {
         if (!ctl_set_output(ctx, i, 1)) return 0;
     }
     if (!nm_wait_spindle_at_speed(ctx)) return 0;
