@@ -5,7 +5,6 @@
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/interp/interp_context.h"
 #include "control/kernel/exec/lookahead.h"
-#include "platform/time/clock.h"
 
 namespace {
 
@@ -15,14 +14,6 @@ constexpr const char* kStartText = "Waiting for Spindle to Start...";
 
 bool spindle_turning(const ControlContext* ctx) { return ctl_input_on(ctx, 222); }
 
-// The stop time noted when the spindle was switched off lies at most the
-// start delay ahead; one further ahead is a stale note from long ago whose
-// tick count has wrapped, and has passed.
-bool stop_time_passed(const ControlContext* ctx) {
-    const int32_t remaining = static_cast<int32_t>(ctx->spindleReadyTime - platform::tick_count());
-    return remaining <= 0 || remaining > ctx->spindleStartDelay;
-}
-
 // A spindle switched off may report that it stands before it has run down
 // (a machine without a rotation sensor never reports it turning); a card
 // that also waits for the run-down time does not start it the other way
@@ -30,7 +21,7 @@ bool stop_time_passed(const ControlContext* ctx) {
 template <SpindleStopWait kWait>
 bool spindle_stopped(const ControlContext* ctx) {
     if (spindle_turning(ctx)) return false;
-    return kWait == SpindleStopWait::Rotation || stop_time_passed(ctx);
+    return kWait == SpindleStopWait::Rotation || ctl_spindle_run_down_passed(ctx);
 }
 
 template <SpindleStopWait kWait>

@@ -5,7 +5,6 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/handler_support.h"
 #include "control/kernel/interp/interp_context.h"
-#include "platform/time/clock.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ bool delayed_start(const ControlContext* ctx) { return ctx->spindleStartDelay > 
 
 // A switch that fails ends the run rather than leaving it polling for ever.
 int32_t switch_spindle_on_at_poll(ControlContext* ctx) {
-    if (!platform::tick_not_before(platform::tick_count(), ctx->spindleReadyTime)) return 0;
+    if (!ctl_spindle_run_down_passed(ctx)) return 0;
     handler_show_status(ctx, "");
     if (ctl_set_output(ctx, kSpindleOutput, 1)) return 1;
     if (ctx->stopCode == STOP_NONE) ctx->stopCode = STOP_END;

@@ -144,7 +144,15 @@ void ctl_load_default_texts();
 
 // ---- spindle -----------------------------------------------------------------
 int ctl_set_spindle_speed(ControlContext* ctx, double rpm);
+// A spindle that is switched off coasts for its start delay before it may
+// start again: ctl_note_spindle_stop notes the tick count at which it has
+// run down in spindleReadyTime, which holds kNoSpindleStop until then.
+inline constexpr uint32_t kNoSpindleStop = 0;
 void ctl_note_spindle_stop(ControlContext* ctx);
+// True once the spindle's run-down time has passed, at any uptime: also
+// when no stop was noted, and for a note further ahead than the start
+// delay (one from long ago whose 32-bit tick count has wrapped).
+bool ctl_spindle_run_down_passed(const ControlContext* ctx);
 int ctl_wait_spindle_start(ControlContext* ctx);
 int ctl_spindle_enabled(ControlContext* ctx);
 int ctl_set_spindle_mode(ControlContext* ctx, uint32_t mode);

@@ -98,7 +98,7 @@ bool create_engine(ControlContext* ctx) {
 void attach_tool_changer(ControlContext* ctx) {
     ctx->toolChanger = ctl_create_atc(ctx);
     ctx->toolChanger->Attach(ctx);
-    ctx->spindleReadyTime = 0;
+    ctx->spindleReadyTime = kNoSpindleStop;
 }
 
 void dump_configuration_files(ControlContext* ctx) {

@@ -47,10 +47,28 @@ int ctl_set_spindle_speed(ControlContext* ctx, double rpm) {
     return 1;
 }
 
-void ctl_note_spindle_stop(ControlContext* ctx) {
-    if (ctl_output_is_on(ctx, 0))
-        ctx->spindleReadyTime = platform::tick_count() + static_cast<uint32_t>(ctx->spindleStartDelay);
+namespace {
+
+// Milliseconds the spindle still needs to run down; 0 once it has.
+int32_t spindle_run_down_left(const ControlContext* ctx) {
+    if (ctx->spindleReadyTime == kNoSpindleStop) return 0;
+    const int32_t left = static_cast<int32_t>(ctx->spindleReadyTime - platform::tick_count());
+    // A stop is never noted more than the delay ahead: further ahead, the
+    // note is so old that the tick count has wrapped past it.
+    return left > 0 && left <= ctx->spindleStartDelay ? left : 0;
 }
+
+}  // namespace
+
+void ctl_note_spindle_stop(ControlContext* ctx) {
+    if (!ctl_output_is_on(ctx, 0)) return;
+    const uint32_t ready = platform::tick_count() + static_cast<uint32_t>(ctx->spindleStartDelay);
+    // The one tick that reads as "no stop" is taken a millisecond earlier
+    // (later would lie beyond the delay, where a note counts as stale).
+    ctx->spindleReadyTime = ready == kNoSpindleStop ? ready - 1 : ready;
+}
+
+bool ctl_spindle_run_down_passed(const ControlContext* ctx) { return spindle_run_down_left(ctx) == 0; }
 
 int ctl_wait_spindle_start(ControlContext* ctx) {
     const int delay = ctx->spindleStartDelay;
@@ -58,10 +76,8 @@ int ctl_wait_spindle_start(ControlContext* ctx) {
     KernelServices& services = kernel_services();
     services.progressBegin(services.translate(kWaitingForSpindle));
     bool cancelled = false;
-    while (!platform::tick_not_before(platform::tick_count(), ctx->spindleReadyTime)) {
-        const int64_t now = platform::tick_count();
-        const double percent =
-            static_cast<double>(now + delay - static_cast<int64_t>(ctx->spindleReadyTime)) * 100.0 / delay;
+    for (int32_t left = spindle_run_down_left(ctx); left > 0; left = spindle_run_down_left(ctx)) {
+        const double percent = static_cast<double>(delay - left) * 100.0 / delay;
         if (!services.progressUpdate(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0))))) {
             cancelled = true;
             break;

@@ -424,26 +424,60 @@ TEST_F(ControllerStateTest, TheRestoredToolAndStationByEdition) {
     }
 }
 
+// The start waits out the run-down time of a stop noted within the delay,
+// at any uptime: the 32-bit tick count passes 2^31 after 24.9 days and
+// wraps after 49.7.
 TEST_F(ControllerStateTest, StartingTheSpindleWaitsOutItsStopDelay) {
-    std::string config = control_test::kThreeAxisMill;
-    Start(config + "[Spindle]\nCycleDelay=2000\nMaxSpindleSpeed=5000\n");
-    std::vector<int> shown;
-    kernel_services().progressUpdate = [&](int percent) {
-        shown.push_back(percent);
-        manualClock.advance(500);
-        return true;
+    constexpr uint64_t kLate = 0x80001000;  // 24.9 days after boot
+    constexpr uint64_t kNever = ~0ull;
+    const struct Case {
+        const char* name;
+        uint64_t uptime;      // when the controller starts
+        uint64_t stoppedAgo;  // when the spindle was stopped before the start
+        std::vector<int> shown;
+    } cases[] = {
+        {"never stopped", 1000, kNever, {}},
+        {"stopped just now", 1000, 0, {0, 25, 50, 75}},
+        {"stopped a second ago", 1000, 1000, {50, 75}},
+        {"never stopped, 24.9 days up", kLate, kNever, {}},
+        {"stopped just now, 24.9 days up", kLate, 0, {0, 25, 50, 75}},
+        {"stopped more than 2^31 ms ago", 1000, 0x80001000, {}},
+        {"stopped as the tick count wraps", 0xFFFFFF00u, 0, {0, 25, 50, 75}},
+        {"stopped 2 s before the tick count wraps", 0xFFFFF830u, 0, {0, 25, 50, 75}},
     };
-    ctl_set_output(ctx, 0, 1);  // nothing to wait for yet
-    EXPECT_TRUE(shown.empty());
-    ctl_set_output(ctx, 0, 0);  // stopping: ready again in 2000 ms
-    ctl_set_output(ctx, 0, 1);
-    EXPECT_EQ(shown, (std::vector<int>{0, 25, 50, 75}));
-    EXPECT_TRUE(ctl_output_is_on(ctx, 0));
+    const std::string config =
+        std::string(control_test::kThreeAxisMill) + "[Spindle]\nCycleDelay=2000\nMaxSpindleSpeed=5000\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ManualClock clock{c.uptime, false};
+        platform::ScopedClock useClock{clock};
+        Start(config);
+        std::vector<int> shown;
+        kernel_services().progressUpdate = [&](int percent) {
+            shown.push_back(percent);
+            clock.advance(500);
+            return shown.size() < 20;  // the operator gives up: a start that never comes ends here
+        };
+        if (c.stoppedAgo != kNever) {
+            ctl_set_output(ctx, 0, 1);
+            ctl_set_output(ctx, 0, 0);
+            clock.advance(c.stoppedAgo);
+        }
+        EXPECT_TRUE(shown.empty()) << "the first start: nothing to wait for";
+        shown.clear();
+        EXPECT_EQ(ctl_set_output(ctx, 0, 1), 1);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(ctl_output_is_on(ctx, 0));
 
-    kernel_services().progressUpdate = [](int) { return false; };  // the operator cancels
-    ctl_set_output(ctx, 0, 0);
-    EXPECT_EQ(ctl_set_output(ctx, 0, 1), 0);
-    EXPECT_FALSE(ctl_output_is_on(ctx, 0));
+        kernel_services().progressUpdate = [](int) { return false; };  // the operator cancels
+        ctl_set_output(ctx, 0, 0);
+        EXPECT_EQ(ctl_set_output(ctx, 0, 1), 0);
+        EXPECT_FALSE(ctl_output_is_on(ctx, 0));
+        app_settings().SetWritesSuppressed(true);
+        ctl_shutdown(ctx);
+        ctx = nullptr;
+        app_settings().SetWritesSuppressed(false);
+    }
 }
 
 TEST_F(ControllerStateTest, SpindleInterlocksBlockTheStartQuietly) {
