@@ -31,8 +31,13 @@ int32_t pass_through(ExecEngine*, CommandBlock* block, BlockList* out, BlockList
     return 0;
 }
 
+// Without a compensator nothing waits but the held blocks themselves.
+void release_held(BlockList* out, BlockList* hold) { blist_append_list(out, hold); }
+
 CompStep g_step = pass_through;
 void (*g_clear)() = nullptr;
+CompRelease g_release = release_held;
+CompResume g_resume = nullptr;
 
 }  // namespace
 
@@ -80,11 +85,19 @@ bool comp_set_depth(int depth) {
 
 int comp_depth() { return g_state.depth; }
 
-void comp_set_step(CompStep step, void (*clear)()) {
+void comp_set_step(CompStep step, void (*clear)(), CompRelease release, CompResume resume) {
     g_step = step ? step : pass_through;
     g_clear = step ? clear : nullptr;
+    g_release = step && release ? release : release_held;
+    g_resume = step ? resume : nullptr;
 }
 
 int32_t comp_step(ExecEngine* engine, CommandBlock* block, BlockList* out, BlockList* hold) {
     return g_step(engine, block, out, hold);
+}
+
+void comp_release_for_barrier(BlockList* out, BlockList* hold) { g_release(out, hold); }
+
+void comp_resume_at(Point4& position, const Point4& programmed) {
+    if (g_resume) g_resume(position, programmed);
 }

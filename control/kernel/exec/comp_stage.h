@@ -37,6 +37,10 @@ struct CutterCompState {
 // blocks go to `out`, blocks waiting behind the compensation are in `hold`.
 // 0 or an InterpError.
 using CompStep = int32_t (*)(ExecEngine* engine, CommandBlock* block, BlockList* out, BlockList* hold);
+// Lets go of everything the compensator holds (see comp_release_for_barrier).
+using CompRelease = void (*)(BlockList* out, BlockList* hold);
+// Turns a re-read tool position into the programmed point (see comp_resume_at).
+using CompResume = void (*)(Point4& position, const Point4& programmed);
 
 CutterCompState& comp_state();
 // Phases 1 to 3: compensation is on or ending.
@@ -54,7 +58,21 @@ void comp_reset();
 bool comp_set_depth(int depth);
 int comp_depth();
 
-// Installs the compensator's step and what comp_reset must also forget of
-// it; null restores the pass-through.
-void comp_set_step(CompStep step, void (*clear)() = nullptr);
+// Installs the compensator's step, what comp_reset must also forget of it,
+// and its answers to a barrier; null restores the pass-through.
+void comp_set_step(CompStep step, void (*clear)() = nullptr, CompRelease release = nullptr,
+                   CompResume resume = nullptr);
 int32_t comp_step(ExecEngine* engine, CommandBlock* block, BlockList* out, BlockList* hold);
+
+// The look-ahead reads no further line until a block that the compensation
+// holds has run (a pause that lets the operator jog, an input jump): no
+// further move can come to place the corner of the path held so far. The
+// path ends there, as at the end of a program, and everything held goes to
+// `out`; compensation stays on.
+void comp_release_for_barrier(BlockList* out, BlockList* hold);
+// The machine position re-read into the interpreter after such a release
+// (the operator may have jogged): the tool stands beside the programmed
+// path by its offset, so the interpreter takes `position` less that offset
+// (`programmed` is the interpreter's point before the re-read), and the
+// path goes on from where the tool stands.
+void comp_resume_at(Point4& position, const Point4& programmed);

@@ -15,6 +15,7 @@ CutterComp g_comp;
 
 CompElement* take_element() {
     CutterComp& c = g_comp;
+    c.releasedForBarrier = false;  // the path goes on
     for (int k = 1; k <= kCompRing; ++k) {
         const int slot = (c.lastTaken + k) % kCompRing;
         if (c.ring[slot].used) continue;
@@ -352,6 +353,32 @@ int32_t process_record(ExecEngine* engine, CommandBlock* record, BlockList* out,
     }
 }
 
+// Nothing follows until a held block has run: the pending element ends at
+// its offset end, as at the end of a program, and the path waits there.
+// The radius stays in force, so that the next move continues the offset
+// path rather than leading in again across the contour.
+void release_for_barrier(BlockList* out, BlockList* hold) {
+    CutterComp& c = g_comp;
+    if (c.pending) close_pending(c.pending->offEnd);
+    release_all(out);
+    blist_append_list(out, hold);
+    c.releasedForBarrier = comp_active() && c.lastValid;
+}
+
+// After a release the tool stood at the last point, its offset from the
+// programmed point; a jog during the pause moved both alike.
+void resume_at(Point4& position, const Point4& programmed) {
+    CutterComp& c = g_comp;
+    if (!c.releasedForBarrier || !comp_active()) return;
+    c.releasedForBarrier = false;
+    const int i = comp_first_axis(), j = comp_second_axis();
+    const Vec2 tool{position[i], position[j]};
+    const Vec2 offset = vec2_sub(c.last, Vec2{programmed[i], programmed[j]});
+    position[i] = tool.x - offset.x;
+    position[j] = tool.y - offset.y;
+    c.last = tool;
+}
+
 }  // namespace
 
 CutterComp& cutter_comp() { return g_comp; }
@@ -369,4 +396,4 @@ void cutter_comp_clear() {
     g_comp = CutterComp{};
 }
 
-void cutter_comp_install() { comp_set_step(comp_process, cutter_comp_clear); }
+void cutter_comp_install() { comp_set_step(comp_process, cutter_comp_clear, release_for_barrier, resume_at); }

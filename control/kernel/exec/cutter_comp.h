@@ -74,6 +74,9 @@ struct CutterComp {
     bool lastWasFeed = false;
     double lastFeed = 0;
     int32_t error = 0;  // the error of the record being processed
+    // The path was let go for a barrier: the tool stands at `last`, and the
+    // next move goes on from there.
+    bool releasedForBarrier = false;
 };
 
 CutterComp& cutter_comp();

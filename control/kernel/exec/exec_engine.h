@@ -25,11 +25,12 @@ struct ParseContext;
 struct InterpreterContext;
 
 enum EngineFlags : uint32_t {
-    ENGINE_INTERPRET_DONE = 0x01,  // the INTERPRET stage delivered its last block
-    ENGINE_COMP_DONE = 0x02,       // the Cutter Comp output stage delivered its last block
-    ENGINE_END_OF_INPUT = 0x08,    // no further program line is read
-    ENGINE_QUEUE_CLOSED = 0x10,    // no further block leaves the PENDING buffer
-    ENGINE_SKIPPING = 0x20,        // a run from a line has not reached its start line
+    ENGINE_INTERPRET_DONE = 0x01,      // the INTERPRET stage delivered its last block
+    ENGINE_COMP_DONE = 0x02,           // the Cutter Comp output stage delivered its last block
+    ENGINE_END_OF_INPUT = 0x08,        // no further program line is read
+    ENGINE_QUEUE_CLOSED = 0x10,        // no further block leaves the PENDING buffer
+    ENGINE_SKIPPING = 0x20,            // a run from a line has not reached its start line
+    ENGINE_COMP_HOLDS_BARRIER = 0x40,  // the block that raised the barrier waits in the compensation
 };
 
 constexpr int kEngineTypeMaskBytes = 10;  // bit n: command type n (n below 80)

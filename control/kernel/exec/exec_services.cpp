@@ -49,7 +49,8 @@ void install_interpreter_access(KernelServices& s) {
     s.syncInterpPosition = [](ControlContext* ctx, const double positions[4]) {
         ExecEngine* e = engine_of(ctx);
         if (!e->interp) return;
-        const Point4 p{positions[0], positions[1], positions[2], positions[3]};
+        Point4 p{positions[0], positions[1], positions[2], positions[3]};
+        comp_resume_at(p, e->interp->machinePosition);
         e->interp->machinePosition = p;
         e->interp->blockStart = p;
     };

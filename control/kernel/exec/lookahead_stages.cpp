@@ -16,6 +16,8 @@ constexpr int kGeneratorCallsPerStep = 64;
 
 bool is_error(const CommandBlock* b) { return b->type == CMD_ERROR || b->type == CMD_ERROR_LIST; }
 
+bool barrier_raised(const ExecEngine* e) { return e->ctx && e->ctx->HasRunFlags(RUN_QUEUE_BARRIER); }
+
 void send_lookahead(ExecEngine* e, CommandBlock* block) {
     const CommandHandler handler = exec_get_handler(e, block->type);
     if (!handler) return;
@@ -133,7 +135,7 @@ void end_generator_call(ExecEngine* e) {
 }
 
 int32_t run_generator(ExecEngine* e, CommandBlock* sequence) {
-    if (e->ctx && e->ctx->HasRunFlags(RUN_QUEUE_BARRIER)) return 0;
+    if (barrier_raised(e)) return 0;
     SequenceData& seq = sequence->sequence;
     const uint32_t before = e->interpretList.count;
     for (int calls = 0; seq.generator && seq.step != -1 && calls < kGeneratorCallsPerStep; ++calls) {
@@ -160,6 +162,7 @@ BlockList* exec_list_holding(ExecEngine* e, const CommandBlock* block) {
 int32_t exec_stage_comp(ExecEngine* e) {
     CommandBlock* head = e->parseList.first;
     if (!head) return append_new_error(&e->compHoldList, IERR_PARSE_BUFFER_EMPTY);
+    const bool barrierBefore = barrier_raised(e);
     // A handler may put blocks ahead of its own, or take its own away: the
     // message goes to each new head until the head stays.
     for (;;) {
@@ -171,6 +174,9 @@ int32_t exec_stage_comp(ExecEngine* e) {
     }
     blist_remove(&e->parseList, head);
     route_to_compensation(e, head);
+    // While compensating, a block that raised the barrier waits for the next
+    // move, which the barrier keeps from being read.
+    if (!barrierBefore && barrier_raised(e) && comp_active()) e->flags |= ENGINE_COMP_HOLDS_BARRIER;
     return 0;
 }
 

@@ -183,6 +183,15 @@ int32_t read_next_line(ExecEngine* e) {
     return interpret_line(e, text, line, lineBlock);
 }
 
+// The barrier stands until its block has run; held by the compensation,
+// that block would wait for ever for a move that cannot be read.
+int32_t release_barrier_block(ExecEngine* e) {
+    if (!(e->flags & ENGINE_COMP_HOLDS_BARRIER)) return 0;
+    e->flags &= ~ENGINE_COMP_HOLDS_BARRIER;
+    comp_release_for_barrier(&e->compList, &e->compHoldList);
+    return 0;
+}
+
 int32_t step_once(ExecEngine* e) {
     retry_deferred(e);
     switch (stall_breaker(e)) {
@@ -195,7 +204,8 @@ int32_t step_once(ExecEngine* e) {
     if (!(e->flags & ENGINE_INTERPRET_DONE) && e->interpretList.count) return exec_stage_interpret(e);
     if (!(e->flags & ENGINE_COMP_DONE) && e->compList.count) return exec_stage_comp_out(e);
     if (e->parseList.count) return exec_stage_comp(e);
-    if ((e->flags & ENGINE_END_OF_INPUT) || (e->ctx && e->ctx->HasRunFlags(RUN_QUEUE_BARRIER))) return 0;
+    if (e->flags & ENGINE_END_OF_INPUT) return 0;
+    if (e->ctx && e->ctx->HasRunFlags(RUN_QUEUE_BARRIER)) return release_barrier_block(e);
     return read_next_line(e);
 }
 

@@ -343,6 +343,48 @@ TEST_F(CutterCompTest, ArcsJoinLinesSmoothlyAndAroundOutsideCorners) {
     }
 }
 
+// A block that holds the look-ahead until it has run (a pause that lets
+// the operator jog; an input jump, in the program flow tests) cannot wait
+// in the compensation for the next move, which the look-ahead may not read
+// yet: the path before it ends at its offset end, as at the end of a
+// program, and goes on from there. Along a straight contour the tool runs
+// as without the block, and the program ends where it says.
+TEST_F(CutterCompTest, ABlockThatHoldsTheLookAheadEndsTheHeldPath) {
+    const std::vector<Segment> straight{{0, 0, 1, 0.25}, {1, 0.25, 2, 0.25}, {2, 0.25, 3, 0}};
+    struct Case {
+        std::string name;
+        std::vector<std::string> program;
+        std::vector<Segment> path;
+    } cases[] = {
+        {"pause between two moves", {"G0 X0 Y0", "G41 D1 G1 X1 F10", "M0 Q1", "G1 X2", "G40 G1 X3"}, straight},
+        {"pause before the first move",
+         {"G0 X0 Y0", "G41 D1", "M0 Q1", "G1 X1 Y0 F10", "X2 Y0", "G40 X3 Y0"},
+         straight},
+        {"pause between the end of compensation and the move that leaves it",
+         {"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "X2 Y0", "G40", "M0 Q1", "G1 X3 Y0"},
+         {{0, 0, 1, 0.25}, {1, 0.25, 2, 0.25}, {2, 0.25, 2, 0}, {2, 0, 3, 0}}},
+        {"pause at a corner: the first move ends at its offset end",
+         {"G0 X0 Y0", "G41 D1 G1 X1 Y0 F10", "X3 Y0", "M0 Q1", "X3 Y2", "G40 X3 Y3"},
+         {{0, 0, 1, 0.25}, {1, 0.25, 3, 0.25}, {3, 0.25, 2.75, 2}, {2.75, 2, 3, 3}}},
+    };
+    for (const int depth : {1, 5}) {
+        comp_set_depth(depth);
+        for (const Case& c : cases) {
+            const std::string name = c.name + ", depth " + std::to_string(depth);
+            ASSERT_EQ(RunLines({"G40 G0 X0 Y0 Z0"}), STOP_NORMAL);
+            started.clear();
+            Prepare(c.program);
+            if (Run(5, 20000) != STOP_NORMAL) {
+                ADD_FAILURE() << name << ": " << StopText();
+                continue;
+            }
+            ExpectPath(c.path, name);
+            EXPECT_NEAR(Position(0), c.path.back().x1, 1e-9) << name;
+            EXPECT_NEAR(Position(1), c.path.back().y1, 1e-9) << name;
+        }
+    }
+}
+
 TEST(CompDepth, OnlyOneToThirtyTwo) {
     EXPECT_FALSE(comp_set_depth(0));
     EXPECT_FALSE(comp_set_depth(33));

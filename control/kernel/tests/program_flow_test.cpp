@@ -135,6 +135,36 @@ TEST_F(ProgramFlowTest, AnInputJumpDecidesWhenItIsExecuted) {
     EXPECT_NEAR(At(1), -1.0, 1e-3);
 }
 
+// Under cutter compensation the jump holds the look-ahead as well: the
+// compensation lets it run rather than wait for a move behind it.
+TEST_F(ProgramFlowTest, AnInputJumpRunsUnderCutterCompensation) {
+    StartWithSubPrograms();
+    ctx->toolOffsets[1] = 0.25;
+    const std::string program =
+        "G0 X0 Y0\r\nG41 D1 G1 X1 F10\r\nM99 P20 H5\r\nG1 X9\r\nN20 G1 X2\r\nG40 G1 X3\r\nM2\r\n";
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "input on: jumps" : "input off: goes on");
+        ctx->inputs.Set(4, on);
+        g_visits.clear();
+        // A run that hangs is stopped by the operator after a while.
+        std::atomic<bool> ended{false};
+        std::thread operatorHand([&ended] {
+            for (int waited = 0; !ended && waited < 10000; waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (ended) return;
+            keyboard_set_key_down(VK_CONTROL_KEY, true);
+            keyboard_set_key_down(VK_SPACE_KEY, true);
+        });
+        const RunOutcome outcome = RunProgram(program);
+        ended = true;
+        operatorHand.join();
+        ASSERT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+        EXPECT_EQ(VisitsOf(3).empty(), on);
+        EXPECT_NEAR(At(0), 3.0, 1e-3);
+        EXPECT_NEAR(At(1), 0.0, 1e-3);
+    }
+}
+
 struct PrescanCase {
     const char* program;
     uint8_t stopCode;
