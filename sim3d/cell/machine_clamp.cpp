@@ -121,23 +121,11 @@ void placement_into_joint(RwClump part) {
     RwDestroyMatrix(own);
 }
 
-// A world point in the frame of a clump.
-RwV3d in_frame_of(RwClump frame, const RwV3d& world) {
-    const RwMatrix ltm = RwCreateMatrix(), inverse = RwCreateMatrix();
-    RwGetClumpLTM(frame, ltm);
-    RwInvertMatrix(ltm, inverse);
-    RwV3d local{};
-    RwTransformPoint(&world, inverse, &local);
-    RwDestroyMatrix(ltm);
-    RwDestroyMatrix(inverse);
-    return local;
-}
-
 // Moves the part by (dx, 0, dz) in the world. The move goes into the joint,
 // in its parent's frame, so it is turned back by the way the machine faces.
 void shift_in_world(RwClump part, float dx, float dz) {
     const RwClump parent = RwGetClumpParent(part);
-    const RwV3d from = in_frame_of(parent, {0, 0, 0}), to = in_frame_of(parent, {dx, 0, dz});
+    const RwV3d from = WorldPointInFrameOf(parent, {0, 0, 0}), to = WorldPointInFrameOf(parent, {dx, 0, dz});
     const RwMatrix shift = RwScratchMatrix();
     RwTranslateMatrix(shift, to.x - from.x, to.y - from.y, to.z - from.z, rwREPLACE);
     RwTransformClumpJoint(part, shift, rwPOSTCONCAT);
@@ -165,11 +153,11 @@ bool nearest_vertex(RwClump part, const RwV3d& point, RwV3d& nearest) {
 void size_along_vise(RwClump part, RwClump body, float& sx, float& sz) {
     RwV3d origin;
     RwGetClumpOrigin(part, &origin);
-    RwV3d lo = in_frame_of(body, origin), hi = lo;
+    RwV3d lo = WorldPointInFrameOf(body, origin), hi = lo;
     for (int n = 1; n <= RwGetClumpNumVertices(part); ++n) {
         RwV3d v;
         if (!world_vertex(part, n, v)) continue;
-        const RwV3d local = in_frame_of(body, v);
+        const RwV3d local = WorldPointInFrameOf(body, v);
         lo = {std::min(lo.x, local.x), 0, std::min(lo.z, local.z)};
         hi = {std::max(hi.x, local.x), 0, std::max(hi.z, local.z)};
     }

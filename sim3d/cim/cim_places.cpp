@@ -6,6 +6,7 @@
 
 #include "platform/log/safe_format.h"
 #include "sim3d/engine/host_replies.h"
+#include "sim3d/kinematics/geometry.h"
 #include "sim3d/cim/cim_lookup.h"
 #include "sim3d/objects/builder_support.h"
 #include "sim3d/objects/kinematics_table.h"
@@ -37,18 +38,6 @@ void default_place(const Query& q, DevicePlace& out, float heading = 0) {
     set(out, q.row.connectPoint[0], q.row.connectPoint[1] + 0.001f, q.row.connectPoint[2], heading);
 }
 
-RwV3d in_frame_of(RwClump frame, const RwV3d& world) {
-    const RwMatrix ltm = RwCreateMatrix();
-    const RwMatrix inverse = RwCreateMatrix();
-    RwGetClumpLTM(frame, ltm);
-    RwInvertMatrix(ltm, inverse);
-    RwV3d local;
-    RwTransformPoint(&world, inverse, &local);
-    RwDestroyMatrix(ltm);
-    RwDestroyMatrix(inverse);
-    return local;
-}
-
 RwV3d origin_of(RwClump clump) {
     RwV3d o;
     RwGetClumpOrigin(clump, &o);
@@ -56,8 +45,8 @@ RwV3d origin_of(RwClump clump) {
 }
 
 bool index_refused(const Query& q, const std::string& name) {
-    SendLineMessage(&q.context, format_message("Cannot attach. Index for %s cannot be %d.",
-                                               {name, std::to_string(q.place)}));
+    SendLineMessage(&q.context,
+                    format_message("Cannot attach. Index for %s cannot be %d.", {name, std::to_string(q.place)}));
     return false;
 }
 
@@ -65,7 +54,7 @@ bool index_refused(const Query& q, const std::string& name) {
 bool tagged_origin(const Query& q, std::int32_t tag, DevicePlace& out, float dy, float heading) {
     const RwClump part = RwFindTaggedClump(q.device, tag);
     if (!part) return false;
-    const RwV3d p = in_frame_of(q.device, origin_of(part));
+    const RwV3d p = WorldPointInFrameOf(q.device, origin_of(part));
     set(out, p.x, p.y + dy, p.z, heading);
     return true;
 }
@@ -82,7 +71,7 @@ bool tower_place(const Query& q, DevicePlace& out) {
     RwV3d world;
     RwTransformPoint(&centre, ltm, &world);
     RwDestroyMatrix(ltm);
-    const RwV3d p = in_frame_of(q.device, world);
+    const RwV3d p = WorldPointInFrameOf(q.device, world);
     set(out, p.x, p.y + 0.0051f, p.z, q.place <= 36 ? 90.0f : -90.0f);
     return true;
 }
@@ -119,7 +108,8 @@ bool grid_place(const Query& q, DevicePlace& out) {
     const int columns = q.record.capacity;
     const int rows = q.record.digitalInput;
     // A grid without columns or rows has no places (and nothing to divide by).
-    if (columns <= 0 || rows <= 0 || q.place < 1 || q.place > columns * rows) return index_refused(q, RecordName(q.record));
+    if (columns <= 0 || rows <= 0 || q.place < 1 || q.place > columns * rows)
+        return index_refused(q, RecordName(q.record));
     const int k = q.place - 1;
     set(out, 0.11f + 0.238f * static_cast<float>(k % columns), 0.02f + 0.138f * static_cast<float>(k / columns), 0);
     return true;
@@ -129,8 +119,10 @@ bool by_type(const Query& q, DevicePlace& out) {
     const std::string& t = q.type;
     const int i = q.place;
     if (t == "PROCST") {
-        if (i == 2) set(out, 0, 0.7f, 0, 180);
-        else default_place(q, out, 180);
+        if (i == 2)
+            set(out, 0, 0.7f, 0, 180);
+        else
+            default_place(q, out, 180);
         return true;
     }
     if (t == "PNEUST") return pneumatic_place(q, out);
@@ -207,8 +199,8 @@ RwClump GetDevicePlace(SimWindowContext& context, int device, int place, DeviceP
         return 0;
     }
     if (capacity != 1 && place > capacity) {
-        SendLineMessage(&context, format_message("Cannot attach to a %s device. Index %d to high.",
-                                                 {type, std::to_string(place)}));
+        SendLineMessage(
+            &context, format_message("Cannot attach to a %s device. Index %d to high.", {type, std::to_string(place)}));
         return 0;
     }
     const Query q{context, clump, *record, *row, type, place};

@@ -367,14 +367,7 @@ int RunCimPlace(SimWindowContext& context, CimRobotEntry& entry, CimMoveNode& no
         for (int tag = 211; tag <= 220; ++tag) {
             if (!RwFindTaggedClump(node.object, tag)) continue;
             if (const RwClump seat = RwFindTaggedClump(node.newParent, tag - 100)) {
-                const RwMatrix ltm = RwCreateMatrix(), inverse = RwCreateMatrix();
-                RwGetClumpLTM(node.newParent, ltm);
-                RwInvertMatrix(ltm, inverse);
-                const RwV3d world = world_at(seat);
-                RwV3d local{};
-                RwTransformPoint(&world, inverse, &local);
-                RwDestroyMatrix(ltm);
-                RwDestroyMatrix(inverse);
+                const RwV3d local = WorldPointInFrameOf(node.newParent, world_at(seat));
                 RwTranslateMatrix(m, local.x, local.y, local.z, rwREPLACE);
             }
             break;

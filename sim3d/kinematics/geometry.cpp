@@ -58,6 +58,17 @@ float ClumpHeading(RwClump clump) {
     return angle / (kPi / 180);
 }
 
+RwV3d WorldPointInFrameOf(RwClump frame, const RwV3d& world) {
+    const RwMatrix ltm = RwCreateMatrix(), inverse = RwCreateMatrix();
+    RwGetClumpLTM(frame, ltm);
+    RwInvertMatrix(ltm, inverse);
+    RwV3d local{};
+    RwTransformPoint(&world, inverse, &local);
+    RwDestroyMatrix(ltm);
+    RwDestroyMatrix(inverse);
+    return local;
+}
+
 float ClumpExtent(RwClump clump, int what, RwV3d* min, RwV3d* max) {
     RwV3d origin;
     RwGetClumpOrigin(clump, &origin);

@@ -24,6 +24,8 @@ float PointDistance(const RwV3d& a, const RwV3d& b);
 float NormalizeDegrees(float a);
 // Which way a clump faces in the world: its rotation about y, degrees.
 float ClumpHeading(RwClump clump);
+// A world point in the frame of a clump (its world matrix undone).
+RwV3d WorldPointInFrameOf(RwClump frame, const RwV3d& world);
 
 // What ClumpExtent returns: the box (0) or one coordinate of it.
 enum ExtentWhat : int { kExtentBox = 0, kMaxX, kMinX, kMaxY, kMinY, kMaxZ, kMinZ };

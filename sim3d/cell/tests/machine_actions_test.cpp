@@ -59,17 +59,6 @@ protected:
         RwAddClumpToScene(context.scene, b);
         return b;
     }
-    // A world point in the frame of a clump.
-    static RwV3d in_frame_of(RwClump frame, const RwV3d& world) {
-        const RwMatrix ltm = RwCreateMatrix(), inverse = RwCreateMatrix();
-        RwGetClumpLTM(frame, ltm);
-        RwInvertMatrix(ltm, inverse);
-        RwV3d local{};
-        RwTransformPoint(&world, inverse, &local);
-        RwDestroyMatrix(ltm);
-        RwDestroyMatrix(inverse);
-        return local;
-    }
     // The part's vertices in the frame of a clump: min and max corners.
     static void extent_in_frame(RwClump part, RwClump frame, RwV3d& min, RwV3d& max) {
         min = {1e9f, 1e9f, 1e9f};
@@ -77,7 +66,7 @@ protected:
         for (int n = 1; n <= RwGetClumpNumVertices(part); ++n) {
             RwV3d v;
             ASSERT_TRUE(WorldVertex(part, n, v));
-            const RwV3d l = in_frame_of(frame, v);
+            const RwV3d l = WorldPointInFrameOf(frame, v);
             min = {std::min(min.x, l.x), std::min(min.y, l.y), std::min(min.z, l.z)};
             max = {std::max(max.x, l.x), std::max(max.y, l.y), std::max(max.z, l.z)};
         }
