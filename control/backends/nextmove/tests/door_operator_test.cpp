@@ -1,38 +1,13 @@
 // The operator's door and air-vise switches on the simulated card: the
 // progress waits see the card's inputs change as the machine changes them.
-#include "control/backends/nextmove/tests/nm_run_fixture.h"
+#include "control/backends/nextmove/tests/nm_operator_fixture.h"
 #include "control/kernel/core/control_context.h"
-#include "control/kernel/core/kernel_services.h"
 
 namespace nextmove::testing {
 namespace {
 
-class DoorOperator : public NmRun {
+class DoorOperator : public NmOperatorRun {
 protected:
-    void SetUp() override {
-        NmRun::SetUp();
-        saved_ = kernel_services();
-        // The machine answers each wait the operator sees; `cancel` is the
-        // operator's Cancel in the progress window.
-        kernel_services().progressBegin = [this](const std::string& text) {
-            {
-                std::lock_guard guard(textsLock_);
-                texts_.push_back(text);
-            }
-            if (onWait) onWait(text);
-        };
-        kernel_services().progressUpdate = [this](int) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return !cancel;
-        };
-        kernel_services().progressEnd = [] {};
-    }
-    void TearDown() override {
-        // The machine goes first: its shutdown frees through the services
-        // it installed when it started, which the saved copy lacks.
-        NmRun::TearDown();
-        kernel_services() = saved_;
-    }
     // A card input as the device has read it: `logical` is the device's
     // number of the input.
     void Machine(int bit, int logical, bool on) {
@@ -42,18 +17,6 @@ protected:
     }
     void Locked(bool on) { Machine(kLockedInput, 2, on); }
     void Air(bool on) { Machine(kAirInput, 4, on); }
-    std::vector<std::string> Waits() {
-        std::lock_guard guard(textsLock_);
-        return texts_;
-    }
-
-    std::function<void(const std::string&)> onWait;
-    std::atomic<bool> cancel{false};
-
-private:
-    KernelServices saved_;
-    std::mutex textsLock_;
-    std::vector<std::string> texts_;
 };
 
 TEST_F(DoorOperator, OpeningWaitsForTheLockToReleaseAndForAirThenSwitchesTheActuatorOn) {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "control/backends/nextmove/tests/nm_run_fixture.h"
+#include "control/backends/nextmove/tests/nm_operator_fixture.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "platform/time/clock.h"
@@ -85,30 +85,10 @@ private:
     std::vector<std::pair<bool, bool>> states_;
 };
 
-class SpindleDirection : public NmRun {
+class SpindleDirection : public NmOperatorRun {
 protected:
-    void SetUp() override {
-        NmRun::SetUp();
-        saved_ = kernel_services();
-        kernel_services().progressBegin = [this](const std::string& text) {
-            {
-                std::lock_guard guard(textsLock_);
-                texts_.push_back(text);
-            }
-            if (onWait) onWait(text);
-        };
-        kernel_services().progressUpdate = [this](int) {
-            if (runOut.exchange(false)) clock_.Skip(kBeyondEveryWaitMs);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return !cancel;
-        };
-        kernel_services().progressEnd = [] {};
-    }
-    void TearDown() override {
-        // The machine goes first: its shutdown frees through the services
-        // it installed when it started, which the saved copy lacks.
-        NmRun::TearDown();
-        kernel_services() = saved_;
+    void OnProgressLook() override {
+        if (runOut.exchange(false)) clock_.Skip(kBeyondEveryWaitMs);
     }
 
     // The door machine with its door locked and air on, so that the spindle
@@ -126,21 +106,16 @@ protected:
         ASSERT_TRUE(platform::testing::eventually([&] { return device->IsStatusBitSet(222); }));
     }
     bool Waited(const std::string& text) {
-        std::lock_guard guard(textsLock_);
-        return std::find(texts_.begin(), texts_.end(), text) != texts_.end();
+        const std::vector<std::string> waits = Waits();
+        return std::find(waits.begin(), waits.end(), text) != waits.end();
     }
 
-    std::function<void(const std::string&)> onWait;
-    std::atomic<bool> cancel{false};
     // The wait that has begun runs out of time at its next look.
     std::atomic<bool> runOut{false};
     SkippingClock clock_;
 
 private:
     platform::ScopedClock useClock_{clock_};
-    KernelServices saved_;
-    std::mutex textsLock_;
-    std::vector<std::string> texts_;
 };
 
 BitSet512 SpindleReverse() {
