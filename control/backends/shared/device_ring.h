@@ -15,8 +15,10 @@ struct DeviceRing {
     int read = 0;
     int count = 0;
 
+    // One slot stays free, so the ring is full one short of its capacity.
+    bool Full() const { return count >= capacity - 1; }
     bool Push(const Entry& entry) {
-        if (!entries || count >= capacity - 1) return false;
+        if (!entries || Full()) return false;
         entries[write] = entry;
         write = (write + 1) % capacity;
         ++count;

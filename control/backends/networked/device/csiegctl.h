@@ -181,7 +181,6 @@ private:
     void GiveUpRefusedHome(SCQueueItem& item, int deviceAxis);
     void Feed();
     void HandOverWrittenLines();
-    bool QueueFull() const;
     int NextUnsent(bool& blocked);
     bool Send(SCQueueEntry& entry);
     void RetireOldest();

@@ -228,7 +228,7 @@ void CSiegCtl::Feed() {
             // Nothing more reaches a full ring until the controller runs what
             // it holds (line marks and outputs take entries but no slots, so
             // the slots alone never run out): the file goes as it is.
-            if ((blocked || QueueFull()) && filling_->HasBlocks() && !active_) HandOver();
+            if ((blocked || queue_->Full()) && filling_->HasBlocks() && !active_) HandOver();
             return;
         }
         SCQueueEntry& e = queue_->At(index);
@@ -258,9 +258,6 @@ void CSiegCtl::HandOverWrittenLines() {
     std::lock_guard download(downloadLock_);
     if (filling_ && filling_->HasBlocks() && !active_) HandOver();
 }
-
-// The ring keeps one entry free, so it is full one short of its capacity.
-bool CSiegCtl::QueueFull() const { return queue_->count >= queue_->capacity - 1; }
 
 int CSiegCtl::NextUnsent(bool& blocked) {
     if (current_ && current_->inFlight && !current_->done) return -1;

@@ -3,15 +3,12 @@
 // the other way, nor start forward for a moment when it should run reverse.
 #include <algorithm>
 #include <atomic>
-#include <functional>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "control/backends/nextmove/tests/nm_operator_fixture.h"
 #include "control/kernel/core/control_context.h"
-#include "control/kernel/core/kernel_services.h"
 #include "platform/time/clock.h"
 
 namespace nextmove::testing {
@@ -180,6 +177,7 @@ TEST_F(SpindleDirection, ResumingAReversedSpindleNeverStartsItForward) {
     StartReadyMachine();
     SwitchRecorder recorder(ctx_);
     EXPECT_EQ(ctl_set_outputs(ctx_, SpindleReverse()), 1);
+    ASSERT_FALSE(recorder.States().empty()) << "the resume must switch through the back-end";
     for (const auto& [spindle, reverse] : recorder.States()) EXPECT_FALSE(spindle && !reverse);
     EXPECT_TRUE(CardOutput(kSpindleOutput));
     EXPECT_TRUE(CardOutput(kReverseOutput));

@@ -34,6 +34,18 @@ void pv_register_backend();
 template <typename F>
 int pv_guard(ControlContext* ctx, const char* what, F f);
 void pv_log_failure(const char* what, const std::exception& e);
+// Runs a card call on the run thread: a failing one is logged as `what` and
+// ends the run with a communication error rather than the program. 1 when
+// the call succeeded.
+template <typename F>
+int32_t pv_send_guarded(ControlContext* ctx, const char* what, F f);
+// The inputs read when a wait reaches its bound may be older than the
+// bound: the machine has failed to get there only once an input pass begun
+// since has ended. `mark` starts at 0 for each wait.
+bool pv_input_pass_since(const CPV& device, uint32_t& mark);
+
+// The output of the automatic door.
+constexpr int kPvDoorOutput = 101;
 
 int pv_ctl_update_positions(ControlContext* ctx);
 int pv_ctl_read_inputs(ControlContext* ctx);
@@ -91,6 +103,17 @@ int32_t pv_home_check_callback(void* first, void* second, int32_t message);
 // The stepper changers' link over the device: installed on connect.
 void pv_install_changer_link(CPV* device);
 void pv_remove_changer_link(CPV* device);
+
+template <typename F>
+int32_t pv_send_guarded(ControlContext* ctx, const char* what, F f) {
+    try {
+        return f() ? 1 : 0;
+    } catch (const std::exception& e) {
+        pv_log_failure(what, e);
+        ctx->stopCode = STOP_COMM_ERROR;
+        return 0;
+    }
+}
 
 template <typename F>
 int pv_guard(ControlContext* ctx, const char* what, F f) {

@@ -19,7 +19,6 @@ namespace door_command {
 
 constexpr int kSpindleOn = 0;
 constexpr int kAirPressureOk = 3;
-constexpr int kDoorOutput = 101;
 constexpr int kSpindleTurning = 222;
 constexpr uint32_t kMachineWaitMs = 5000;
 
@@ -49,9 +48,7 @@ void begin_wait(QueueNode* node, uint32_t step) {
 // only when a pass begun since the bound still finds the machine short.
 bool wait_over(ControlContext* ctx, CPV& d, QueueNode* node, const char* what) {
     if (!platform::tick_not_before(platform::tick_count(), deadline_of(node))) return false;
-    const auto passes = static_cast<uint32_t>(d.InputPasses());
-    if (last_pass_of(node) == 0) last_pass_of(node) = passes + 2;
-    if (static_cast<int32_t>(passes - last_pass_of(node)) < 0) return false;
+    if (!pv_input_pass_since(d, last_pass_of(node))) return false;
     platform::log_message(platform::LOG_ERROR, std::string("door: gave up ") + what + " after 5000 ms");
     if (ctx->stopCode == STOP_NONE) ctx->stopCode = STOP_BACKEND_FAULT;
     show(ctx, nullptr);
@@ -62,12 +59,10 @@ bool wait_over(ControlContext* ctx, CPV& d, QueueNode* node, const char* what) {
 // A failing card call ends the run with a communication error instead of
 // leaving the node polled for ever.
 void switch_door(ControlContext* ctx, CPV& d, bool open) {
-    try {
-        d.SetOutput(kDoorOutput, open);
-    } catch (const std::exception& e) {
-        pv_log_failure("door", e);
-        if (ctx->stopCode == STOP_NONE) ctx->stopCode = STOP_COMM_ERROR;
-    }
+    pv_send_guarded(ctx, "door", [&] {
+        d.SetOutput(kPvDoorOutput, open);
+        return true;
+    });
 }
 
 int32_t start_open(ControlContext* ctx, CPV& d, QueueNode* node) {
@@ -130,7 +125,7 @@ int32_t pv_door_handler(void* first, void* second, int32_t message) {
     case HM_POLL: return dc::opening(node) ? dc::poll_open(ctx, *d, node) : dc::poll_close(ctx, *d, node);
     // The control's image follows what the door did: a refused or abandoned
     // opening leaves it closed.
-    case HM_STOP: ctx->outputs.Set(dc::kDoorOutput, d->OutputOn(dc::kDoorOutput)); return 1;
+    case HM_STOP: ctx->outputs.Set(kPvDoorOutput, d->OutputOn(kPvDoorOutput)); return 1;
     default: return 1;
     }
 }

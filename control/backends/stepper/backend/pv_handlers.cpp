@@ -25,26 +25,12 @@ constexpr uint32_t kNodeSent = 0x1;
 constexpr uint32_t kNodeDrainBoth = NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
 constexpr uint32_t kRunRapidOverride = RUN_RAPID_OVERRIDE;
 constexpr uint32_t kSpindleWaitMs = 3000;
-constexpr int kDoorOutput = 101;
 
 ControlContext* context_of(void* first) { return static_cast<ControlContext*>(first); }
 QueueNode* node_of(void* second) { return static_cast<QueueNode*>(second); }
 
 int32_t chain(void* first, void* second, int32_t message) {
     return kernel_services().exec.handlerDefault(first, second, message);
-}
-
-// Sends on the run thread: a failing card call ends the run with a
-// communication error rather than the program.
-template <typename F>
-int32_t send_guarded(ControlContext* ctx, F f) {
-    try {
-        return f() ? 1 : 0;
-    } catch (const std::exception& e) {
-        pv_log_failure("send", e);
-        ctx->stopCode = STOP_COMM_ERROR;
-        return 0;
-    }
 }
 
 int32_t enqueue(ControlContext* ctx, QueueNode* node) {
@@ -72,6 +58,12 @@ uint32_t move_flags(const ControlContext* ctx, uint8_t kind) {
 }
 
 }  // namespace
+
+bool pv_input_pass_since(const CPV& device, uint32_t& mark) {
+    const auto passes = static_cast<uint32_t>(device.InputPasses());
+    if (mark == 0) mark = passes + 2;
+    return static_cast<int32_t>(passes - mark) >= 0;
+}
 
 PVQueueItem* pv_item_of(QueueNode* node) { return node ? static_cast<PVQueueItem*>(node->backendStorage) : nullptr; }
 
@@ -116,7 +108,7 @@ int32_t pv_move_handler(void* first, void* second, int32_t message) {
         item->feed = item->kind == PV_ITEM_RAPID ? ctx->rapidFeed : node->block->line.feed;
         return 1;
     }
-    case HM_SEND: return send_guarded(ctx, [&] { return enqueue(ctx, node); });
+    case HM_SEND: return pv_send_guarded(ctx, "send", [&] { return enqueue(ctx, node); });
     default: return 1;
     }
 }
@@ -134,13 +126,13 @@ OutputRequest output_of(const CommandBlock* b) {
 }
 
 bool is_door_block(const CommandBlock* block) {
-    return (block->type == CMD_OUTPUT_ON || block->type == CMD_OUTPUT_OFF) && block->intValue == kDoorOutput;
+    return (block->type == CMD_OUTPUT_ON || block->type == CMD_OUTPUT_OFF) && block->intValue == kPvDoorOutput;
 }
 
 bool drops_at_lookahead(ExecEngine* engine, const CommandBlock* block) {
     CPV* d = engine && engine->ctx ? pv_device(engine->ctx) : nullptr;
     if (!d || (block->type != CMD_OUTPUT_ON && block->type != CMD_OUTPUT_OFF)) return false;
-    return (block->intValue == kDoorOutput && !(d->Options() & 0x10)) ||
+    return (block->intValue == kPvDoorOutput && !(d->Options() & 0x10)) ||
            (block->intValue == 3 && !(d->Options() & 0x8));
 }
 
@@ -151,7 +143,7 @@ struct StepperCard {
     static int32_t stop(ControlContext* ctx, const CommandBlock* block) { return pv_stop_check(ctx, block); }
     // The direction output is set at once; a failure to set it does not hold the spindle command.
     static int32_t start_spindle(ControlContext* ctx, CPV& d, int value) {
-        return send_guarded(ctx, [&] {
+        return pv_send_guarded(ctx, "send", [&] {
             if ((value == 1 || value == 2) && d.OutputOn(8) != (value == 2)) d.SetOutput(8, value == 2);
             if (value == 0 && d.OutputOn(0)) ctl_note_spindle_stop(ctx);
             return d.EnqueueOutput(0, value != 0);
@@ -192,7 +184,7 @@ int32_t pv_output_handler(void* first, void* second, int32_t message) {
         node->flags |= kNodeSent;
         if (drives) {
             node->handler = nullptr;
-            return send_guarded(ctx, [&] { return d->EnableDrives(r.on) != 0; });
+            return pv_send_guarded(ctx, "send", [&] { return d->EnableDrives(r.on) != 0; });
         }
         return d->EnqueueOutput(r.output, r.on) ? 1 : 0;
     default: return 1;
@@ -237,7 +229,7 @@ int32_t pv_wait_spindle_handler(void* first, void* second, int32_t message) {
     const bool atSpeed = node->block->intValue == 1;
     const auto reached = [&] { return ctl_input_on(ctx, 222) == atSpeed; };
     // The deadline rides in the node's storage item (unused by this command),
-    // and after it the input pass that must end before the wait gives up.
+    // and the input pass that must end before the wait gives up in its work.
     PVQueueItem* item = pv_item_of(node);
     switch (message) {
     case HM_START:
@@ -249,7 +241,7 @@ int32_t pv_wait_spindle_handler(void* first, void* second, int32_t message) {
             item->end[0] = atSpeed && ctx->spindleSpeed.load() > 0
                                ? static_cast<double>(platform::now_ms() + kSpindleWaitMs)
                                : 0.0;
-            item->end[1] = 0;
+            node->handlerWork[0] = 0;
         }
         handler_show_status(ctx, translated(atSpeed ? "Waiting for Spindle to be At Speed..."
                                                     : "Waiting for Spindle to Stop Rotating..."));
@@ -260,9 +252,8 @@ int32_t pv_wait_spindle_handler(void* first, void* second, int32_t message) {
             // The input read here may be older than the bound: the spindle
             // has failed only when a pass begun since still finds it short.
             CPV* device = pv_device(ctx);
-            const double passes = device ? static_cast<double>(device->InputPasses()) : 0.0;
-            if (item->end[1] == 0) item->end[1] = passes + 2;
-            if (passes < item->end[1] || (device && device->InputOn(222) == atSpeed)) return 0;
+            if (!device || (!pv_input_pass_since(*device, node->handlerWork[0]) || device->InputOn(222) == atSpeed))
+                return 0;
             item->end[0] = -1;
             return 1;
         }
