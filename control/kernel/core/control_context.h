@@ -234,7 +234,7 @@ struct ControlContext {
     double maxSpindleSpeed = 0, minSpindleSpeed = 0;
     std::atomic<double> spindleOverride{0};  // the knobs set it, the run and readout threads read it
     int32_t spindleStartDelay = 0;
-    uint32_t spindleReadyTime = 0;  // tick count
+    std::atomic<uint32_t> spindleReadyTime{0};  // tick count; noted on any thread that stops the spindle
     int32_t spinUpTime = 0;
     uint32_t spindleMode = 0;
     std::atomic<uint32_t> spindleFlags{0};

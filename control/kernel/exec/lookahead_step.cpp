@@ -206,6 +206,10 @@ int32_t step_once(ExecEngine* e) {
     if (e->parseList.count) return exec_stage_comp(e);
     if (e->flags & ENGINE_END_OF_INPUT) return 0;
     if (e->ctx && e->ctx->HasRunFlags(RUN_QUEUE_BARRIER)) return release_barrier_block(e);
+    // A barrier block that left the compensation some other way (a G40
+    // behind it) has run and dropped the barrier: its mark goes with it, so
+    // a later barrier does not cut a path short.
+    e->flags &= ~ENGINE_COMP_HOLDS_BARRIER;
     return read_next_line(e);
 }
 

@@ -51,8 +51,9 @@ namespace {
 
 // Milliseconds the spindle still needs to run down; 0 once it has.
 int32_t spindle_run_down_left(const ControlContext* ctx) {
-    if (ctx->spindleReadyTime == kNoSpindleStop) return 0;
-    const int32_t left = static_cast<int32_t>(ctx->spindleReadyTime - platform::tick_count());
+    const uint32_t ready = ctx->spindleReadyTime.load();
+    if (ready == kNoSpindleStop) return 0;
+    const int32_t left = static_cast<int32_t>(ready - platform::tick_count());
     // A stop is never noted more than the delay ahead: further ahead, the
     // note is so old that the tick count has wrapped past it.
     return left > 0 && left <= ctx->spindleStartDelay ? left : 0;
