@@ -50,12 +50,14 @@ float ClumpHeading(RwClump clump) {
     // callers' scratch matrix untouched.
     const RwMatrix m = RwCreateMatrix();
     RwGetClumpLTM(clump, m);
-    const float m00 = std::clamp(RwGetMatrixElement(m, 0, 0), -1.0f, 1.0f);
-    const float m02 = std::clamp(RwGetMatrixElement(m, 0, 2), -1.0f, 1.0f);
+    const double heading = RowHeadingRadians(RwGetMatrixElement(m, 0, 0), RwGetMatrixElement(m, 0, 2));
     RwDestroyMatrix(m);
-    float angle = -std::acos(m00);
-    if (std::asin(m02) < 0) angle = -angle;
-    return angle / (kPi / 180);
+    return static_cast<float>(heading / (kPi / 180));
+}
+
+double RowHeadingRadians(double m00, double m02) {
+    const double turn = std::atan2(std::fabs(m02), m00);
+    return m02 < 0 ? turn : -turn;
 }
 
 RwV3d WorldPointInFrameOf(RwClump frame, const RwV3d& world) {

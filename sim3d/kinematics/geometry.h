@@ -22,6 +22,10 @@ void RotateInXZ(float& x, float& z, float angle);
 float PointDistance(const RwV3d& a, const RwV3d& b);
 // Into 0..360 (360 itself stays), from any number of turns.
 float NormalizeDegrees(float a);
+// The turn about y of a matrix whose first row is (m00, ., m02), radians:
+// the direction of that row in the ground plane, so a scale does not change
+// it. Turning towards -z counts as positive; a row on the x axis reads 0 or -pi.
+double RowHeadingRadians(double m00, double m02);
 // Which way a clump faces in the world: its rotation about y, degrees.
 float ClumpHeading(RwClump clump);
 // A world point in the frame of a clump (its world matrix undone).

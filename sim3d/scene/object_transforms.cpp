@@ -9,6 +9,7 @@
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/object_lookup.h"
 #include "sim3d/engine/sim_message.h"
+#include "sim3d/kinematics/geometry.h"
 #include "sim3d/objects/object_records.h"
 
 namespace ko3d {
@@ -28,15 +29,10 @@ bool is_welding_equipment(const koObjectData& record) {
 }
 
 // The heading is the direction of the matrix's first row in the ground
-// plane. Reading its x component as a cosine holds only for a unit row: a
-// scaled object (the row times its x factor) read 0 or a false angle.
-// Turning towards -z counts as positive, and a row lying exactly on the x
-// axis reads 0 or -180.
+// plane: reading its x component as a cosine held only for a unit row, and a
+// scaled object read 0 or a false angle.
 float angle_of(RwMatrix m) {
-    const double m00 = RwGetMatrixElement(m, 0, 0);
-    const double m02 = RwGetMatrixElement(m, 0, 2);
-    const double turn = std::atan2(std::fabs(m02), m00);
-    const double angle = m02 < 0 ? turn : -turn;
+    const double angle = RowHeadingRadians(RwGetMatrixElement(m, 0, 0), RwGetMatrixElement(m, 0, 2));
     return static_cast<float>(angle / kRadiansPerDegree);
 }
 

@@ -195,11 +195,14 @@ TEST(KinematicsGeometry, AnglesAndDegreesWithTheSubsystemsConstants) {
 // Objects are placed through their joints and parts turn with what they hang
 // on: the heading is the clump's turn about y in the world, however made.
 TEST_F(Kinematics, HeadingIsTheTurnInTheWorld) {
+    // `scale`: the clump's own matrix scaled along x before it turns, as a
+    // scaled object is; its heading stays its turn.
     struct Case {
-        float joint, own, parent, heading;
+        float joint, own, parent, heading, scale = 1;
     } cases[] = {
-        {0, 0, 0, 0},    {90, 0, 0, 90}, {-30, 0, 0, -30},  {0, 45, 0, 45},
-        {20, 10, 0, 30}, {0, 0, 90, 90}, {30, 0, 100, 130}, {0, 0, -120, -120},
+        {0, 0, 0, 0},      {90, 0, 0, 90},     {-30, 0, 0, -30},    {0, 45, 0, 45},
+        {20, 10, 0, 30},   {0, 0, 90, 90},     {30, 0, 100, 130},   {0, 0, -120, -120},
+        {0, 30, 0, 30, 2}, {0, 0, 0, 0, 0.5f}, {0, 135, 0, 135, 3},
     };
     for (const Case& c : cases) {
         RwClumpBegin();
@@ -216,7 +219,8 @@ TEST_F(Kinematics, HeadingIsTheTurnInTheWorld) {
         RwRotateMatrix(m, 0, 1, 0, c.joint, rwREPLACE);
         RwTranslateMatrix(m, 0.3f, 0, 0.1f, rwPOSTCONCAT);
         RwTransformClumpJoint(child, m, rwREPLACE);
-        RwRotateMatrix(m, 0, 1, 0, c.own, rwREPLACE);
+        RwScaleMatrix(m, c.scale, 1, 1, rwREPLACE);
+        RwRotateMatrix(m, 0, 1, 0, c.own, rwPOSTCONCAT);
         RwTransformClump(child, m, rwREPLACE);
         RwDestroyMatrix(m);
         EXPECT_NEAR(ClumpHeading(child), c.heading, 1e-3) << c.joint << " " << c.own << " " << c.parent;
