@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/engine/sim_message.h"
@@ -67,8 +68,13 @@ RwClump FindObjectByName(SimWindowContext& context, std::string_view name) {
 }
 
 short GetNewIntID(SimWindowContext& context) {
+    // One walk of the scene notes the ids in use; the first gap is the new one.
+    std::vector<bool> used(kLastFreeIntId + 1, false);
+    scene_objects().for_each_in_trees(context.scene, [&](RwClump, koObjectData* data) {
+        if (data && !is_station(*data) && data->intId >= 1 && data->intId <= kLastFreeIntId) used[data->intId] = true;
+    });
     for (int id = 1; id <= kLastFreeIntId; ++id) {
-        if (FindObjectByIntID(context, id) == 0) return static_cast<short>(id);
+        if (!used[id]) return static_cast<short>(id);
     }
     return 0;
 }
