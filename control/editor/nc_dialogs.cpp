@@ -18,19 +18,14 @@
 
 namespace {
 
-template <typename W>
-W* with_id(W* widget, int id) {
-    ui::set_control_id(widget, id);
-    return widget;
-}
-
 QGroupBox* radio_group(QWidget* parent, QButtonGroup* group,
                        const std::array<std::pair<const char*, int>, 3>& buttons) {
     auto* box = new QGroupBox(parent);
     auto* layout = new QVBoxLayout(box);
     for (int i = 0; i < 3; ++i) {
-        auto* radio = with_id(new QRadioButton(QObject::tr(buttons[static_cast<std::size_t>(i)].first), box),
-                              buttons[static_cast<std::size_t>(i)].second);
+        auto* radio =
+            ui::with_control_id(new QRadioButton(QObject::tr(buttons[static_cast<std::size_t>(i)].first), box),
+                                buttons[static_cast<std::size_t>(i)].second);
         group->addButton(radio, i);
         layout->addWidget(radio);
     }
@@ -41,9 +36,9 @@ QGroupBox* radio_group(QWidget* parent, QButtonGroup* group,
 
 CDlgRenumber::CDlgRenumber(const RenumberSettings& s, QWidget* parent)
     : QDialog(parent),
-      strip_(with_id(new QCheckBox(tr("Remo&ve Comments"), this), 1142)),
-      increment_(with_id(new QSpinBox(this), 1157)),
-      start_(with_id(new QSpinBox(this), 1156)),
+      strip_(ui::with_control_id(new QCheckBox(tr("Remo&ve Comments"), this), 1142)),
+      increment_(ui::with_control_id(new QSpinBox(this), 1157)),
+      start_(ui::with_control_id(new QSpinBox(this), 1156)),
       blanks_(new QButtonGroup(this)),
       nWords_(new QButtonGroup(this)) {
     setWindowTitle("Renumber / Format Program");
@@ -57,8 +52,8 @@ CDlgRenumber::CDlgRenumber(const RenumberSettings& s, QWidget* parent)
     auto* bBox =
         radio_group(this, blanks_, {{{"Insert &Spaces", 1158}, {"Remove S&paces", 1159}, {"Ignore Sp&aces", 1160}}});
     auto* buttons = new QDialogButtonBox(this);
-    with_id(buttons->addButton(tr("D&o It"), QDialogButtonBox::AcceptRole), 1);
-    with_id(buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole), 2);
+    ui::with_control_id(buttons->addButton(tr("D&o It"), QDialogButtonBox::AcceptRole), 1);
+    ui::with_control_id(buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole), 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -103,13 +98,13 @@ RenumberSettings CDlgRenumber::Settings() const {
 }
 
 CDlgGotoLine::CDlgGotoLine(int line, int lineCount, QWidget* parent)
-    : QDialog(parent), line_(with_id(new QSpinBox(this), kLineId)) {
+    : QDialog(parent), line_(ui::with_control_id(new QSpinBox(this), kLineId)) {
     setWindowTitle("Goto Line");
     line_->setRange(0, std::max(lineCount, 1));
     line_->setValue(line);
     // The prompt is what the language file translates; the field holds a
     // number, and translating that would be translating nothing.
-    auto* label = with_id(new QLabel(tr("Jump to &Line Number:"), this), kPromptId);
+    auto* label = ui::with_control_id(new QLabel(tr("Jump to &Line Number:"), this), kPromptId);
     label->setBuddy(line_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -15,6 +15,13 @@ void set_control_id(QWidget* widget, int id);
 // The widget's id, or kNoControlId.
 int control_id(const QObject* object);
 
+// The widget, given its id: for building a dialog's controls in place.
+template <class W>
+W* with_control_id(W* widget, int id) {
+    set_control_id(widget, id);
+    return widget;
+}
+
 // The first descendant of `parent` with that id, or nullptr.
 QWidget* find_control(const QWidget* parent, int id);
 

@@ -30,13 +30,9 @@ constexpr int kGroupB = 1747;
 constexpr double kLargestZoom = 10000;
 constexpr double kSmallestZoom = 0.0001;
 
-template <class W>
-W* with_id(W* widget, int id) {
-    ui::set_control_id(widget, id);
-    return widget;
+QPushButton* push_button(int id, const char* text) {
+    return ui::with_control_id(new QPushButton(QString::fromUtf8(text)), id);
 }
-
-QPushButton* push_button(int id, const char* text) { return with_id(new QPushButton(QString::fromUtf8(text)), id); }
 
 }  // namespace
 
@@ -51,11 +47,11 @@ CPropVerifyBase::CPropVerifyBase(int templateId, QString caption, VerifySetupGro
     auto* row = new QHBoxLayout(this);
     controls_ = new QVBoxLayout;
     row->addLayout(controls_);
-    auto* group = with_id(new QGroupBox(QStringLiteral("Preview:")), kPreviewGroup);
+    auto* group = ui::with_control_id(new QGroupBox(QStringLiteral("Preview:")), kPreviewGroup);
     auto* grid = new QGridLayout(group);
     button_ = new CVerPreviewButton(preview_, group);
-    tilt_ = with_id(new QScrollBar(Qt::Vertical), kTiltBar);
-    turn_ = with_id(new QScrollBar(Qt::Horizontal), kTurnBar);
+    tilt_ = ui::with_control_id(new QScrollBar(Qt::Vertical), kTiltBar);
+    turn_ = ui::with_control_id(new QScrollBar(Qt::Horizontal), kTurnBar);
     tilt_->setRange(0, 180);
     turn_->setRange(0, 359);
     for (QScrollBar* bar : {tilt_, turn_}) bar->setSingleStep(1), bar->setPageStep(10);
@@ -122,11 +118,11 @@ void CPropVerifyBase::OnDrag(int dx, int dy) {
 
 CPropVerView::CPropVerView(VerifySetupGroups* groups, CCenterLinePlayer* preview, ControlContext* context)
     : CPropVerifyBase(159, QStringLiteral("View"), groups, preview, context) {
-    auto* type = with_id(new QGroupBox(QStringLiteral("Verify type")), kGroupA);
+    auto* type = ui::with_control_id(new QGroupBox(QStringLiteral("Verify type")), kGroupA);
     auto* typeRows = new QVBoxLayout(type);
-    typeRows->addWidget(with_id(new QRadioButton(QStringLiteral("&Solid")), kSolid));
-    typeRows->addWidget(with_id(new QRadioButton(QStringLiteral("&Centerline")), kCenterline));
-    auto* view = with_id(new QGroupBox(QStringLiteral("View")), kGroupB);
+    typeRows->addWidget(ui::with_control_id(new QRadioButton(QStringLiteral("&Solid")), kSolid));
+    typeRows->addWidget(ui::with_control_id(new QRadioButton(QStringLiteral("&Centerline")), kCenterline));
+    auto* view = ui::with_control_id(new QGroupBox(QStringLiteral("View")), kGroupB);
     auto* grid = new QGridLayout(view);
     grid->addWidget(push_button(kTop, "&Top"), 0, 0);
     grid->addWidget(push_button(kFront, "&Front"), 0, 1);
@@ -134,10 +130,11 @@ CPropVerView::CPropVerView(VerifySetupGroups* groups, CCenterLinePlayer* preview
     grid->addWidget(push_button(kZoomIn, "&+"), 1, 0);
     grid->addWidget(push_button(kZoomOut, "&-"), 1, 1);
     grid->addWidget(push_button(kAll, "&All"), 1, 2);
-    auto* note = with_id(new QLabel(QStringLiteral("The Preview represents the Centerline view.  The Solid view is "
-                                                   "unaffected by the zoom amount and may differ slightly from the "
-                                                   "preview.")),
-                         kNote);
+    auto* note =
+        ui::with_control_id(new QLabel(QStringLiteral("The Preview represents the Centerline view.  The Solid view is "
+                                                      "unaffected by the zoom amount and may differ slightly from the "
+                                                      "preview.")),
+                            kNote);
     note->setWordWrap(true);
     Controls()->addWidget(type);
     Controls()->addWidget(view);
@@ -235,9 +232,9 @@ bool is_size(int id) { return (id >= 1134 && id <= 1136) || id == 1140; }
 CPropVerStock::CPropVerStock(VerifySetupGroups* groups, CCenterLinePlayer* preview, ControlContext* context,
                              bool lockedStock)
     : CPropVerifyBase(157, QStringLiteral("Stock"), groups, preview, context), locked_(lockedStock) {
-    auto* sizes = with_id(new QGroupBox(QStringLiteral("Stock size")), 1745);
-    auto* origin = with_id(new QGroupBox(QStringLiteral("Stock origin")), 1747);
-    auto* tool = with_id(new QGroupBox(QStringLiteral("Initial tool position")), 1748);
+    auto* sizes = ui::with_control_id(new QGroupBox(QStringLiteral("Stock size")), 1745);
+    auto* origin = ui::with_control_id(new QGroupBox(QStringLiteral("Stock origin")), 1747);
+    auto* tool = ui::with_control_id(new QGroupBox(QStringLiteral("Initial tool position")), 1748);
     QGroupBox* boxes[] = {sizes, sizes, sizes, sizes, origin, origin, origin, tool, tool, tool};
     int index = 0;
     for (const StockField& f : kStockFields) {
@@ -245,7 +242,7 @@ CPropVerStock::CPropVerStock(VerifySetupGroups* groups, CCenterLinePlayer* previ
         auto* grid = box->layout() ? static_cast<QGridLayout*>(box->layout()) : new QGridLayout(box);
         const int row = grid->rowCount();
         grid->addWidget(new QLabel(QString::fromUtf8(f.label)), row, 0);
-        auto* edit = with_id(new QLineEdit, f.id);
+        auto* edit = ui::with_control_id(new QLineEdit, f.id);
         edit->setReadOnly(locked_ && is_size(f.id));
         grid->addWidget(edit, row, 1);
         AddField(f.id, SF_EXPRESSION | SF_LENGTH, stock_value(Groups().settings, f.id));
@@ -282,13 +279,14 @@ bool CPropVerStock::OnControlCommand(int id, unsigned notification) {
 
 CPropVerOptions::CPropVerOptions(VerifySetupGroups* groups, CCenterLinePlayer* preview, ControlContext* context)
     : CPropVerifyBase(158, QStringLiteral("Options"), groups, preview, context) {
-    auto* solid = with_id(new QGroupBox(QStringLiteral("Solid")), 1745);
-    (new QVBoxLayout(solid))->addWidget(with_id(new QCheckBox(QStringLiteral("Auto-&Refresh")), kSolidRefresh));
-    auto* line = with_id(new QGroupBox(QStringLiteral("Centerline")), 1747);
+    auto* solid = ui::with_control_id(new QGroupBox(QStringLiteral("Solid")), 1745);
+    (new QVBoxLayout(solid))
+        ->addWidget(ui::with_control_id(new QCheckBox(QStringLiteral("Auto-&Refresh")), kSolidRefresh));
+    auto* line = ui::with_control_id(new QGroupBox(QStringLiteral("Centerline")), 1747);
     auto* rows = new QVBoxLayout(line);
-    rows->addWidget(with_id(new QCheckBox(QStringLiteral("&Auto-Refresh")), kLineRefresh));
-    rows->addWidget(with_id(new QCheckBox(QStringLiteral("Show &Tool")), kShowTool));
-    rows->addWidget(with_id(new QCheckBox(QStringLiteral("Show &Rapid Moves")), kShowRapid));
+    rows->addWidget(ui::with_control_id(new QCheckBox(QStringLiteral("&Auto-Refresh")), kLineRefresh));
+    rows->addWidget(ui::with_control_id(new QCheckBox(QStringLiteral("Show &Tool")), kShowTool));
+    rows->addWidget(ui::with_control_id(new QCheckBox(QStringLiteral("Show &Rapid Moves")), kShowRapid));
     Controls()->addWidget(solid);
     Controls()->addWidget(line);
     Controls()->addStretch();

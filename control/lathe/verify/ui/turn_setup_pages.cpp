@@ -35,13 +35,7 @@ const char* const kStockTextEnglish =
     "Enter the usable dimensions of the stock piece, excluding the amount clamped in the spindle chuck. Set the "
     "origin of the stock based on where your 0,0 is set on the machine relative to the left center of the stock.";
 
-template <class W>
-W* with_id(W* widget, int id) {
-    ui::set_control_id(widget, id);
-    return widget;
-}
-
-QLabel* label(int id, const char* text) { return with_id(new QLabel(QString::fromUtf8(text)), id); }
+QLabel* label(int id, const char* text) { return ui::with_control_id(new QLabel(QString::fromUtf8(text)), id); }
 
 }  // namespace
 
@@ -51,7 +45,7 @@ CPropTurnVerifyBase::CPropTurnVerifyBase(int templateId, TurnVerifySetupSolid& s
     : CPropertyPageBase(templateId, 0, nullptr, context), settings_(settings) {}
 
 QLineEdit* CPropTurnVerifyBase::AddLengthField(QFormLayout* form, int labelId, const char* text, int id, double value) {
-    auto* edit = with_id(new QLineEdit, id);
+    auto* edit = ui::with_control_id(new QLineEdit, id);
     form->addRow(label(labelId, text), edit);
     AddField(id, kLengthFlags, value);
     return edit;
@@ -68,7 +62,7 @@ void CPropTurnVerifyBase::FinishEntries() {
 CPropTurnVerDisp::CPropTurnVerDisp(TurnVerifySetupSolid& settings, bool lockedStock, ControlContext* context)
     : CPropTurnVerifyBase(1554, settings, context) {
     auto* rows = new QVBoxLayout(this);
-    auto* colours = with_id(new QGroupBox(QStringLiteral("Colors")), kDisplayColours);
+    auto* colours = ui::with_control_id(new QGroupBox(QStringLiteral("Colors")), kDisplayColours);
     auto* wellRow = new QHBoxLayout(colours);
     const TurnColours& now = turn_colours();
     const struct {
@@ -79,7 +73,7 @@ CPropTurnVerDisp::CPropTurnVerDisp(TurnVerifySetupSolid& settings, bool lockedSt
                  {kStockColourLabel, kStockWell, "Stock", now.stock},
                  {kToolColourLabel, kToolWell, "Tool", now.tool}};
     for (int i = 0; i < 3; ++i) {
-        auto* well = with_id(new ui::ColourWellButton, wells[i].wellId);
+        auto* well = ui::with_control_id(new ui::ColourWellButton, wells[i].wellId);
         well->setObjectName(QString("ColourWell%1").arg(i));
         well->setColour(ui::colour_from_colorref(wells[i].colour));
         // The well's choice reaches the sheet through its signal; the
@@ -94,20 +88,20 @@ CPropTurnVerDisp::CPropTurnVerDisp(TurnVerifySetupSolid& settings, bool lockedSt
     wells_[1]->setEnabled(!lockedStock);
     rows->addWidget(colours);
 
-    auto* speedBox = with_id(new QGroupBox(QStringLiteral("Verify Speed:")), kSpeedGroup);
+    auto* speedBox = ui::with_control_id(new QGroupBox(QStringLiteral("Verify Speed:")), kSpeedGroup);
     auto* speedRow = new QHBoxLayout(speedBox);
-    speed_ = with_id(new QSlider(Qt::Horizontal), kSpeed);
+    speed_ = ui::with_control_id(new QSlider(Qt::Horizontal), kSpeed);
     speed_->setRange(0, 100);
     speed_->setValue(settings.updateSpeed);
     speedRow->addWidget(label(kSlowLabel, "Slow"));
     speedRow->addWidget(speed_);
     speedRow->addWidget(label(kFastLabel, "Fast"));
     rows->addWidget(speedBox);
-    autoRefresh_ = with_id(new QCheckBox(QStringLiteral("Auto &Refresh on Resize")), kAutoRefresh);
+    autoRefresh_ = ui::with_control_id(new QCheckBox(QStringLiteral("Auto &Refresh on Resize")), kAutoRefresh);
     autoRefresh_->setChecked(settings.autoRefresh);
     rows->addWidget(autoRefresh_);
 
-    auto* view = with_id(new QGroupBox(QStringLiteral("View")), kDisplayView);
+    auto* view = ui::with_control_id(new QGroupBox(QStringLiteral("View")), kDisplayView);
     auto* buttons = new QHBoxLayout(view);
     const struct {
         int id;
@@ -115,7 +109,7 @@ CPropTurnVerDisp::CPropTurnVerDisp(TurnVerifySetupSolid& settings, bool lockedSt
     } kButtons[] = {{kZoomIn, "&+"},   {kZoomOut, "&-"},  {kAll, "&All"},     {kUp, "\u2191"},
                     {kDown, "\u2193"}, {kLeft, "\u2190"}, {kRight, "\u2192"}, {kCentre, "O"}};
     for (const auto& b : kButtons) {
-        auto* button = with_id(new QPushButton(QString::fromUtf8(b.text)), b.id);
+        auto* button = ui::with_control_id(new QPushButton(QString::fromUtf8(b.text)), b.id);
         button->setAutoRepeat(true);  // held or clicked fast, the view keeps moving
         buttons->addWidget(button);
     }
@@ -137,15 +131,15 @@ std::vector<int> CPropTurnVerDisp::TranslatedControls() const {
 CPropTurnVerTool::CPropTurnVerTool(TurnVerifySetupSolid& settings, ControlContext* context)
     : CPropTurnVerifyBase(1555, settings, context), openedAbove_(settings.toolAboveStock) {
     auto* rows = new QVBoxLayout(this);
-    auto* position = with_id(new QGroupBox(QStringLiteral("Initial Tool Position")), kToolPosition);
+    auto* position = ui::with_control_id(new QGroupBox(QStringLiteral("Initial Tool Position")), kToolPosition);
     auto* form = new QFormLayout(position);
     AddLengthField(form, kToolZLabel, "Z:", kZ, settings.initToolPos[0]);
     AddLengthField(form, kToolXLabel, "X:", kX, settings.initToolPos[1]);
     rows->addWidget(position);
-    auto* side = with_id(new QGroupBox(QStringLiteral("Tool Side")), kToolSide);
+    auto* side = ui::with_control_id(new QGroupBox(QStringLiteral("Tool Side")), kToolSide);
     auto* sideRows = new QVBoxLayout(side);
-    above_ = with_id(new QRadioButton(QStringLiteral("Above Stock")), kAbove);
-    below_ = with_id(new QRadioButton(QStringLiteral("Below Stock")), kBelow);
+    above_ = ui::with_control_id(new QRadioButton(QStringLiteral("Above Stock")), kAbove);
+    below_ = ui::with_control_id(new QRadioButton(QStringLiteral("Below Stock")), kBelow);
     (settings.toolAboveStock ? above_ : below_)->setChecked(true);
     sideRows->addWidget(above_);
     sideRows->addWidget(below_);
@@ -203,18 +197,18 @@ CPropTurnStock::CPropTurnStock(TurnVerifySetupSolid& settings, bool lockedStock,
     auto* text = label(kStockText, kStockTextEnglish);
     text->setWordWrap(true);
     rows->addWidget(text);
-    auto* size = with_id(new QGroupBox(QStringLiteral("Stock Size")), kStockSize);
+    auto* size = ui::with_control_id(new QGroupBox(QStringLiteral("Stock Size")), kStockSize);
     auto* sizeForm = new QFormLayout(size);
     AddLengthField(sizeForm, kLengthLabel, "&Length (Z):", kLength, shown_stock_value(settings, kLength));
     AddLengthField(sizeForm, kDiameterLabel, "&Diameter (X):", kDiameter, shown_stock_value(settings, kDiameter));
     rows->addWidget(size);
-    auto* origin = with_id(new QGroupBox(QStringLiteral("Stock Origin")), kStockOrigin);
+    auto* origin = ui::with_control_id(new QGroupBox(QStringLiteral("Stock Origin")), kStockOrigin);
     auto* originForm = new QFormLayout(origin);
     AddLengthField(originForm, kOriginZLabel, "&Z Axis:", kOriginZ, shown_stock_value(settings, kOriginZ));
     AddLengthField(originForm, kOriginXLabel, "&X Axis:", kOriginX, shown_stock_value(settings, kOriginX));
     rows->addWidget(origin);
     for (int id : FieldIds()) Field(id)->setReadOnly(locked_);
-    showChuck_ = with_id(new QCheckBox(QStringLiteral("Show &Chuck and Origin Marker")), kShowChuck);
+    showChuck_ = ui::with_control_id(new QCheckBox(QStringLiteral("Show &Chuck and Origin Marker")), kShowChuck);
     showChuck_->setChecked(settings.showChuck);
     connect(showChuck_, &QCheckBox::toggled, this, [this](bool checked) {
         Settings().showChuck = checked;
