@@ -259,7 +259,11 @@ bool CPropTurnStock::OnControlCommand(int id, unsigned notification) {
 
 void CPropTurnStock::TakeEntry(int id) {
     if (locked_ || !IsFieldChanged(id)) return;
-    take_stock_value(Settings(), id, FindField(id)->value);
+    // An edited field stays edited: every later focus change, page change and
+    // OK comes here again, and only a new value is worth a redraw.
+    const double value = FindField(id)->value;
+    if (shown_stock_value(Settings(), id) == value) return;
+    take_stock_value(Settings(), id, value);
     RefreshPreview();
 }
 
