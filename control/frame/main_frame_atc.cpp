@@ -105,7 +105,9 @@ void CMainFrame::AddToolChangerCommands() {
                 },
                 {},
                 true});
-    for (int n = 0; n < kMaxStationItems; ++n) {
+    // The menu lists at most kMaxStationItems stations, but the toolbar's
+    // palette offers every station of the changer; each needs its command.
+    for (int n = 0; n < ATC_MAX_STATIONS; ++n) {
         SetCommand(ID_FIRST_STATION + static_cast<unsigned>(n), {[this, n] { RunStation(n); },
                                                                  [this, n] {
                                                                      CATC* atc = changer(host_.Context());
@@ -119,6 +121,7 @@ void CMainFrame::AddToolChangerCommands() {
                                                                             tool == ctx->currentTool.load();
                                                                  },
                                                                  true, [this, n] { return StationText(n); }});
+        if (n >= kMaxStationItems) continue;  // stations are taught from the menu only
         const unsigned teach = ID_FIRST_TEACH + static_cast<unsigned>(n);
         SetCommand(teach, {[this, n] { TeachStation(n); },
                            [this, teach] {
@@ -223,7 +226,9 @@ void CMainFrame::RunStation(int station) {
         return;
     }
     if (atc->GetStationTool(station) == 0) {
-        atc_select_station_tool(ctx, station, ctx->currentTool.load());
+        const bool chosen = atc_select_station_tool(ctx, station, ctx->currentTool.load());
+        // A lathe operator who cancels the choice has answered; no warning follows.
+        if (!chosen && host_.IsLathe()) return;
         if (atc->GetStationTool(station) == 0) {
             shell::message_box_res(IDS_STATION_NEEDS_TOOL, shell::MB_OK | shell::MB_ICONWARNING);
             return;

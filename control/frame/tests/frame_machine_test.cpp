@@ -225,6 +225,13 @@ TEST_F(FrameMachineTest, TheDrawbarOpensAndClampsAndStationItemsComeOnce) {
     EXPECT_EQ(changer.GetStationTool(2), 9);
     EXPECT_EQ(LastMessage(), "Insert Tool 9?");
     atc_operator() = installed;
+    // The toolbar's palette offers stations the menu has no room for.
+    changer.stationCount = 24;
+    changer.SetStationTool(22, 11);
+    presenter.answers = {shell::IDNO};
+    ASSERT_TRUE(frame->OnCommand(38501 + 22));
+    EXPECT_EQ(LastMessage(), "Insert Tool 11?");
+    changer.stationCount = 4;
     // The door open: nothing but the message.
     ctx->interlocks = 0x2;
     ASSERT_TRUE(frame->OnCommand(38502));

@@ -24,6 +24,7 @@
 #include "control/panels/frame/frame_art.h"
 #include "control/services/security/command_access_table.h"
 #include "control/services/testing/recording_presenter.h"
+#include "control/tooling/atc_operator.h"
 #include "control/services/tests/test_files.h"
 #include "platform/profile/profile.h"
 
@@ -210,6 +211,29 @@ TEST_F(LatheFrameCommands, ATurretTurnsToAnotherToolAndLeavesTheCurrentOne) {
     ASSERT_EQ(presenter.shown.size(), 1u);
     EXPECT_EQ(presenter.shown[0].text, "Insert Tool 9?");
     EXPECT_EQ(context.currentTool.load(), 4);
+}
+
+TEST_F(LatheFrameCommands, AnEmptyStationAsksForItsToolAndCancelEndsQuietly) {
+    turret.SetStationTool(1, 4);
+    context.currentTool = 4;
+    int chosen = 0;
+    atc_operator().selectStationTool = [&chosen](ControlContext*, int, int& tool) {
+        tool = chosen;
+        return chosen != 0 ? 1 : 0;
+    };
+    emit Submenu("Change Tool")->aboutToShow();
+
+    ASSERT_TRUE(frame->OnCommand(38501));
+    EXPECT_TRUE(presenter.shown.empty()) << "cancelling the tool choice ends the command";
+    EXPECT_EQ(turret.GetStationTool(0), 0);
+
+    chosen = 9;
+    presenter.answers = {shell::IDNO};
+    ASSERT_TRUE(frame->OnCommand(38501));
+    EXPECT_EQ(turret.GetStationTool(0), 9);
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].text, "Insert Tool 9?");
+    reset_atc_operator();
 }
 
 TEST_F(LatheFrameCommands, InitStationItemsAreNeverEnabled) {
