@@ -98,10 +98,12 @@ std::uint32_t PCIStepDevice::device_control(std::uint32_t control_code, const vo
                                             void* output, std::uint32_t output_length, std::uint32_t* information) {
     *information = 0;
     if (control_code != IOCTL_STEPPER_COMMAND || input == nullptr || input_length < 4 ||
-        input_length > kMaxBlockBytes || output_length > kMaxBlockBytes || (output_length > 0 && output == nullptr))
+        (output_length > 0 && output == nullptr))
         return STATUS_INVALID_PARAMETER;
+    // A caller may hand a buffer longer than any block: only the block's bytes
+    // are read, and only the reply is written back.
     StepCustomAction block;  // the system buffer
-    std::memcpy(block.bytes, input, input_length);
+    std::memcpy(block.bytes, input, std::min<std::size_t>(input_length, kMaxBlockBytes));
     std::uint32_t reply = 0;
     const std::uint32_t status = serve(block, input_length, output_length, &reply);
     if (status != STATUS_SUCCESS) return status;
@@ -113,6 +115,10 @@ std::uint32_t PCIStepDevice::device_control(std::uint32_t control_code, const vo
 
 std::uint32_t PCIStepDevice::serve(StepCustomAction& block, std::uint32_t input_length, std::uint32_t output_length,
                                    std::uint32_t* reply) {
+    // Nothing reaches the card or the engine before the window is mapped: the
+    // engine would read zeros and take them for the card (its platform probe
+    // is kept once made).
+    if (!started()) return STATUS_INVALID_PARAMETER;
     const std::uint32_t code = block.code();
     const std::uint32_t word1 = input_length >= 8 ? block.word(1) : 0;
     const std::uint32_t word2 = input_length >= 12 ? block.word(2) : 0;
@@ -134,8 +140,6 @@ std::uint32_t PCIStepDevice::serve(StepCustomAction& block, std::uint32_t input_
     }
     DriverEngine* served_by = engine();
     if (!served_by) return STATUS_INVALID_PARAMETER;
-    // The byte commands touch registers: none on a device that is not started.
-    if (code >= STEP_CMD_READ_BYTE && code <= STEP_CMD_WRITE_MULTI_BYTE && !started()) return STATUS_INVALID_PARAMETER;
     return served_by->dispatch(block, *reply);
 }
 

@@ -56,15 +56,15 @@ HRESULT CStepper::doGetParm(std::int32_t parm, StepCustomAction* block) {
         value = motorEnableDelay;
         break;
     }
+    case SPARM_HOME_NOT_FOUND: {  // the driver's engine does no homing
+        CSLock lock(engineLock);
+        value = homeNotFoundAxes;
+        break;
+    }
 #endif
     case SPARM_LAST_COMPLETED_CMD_ID: {
         CSLock lock(statusLock);
         value = publishedLastCompletedId;
-        break;
-    }
-    case SPARM_HOME_NOT_FOUND: {
-        CSLock lock(engineLock);
-        value = homeNotFoundAxes;
         break;
     }
     case SPARM_IS_IDLE: block->set_wide(8, 0);
@@ -88,11 +88,11 @@ HRESULT CStepper::doSetParm(std::int32_t parm, StepCustomAction* block) {
     case SPARM_NUM_INPUTS:
     case SPARM_NUM_DACS:
     case SPARM_NUM_ADCS:
-    case SPARM_HOME_NOT_FOUND:
         CPVTrace::Trace(TRACE_WARNING, "Attempt to Set Read-Only Parm %ld", static_cast<long>(parm));
         return kOk;
 #if !PRAVO_KERNEL_BUILD
     case SPARM_API_VERSION:
+    case SPARM_HOME_NOT_FOUND:
         CPVTrace::Trace(TRACE_WARNING, "Attempt to Set Read-Only Parm %ld", static_cast<long>(parm));
         return kOk;
     case SPARM_AMP_POWER_DELAY: {

@@ -92,6 +92,44 @@ TEST_F(DeviceObjectsTest, AStartWithARangeThatCannotBeMappedMapsNothing) {
               STATUS_INVALID_PARAMETER);
 }
 
+// An opened device that is not started, and one stopped again, refuse every
+// request; the card's platform is probed only once the window is mapped.
+TEST_F(DeviceObjectsTest, NothingIsServedWhileTheWindowIsUnmapped) {
+    PCIStepDevice device(0);
+    device.Create();
+    Client client(std::shared_ptr<PCIStepDevice>(&device, [](PCIStepDevice*) {}));
+    struct Case {
+        std::uint32_t code, word1, in, out;
+    };
+    const Case cases[] = {
+        {STEP_CMD_GET_PARM, 1, 8, 16},  // platform: a probe of unmapped registers would be kept
+        {STEP_CMD_GET_PARM, 2, 8, 16},         {STEP_CMD_NOP, 0, 4, 0},
+        {STEP_CMD_GET_DRIVER_MODE, 0, 4, 8},   {STEP_CMD_WRITE_BYTE, 15, 12, 0},
+        {STEP_CMD_WRITE_REGISTER, 60, 12, 12},
+    };
+    const auto refuse_all = [&](const char* when) {
+        for (const Case& c : cases) {
+            StepCustomAction block;
+            block.set_word(0, c.code);
+            block.set_word(1, c.word1);
+            block.set_word(2, 0xAB);
+            client.information = 9;
+            EXPECT_EQ(client.send(block, c.in, c.out), STATUS_INVALID_PARAMETER) << when << " code " << c.code;
+            EXPECT_EQ(client.information, 0u) << when << " code " << c.code;
+        }
+    };
+    refuse_all("before the start");
+    ASSERT_EQ(device.OnStartDevice(hwsim::pravo::card_ranges(0)), STATUS_SUCCESS);
+    EXPECT_NE(first_->port(15), 0xAB) << "no register was written";
+    StepCustomAction block;
+    block.set_word(0, STEP_CMD_GET_PARM);
+    block.set_word(1, 1);
+    ASSERT_EQ(client.send(block, 8, 16), STATUS_SUCCESS);
+    EXPECT_EQ(block.word(2), 1u) << "the old card, probed on the mapped window";
+    device.OnStopDevice();
+    refuse_all("after the stop");
+}
+
 TEST_F(DeviceObjectsTest, RawRegisterCommandsStayInsideRangeTwo) {
     auto device = open("Pravo030");
     ASSERT_TRUE(device);
@@ -157,6 +195,30 @@ TEST_F(DeviceObjectsTest, TheEngineServesItsCodesAndRefusesTheRest) {
     std::uint32_t information = 5;
     EXPECT_EQ(device->device_control(0x222004, block.bytes, 8, block.bytes, 8, &information), STATUS_INVALID_PARAMETER);
     EXPECT_EQ(information, 0u);
+}
+
+// The driver's engine has no homing, delay or version parameters: it knows
+// the platform, the resource counts, the last completed id and idle.
+TEST_F(DeviceObjectsTest, TheEngineKnowsOnlyItsOwnParameters) {
+    auto device = open("Pravo030");
+    ASSERT_TRUE(device);
+    Client client(device);
+    struct Case {
+        std::uint32_t parm;
+        bool get_ok, set_ok;
+    };
+    const Case cases[] = {
+        {1, true, true},    {6, true, true},    {7, false, false},  {10, false, false},
+        {50, false, false}, {100, true, false}, {101, true, false}, {102, false, false},
+    };
+    for (const Case& c : cases) {
+        StepCustomAction block;
+        block.set_word(0, STEP_CMD_GET_PARM);
+        block.set_word(1, c.parm);
+        EXPECT_EQ(client.send(block, 8, 16) == STATUS_SUCCESS, c.get_ok) << "get " << c.parm;
+        block.set_word(0, STEP_CMD_SET_PARM);
+        EXPECT_EQ(client.send(block, 16, 0) == STATUS_SUCCESS, c.set_ok) << "set " << c.parm;
+    }
 }
 
 TEST_F(DeviceObjectsTest, OnlyTheFirstOpenCreatesTheEngine) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "Drivers/Pravo03/pravo03_driver.h"
 #include "hwsim/pravocard/device_list.h"
 #include "hwsim/pravocard/old_card.h"
@@ -69,6 +73,29 @@ TEST_F(DriverTest, MultiByteReadAnswersTwelvePlusCount) {
     block.set_word(2, 0);
     ASSERT_EQ(send(block, 28, 28, &info), STATUS_SUCCESS);
     EXPECT_EQ(info, 12u);
+}
+
+// A buffer longer than any block is no reason to refuse: the answer is the
+// command's reply, and nothing past it is written.
+TEST_F(DriverTest, BuffersLongerThanTheBlockAreServed) {
+    card_->write_register(8, 0x5C);
+    struct Case {
+        std::uint32_t in, out;
+    };
+    for (const Case& c : {Case{8, 256}, Case{256, 256}, Case{137, 12}, Case{4096, 4096}}) {
+        std::vector<std::uint8_t> buffer(std::max(c.in, c.out), 0xEE);
+        StepCustomAction block;
+        block.set_word(0, STEP_CMD_READ_BYTE);
+        block.set_word(1, 8);
+        std::memcpy(buffer.data(), block.bytes, 8);
+        std::uint32_t info = 0;
+        ASSERT_EQ(device_->device_control(IOCTL_STEPPER_COMMAND, buffer.data(), c.in, buffer.data(), c.out, &info),
+                  STATUS_SUCCESS)
+            << c.in << "/" << c.out;
+        EXPECT_EQ(info, 12u) << c.in << "/" << c.out;
+        EXPECT_EQ(buffer[8], 0x5C) << c.in << "/" << c.out;
+        EXPECT_EQ(buffer[12], 0xEE) << "past the reply, " << c.in << "/" << c.out;
+    }
 }
 
 TEST_F(DriverTest, RefusesWhatItCannotServe) {
