@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -73,6 +74,7 @@ void CConfigureSheet::Prepare() {
     machines_ = new CPropMachines(
         app_, [this] { QDialog::done(QDialog::Accepted); }, this);
     tabs_->addTab(machines_, tab_title("Machine Configurations"));
+    currentPage_ = tabs_->currentIndex();
     connect(tabs_, &QTabWidget::currentChanged, this, &CConfigureSheet::OnPageChanged);
     tabs_->setCurrentIndex(std::clamp(startPage_, 0, tabs_->count() - 1));
 }
@@ -104,6 +106,16 @@ void CConfigureSheet::accept() {
 }
 
 void CConfigureSheet::OnPageChanged(int index) {
+    // Leaving the General page takes its entries, so that Make Active, which
+    // ends the sheet from another page, saves what was set there; an entry
+    // that does not parse keeps the page.
+    if (tabs_->widget(currentPage_) == general_ && general_->property("shownOnce").toBool() &&
+        !general_->OnKillActive()) {
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(currentPage_);
+        return;
+    }
+    currentPage_ = index;
     if (tabs_->widget(index) != general_) return;
     general_->setProperty("shownOnce", true);
     general_->OnSetActive();

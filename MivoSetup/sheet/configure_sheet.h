@@ -67,6 +67,7 @@ private:
     CPropMachines* machines_ = nullptr;
     CPropOptions* options_ = nullptr;
     GeneralSettings values_;
+    int currentPage_ = 0;  // the page shown before a tab change
     bool closingSent_ = false;
 };
 

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 #include "control/panels/dialogs/data_exchange.h"
 #include "control/panels/fields/smart_field.h"
@@ -29,10 +31,46 @@ QLineEdit* field(QWidget* page, int id) {
     return edit;
 }
 
+// A count from the settings files may lie outside the range its spin
+// buttons offer: it is shown and given back as loaded until the operator
+// steps it, and only then does the range apply.
+class CountSpin : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+    void Load(int value) {
+        loaded_ = value;
+        setValue(value);
+    }
+    int Current() const { return loaded_.value_or(value()); }
+    // A step from outside the range lands inside it, next to the loaded value.
+    void stepBy(int steps) override {
+        const std::optional<int> loaded = std::exchange(loaded_, std::nullopt);
+        if (loaded && (*loaded < minimum() || *loaded > maximum()))
+            setValue(*loaded + steps * singleStep());
+        else
+            QSpinBox::stepBy(steps);
+    }
+
+protected:
+    StepEnabled stepEnabled() const override {
+        if (loaded_ && *loaded_ > maximum()) return StepDownEnabled;
+        if (loaded_ && *loaded_ < minimum()) return StepUpEnabled;
+        return QSpinBox::stepEnabled();
+    }
+    QString textFromValue(int value) const override {
+        if (loaded_ && value == this->value()) return QString::number(*loaded_);
+        return QSpinBox::textFromValue(value);
+    }
+
+private:
+    std::optional<int> loaded_;
+};
+
 // An edit that only its spin buttons change: a spin box whose text the
 // operator cannot type into, answering the arrow keys.
-QSpinBox* spin_field(QWidget* page, int edit_id, int spin_id) {
-    auto* spin = new QSpinBox(page);
+CountSpin* spin_field(QWidget* page, int edit_id, int spin_id) {
+    auto* spin = new CountSpin(page);
     spin->setGroupSeparatorShown(false);
     ui::set_control_id(spin, spin_id);
     if (auto* edit = spin->findChild<QLineEdit*>()) {
@@ -43,12 +81,12 @@ QSpinBox* spin_field(QWidget* page, int edit_id, int spin_id) {
 }
 
 void exchange_spin(DataExchange& dx, QWidget* page, int spin_id, int& value) {
-    auto* spin = ui::find_control_as<QSpinBox>(page, spin_id);
+    auto* spin = dynamic_cast<CountSpin*>(ui::find_control(page, spin_id));
     if (!spin) return;
     if (dx.saving)
-        value = spin->value();
+        value = spin->Current();
     else
-        spin->setValue(value);
+        spin->Load(value);
 }
 
 }  // namespace

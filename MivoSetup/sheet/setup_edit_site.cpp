@@ -18,12 +18,14 @@ bool SetupPropertyPage::Metric() const { return inch_units() == 0; }
 void SetupPropertyPage::ExchangeField(DataExchange& dx, int id, double& value) {
     SmartField* field = FindField(id);
     if (dx.saving && field && field->modified) {
-        field->modified = 0;
+        // A refused entry stays modified: the next exchange must not take
+        // the old value while the bad text is still shown.
         if (const int error = ParseFieldValue(*field); error != 0) {
             shell::message_box_tr(expression_error_text(error), shell::MB_OK);
             dx.Fail(ui::find_control(this, id));
             return;
         }
+        field->modified = 0;
         ShowFieldValue(*field);
     }
     DDX_Field(dx, id, value);

@@ -10,10 +10,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include "MivoSetup/app/inch_units.h"
 #include "MivoSetup/sheet/configure_sheet.h"
 #include "MivoSetup/sheet/prop_general.h"
+#include "MivoSetup/sheet/prop_machines.h"
 #include "MivoSetup/sheet/prop_opening.h"
 #include "MivoSetup/sheet/version_text.h"
 #include "control/panels/frame/dib_button.h"
@@ -163,9 +165,70 @@ TEST_F(SheetTest, ABadEntryKeepsTheSheetOpen) {
     sheet.Prepare();
     ShowGeneral(sheet);
     Edit(sheet, CPropGeneral::kDefaultRunFeed)->setText("12*(");
+    sheet.Tabs()->setCurrentWidget(sheet.Machines());
+    EXPECT_EQ(sheet.Tabs()->currentWidget(), sheet.General());
+    ASSERT_EQ(messages.shown.size(), 1u);
     sheet.accept();
     EXPECT_NE(sheet.result(), QDialog::Accepted);
-    EXPECT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+// Make Active ends the sheet from the last page; what was set on the General
+// page before goes, as after OK, into the files of the configuration the
+// utility started with.
+TEST_F(SheetTest, MakeActiveSavesWhatWasSetOnTheGeneralPage) {
+    const std::string other = AddSample("SimMill3", "SIM0002");
+    StartOn();
+    {
+        CConfigureSheet sheet(*app, "Mivo Setup", kWelcomePage);
+        sheet.Prepare();
+        ShowGeneral(sheet);
+        ui::find_control_as<QCheckBox>(sheet.General(), CPropGeneral::kRunOffline)->setChecked(true);
+        Edit(sheet, CPropGeneral::kDefaultRunFeed)->setText("12.5");
+        sheet.Tabs()->setCurrentWidget(sheet.Machines());
+        ASSERT_EQ(sheet.Tabs()->currentWidget(), sheet.Machines());
+        const QList<QTreeWidgetItem*> items =
+            sheet.Machines()->Tree()->findItems("SIM0002", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        sheet.Machines()->Tree()->setCurrentItem(items[0]);
+        messages.answers = {shell::IDYES};
+        sheet.Machines()->OnMakeActive();
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        sheet.Finish(sheet.result());
+    }
+    EXPECT_EQ(Value(data + "App.ini", "Settings", "ActiveConfig"), "SIM0002");
+    EXPECT_EQ(Value(folder + "App.ini", "Settings", "RunOffline"), "1");
+    EXPECT_EQ(Value(folder + "MachineSim.ini", "Settings", "DefaultRunFeed"), "12.5");
+    EXPECT_EQ(Value(folder + "Machine.ini", "Settings", "DefaultRunFeed"), "<none>");
+    EXPECT_FALSE(std::filesystem::exists(other + "MachineSim.ini"));
+}
+
+// The spin buttons keep to their ranges, the settings files need not: a
+// count outside the range is shown and saved as it is until it is stepped
+// (the hidden display precision is never stepped).
+TEST_F(SheetTest, CountsOutsideTheSpinRangesStayUntilStepped) {
+    StartOn();
+    write_text(data + "App.ini", read_text(data + "App.ini") +
+                                     "[FlowCtl]\r\nMaxSubs=200\r\nMaxSubDepth=0\r\n[Defaults]\r\nValueDispPrec=10\r\n");
+    platform::profile_cache_clear();
+    {
+        CConfigureSheet sheet(*app, "Mivo Setup", kWelcomePage);
+        sheet.Prepare();
+        ShowGeneral(sheet);
+        EXPECT_EQ(Edit(sheet, CPropGeneral::kMaxSubs)->text(), "200");
+        EXPECT_EQ(Edit(sheet, CPropGeneral::kMaxSubDepth)->text(), "0");
+        // A step from outside the range goes to its nearest end.
+        QTest::keyClick(ui::find_control(sheet.General(), CPropGeneral::kMaxSubsSpin), Qt::Key_Down);
+        QTest::keyClick(ui::find_control(sheet.General(), CPropGeneral::kMaxSubDepthSpin), Qt::Key_Up);
+        EXPECT_EQ(Edit(sheet, CPropGeneral::kMaxSubs)->text(), "100");
+        EXPECT_EQ(Edit(sheet, CPropGeneral::kMaxSubDepth)->text(), "1");
+        sheet.accept();
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        sheet.Finish(sheet.result());
+    }
+    EXPECT_EQ(Value(data + "App.ini", "FlowCtl", "MaxSubs"), "100");
+    EXPECT_EQ(Value(data + "App.ini", "FlowCtl", "MaxSubDepth"), "1");
+    EXPECT_EQ(Value(data + "App.ini", "Defaults", "ValueDispPrec"), "10");
 }
 
 TEST_F(SheetTest, LathesHideTheShaftHeightAndSpinsKeepTheirRanges) {
