@@ -72,6 +72,21 @@ bool starts_with_magic(const std::filesystem::path& path, bool& opened) {
     return in && platform::load_le32(head) == kPackedMagic;
 }
 
+// The program is a text file written on a DOS-style host: its line ends are
+// CR LF, and the card's interpreter takes only the LF. Reading it as text
+// turns each CR LF pair into one LF, so a CR is neither sent nor counted in
+// the line length; a CR on its own stays.
+std::string as_text(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = static_cast<char>(bytes[i]);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text.push_back(c);
+    }
+    return text;
+}
+
 }  // namespace
 
 uint16_t CController::DownloadFirmware(const std::filesystem::path& path, int, int, int start_console,
@@ -103,7 +118,7 @@ uint16_t CController::DownloadProgram(const std::filesystem::path& path, int mod
     if (mode < 1 || mode > 4) return kBadMode;
     const auto bytes = read_file_bytes(path);
     if (!bytes) return kFileFailed;
-    const std::string text(bytes->begin(), bytes->end());
+    const std::string text = as_text(*bytes);
     if (mode != 4) {
         int32_t number = 0;
         size_t start = 0;

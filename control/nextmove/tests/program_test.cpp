@@ -138,5 +138,41 @@ TEST(ConsoleDownload, ProgressWindowMayCancelAtANewline) {
     EXPECT_EQ(line, 2);
 }
 
+// Keeps every byte the host puts on the console, so a test sees what the
+// card's interpreter was given before the card's own parsing.
+class RecordingConsole : public CNMStd {
+public:
+    using CNMStd::CNMStd;
+    uint16_t WriteConsoleByte(uint8_t character) override {
+        sent.push_back(static_cast<char>(character));
+        return CNMStd::WriteConsoleByte(character);
+    }
+    std::string sent;
+};
+
+TEST(ConsoleDownload, CrLfEndsALineAndIsNeitherCountedNorSent) {
+    RunningCard bench(false, 0x320);
+    ASSERT_TRUE(bench.started());
+    CNextMovePC loader(0, 0x320);
+    ASSERT_EQ(loader.DownloadFirmware(bench.firmware(1208), 3, 1, 0, nullptr, nullptr, 0), kOk);
+    RecordingConsole card(0, 0x320);
+    const std::string longest(256, 'B');
+    int32_t line = 0;
+    EXPECT_EQ(card.DownloadProgram(bench.write_text("crlf.mnt", "A\r\n" + longest + "\r\nEND\r\n"), 1, nullptr, nullptr,
+                                   &line, nullptr),
+              kOk);
+    EXPECT_EQ(card.sent.find('\r'), std::string::npos);
+    EXPECT_NE(card.sent.find("A\n" + longest + "\nEND\n\x1a"), std::string::npos);
+    // Still too long with one more character, whatever the line end.
+    EXPECT_EQ(card.DownloadProgram(bench.write_text("long.mnt", "A\r\n" + longest + "B\r\n"), 1, nullptr, nullptr,
+                                   &line, nullptr),
+              kLineTooLong);
+    EXPECT_EQ(line, 2);
+    // A carriage return that ends no line is part of the text.
+    card.sent.clear();
+    EXPECT_EQ(card.DownloadProgram(bench.write_text("cr.mnt", "A\rB\n"), 1, nullptr, nullptr, nullptr, nullptr), kOk);
+    EXPECT_NE(card.sent.find("A\rB\n\x1a"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace nextmove

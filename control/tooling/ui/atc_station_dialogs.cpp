@@ -18,6 +18,7 @@
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/bmp_atc.h"
+#include "control/tooling/ui/station_listbox.h"
 #include "ui/controls/control_id.h"
 #include "ui/controls/make_control.h"
 
@@ -62,11 +63,12 @@ CDlgATCCfg::CDlgATCCfg(std::vector<int> tools, int current, bool noColletSensor,
       currentStation(current + 1),
       noSensor_(noColletSensor) {
     setWindowTitle("Configure ATC");
-    list_ = new QListWidget(this);
+    list_ = new CStationListbox(this);
     ui::set_control_id(list_, 1382);
     list_->setIconSize(QSize(kAtcImageWidth, kAtcImageHeight));
     for (std::size_t i = 0; i < stationTools.size(); ++i)
         list_->addItem(new QListWidgetItem(station_icon(stationTools[i]), QString::number(i + 1)));
+    list_->UpdateItemHeight();
     combo_ = new QComboBox(this);
     ui::set_control_id(combo_, 1385);
     inSpindle_ = new QCheckBox("This Tool is in the Spindle", this);

@@ -12,7 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
+class CStationListbox;
 
 // The station picture with the tool's number (0: an empty station).
 QIcon station_icon(int tool);
@@ -48,7 +48,7 @@ private:
     int Selected() const;
 
     bool noSensor_;
-    QListWidget* list_ = nullptr;
+    CStationListbox* list_ = nullptr;
     QComboBox* combo_ = nullptr;
     QCheckBox* inSpindle_ = nullptr;
     QCheckBox* noTool_ = nullptr;

@@ -10,6 +10,7 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/stop_codes.h"
+#include "control/services/language/translate.h"
 #include "platform/log/safe_format.h"
 #include "control/tooling/atc_texts.h"
 #include "ui/controls/control_id.h"
@@ -85,7 +86,10 @@ bool CATCWizAction::CanContinue() const { return (ctl_live_status(ctx_).interloc
 CATCWizContinue::CATCWizContinue(ControlContext* ctx, bool insert, QWidget* parent)
     : CATCWizStep(kTemplateId, ctx, insert, parent) {
     setWindowTitle("Ready to Continue...");
-    const std::string format = "Once the Reference Tool has been %s: Close the door, and Release the machine's E-Stop.";
+    // The format is translated before it is filled, so one translation
+    // serves both words; the filled word is translated on its own.
+    std::string format = "Once the Reference Tool has been %s: Close the door, and Release the machine's E-Stop.";
+    shell::translate_app_string(format);
     text_->setText(QString::fromStdString(
         platform::format_message(format, {atc_text(insert ? IDS_ATC_INSERTED : IDS_ATC_REMOVED)})));
 }

@@ -2,15 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <fstream>
 
 #include "control/kernel/core/control_context.h"
 #include "control/services/common/message_box.h"
+#include "control/services/language/language_file.h"
 #include "control/tooling/ui/atc_pop_down_button.h"
 #include "control/tooling/ui/atc_station_dialogs.h"
 #include "control/tooling/ui/atc_wizard_dialogs.h"
 #include "control/tooling/ui/palette_layout.h"
 #include "control/tooling/ui/popup_palette.h"
+#include "control/tooling/ui/station_listbox.h"
+#include "platform/files/tests/test_folder.h"
+#include "platform/profile/profile.h"
+#include "ui/controls/control_id.h"
 
 namespace {
 
@@ -95,6 +105,79 @@ TEST(AtcWizard, ContinueFollowsEstopAndDoor) {
     ctx.state = 0x200;
     next.Poll();
     EXPECT_TRUE(next.ContinueEnabled()) << "the operator may work with the door open";
+}
+
+// A language whose every translation is marked, so a text shown untranslated
+// stands out.
+class MarkingLanguage {
+public:
+    explicit MarkingLanguage(const std::string& strings) {
+        write("Language.INI", "[General]\r\nApplicationLanguage=DEU\r\n");
+        write("MIVO.DEU", "[ApplicationStrings]\r\n" + strings);
+        platform::profile_cache_clear();
+        ok = shell::init_language((temp_.path() / "MIVO").string()) == 1;
+    }
+    ~MarkingLanguage() {
+        shell::reset_language();
+        platform::profile_cache_clear();
+    }
+    bool ok = false;
+
+private:
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(temp_.path() / name, std::ios::binary) << text;
+    }
+    platform::test::TempFolder temp_;
+};
+
+TEST(AtcWizard, ContinueTextAndItsWordAreTranslated) {
+    const MarkingLanguage language(
+        "Once the Reference Tool has been %s: Close the door, and Release the machine's E-Stop.=<Once %s>\r\n"
+        "Inserted=<Inserted>\r\nRemoved=<Removed>\r\n");
+    ASSERT_TRUE(language.ok);
+    ControlContext ctx;
+    for (const bool insert : {true, false}) {
+        CATCWizContinue next(&ctx, insert);
+        auto* text = ui::find_control_as<QLabel>(&next, CATCWizStep::kTextId);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text().toStdString(), insert ? "<Once <Inserted>>" : "<Once <Removed>>");
+    }
+}
+
+TEST(StationList, ItemsShareTheClientHeightAmongAtMostTheStations) {
+    struct Case {
+        int clientHeight, stations, itemHeight;
+    };
+    for (const Case c : {Case{400, 20, 30}, Case{400, 4, 100}, Case{400, 13, 30}, Case{401, 1, 401}, Case{20, 4, 20},
+                         Case{400, 0, 400}})
+        EXPECT_EQ(station_item_height(c.clientHeight, c.stations), c.itemHeight)
+            << c.clientHeight << " pixels, " << c.stations << " stations";
+}
+
+// The list of "Configure ATC" with its client area `clientHeight` high, shown
+// and laid out.
+QListWidget* shown_station_list(CDlgATCCfg& dialog, int clientHeight) {
+    auto* list = ui::find_control_as<QListWidget>(&dialog, 1382);
+    list->setFixedHeight(clientHeight + 2 * list->frameWidth());
+    dialog.show();
+    QCoreApplication::processEvents();
+    return list;
+}
+
+TEST(StationList, ConfigureDialogSizesItsStationsByTheRule) {
+    CDlgATCCfg few({1, 2, 3, 4}, 0, true);
+    QListWidget* list = shown_station_list(few, 400);
+    ASSERT_EQ(list->viewport()->height(), 400);
+    EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 100) << "four stations fill the list";
+    EXPECT_EQ(list->visualItemRect(list->item(3)).bottom(), 399);
+    list->setFixedHeight(200 + 2 * list->frameWidth());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 50) << "applied again on a resize";
+
+    CDlgATCCfg many(std::vector<int>(20, 0), 0, true);
+    list = shown_station_list(many, 400);
+    EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 30);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "twenty stations scroll";
 }
 
 TEST(AtcStationDialogs, DeclaringTheSpindleEmptyClearsTheStation) {
