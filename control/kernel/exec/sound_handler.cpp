@@ -46,7 +46,7 @@ int32_t sound_handler(void* first, void* second, int32_t message) {
         return ticket ? 1 : 0;
     }
     case HM_POLL:
-        if (waits_for_silence(options_of(node))) return sound_thread().State() == CSoundThread::DEVICE_IDLE;
+        if (waits_for_silence(options_of(node))) return sound_thread().Silent() ? 1 : 0;
         return sound_thread().Done(node->handlerWork[1]) ? 1 : 0;
     default: return 1;
     }

@@ -20,6 +20,12 @@ AudioOutput* g_audio = &g_silence;
 std::unique_ptr<CSoundThread> g_thread;
 std::mutex g_threadLock;
 
+// Tickets only grow: a late report of an older request never takes one back.
+void raise_to(std::atomic<uint32_t>& ticket, uint32_t to) {
+    uint32_t seen = ticket.load();
+    while (to > seen && !ticket.compare_exchange_weak(seen, to)) {}
+}
+
 }  // namespace
 
 CSoundThread::CSoundThread(AudioOutput* audio) : audio_(audio ? audio : &g_silence) {}
@@ -48,10 +54,6 @@ void CSoundThread::Body() {
     for (;;) {
         platform::wait_any({&play_, &platform::app_exit_event()}, platform::kInfinite);
         if (quit_ || platform::app_exiting()) break;
-        if (stop_.is_set()) {
-            stop_.reset();
-            continue;
-        }
         SoundRequest request;
         uint32_t ticket = 0;
         {
@@ -59,17 +61,26 @@ void CSoundThread::Body() {
             request = request_;
             ticket = requestTicket_;
         }
-        PlayLoop(request, ticket);
+        // A stop lets go of a request that has not started, too: nobody
+        // waits for silence behind it then.
+        const bool stopped = stop_.is_set();
+        if (stopped) stop_.reset();
+        if (!stopped && ticket > servedTicket_) PlayLoop(request, ticket);
+        raise_to(servedTicket_, ticket);  // after the device state has gone back to idle
     }
     running_ = false;
 }
 
-void CSoundThread::MarkDone(uint32_t ticket) {
-    uint32_t seen = doneTicket_.load();
-    while (ticket > seen && !doneTicket_.compare_exchange_weak(seen, ticket)) {}
-}
+void CSoundThread::MarkDone(uint32_t ticket) { raise_to(doneTicket_, ticket); }
 
 bool CSoundThread::Done(uint32_t ticket) const { return doneTicket_.load() >= ticket; }
+
+bool CSoundThread::Silent() const {
+    // Handed before served: the served ticket read then covers every request
+    // handed over before the question.
+    const uint32_t handed = requestTicket_.load();
+    return servedTicket_.load() >= handed && state_.load() == DEVICE_IDLE;
+}
 
 bool CSoundThread::StopWithin(int64_t ms) {
     return stop_.wait(static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, 0x7FFFFFFF)));
@@ -160,12 +171,13 @@ uint32_t CSoundThread::Play(const SoundRequest& r) {
         MarkDone(ticket);
         return ticket;
     }
+    // A thread that cannot start is handed nothing, or silence would never come.
+    if (!StartThread()) return 0;
     {
         std::lock_guard guard(requestLock_);
         request_ = r;
         requestTicket_ = ticket;
     }
-    if (!StartThread()) return 0;
     play_.set();
     return ticket;
 }

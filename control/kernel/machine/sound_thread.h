@@ -49,6 +49,9 @@ public:
     // The request of the ticket has done what its options wait for.
     bool Done(uint32_t ticket) const;
     int State() const { return state_.load(); }
+    // Nothing plays and no sound waits to start: a sound handed over counts
+    // from then on, since opening its file may take the thread a while.
+    bool Silent() const;
     // Stops the sound; with `close` also closes the waveform device.
     void Stop(bool close);
     bool StartThread();
@@ -71,7 +74,8 @@ private:
     std::atomic<bool> running_{false};
     std::mutex requestLock_;
     SoundRequest request_;
-    uint32_t requestTicket_ = 0;
+    std::atomic<uint32_t> requestTicket_{0};  // written under requestLock_ with request_
+    std::atomic<uint32_t> servedTicket_{0};   // the last request played or let go
     std::atomic<uint32_t> nextTicket_{0};
     std::atomic<uint32_t> doneTicket_{0};
     std::atomic<int> state_{DEVICE_IDLE};

@@ -14,6 +14,7 @@
 #include "control/kernel/tests/exec_test_support.h"
 #include "platform/log/logger.h"
 #include "platform/log/memory_log_sink.h"
+#include "platform/sync/event.h"
 #include "platform/time/clock.h"
 
 namespace {
@@ -21,7 +22,10 @@ namespace {
 // Plays for `lengthMs` of the platform clock from each PlayWave.
 class RecordingAudio : public AudioOutput {
 public:
-    bool OpenWave(const std::string& file) override { return Note("open " + file) && opens; }
+    bool OpenWave(const std::string& file) override {
+        mayOpen.wait();  // a player that loads the file first
+        return Note("open " + file) && opens;
+    }
     bool PlayWave() override {
         std::lock_guard g(lock);
         calls.push_back("play");
@@ -53,6 +57,7 @@ public:
     }
     bool opens = true;
     int64_t lengthMs = 1000;
+    platform::Event mayOpen{true, true};  // reset: opening a file waits until it is set
 
 private:
     bool Note(const std::string& call) {
@@ -69,7 +74,10 @@ private:
 class SoundThreadTest : public ::testing::Test {
 protected:
     void SetUp() override { sound_set_audio(&audio); }
-    void TearDown() override { sound_set_audio(nullptr); }
+    void TearDown() override {
+        audio.mayOpen.set();  // a failed test must not leave the thread opening
+        sound_set_audio(nullptr);
+    }
 
     // Polls a ticket as the handler does, for a bounded number of turns.
     bool WaitDone(uint32_t ticket, int turns = 200000) {
@@ -163,6 +171,44 @@ TEST_F(SoundThreadTest, AFileThatCannotPlayCompletesAWaitingCommand) {
     platform::ManualClock clock{0, true};
     platform::ScopedClock scoped{clock};
     EXPECT_TRUE(WaitDone(sound_thread().Play(wave(SOUND_DONE_AT_END))));
+}
+
+// A sound command's queue node, sent its messages as the engine does.
+class SoundNode {
+public:
+    SoundNode(uint8_t options, const char* file) {
+        node_.block = block_new_play_sound(options, 0, 0, file);
+        Send(HM_QUEUED);
+    }
+    ~SoundNode() { block_free(node_.block); }
+    SoundNode(const SoundNode&) = delete;
+    SoundNode& operator=(const SoundNode&) = delete;
+    int32_t Send(int32_t message) { return sound_handler(nullptr, &node_, message); }
+
+private:
+    QueueNode node_;
+};
+
+// A sound that is not waited for, then a command that waits until nothing
+// plays: the second must wait for the first even before its file is open.
+TEST_F(SoundThreadTest, WaitingForSilenceWaitsForASoundThatHasNotStartedYet) {
+    platform::ManualClock clock{0, false};  // the sound cannot end by itself
+    platform::ScopedClock scoped{clock};
+    audio.mayOpen.reset();
+    SoundNode sound(0, "Bell.wav");
+    SoundNode silence(SOUND_W, "");
+    ASSERT_EQ(sound.Send(HM_START), 1);
+    int turns = 0;
+    while (sound.Send(HM_POLL) == 0 && ++turns < 200000) std::this_thread::yield();
+    ASSERT_EQ(sound.Send(HM_POLL), 1) << "nobody waits for the sound itself";
+    ASSERT_EQ(silence.Send(HM_START), 1);
+    EXPECT_EQ(silence.Send(HM_POLL), 0) << "handed over, its file still opening";
+    audio.mayOpen.set();
+    for (int i = 0; i < 200000 && sound_thread().State() != CSoundThread::DEVICE_WAVE; ++i) std::this_thread::yield();
+    ASSERT_EQ(sound_thread().State(), CSoundThread::DEVICE_WAVE);
+    EXPECT_EQ(silence.Send(HM_POLL), 0) << "playing";
+    sound_stop(true);
+    EXPECT_EQ(silence.Send(HM_POLL), 1) << "stopped";
 }
 
 TEST(SilentAudioTest, NoDeviceMeansSilenceAndALogLine) {

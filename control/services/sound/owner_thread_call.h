@@ -31,6 +31,14 @@ public:
         return Queue(std::move(work), std::move(fallback), !Behind());
     }
 
+    // A change whose caller needs no answer: queued in order with the
+    // others but never waited for, so that it cannot hold up a caller whom
+    // the owner's thread is itself waiting for (a sound let go at a stop).
+    void Post(std::function<void()> work) {
+        if (OnOwnerThread()) return work();
+        Queue<bool>([work = std::move(work)] { return work(), true; }, false, false);
+    }
+
     // A call that only reads: skipped while the owner's thread is behind,
     // since the answer would come too late to matter.
     template <typename R>

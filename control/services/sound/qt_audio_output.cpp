@@ -67,12 +67,12 @@ void QtAudioOutput::SeekWaveStart() {
 void QtAudioOutput::CloseWave() {
     if (IsSilent()) return silence_.CloseWave();
     SetLoadState(LOAD_NONE);
-    calls_.Command<bool>([this] { return Unload(), true; }, false);
+    calls_.Post([this] { Unload(); });
 }
 
 void QtAudioOutput::Stop() {
     if (IsSilent()) return silence_.Stop();
-    calls_.Command<bool>([this] { return player_->stop(), true; }, false);
+    calls_.Post([this] { player_->stop(); });
 }
 
 int64_t QtAudioOutput::LengthMs() {

@@ -4,6 +4,9 @@
 // thread, which runs its event loop); calls from any other thread are
 // handed to that thread and waited for a bounded time, so a busy or waiting
 // user-interface thread makes a sound fail rather than hang either side.
+// Stopping and closing, which answer nothing, are handed over without a
+// wait: the user-interface thread waits for the sound thread to let a
+// sound go, and letting go must not wait for it in turn.
 // There is no CD device on these machines: CD audio answers as the silent
 // output does. Without an audio output device the player is silent as a
 // whole, unless told to load files all the same (tests do); it never plays

@@ -267,6 +267,58 @@ TEST_F(AudioTest, SoundThreadPlaysAndStopsThroughThePlayer) {
     }                       // joins the sound thread
 }
 
+// Stopping and closing, called while the owner's thread waits without
+// running its loop, return without it; the owner serves them afterwards.
+// The call limit is longer than the guard: only a call that does not wait
+// for the owner returns in time.
+TEST_F(AudioTest, StopAndCloseFromAnotherThreadDoNotWaitForTheOwner) {
+    QtAudioOutput player(QtAudioOutput::DevicePolicy::LoadWithoutDevice, 10min);
+    (void)player.OpenWave(Wave(300));  // loaded or not, it is let go the same way
+    auto calls = std::async(std::launch::async, [&] {
+        player.Stop();
+        player.CloseWave();
+    });
+    const bool returned = calls.wait_for(kGuard) == std::future_status::ready;
+    pump_until([&] { return calls.wait_for(0s) == std::future_status::ready; });
+    EXPECT_TRUE(returned);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(player.LengthMs(), 0) << "closed once the owner got to it";
+}
+
+// Plays for ever as far as the sound thread can tell, and lets the sound go
+// through the Qt player: the hand-over to the owner's thread that ends
+// every sound, on a machine with no audio device to play to.
+class EndlessSoundOverPlayer : public SilentAudio {
+public:
+    explicit EndlessSoundOverPlayer(QtAudioOutput& player) : player_(player) {}
+    bool OpenWave(const std::string&) override { return true; }
+    bool PlayWave() override { return true; }
+    int64_t PositionMs() override { return 0; }
+    int64_t LengthMs() override { return 3600 * 1000; }
+    void Stop() override { player_.Stop(); }
+    void CloseWave() override { player_.CloseWave(); }
+
+private:
+    QtAudioOutput& player_;
+};
+
+// The end of a run stops the sound from the owner's thread, which waits
+// there until the sound thread has let the sound go.
+TEST_F(AudioTest, AStopFromTheOwnersThreadReturnsOnceTheSoundIsLetGo) {
+    QtAudioOutput player(QtAudioOutput::DevicePolicy::LoadWithoutDevice, 10min);
+    EndlessSoundOverPlayer endless(player);
+    CSoundThread sounds(&endless);
+    SoundRequest request;
+    request.file = "endless.wav";
+    ASSERT_NE(sounds.Play(request), 0u);
+    pump_until([&] { return sounds.State() == CSoundThread::DEVICE_WAVE; });
+    ASSERT_EQ(sounds.State(), CSoundThread::DEVICE_WAVE);
+    sounds.Stop(true);
+    EXPECT_EQ(sounds.State(), CSoundThread::DEVICE_IDLE) << "the sound thread is still letting go";
+    EXPECT_TRUE(sounds.Silent());
+    pump_until([&] { return sounds.State() == CSoundThread::DEVICE_IDLE; });  // frees a stuck thread
+}
+
 }  // namespace
 
 namespace {
