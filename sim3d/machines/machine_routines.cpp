@@ -57,10 +57,12 @@ void TurnAboutAxis(RwClump part, int axisCode, float degrees, int combine) {
     RwTransformClumpJoint(part, m, combine);
 }
 
-void AcceptValues(SimWindowContext& context, int slot, const CncValues& values, MotionLatches& latches) {
+void AcceptValues(SimWindowContext& context, int slot, const CncValues& values, MotionLatches& latches, bool rotaryP3) {
     auto& store = cell_state(context).jointStore[static_cast<std::size_t>(slot)];
     for (int i = 0; i < kJointStoreSize; ++i)
         store[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)] / 10;
+    // Widened first: a rotary value beyond 2^31 thousandths wraps rather than overflowing.
+    if (rotaryP3) store[3] = static_cast<std::int32_t>(static_cast<std::int64_t>(values[3]) * 10);
     latches.impactReported = latches.viseReported = false;
 }
 

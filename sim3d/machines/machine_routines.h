@@ -39,7 +39,11 @@ void SetBellows(RwClump part, float lengthMm, int axisCode, float sign);
 void MoveAlongAxis(RwClump part, int axisCode, float d);
 // A turn about the scene axis of a code, replacing or added after the joint.
 void TurnAboutAxis(RwClump part, int axisCode, float degrees, int combine);
-// The slot's accepted values: p0..p11 divided by 10; clears both latches.
-void AcceptValues(SimWindowContext& context, int slot, const CncValues& values, MotionLatches& latches);
+// The slot's accepted values: p0..p11 divided by 10, which turns 1/10,000 mm
+// into the micrometres that the host reads back; clears both latches. A mill's
+// p3 is its fourth axis in 1/100 degree and the host reads it back in
+// thousandths of a degree, so with rotaryP3 it is multiplied by 10 instead.
+void AcceptValues(SimWindowContext& context, int slot, const CncValues& values, MotionLatches& latches,
+                  bool rotaryP3 = false);
 
 }  // namespace ko3d

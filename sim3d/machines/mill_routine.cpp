@@ -222,7 +222,7 @@ int MoveCncMill(SimWindowContext& context, RobotEntry& machine, int slot, CncVal
             latches.impactReported = true;
             return 1;
         }
-        AcceptValues(context, slot, values, latches);
+        AcceptValues(context, slot, values, latches, /*rotaryP3=*/true);
         return 1;
     }
     const MachineFlags& flags = machine_flags();
@@ -235,7 +235,7 @@ int MoveCncMill(SimWindowContext& context, RobotEntry& machine, int slot, CncVal
         latches.viseReported = true;
         return 1;
     }
-    AcceptValues(context, slot, values, latches);
+    AcceptValues(context, slot, values, latches, /*rotaryP3=*/true);
     return 1;
 }
 

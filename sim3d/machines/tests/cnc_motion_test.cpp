@@ -1,6 +1,7 @@
 // CNCSETPOS on generated mills: axes, bellows, spindle, cutting by tool
 // shape, the tool's probes and the latch sequence of the impact replies.
 #include <cmath>
+#include <sstream>
 
 #include "sim3d/machines/machine_impacts.h"
 #include "sim3d/machines/mill_cutting.h"
@@ -185,6 +186,31 @@ TEST_F(CncMotion, HitsReportTheAcceptedValuesThenAcceptThenReportAgain) {
     command(setpos(1, {-250000, 200, 400, 0, 0}));
     EXPECT_EQ(replies().size(), 2u);
     EXPECT_EQ(cell_state(context).jointStore[1][2], 40);
+}
+
+// The host moves its fourth axis back to the reply's value read as thousandths
+// of a degree, so the table must not come back turned by a hundredth of it.
+TEST_F(CncMotion, AnImpactGivesTheRotaryAxisBackInThousandthsOfADegree) {
+    const RwClump mill = ready_mill();
+    fit_tool(mill);
+    obstacle(200, {0.03f, 0.15f, 0}, {0.02f, 0.3f, 0.1f});
+    RwSetCameraFarClipping(context.probeCamera, 0.06f);
+    for (const long hundredths : {9000L, 9001L, -4550L}) {
+        SCOPED_TRACE(hundredths);
+        replies().clear();
+        // Clear of the clamp: accepted silently, which also ends the previous report.
+        command(setpos(1, {100, 200, 300, hundredths, 0}));
+        ASSERT_TRUE(replies().empty());
+        command(setpos(1, {-250000, 200, 300, hundredths, 0}));
+        ASSERT_EQ(replies().size(), 1u);
+        const std::string reply = replies()[0];
+        EXPECT_EQ(reply, "IMPACTSETJOINT 1 -10 20 30 " + std::to_string(hundredths * 10) + " 0 0 0 0 0 0 0 0");
+        // The host's reading at one degree per unit gives the commanded angle back.
+        std::istringstream words(reply.substr(reply.find(' ')));
+        long slot = 0, x = 0, y = 0, z = 0, a = 0;
+        words >> slot >> x >> y >> z >> a;
+        EXPECT_DOUBLE_EQ(a / 1000.0, hundredths / 100.0);
+    }
 }
 
 TEST_F(CncMotion, PartsTaggedAsIgnoredNeverCountAndOtherStatesSendNothing) {
