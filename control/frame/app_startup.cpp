@@ -10,6 +10,7 @@
 #include "control/kernel/machine/sound_audio.h"
 #include "control/kernel/machine/sound_thread.h"
 #include "control/panels/dialogs/qt_message_presenter.h"
+#include "control/panels/fields/display_settings.h"
 #include "control/panels/frame/dlg_ctl_splash.h"
 #include "control/panels/frame/frame_utils.h"
 #include "control/frame/app_process_info.h"
@@ -118,6 +119,8 @@ bool CWVDR32App::OpenLanguageAndFolders() {
     m_strDataFolder = shell::get_data_folder(m_strTitle, m_bAllUsers != 0, system);
     if (m_strDocumentsFolder.empty() || m_strDataFolder.empty()) return false;
     m_userIni = m_strDataFolder + "App.ini";
+    // Every managed field reads its decimals from here, the first ones long before the frame exists.
+    set_user_settings_file(m_userIni);
     return true;
 }
 

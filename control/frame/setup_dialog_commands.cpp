@@ -3,7 +3,6 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/panels/common/frame_command_ids.h"
-#include "control/panels/fields/display_settings.h"
 #include "control/panels/setup_dialogs/dlg_axis_to_zero.h"
 #include "control/panels/setup_dialogs/dlg_offsets.h"
 #include "control/panels/setup_dialogs/dlg_sel_tool.h"
@@ -11,6 +10,7 @@
 #include "control/panels/setup_dialogs/dlg_setup_cs.h"
 #include "control/panels/setup_dialogs/dlg_soft_limits.h"
 #include "control/panels/setup_dialogs/dlg_spindle.h"
+#include "control/panels/setup_dialogs/setup_values.h"
 #include "control/frame/frame_host.h"
 #include "control/frame/main_frame.h"
 #include "control/tooling/app_tool_library.h"
@@ -30,9 +30,10 @@ EditionSetupCommands edition_setup_commands() { return edition_commands(); }
 void install_setup_dialog_commands(CMainFrame& frame, FrameHost& host) {
     CMainFrame* parent = &frame;
     FrameHost* h = &host;
-    // The goto feed, the drag resolution, the axis-to-zero choices and the
-    // display decimals live in the application profile.
-    if (user_settings_file().empty()) set_user_settings_file(host.ProfilePath());
+    // The goto feed, the drag resolution and the axis-to-zero choices live in
+    // the application profile (the display decimals in the user's App.ini,
+    // named at start-up).
+    set_setup_profile_file(host.ProfilePath());
     frame.SetAction(ID_GOTO_POSITION, [parent, h] {
         if (ControlContext* ctx = h->Context()) {
             CDlgGoto dialog(parent, ctx);

@@ -7,10 +7,14 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "control/frame/main_frame.h"
 #include "control/frame/tests/app_test_support.h"
 #include "control/frame/tests/home_support.h"
+#include "control/panels/fields/display_settings.h"
+#include "control/panels/setup_dialogs/setup_values.h"
+#include "platform/profile/profile.h"
 
 namespace app_test {
 namespace {
@@ -55,6 +59,29 @@ TEST_F(SetupCommandsTest, EachCommandOpensItsDialog) {
     EXPECT_FALSE(app.Context()->HasRunFlags(RUN_HOMED));  // every dialog was cancelled
     ASSERT_TRUE(quick_home(*frame));
     EXPECT_TRUE(app.Context()->HasRunFlags(RUN_HOMED));
+    app.ExitInstance();
+}
+
+// Both files hold both kinds of value: each must be read from its own file.
+TEST_F(SetupCommandsTest, DecimalsComeFromTheUsersFileAndSetupValuesFromTheProfile) {
+    CWVDR32App& app = StartedApp();
+    const fs::path user = DataFolder() / "App.ini";
+    const fs::path profile = ConfigFolder() / "App.ini";
+    for (const auto& [file, decimals, feed] : {std::tuple{user, "1", "11"}, std::tuple{profile, "6", "22"}}) {
+        platform::write_private_profile_string("Defaults", "ValueDispPrec", decimals, file);
+        platform::write_private_profile_string("Defaults", "AngleDispPrec", decimals, file);
+        platform::write_private_profile_string("Defaults", "GotoFeed", feed, file);
+        platform::write_private_profile_string("Defaults", "CSDragResolution", feed, file);
+    }
+    platform::profile_cache_clear();
+    const DisplayPrecision precision = read_display_precision();
+    EXPECT_EQ(precision.value, 1);
+    EXPECT_EQ(precision.angle, 1);
+    EXPECT_EQ(goto_feed_setting(0), 22);
+    EXPECT_EQ(cs_drag_resolution_setting(), 22);
+    write_axis_to_zero_choices({2, 3, 0, 0, 0});
+    EXPECT_EQ(Setting(profile, "AxisToZero", "PosY"), "3");
+    EXPECT_EQ(Setting(user, "AxisToZero", "PosY"), "<none>");
     app.ExitInstance();
 }
 

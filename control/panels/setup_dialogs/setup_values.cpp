@@ -1,7 +1,6 @@
 #include "control/panels/setup_dialogs/setup_values.h"
 
 #include "control/kernel/core/settings_service.h"
-#include "control/panels/fields/display_settings.h"
 #include "control/panels/setup_dialogs/setup_rules.h"
 #include "platform/profile/profile_file.h"
 
@@ -10,22 +9,29 @@ namespace {
 constexpr const char* kDefaults = "Defaults";
 constexpr const char* kAxisToZero = "AxisToZero";
 
-platform::ProfileFile user_profile() { return platform::ProfileFile(user_settings_file()); }
+std::string& profile_path() {
+    static std::string path;
+    return path;
+}
+
+platform::ProfileFile setup_profile() { return platform::ProfileFile(profile_path()); }
 
 }  // namespace
 
+void set_setup_profile_file(const std::string& path) { profile_path() = path; }
+
 double goto_feed_setting(double fallback) {
-    if (user_settings_file().empty()) return fallback;
-    return user_profile().GetDouble(kDefaults, "GotoFeed", fallback);
+    if (profile_path().empty()) return fallback;
+    return setup_profile().GetDouble(kDefaults, "GotoFeed", fallback);
 }
 
 void write_goto_feed_setting(double feed) {
-    if (!user_settings_file().empty()) user_profile().WriteDouble(kDefaults, "GotoFeed", feed);
+    if (!profile_path().empty()) setup_profile().WriteDouble(kDefaults, "GotoFeed", feed);
 }
 
 double cs_drag_resolution_setting() {
-    if (user_settings_file().empty()) return 0.1;
-    return user_profile().GetDouble(kDefaults, "CSDragResolution", 0.1);
+    if (profile_path().empty()) return 0.1;
+    return setup_profile().GetDouble(kDefaults, "CSDragResolution", 0.1);
 }
 
 BacklashLimits read_backlash_limits() {
@@ -40,8 +46,8 @@ BacklashLimits read_backlash_limits() {
 
 AxisToZeroChoices read_axis_to_zero_choices() {
     AxisToZeroChoices c;
-    if (user_settings_file().empty()) return c;
-    const platform::ProfileFile p = user_profile();
+    if (profile_path().empty()) return c;
+    const platform::ProfileFile p = setup_profile();
     c.posX = p.GetInt(kAxisToZero, "PosX", 1);
     c.posY = p.GetInt(kAxisToZero, "PosY", 1);
     c.offsetX = p.GetDouble(kAxisToZero, "OffsetX", 0);
@@ -51,8 +57,8 @@ AxisToZeroChoices read_axis_to_zero_choices() {
 }
 
 void write_axis_to_zero_choices(const AxisToZeroChoices& c) {
-    if (user_settings_file().empty()) return;
-    const platform::ProfileFile p = user_profile();
+    if (profile_path().empty()) return;
+    const platform::ProfileFile p = setup_profile();
     p.WriteInt(kAxisToZero, "PosX", c.posX);
     p.WriteInt(kAxisToZero, "PosY", c.posY);
     p.WriteDouble(kAxisToZero, "OffsetX", c.offsetX);

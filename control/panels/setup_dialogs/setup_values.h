@@ -1,9 +1,15 @@
 #pragma once
 // The settings the set-up dialogs keep: the goto feed and the drag
-// resolution in the user's App.ini ([Defaults]), the Set Axis To Zero
-// choices ([AxisToZero]), and the backlash limits of the machine.
+// resolution ([Defaults]) and the Set Axis To Zero choices ([AxisToZero]) in
+// the application profile, and the backlash limits of the machine.
 
 #include <string>
+
+// The application profile (the configuration's App.ini), named when the frame
+// installs the set-up commands; while empty the values are the defaults and
+// nothing is written. Not the user's App.ini, which holds the display
+// decimals (display_settings.h).
+void set_setup_profile_file(const std::string& path);
 
 // [Defaults] GotoFeed, `fallback` (the machine's LinearFeed) when absent.
 double goto_feed_setting(double fallback);

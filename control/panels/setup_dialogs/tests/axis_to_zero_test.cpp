@@ -68,7 +68,7 @@ TEST_F(AxisToZeroTest, ValueByAxisTouchAndOffset) {
             }
     }
     platform::profile_cache_clear();
-    const platform::ProfileFile ini(appIniPath);
+    const platform::ProfileFile ini(profilePath);
     EXPECT_EQ(ini.GetInt("AxisToZero", "PosX", 0), 1);
     EXPECT_EQ(ini.GetInt("AxisToZero", "PosY", 0), 3);
     EXPECT_DOUBLE_EQ(ini.GetDouble("AxisToZero", "OffsetZ", 0), 0.1);

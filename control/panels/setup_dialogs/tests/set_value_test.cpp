@@ -73,7 +73,7 @@ TEST_F(SetValueTest, GotoDialogRunsRapidAndKeepsTheFeed) {
     EXPECT_EQ(dialog.RunModal(ctx, nullptr), 1);
     EXPECT_EQ(lines, std::vector<std::string>{"G0X2Y0Z0"});
     platform::profile_cache_clear();
-    EXPECT_EQ(platform::ProfileFile(appIniPath).GetDouble("Defaults", "GotoFeed", 0), 15);
+    EXPECT_EQ(platform::ProfileFile(profilePath).GetDouble("Defaults", "GotoFeed", 0), 15);
 }
 
 TEST_F(SetValueTest, GotoFeedOutsideItsRangeKeepsTheDialogOpen) {

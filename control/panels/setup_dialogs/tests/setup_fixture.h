@@ -2,7 +2,7 @@
 // The set-up dialogs' tests run on a simulated mill: a started controller
 // over a small configuration, the MDI lines the dialogs run recorded instead
 // of executed, the operator's answers to message boxes scripted, and a
-// user App.ini of the test's own.
+// user App.ini and an application profile of the test's own.
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -14,6 +14,7 @@
 #include "control/kernel/tests/control_test_support.h"
 #include "control/panels/fields/display_settings.h"
 #include "control/panels/run_dialogs/tests/modal_driver.h"
+#include "control/panels/setup_dialogs/setup_values.h"
 #include "control/panels/tests/temp_folder.h"
 #include "control/services/testing/recording_presenter.h"
 #include "ui/controls/control_id.h"
@@ -25,12 +26,15 @@ using run_dialogs_testing::when_shown;
 
 class SetupFixture : public control_test::ControllerFixture {
 protected:
-    void StartMill(const std::string& built = control_test::kThreeAxisMill, const std::string& appIni = "") {
+    // `userIni`: the user App.ini (the display decimals); the application
+    // profile starts empty.
+    void StartMill(const std::string& built = control_test::kThreeAxisMill, const std::string& userIni = "") {
         Start(built);
         savedTolerance = geo_tolerance();
         geo_set_tolerance(kTolerance);
-        appIniPath = userFolder.write("App.ini", appIni).string();
-        set_user_settings_file(appIniPath);
+        set_user_settings_file(userFolder.write("App.ini", userIni).string());
+        profilePath = configFolder.write("App.ini", "").string();
+        set_setup_profile_file(profilePath);
         kernel_services().runLines = [this](ControlContext*, const std::vector<std::string>& run) {
             lines.insert(lines.end(), run.begin(), run.end());
             return 1;
@@ -38,6 +42,7 @@ protected:
     }
     void TearDown() override {
         set_user_settings_file("");
+        set_setup_profile_file("");
         if (savedTolerance > 0) geo_set_tolerance(savedTolerance);
         ControllerFixture::TearDown();
     }
@@ -51,8 +56,8 @@ protected:
     // The program's tolerance ([Settings] Tolerance, default 0.00005).
     static constexpr double kTolerance = 0.00005;
     double savedTolerance = 0;
-    panels_testing::TempFolder userFolder;
-    std::string appIniPath;
+    panels_testing::TempFolder userFolder, configFolder;
+    std::string profilePath;  // the application profile
     std::vector<std::string> lines;
     shell::testing::RecordingPresenter presenter;
 };
