@@ -5,10 +5,35 @@
 #include "PravoAPI/engine/stepper.h"
 
 namespace pravo {
+namespace {
+
+// Written as 0 < feed so that a NaN feed fails too.
+bool takeUpFeedsPositive(std::uint32_t axes, const CPVFloat* feed) {
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        if (hasAxis(axes, i) && !(CPVFloat() < feed[i])) return false;
+    }
+    return true;
+}
+
+// The steps of a take-up toward neg: an interrupted one goes on, or undoes
+// what it did when the move turned back; otherwise the whole play.
+std::int32_t takeUpSteps(std::int32_t state, std::int32_t play, std::int32_t remaining, bool neg) {
+    if (state != BacklashInterruptedPositive && state != BacklashInterruptedNegative) return play;
+    const bool sameWay = (state == BacklashInterruptedNegative) == neg;
+    return sameWay ? remaining : play - remaining;
+}
+
+}  // namespace
 
 HRESULT CStepper::setBacklash(std::uint32_t axes, const CPVFloat* dist, const CPVFloat* feed) {
     CSLock lock(engineLock);
     axes &= axisMask;
+    if (!takeUpFeedsPositive(axes, feed)) {
+        // No step period comes of such a feed and the take-up's wait would never end:
+        // the setting in force stays.
+        CPVTrace::AssertFailed(kModule, __LINE__);
+        return kOk;
+    }
     std::int32_t steps[8] = {}, feedSteps[8] = {};
     for (std::uint32_t i = 0; i < 8; ++i) {
         backlashDist[i] = CPVFloat();
@@ -57,36 +82,36 @@ std::uint32_t CStepper::backlashPending(std::uint32_t axes, std::uint32_t dirMas
 bool CStepper::doBacklash(std::uint32_t axes, std::uint32_t dirMask) {
     axes &= backlashAxes;
     std::int32_t steps[8] = {};
+    std::uint32_t stepping = 0;
     for (std::uint32_t i = 0; i < 8; ++i) {
         if (!hasAxis(axes, i)) continue;
-        const bool neg = hasAxis(dirMask, i);
-        const std::int32_t state = backlashState[i];
-        if (state == BacklashInterruptedPositive || state == BacklashInterruptedNegative) {
-            const bool sameWay = (state == BacklashInterruptedNegative) == neg;
-            steps[i] = sameWay ? backlashRemaining[i] : backlashSteps[i] - backlashRemaining[i];
-        } else {
-            steps[i] = backlashSteps[i];
-        }
+        steps[i] = takeUpSteps(backlashState[i], backlashSteps[i], backlashRemaining[i], hasAxis(dirMask, i));
+        if (steps[i] != 0) stepping |= 1u << i;
     }
-    StartMotion(steps, dirMask, axes, MOTION_MODE_BACKLASH);
-    CPVTrace::Trace(TRACE_DEBUG, "Starting Backlash on axes 0x%02x...", static_cast<unsigned>(axes));
-    UpdateFeedSteps(backlashFeedSteps, 0, axes);
+    // An axis with no step to take up (its play rounds to none) stays out of the
+    // motion and counts as taken up: the card reads a count of 0 as its
+    // counter's whole range.
     bool interrupted = false;
-    while (StillMoving(axes)) {
-        if (IsMotionInterrupted(axes)) {
-            interrupted = true;
-            break;
-        }
-    }
     std::uint32_t moving = 0;
-    if (interrupted) {
-        CPVTrace::Trace(TRACE_DEBUG, " ... Interrupted!");
-        const std::int32_t still[8] = {};
-        UpdateFeedSteps(still, 0, axes);
-        std::int32_t scratch[8] = {};
-        moving = GetAxesStatus(axes, scratch, backlashRemaining, nullptr, nullptr);
-    } else {
-        CPVTrace::Trace(TRACE_DEBUG, " ... Complete!");
+    if (stepping != 0) {
+        StartMotion(steps, dirMask, stepping, MOTION_MODE_BACKLASH);
+        CPVTrace::Trace(TRACE_DEBUG, "Starting Backlash on axes 0x%02x...", static_cast<unsigned>(stepping));
+        UpdateFeedSteps(backlashFeedSteps, 0, stepping);
+        while (StillMoving(stepping)) {
+            if (IsMotionInterrupted(stepping)) {
+                interrupted = true;
+                break;
+            }
+        }
+        if (interrupted) {
+            CPVTrace::Trace(TRACE_DEBUG, " ... Interrupted!");
+            const std::int32_t still[8] = {};
+            UpdateFeedSteps(still, 0, stepping);
+            std::int32_t scratch[8] = {};
+            moving = GetAxesStatus(stepping, scratch, backlashRemaining, nullptr, nullptr);
+        } else {
+            CPVTrace::Trace(TRACE_DEBUG, " ... Complete!");
+        }
     }
     for (std::uint32_t i = 0; i < 8; ++i) {
         if (!hasAxis(axes, i)) continue;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "PravoAPI/tests/test_card.h"
 #include "PravoAPI/tests/trace_capture.h"
 #include "platform/time/clock.h"
@@ -174,6 +176,25 @@ TEST_F(BacklashTest, AnInterruptedTakeUpLeavesTheMoveUnstarted) {
     beat();
     EXPECT_EQ(card_.sentFeeds.size(), 2u);  // the take-up's periods, then its stop; none for the move
     EXPECT_EQ(card_.backlashOf(0), BacklashInterruptedPositive);
+}
+
+TEST_F(BacklashTest, ATakeUpFeedThatIsNotPositiveLeavesTheSettingInForce) {
+    const CPVFloat dist[8] = {CPVFloat(10)};
+    const CPVFloat feed[8] = {CPVFloat(5)};
+    card_.setBacklash(0x01, dist, feed);
+    EXPECT_TRUE(card_.doBacklash(0x01, 0));
+    const std::int32_t period = card_.sentFeeds.back()[0];
+    for (const double bad : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN()}) {
+        TraceCapture trace;
+        const CPVFloat otherDist[8] = {CPVFloat(20)};
+        const CPVFloat badFeed[8] = {CPVFloat::fromDouble(bad)};
+        EXPECT_EQ(card_.setBacklash(0x01, otherDist, badFeed), kOk);  // answered 0 either way
+        EXPECT_TRUE(trace.contains("ASSERTION FAILED")) << "feed " << bad;
+        EXPECT_EQ(card_.backlashOf(0), BacklashPositive) << "feed " << bad;
+    }
+    EXPECT_TRUE(card_.doBacklash(0x01, 1));
+    EXPECT_EQ(card_.startedSteps[0], 10);
+    EXPECT_EQ(card_.sentFeeds.back()[0], period);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "PravoAPI/tests/sim_card_fixture.h"
+#include "PravoAPI/tests/trace_capture.h"
 
 namespace pravo {
 namespace {
@@ -150,6 +152,49 @@ TEST_F(OldCardEngineTest, StatusWalkCoversAGapInTheEnabledAxes) {
     const std::uint32_t moving = engine_->GetAxesStatus(0x04, positions, nullptr, nullptr, status);
     EXPECT_EQ(moving, 0x04u);
     EXPECT_EQ(status[2], 4u);  // axis 2 reported as moving, past the count of enabled axes
+}
+
+// Runs a take-up while another thread moves the clock on: the engine polls
+// the card without sleeping, and the card's counters run on meanwhile.
+bool takeUpWhileTimePasses(platform::ManualClock& clock, COldPCIStepper* engine, std::uint32_t axes,
+                           std::uint32_t dirMask) {
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+        while (!done) {
+            clock.advance(1);
+            std::this_thread::yield();
+        }
+    });
+    bool ok = false;
+    {
+        CSLock lock(engine->getEngineLock());
+        ok = engine->doBacklash(axes, dirMask);
+    }
+    done = true;
+    ticker.join();
+    return ok;
+}
+
+// Axis 1's play (0.4 steps) rounds to none; a count of 0 would run its
+// counter through its whole range.
+TEST_F(OldCardEngineTest, APlayOfNoStepsIsNotTakenUp) {
+    for (std::uint32_t a = 0; a < 2; ++a) {
+        engine_->enableAxis(a, true);
+        engine_->configureAxis(a, 200, 100, 1, 0, 0, 100, false, 0, 0);
+    }
+    engine_->_doConfigureForMode(3);
+    const CPVFloat dist[8] = {CPVFloat::fromDouble(0.05), CPVFloat::fromDouble(0.002)};  // 10 steps, 0
+    const CPVFloat feed[8] = {CPVFloat(100), CPVFloat(100)};
+    engine_->setBacklash(0x03, dist, feed);
+    EXPECT_TRUE(takeUpWhileTimePasses(clock_, engine_, 0x03, 0));
+    EXPECT_EQ(card_->motor_position(0), 10);
+    EXPECT_EQ(card_->motor_position(1), 0);
+    EXPECT_EQ(engine_->backlashPending(0x03, 0), 0u);
+    TraceCapture trace;
+    EXPECT_TRUE(takeUpWhileTimePasses(clock_, engine_, 0x02, 0x02));  // axis 1 alone turns back
+    EXPECT_EQ(card_->motor_position(1), 0);
+    EXPECT_EQ(engine_->backlashPending(0x02, 0x02), 0u);
+    EXPECT_FALSE(trace.contains("ASSERTION FAILED"));
 }
 
 }  // namespace
