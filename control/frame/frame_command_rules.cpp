@@ -28,7 +28,6 @@ constexpr RuleEntry kRules[] = {
     {32790, 32790, FrameRule::Idle},         // Coord. Systems
     {32866, 32867, FrameRule::Idle},         // Inch, Metric
     {32809, 32815, FrameRule::WorkSystem},   // Work Coordinates, User CS 1 to 6
-    {32788, 32788, FrameRule::Idle},         // Preferences (asks for the password itself)
     {32886, 32886, FrameRule::Idle},         // Tool Wizard
     {33033, 33033, FrameRule::NotRunning},   // Fanuc Screen
     {32789, 32789, FrameRule::Idle},         // Tool Library
@@ -39,9 +38,16 @@ constexpr RuleEntry kRules[] = {
     {32816, 32816, FrameRule::VerifySettings},
     {32981, 32981, FrameRule::Idle},  // Choose Machine
     {33018, 33020, FrameRule::Idle},  // On-Line, Simulation, Save a Copy of the Configuration
+    // Preferences stays enabled in user mode: the administrator's password,
+    // which it asks for, is the only way back to administrator mode.
+    {32788, 32788, FrameRule::IdleOwnAccess},
+    // Init Station n: a taught station takes the machine's position, which a
+    // run moves; its access entry, "Init ATC Stations", is asked where it is installed.
+    {38601, 38620, FrameRule::IdleOwnAccess},
 };
 
 bool running(const FrameRuleState& s) { return (s.runFlags & RUN_RUNNING) != 0; }
+bool idle(const FrameRuleState& s) { return !running(s) && !s.wizardOpen; }
 // No controller context counts as a machine with few axes.
 bool few_axes(const FrameRuleState& s) { return !s.hasContext || s.axisCount <= 3; }
 
@@ -55,13 +61,14 @@ FrameRule frame_command_rule(unsigned id) {
 
 bool frame_idle_rule(const FrameRuleState& s, unsigned id) {
     const bool allowed = !s.access || s.access->IsAllowed(id) != 0;
-    return !running(s) && !s.wizardOpen && allowed;
+    return idle(s) && allowed;
 }
 
 bool frame_rule_enabled(FrameRule rule, const FrameRuleState& s, unsigned id) {
     switch (rule) {
     case FrameRule::None: return true;
     case FrameRule::Idle: return frame_idle_rule(s, id);
+    case FrameRule::IdleOwnAccess: return idle(s);
     case FrameRule::Run: {
         const bool mayStart = frame_idle_rule(s, id) || (s.runFlags & RUN_PAUSED) != 0;
         // The simulation runs programs only in the edition that shows the 3D machine.

@@ -25,6 +25,7 @@ struct FrameRuleState {
 enum class FrameRule {
     None,            // always enabled
     Idle,            // no run, no wizard, the access table allows the id
+    IdleOwnAccess,   // no run, no wizard; the command asks the access table itself
     Run,             // Run and QuickRun
     Verify,          // at most 3 axes, a document, the idle rule
     FewAxesIdle,     // at most 3 axes and the idle rule (Set Axis To Zero)

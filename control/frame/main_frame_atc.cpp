@@ -158,7 +158,8 @@ void CMainFrame::ToggleDrawbar() {
     CATC* atc = changer(ctx);
     if (!atc) return;
     const bool open = atc->IsDrawbarOpen() != 0;
-    if (!atc->IsAirPressureOk()) return;
+    // Low air pressure may come back: the operator waits for it or gives up.
+    if (!atc_wait_air_pressure(ctx)) return;
     if (!open) {
         atc->SetDrawbar(1);
         atc->SetConfigVerified(0);

@@ -23,6 +23,7 @@
 #include "control/tooling/ui/dlg_tools.h"
 #include "control/tooling/ui/tool_probe_open.h"
 #include "control/tooling/ui/wizard_tool.h"
+#include "control/verify/machine3d/ui/cnc3d_frame.h"
 
 namespace {
 
@@ -116,10 +117,14 @@ ToolWizardHost machine_wizard_host(CMainFrame& frame, ControlContext* ctx, CCont
 void install_tool_dialog_commands(CMainFrame& frame, ControlContext* ctx, CControl* control,
                                   std::function<void(bool)> wizardOpen) {
     frame.SetCommand(ID_TOOL_LIBRARY, {[&frame, ctx] {
-                                           if (const ToolLibraryCommand& own = tool_library_command())
-                                               own(&frame, ctx);
-                                           else
-                                               run_tool_library_dialog(&frame, ctx);
+                                           if (const ToolLibraryCommand& own = tool_library_command()) {
+                                               own(&frame, ctx);  // takes the 3D machine's tools again itself
+                                               return;
+                                           }
+                                           run_tool_library_dialog(&frame, ctx);
+                                           // The 3D machine cuts and collides with the tools' sizes; OK
+                                           // or not, it takes them again from the library.
+                                           if (auto model = machine3d::program_machine_model()) model->ResetToolTable();
                                        },
                                        [&frame] { return frame.RuleAllows(ID_TOOL_LIBRARY); },
                                        {}});

@@ -53,6 +53,7 @@ struct RuleCase {
 
 TEST(FrameRules, EachCommandFollowsItsRuleByRunStateAxesEditionAndAccessTable) {
     static const shell::CommandAccessTable noHome = refusing({32855, 32986});
+    static const shell::CommandAccessTable userMode = refusing({32788});
     const RuleCase cases[] = {
         {"Run on the simulation in the base edition", 32773, [](auto&) {}, false},
         {"QuickRun likewise", 32858, [](auto&) {}, false},
@@ -93,6 +94,11 @@ TEST(FrameRules, EachCommandFollowsItsRuleByRunStateAxesEditionAndAccessTable) {
         {"Verify Settings with 4 axes", 32816, [](auto& s) { s.axisCount = 4; }, false},
         {"Choose Machine while a wizard is open", 32981, [](auto& s) { s.wizardOpen = true; }, false},
         {"Simulation idle", 33019, [](auto&) {}, true},
+        // Preferences asks for the administrator's password itself.
+        {"Preferences refused by the access table", 32788, [](auto& s) { s.access = &userMode; }, true},
+        {"Preferences while running", 32788, [](auto& s) { s.runFlags = RUN_RUNNING; }, false},
+        {"Init Station 1 while running", 38601, [](auto& s) { s.runFlags = RUN_RUNNING; }, false},
+        {"Init Station 20 while a wizard is open", 38620, [](auto& s) { s.wizardOpen = true; }, false},
         {"an id of no rule", 12345, [](auto& s) { s.runFlags = RUN_RUNNING; }, true},
     };
     for (const RuleCase& c : cases) {

@@ -1,32 +1,46 @@
 // The main frame's commands on the running program with the simulated
 // mill: zeroing, units, work systems, the feed keys, the light, the input
-// and output bars, the drawbar and station items of a tool changer, the
-// screen layouts, and the workspace and accelerators of the last run.
+// and output bars, the drawbar, station items and station teaching of a
+// tool changer, Preferences in user mode, the tool library and the 3D
+// machine, the screen layouts, and the workspace and accelerators of the
+// last run.
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <deque>
 #include <fstream>
 
 #include "control/kernel/machine/control.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/machine/tool_change_atc.h"
+#include "control/panels/dialogs/dialog_core.h"
+#include "control/panels/dialogs/dlg_password.h"
 #include "control/panels/machine_info/machine_info_view.h"
 #include "control/panels/operator_panel/panel_bar.h"
 #include "control/panels/jog_panel/jog_bar.h"
 #include "control/panels/toolbars/io_bars.h"
 #include "control/frame/app_state.h"
 #include "control/frame/app_strings.h"
+#include "control/frame/dlg_prefs.h"
 #include "control/frame/main_frame.h"
 #include "control/frame/screen_layout.h"
 #include "control/frame/tests/app_test_support.h"
 #include "control/editor/nc_documents.h"
+#include "control/services/security/admin_password.h"
+#include "control/services/security/command_access_table.h"
 #include "control/tooling/atc_operator.h"
+#include "control/tooling/ui/dlg_tools.h"
+#include "control/verify/machine3d/virtual_machine.h"
+#include "ui/controls/control_id.h"
 
 namespace app_test {
 namespace {
@@ -47,8 +61,16 @@ public:
     }
     int GetColletState() override { return collet; }
     int CanOperate() override { return 1; }
+    // Readings of the air pressure switch, one per question; then sufficient.
+    int IsAirPressureOk() override {
+        if (air.empty()) return 1;
+        const int reading = air.front();
+        air.pop_front();
+        return reading;
+    }
     int open = 0;
     int collet = COLLET_HOLDING;
+    std::deque<int> air;
 };
 
 // Puts the test changer in the context for one test. The program sets its
@@ -238,6 +260,135 @@ TEST_F(FrameMachineTest, TheDrawbarOpensAndClampsAndStationItemsComeOnce) {
     EXPECT_EQ(LastMessage(), "You cannot insert/remove tool when the door is open.");
     ctx->interlocks = 0;
     swap.reset();  // the controller deletes its own changer at exit
+    app.ExitInstance();
+}
+
+// The pressure sufficient when the command is offered and low when it runs:
+// the operator waits for it (the changer's wait dialog) or gives up.
+TEST_F(FrameMachineTest, TheDrawbarWaitsForAirPressureAndStopsWhenTheOperatorGivesUp) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ControlContext* ctx = app.Context();
+    DrawbarChanger changer;
+    auto swap = std::make_unique<ChangerSwap>(frame, ctx, &changer);
+    const AtcOperator installed = atc_operator();
+    std::vector<int> waits;
+    int pressureComes = 0;
+    atc_operator().waitDialog = [&](ControlContext*, const std::string& text, int mode) {
+        EXPECT_FALSE(text.empty());
+        waits.push_back(mode);
+        return pressureComes;
+    };
+    changer.air = {1, 0};
+    ASSERT_TRUE(frame->OnCommand(ID_DRAWBAR));
+    EXPECT_EQ(waits, std::vector<int>{0}) << "the operator was asked to wait for the air";
+    EXPECT_EQ(changer.open, 0) << "given up: the drawbar stays";
+    pressureComes = 1;
+    changer.air = {1, 0};
+    ASSERT_TRUE(frame->OnCommand(ID_DRAWBAR));
+    EXPECT_EQ(waits.size(), 2u);
+    EXPECT_EQ(changer.open, 1) << "the pressure came: the drawbar opens";
+    atc_operator() = installed;
+    swap.reset();
+    app.ExitInstance();
+}
+
+// Teaching stores the machine's position as the station's: not while a run
+// moves the machine, nor while a wizard drives it.
+TEST_F(FrameMachineTest, InitStationIsRefusedWhileAProgramRunsOrAWizardIsOpen) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ControlContext* ctx = app.Context();
+    DrawbarChanger changer;
+    auto swap = std::make_unique<ChangerSwap>(frame, ctx, &changer);
+    ctx->runFlags = ctx->runFlags | RUN_HOMED;
+    struct TeachCase {
+        const char* what;
+        uint32_t runFlags;
+        bool wizard;
+        bool enabled;
+    };
+    for (const TeachCase& c : {TeachCase{"running", RUN_RUNNING, false, false},
+                               TeachCase{"a wizard open", 0, true, false}, TeachCase{"idle", 0, false, true}}) {
+        ctx->runFlags = (ctx->runFlags & ~RUN_RUNNING) | c.runFlags;
+        app.SetAppState(APP_WIZARD_OPEN, c.wizard);
+        presenter.answers = {shell::IDNO};
+        const size_t before = presenter.shown.size();
+        EXPECT_EQ(frame->OnCommand(ID_FIRST_TEACH + 1), c.enabled) << c.what;
+        EXPECT_EQ(presenter.shown.size() > before, c.enabled) << c.what;
+    }
+    EXPECT_EQ(LastMessage(), "Are you sure you want to set the location of Tool Station 2?");
+    ctx->runFlags = ctx->runFlags & ~(RUN_RUNNING | RUN_HOMED);
+    app.SetAppState(APP_WIZARD_OPEN, false);
+    swap.reset();
+    app.ExitInstance();
+}
+
+// In user mode Preferences stays offered: the administrator's password,
+// asked after string 2016, is the only way back to administrator mode.
+TEST_F(FrameMachineTest, PreferencesInUserModeAskForTheAdministratorsPasswordThenOpen) {
+    CWVDR32App& app = StartedApp();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_TRUE(shell::store_admin_password(app.ModelIni(), "Mill42"));
+    auto& table = const_cast<shell::CommandAccessTable&>(*app.AccessTable());
+    table.SetAllowed(ID_PREFERENCES, 0);
+    table.SetAllowAll(0);
+    ASSERT_EQ(table.IsAllowed(ID_PREFERENCES), 0);
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->ActionFor(ID_PREFERENCES)->isEnabled());
+
+    struct PrefsCase {
+        const char* what;
+        int answer;  // to string 2016
+        const char* password;
+        int passwords, sheets, allowAll;
+    };
+    for (const PrefsCase& c : {PrefsCase{"Cancel", shell::IDCANCEL, "Mill42", 0, 0, 0},
+                               PrefsCase{"a wrong password", shell::IDOK, "Mill43", 1, 0, 0},
+                               PrefsCase{"the password", shell::IDOK, "Mill42", 1, 1, 1}}) {
+        int passwords = 0, sheets = 0;
+        QTimer modal;
+        QObject::connect(&modal, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (auto* enter = qobject_cast<CDlgEnterPassword*>(dialog)) {
+                ++passwords;
+                ui::find_control_as<QLineEdit>(enter, CDlgEnterPassword::kPasswordId)->setText(c.password);
+                ui::find_control_as<QPushButton>(enter, IDOK_CONTROL)->click();
+            } else if (auto* other = qobject_cast<QDialog*>(dialog)) {
+                sheets += qobject_cast<CDlgPrefs*>(other) != nullptr;
+                other->reject();
+            }
+        });
+        modal.start(10);
+        presenter.answers = {c.answer};
+        const size_t before = presenter.shown.size();
+        ASSERT_TRUE(frame->OnCommand(ID_PREFERENCES)) << c.what;
+        modal.stop();
+        ASSERT_GT(presenter.shown.size(), before) << c.what;
+        EXPECT_EQ(presenter.shown[before].text,
+                  "You are not authorized to do this. Select OK to enter the administrator's password.")
+            << c.what;
+        EXPECT_EQ(passwords, c.passwords) << c.what;
+        EXPECT_EQ(sheets, c.sheets) << c.what;
+        EXPECT_EQ(table.GetAllowAll(), c.allowAll) << c.what;
+    }
+    app.ExitInstance();
+}
+
+// The 3D machine cuts with the library's tool sizes: it takes them again
+// after the tool dialog, OK or not.
+TEST_F(FrameMachineTest, TheToolLibraryResetsThe3DMachinesToolTable) {
+    CWVDR32App& app = StartedApp();
+    const std::shared_ptr<machine3d::CVirtualMachine> model = machine3d::program_machine_model();
+    ASSERT_NE(model, nullptr);
+    model->Tool(99).radius = 0.5;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CDlgTools*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+    });
+    ASSERT_TRUE(app.MainFrame()->OnCommand(ID_TOOL_LIBRARY));
+    EXPECT_EQ(model->Tool(99).radius, 0.0);
     app.ExitInstance();
 }
 
