@@ -10,11 +10,6 @@ namespace {
 using namespace platform::com;
 using I = IKo3DSim;
 
-SimWindowContext* current_window_of(I& control) {
-    auto* ctrl = dynamic_cast<CKo3DSimCtrl*>(&control);
-    return ctrl ? ctrl->MakeWindowCurrent() : nullptr;
-}
-
 // (pnVoltage, pnWireDiameter, pnWireSpeed, pnGas, pnReserved, nIsGet): the
 // four settings by reference; pnReserved is left alone.
 HRESULT weld_setting(I& control, std::span<const Variant> args, Variant* result) {
@@ -24,7 +19,7 @@ HRESULT weld_setting(I& control, std::span<const Variant> args, Variant* result)
         if (failed(args[static_cast<std::size_t>(i)].to(values[i]))) return DISP_E_TYPEMISMATCH;
     }
     if (failed(args[5].to(isGet))) return DISP_E_TYPEMISMATCH;
-    SimWindowContext* context = current_window_of(control);
+    SimWindowContext* context = MakeControlWindowCurrent(control);
     std::int16_t answer = 0;
     if (context) answer = WeldSetting(*context, &values[0], &values[1], &values[2], &values[3], isGet != 0);
     if (context && isGet) {
@@ -43,7 +38,7 @@ HRESULT weld_characteristic(I& control, std::span<const Variant> args, Variant* 
     std::int16_t isGet = 0;
     if (failed(args[1].to(isGet))) return DISP_E_TYPEMISMATCH;
     if (isGet && (failed(args[0].to(address)) || !address)) return DISP_E_TYPEMISMATCH;
-    SimWindowContext* context = current_window_of(control);
+    SimWindowContext* context = MakeControlWindowCurrent(control);
     const std::int16_t answer =
         context ? WeldCharacteristicCall(*context, static_cast<WeldNodeRecord*>(address), isGet != 0) : 0;
     if (result) *result = Variant(answer);
@@ -55,7 +50,7 @@ HRESULT draw_process_item(I& control, std::span<const Variant> args, Variant* re
     if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
     void* address = nullptr;
     if (failed(args[0].to(address)) || !address) return DISP_E_TYPEMISMATCH;
-    SimWindowContext* context = current_window_of(control);
+    SimWindowContext* context = MakeControlWindowCurrent(control);
     const std::int16_t answer =
         context ? SimDrawProcessCtrlItem(*context, *static_cast<const ProcessCtrlItem*>(address)) : 0;
     if (result) *result = Variant(answer);

@@ -101,4 +101,12 @@ private:
     std::int16_t borderStyle_ = 0;
 };
 
+// For the dispatch members that call engine functions directly: the
+// control's own render window made current, so that a second control's
+// window never answers for it; null without a window.
+inline SimWindowContext* MakeControlWindowCurrent(IKo3DSim& control) {
+    auto* ctrl = dynamic_cast<CKo3DSimCtrl*>(&control);
+    return ctrl ? ctrl->MakeWindowCurrent() : nullptr;
+}
+
 }  // namespace ko3d

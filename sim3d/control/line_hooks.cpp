@@ -6,9 +6,11 @@
 #include "sim3d/cim/cim_services.h"
 #include "sim3d/control/sim_hooks.h"
 #include "sim3d/conveyors/conveyor_services.h"
+#include "sim3d/conveyors/conveyor_state.h"
 #include "sim3d/engine/engine_state.h"
 #include "sim3d/line/cim_robots.h"
 #include "sim3d/line/line_services.h"
+#include "sim3d/objects/object_hooks.h"
 #include "sim3d/overlays/cutaway.h"
 #include "sim3d/overlays/overlay_plan.h"
 #include "sim3d/overlays/overlay_services.h"
@@ -52,6 +54,14 @@ int line_word(SimWindowContext& context, const CommandArgs& command) {
     return result >= 0 ? result : HandleCutWord(context, command);
 }
 
+// The line and the scene file read a conveyor's ids from its slot; only
+// conveyors hold a slot.
+void conveyor_external_id(SimWindowContext& context, RwClump object, int extId) {
+    for (ConveyorSlot& slot : conveyor_state(context).entries) {
+        if (slot.clump == object) slot.record.extId = extId;
+    }
+}
+
 }  // namespace
 
 void InstallLineHooks() {
@@ -59,6 +69,7 @@ void InstallLineHooks() {
     InstallLineServices();
     InstallCimServices();
     InstallOverlayServices();
+    object_hooks().externalIdChanged = conveyor_external_id;
     SimHooks& hooks = sim_hooks();
     hooks.stepProductionDevices = [](SimWindowContext& context) {
         const bool palettes = StepCimPalettes(context) != 0;

@@ -117,7 +117,9 @@ I16 CKo3DSimCtrl::GetCameraPos(void* record) {
     return current() && record ? result(SimGetCameraPos(*record_at<CameraPosData>(record))) : 0;
 }
 
+// A control without a window stops nothing: the running script is another control's.
 I16 CKo3DSimCtrl::StopDemoFile(const std::string&) {
+    if (!current()) return 0;
     CloseDemoScript();
     return 1;
 }

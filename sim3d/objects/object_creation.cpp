@@ -41,7 +41,9 @@ void set_click_mode_of_all_views(SimWindowContext& context, int mode) {
 }
 
 // Where an object may be dropped and where it then stands; false refuses.
-bool place_at_click(SimWindowContext& context, const SceneHit& hit, RwV3d& at) {
+// A plate dropped on a free jig position gets that position's marker, which
+// is taken only once the plate exists.
+bool place_at_click(SimWindowContext& context, const SceneHit& hit, RwV3d& at, RwClump& jigMarker) {
     koObjectData& pending = context.pendingObject;
     const std::string type(pending.type, strnlen(pending.type, 32));
     const RwClump root = RwGetClumpRoot(hit.clump);
@@ -62,13 +64,18 @@ bool place_at_click(SimWindowContext& context, const SceneHit& hit, RwV3d& at) {
     }
     if (type == "WELDJIG1") pending.scale[0] = pending.scale[1] = pending.scale[2] = 0;
     if (type == "WPLATE1" && clickedType == "WELDJIG1") {
-        if (const int position = MarkWeldJigPosition(context, root, hit.clump, pending.color)) {
-            clicked->scale[position - 1] = static_cast<float>(pending.intId);
-            at.y += 100.0f;  // the marker stands for the plate
-        }
+        jigMarker = FreeWeldJigMarker(root, hit.clump);
+        if (jigMarker) at.y += 100.0f;  // the marker stands for the plate
     }
     if (IsLoosePartType(type)) pending.placement = 1;
     return true;
+}
+
+// The jig records the plate lying in the marker's position.
+void take_jig_position(SimWindowContext& context, RwClump marker) {
+    const koObjectData& plate = context.pendingObject;
+    const int position = MarkWeldJigPosition(context, marker, plate.color);
+    ObjectRecord(RwGetClumpRoot(marker))->scale[position - 1] = static_cast<float>(plate.intId);
 }
 
 }  // namespace
@@ -114,11 +121,12 @@ int SimCreateOnNextClick(const koObjectData& record) {
 int CreateSceneObject(SimWindowContext& context, CameraView& view, std::uint32_t mouse, bool atClick, float x, float y,
                       float z, int render) {
     RwV3d at{x, y, z};
+    RwClump jigMarker = 0;
     if (atClick) {
         SceneHit hit;
         const int mx = static_cast<std::int16_t>(mouse & 0xffff), my = static_cast<std::int16_t>(mouse >> 16);
         if (!scene_picker().pick(context, view, mx, my, hit) || !hit.clump) return 0;
-        if (!place_at_click(context, hit, at)) return 0;
+        if (!place_at_click(context, hit, at, jigMarker)) return 0;
     }
     if (at.y < 0) at.y = 0;
     const ObjectTypeEntry* row = ObjectTypeRow(context.pendingObject.typeIndex);
@@ -129,6 +137,7 @@ int CreateSceneObject(SimWindowContext& context, CameraView& view, std::uint32_t
         RwDestroyClump(clump);
         return 0;
     }
+    if (jigMarker) take_jig_position(context, jigMarker);
     if (std::string_view(context.pendingObject.type) == "WELDST" && object_hooks().linkWeldStation)
         object_hooks().linkWeldStation(context, clump);
     RwAddClumpToScene(context.scene, clump);

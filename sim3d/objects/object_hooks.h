@@ -21,6 +21,10 @@ struct ObjectHooks {
     // An object whose type another part owns (a conveyor with its slot and
     // stations) is destroyed by that part: true when it was.
     std::function<bool(RwClump object)> destroyOwnObject;
+    // An object's external id changed: a part that keeps its own copy of the
+    // object's record (a conveyor in its slot, which the line and the scene
+    // file read) takes the new id too.
+    std::function<void(SimWindowContext&, RwClump object, int extId)> externalIdChanged;
 };
 
 ObjectHooks& object_hooks();

@@ -7,6 +7,7 @@
 #include "sim3d/engine/object_lookup.h"
 #include "sim3d/engine/sim_message.h"
 #include "sim3d/objects/builder_support.h"
+#include "sim3d/objects/object_hooks.h"
 #include "sim3d/objects/object_records.h"
 #include "sim3d/objects/scene_objects_api.h"
 
@@ -33,7 +34,8 @@ int SimSetObjectName(int intId, const char* newName) {
     SimWindowContext* context = CurrentContext();
     if (!context || !newName) return 0;
     std::string word;
-    if (!single_word(newName, word) || word.size() >= 32) return 0;
+    // Blanks or commas alone leave no word: the object keeps its name.
+    if (!single_word(newName, word) || word.empty() || word.size() >= 32) return 0;
     koObjectData* record = ObjectRecord(FindObjectByIntID(*context, intId));
     if (!record) return 0;
     if (FindObjectByName(*context, word)) {
@@ -49,7 +51,8 @@ int SimSetObjectName(int intId, const char* newName) {
 int SimSetExternalID(int intId, int extId) {
     SimWindowContext* context = CurrentContext();
     if (!context) return 0;
-    koObjectData* record = ObjectRecord(FindObjectByIntID(*context, intId));
+    const RwClump object = FindObjectByIntID(*context, intId);
+    koObjectData* record = ObjectRecord(object);
     if (!record) return 0;
     if (extId != 0 && FindObjectByExtID(*context, extId)) {
         ShowSimMessage(4, "The external id %d already exist.\n Cannot set external ID to object %s.",
@@ -57,6 +60,7 @@ int SimSetExternalID(int intId, int extId) {
         return 0;
     }
     record->extId = extId;
+    if (object_hooks().externalIdChanged) object_hooks().externalIdChanged(*context, object, extId);
     if (context->mainView.labelMode == 2) scene_views().render_all(*context);
     return 1;
 }

@@ -189,8 +189,10 @@ RwClump flange(const KinematicsEntry&) {
     RwSetSurface(0.19921875f, 0.234375f, 0.6796875f);
     RwSetColor(0.96875f, 0.96875f, 0.96875f);
     RwVertex(0, 0, 0);
-    RwCylinder(0.095f, 0.06f, 0.06f, 6);
-    RwDisc(0.095f, 0.087f, 20);
+    // A plate 0.02 thick and its rim, both from the base's height up.
+    RwTranslateCTM(0, 0.095f, 0);
+    RwCylinder(0.02f, 0.06f, 0.06f, 6);
+    RwDisc(0, 0.087f, 20);
     return RwClumpEnd();
 }
 

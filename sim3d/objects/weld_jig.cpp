@@ -13,20 +13,20 @@ void WeldMarkerColor(int code, float rgb[3]) {
     for (int k = 0; k < 3; ++k) rgb[k] = kPalette[index][k];
 }
 
-int MarkWeldJigPosition(SimWindowContext& context, RwClump jig, RwClump hitPart, std::int32_t colorCode) {
+RwClump FreeWeldJigMarker(RwClump jig, RwClump hitPart) {
     const int tag = RwGetClumpTag(hitPart);
-    RwClump marker = 0;
     auto free_marker = [&](int markerTag) {
         const RwClump m = RwFindTaggedClump(jig, markerTag);
         return m && RwGetClumpState(m) == rwOFF ? m : 0;
     };
     if (tag == 2) {
-        marker = free_marker(102);
-        if (!marker) marker = free_marker(103);
-    } else if (tag == 3) {
-        marker = free_marker(101);
+        const RwClump marker = free_marker(102);
+        return marker ? marker : free_marker(103);
     }
-    if (!marker) return 0;
+    return tag == 3 ? free_marker(101) : 0;
+}
+
+int MarkWeldJigPosition(SimWindowContext& context, RwClump marker, std::int32_t colorCode) {
     float rgb[3];
     WeldMarkerColor(colorCode, rgb);
     SetClumpColor(marker, rgb[0], rgb[1], rgb[2]);

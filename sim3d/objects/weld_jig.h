@@ -8,9 +8,10 @@
 
 namespace ko3d {
 
-// A plate dropped on the jig's part `hitPart`: tag 2 offers positions 2 and
-// 3, tag 3 position 1. Shows the free marker in the palette colour and
-// returns the position (1..3), or 0 when none was taken.
-int MarkWeldJigPosition(SimWindowContext& context, RwClump jig, RwClump hitPart, std::int32_t colorCode);
+// The free marker a plate dropped on the jig's part `hitPart` would take:
+// tag 2 offers positions 2 and 3, tag 3 position 1; 0 when none is free.
+RwClump FreeWeldJigMarker(RwClump jig, RwClump hitPart);
+// Shows the marker in the palette colour and returns its position (1..3).
+int MarkWeldJigPosition(SimWindowContext& context, RwClump marker, std::int32_t colorCode);
 
 }  // namespace ko3d

@@ -1,6 +1,10 @@
 // A production-line window of the control: the sample line's robots move
 // on the window's timer when their nodes fall due, and the views are drawn
-// again for it.
+// again for it; a conveyor's new external id is saved with the line.
+#include <filesystem>
+
+#include "platform/files/tests/test_folder.h"
+#include "platform/profile/profile.h"
 #include "sim3d/control/render_views.h"
 #include "sim3d/control/render_window.h"
 #include "sim3d/control/tests/control_fixture.h"
@@ -39,6 +43,19 @@ TEST_F(LineWindow, DueMovesRunOnTheTimerInListOrder) {
     RwGetClumpJointMatrix(entry->links[0], m);
     EXPECT_NEAR(RwGetMatrixElement(m, 0, 0), 0.5f, 1e-5);  // cos 60: both turns applied
     RwDestroyMatrix(m);
+}
+
+// The line and the scene file know a conveyor by the ids in its slot.
+TEST_F(LineWindow, AConveyorsNewExternalIdIsSavedWithTheLine) {
+    platform::test::TempFolder folder;
+    const std::string line = (folder / "Line.O2B").string();
+    std::filesystem::copy_file(std::string(KO3D_SAMPLE_DIR) + "/SampleLine.O2B", line);
+    const auto control = make_control();
+    ASSERT_NE(open3d(*control, 3, line), 0);
+    EXPECT_EQ(call_short(*control, "SetExternalID", {std::int16_t(20), std::int16_t(77)}), 1);
+    ASSERT_EQ(call_short(*control, "Save3DFile", {std::string()}), 1);
+    EXPECT_EQ(platform::get_private_profile_string("Conveyer0", "Basic", "", line),
+              "Belt1,CNV,20,77,0,-1.200000,-1.700000");
 }
 
 }  // namespace

@@ -140,6 +140,36 @@ TEST_F(CellWindow, MethodsWorkOnTheirOwnControlsWindow) {
     EXPECT_EQ(other->context()->initState, kInitSendJointsOnly);
 }
 
+TEST_F(CellWindow, RobotDisplaysWorkOnTheirOwnControlsWindowAndNeedOne) {
+    auto second = make_control();
+    RenderWindow* other = RenderWindow::of(static_cast<WindowId>(open3d(*second, kModeCellSimulation)));
+    ASSERT_TRUE(other);
+    send("INIT 1 1");  // the first control's window is current
+    EXPECT_EQ(call_short(*second, "ShowRobotPath", {std::int16_t(1), std::int16_t(1)}), 1);
+    EXPECT_EQ(other->context()->robotPathDisplay, 1);
+    EXPECT_EQ(window->context()->robotPathDisplay, 0);
+    send("INIT 1 1");
+    EXPECT_EQ(call_short(*second, "GetShowRobotPath", {std::int16_t(1)}), 1);
+    EXPECT_EQ(call_short(*control, "GetShowRobotPath", {std::int16_t(1)}), 0);
+
+    // A control that opened no window changes no other window and answers 0.
+    auto unopened = make_control();
+    window->context()->robotXyzDisplay = 1;
+    // (robot, flag) setters, then (robot) queries and the clearing.
+    for (const char* name : {"ShowRobotXYZ", "ShowRobotPath", "ShowRobotJoints"}) {
+        send("INIT 1 1");
+        EXPECT_EQ(call_short(*unopened, name, {std::int16_t(1), std::int16_t(1)}), 0) << name;
+    }
+    for (const char* name : {"GetShowRobotXYZ", "GetShowRobotPath", "GetShowRobotJoints", "ClearRobotPath"}) {
+        send("INIT 1 1");
+        EXPECT_EQ(call_short(*unopened, name, {std::int16_t(1)}), 0) << name;
+    }
+    EXPECT_EQ(call_short(*unopened, "StopDemoFile", {std::string()}), 0);
+    EXPECT_EQ(window->context()->robotXyzDisplay, 1);
+    EXPECT_EQ(window->context()->robotPathDisplay, 0);
+    EXPECT_EQ(window->context()->robotJointDisplay, 0);
+}
+
 TEST_F(CellWindow, DispatchByIdAndByNameAndLaterMembersAnswerZero) {
     platform::com::DispId id = 0;
     const std::pair<const char*, int> names[] = {{"Load3DFile", 1}, {"getnewintid", 28},      {"Open3D", 32},

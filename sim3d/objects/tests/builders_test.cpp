@@ -298,6 +298,29 @@ TEST_F(Builders, RobotsStandAtTheirPlacementAndTheFirstIsTheMainRobot) {
     EXPECT_NE(RwFindTaggedClump(FindObjectByIntID(context, 1), 54), 0u);  // the KO5's flange
 }
 
+TEST_F(Builders, AKo5sFlangeIsAThinPlateWithItsRimAtTheBaseHeight) {
+    engine().mode = kModeCellSimulation;
+    const RwClump flange = RwFindTaggedClump(create(record("KO5", 1)), 54);
+    ASSERT_NE(flange, 0u);
+    // The six-sided plate (radius 0.06) and the 20-sided rim (radius 0.087),
+    // told apart by their distance from the axis, in the flange's own frame.
+    float plateLow = 1e9f, plateHigh = -1e9f, rimLow = 1e9f, rimHigh = -1e9f;
+    for (int n = 2; n <= RwGetClumpNumVertices(flange); ++n) {
+        RwV3d v;
+        RwGetClumpVertex(flange, n, &v);
+        const float radius = std::hypot(v.x, v.z);
+        if (radius < 0.05f) continue;  // the rim's centre
+        float& low = radius > 0.07f ? rimLow : plateLow;
+        float& high = radius > 0.07f ? rimHigh : plateHigh;
+        low = std::min(low, v.y);
+        high = std::max(high, v.y);
+    }
+    EXPECT_NEAR(plateLow, 0.095f, 1e-5);
+    EXPECT_NEAR(plateHigh, 0.115f, 1e-5);
+    EXPECT_NEAR(rimLow, 0.095f, 1e-5);
+    EXPECT_NEAR(rimHigh, 0.095f, 1e-5);
+}
+
 TEST_F(Builders, ARobotOnASlideStandsOnItsBlockOrTheSlideModel) {
     engine().mode = kModeCellSimulation;
     koObjectData r = record("KO5", 1);

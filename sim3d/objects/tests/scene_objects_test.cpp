@@ -226,6 +226,27 @@ TEST_F(Creation, APlateOnAWeldJigTakesTheClickedPosition) {
     EXPECT_NEAR(placed.y, 0.83f, 1e-5);
 }
 
+TEST_F(Creation, APlateThatCannotBeBuiltLeavesTheJigPositionFree) {
+    engine().mode = kModeKelvast;
+    const RwClump jig = create(record("WELDJIG1", 1));
+    ASSERT_NE(jig, 0u);
+    const RwClump area3 = RwFindTaggedClump(jig, 3), marker = RwFindTaggedClump(jig, 101);
+    ASSERT_NE(area3, 0u);
+    ObjectTypeEntry& plateRow = *ObjectTypeRow(FindObjectType("WPLATE1"));
+    const ObjectBuilder builder = plateRow.builder;
+    plateRow.builder = [](SimWindowContext&, float, float, float, float) -> RwClump { return 0; };
+    ASSERT_EQ(SimCreateOnNextClick(record("WPLATE1", 2)), 1);
+    picker.hit = {area3, 0, {0, 0.83f, 0}};
+    EXPECT_EQ(CreateSceneObject(context, context.mainView, 0, true, 0, 0, 0, 0), 0);
+    EXPECT_FLOAT_EQ(ObjectRecord(jig)->scale[0], 0);
+    EXPECT_EQ(RwGetClumpState(marker), rwOFF);
+    // The next plate that is built still finds position 1 free.
+    plateRow.builder = builder;
+    ASSERT_EQ(CreateSceneObject(context, context.mainView, 0, true, 0, 0, 0, 0), 1);
+    EXPECT_FLOAT_EQ(ObjectRecord(jig)->scale[0], 2);
+    EXPECT_EQ(RwGetClumpState(marker), rwON);
+}
+
 class Deletion : public ObjectsFixture {
 protected:
     int click_delete(RwClump part) {
@@ -345,6 +366,8 @@ TEST_F(Naming, RenameTakesOneFreeWordShorterThan32) {
         {1, "TABLE2", 0, "Error:\nThe name TABLE2 already exist.\nCannot rename object TABLE1."},
         {1, "Two words", 0, nullptr},
         {1, "a,b", 0, nullptr},
+        {1, "", 0, nullptr},
+        {1, " , ", 0, nullptr},
         {1, "A234567890123456789012345678901X", 0, nullptr},
         {9, "Free", 0, nullptr},
         {1, "Bench", 1, nullptr},
