@@ -35,19 +35,13 @@ bool Emul3DClickModes::Pressed(short mode) const { return mode != 0 && pressed_ 
 void EmulVerifyToolBar::Press(int button, bool runActive, bool verifyOnly) {
     const bool speedAllowed = !runActive || verifyOnly;
     switch (button) {
-    case SOLID:
-        playerType_ = 1;
-        view_.SetPlayerType(1);
-        break;
-    case CENTRE_LINE:
-        playerType_ = 2;
-        view_.SetPlayerType(2);
-        break;
+    case SOLID: view_.SetPlayerType(1); break;
+    case CENTRE_LINE: view_.SetPlayerType(2); break;
     case SLOWER:
-        if (speedAllowed) level_ = std::max(0, level_ - 1);
+        if (speedAllowed) SetSpeedLevel(std::max(0, SpeedLevel() - 1));
         break;
     case FASTER:
-        if (speedAllowed) level_ = std::min(kTopLevel, level_ + 1);
+        if (speedAllowed) SetSpeedLevel(std::min(kTopLevel, SpeedLevel() + 1));
         break;
     case ZOOM_OUT: view_.Zoom(kZoomOut); break;
     case ZOOM_IN: view_.Zoom(kZoomIn); break;
@@ -65,21 +59,26 @@ void EmulVerifyToolBar::Press(int button, bool runActive, bool verifyOnly) {
     }
 }
 
+void EmulVerifyToolBar::SetSpeedLevel(int level) {
+    if (level != SpeedLevel() && settings_.setSpeedLevel) settings_.setSpeedLevel(level);
+}
+
 bool EmulVerifyToolBar::Enabled(int button) const {
     switch (button) {
-    case SLOWER: return level_ > 0;
-    case FASTER: return level_ <= 11;
+    case SLOWER: return SpeedLevel() > 0;
+    case FASTER: return SpeedLevel() <= 11;
     case ZOOM_OUT:
-    case ZOOM_IN: return playerType_ != 1;
+    case ZOOM_IN: return PlayerType() != 1;
     default: return true;
     }
 }
 
 int EmulVerifyToolBar::Picture(int button) const {
-    const bool solid = playerType_ == 1;
+    const bool solid = PlayerType() == 1;
+    const int level = SpeedLevel();
     switch (button) {
-    case SLOWER: return level_ == 0 ? 697 : 683;
-    case FASTER: return level_ > 11 ? 698 : 684;
+    case SLOWER: return level == 0 ? 697 : 683;
+    case FASTER: return level > 11 ? 698 : 684;
     case ZOOM_OUT: return solid ? 695 : 685;
     case ZOOM_IN: return solid ? 696 : 686;
     default: return 0;

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace emul {
 
@@ -73,6 +75,15 @@ public:
     virtual void ShowSettings() = 0;
 };
 
+// The verify view's player settings the bar shows and changes. The verify
+// settings and the main window's commands change them too, so the bar reads
+// them at every use and keeps no copy.
+struct EmulVerifySettings {
+    std::function<int()> playerType;  // 1 solid, 2 centre line
+    std::function<int()> speedLevel;  // 0..12
+    std::function<void(int level)> setSpeedLevel;
+};
+
 // The verify tool bar's buttons (dialog 5105) and their state.
 class EmulVerifyToolBar {
 public:
@@ -95,22 +106,24 @@ public:
     static constexpr double kZoomIn = 1.1, kZoomOut = 1 / 1.1;
     static constexpr int kTopLevel = 12;
 
-    EmulVerifyToolBar(EmulVerifyView& view, int playerType, int speedLevel)
-        : view_(view), playerType_(playerType), level_(speedLevel) {}
+    EmulVerifyToolBar(EmulVerifyView& view, EmulVerifySettings settings)
+        : view_(view), settings_(std::move(settings)) {}
     // Runs a button's action; speed and settings wait while a run that is
     // not a verification is active (`runActive`, `verifyOnly`).
     void Press(int button, bool runActive = false, bool verifyOnly = false);
 
-    int PlayerType() const { return playerType_; }
-    int SpeedLevel() const { return level_; }
+    // Solid and the slowest level without settings to read.
+    int PlayerType() const { return settings_.playerType ? settings_.playerType() : 1; }
+    int SpeedLevel() const { return settings_.speedLevel ? settings_.speedLevel() : 0; }
     bool Enabled(int button) const;
     // The picture a button shows now.
     int Picture(int button) const;
 
 private:
+    void SetSpeedLevel(int level);
+
     EmulVerifyView& view_;
-    int playerType_;
-    int level_;
+    EmulVerifySettings settings_;
 };
 
 }  // namespace emul

@@ -128,6 +128,15 @@ void CDlgEmul3DToolBar::ToggleClickMode(short mode) {
 
 bool CDlgEmul3DToolBar::ModePressed(short mode) const { return modes_ && modes_->Pressed(mode); }
 
+bool CDlgEmul3DToolBar::CancelClickMode() {
+    for (short mode : Emul3DClickModes::kModes)
+        if (ModePressed(mode)) {
+            ToggleClickMode(0);
+            return true;
+        }
+    return false;
+}
+
 bool CDlgEmul3DToolBar::HasControl() const { return wiring_.control && wiring_.control(); }
 
 bool CDlgEmul3DToolBar::SaveCamera() {

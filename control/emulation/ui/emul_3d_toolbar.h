@@ -62,6 +62,9 @@ public:
     void SetWorkpieceShown(bool shown);
     // Whether the mode's button shows pressed.
     bool ModePressed(short mode) const;
+    // Escape from the emulation's window: cancels the click mode that shows
+    // pressed; false when none does, so Escape keeps its meaning there.
+    bool CancelClickMode();
     // A 3D control is there to drive.
     bool HasControl() const;
     // The main frame's camera commands (33013, 33032); false without a camera.

@@ -162,6 +162,10 @@ bool CEmulFrame::RouteKey(int qtKey, Qt::KeyboardModifiers modifiers, const QStr
     // Accelerators with Control or Alt stay the application's (Ctrl+Space
     // stops a run through the keyboard hook before this is asked).
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    // The 3D bar's buttons take no focus, so its Escape arrives here: while
+    // one of its click modes is on, Escape cancels that mode rather than
+    // resetting the emulated control.
+    if (qtKey == Qt::Key_Escape && view3d_ && view3d_->ToolBar() && view3d_->ToolBar()->CancelClickMode()) return true;
     if (const int vk = emulation_virtual_key(qtKey)) {
         doc_.OnKeyboardKey(vk + 255);
         return true;

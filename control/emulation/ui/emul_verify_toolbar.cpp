@@ -59,10 +59,9 @@ private:
 
 CDlgEmulVerifyToolBar::CDlgEmulVerifyToolBar(EmulVerifyView& view, EmulVerifySettings settings, ControlContext* ctx,
                                              QWidget* parent)
-    : QWidget(parent), view_(view), settings_(std::move(settings)), ctx_(ctx) {
+    : QWidget(parent), view_(view), ctx_(ctx) {
     setObjectName("EmulVerifyToolBar");
-    bar_ = std::make_unique<EmulVerifyToolBar>(view_, settings_.playerType ? settings_.playerType() : 1,
-                                               settings_.speedLevel ? settings_.speedLevel() : 0);
+    bar_ = std::make_unique<EmulVerifyToolBar>(view_, std::move(settings));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(2);
@@ -108,9 +107,7 @@ int CDlgEmulVerifyToolBar::Picture(int id) const {
 void CDlgEmulVerifyToolBar::Press(int button) {
     const bool running = ctx_ && ctx_->HasRunFlags(RUN_RUNNING);
     const bool verifyOnly = ctx_ && ctx_->HasRunFlags(RUN_VERIFY);
-    const int level = bar_->SpeedLevel();
     bar_->Press(button, running, verifyOnly);
-    if (bar_->SpeedLevel() != level && settings_.setSpeedLevel) settings_.setSpeedLevel(bar_->SpeedLevel());
     UpdateState();
 }
 

@@ -21,13 +21,6 @@ class VerifySession;
 
 namespace emul {
 
-// The verify view's player settings the bar shows and changes.
-struct EmulVerifySettings {
-    std::function<int()> playerType;  // 1 solid, 2 centre line
-    std::function<int()> speedLevel;  // 0..12
-    std::function<void(int level)> setSpeedLevel;
-};
-
 class CDlgEmulVerifyToolBar : public QWidget {
     Q_OBJECT
 public:
@@ -50,7 +43,6 @@ private:
     void SetPicture(int id, int picture);
 
     EmulVerifyView& view_;
-    EmulVerifySettings settings_;
     ControlContext* ctx_;
     std::unique_ptr<EmulVerifyToolBar> bar_;
     std::map<int, CToolTipButton*> buttons_;
@@ -59,7 +51,8 @@ private:
 
 // The main window's verify view as the tool bar drives it: player kind and
 // view changes go to its session, redraw and stock to the window;
-// `showSettings` opens the settings (after which the window is disabled).
+// `showSettings` opens the settings; the window stays enabled afterwards,
+// since nothing would enable it again.
 std::unique_ptr<EmulVerifyView> verify_view_for(verify::IVerifyWindow& window, verify::VerifySession& session,
                                                 std::function<void()> showSettings);
 // The player settings of that session.

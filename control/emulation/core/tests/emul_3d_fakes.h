@@ -43,9 +43,14 @@ public:
     emul::EmulCamera sent;
 };
 
+// Holds the player settings as the verify session does: the player kind
+// follows SetPlayerType.
 class RecordingVerify : public emul::EmulVerifyView {
 public:
-    void SetPlayerType(int type) override { calls.push_back("player " + std::to_string(type)); }
+    void SetPlayerType(int type) override {
+        calls.push_back("player " + std::to_string(type));
+        playerType = type;
+    }
     void Zoom(double factor) override { zooms.push_back(factor); }
     void ChangeAngles(double tilt, double rotation) override {
         calls.push_back("angles " + std::to_string(int(tilt)) + " " + std::to_string(int(rotation)));
@@ -53,8 +58,12 @@ public:
     void Redraw(bool start) override { calls.push_back(start ? "redraw" : "stop"); }
     void ResetStock() override { calls.push_back("reset"); }
     void ShowSettings() override { calls.push_back("settings"); }
+    emul::EmulVerifySettings Settings() {
+        return {[this] { return playerType; }, [this] { return level; }, [this](int l) { level = l; }};
+    }
     std::vector<std::string> calls;
     std::vector<double> zooms;
+    int playerType = 2, level = 0;
 };
 
 }  // namespace emul_test

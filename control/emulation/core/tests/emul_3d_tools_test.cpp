@@ -61,7 +61,8 @@ TEST(Emul3DToolBar, RedirectCameraTwiceLeavesNoModeAndSendingToolNeedsAnIdleSimu
 TEST(EmulVerifyToolBar, SpeedLevelsZoomAndAngles) {
     using Bar = emul::EmulVerifyToolBar;
     RecordingVerify view;
-    Bar bar(view, 2, 11);
+    view.level = 11;
+    Bar bar(view, view.Settings());
     EXPECT_TRUE(bar.Enabled(Bar::FASTER));
     bar.Press(Bar::FASTER);
     EXPECT_EQ(bar.SpeedLevel(), 12);
@@ -74,7 +75,8 @@ TEST(EmulVerifyToolBar, SpeedLevelsZoomAndAngles) {
     EXPECT_EQ(bar.SpeedLevel(), 12);
     bar.Press(Bar::SLOWER, true, true);
     EXPECT_EQ(bar.SpeedLevel(), 11);
-    Bar slow(view, 2, 0);
+    RecordingVerify slowView;
+    Bar slow(slowView, slowView.Settings());
     EXPECT_FALSE(slow.Enabled(Bar::SLOWER));
     EXPECT_EQ(slow.Picture(Bar::SLOWER), 697);
     slow.Press(Bar::SLOWER);

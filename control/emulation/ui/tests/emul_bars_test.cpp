@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,34 @@ TEST_F(EmulBars, RedirectCameraTwiceLeavesNoModeAndEscapeCancels) {
     EXPECT_TRUE(escape.isAccepted());
     EXPECT_EQ(control.calls.back(), "6");
     EXPECT_FALSE(bar.Button(CDlgEmul3DToolBar::IDC_DRAG)->isChecked());
+}
+
+// The bar's buttons take no focus, so Escape typed after choosing a mode
+// reaches the emulation's window: it cancels the mode there, and only
+// without one is it the emulated control's RESET.
+TEST_F(EmulBars, EscapeInTheWindowCancelsAPressedClickModeBeforeItResets) {
+    CDlgEmul3DToolBar& bar = MakeFrame();
+    frame->activateWindow();
+    frame->setFocus();
+    QApplication::processEvents();
+    auto typeEscape = [this] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : frame.get(), Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+    Click(bar.Button(CDlgEmul3DToolBar::IDC_REDIRECT));
+    ASSERT_TRUE(bar.ModePressed(4));
+    screenLog.clear();
+    typeEscape();
+    EXPECT_EQ(control.calls.back(), "6");
+    EXPECT_FALSE(bar.ModePressed(4));
+    EXPECT_FALSE(bar.Button(CDlgEmul3DToolBar::IDC_REDIRECT)->isChecked());
+    EXPECT_EQ(std::count(screenLog.begin(), screenLog.end(), "reset"), 0) << "the mode's Escape reset the control";
+
+    control.calls.clear();
+    typeEscape();
+    EXPECT_TRUE(control.calls.empty());
+    EXPECT_EQ(std::count(screenLog.begin(), screenLog.end(), "reset"), 1);
 }
 
 TEST_F(EmulBars, SendingTheToolNeedsAnIdleSimulatedMillWithTheSpindleOff) {
@@ -197,13 +226,12 @@ TEST_F(EmulBars, WithoutA3DControlTheBarIsDisabled) {
 
 TEST_F(EmulBars, VerifyBarLimitsSpeedAndZoomAndDrivesTheView) {
     emul_test::RecordingVerify view;
-    int level = 11, type = 2;
-    emul::EmulVerifySettings settings{[&] { return type; }, [&] { return level; }, [&](int l) { level = l; }};
-    CDlgEmulVerifyToolBar bar(view, settings, ctx);
+    view.level = 11;
+    CDlgEmulVerifyToolBar bar(view, view.Settings(), ctx);
     EXPECT_EQ(bar.Button(Bar::FASTER)->toolTip(), "Verify Faster");
     EXPECT_TRUE(bar.Button(Bar::CENTRE_LINE)->isChecked());
     Click(bar.Button(Bar::FASTER));
-    EXPECT_EQ(level, 12);
+    EXPECT_EQ(view.level, 12);
     EXPECT_FALSE(bar.Button(Bar::FASTER)->isEnabled());
     EXPECT_EQ(bar.Picture(Bar::FASTER), 698);
 
@@ -223,10 +251,10 @@ TEST_F(EmulBars, VerifyBarLimitsSpeedAndZoomAndDrivesTheView) {
     ctl_set_run_flags(ctx, RUN_RUNNING, 1);
     bar.Press(Bar::SLOWER);
     bar.Press(Bar::SETTINGS);
-    EXPECT_EQ(level, 12);
+    EXPECT_EQ(view.level, 12);
     ctl_set_run_flags(ctx, RUN_VERIFY, 1);
     bar.Press(Bar::SLOWER);
-    EXPECT_EQ(level, 11) << "a verification may change its speed";
+    EXPECT_EQ(view.level, 11) << "a verification may change its speed";
     ctl_set_run_flags(ctx, RUN_RUNNING | RUN_VERIFY, 0);
     EXPECT_EQ(view.calls.back(), "player 1");
 }
@@ -244,6 +272,28 @@ TEST_F(EmulBars, VerifyBarStartsFromTheSessionsSettings) {
     bar.Press(Bar::FASTER);
     EXPECT_EQ(session.SpeedIndex(), 1);
     EXPECT_TRUE(bar.Button(Bar::SLOWER)->isEnabled());
+}
+
+// The session's player and speed change outside the bar too (the verify
+// settings, the main window's commands): each button works from them.
+TEST_F(EmulBars, VerifyBarFollowsTheSessionsPlayerAndSpeed) {
+    verify::VerifySession::Options options;
+    options.playerThread = false;
+    verify::VerifySession session(options);
+    session.SetPlayerType(2);
+    emul_test::RecordingVerify view;
+    CDlgEmulVerifyToolBar bar(view, emul::verify_settings_for(session), ctx);
+    ASSERT_TRUE(bar.Button(Bar::CENTRE_LINE)->isChecked());
+    session.SetPlayerType(1);
+    session.SetSpeedIndex(12);
+    bar.Press(Bar::REDRAW);
+    EXPECT_TRUE(bar.Button(Bar::SOLID)->isChecked());
+    EXPECT_FALSE(bar.Button(Bar::CENTRE_LINE)->isChecked());
+    EXPECT_FALSE(bar.Button(Bar::ZOOM_IN)->isEnabled()) << "zoom offered in solid mode";
+    EXPECT_FALSE(bar.Button(Bar::FASTER)->isEnabled()) << "faster offered at the top level";
+    EXPECT_EQ(bar.Picture(Bar::FASTER), 698);
+    bar.Press(Bar::SLOWER);
+    EXPECT_EQ(session.SpeedIndex(), 11) << "slower counted from a stale level";
 }
 
 // Cell pictures: stored per cell, removed with 0, and drawn where their

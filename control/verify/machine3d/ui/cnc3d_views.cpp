@@ -75,14 +75,18 @@ void CCNC3DView2::Forward(unsigned message, QMouseEvent* e) {
                                   static_cast<std::int32_t>(e->position().y()));
 }
 
-void CCNC3DView2::mousePressEvent(QMouseEvent* e) {
-    Forward(e->button() == Qt::RightButton ? kRightDown : kLeftDown, e);
+// The control knows the left and right buttons only: a middle or extra
+// button taken for the left one would pick a point, and in the tool's click
+// modes move the machine.
+void CCNC3DView2::ForwardButton(QMouseEvent* e, unsigned left, unsigned right) {
+    if (e->button() == Qt::LeftButton) Forward(left, e);
+    if (e->button() == Qt::RightButton) Forward(right, e);
 }
-void CCNC3DView2::mouseReleaseEvent(QMouseEvent* e) { Forward(e->button() == Qt::RightButton ? kRightUp : kLeftUp, e); }
+
+void CCNC3DView2::mousePressEvent(QMouseEvent* e) { ForwardButton(e, kLeftDown, kRightDown); }
+void CCNC3DView2::mouseReleaseEvent(QMouseEvent* e) { ForwardButton(e, kLeftUp, kRightUp); }
 void CCNC3DView2::mouseMoveEvent(QMouseEvent* e) { Forward(kMouseMove, e); }
-void CCNC3DView2::mouseDoubleClickEvent(QMouseEvent* e) {
-    Forward(e->button() == Qt::RightButton ? kRightDouble : kLeftDouble, e);
-}
+void CCNC3DView2::mouseDoubleClickEvent(QMouseEvent* e) { ForwardButton(e, kLeftDouble, kRightDouble); }
 
 void CCNC3DView2::wheelEvent(QWheelEvent* e) {
     if (control) control->On3DVScroll(Self(), e->angleDelta().y() > 0 ? 2 : 3, 0);

@@ -49,6 +49,8 @@ protected:
 
 private:
     void Forward(unsigned message, QMouseEvent* e);
+    // `left` or `right` by the event's button; nothing for other buttons.
+    void ForwardButton(QMouseEvent* e, unsigned left, unsigned right);
 };
 
 class CEmul3D : public CCNC3DView2, public emul::Emul3DControl {
