@@ -40,14 +40,16 @@ CommandBlock* zero_or_measure(ExecEngine* e, HwReferenceState& s) {
     return nullptr;
 }
 
-// The steps are in the order their commands reach the queue: the gate and
-// the overrides before the intermediate rapid, the last message before the
-// check's delay, the gate opened before the limits are watched again. A
-// negative order entry ends the axes without the last message and delay.
+// The steps are in the order their commands reach the queue: the gate
+// closed first; the intermediate point passed under the operator's
+// overrides, like the program's other rapids, before they are switched off
+// for the search; the last message before the check's delay; the gate opened
+// before the limits are watched again. A negative order entry ends the axes
+// without the last message and delay.
 constexpr HwRefPlanStep kSteps[] = {
     {HwRefStep::GateClose},
-    {HwRefStep::OverridesOff},
     {HwRefStep::Intermediate},
+    {HwRefStep::OverridesOff},
     {HwRefStep::Run, limits_overridden},
     {HwRefStep::NextAxis},
     {HwRefStep::ToZero},

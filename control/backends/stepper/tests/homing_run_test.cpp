@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "PravoAPI/server/pravo_object.h"
 #include "control/backends/stepper/backend/pv_backend.h"
+#include "control/backends/stepper/device/cpv.h"
 #include "control/backends/stepper/device/pv_api.h"
+#include "control/backends/stepper/tests/pv_fixture.h"
 #include "control/backends/tests/machine_run_fixture.h"
 #include "hwsim/pravocard/device_list.h"
 #include "hwsim/pravocard/new_card.h"
@@ -23,6 +29,31 @@ namespace stepper::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The run's status poll, wrapped so that a test can act on the card right
+// after the run step has read the card's faults: in the gap before the step
+// polls its current command.
+struct StatusPollHook {
+    static inline ControllerOps ops{};
+    static inline const ControllerOps* original = nullptr;
+    static inline std::function<void()> after;
+    static int Poll(ControlContext* ctx) {
+        const int result = original->ops_poll_status(ctx);
+        if (after) after();
+        return result;
+    }
+    static void Install(ControlContext* ctx) {
+        original = ctx->ops;
+        ops = *original;
+        ops.ops_poll_status = &Poll;
+        ctx->ops = &ops;
+    }
+    static void Remove(ControlContext* ctx) {
+        after = nullptr;
+        if (ctx && original) ctx->ops = original;
+        original = nullptr;
+    }
+};
 
 class PvRun : public backends::testing::MachineRun {
 protected:
@@ -38,6 +69,7 @@ protected:
         fs::copy(fs::path(SOURCE_DIR) / "data/+StepMill3/#STP0001", folder_, fs::copy_options::recursive);
     }
     void TearDown() override {
+        StatusPollHook::Remove(ctx_);
         MachineRun::TearDown();
         set_pravo_factory(nullptr);
         hwsim::pravo::reset_cards();
@@ -104,6 +136,76 @@ TEST_F(PvRun, CycleStopHoldsTheCardAtOnceAndTheRunGoesOnAfterContinue) {
     EXPECT_EQ(pauses_.load(), 1);
     EXPECT_GE(StatusIndex("Feedhold at Line "), 0);
     EXPECT_NEAR(Position(0), 2.0, 1e-3);
+}
+
+// E-stop on card input 8.
+constexpr double kStepsPerInch = 2000;
+const std::string kEstop = "InMap1=0 0 9\n";
+
+// An E-stop while Z's search runs stops the run there, and Z keeps the zero
+// it had (the machine stays homed with it). The E-stop is pressed in the gap
+// between the run step's status poll and its poll of the home command, so
+// the run thread sees the aborted search end before it reads the E-stop:
+// the worst case for a search that must not count as finished.
+TEST_F(PvRun, EstopDuringTheSearchLeavesTheAxisUnzeroed) {
+    Start("[PVConfig]\nInMap0=104 0 4 0 6\n" + kEstop + "InMap2=\n[Axis0]\nHomeNegDir=0\n[Homing]\nOrder=2 0\n");
+    std::atomic<int64_t> zStart{INT64_MIN};
+    std::thread::id runThread;
+    onStatus = [&](const std::string& text) {
+        if (text.find("Setting Z-Axis") == std::string::npos) return;
+        runThread = std::this_thread::get_id();
+        zStart = card_->motor_position(2);
+    };
+    std::atomic<bool> pressed{false};
+    StatusPollHook::Install(ctx_);
+    StatusPollHook::after = [&] {
+        const int64_t from = zStart.load();
+        if (from == INT64_MIN || std::this_thread::get_id() != runThread || pressed) return;
+        if (std::llabs(card_->motor_position(2) - from) < 40) return;
+        pressed = true;
+        card_->set_input(8, true);
+        CPV* device = pv_device(ctx_);
+        platform::testing::eventually([&] { return (device->FaultFlags() & PV_FAULT_ESTOP) != 0; });
+    };
+    const RunOutcome outcome = Run("G90 G20\nG0 Z-1\nG28 X0 Z-1\nM2\n");
+    StatusPollHook::Remove(ctx_);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(outcome.stopCode, STOP_ESTOP) << outcome.text;
+    EXPECT_EQ(StatusIndex("Setting X-Axis Reference Position"), -1);
+    // Z stopped on its way up from -1 in, short of the switch, and reads
+    // where its motor stands (within the few steps an E-stop cuts short).
+    EXPECT_LT(Position(2), -0.5);
+    EXPECT_NEAR(Position(2), static_cast<double>(card_->motor_position(2)) / kStepsPerInch, 0.01);
+    EXPECT_TRUE(ctx_->HasRunFlags(RUN_HOMED));
+}
+
+// Where a call containing `text` was first made; -1: never.
+int first_call(const std::vector<std::string>& calls, const std::string& text) {
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+}
+
+// The return's intermediate point is passed like any rapid of the program,
+// under the operator's override (50 %); only then are the overrides switched
+// off (the card's override written as 100) for the search, and on again after.
+TEST_F(PvRun, TheIntermediateRapidRunsBeforeTheOverridesAreSwitchedOff) {
+    auto card = std::make_shared<RecordingPravo>();
+    set_pravo_factory([card] { return card; });
+    Start(kSwitches);
+    pv_device(ctx_)->SetFeedOverride(0.5);
+    card->clear();
+    const RunOutcome outcome = Run("G90 G20\nG0 Z-1\nG28 Z-0.5 C4\nM2\n");
+    ASSERT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    const auto calls = card->calls();
+    const int intermediate = first_call(calls, "at 0 0 -0.5");
+    const int off = first_call(calls, "FeedrateOverride 100");
+    const int home = first_call(calls, "bufferHomeAxis");
+    const int on = first_call(calls, "FeedrateOverride 50");
+    ASSERT_GE(intermediate, 0);
+    EXPECT_LT(intermediate, off);
+    EXPECT_LT(off, home);
+    EXPECT_LT(home, on);
 }
 
 }  // namespace
