@@ -273,8 +273,8 @@ int32_t execute_only(const NCObjectAddress& a, int32_t result) {
 
 template <typename T>
 int32_t at(Broker& b, const NCObjectAddress& a, void* data, T& field, const Registers& regs, int32_t bank, C conversion,
-           Strictness query = kStrict) {
-    return register_item(b, a, data, field, {bank, regs[static_cast<size_t>(a.index - 1)], conversion, query});
+           Strictness query = kStrict, Strictness write = Strictness::FollowLink) {
+    return register_item(b, a, data, field, {bank, regs[static_cast<size_t>(a.index - 1)], conversion, query, write});
 }
 
 int32_t serve_settings(Broker& b, const NCObjectAddress& a, void* data);
@@ -373,10 +373,7 @@ int32_t serve_settings(Broker& b, const NCObjectAddress& a, void* data) {
     case 57: return rotary_code(b, a, data);
     case 58: return value_only<uint8_t>(a, data, 1);
     case 59: return at(b, a, data, x.item59Value, kValue59, 5, C::TenThousandths);
-    case 60: {
-        const int32_t status = at(b, a, data, x.item60Value, kValue60, 5, C::TenThousandths);
-        return a.op == NC_OP_WRITE && status == NC_OK && !load_shared(m.connected) ? NC_ERR_LINK : status;
-    }
+    case 60: return at(b, a, data, x.item60Value, kValue60, 5, C::TenThousandths, kStrict, kStrict);
     case 61: return read_only_item(a, data, x.motionState);
     case 62: return mask_item(b, a, data, x.item62Value, 0, 43, k - 1, true, kStrict);
     case 63: return value_only(a, data, x.item63Value);

@@ -15,6 +15,7 @@ struct RegisterPlace {
     int32_t bank, number;
     Conversion conversion = Conversion::Whole;
     Strictness query = Strictness::FollowLink;
+    Strictness write = Strictness::FollowLink;
 };
 
 template <typename T>
@@ -29,7 +30,7 @@ int32_t query_into(Broker& b, const RegisterPlace& r, T& field) {
 template <typename T>
 int32_t write_from(Broker& b, const RegisterPlace& r, T& field, T value) {
     const int32_t sent = to_register(r.conversion, static_cast<double>(value), b.firmware());
-    const RegisterResult result = write_register_item(b, r.bank, r.number, sent, Strictness::FollowLink);
+    const RegisterResult result = write_register_item(b, r.bank, r.number, sent, r.write);
     if (result.done) store_shared(field, value);
     return result.status;
 }

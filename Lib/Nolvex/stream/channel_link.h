@@ -75,8 +75,9 @@ struct ChannelLink {
     std::atomic<bool> skipEnded{false}, toolLifeWarning{false};
     std::atomic<bool> searchStopNow{false}, searchBySequence{false};
 
-    // Histories for the in-position test and the executing block.
-    std::array<std::array<int32_t, 4>, 5> positionHistory{};
+    // Histories for the in-position test and the executing block. Positions
+    // are per axis record, as the status reports them (position units).
+    std::array<std::array<double, kAxisRecords>, 5> positionHistory{};
     int positionIndex = 0;
     std::array<int32_t, 5> sequenceHistory{};
     int sequenceIndex = 0;

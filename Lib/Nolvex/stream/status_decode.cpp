@@ -27,6 +27,17 @@ AxisTriple incline(const NCChannelRecord& c, double x, double z) {
     return {x * std::cos(theta), x * std::sin(theta) + z};
 }
 
+// The positions the status reports, untransformed, for the in-position test
+// of every axis: words 0-12 for axes 1-4 and float 84 for the spindle axis.
+// The status carries none for axis 5, whose entry stays 0, so it never looks
+// moving by position.
+void record_positions(ChannelLink& l, const ControllerStatus& s) {
+    l.positionIndex = (l.positionIndex + 1) % 5;
+    auto& row = l.positionHistory[l.positionIndex];
+    for (int k = 0; k < 4; ++k) row[k] = status_int(s, 4 * k);
+    row[kSpindleAxis] = status_float(s, 84);
+}
+
 void decode_positions(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     NCSharedMemory& m = *b.image;
     const int axes = std::min(b.axisCount, 4);
@@ -36,8 +47,7 @@ void decode_positions(Broker& b, ChannelLink& l, const ControllerStatus& s) {
     store_shared(m.axes[2].machinePosition, xz.z);
     if (axes >= 4) store_shared(m.axes[3].machinePosition, status_int(s, 12) * kStatusUnit);
     store_shared(m.axes[kSpindleAxis].machinePosition, status_float(s, 84) * kStatusUnit);
-    l.positionIndex = (l.positionIndex + 1) % 5;
-    for (int k = 0; k < 4; ++k) l.positionHistory[l.positionIndex][k] = status_int(s, 4 * k);
+    record_positions(l, s);
 }
 
 void decode_deviations(Broker& b, ChannelLink& l, const ControllerStatus& s) {
@@ -174,7 +184,7 @@ void update_motion_states(Broker& b, ChannelLink& l) {
     NCSharedMemory& m = *b.image;
     const uint8_t channel = load_shared(m.channels[0].channelState);
     const int32_t cycle = load_shared(m.commCycleCounter);
-    for (int k = 0; k < std::min(b.axisCount, 4); ++k) {
+    for (int k = 0; k < std::min(b.axisCount, kAxisRecords); ++k) {
         NCAxisRecord& axis = m.axes[k];
         if (!load_shared(axis.driveEnabled)) {
             store_shared(axis.motionState, 0);

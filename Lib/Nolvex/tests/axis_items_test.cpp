@@ -15,6 +15,9 @@ namespace {
 
 using testing::Access;
 
+// A bridge whose register writes fail while leaving the connected flag alone.
+uint8_t refuse_write(int32_t, int32_t, int32_t) { return 0; }
+
 class AxisItemsTest : public testing::OpenedBrokerTest {
 protected:
     void SetUp() override {
@@ -94,6 +97,24 @@ TEST_F(AxisItemsTest, SettingsMapTheirRegisters) {
     EXPECT_EQ(loopback.get_register(0, 17), 3);
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(axis(k).homeMode, 3) << k;
     EXPECT_EQ(axis(5).homeMode, 0);
+}
+
+// Item 60 is strict for writes too: a refused write answers 7 even with the
+// link up, an acknowledged one 0 whatever the flag; its neighbour, item 59,
+// follows the link.
+TEST_F(AxisItemsTest, Value60WritesAreStrict) {
+    image().connected = 0;
+    EXPECT_EQ(write<double>(60, 2, 1.5), 0) << "acknowledged";
+    EXPECT_EQ(loopback.get_register(5, 3), 15000);
+    EXPECT_DOUBLE_EQ(axis(2).item60Value, 1.5);
+
+    broker().bridge.bind([](const std::string& name) -> void* {
+        return name == "Pontiro_Proc4" ? reinterpret_cast<void*>(&refuse_write) : nullptr;
+    });
+    image().connected = 1;
+    EXPECT_EQ(write<double>(60, 2, 2.5), NC_ERR_LINK);
+    EXPECT_DOUBLE_EQ(axis(2).item60Value, 1.5) << "a refused value is not kept";
+    EXPECT_EQ(write<double>(59, 2, 2.5), 0) << "link still up";
 }
 
 TEST_F(AxisItemsTest, HomeChecksTheSideItMovesTo) {

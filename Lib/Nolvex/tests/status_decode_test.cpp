@@ -26,6 +26,17 @@ protected:
         decode_status(b(), *b().link, status);
         exchange_plc_bytes(b(), *b().link, status);
     }
+    // Status cycles as the thread runs them: the counter first.
+    void cycles(int n) {
+        for (int i = 0; i < n; ++i) {
+            m().commCycleCounter += 1;
+            decode();
+        }
+    }
+    void expect_motion_states(const uint8_t (&states)[kAxisRecords], const char* when) {
+        for (int k = 0; k < kAxisRecords; ++k)
+            EXPECT_EQ(m().axes[k].motionState, states[k]) << when << ", axis " << k + 1;
+    }
 };
 
 TEST_F(StatusDecodeTest, PositionsVelocitiesAndTheInclinedAxis) {
@@ -111,6 +122,48 @@ TEST_F(StatusDecodeTest, AxisStateBytesSpindleStateAndFlags) {
     const NCSharedMemory before = m();
     decode();
     EXPECT_EQ(m().axes[0].machinePosition, before.axes[0].machinePosition);
+}
+
+// Every axis a jog or move sets going, axis 5 and the spindle axis as well as
+// axes 1-4, comes back to idle once in position, and follows its drive and a
+// requested start.
+TEST_F(StatusDecodeTest, MotionStatesOfEveryAxis) {
+    status[60] = 0x2F;             // axes 1-4 and 6 enabled
+    m().axes[4].driveEnabled = 1;  // the status has no enable bit for axis 5
+    m().channels[0].channelState = 1;
+    for (NCAxisRecord& axis : m().axes) {
+        axis.inPositionByPosition = 0;
+        axis.inPositionWidth = 0.001;
+        axis.deviation = 0;
+        axis.velocity = 0;
+        axis.motionState = 6;
+        axis.moveCycle = m().commCycleCounter;
+    }
+    cycles(5);
+    expect_motion_states({6, 6, 6, 6, 6, 6}, "five cycles after the start");
+    cycles(1);
+    expect_motion_states({2, 2, 2, 2, 2, 2}, "in position for more than five cycles");
+
+    // The spindle axis judged by its own reported position (float 84).
+    m().axes[5].inPositionByPosition = 1;
+    m().axes[5].motionState = 6;
+    for (int i = 1; i <= 8; ++i) {
+        put_float(84, 1000.0f * static_cast<float>(i));
+        cycles(1);
+        EXPECT_EQ(m().axes[5].motionState, 6) << "moving, cycle " << i;
+    }
+    cycles(10);
+    EXPECT_EQ(m().axes[5].motionState, 2) << "stood still";
+
+    status[60] = 0x0F;  // the spindle axis's drive off
+    m().axes[4].driveEnabled = 0;
+    cycles(1);
+    expect_motion_states({2, 2, 2, 2, 0, 0}, "drives of axes 5 and 6 off");
+    status[60] = 0x2F;
+    m().axes[4].driveEnabled = 1;
+    m().channels[0].channelState = 2;
+    cycles(1);
+    expect_motion_states({7, 7, 7, 7, 7, 7}, "a start requested");
 }
 
 TEST_F(StatusDecodeTest, PlcInputsStatusAreaAndHeader) {
