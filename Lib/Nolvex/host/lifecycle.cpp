@@ -85,6 +85,9 @@ int32_t Open(BrokerNotifyProc notify) {
 int32_t Loaded() {
     Broker& b = broker();
     if (!b.image) return kBrokerOk;
+    // Only bytes 0-7 are read now: the others start from 0, not from what a
+    // previous session left, so an input still set is told on the first poll.
+    b.inputBaseline.fill(0);
     for (int i = 0; i < 8; ++i) {
         uint8_t value = 0;
         if (ServeRequest({NC_OP_READ, NC_CLASS_INPUT, 8, 0, static_cast<uint8_t>(i)}, &value) == 0)
@@ -124,6 +127,8 @@ void DestructSharedMemory(Broker& b) {
     }
     b.bridge.header(kZeroHeader);
     b.bridge.close();
+    // The interpreter holds the image: the next load starts it afresh.
+    stop_interpreter();
 }
 
 int32_t Finalize() {
@@ -164,7 +169,11 @@ int32_t DeviceCount(int32_t cls, int32_t kind) {
         if (k == 1) return 8;
         return k <= 10 ? 256 : 0;
     case 6: return k == 0 ? 32 : 0;
-    case 7: return k == 0 ? broker().pendingGCodeErrors & 0xFF : 0;
+    case 7: {
+        // The channel's pending G-code errors, as the interpreter's count gives them.
+        const Broker& b = broker();
+        return k == 0 && b.image ? gcode_error_count(*b.image, 0) & 0xFF : 0;
+    }
     case 9: return 1000;
     default: return 0;
     }

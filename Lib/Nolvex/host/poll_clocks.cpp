@@ -64,7 +64,7 @@ void modal_codes(PollContext& p, const ToolClock& tool) {
         const uint32_t now = platform::tick_count();
         if (motionWas == 0) {
             start_cutting(p, tool, now);
-            if (tool.t) poll_write<int32_t>(6, 12, tool.uses + 1, tool.t);
+            if (tool.t) export_write<int32_t>(6, 12, tool.uses + 1, tool.t);
         } else if (was.modalCodes[0] == 0 && p.s.cutStart != 0) {
             stop_cutting(p, tool, now);
         }

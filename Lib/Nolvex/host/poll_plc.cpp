@@ -219,7 +219,11 @@ void axis_commands(PlcView& v) {
     for (const auto& e : executes) {
         const uint8_t old = v.was.commands[e.k];
         uint8_t rose = 0;
-        v.take(e.k, rose);
+        const uint8_t changed = v.take(e.k, rose);
+        // Bit 7 of the home byte is the item of index 0, written (not
+        // executed) whichever way it changed.
+        if (e.k == 52 && (changed & 0x80))
+            write_and_notify<uint8_t>(v.p, 2, 21, static_cast<uint8_t>(v.was.commands[52] >> 7));
         const uint8_t fell = static_cast<uint8_t>(old & ~v.c(e.k));
         for (int bit = 0; bit < 6; ++bit) {
             if ((rose >> bit) & 1) poll_execute(2, e.id, bit + 1);

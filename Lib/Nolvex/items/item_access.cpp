@@ -57,8 +57,14 @@ int32_t deferred_reset() {
 // Items whose read hands out a text pointer; any other value is never taken
 // as an address.
 bool is_text_item(ItemAddress a) {
-    if (a.cls == NC_CLASS_SYSTEM) return a.id == 4 || a.id == 8 || a.id == 11 || a.id == 20;
-    return a.cls == NC_CLASS_GCODE_ERROR && (a.id == 2 || a.id == 4);
+    switch (a.cls) {
+    case NC_CLASS_SYSTEM: return a.id == 4 || a.id == 8 || a.id == 11 || a.id == 20;
+    case NC_CLASS_CHANNEL: return a.id == 52 || a.id == 85;  // program path, search text
+    case NC_CLASS_AXIS: return a.id == 7;                    // axis name
+    case NC_CLASS_GCODE_ERROR: return a.id == 2 || a.id == 4;
+    case NC_CLASS_PARAMETER: return a.id == 0 || a.id == 52;  // sub-program folder, message extension
+    default: return false;
+    }
 }
 
 bool is_letter_item(ItemAddress a) { return a.cls == NC_CLASS_CHANNEL && (a.id == 7 || a.id == 8); }

@@ -79,8 +79,7 @@ struct Broker {
     uint32_t axisNameMask = 0;  // register 8/98
     ModeState mode;
     MacroVariables macros;
-    int pendingGCodeErrors = 0;  // of channel 0
-    int32_t systemValue25 = 0;   // register 3/54
+    int32_t systemValue25 = 0;  // register 3/54
     ChannelValues channelValues;
     AxisValues axisValues;
     LineIndex lineIndex;  // kept for the life of the process
