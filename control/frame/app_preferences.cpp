@@ -43,7 +43,7 @@ void load(AppPreferences& prefs, const PreferenceFiles& files, shell::CommandAcc
     const auto stored = static_cast<uint32_t>(
         model.GetLong(kSection, "RunPrefs", static_cast<long>(default_run_prefs(files.stepController))));
     // Straight into the word: these are the operator's choices, not a request the back-end may refuse.
-    if (ctx) ctx->runFlags = (ctx->runFlags.load() & ~kept) | (stored & kept);
+    if (ctx) ctx->ReplaceRunFlagBits(kept, stored);
 
     prefs.autoSaveDir = user.GetString(kSection, "AutoSaveDir", "");
     if (!usable_folder(prefs.autoSaveDir)) prefs.autoSaveDir = files.dataFolder;

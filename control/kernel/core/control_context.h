@@ -118,9 +118,9 @@ struct ControlContext {
     char axisLetters[5] = {};
     uint8_t continuousJog = 0;
     std::atomic<uint32_t> capabilities{0};  // CapabilityBits
-    std::atomic<uint32_t> runFlags{0};      // change only through ctl_set_run_flags / ctl_replace_run_flags
-    std::atomic<uint8_t> metric{0};  // 1 while display and programs are in millimetres; read by the readout thread
-    uint8_t ioCapabilities = 0;      // bit 0: variable spindle speed
+    std::atomic<uint32_t> runFlags{0};  // change through ctl_set_run_flags, ctl_replace_run_flags, ReplaceRunFlagBits
+    std::atomic<uint8_t> metric{0};     // 1 while display and programs are in millimetres; read by the readout thread
+    uint8_t ioCapabilities = 0;         // bit 0: variable spindle speed
     uint8_t inputCount = 0;
     std::vector<InputMapEntry> inputMap;
     uint8_t outputCount = 0;
@@ -244,6 +244,14 @@ struct ControlContext {
 
     bool HasRunFlags(uint32_t mask) const { return (runFlags.load() & mask) != 0; }
     bool HasCapability(uint32_t mask) const { return (capabilities.load() & mask) != 0; }
+    // Gives the run flags of `mask` the values they have in `bits`, straight
+    // into the word (a restore, or the operator's stored choices: nothing a
+    // back-end may refuse). One indivisible step, so that a bit another
+    // thread changes meanwhile is kept.
+    void ReplaceRunFlagBits(uint32_t mask, uint32_t bits) {
+        uint32_t now = runFlags.load();
+        while (!runFlags.compare_exchange_weak(now, (now & ~mask) | (bits & mask))) {}
+    }
     // The rotary axis keeps degrees divided by this.
     double DegreesPerUnit() const { return dpi > 0 ? dpi : kDefaultDegreesPerUnit; }
 };

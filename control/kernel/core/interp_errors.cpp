@@ -3,7 +3,9 @@
 #include "control/kernel/core/kernel_services.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
 
 namespace {
 
@@ -94,15 +96,28 @@ const char* lathe_text(int32_t code) {
     }
 }
 
-}  // namespace
-
-const char* interp_error_text(int32_t code) {
+const char* english_text(int32_t code) {
     if (kernel_services().latheDialect)
         if (const char* text = lathe_text(code)) return text;
     if (code >= 1 && code <= kLowCount) return kLowTexts[code - 1];
     if (code >= 1024 && code < 1024 + kHighCount) return kHighTexts[code - 1024];
     return kLowTexts[0];
 }
+
+// The returned text must not change under a caller that still reads it
+// while another thread asks for the next one, so every translation is kept
+// once for the life of the program. There are few: one per code and
+// language, and one more for a text the language file marks as missing.
+const char* kept_text(std::string text) {
+    static std::mutex mutex;
+    static std::set<std::string> texts;
+    std::lock_guard guard(mutex);
+    return texts.insert(std::move(text)).first->c_str();
+}
+
+}  // namespace
+
+const char* interp_error_text(int32_t code) { return kept_text(kernel_services().translate(english_text(code))); }
 
 void interp_error_text(int32_t code, char* buffer, std::size_t size) {
     if (!buffer || size == 0) return;

@@ -1,7 +1,8 @@
 #pragma once
 // Result codes of the parser, the interpreter and the run pipeline. Each code
-// doubles as the number of its message; interp_error_text gives the English
-// text (the shell translates it for display).
+// doubles as the number of its message; interp_error_text gives its text
+// translated through the language file (see kernel_services.h), which is
+// what the run shows when it ends with the error.
 
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +90,8 @@ enum InterpError : int32_t {
     IERR_HOOK_FINISHED = 2049,
 };
 
-// The English text of a code; unknown codes give the text of code 1.
+// The translated text of a code; unknown codes give the text of code 1. The
+// text stays valid for the life of the program, on any thread.
 const char* interp_error_text(int32_t code);
 // The same, copied into a buffer (always terminated).
 void interp_error_text(int32_t code, char* buffer, std::size_t size);

@@ -250,7 +250,7 @@ int dry_end_run(ControlContext* ctx) {
     ctx->maxMovesBuffered = g_values.maxMovesBuffered;
     ctx->currentTool = g_values.currentTool;
     ctx->positionShift = g_values.positionShift;
-    ctx->runFlags = (g_values.runFlags & ~kRunInProgressFlags) | (ctx->runFlags.load() & kRunInProgressFlags);
+    ctx->ReplaceRunFlagBits(~kRunInProgressFlags, g_values.runFlags);
     ctx->g92Offset = g_values.g92Offset;
     ctx->spindleSpeed = g_values.spindleSpeed;
     ctx->sendWindow = g_values.sendWindow;

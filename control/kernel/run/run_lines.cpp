@@ -91,7 +91,7 @@ int run_lines_plain(ControlContext* ctx, const std::vector<std::string>& lines) 
 
 void run_lines_finished(ControlContext* ctx, int, void* data) {
     auto* saved = static_cast<TextRunState*>(data);
-    ctx->runFlags = (ctx->runFlags.load() & ~kMdiRestoredFlags) | (saved->flags & kMdiRestoredFlags);
+    ctx->ReplaceRunFlagBits(kMdiRestoredFlags, saved->flags);
     ctx->keepOutputs = 0;
     restore_text(ctx, *saved);
     const int code = ctx->stopCode;

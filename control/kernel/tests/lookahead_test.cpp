@@ -104,6 +104,37 @@ TEST_F(LookaheadTest, InterpreterErrorsEndTheRunWithTheirText) {
     ctx->errorRecord = nullptr;
 }
 
+// A run's end shows the error in the operator's language, wherever in the
+// pipeline it arose: the parser's record, the interpreter's result, the
+// look-ahead's limit check.
+struct TranslatedError {
+    const char* stage;
+    std::vector<std::string> lines;
+    uint32_t runFlags;
+    const char* english;
+};
+
+class TranslatedErrorTest : public LookaheadTest, public ::testing::WithParamInterface<TranslatedError> {};
+
+TEST_P(TranslatedErrorTest, TheRunEndsWithTheTranslatedText) {
+    kernel_services().translate = [](const std::string& text) { return "<" + text + ">"; };
+    if (GetParam().runFlags) ctl_set_run_flags(ctx, GetParam().runFlags, 1);
+    EXPECT_EQ(RunLines(GetParam().lines), STOP_PARSE_ERROR);
+    EXPECT_EQ(StopText(), std::string("<") + GetParam().english + ">");
+    if (GetParam().runFlags) ctl_set_run_flags(ctx, GetParam().runFlags, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, TranslatedErrorTest,
+    ::testing::Values(TranslatedError{"Parser", {"G0 X1", "G0 X5 G999"}, 0, "Unknown Code"},
+                      TranslatedError{"Interpreter", {"G0 X1", "G2 X4 Y0 R1"}, 0, "Specified RADIUS is TOO SMALL"},
+                      TranslatedError{
+                          "LimitCheck",
+                          {"G0 X1", "G1 X25 F10"},
+                          RUN_HOMED | RUN_SOFT_LIMITS,
+                          "Motion Exceeds Soft Limits! Correct program, or change or disable Soft Limits."}),
+    [](const ::testing::TestParamInfo<TranslatedError>& info) { return std::string(info.param.stage); });
+
 struct EmptyStage {
     int32_t (*stage)(ExecEngine*);
     int32_t code;
