@@ -30,6 +30,7 @@ void sc_register_backend();
 int sc_ctl_update_positions(ControlContext* ctx);
 int sc_ctl_read_inputs(ControlContext* ctx);
 int sc_ctl_read_outputs(ControlContext* ctx);
+int sc_ctl_read_limits(ControlContext* ctx);
 int sc_ctl_poll_status(ControlContext* ctx);
 int sc_ctl_begin_run(ControlContext* ctx);
 int sc_ctl_end_run(ControlContext* ctx);

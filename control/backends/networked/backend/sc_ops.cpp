@@ -6,6 +6,7 @@
 
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/networked/backend/sc_changer_link.h"
+#include "control/backends/shared/hw_direct_move.h"
 #include "control/backends/shared/hw_ops.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/kernel/machine/backend_registry.h"
@@ -59,18 +60,20 @@ uint8_t moving_axes(ControlContext* ctx, uint8_t mask) {
 constexpr auto storage_alloc = &hw_node_storage_alloc<SCQueueItem>;
 constexpr auto storage_free = &hw_node_storage_free<SCQueueItem>;
 
-int read_limits(ControlContext* ctx) {
+// A direct move (the return to where a pause happened, say): one feed item
+// through the move handler, the run's own way to the controller. Nothing
+// follows it, so the end marker goes behind it at once: without a barrier
+// its line would wait in the queue file for lines that never come.
+int move_to(ControlContext* ctx, const double target[4], double feed) {
     CSiegCtl* d = sc_device(ctx);
     if (!d) return 0;
-    const uint16_t bits = d->LimitBits();
-    uint8_t limits = 0, negative = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (bits & (1u << axis)) limits |= 1u << axis, negative |= 1u << axis;
-        if (bits & (0x100u << axis)) limits |= 1u << axis;
-    }
-    ctx->limitMask = limits;
-    ctx->negLimitMask = negative;
-    return 1;
+    return hw_move_to(ctx, target, feed, 4, ctx->minDist, [&](QueueNode* node, uint8_t moving) {
+        d->ClearCompletions();
+        d->SetJoggingAxes(moving);
+        if (!hw_send_now(ctx, node)) return 0;
+        d->EnqueueEndMarker();
+        return 1;
+    });
 }
 
 int set_spindle_speed(ControlContext* ctx, double rpm) {
@@ -141,7 +144,7 @@ ControllerOps make_table() {
         return with_device(ctx, [&](CSiegCtl& d) { d.EnableHandWheel((ctx->optionFlags.load() & 0x8) != 0); });
     };
     t.ops_set_positions = [](ControlContext*, const double*) { return 1; };
-    t.ops_move_to = [](ControlContext*, const double*, double) { return 0; };
+    t.ops_move_to = move_to;
     t.ops_node_alloc = hw_ctl_node_alloc;
     t.ops_node_free = hw_ctl_node_free;
     t.reserved17 = ok;
@@ -149,7 +152,7 @@ ControllerOps make_table() {
     t.ops_read_outputs = sc_ctl_read_outputs;
     t.ops_set_output = sc_ctl_set_output;
     t.ops_outputs_off = outputs_off;
-    t.ops_read_limits = read_limits;
+    t.ops_read_limits = sc_ctl_read_limits;
     t.ops_prepare_node = [](ControlContext*, QueueNode*, QueueNode*) {};
     t.ops_poll_status = sc_ctl_poll_status;
     t.ops_motion_done = ok;

@@ -7,6 +7,7 @@
 #include "control/backends/shared/hw_routines.h"
 #include "control/backends/shared/hw_status.h"
 #include "control/kernel/exec/command_transforms.h"
+#include "control/tooling/atc_operator.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr uint32_t kWaitMs = 5000;
 constexpr uint32_t kRunSpindleOverride = 0x1000;
+constexpr int kDoorOutput = 101;
 std::atomic<int> g_sc_pausing{0};
 
 constexpr HwFaultStop kAlarmOrder[] = {
@@ -89,6 +91,20 @@ int sc_ctl_read_outputs(ControlContext* ctx) {
     return 1;
 }
 
+int sc_ctl_read_limits(ControlContext* ctx) {
+    CSiegCtl* d = sc_device(ctx);
+    if (!d) return 0;
+    const uint16_t bits = d->LimitBits();
+    uint8_t limits = 0, negative = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (bits & (1u << axis)) limits |= 1u << axis, negative |= 1u << axis;
+        if (bits & (0x100u << axis)) limits |= 1u << axis;
+    }
+    ctx->limitMask = limits;
+    ctx->negLimitMask = negative;
+    return 1;
+}
+
 int sc_ctl_poll_status(ControlContext* ctx) {
     CSiegCtl* d = sc_device(ctx);
     if (!d || !sc_ctl_read_outputs(ctx) || !sc_ctl_read_inputs(ctx)) return 0;
@@ -111,7 +127,9 @@ int sc_ctl_poll_status(ControlContext* ctx) {
     ctx->spindleOverride = d->SpindleOverride();
     if (ctx->HasRunFlags(RUN_RUNNING) && !ctx->HasRunFlags(RUN_PAUSED) && d->State() == SC_HELD)
         ctl_set_run_flags(ctx, RUN_HOLD_BUTTON | RUN_FEEDHOLD_REQUEST, 1);
-    return 1;
+    // Last, from this pass's inputs: run start, spindle start and jogs read
+    // the limits the poll leaves.
+    return sc_ctl_read_limits(ctx);
 }
 
 int sc_ctl_begin_run(ControlContext* ctx) {
@@ -120,6 +138,7 @@ int sc_ctl_begin_run(ControlContext* ctx) {
     if (!d || !record) return 0;
     kernel_services().exec.setBackendTypes(ctx, sc_operations().backendTypes);
     record->savedCounter = 0;
+    d->ResetForRun();
     if (ctl_spindle_enabled(ctx)) {
         ctl_set_transform(ctx, CMD_SPINDLE, sc_spindle_transform);
     } else {
@@ -128,6 +147,7 @@ int sc_ctl_begin_run(ControlContext* ctx) {
         delete[] defaults;
     }
     d->SetModeBit(SC_MODE_STREAMING, true);
+    d->SetJoggingAxes(0);
     record->runWord = 0;
     return 1;
 }
@@ -208,11 +228,27 @@ int sc_ctl_on_run_flags_replaced(ControlContext* ctx, uint32_t flags) {
     return 1;
 }
 
+namespace {
+
+// The operator's door switch (the machine allows it only with an automatic
+// door): it opens once the spindle is off and stopped and air is there, and
+// closes once air is there, waiting as a tool change waits.
+bool switch_door(ControlContext* ctx, CSiegCtl& d, bool open) {
+    if (open && (d.OutputOn(0) || !atc_wait_spindle_stop(ctx))) return false;
+    return atc_wait_air_pressure(ctx) && d.SetOutput(kDoorOutput, open);
+}
+
+}  // namespace
+
 int sc_ctl_set_output(ControlContext* ctx, int n, int on) {
     CSiegCtl* d = sc_device(ctx);
     if (!d) return 0;
     if (!d->IsFunctionAllowed(n, on != 0)) return 1;
     if (n == 0 && !ctl_spindle_enabled(ctx)) return 1;
+    if (n == kDoorOutput) {
+        const bool switched = switch_door(ctx, *d, on != 0);
+        return sc_ctl_read_outputs(ctx) && switched ? 1 : 0;
+    }
     if (n == 102 && !on && ctx->outputs.Test(0)) return 1;
     d->SetOutput(n, on != 0);
     return sc_ctl_read_outputs(ctx);

@@ -117,6 +117,14 @@ public:
     int32_t State() const { return state_; }
     bool Swapped() const { return swapped_; }
     int32_t PendingCompletions() const { return pendingCompletions_; }
+    // Forgets every completion owed and empties the queue (queue lock).
+    void ResetForRun();
+    // Completions owed to nodes that are gone are forgotten before a direct
+    // move, whose node then waits for its own.
+    void ClearCompletions();
+    // The axes (logical mask) a direct move or a jog sets going, which a stop
+    // motion halts.
+    void SetJoggingAxes(uint8_t axes);
     void EnterManualQueue();
     void LeaveManualQueue();
     void StopMotion();
@@ -144,6 +152,9 @@ public:
     bool IsFunctionAllowed(int n, bool on);
     bool SetOutput(int n, bool on);
     void RefreshOutputs();
+    // Amplifier power (output 104); switching it off disables the drives
+    // and the spindle first.
+    void SetAmpsPower(bool on);
     bool EnableDrives(bool on);
     void OutputsOff(bool powerOff);
     BitSet512 Inputs();
@@ -199,8 +210,10 @@ private:
     void SetInternalError(std::optional<SCGCodeError> error);
     void RetireAll();
     void DeriveInputs();
-    void InputHook();
+    // True when the output image is due for its refresh from the controller.
+    bool InputHook();
     void Alarms();
+    void ShieldAlarm(bool closed, bool doorOutput);
     void SpindleLoadAlarm();
     int32_t InputValue(int32_t code, int function);
     void ServeTimers();
@@ -253,8 +266,9 @@ private:
     double lastRead_[4] = {1e300, 1e300, 1e300, 1e300};
     BitSet512 outputs_, inputs_;
     bool estopWas_ = false;
-    uint64_t loadDeadline_ = 0;   // spindle load on since this deadline's start; 0 = none
-    InputTimerList timedInputs_;  // under the input lock
+    uint64_t loadDeadline_ = 0;               // spindle load on since this deadline's start; 0 = none
+    std::atomic<uint64_t> ampsPowerOnAt_{0};  // when output 104 was last switched on
+    InputTimerList timedInputs_;              // under the input lock
     ValueMapPoints valueMap_;
 };
 

@@ -2,6 +2,8 @@
 // function number derived from the controller's raw bits through the maps.
 #include "control/backends/networked/device/csiegctl.h"
 
+#include <algorithm>
+
 #include "control/backends/shared/input_code.h"
 
 #include "control/kernel/core/control_context.h"
@@ -18,6 +20,8 @@ bool raw_bit(const uint8_t raw[8], int bit) { return bit >= 0 && bit < 64 && (ra
 // The lathe's spindle-turning input and the speed above which it is on.
 constexpr int kSpindleTurningInput = 113;
 constexpr uint32_t kSpindleTurningRpm = 10;
+// How often input 118 brings the output image up to date with the controller.
+constexpr int kOutputRefreshMs = 250;
 
 bool context_enables(const ControlContext* ctx, int n) { return ctx && ctx->validInputs.Test(n); }
 
@@ -51,13 +55,17 @@ void CSiegCtl::InputPass() {
     // revolutions per minute; read outside the lock, as every broker read.
     uint32_t rpm = 0;
     const bool turning = config_.latheBlocks && wrapper_->GetSpindleSpeed(rpm) && rpm > kSpindleTurningRpm;
+    bool refreshDue = false;
     {
         std::lock_guard input(inputLock_);
         if (config_.latheBlocks) inputs_.Set(kSpindleTurningInput, turning);
         ServeTimers();
         DeriveInputs();
-        InputHook();
+        refreshDue = InputHook();
     }
+    // Outputs the PLC or the controller switched reach the image the
+    // interlocks read; the refresh reads the broker and takes the input lock.
+    if (refreshDue) RefreshOutputs();
     {
         std::lock_guard hook(hookLock_);
         if (changerHook_) changerHook_();
@@ -97,7 +105,7 @@ void CSiegCtl::DeriveInputs() {
     }
 }
 
-void CSiegCtl::InputHook() {
+bool CSiegCtl::InputHook() {
     limitBits_ = 0;
     for (int d = 0; d < 3; ++d) {
         if (inputs_.Test(96 + d)) limitBits_ |= static_cast<uint16_t>(1u << d);
@@ -133,9 +141,10 @@ void CSiegCtl::InputHook() {
         }
     }
     if (changedInputs_.Test(223) && inputs_.Test(223)) inputs_.Set(222, inputs_.Test(113));
-    if (changedInputs_.Test(118) && inputs_.Test(118)) {
+    const bool refreshDue = changedInputs_.Test(118) && inputs_.Test(118);
+    if (refreshDue) {
         inputs_.Set(118, false);
-        StartTimer(250, 118);
+        StartTimer(kOutputRefreshMs, 118);
     }
     if (changedInputs_.Test(120) || changedInputs_.Test(114))
         inputs_.Set(119, inputs_.Test(120) && (!(options_ & 0x1) || inputs_.Test(114)));
@@ -156,6 +165,7 @@ void CSiegCtl::InputHook() {
     for (auto& timer : timedInputs_) timer->Run(inputs_, changedInputs_);
     previousInputs_ = inputs_;
     previousOutputs_ = outputs_;
+    return refreshDue;
 }
 
 void CSiegCtl::Alarms() {
@@ -166,11 +176,15 @@ void CSiegCtl::Alarms() {
     }
     bool estop = false, doorOpen = false, readyChanged = false, ready = false, input31 = false;
     bool viseAirLost = false, tooHot = false, spindleFault = false;
+    bool shieldChanged = false, shieldClosed = false, doorOutput = false;
     {
         std::lock_guard input(inputLock_);
         const auto rose = [this](int n) { return changedInputs_.Test(n) && inputs_.Test(n); };
         estop = rose(0);
         doorOpen = rose(1);
+        shieldChanged = changedInputs_.Test(132);
+        shieldClosed = inputs_.Test(132);
+        doorOutput = outputs_.Test(101);
         input31 = rose(31);
         readyChanged = changedInputs_.Test(511);
         ready = inputs_.Test(511);
@@ -190,6 +204,7 @@ void CSiegCtl::Alarms() {
         RaiseAlarm(SC_ALARM_ESTOP);
     }
     if (doorOpen && context_enables(ctx_, 1)) RaiseAlarm(SC_ALARM_DOOR);
+    if (shieldChanged && context_enables(ctx_, 132)) ShieldAlarm(shieldClosed, doorOutput);
     if (input31) RaiseAlarm(SC_ALARM_INPUT_31);
     if (readyChanged) {
         if (ready) {
@@ -217,6 +232,22 @@ void CSiegCtl::Alarms() {
         RaiseAlarm(SC_ALARM_SPINDLE_FAULT);
     }
     SpindleLoadAlarm();
+}
+
+// The shield may open only while the door output asks for it (the door
+// procedure); opened otherwise, the run stops with the shield alarm.
+void CSiegCtl::ShieldAlarm(bool closed, bool doorOutput) {
+    if (closed) {
+        platform::log_message(platform::LOG_VERBOSE, "Shield Closed");
+        mode_ &= ~SC_MODE_SHIELD_OPENED;
+        return;
+    }
+    platform::log_message(platform::LOG_VERBOSE, "Shield Opened");
+    if (mode_ & SC_MODE_SHIELD_OPENED) return;
+    if (doorOutput)
+        mode_ |= SC_MODE_SHIELD_OPENED;
+    else
+        RaiseAlarm(SC_ALARM_DOOR);
 }
 
 // The spindle may run in its overload range for five seconds at a time.
@@ -338,16 +369,29 @@ void CSiegCtl::RefreshOutputs() {
     outputs_.Set(0, spindle);
 }
 
+void CSiegCtl::SetAmpsPower(bool on) {
+    if (OutputOn(104) == on) return;
+    if (!on) {
+        EnableDrives(false);
+        SetOutput(0, false);
+    }
+    SetOutput(104, on);
+    if (on) ampsPowerOnAt_ = platform::now_ms();
+}
+
 bool CSiegCtl::EnableDrives(bool on) {
     if (on && !IsFunctionAllowed(104, true)) return false;
     if (on) {
-        SetOutput(104, true);
+        SetAmpsPower(true);
+        // The amplifiers take their power-up time before they accept the
+        // enable; once powered, later enables go straight on.
+        const uint64_t ready = ampsPowerOnAt_ + static_cast<uint64_t>(std::max(config_.powerDelayAmps, 0));
+        for (uint64_t now = platform::now_ms(); now < ready; now = platform::now_ms())
+            platform::sleep_ms(static_cast<uint32_t>(ready - now));
         if (wrapper_) wrapper_->ResetChannel();
     }
-    std::lock_guard input(inputLock_);
-    outputs_.Set(105, on);
-    outputs_.Set(103, on);
-    if (!on) outputs_.Set(104, false);
+    SetOutput(105, on);
+    SetOutput(103, on);
     return true;
 }
 

@@ -382,6 +382,30 @@ void CSiegCtl::ResetQueue() {
     scanIndex_ = -1;
 }
 
+// Retiring counts a completion for every entry, also for those an abort or a
+// stop threw away: left over, they would let the next run's first nodes end
+// before the controller ran them.
+void CSiegCtl::ResetForRun() {
+    std::lock_guard queue(queueLock_);
+    pendingCompletions_ = 0;
+    ResetQueue();
+}
+
+void CSiegCtl::ClearCompletions() {
+    std::lock_guard queue(queueLock_);
+    pendingCompletions_ = 0;
+}
+
+// Kept as device axes, as a jog keeps them: the stop names device axes.
+void CSiegCtl::SetJoggingAxes(uint8_t axes) {
+    uint8_t device = 0;
+    for (int axis = 0; axis < 4; ++axis) {
+        if (axes & (1u << axis)) device |= static_cast<uint8_t>(1u << axisMap_[axis]);
+    }
+    std::lock_guard queue(queueLock_);
+    jogging_ = device;
+}
+
 void CSiegCtl::HandOver() {
     if (filling_ && filling_->HasBlocks()) filling_->Finalize();
     if (!active_ && filling_) {
