@@ -64,11 +64,12 @@ std::string ctl_read_setting_text(const char* name, std::size_t maxLength, const
     return text;
 }
 
-void ctl_read_setting_bytes(const char* name, uint8_t* out, int n, const char* defaultText) {
+int ctl_read_setting_bytes(const char* name, uint8_t* out, int n, const char* defaultText) {
     long values[64] = {};
     const int wanted = n < 64 ? n : 64;
-    scan_numbers(app_settings().GetSettingString(name, defaultText), values, wanted, parse_decimal);
+    const int given = scan_numbers(app_settings().GetSettingString(name, defaultText), values, wanted, parse_decimal);
     for (int i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(i < wanted ? values[i] : 0);
+    return given;
 }
 
 void ctl_read_setting_doubles(const char* name, int n, double* out, const char* defaultText) {

@@ -12,8 +12,8 @@ struct BitSet512;
 // The text (the default when missing), cut to maxLength when that is not 0.
 std::string ctl_read_setting_text(const char* name, std::size_t maxLength, const char* defaultText);
 // n decimal numbers of the text (the default text when missing) as bytes;
-// missing numbers give 0.
-void ctl_read_setting_bytes(const char* name, uint8_t* out, int n, const char* defaultText);
+// missing numbers give 0. Returns how many numbers the text gave.
+int ctl_read_setting_bytes(const char* name, uint8_t* out, int n, const char* defaultText);
 // n doubles; missing ones (and all, for an empty text) 0.
 void ctl_read_setting_doubles(const char* name, int n, double* out, const char* defaultText);
 // The first character, or the default when the text is empty.

@@ -36,42 +36,73 @@ struct HomeSeqState : HomingStart {
     int axis = 0;
     uint32_t homeNegative = 0;
     char letter = 0;
+    uint8_t taken = 0;  // the axes this sequence has taken home so far
 };
 
-int32_t emit(ExecEngine* e, CommandBlock* block) { return exec_add_command(e, block); }
+bool still_wanted(const HomeSeqState& s, int axis, int end) {
+    return axis < end && (s.mask & ~s.taken & (1u << axis)) != 0;
+}
 
+void take_axis(const ControlContext* ctx, HomeSeqState& s, int axis) {
+    s.taken |= static_cast<uint8_t>(1u << axis);
+    s.axis = axis;
+    s.homeNegative = axis < ctx->axisCount ? ctx->axes[axis].homeNegative : 0;
+    s.letter = axis < ctx->axisCount ? ctx->axes[axis].letter : "XYZA"[axis];
+}
+
+// The configured order first; an axis of the block that the order repeats
+// is homed once, and one it leaves out is homed after the ordered ones, so
+// that the machine never counts as homed with an axis left where it was.
 bool find_next_axis(ExecEngine* e, HomeSeqState& s) {
     const ControlContext* ctx = e->ctx;
     const int end = s.orderEnd < kHomingOrderSize ? s.orderEnd : kHomingOrderSize;
-    for (int i = s.nextIndex; i < end; ++i) {
-        const uint8_t axis = ctx->homeOrder[i];
+    while (s.nextIndex < end) {
+        const uint8_t axis = ctx->homeOrder[s.nextIndex++];
         if (axis == kOrderEnd) break;
-        if (axis >= 4 || !(s.mask & (1u << axis))) continue;
-        s.nextIndex = i + 1;
-        s.axis = axis;
-        s.homeNegative = axis < ctx->axisCount ? ctx->axes[axis].homeNegative : 0;
-        s.letter = axis < ctx->axisCount ? ctx->axes[axis].letter : "XYZA"[axis];
+        if (!still_wanted(s, axis, kHomingOrderSize)) continue;
+        take_axis(ctx, s, axis);
         return true;
     }
     s.nextIndex = end;
+    for (int axis = 0; axis < end; ++axis) {
+        if (!still_wanted(s, axis, end)) continue;
+        take_axis(ctx, s, axis);
+        return true;
+    }
     return false;
 }
 
+// A command that could not be added ends the sequence with its error: the
+// steps after it must not run without it, and the end callback, which marks
+// the machine homed, must not come. Without a block for the error the
+// look-ahead makes it once one is free.
+int32_t fail(ExecEngine* e, CommandBlock* sequence, int32_t code) {
+    sequence->sequence.step = -1;
+    if (exec_add_command(e, exec_new_error(code)) != 0) exec_defer_error(e, code);
+    return code;
+}
+
+int32_t emit(ExecEngine* e, CommandBlock* sequence, CommandBlock* block) {
+    const int32_t result = exec_add_command(e, block);
+    return result ? fail(e, sequence, result) : 0;
+}
+
 // The move of the axis alone to machine coordinate 0, then the message that
-// names it (emitted last, so it shows first).
-int32_t home_axis(ExecEngine* e, const HomeSeqState& s) {
+// names it (emitted last, so it shows first). The interpreter's position
+// follows the move only once the move is on its way.
+int32_t home_axis(ExecEngine* e, CommandBlock* sequence, const HomeSeqState& s) {
     InterpreterContext* in = e->interp;
     const Point4 from = in->machinePosition;
     AxisPoint to{from, POINT_MACHINE, static_cast<uint8_t>(1u << s.axis)};
     to.v[static_cast<std::size_t>(s.axis)] = 0.0;
+    if (int32_t r = emit(e, sequence, block_new_feed_move(to, e->ctx->homeFeedIn1, from))) return r;
     in->machinePosition[static_cast<std::size_t>(s.axis)] = 0.0;
-    if (int32_t r = emit(e, block_new_feed_move(to, e->ctx->homeFeedIn1, from))) return r;
     const std::string verb = kernel_services().translate(s.set ? kSetting : kChecking);
     char text[kBlockTextSize];
     std::snprintf(text, sizeof text, kernel_services().translate(kReferenceText).c_str(), verb.c_str(), s.letter);
     CommandBlock* message = block_new_message(false, false, text, 1);
     if (message) message->message.flags |= MSG_PROGRAMMED;
-    return emit(e, message);
+    return emit(e, sequence, message);
 }
 
 // The program position after homing: the set-position values and work
@@ -95,14 +126,14 @@ void act(ExecEngine* e, CommandBlock* sequence, HomeSeqState& s, int32_t step) {
     switch (step) {
     case STEP_TO_INTERMEDIATE:
         if (ref.intermediate.mask & 0xF)
-            emit(e, block_new_rapid(ref.intermediate, ref.start));
+            emit(e, sequence, block_new_rapid(ref.intermediate, ref.start));
         else
             continue_at(e, sequence, s, STEP_OVERRIDE_ON);
         break;
-    case STEP_OVERRIDE_ON: emit(e, block_new_limit_override(1)); break;
+    case STEP_OVERRIDE_ON: emit(e, sequence, block_new_limit_override(1)); break;
     case STEP_NEXT_AXIS:
         if (find_next_axis(e, s))
-            home_axis(e, s);
+            home_axis(e, sequence, s);
         else
             continue_at(e, sequence, s, STEP_CLEAR_MESSAGE);
         break;
@@ -112,20 +143,21 @@ void act(ExecEngine* e, CommandBlock* sequence, HomeSeqState& s, int32_t step) {
                 ctx->refPointPos[static_cast<std::size_t>(s.axis)];
         sequence->sequence.step = STEP_NEXT_AXIS;
         break;
-    case STEP_CLEAR_MESSAGE: emit(e, block_new_message(false, false, "", 1)); break;
+    case STEP_CLEAR_MESSAGE: emit(e, sequence, block_new_message(false, false, "", 1)); break;
     case STEP_SET_POSITION:
         ctl_set_run_flags(ctx, RUN_QUEUE_BARRIER, 0);
         if (s.set && (ctx->state & STATE_HOME_SETS_REFPOINT))
-            emit(e, home_position_block(e->interp));
+            emit(e, sequence, home_position_block(e->interp));
         else
             continue_at(e, sequence, s, STEP_REPORT);
         break;
     case STEP_REPORT:
-        emit(e, block_new_callback(home_seq_end, reinterpret_cast<void*>(static_cast<intptr_t>(s.set ? -1 : 0))));
+        emit(e, sequence,
+             block_new_callback(home_seq_end, reinterpret_cast<void*>(static_cast<intptr_t>(s.set ? -1 : 0))));
         break;
     case STEP_OVERRIDE_OFF:
-        emit(e, block_new_limit_override(0));
         sequence->sequence.step = -1;
+        emit(e, sequence, block_new_limit_override(0));
         break;
     default: break;
     }

@@ -200,9 +200,10 @@ void load_homing(ControlContext* ctx) {
     ctx->homeFeedOut2 = s.GetSettingDouble("FeedOut2", 20.0);
     ctx->homeRetract1 = s.GetSettingDouble("RetractDist1", 0.035);
     ctx->homeRetract2 = s.GetSettingDouble("Retract2", 0.05);
-    // Entries beyond the axis count end the list, so that no axis is homed twice.
-    for (auto& entry : ctx->homeOrder) entry = 255;
-    ctl_read_setting_bytes("Order", ctx->homeOrder, ctx->axisCount, "2 0 1 3");
+    // Entries the text does not give, and those beyond the axis count, end
+    // the list: read as 0 they would name X again, and X would be homed twice.
+    const int given = ctl_read_setting_bytes("Order", ctx->homeOrder, ctx->axisCount, "2 0 1 3");
+    for (int i = given; i < 4; ++i) ctx->homeOrder[i] = 255;
     double refPoint[4] = {0, 0, 0, 0};
     ctl_read_setting_doubles("RefPtPos", ctx->axisCount, refPoint, "");
     for (int i = 0; i < 4; ++i) ctx->refPointPos[i] = refPoint[i];
