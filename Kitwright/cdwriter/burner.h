@@ -77,7 +77,11 @@ public:
     ImageDir* AddDir(const std::string& image_path, const std::string& name);
     uint32_t BuildImage();
     void ResetTree();
-    void SetJoliet(bool on) { tree_.joliet = on; }
+    void SetJoliet(bool on) {
+        // The flag decides which descriptors and areas the layout holds.
+        if (on != tree_.joliet) tree_.layout_current = false;
+        tree_.joliet = on;
+    }
     bool GetJoliet() const { return tree_.joliet; }
     bool SetBootImage(const char* path) { return cdw_set_boot_image(tree_, path); }
     std::string GetBootImagePath() const { return tree_.boot_image_path; }

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <filesystem>
 #include <fnmatch.h>
+#include <set>
 #include <sys/stat.h>
 
 #include "Kitwright/cdwriter/image_records.h"
+#include "Kitwright/cdwriter/short_name.h"
 #include "platform/files/files.h"
 
 namespace cdw {
@@ -50,10 +52,29 @@ int local_offset_quarters() {
     return static_cast<int>(local.tm_gmtoff / 900);
 }
 
+// The short names of a folder's children but `self`, as a volume compares
+// them: without the version and without the dot of a name lacking an extension.
+std::set<std::string> short_names_beside(const ImageDir& folder, const ImageEntry* self) {
+    std::set<std::string> names;
+    for (const ImageEntry* child : folder.children) {
+        if (child == self) continue;
+        std::string name = child->iso_name.substr(0, child->iso_name.rfind(';'));
+        if (!name.empty() && name.back() == '.') name.pop_back();
+        names.insert(std::move(name));
+    }
+    return names;
+}
+
 // The ISO name of a folder or (before its suffix) a file: the short name,
-// else the first 13 characters of the long name, in upper case.
-std::string iso_name_of(const FindData& find) {
-    return upper(!find.short_name.empty() ? find.short_name : find.name.substr(0, 13));
+// else the first 13 characters of the long name, in upper case. Without a
+// short name from the file system, the one a Windows volume would give
+// stands in for it, so siblings whose long names begin alike stay apart.
+std::string iso_name_of(const FindData& find, const ImageDir& folder, const ImageEntry* self) {
+    std::string short_name = find.short_name;
+    if (short_name.empty())
+        short_name =
+            is_short_name(find.name) ? find.name : tailed_short_name(find.name, short_names_beside(folder, self));
+    return upper(!short_name.empty() ? short_name : find.name.substr(0, 13));
 }
 
 }  // namespace
@@ -99,18 +120,20 @@ ImageDir* cdw_find_dir(ImageTree& tree, const std::string& image_path) {
 ImageEntry* cdw_add_entry(ImageTree& tree, ImageDir& folder, const FindData& find, const std::string& source_path,
                           std::optional<uint32_t> carried_over_address) {
     std::string long_name = find.name;
-    std::string iso_name = iso_name_of(find);
     if (!find.is_folder) {
         if (long_name.find('.') == std::string::npos) long_name += '.';
-        if (iso_name.find('.') == std::string::npos) iso_name += '.';
         long_name += ";1";
-        iso_name += ";1";
     }
     // Refused, not written as broken records: the record formats and the
     // tables set these limits.
     if (long_name.empty() || ucs2_length(long_name) > kMaxJolietName || find.size >= (uint64_t{1} << 32))
         return nullptr;
     ImageEntry* entry = child_named(folder, long_name);
+    std::string iso_name = iso_name_of(find, folder, entry);
+    if (!find.is_folder) {
+        if (iso_name.find('.') == std::string::npos) iso_name += '.';
+        iso_name += ";1";
+    }
     if (!entry) {
         if (tree.entries.size() >= kMaxEntries) return nullptr;
         tree.entries.push_back(std::make_unique<ImageEntry>());
@@ -127,6 +150,11 @@ ImageEntry* cdw_add_entry(ImageTree& tree, ImageDir& folder, const FindData& fin
     if (carried_over_address) {
         entry->sector = *carried_over_address;
         entry->carried_over = true;
+    } else if (!source_path.empty()) {
+        // A file of an earlier session replaced by one on this computer: its
+        // contents are written anew, at the sector the layout gives it.
+        entry->sector = 0;
+        entry->carried_over = false;
     }
     tree.layout_current = false;
     return entry;
@@ -143,8 +171,8 @@ ImageDir* cdw_add_dir(ImageTree& tree, ImageDir& parent, const FindData& find) {
     auto folder = std::make_unique<ImageDir>();
     folder->parent = &parent;
     folder->long_name = entry->long_name;
-    // The path table names a folder as its own record does (its first 13
-    // characters), so readers that walk either find the same names.
+    // The path table names a folder as its own record does (its short
+    // name), so readers that walk either find the same names.
     folder->iso_name = entry->iso_name;
     entry->folder = folder.get();
     tree.folders.push_back(std::move(folder));

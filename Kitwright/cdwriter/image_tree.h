@@ -22,7 +22,7 @@ constexpr uint32_t kFirstDescriptorSector = 16;
 // What the file system tells about one file or folder.
 struct FindData {
     std::string name;
-    std::string short_name;  // Linux has none: the ISO name falls back to the long one
+    std::string short_name;  // Linux has none: the tree makes one as a Windows volume would
     uint64_t size = 0;
     std::time_t write_time = 0;
     bool is_folder = false;

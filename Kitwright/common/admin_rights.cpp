@@ -31,13 +31,33 @@ struct Identity {
     uid_t uid;
     gid_t gid;
     std::string name;
+    std::string home;
 };
 
+std::vector<char*> pointers_to(const std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (const auto& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::vector<std::string> current_environment() {
+    std::vector<std::string> variables;
+    for (char** variable = environ; variable && *variable; ++variable) variables.emplace_back(*variable);
+    return variables;
+}
+
 // Starts `argv` as a grandchild that init adopts, so nobody has to wait for
-// it; the child reports a failed start through a pipe closed on exec.
+// it; the child reports a failed start through a pipe closed on exec. The
+// argument and environment arrays are built before the fork: the child of
+// a threaded process must not allocate.
 bool spawn_detached(const std::vector<std::string>& argv, const std::string& folder,
                     const std::optional<Identity>& identity) {
     if (argv.empty()) return false;
+    const std::vector<std::string> environment =
+        identity ? standard_user_environment(current_environment(), identity->name, identity->home, identity->uid)
+                 : current_environment();
+    std::vector<char*> args = pointers_to(argv), variables = pointers_to(environment);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return false;
     const pid_t child = ::fork();
@@ -56,10 +76,7 @@ bool spawn_detached(const std::vector<std::string>& argv, const std::string& fol
             error = errno ? errno : EPERM;
         if (!error && !folder.empty() && ::chdir(folder.c_str()) != 0) error = errno;
         if (!error) {
-            std::vector<char*> args;
-            for (const auto& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-            args.push_back(nullptr);
-            ::execvp(args[0], args.data());
+            ::execvpe(args[0], args.data(), variables.data());
             error = errno;
         }
         [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
@@ -102,7 +119,7 @@ std::optional<Identity> invoking_user() {
         const unsigned long uid = std::strtoul(text, &end, 10);
         if (*end) continue;
         if (const passwd* entry = ::getpwuid(static_cast<uid_t>(uid)))
-            return Identity{entry->pw_uid, entry->pw_gid, entry->pw_name};
+            return Identity{entry->pw_uid, entry->pw_gid, entry->pw_name, entry->pw_dir};
     }
     return std::nullopt;
 }
@@ -139,7 +156,34 @@ bool login_shell(const char* shell) {
     return !text.ends_with("/nologin") && !text.ends_with("/false");
 }
 
+// The XDG variables that name one account's own folders.
+bool per_user_xdg(const std::string& key) {
+    return key == "XDG_RUNTIME_DIR" || (key.starts_with("XDG_") && key.ends_with("_HOME"));
+}
+
+bool inside(const std::string& path, const std::string& folder) {
+    return !folder.empty() && (path == folder || path.starts_with(folder + "/"));
+}
+
 }  // namespace
+
+std::vector<std::string> standard_user_environment(const std::vector<std::string>& environment, const std::string& name,
+                                                   const std::string& home, unsigned uid) {
+    const std::string runtime = "/run/user/" + std::to_string(uid);
+    std::vector<std::string> result;
+    for (const auto& variable : environment) {
+        const size_t equals = variable.find('=');
+        const std::string key = variable.substr(0, equals);
+        if (key == "HOME" || key == "USER" || key == "LOGNAME") continue;
+        const std::string value = equals == std::string::npos ? "" : variable.substr(equals + 1);
+        if (per_user_xdg(key) && !inside(value, home) && !inside(value, runtime)) continue;
+        result.push_back(variable);
+    }
+    result.push_back("HOME=" + home);
+    result.push_back("USER=" + name);
+    result.push_back("LOGNAME=" + name);
+    return result;
+}
 
 std::vector<std::string> split_parameters(const std::string& parameters) {
     std::vector<std::string> words;

@@ -53,8 +53,16 @@ bool check_admin_rights(const std::string& caption, const std::string& text, boo
 
 // Starts `file` with the invoking user's rights: as it is when the process
 // is not root, else in a child that drops to SUDO_UID/PKEXEC_UID (and that
-// user's groups) before it starts. True when started.
+// user's groups and environment, below) before it starts. True when started.
 bool run_as_standard_user(void* owner, const std::string& file, const char* parameters, const char* folder);
+
+// The environment a program started for the account `name` (home folder
+// `home`, user id `uid`) takes over from root's: HOME, USER and LOGNAME are
+// the account's, and the per-user XDG folders (XDG_RUNTIME_DIR, XDG_*_HOME)
+// go unless they are that account's own, so the program neither writes into
+// root's folders nor finds root's session.
+std::vector<std::string> standard_user_environment(const std::vector<std::string>& environment, const std::string& name,
+                                                   const std::string& home, unsigned uid);
 
 // The names of the normal local accounts (login shells, user id range of
 // the system's login rules); their count.

@@ -211,6 +211,13 @@ TEST_F(BurnerTest, NothingLaidOutIsRefused) {
     EXPECT_FALSE(burner->WriteImageFile((scratch / "x.iso").string(), nullptr));
     EXPECT_EQ(burner->GetLastError(), cdw::kErrorNothingLaidOut);
     EXPECT_EQ(burner->GetLastError(), 0);  // reading cleared it
+    // The Joliet flag decides which descriptors the layout made room for.
+    burner->BuildImage();
+    burner->SetJoliet(true);
+    EXPECT_TRUE(burner->WriteImageFile((scratch / "same.iso").string(), nullptr));
+    burner->SetJoliet(false);
+    EXPECT_FALSE(burner->WriteImageFile((scratch / "y.iso").string(), nullptr));
+    EXPECT_EQ(burner->GetLastError(), cdw::kErrorNothingLaidOut);
     EXPECT_TRUE(sent(0x2A).empty());
 }
 
@@ -281,6 +288,32 @@ TEST_F(BurnerTest, ImportedSessionIsCarriedIntoTheNextOne) {
     const std::string files = run("isoinfo -J -f" + session);
     EXPECT_NE(files.find("/new.txt"), std::string::npos) << files;
     EXPECT_NE(files.find("/data/big.bin"), std::string::npos) << files;
+    std::ifstream in(source / "README", std::ios::binary);
+    EXPECT_EQ(run("isoinfo -J -x '/README.;1'" + session), std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+TEST_F(BurnerTest, ReplacedCarriedOverFileGetsNewContent) {
+    select();
+    file("README", 3000, 'a');
+    burner->AddFolder("\\", source.string(), "*.*", true, false);
+    burner->BuildImage();
+    ASSERT_EQ(burn(), 0);
+    burner->ResetTree();
+    ASSERT_EQ(burner->ImportSession(0, "\\"), 1);
+    file("README", 5000, 'q');  // new content, new size
+    const cdw::ImageEntry* readme = burner->AddFile("\\", (source / "README").string());
+    ASSERT_NE(readme, nullptr);
+    EXPECT_FALSE(readme->carried_over);
+    EXPECT_EQ(burner->tree().entries.size(), 1u);
+    burner->BuildImage();
+    ASSERT_EQ(burn(), 0);
+    const hwsim::SimulatedDisc disc = drive->disc();
+    ASSERT_EQ(disc.sessions.size(), 2u);
+    const Bytes whole = drive->read_sectors(0, disc.sessions[1].start + disc.sessions[1].sectors);
+    const fs::path dump = scratch / "disc.img";
+    std::ofstream(dump, std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size()));
+    const std::string session = " -T " + std::to_string(disc.sessions[1].start) + " -i " + dump.string();
     std::ifstream in(source / "README", std::ios::binary);
     EXPECT_EQ(run("isoinfo -J -x '/README.;1'" + session), std::string(std::istreambuf_iterator<char>(in), {}));
 }

@@ -135,7 +135,7 @@ TEST_F(ImageLayoutTest, NestedFoldersInPathTableOrderReadBack) {
 
 TEST_F(ImageLayoutTest, FolderPastOneSectorTakesTwoWithoutStraddling) {
     // Joliet records of 108 bytes: 25 pass one sector; the ISO records of
-    // the 13-character names fit one.
+    // their 8.3 names fit one.
     for (int i = 10; i < 35; ++i) file("many/a file with a long name number " + std::to_string(i) + ".txt", 10);
     const fs::path image = image_of_source();
     const cdw::ImageDir& many = *burner->tree().folders[1];
@@ -194,6 +194,64 @@ TEST_F(ImageLayoutTest, AddingAFolderTwiceUpdatesItsEntries) {
     EXPECT_EQ(burner->AddFile("\\nowhere", (source / "b.txt").string()), nullptr);
     EXPECT_EQ(burner->AddFolder("\\nowhere", source.string(), "*.*", true, false), 0);
     EXPECT_EQ(burner->tree().entries.size(), entries);
+}
+
+TEST_F(ImageLayoutTest, IsoNamesOfSiblingsAreDistinct) {
+    cdw::ImageTree tree;
+    cdw::cdw_reset_tree(tree);
+    cdw::ImageDir& root = *tree.folders[0];
+    const struct {
+        const char* name;
+        bool folder;
+        const char* iso;
+    } cases[] = {
+        {"ConfigurationA1", true, "CONFIG~1"},
+        {"ConfigurationA2", true, "CONFIG~2"},
+        {"Leadscrew_comp_X.lec", false, "LEADSC~1.LEC;1"},
+        {"Leadscrew_comp_Z.lec", false, "LEADSC~2.LEC;1"},
+        {"LEADSC~3.LEC", false, "LEADSC~3.LEC;1"},  // already 8.3: kept, and taken
+        {"Leadscrew_comp_Y.lec", false, "LEADSC~4.LEC;1"},
+        {"readme.txt", false, "README.TXT;1"},
+        {"Makefile", false, "MAKEFILE.;1"},
+        {"Top File.txt", false, "TOPFIL~1.TXT;1"},
+        {".profile", false, "PROFIL~1.;1"},
+        {"archive.tar.gz", false, "ARCHIV~1.GZ;1"},
+        {"Dat[1]+\xc3\xbc.html", false, "DAT_1_~1.HTM;1"},
+    };
+    for (const auto& c : cases) {
+        cdw::FindData find;
+        find.name = c.name;
+        find.is_folder = c.folder;
+        const cdw::ImageEntry* entry = nullptr;
+        if (!c.folder)
+            entry = cdw::cdw_add_entry(tree, root, find, "/x");
+        else if (cdw::cdw_add_dir(tree, root, find))
+            entry = root.children.back();
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_EQ(entry->iso_name, c.iso) << c.name;
+    }
+    EXPECT_EQ(tree.folders[2]->iso_name, "CONFIG~2");
+    // Added again, a name keeps its own tail.
+    cdw::FindData again;
+    again.name = "Leadscrew_comp_X.lec";
+    EXPECT_EQ(cdw::cdw_add_entry(tree, root, again, "/x")->iso_name, "LEADSC~1.LEC;1");
+    for (int i = 5; i <= 10; ++i) {
+        again.name = "Leadscrew_comp_" + std::to_string(i) + ".lec";
+        cdw::cdw_add_entry(tree, root, again, "/x");
+    }
+    EXPECT_EQ(root.children.back()->iso_name, "LEADS~10.LEC;1");
+
+    // Readers without Joliet see each file under its own name.
+    file("Leadscrew_comp_X.lec", 10, 'x');
+    file("Leadscrew_comp_Z.lec", 10, 'z');
+    const fs::path image = image_of_source();
+    const std::string listing = run("isoinfo -f -i " + image.string());
+    for (const char* name : {"/LEADSC~1.LEC;1", "/LEADSC~2.LEC;1"})
+        EXPECT_NE(listing.find(name), std::string::npos) << listing;
+    std::string contents;
+    for (const char* name : {"/LEADSC~1.LEC;1", "/LEADSC~2.LEC;1"})
+        contents += run("isoinfo -x '" + std::string(name) + "' -i " + image.string()).substr(0, 1);
+    EXPECT_TRUE(contents == "xz" || contents == "zx") << contents;
 }
 
 TEST_F(ImageLayoutTest, PatternsMatchWithoutCaseAndStarDotStarTakesAll) {

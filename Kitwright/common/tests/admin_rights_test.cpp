@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "Kitwright/common/admin_rights.h"
 #include "Kitwright/common/tests/temp_tree.h"
@@ -50,6 +52,51 @@ TEST_F(AdminRightsTest, ParametersSplitAsWindowsSplitsThem) {
         {"\"\"", {""}},
     };
     for (const auto& c : cases) EXPECT_EQ(kitwright::split_parameters(c.text), c.words) << c.text;
+}
+
+TEST_F(AdminRightsTest, StandardUserGetsItsOwnHomeAndNoneOfRootsSession) {
+    const std::vector<std::string> root = {
+        "PATH=/usr/bin:/bin",
+        "HOME=/root",
+        "USER=root",
+        "LOGNAME=root",
+        "XDG_RUNTIME_DIR=/run/user/0",
+        "XDG_CONFIG_HOME=/root/.config",
+        "XDG_CACHE_HOME=/home/ada/.cache",
+        "XDG_DATA_HOME=/home/adam/.local/share",
+        "XDG_CURRENT_DESKTOP=GNOME",
+        "SUDO_UID=1000",
+    };
+    EXPECT_EQ(
+        kitwright::standard_user_environment(root, "ada", "/home/ada", 1000),
+        (std::vector<std::string>{"PATH=/usr/bin:/bin", "XDG_CACHE_HOME=/home/ada/.cache", "XDG_CURRENT_DESKTOP=GNOME",
+                                  "SUDO_UID=1000", "HOME=/home/ada", "USER=ada", "LOGNAME=ada"}));
+    // A session the user's own (sudo -E) keeps its runtime folder.
+    const std::vector<std::string> kept = kitwright::standard_user_environment(
+        {"XDG_RUNTIME_DIR=/run/user/1000", "XDG_STATE_HOME"}, "ada", "/home/ada", 1000);
+    EXPECT_EQ(kept, (std::vector<std::string>{"XDG_RUNTIME_DIR=/run/user/1000", "HOME=/home/ada", "USER=ada",
+                                              "LOGNAME=ada"}));
+}
+
+TEST_F(AdminRightsTest, ProgramForTheInvokingUserRunsAsThatUser) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the account nobody";
+    const char* home = std::getenv("HOME");
+    const std::optional<std::string> saved_home = home ? std::optional<std::string>(home) : std::nullopt;
+    ::setenv("SUDO_UID", std::to_string(nobody->pw_uid).c_str(), 1);
+    ::setenv("HOME", "/root", 1);
+    fs::permissions(tree.path(), fs::perms::all);
+    const std::string out = tree.path("child.txt");
+    const bool started = kitwright::run_as_standard_user(
+        nullptr, "/bin/sh",
+        ("-c \"echo $(id -u) $HOME $USER > " + out + ".tmp; mv " + out + ".tmp " + out + "\"").c_str(),
+        tree.path().c_str());
+    ::unsetenv("SUDO_UID");
+    saved_home ? ::setenv("HOME", saved_home->c_str(), 1) : ::unsetenv("HOME");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(platform::testing::eventually([&] { return fs::exists(out); }));
+    EXPECT_EQ(TempTree::read(out),
+              std::to_string(nobody->pw_uid) + " " + nobody->pw_dir + " " + nobody->pw_name + "\n");
 }
 
 TEST_F(AdminRightsTest, ProgramsStartWithoutAShellInTheirFolder) {
