@@ -39,8 +39,8 @@ struct HomeSeqState : HomingStart {
     uint8_t taken = 0;  // the axes this sequence has taken home so far
 };
 
-bool still_wanted(const HomeSeqState& s, int axis, int end) {
-    return axis < end && (s.mask & ~s.taken & (1u << axis)) != 0;
+bool still_wanted(const HomeSeqState& s, int axis) {
+    return axis < kHomingOrderSize && (s.mask & ~s.taken & (1u << axis)) != 0;
 }
 
 void take_axis(const ControlContext* ctx, HomeSeqState& s, int axis) {
@@ -50,25 +50,20 @@ void take_axis(const ControlContext* ctx, HomeSeqState& s, int axis) {
     s.letter = axis < ctx->axisCount ? ctx->axes[axis].letter : "XYZA"[axis];
 }
 
-// The configured order first; an axis of the block that the order repeats
-// is homed once, and one it leaves out is homed after the ordered ones, so
-// that the machine never counts as homed with an axis left where it was.
+// The configured order; an axis of the block that the order repeats is
+// homed once. An axis the order leaves out is not homed: it may have no
+// switch (a rotary table), and the order is the machine's word on that.
 bool find_next_axis(ExecEngine* e, HomeSeqState& s) {
     const ControlContext* ctx = e->ctx;
     const int end = s.orderEnd < kHomingOrderSize ? s.orderEnd : kHomingOrderSize;
     while (s.nextIndex < end) {
         const uint8_t axis = ctx->homeOrder[s.nextIndex++];
         if (axis == kOrderEnd) break;
-        if (!still_wanted(s, axis, kHomingOrderSize)) continue;
+        if (!still_wanted(s, axis)) continue;
         take_axis(ctx, s, axis);
         return true;
     }
     s.nextIndex = end;
-    for (int axis = 0; axis < end; ++axis) {
-        if (!still_wanted(s, axis, end)) continue;
-        take_axis(ctx, s, axis);
-        return true;
-    }
     return false;
 }
 
