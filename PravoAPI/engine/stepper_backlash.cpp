@@ -7,10 +7,13 @@
 namespace pravo {
 namespace {
 
-// Written as 0 < feed so that a NaN feed fails too.
-bool takeUpFeedsPositive(std::uint32_t axes, const CPVFloat* feed) {
+// A take-up needs a step period: a feed that is not above 0 (written as
+// 0 < feed, so that NaN fails too) or so fast that its period rounds to none
+// gives a take-up whose wait never ends. An axis with no play needs none.
+bool takeUpsHaveAPeriod(std::uint32_t axes, const std::int32_t* steps, const CPVFloat* feed,
+                        const std::int32_t* feedSteps) {
     for (std::uint32_t i = 0; i < 8; ++i) {
-        if (hasAxis(axes, i) && !(CPVFloat() < feed[i])) return false;
+        if (hasAxis(axes, i) && steps[i] != 0 && (!(CPVFloat() < feed[i]) || feedSteps[i] <= 0)) return false;
     }
     return true;
 }
@@ -28,22 +31,20 @@ std::int32_t takeUpSteps(std::int32_t state, std::int32_t play, std::int32_t rem
 HRESULT CStepper::setBacklash(std::uint32_t axes, const CPVFloat* dist, const CPVFloat* feed) {
     CSLock lock(engineLock);
     axes &= axisMask;
-    if (!takeUpFeedsPositive(axes, feed)) {
-        // No step period comes of such a feed and the take-up's wait would never end:
-        // the setting in force stays.
-        CPVTrace::AssertFailed(kModule, __LINE__);
-        return kOk;
-    }
     std::int32_t steps[8] = {}, feedSteps[8] = {};
     for (std::uint32_t i = 0; i < 8; ++i) {
-        backlashDist[i] = CPVFloat();
-        backlashFeed[i] = CPVFloat();
         if (!hasAxis(axes, i)) continue;
         const std::int32_t s = (dist[i] * spu[i]).toInt32(CPVFloat::RoundNearest);
         steps[i] = s < 0 ? -s : s;
-        feedSteps[i] = getAxisFeedStepsForFeed(i, feed[i]).toInt32(CPVFloat::RoundNearest);
-        backlashDist[i] = dist[i];
-        backlashFeed[i] = feed[i];
+        if (CPVFloat() < feed[i]) feedSteps[i] = getAxisFeedStepsForFeed(i, feed[i]).toInt32(CPVFloat::RoundNearest);
+    }
+    if (!takeUpsHaveAPeriod(axes, steps, feed, feedSteps)) {
+        CPVTrace::AssertFailed(kModule, __LINE__);  // the setting in force stays
+        return kOk;
+    }
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        backlashDist[i] = hasAxis(axes, i) ? dist[i] : CPVFloat();
+        backlashFeed[i] = hasAxis(axes, i) ? feed[i] : CPVFloat();
     }
     configureBacklash(axes, steps, feedSteps);
     return kOk;

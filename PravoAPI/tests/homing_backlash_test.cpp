@@ -195,6 +195,15 @@ TEST_F(BacklashTest, ATakeUpFeedThatIsNotPositiveLeavesTheSettingInForce) {
     EXPECT_TRUE(card_.doBacklash(0x01, 1));
     EXPECT_EQ(card_.startedSteps[0], 10);
     EXPECT_EQ(card_.sentFeeds.back()[0], period);
+    // No play needs no feed: a zero distance with a zero feed turns the
+    // compensation off, as it always did.
+    const CPVFloat none[8] = {};
+    TraceCapture trace;
+    card_.setBacklash(0x01, none, none);
+    EXPECT_FALSE(trace.contains("ASSERTION FAILED"));
+    const std::size_t takeUps = card_.sentFeeds.size();
+    EXPECT_TRUE(card_.doBacklash(0x01, 0));
+    EXPECT_EQ(card_.sentFeeds.size(), takeUps) << "compensation is off: turning back takes nothing up";
 }
 
 }  // namespace

@@ -138,14 +138,16 @@ TEST(ConsoleDownload, ProgressWindowMayCancelAtANewline) {
     EXPECT_EQ(line, 2);
 }
 
-// Keeps every byte the host puts on the console, so a test sees what the
-// card's interpreter was given before the card's own parsing.
+// Keeps every byte the card took from the console, so a test sees what the
+// card's interpreter was given before the card's own parsing. A byte the
+// full console refused is written again and kept only then.
 class RecordingConsole : public CNMStd {
 public:
     using CNMStd::CNMStd;
     uint16_t WriteConsoleByte(uint8_t character) override {
-        sent.push_back(static_cast<char>(character));
-        return CNMStd::WriteConsoleByte(character);
+        const uint16_t status = CNMStd::WriteConsoleByte(character);
+        if (status == kOk) sent.push_back(static_cast<char>(character));
+        return status;
     }
     std::string sent;
 };
