@@ -2,10 +2,15 @@
 // (G17, G94; not the controller's parameters), up to the channel's
 // check-line limit, and at the end of the program open compensation, then
 // rotation, mirror and scaling still in force, then an open cycle.
+#include <cstring>
+
 #include "Lib/Nolvex/milling/mill_state.h"
 #include "Lib/Nolvex/turning/check_state.h"
 #include "Lib/Nolvex/turning/interp_state.h"
+#include "Lib/Nolvex/turning/message_tables.h"
 #include "Lib/Nolvex/turning/syntax_check.h"
+
+extern const char* const kBuiltInCheckerMessages[];
 
 namespace nolvex::turning {
 
@@ -26,6 +31,16 @@ int open_at_end(const CheckState& s) {
     return cycle != 80 && cycle != kG804 ? kCheckCycleOpen : 0;
 }
 
+// The milling rules number the Q errors one below the turning rows of the
+// shared built-in table (Q twice is 209, not 210), so the milling build shows
+// the next built-in row for 209 to 213. A row a message file replaced is the
+// milling build's own file and stays as written.
+const char* mill_checker_message(int code) {
+    const char* row = CheckerMessage(code);
+    if (code < 209 || code > 213 || std::strcmp(row, kBuiltInCheckerMessages[code - 1]) != 0) return row;
+    return kBuiltInCheckerMessages[code];
+}
+
 }  // namespace
 
 SyntaxCheckResult* CheckProgramSyntax(char* path, SyntaxCheckResult* result) {
@@ -40,7 +55,9 @@ SyntaxCheckResult* CheckProgramSyntax(char* path, SyntaxCheckResult* result) {
         WalkProgram(path, code, image ? image->checkLineLimit : 0);
     if (code == 0 && s.programEnd) code = open_at_end(s);
     ReportOpenLoop(code);
-    return FinishCheck(path, result, code);
+    FinishCheck(path, result, code);
+    copy_path(result->message, mill_checker_message(code));
+    return result;
 }
 
 }  // namespace nolvex::turning

@@ -2,8 +2,9 @@
 // their values, the modal slots, the combinations in their order, the
 // groups, cutter and length compensation, and the sub-program call or return
 // at the end. The block's decimal G codes are already internal numbers
-// (G51.1 is "G121"); a text search for "G51" also stands for G51.1 as the
-// rules mean it.
+// (G51.1 is "G121"); a search for "G51" also stands for G51.1 as the rules
+// mean it (g51), and G12 is found by its number, since the text "G12" would
+// also find G50.1 and G51.1.
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -155,7 +156,7 @@ int check_transform_blocks(const char* block) {
         if (rotation && any_of(block, {"G17", "G18", "G19"})) return 231;
         if ((rotation || scaling) && (g501(block) || g511(block))) return 232;
     }
-    if ((rotation || compensation) && Contains(block, "G51") && !g511(block)) return 233;
+    if ((rotation || compensation) && g51(block)) return 233;
     if (scaling && compensation && Contains(block, "G68")) return 233;
     if (scaling && any_of(block, {"G73", "G76", "G83", "G87"})) return 235;
     return 0;
@@ -211,7 +212,7 @@ int check_word_context(const char* block, const BlockWords& bw) {
         if (ContainsAny(block, "OIJKRPHDL")) return 134;
     } else if (Contains(block, "G68") || g51(block) || g501(block)) {
         if (Contains(block, "G68") && (bw.letter('I') || bw.letter('J') || bw.letter('K'))) return 119;
-        if (Contains(block, "G51") && !g511(block)) {
+        if (g51(block)) {
             if (bw.letter('R')) return 119;
             if (bw.letter('P') && (bw.letter('I') || bw.letter('J') || bw.letter('K'))) return 234;
         }
@@ -228,13 +229,12 @@ int check_word_context(const char* block, const BlockWords& bw) {
 
 int check_p_q_users(const char* block, const BlockWords& bw) {
     const bool p = bw.letter('P') > 0, q = bw.letter('Q') > 0;
-    const bool pUser =
-        any_of(block, {"G74", "G76", "G82", "G84", "G87", "G88", "G89", "M98", "G31", "G51", "G12", "G54"}) ||
-        g814(block) || g511(block) || HasGCode(block, 4) || HasGCode(block, 8);
+    const bool pUser = any_of(block, {"G74", "G76", "G82", "G84", "G87", "G88", "G89", "M98", "G31", "G54"}) ||
+                       g51(block) || g814(block) || HasGCode(block, 12) || HasGCode(block, 4) || HasGCode(block, 8);
     if (p && !pUser) return 179;
     const bool needsP = any_of(block, {"G74", "G76", "G82", "G84", "G87", "G88", "G89", "M98"});
     if (needsP && !p && !HasGCode(block, kG741) && !HasGCode(block, kG841)) return 180;
-    const bool qUser = any_of(block, {"G73", "G76", "G83", "G87", "G4", "G04", "G12"}) || g814(block);
+    const bool qUser = any_of(block, {"G73", "G76", "G83", "G87", "G4", "G04"}) || HasGCode(block, 12) || g814(block);
     if (q && !qUser) return 213;
     if (HasGCode(block, 12) && q && !bw.letter('R')) return 309;
     int exclusive = is_dwell(block) ? 1 : 0;

@@ -13,13 +13,17 @@ namespace nolvex::turning {
 // decimal codes become their internal numbers.
 int TranslateGCode(int, int n) { return n; }
 
+// Any other decimal (G81.5, G01.5, G54.2) is no G code at all rather than
+// its whole part: -1, which the G table ignores and the checker's rewriter
+// leaves as written for the G word check to refuse.
 int ReadGCodeNumber(int, const std::string& written) {
     const size_t dot = written.find('.');
-    const int whole = std::atoi(written.c_str());
-    if (dot != std::string::npos && dot + 2 == written.size() && written[dot + 1] >= '0' && written[dot + 1] <= '9')
-        if (const int code = milling::DecimalGCode(whole, written[dot + 1] - '0'); code >= 0) return code;
-    const double number = std::strtod(written.c_str(), nullptr);
-    return number < 256 ? static_cast<int>(number) : 255;
+    if (dot == std::string::npos) {
+        const double number = std::strtod(written.c_str(), nullptr);
+        return number < 256 ? static_cast<int>(number) : 255;
+    }
+    if (dot + 2 != written.size() || written[dot + 1] < '0' || written[dot + 1] > '9') return -1;
+    return milling::DecimalGCode(std::atoi(written.c_str()), written[dot + 1] - '0');
 }
 
 }  // namespace nolvex::turning

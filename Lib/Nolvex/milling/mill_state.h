@@ -37,7 +37,7 @@ struct Transforms {
     double rotationCentre[3] = {};
     double rotationAngle = 0;  // radians
     int rotationNormal = 2;
-    double lastPoint[3] = {};     // the last programmed point
+    double lastPoint[3] = {};     // the last programmed point (of the rotated frame under G68)
     double rotatedPoint[3] = {};  // where the rotated path stands
 };
 

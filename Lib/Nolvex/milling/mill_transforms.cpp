@@ -63,26 +63,35 @@ void turn(double& u, double& v, double angle) {
 
 }  // namespace
 
-void SetUpRotation() {
+// The last programmed point becomes the point of the rotated frame that the
+// tool stands on, so that the first move after G68 starts where the tool is.
+void SetUpRotation(int plane) {
     Transforms& t = mill().transforms;
-    for (int a = 0; a < 3; ++a) t.rotatedPoint[a] = t.lastPoint[a];
+    const auto [p, q] = plane_axes(plane);
+    double u = t.rotatedPoint[p] - t.rotationCentre[p], v = t.rotatedPoint[q] - t.rotationCentre[q];
+    turn(u, v, -t.rotationAngle);
+    t.lastPoint[p] = t.rotationCentre[p] + u;
+    t.lastPoint[q] = t.rotationCentre[q] + v;
 }
 
+// Each plane word becomes the increment it asks for in the rotated frame
+// (an unwritten word asks for none); that increment, turned, is the move.
 void RotateBlockPoint(DecodedBlock& d) {
     Transforms& t = mill().transforms;
     const auto [p, q] = plane_axes(d.plane);
-    double target[3];
-    for (int a = 0; a < 3; ++a) target[a] = d.axisAbsolute[a] ? d.axisValue[a] : t.lastPoint[a] + d.axisValue[a];
-    double u = target[p] - t.rotationCentre[p], v = target[q] - t.rotationCentre[q];
-    turn(u, v, t.rotationAngle);
-    const double rotated[2] = {t.rotationCentre[p] + u, t.rotationCentre[q] + v};
+    double step[2];
     const int axes[2] = {p, q};
     for (int k = 0; k < 2; ++k) {
         const int a = axes[k];
+        step[k] = d.axisAbsolute[a] ? d.axisValue[a] - t.lastPoint[a] : d.axisValue[a];
+        t.lastPoint[a] += step[k];
+    }
+    turn(step[0], step[1], t.rotationAngle);
+    for (int k = 0; k < 2; ++k) {
+        const int a = axes[k];
         d.axisAbsolute[a] = 0;
-        d.axisValue[a] = rotated[k] - t.rotatedPoint[a];
-        t.rotatedPoint[a] = rotated[k];
-        t.lastPoint[a] = target[a];
+        d.axisValue[a] = step[k];
+        t.rotatedPoint[a] += step[k];
     }
     if (is_arc(d)) turn(d.arcCentre[p], d.arcCentre[q], t.rotationAngle);
 }
@@ -97,8 +106,11 @@ void ApplyBlockTransforms(DecodedBlock& d) {
     for (int a = 0; a < 3; ++a) programmed[a] = d.axisAbsolute[a] ? d.axisValue[a] : t.lastPoint[a] + d.axisValue[a];
     mirror(d);
     if (d.group[kScalingSlot] == 51) scale(d);
-    if (d.group[kRotationSlot] == 68) RotateBlockPoint(d);
-    for (int a = 0; a < 3; ++a) t.lastPoint[a] = programmed[a];
+    const bool rotated = d.group[kRotationSlot] == 68;
+    if (rotated) RotateBlockPoint(d);
+    // The rotation keeps its own point of the plane axes.
+    for (int a = 0; a < 3; ++a)
+        if (!rotated || !InPlane(d.plane, a)) t.lastPoint[a] = programmed[a];
 }
 
 }  // namespace nolvex::milling

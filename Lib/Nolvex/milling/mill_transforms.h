@@ -6,7 +6,7 @@
 namespace nolvex::milling {
 
 // At a G68 block: the rotated path starts where the tool stands.
-void SetUpRotation();
+void SetUpRotation(int plane);
 // The plane's axis words of the block made increments along the rotated
 // path; the arc's centre vector turned with them.
 void RotateBlockPoint(turning::DecodedBlock& d);

@@ -59,7 +59,7 @@ void set_block_flags(const BlockContext& b) {
     f.cycleContext = mb.cycleText || (!cancel && slot(kCycle) != 80);
     Transforms& t = mill().transforms;
     if (mb.g68 && slot(kRotationSlot) == 69)
-        for (int a = 0; a < 3; ++a) t.lastPoint[a] = in.programPosition[a];
+        for (int a = 0; a < 3; ++a) t.lastPoint[a] = t.rotatedPoint[a] = in.programPosition[a];
     if (mb.g69) t.rotationAngle = 0;
     if (mb.g51) {
         for (int a = 0; a < 3; ++a) {
@@ -232,6 +232,15 @@ void settle_axes(BlockFlags& f) {
     if (!f.repetition) mill().cycle.holesLeft = 1;
 }
 
+// The drilling-axis word of a cycle block is held as the cycle's Z point,
+// yet it asks for a hole (or, for a one-shot rigid tap, its only move) as an
+// axis word does.
+bool no_motion(const BlockFlags& f) {
+    const int oneShot = slot(kOneShot);
+    if (oneShot == 4 || oneShot == 12 || oneShot == 92) return true;
+    return IsNoMotionBlock(f) && !f.bottomWord;
+}
+
 void fill_missing_g814_words() {
     MillState& ms = mill();
     static const int defaults[4] = {1, 1, 0, 0};
@@ -277,7 +286,7 @@ void complete_rotation_centre(const BlockContext& b) {
         }
     }
     t.rotationNormal = PlaneNormal(plane);
-    SetUpRotation();
+    SetUpRotation(plane);
 }
 
 int end_of_block(BlockContext& b) {
@@ -286,10 +295,7 @@ int end_of_block(BlockContext& b) {
     MillState& ms = mill();
     settle_axes(f);
     if (WritesGCode(b.text, kG814)) fill_missing_g814_words();
-    in.noMotion = IsNoMotionBlock(f);
-    // A one-shot rigid tap moves to its Z point, the only word it has.
-    const int oneShot = slot(kOneShot);
-    if ((oneShot == kG741 || oneShot == kG841) && f.bottomWord) in.noMotion = false;
+    in.noMotion = no_motion(f);
     TakeAxisOffsetNumbers(f);
     if (ms.block.g511 || ms.block.g51) settle_compensation_side();
     if (ms.block.g68) complete_rotation_centre(b);

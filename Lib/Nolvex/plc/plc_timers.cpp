@@ -13,8 +13,9 @@ constexpr uint32_t kPresetUnitMs = 50;
 // moved on by `offset` bytes, the preset comes in 50 ms units.
 void run_timer(Instruction& in, uint16_t number, uint32_t place, uint32_t offset, uint32_t preset) {
     PlcLogic& l = in.logic;
-    l.rlo &= 1;
+    // A timer that does not exist leaves everything as it was, the RLO too.
     if (number >= kTimerCount) return;
+    l.rlo &= 1;
     PlcTimer& timer = l.timers[number];
     if (!l.enabled()) {
         write_value(in.image, place, 2, 0, offset);

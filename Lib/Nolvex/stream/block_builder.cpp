@@ -19,9 +19,13 @@ using turning::InterpreterRecord;
 
 constexpr double kThreadLeadPerInch = -4.23333418;
 
+// Whether axis k's move carries the change of its tool offset; the offsets
+// built into the previous end point are then those of this block.
+bool takes_offset(const InterpreterRecord& r, int k) { return r.axisAbsolute[k] || tool_offsets_on_every_axis(); }
+
 void incremental_moves(const BlockStream& s, const InterpreterRecord& r, const double tool[3], ControllerBlock& b) {
     for (int k = 0; k < 3; ++k) {
-        if (r.axisAbsolute[k])
+        if (takes_offset(r, k))
             b.axis[k] = position_units(r.endPosition[k] + tool[k]) -
                         position_units(s.previous.endPosition[k] + s.referenceOffset[k]);
         else
@@ -170,7 +174,7 @@ void build_one(BlockStream& s, StreamContext& c, InterpreterRecord& r, bool last
     if (motion_block) {
         s.previous = r;
         for (int k = 0; k < 3; ++k) {
-            if (r.axisAbsolute[k]) s.referenceOffset[k] = tool.offset[k];
+            if (takes_offset(r, k)) s.referenceOffset[k] = tool.offset[k];
         }
     }
     fill_entry(s, r, tool, e);

@@ -68,6 +68,8 @@ void entry_tool_offsets(const NCSharedMemory& m, const BlockRingEntry& e, double
         now[k] = machine ? 0 : signed_length(m, e.group[kLengthSlot + k], e.axisOffsetNumber[k]);
 }
 
+bool tool_offsets_on_every_axis() { return true; }
+
 bool linear_blocks_move_y() { return true; }
 
 void publish_offset_numbers(Broker& b, ChannelLink& l, const BlockRingEntry& e) {

@@ -27,6 +27,11 @@ struct AxisOffsets {
 AxisOffsets record_tool_offsets(const NCSharedMemory& image, BlockStream& stream,
                                 const turning::InterpreterRecord& record);
 
+// Whether a change of tool offset goes into the next move of every axis (a
+// tool length compensates under G91 too) or only into the axes that the
+// block gives an absolute end point (the lathe tool).
+bool tool_offsets_on_every_axis();
+
 // The offsets a stored entry's end points carry with the tool table as it is
 // now (a restart follows offsets changed during the stop).
 void entry_tool_offsets(const NCSharedMemory& image, const BlockRingEntry& entry, double now[3]);

@@ -50,6 +50,8 @@ void entry_tool_offsets(const NCSharedMemory& m, const BlockRingEntry& e, double
     ToolOffsetValue(m, e.axisOffsetNumber[2], OffsetAxis::Z, now[2]);
 }
 
+bool tool_offsets_on_every_axis() { return false; }
+
 bool linear_blocks_move_y() { return false; }
 
 void publish_offset_numbers(Broker& b, ChannelLink&, const BlockRingEntry& e) {

@@ -4,12 +4,14 @@
 // leaves empty.
 #include <string>
 
+#include "Lib/Nolvex/tests/gbk_text.h"
 #include "Lib/Nolvex/tests/turning_check_fixture.h"
 
 namespace nolvex::turning {
 namespace {
 
 using testing::CheckFixture;
+using testing::to_gbk;
 
 using MillCheckTest = CheckFixture;
 
@@ -75,6 +77,20 @@ TEST_F(MillCheckTest, GCodesAndCycles) {
     });
 }
 
+// Only the listed decimals are G codes: any other one is refused as written,
+// never read as the whole code beside it.
+TEST_F(MillCheckTest, OtherDecimalGCodesAreRefused) {
+    expect_codes({
+        {"G81.5 X1 Y1 Z-5 R1 F100\nG80\nM30\n", 117},
+        {"G01.5 X5 F100\nM30\n", 117},
+        {"G54.2 G00 X1\nM30\n", 117},
+        {"G43.4 Z1 H1\nM30\n", 117},
+        {"G81. X1 Y1 Z-5 R1 F100\nG80\nM30\n", 117},
+        {"G50.1 X0\nG51.1 X0\nG50.1 X0\nM30\n", 0},
+        {"G84.1 Z-5\nG74.1 Z-5\nM30\n", 0},
+    });
+}
+
 // The arc mode stays in force after an arc, but a block without a motion
 // word (an M code, the end of the file) makes no arc and needs no centre.
 TEST_F(MillCheckTest, ArcCentreRulesApplyOnlyToBlocksThatMakeAnArc) {
@@ -118,6 +134,42 @@ TEST_F(MillCheckTest, CombinationsInOrder) {
         {"G00 X1 Q5\nM30\n", 213},
         {"G04 G53 P100\nM30\n", 133},
     });
+}
+
+// G51.1 counts as a G51 block in the scaling rules, and G50.1 and G51.1 are
+// no G12 block for the P and Q words.
+TEST_F(MillCheckTest, MirrorBlocksInTheScalingAndG12Rules) {
+    expect_codes({
+        {"G51.1 X0 R5\nM30\n", 119},
+        {"G51.1 X0 P1 I1\nM30\n", 234},
+        {"G01 G41 X1 D1 F100\nG51.1 X0\nM30\n", 233},
+        {"G51.1 X0 P1\nG50.1 X0\nM30\n", 0},
+        {"G50.1 X0 Q1\nM30\n", 213},
+        {"G50.1 X0 P1\nM30\n", 179},
+        {"G12 P1 R5 Q1\nM30\n", 0},
+    });
+}
+
+// Row 209 of the shared built-in table is empty and its Q rows run 210 to
+// 214: the milling build shows each Q error with its own text.
+TEST_F(MillCheckTest, QErrorsShowTheirOwnText) {
+    struct Row {
+        const char* program;
+        int code;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"G73 X1 Y1 Z-5 R1 Q1 Q2 F100\nG80\nM30\n", 209, "Q指令数多于一个，删除修改。"},
+        {"G73 X1 Y1 Z-5 R1 Q F100\nG80\nM30\n", 210, "Q指令中未指定数值，编辑数值。"},
+        {"G73 X1 Y1 Z-5 R1 Q-1 F100\nG80\nM30\n", 211, "Q指令中指定非法字符，删除修改。"},
+        {"G81.4 Q30\nG80.4\nM30\n", 212, "Q指令中指定数值超范围，编辑修改。"},
+        {"G00 X1 Q5\nM30\n", 213, "Q字段所在的代码段没有指定G73/G76/G83/G87指令，编辑修改。"},
+    };
+    for (const Row& r : rows) {
+        const SyntaxCheckResult result = check(r.program);
+        EXPECT_EQ(result.code, r.code) << r.program;
+        EXPECT_EQ(std::string(result.message), to_gbk(r.text)) << r.program;
+    }
 }
 
 TEST_F(MillCheckTest, GroupsAndCompensation) {

@@ -76,6 +76,31 @@ TEST_F(MillStreamTest, ToolLengthCompensationPerAxis) {
     }
 }
 
+// A tool length compensates whatever the distance mode: the move after the
+// change carries it even when the axis word is an increment.
+TEST_F(MillStreamTest, LengthChangeGoesIntoIncrementalMoves) {
+    struct Case {
+        const char* program;
+        std::vector<int32_t> z;
+    };
+    const Case cases[] = {
+        {"G91 G43 H2 G00 Z0\nG00 Z-5\nG49 G00 Z0\nM30\n", {995000, -50000, -995000}},
+        {"G91 G44 H2 G00 Z0\nG49 G00 Z1\nM30\n", {-995000, 1005000}},
+        // Taken out incrementally, it must not be taken out again later.
+        {"G43 H2 G00 Z10\nG91 G49 G00 Z0\nG90 G00 Z10\nM30\n", {1095000, -995000, 0}},
+    };
+    for (const Case& c : cases) {
+        ResetBlockRing(*stream, context());
+        EXPECT_EQ(z_moves(c.program), c.z) << c.program;
+        EXPECT_EQ(error(), 0) << c.program;
+    }
+    ResetBlockRing(*stream, context());
+    const auto y = moves("G91 G43 H2 G00 Y0\nM30\n");
+    ASSERT_EQ(y.size(), 1u);
+    EXPECT_EQ(y[0][1], 995000);
+    EXPECT_DOUBLE_EQ(stream->ring[stream->lastWritten].endPosition[1], 99.5) << "the shown end carries it too";
+}
+
 TEST_F(MillStreamTest, LengthCompensationOnYLeavesZAlone) {
     const auto m = moves("G43 H2 G00 Y10\nG00 Z1\nM30\n");
     ASSERT_EQ(m.size(), 2u);

@@ -219,6 +219,23 @@ TEST_F(PlcProgramTest, TimerAccumulatorCountsMillisecondsAndStopsNear64000) {
     EXPECT_EQ(d16(6), 0) << "timer numbers above 127 do nothing";
 }
 
+TEST_F(PlcProgramTest, TimersAbove127LeaveTheRloAlone) {
+    // A disabled ADD leaves "no result", under which a coil keeps its bit.
+    const std::vector<uint32_t> disabled_add = {bit(LOAD, kInputs, 0, 0), op(ADD, 1), constant(1), constant(1),
+                                                mem(kData, 20)};
+    for (const auto& timer : {std::vector<uint32_t>{op(TIMER, 200), mem(kData, 10)},
+                              std::vector<uint32_t>{op(FIXED_TIMER, 200), op(0, 1), mem(kData, 10)}}) {
+        std::vector<uint32_t> program = disabled_add;
+        program.insert(program.end(), timer.begin(), timer.end());
+        program.push_back(bit(OUT, kOutputs, 0, 1));
+        load(program);
+        d.outputs[0] = 0x02;
+        scan(1000);
+        EXPECT_EQ(logic.rlo, kRloNoResult);
+        EXPECT_EQ(d.outputs[0], 0x02) << "the coil after the timer stays as it was";
+    }
+}
+
 TEST_F(PlcProgramTest, CounterUpToItsPresetThenBackToTheStart) {
     set_d16(0, 0x0003);  // preset 3 in BCD
     load({bit(LOAD, kInputs, 0, 0), op(COUNTER), mem(kData, 0), bit(OUT, kOutputs, 0, 0)});

@@ -124,8 +124,9 @@ TEST_F(CheckMacroTest, ExpressionsAndTheirCodes) {
         {"#", 260, 0},
         {"[1", 253, 0},
         {"1 0 0", 0, 100},
-        {"1E20", 262, 0},
+        {"1E20", 258, 0},
         {"10000000000*10000000000", 11, 0},
+        {"-10000000000*10000000000", 0, -1e20},
     };
     for (const auto& c : cases) {
         double value = -1;
@@ -134,6 +135,24 @@ TEST_F(CheckMacroTest, ExpressionsAndTheirCodes) {
             EXPECT_NEAR(value, c.value, 1e-9) << c.text;
         }
     }
+}
+
+// The whole text is read before its shape is judged, and the shape before any
+// division: a later bad character outranks an early misplaced operator.
+TEST_F(CheckMacroTest, ReadingCodesComeBeforeShapeAndShapeBeforeDivision) {
+    const struct {
+        const char* text;
+        int code;
+    } cases[] = {
+        {"1+*X", 264}, {"*2+G", 264}, {"1++E2", 258},    {"1+*SQRT[-1]", 259}, {"1/0*ASIN[2]", 261},
+        {"1/0+", 262}, {"1/0*", 262}, {"1/0+[2*]", 262}, {"[1/0]+*", 263},     {"1/0+2", 263},
+    };
+    for (const auto& c : cases) {
+        double value = 0;
+        EXPECT_EQ(CheckEvaluateExpression(&value, c.text), c.code) << c.text;
+    }
+    EXPECT_EQ(code("#1=#1+1 G00"), 264) << "words after an assignment are not operands";
+    EXPECT_EQ(code("#1=1/0+"), 262);
 }
 
 TEST_F(CheckMacroTest, BlockWritesStayInsideTheBlock) {

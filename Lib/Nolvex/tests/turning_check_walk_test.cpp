@@ -1,13 +1,12 @@
 // The whole-program walk: sub-program calls and returns, file errors, the
 // end-of-program rules, loops with and without a time limit, stop requests,
 // UTF-16 files and the checker's message rows.
-#include <iconv.h>
-
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/testing/run_command.h"
+#include "Lib/Nolvex/tests/gbk_text.h"
 #include "Lib/Nolvex/tests/turning_check_fixture.h"
 #include "Lib/Nolvex/turning/message_tables.h"
 #include "platform/dynlib/dynamic_library.h"
@@ -17,6 +16,7 @@ namespace nolvex::turning {
 namespace {
 
 using testing::CheckFixture;
+using testing::to_gbk;
 
 class CheckWalkTest : public CheckFixture {
 protected:
@@ -202,21 +202,6 @@ TEST_F(CheckWalkTest, NolvexctlCheckShowsWhereAProgramFails) {
     write("main.nc", "G00 X1\nM30\n");
     EXPECT_EQ(platform::test::run_output(run + " && echo passed"),
               "code 0 line 2 path " + (folder / "main.nc").string() + "\npassed\n");
-}
-
-// An independent conversion of the message text, row by row.
-std::string to_gbk(const std::string& utf8) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    std::string out(utf8.size() * 2 + 1, '\0');
-    char* src = const_cast<char*>(utf8.data());
-    size_t left = utf8.size();
-    char* dst = out.data();
-    size_t room = out.size();
-    const size_t done = iconv(cd, &src, &left, &dst, &room);
-    iconv_close(cd);
-    EXPECT_NE(done, static_cast<size_t>(-1)) << utf8;
-    out.resize(out.size() - room);
-    return out;
 }
 
 TEST(CheckerMessagesTest, BuiltInRowsAreTheGbkTextByteForByte) {

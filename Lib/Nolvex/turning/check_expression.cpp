@@ -32,25 +32,71 @@ class Evaluator {
 public:
     explicit Evaluator(std::string text) : text_(std::move(text)) {}
 
+    // The whole text is read before its shape is judged, and its shape before
+    // anything is computed, so a bad character or function further on is
+    // reported in preference to a misplaced operator or a zero divisor.
     int run(double& out) {
         if (!balanced(text_)) return 253;
+        std::vector<Token> tokens;
+        if (int code = tokenise(tokens)) return code;
+        if (!well_formed(tokens)) return 262;
+        double sum = 0;
+        if (int code = compute(tokens, sum)) return code;
+        // Only a large positive value is refused; a non-finite one is no value at all.
+        if (!std::isfinite(sum) || sum > 1e19) return kCheckTooLong;
+        out = sum;
+        return 0;
+    }
+
+private:
+    struct Token {
+        char op;  // '\0' for an operand
+        double value;
+    };
+
+    static bool is_operator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+
+    int tokenise(std::vector<Token>& tokens) {
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (is_operator(c)) {
+                tokens.push_back({c, 0});
+                ++pos_;
+                continue;
+            }
+            double value = 0;
+            if (int code = operand(value)) return code;
+            tokens.push_back({'\0', value});
+        }
+        return 0;
+    }
+
+    // Operand, operator, operand, ... with a "-" allowed before the first operand.
+    static bool well_formed(const std::vector<Token>& tokens) {
+        size_t i = !tokens.empty() && tokens[0].op == '-' ? 1 : 0;
+        if (i >= tokens.size()) return false;
+        for (bool want_operand = true; i < tokens.size(); ++i, want_operand = !want_operand)
+            if ((tokens[i].op == '\0') != want_operand) return false;
+        return tokens.back().op == '\0';
+    }
+
+    // "*" and "/" bind to the term before them; each term keeps the sign of
+    // the "+" or "-" that opened it.
+    static int compute(const std::vector<Token>& tokens, double& sum) {
         struct Term {
             double sign, value;
         };
         std::vector<Term> terms;
+        size_t i = 0;
         double sign = 1;
-        if (peek() == '-') {
+        if (tokens[0].op == '-') {
             sign = -1;
-            ++pos_;
+            i = 1;
         }
-        double value = 0;
-        if (int code = operand(value)) return code;
-        terms.push_back({sign, value});
-        while (pos_ < text_.size()) {
-            const char op = text_[pos_++];
-            if (op != '+' && op != '-' && op != '*' && op != '/') return 262;
-            double next = 0;
-            if (int code = operand(next)) return code;
+        terms.push_back({sign, tokens[i].value});
+        for (i += 1; i + 1 < tokens.size(); i += 2) {
+            const char op = tokens[i].op;
+            const double next = tokens[i + 1].value;
             if (op == '*') {
                 terms.back().value *= next;
             } else if (op == '/') {
@@ -60,19 +106,15 @@ public:
                 terms.push_back({op == '-' ? -1.0 : 1.0, next});
             }
         }
-        double sum = 0;
+        sum = 0;
         for (const Term& t : terms) sum += t.sign * t.value;
-        if (!std::isfinite(sum) || std::fabs(sum) > 1e19) return kCheckTooLong;
-        out = sum;
         return 0;
     }
 
-private:
     char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
 
     int operand(double& value) {
         const char c = peek();
-        if (c == '\0' || c == '+' || c == '-' || c == '*' || c == '/') return 262;
         if (is_digit(c) || c == '#') return number(value);
         if (c == '[') return bracket(value);
         if (is_letter(c)) return function(value);

@@ -248,9 +248,12 @@ int write_g_number(const std::string& text, size_t& i, Rewritten& out) {
     size_t end = i + 1;
     while (end < text.size() && (is_digit(text[end]) || text[end] == '.')) ++end;
     const int system = CheckImage() ? CheckImage()->gCodeSystem : 1;
-    char number[16];
-    std::snprintf(number, sizeof number, "G%d", ReadGCodeNumber(system, text.substr(i + 1, end - i - 1)));
-    if (!out.put(number)) return kCheckTooLong;
+    const std::string written = text.substr(i + 1, end - i - 1);
+    const int n = ReadGCodeNumber(system, written);
+    // A number that is no G code of the dialect stays as written, so that
+    // the G word check refuses it instead of passing a neighbouring code.
+    const std::string word = "G" + (n < 0 ? written : std::to_string(n));
+    if (!out.put(word.c_str())) return kCheckTooLong;
     i = end - 1;
     return 0;
 }
