@@ -42,6 +42,7 @@ int CMainFrame::CreateVerifyBar() {
     env.dataFolder = data_folder_of(host_);
     env.profilePath = host_.ProfilePath();
     env.appStarting = (host_.AppState() & APP_STARTING) != 0;
+    env.stillStarting = [this] { return (host_.AppState() & APP_STARTING) != 0; };
     env.runActive = [ctx] { return ctx && ctx->HasRunFlags(RUN_RUNNING); };
     // While the emulation lays the bar over its screen, only it shows the
     // bar: a run's start or View > Verify would float it over the keys.

@@ -327,21 +327,14 @@ void wrap(ControlContext* ctx, uint32_t type, CommandHandler hook, uint8_t messa
     ctl_set_message_hook(ctx, static_cast<int>(type), hook, messages);
 }
 
-}  // namespace
-
-ToolValues tool_record_for(ControlContext*, int n) {
+// Tool `n` of the library as a tool record: its diameter, its length over
+// the shaft reference, and shape, extra and angle by its type.
+ToolValues library_tool_values(const CToolLibrary* library, const CTool& tool, int n) {
     ToolValues t;
     t.number = static_cast<int16_t>(n);
     t.slot = static_cast<int16_t>(n);
-    const auto library = app_tool_library();
-    const CTool tool = library ? library->GetTool(n) : CTool();
-    if (tool.Type == TOOL_UNDEFINED) {
-        t.diameter = kDefaultToolDiameter;
-        t.length = kDefaultToolLength;
-    } else {
-        t.diameter = tool.Diam;
-        t.length = library->GetDrawingHeight() + tool.Height;
-    }
+    t.diameter = tool.Diam;
+    t.length = (library ? library->GetDrawingHeight() : 0) + tool.Height;
     t.shape = 0;
     t.angle = 90;
     t.extra = 0;
@@ -355,6 +348,26 @@ ToolValues tool_record_for(ControlContext*, int n) {
         t.angle = 30;
     }
     return t;
+}
+
+}  // namespace
+
+ToolValues tool_record_for(ControlContext*, int n) {
+    const auto library = app_tool_library();
+    const CTool tool = library ? library->GetTool(n) : CTool();
+    ToolValues t = library_tool_values(library.get(), tool, n);
+    if (tool.Type == TOOL_UNDEFINED) {
+        t.diameter = kDefaultToolDiameter;
+        t.length = kDefaultToolLength;
+    }
+    return t;
+}
+
+ToolValues initial_tool_of_library() {
+    const auto library = app_tool_library();
+    // Without a library there is no tool 0 to take: the recording's default tool.
+    if (!library) return tool_record_for(nullptr, 0);
+    return library_tool_values(library.get(), library->GetTool(0), 0);
 }
 
 void install_recording_hooks(ControlContext* ctx, VerifySession* session) {

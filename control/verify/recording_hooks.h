@@ -24,5 +24,9 @@ void forget_hooks_session(VerifySession* session);
 
 // The tool record for tool `n` from the application's tool library.
 ToolValues tool_record_for(ControlContext* ctx, int n);
+// The players' initial tool: tool 0 of the library as it is, also when it
+// is not defined (the recording's default tool applies only without a
+// library).
+ToolValues initial_tool_of_library();
 
 }  // namespace verify

@@ -27,8 +27,16 @@ constexpr std::size_t kDataHeadBytes = 3;
 constexpr uint8_t kAxisBits = 0x7;  // only X, Y and Z carry values
 
 // Inline, with the little-endian writer below: a record is encoded for
-// every move of a run. The conversion itself truncates toward zero.
-inline int32_t encode_length(double value) { return static_cast<int32_t>(value * kCountsPerUnit); }
+// every move of a run. The conversion itself truncates toward zero. A
+// length beyond the format's reach (about 2147 inches) is stored as the
+// nearest it can hold: a wrapped count would put the point on the other
+// side of the origin.
+inline int32_t encode_length(double value) {
+    const double counts = value * kCountsPerUnit;
+    if (counts >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (counts <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(counts);
+}
 double decode_length(int32_t counts);
 
 // The number of mask bits among X, Y and Z.

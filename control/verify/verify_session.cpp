@@ -133,10 +133,7 @@ void VerifySession::ConfigurePlayer() {
         cline->SetCLineSetup(cline_);
     else
         player_->GetSetup() = solid_;
-    ToolValues tool = tool_record_for(nullptr, 0);
-    tool.number = 0;
-    tool.slot = 0;
-    player_->SetInitialTool(tool);
+    player_->SetInitialTool(initial_tool_of_library());
 }
 
 void VerifySession::OnReplayRequest() {
@@ -240,7 +237,12 @@ void VerifySession::LoadSettings(bool appStarting) {
 
 void VerifySession::SaveSettings() {
     if (options_.profilePath.empty()) return;
-    bool ok = settings_.Save(options_.profilePath, options_.axisCount);
+    // A real run lends the initial tool position to the machine's position
+    // until it ends; what is stored stays the operator's, also when the run
+    // never gets to give it back.
+    VerifySettings stored = settings_;
+    RunStartToolPosition(stored.initialToolPos);
+    bool ok = stored.Save(options_.profilePath, options_.axisCount);
     ok = cline_.Save(options_.profilePath) && ok;
     ok = solid_.Save(options_.profilePath) && ok;
     if (!ok)

@@ -53,9 +53,10 @@ protected:
     }
     // `paced`: a window's session, with its player thread pacing a verify
     // run; otherwise a recording alone, as ncrun makes it.
-    void MakeSession(int playerType, int speedIndex, bool paced = true) {
+    void MakeSession(int playerType, int speedIndex, bool paced = true, const std::string& profile = "") {
         VerifySession::Options options;
         options.recordPath = temp.File("VERIFY.NCP");
+        options.profilePath = profile;
         options.playerThread = options.pacing = paced;
         session = std::make_unique<VerifySession>(options);
         session->Settings().playerType = playerType;
@@ -180,6 +181,29 @@ TEST_F(RecordingHooksTest, ARealRunRecordsDisplayedPositionsAndRestoresTheInitia
     EXPECT_EQ(session->Settings().initialToolPos, (Vec3{7, 8, 9}));
     EXPECT_EQ(session->PauseMs(), 0u);
     EXPECT_NEAR(At(0), 3, 1e-6);
+}
+
+// Turning and zooming the view store the settings while a real run lends
+// the initial tool position to the machine's position: the operator's own
+// is what is stored, so that a run that never ends properly cannot replace it.
+TEST_F(RecordingHooksTest, SavesDuringARealRunStoreTheOperatorsInitialToolPosition) {
+    const std::string profile = temp.File("App.ini");
+    MakeSession(PLAYER_CENTERLINE, 12, true, profile);
+    session->Settings().initialToolPos = {7, 8, 9};
+    ctl_set_run_flags(ctx, RUN_VERIFY_WHILE_RUNNING, 1);
+    Vec3 lent{};
+    verifyHost.afterInstall = [&] {
+        lent = session->Settings().initialToolPos;
+        session->RotateView(0, 5);
+        session->ZoomView(1.1);
+    };
+    ASSERT_EQ(RunProgram("G0 X1 Y2 Z-1\r\nM2\r\n", false).stopCode, STOP_NORMAL);
+    verifyHost.afterInstall = nullptr;
+    ASSERT_NE(lent, (Vec3{7, 8, 9})) << "the run lends the position to the machine's";
+    VerifySettings stored;
+    stored.Load(profile);
+    EXPECT_EQ(stored.initialToolPos, (Vec3{7, 8, 9}));
+    EXPECT_DOUBLE_EQ(stored.viewTheta, session->Settings().viewTheta);
 }
 
 // A player held off from drawing, for as long as a verify runs.
@@ -453,6 +477,35 @@ TEST_F(RecordingHooksTest, EachToolChangeIsRecordedOnce) {
             if (call.kind == "tool") tools.push_back(call.tool.number);
         EXPECT_EQ(tools, (std::vector<int>{0, 2, 3}));
     }
+}
+
+// The players start with tool 0 of the library as it stands, also when the
+// library holds no tool 0: the recording's stand-in tool is not taken then.
+TEST_F(RecordingHooksTest, ThePlayersInitialToolIsToolZeroOfTheLibrary) {
+    MakeSession(PLAYER_CENTERLINE, 12);
+    const auto initial_tool = [this] {
+        session->OnReplayRequest();
+        std::lock_guard guard(session->Lock());
+        return session->Player()->InitialTool();
+    };
+    const auto empty = std::make_shared<CToolLibrary>();
+    set_app_tool_library(empty, "");
+    const ToolValues undefined = initial_tool();
+    EXPECT_EQ(tool_record_for(ctx, 0).diameter, 0.125) << "the recording keeps its stand-in";
+    set_app_tool_library(nullptr, "");
+    EXPECT_EQ(undefined.number, 0);
+    EXPECT_EQ(undefined.shape, 0);
+    EXPECT_EQ(undefined.diameter, 0);
+    EXPECT_EQ(undefined.length, empty->GetDrawingHeight());
+    EXPECT_EQ(undefined.angle, 90);
+
+    SampleToolLibrary tools;
+    const ToolValues defined = initial_tool();
+    const ToolValues recorded = tool_record_for(ctx, 0);
+    EXPECT_EQ(defined.shape, recorded.shape);
+    EXPECT_EQ(defined.diameter, recorded.diameter);
+    EXPECT_EQ(defined.length, recorded.length);
+    EXPECT_EQ(defined.angle, recorded.angle);
 }
 
 TEST_F(RecordingHooksTest, TiltStopsAtTheEndsAndTurningWrapsAround) {

@@ -42,12 +42,20 @@ TEST_F(CodecTest, RecordsAreWrittenByteForByte) {
     const double none[3] = {0, 0, 0};
     const double end[3] = {1, 2, -0.5};
     const double centre[3] = {0.5, -0.25, 0};
+    const double far[3] = {3000, -3000, 1e300};
+    const double edge[3] = {2147.483647, -2147.483648, 0};
     const RecordCase cases[] = {
         {"feed X 1.5", [&](CFileRecorder& r) { return r.RecordFeed(x15, 0x1); }, {0x11, 0x01, 0x60, 0xE3, 0x16, 0x00}},
         {"rapid truncates toward zero",
          [&](CFileRecorder& r) { return r.RecordRapid(tiny, 0x1); },
          {0x12, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"mask bit 3 alone", [&](CFileRecorder& r) { return r.RecordFeed(none, 0x8); }, {0x01, 0x08}},
+        {"beyond the range: the nearest end",
+         [&](CFileRecorder& r) { return r.RecordFeed(far, 0x7); },
+         {0x31, 0x07, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F}},
+        {"the ends of the range",
+         [&](CFileRecorder& r) { return r.RecordFeed(edge, 0x3); },
+         {0x21, 0x03, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x80}},
         {"mask 0 writes nothing", [&](CFileRecorder& r) { return r.RecordArc(none, none, 0, 0, false); }, {}},
     };
     for (const RecordCase& c : cases) {

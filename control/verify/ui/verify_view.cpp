@@ -130,7 +130,7 @@ bool CVerifyView::event(QEvent* e) {
             if (m->wParam() == 1)
                 session_->SaveSettings();
             else
-                session_->LoadSettings(env_.appStarting);
+                session_->LoadSettings(env_.StartingNow());
             m->setResult(1);
             return true;
         }

@@ -21,15 +21,21 @@ namespace verify {
 inline constexpr unsigned UWM_VERIFY_REPLAY = 1035;
 
 struct VerifyWindowEnvironment {
-    std::string dataFolder;   // ends with a separator
-    std::string profilePath;  // the application profile
-    bool appStarting = false;
+    std::string dataFolder;    // ends with a separator
+    std::string profilePath;   // the application profile
+    bool appStarting = false;  // at the window's creation
+    // Whether the application is still starting, asked when a settings
+    // reload arrives: the window is made during start-up, so the value at
+    // creation says nothing about later reloads.
+    std::function<bool()> stillStarting;
     bool playerThread = true;
     std::function<bool()> emulationOwnsWindow;  // the emulation's screen exists
     std::function<bool()> runActive;
     std::function<void()> showSettings;  // double click
     std::function<void(const QPoint&)> contextMenu;
     std::function<void()> threadEnded;  // the player thread's end (registry)
+
+    bool StartingNow() const { return stillStarting ? stillStarting() : appStarting; }
 };
 
 class IVerifyWindow {

@@ -121,7 +121,7 @@ bool CTurnVerifyView::event(QEvent* e) {
             if (m->wParam() == 1)
                 engine_->SaveSettings();
             else
-                engine_->LoadSettings(env_.appStarting);
+                engine_->LoadSettings(env_.StartingNow());
             m->setResult(1);
             return true;
         }

@@ -28,6 +28,7 @@ protected:
         CVerifyView::Environment env;
         env.dataFolder = folder.path.string() + "/";
         env.profilePath = folder.File("App.ini");
+        env.stillStarting = [this] { return starting; };
         bar = new CVerifyFrame(&frame);
         ASSERT_TRUE(bar->Create(&ctx, env, [this](unsigned id) { Run(id); }));
         commands = verify_commands(bar);
@@ -51,6 +52,7 @@ protected:
     }
 
     verify_test::TempFolder folder;
+    bool starting = false;  // the application's start-up is not finished
     ControlContext ctx;
     QMainWindow frame;
     CVerifyFrame* bar = nullptr;
@@ -168,6 +170,35 @@ TEST_F(VerifyWindowTest, SettingsAreSavedAndReloadedOnTheLoadSaveMessage) {
     EXPECT_DOUBLE_EQ(s->Settings().viewTheta, 42);
     EXPECT_EQ(s->Settings().playerType, PLAYER_CENTERLINE);
     EXPECT_NE(s->CenterLine(), nullptr);
+}
+
+// The window is made while the application starts; a reload that comes
+// later (leaving the control-panel emulation) takes a changed player type
+// and replays, one during start-up only reads the settings.
+TEST_F(VerifyWindowTest, AReloadSwitchesToTheStoredPlayerTypeOnceStartUpIsOver) {
+    for (const bool stillStarting : {false, true}) {
+        SCOPED_TRACE(stillStarting);
+        starting = true;
+        Make(3);
+        VerifySession* s = bar->View()->Session();
+        Settle();
+        const int other = s->Settings().playerType == PLAYER_SOLID ? PLAYER_CENTERLINE : PLAYER_SOLID;
+        platform::ProfileFile(folder.File("App.ini")).WriteString("Verify", "PlayerType", std::to_string(other));
+        const CVerifyPlayer* before = s->Player();
+        starting = stillStarting;
+        ui::send_window_message(bar->View(), ui::UWM_LOAD_SAVE_SETTINGS, 0, 0);
+        EXPECT_EQ(s->Settings().playerType, other);
+        if (stillStarting) {
+            EXPECT_EQ(s->Player(), before);
+        } else {
+            EXPECT_NE(s->Player(), before);
+            // A new player is opened only by the replay request.
+            QApplication::processEvents();
+            EXPECT_TRUE(s->Player()->IsOpened());
+        }
+        delete bar;
+        bar = nullptr;
+    }
 }
 
 }  // namespace
