@@ -28,6 +28,7 @@ void nm_install_handlers(ControlContext* ctx) {
     ctl_set_handler(ctx, CMD_EXACT_STOP, nm_handle_exact_stop);
     ctl_set_handler(ctx, CMD_WAIT_SPINDLE, nm_handle_wait_spindle);
     ctl_set_handler(ctx, CMD_SPINDLE_AXIS_MOVE, nm_handle_sync_move);
+    ctl_set_handler(ctx, CMD_SET_POSITION, nm_handle_set_position);
     ctl_set_handler(ctx, CMD_SKIP_MOVE, nm_handle_skip_move);
     ctl_set_transform(ctx, CMD_REFERENCE_RETURN, nm_reference_transform);
     ctl_set_handler(ctx, CMD_TOOL_CHANGE, hw_manual_tool_change);

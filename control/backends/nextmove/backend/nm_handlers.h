@@ -8,6 +8,8 @@
 #include "control/kernel/core/command_records.h"
 #include "control/kernel/exec/lookahead.h"
 
+struct InterpreterContext;
+
 namespace nextmove {
 
 // Installs a fresh copy of the default handler and transform tables with
@@ -22,11 +24,19 @@ int32_t nm_handle_spindle_speed(void* first, void* second, int32_t message);
 int32_t nm_handle_exact_stop(void* first, void* second, int32_t message);
 int32_t nm_handle_wait_spindle(void* first, void* second, int32_t message);
 int32_t nm_handle_skip_move(void* first, void* second, int32_t message);
+// G92.1 zeroes the card's counters of the named axes; plain G92 is the kernel's.
+int32_t nm_handle_set_position(void* first, void* second, int32_t message);
 int32_t nm_handle_spindle_home(void* first, void* second, int32_t message);
 int32_t nm_handle_spindle_orient(void* first, void* second, int32_t message);
 int32_t nm_handle_spindle_mode(void* first, void* second, int32_t message);
 int32_t nm_handle_spindle_sync(void* first, void* second, int32_t message);
 int32_t nm_handle_sync_move(void* first, void* second, int32_t message);
+
+// The command that brings the spindle to angle 0 for a sequence that turns
+// it: an orientation at `speed` when the interpreter has it homed, else a
+// homing (after which the interpreter has it homed). Either way the
+// interpreter's spindle angle becomes 0.
+CommandBlock* nm_spindle_to_zero(InterpreterContext* in, double speed, const Point4& at);
 
 // The HM_POLL and HM_STOP answers every motion-like handler shares.
 int32_t nm_poll_step(ControlContext* ctx);

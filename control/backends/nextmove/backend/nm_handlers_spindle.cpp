@@ -3,6 +3,7 @@
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
+#include "control/kernel/interp/interp_context.h"
 
 namespace nextmove {
 
@@ -105,6 +106,13 @@ int32_t nm_handle_spindle_sync(void* first, void* second, int32_t message) {
             },
     };
     return nm_queued_handler(first, second, message, shape);
+}
+
+CommandBlock* nm_spindle_to_zero(InterpreterContext* in, double speed, const Point4& at) {
+    in->spindleAngle = 0.0;
+    if (in->spindleHomed) return block_new_spindle_orient(0.0, speed, at);
+    in->spindleHomed = true;
+    return block_new_int(CMD_SPINDLE_HOME, 0);
 }
 
 }  // namespace nextmove

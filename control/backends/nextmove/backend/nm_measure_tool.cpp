@@ -11,6 +11,7 @@
 
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/nextmove/backend/nm_probe.h"
+#include "control/backends/nextmove/device/nm_spindle_xt.h"
 #include "control/kernel/interp/coord_transforms.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
@@ -169,6 +170,12 @@ Point4 over_sensor(const MeasureState& s) {
     return p;
 }
 
+// The serial spindle's own orientation speed takes it back to 0.
+double zero_orient_speed(ControlContext* ctx, const MeasureState& s) {
+    const auto* serial = dynamic_cast<const CXTSpindle*>(spindle_of(ctx));
+    return serial ? serial->OrientSpeed() : s.spindleFeed;
+}
+
 CommandBlock* act(ExecEngine* e, MeasureState& s, int32_t& step) {
     ControlContext* ctx = e->ctx;
     const bool wasOn = s.spindleDirection != 0;
@@ -193,12 +200,13 @@ CommandBlock* act(ExecEngine* e, MeasureState& s, int32_t& step) {
     case 13: return s.spindleStop ? block_new_spindle_lock(1) : nullptr;
     case 14:
         if (!s.spindleStop) return nullptr;
-        if (s.orientOnly) step = 30;
-        if (e->interp->spindleHomed || s.orientOnly)
-            return s.orientOnly ? nullptr : block_new_spindle_orient(0.0, s.spindleFeed, s.current);
-        e->interp->spindleHomed = true;
-        e->interp->spindleAngle = 0.0;
-        return block_new_int(CMD_SPINDLE_HOME, 0);
+        if (s.orientOnly) {
+            step = 30;
+            // Only readied: a homed spindle stays as the operator left it; an
+            // unhomed one is homed, as nothing else gives it a known angle.
+            if (e->interp->spindleHomed) return nullptr;
+        }
+        return nm_spindle_to_zero(e->interp, zero_orient_speed(ctx, s), s.current);
     case 15:
         return s.spindleStop ? block_new_spindle_orient(s.offsets.SpindleTurns * 360.0, s.spindleFeed, s.current)
                              : nullptr;

@@ -91,14 +91,6 @@ CommandBlock* retract(ExecEngine* engine, TapState& s, int32_t& step) {
     return sync_move(engine, s, revolutions, in->spindleSpeed * s.retractFactor);
 }
 
-CommandBlock* orient_or_home(ExecEngine* engine, const CXTSpindle& spindle) {
-    InterpreterContext* in = engine->interp;
-    in->spindleAngle = 0.0;
-    if (in->spindleHomed) return block_new_spindle_orient(0.0, spindle.OrientSpeed(), in->machinePosition);
-    in->spindleHomed = true;
-    return block_new_int(CMD_SPINDLE_HOME, 0);
-}
-
 }  // namespace
 
 double nm_tap_pitch(bool per_revolution, double feed, double spindle_speed) {
@@ -130,7 +122,7 @@ int32_t NmRigidTapper::TapStep(CommandBlock* cycle, ExecEngine* engine) {
         // position mode. (The kernel's lock sequence would append its
         // steps behind this cycle's later ones.)
         case 3: return block_new_spindle_mode(1);
-        case 5: return orient_or_home(engine, *spindle);
+        case 5: return nm_spindle_to_zero(in, spindle->OrientSpeed(), in->machinePosition);
         case 10: return block_new_spindle_axis_mode(1, kTapSyncAxis, s.pitch);
         case 12: return peck(engine, s);
         case 14: return retract(engine, s, at);

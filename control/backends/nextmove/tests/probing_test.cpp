@@ -6,6 +6,11 @@
 #include "control/backends/nextmove/tests/nm_run_fixture.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/tool_library.h"
+#include "control/backends/nextmove/backend/nm_measure_tool.h"
+#include "control/kernel/core/block_list.h"
+#include "control/kernel/exec/exec_engine.h"
+#include "control/kernel/interp/interp_context.h"
+#include "control/kernel/parse/parse_context.h"
 
 namespace nextmove::testing {
 namespace {
@@ -153,6 +158,84 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeasuringOnOrientingSpindles,
                                            OrientingCase{"TurretSpindleOrientOnly", "1", "P99", false, true},
                                            OrientingCase{"PlainSpindleMeasuresWithoutTurning", "4", "", true, true},
                                            OrientingCase{"PlainSpindleIgnoresOrientOnly", "4", "P99", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The measuring sequence's commands as the engine takes them, generated on
+// the started machine with the interpreter's spindle as a case leaves it.
+struct SpindleAtZeroCase {
+    const char* name;
+    bool orientOnly;  // P99
+    bool homed;       // the interpreter has the spindle homed
+    bool homes;       // the sequence emits a spindle homing
+    std::vector<double> orientAngles;
+    // The turn back to 0 at the serial spindle's orientation speed, the turn
+    // for the tool at the touch probe's spindle feed.
+    std::vector<double> orientSpeeds;
+    double angleAfter;  // the interpreter's spindle angle afterwards
+};
+
+class MeasuringSpindleAtZero : public NmRun, public ::testing::WithParamInterface<SpindleAtZeroCase> {
+protected:
+    struct Emitted {
+        bool homes = false;
+        std::vector<double> angles, speeds;  // of the orientations
+    };
+
+    Emitted Generate(InterpreterContext* in, bool orientOnly) {
+        Emitted emitted;
+        ExecEngine* engine = ctx_->engine;
+        if (orientOnly) parse_set_address(in->parse, 'P' - 'A', 99);
+        BlockList out{};
+        EXPECT_EQ(nm_measure_tool_action(0, in, &out), 0);
+        EXPECT_EQ(nm_measure_tool_action(2, in, &out), 0);
+        CommandBlock* sequence = out.first;
+        if (!sequence) return emitted;
+        blist_remove(&out, sequence);
+        for (int calls = 0; sequence->sequence.step != -1 && calls < 100; ++calls) {
+            nm_measure_tool_sequence(engine, sequence);
+            for (CommandBlock* b = engine->interpretList.first; b; b = b->next) {
+                if (b->type == CMD_SPINDLE_HOME) emitted.homes = true;
+                if (b->type != CMD_SPINDLE_ORIENT) continue;
+                emitted.angles.push_back(b->orient.angle);
+                emitted.speeds.push_back(b->orient.speed);
+            }
+            blist_free_all(&engine->interpretList);
+        }
+        block_free(sequence);
+        return emitted;
+    }
+};
+
+// Before it turns for the tool the spindle goes to angle 0: homed, it is
+// turned there at the serial spindle's orientation speed, else homed. P99
+// only readies it: an unhomed spindle is still homed, a homed one stays.
+TEST_P(MeasuringSpindleAtZero, HomesOrOrientsAsTheSpindleStands) {
+    const SpindleAtZeroCase& c = GetParam();
+    Start("[Spindle]\nTechnology=1\nHomeOffsetFeed=250\n", "",
+          "[Tools]\nToolCount=100\nHeightSensorPosition=4,-4,-3\n"
+          "[Tool02]\nType=1\nDesc=end mill\nDiam=0.25\nHeight=-0.25\nHeightSensorInfo=2,0,0,0.25\n");
+    ASSERT_NE(ctx_, nullptr);
+    ASSERT_NE(ctx_->engine, nullptr);
+    InterpreterContext* in = ctx_->engine->interp;
+    in->flags |= INTERP_REFERENCE_SET;
+    in->currentTool = 2;
+    in->spindleDirection = 0;
+    in->spindleHomed = c.homed;
+    in->spindleAngle = 45.0;
+    const Emitted emitted = Generate(in, c.orientOnly);
+    EXPECT_EQ(emitted.homes, c.homes);
+    EXPECT_EQ(emitted.angles, c.orientAngles);
+    EXPECT_EQ(emitted.speeds, c.orientSpeeds);
+    EXPECT_TRUE(in->spindleHomed);
+    EXPECT_DOUBLE_EQ(in->spindleAngle, c.angleAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeasuringSpindleAtZero,
+                         ::testing::Values(SpindleAtZeroCase{"Unhomed", false, false, true, {90.0}, {100.0}, 0.0},
+                                           SpindleAtZeroCase{
+                                               "Homed", false, true, false, {0.0, 90.0}, {250.0, 100.0}, 0.0},
+                                           SpindleAtZeroCase{"OrientOnlyUnhomed", true, false, true, {}, {}, 0.0},
+                                           SpindleAtZeroCase{"OrientOnlyHomed", true, true, false, {}, {}, 45.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NmRun, MeasuringWithoutSensorDataIsRefused) {

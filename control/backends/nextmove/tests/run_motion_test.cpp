@@ -1,7 +1,8 @@
 // Programs run on the sample NextMove mill as the control program runs them
 // (the machine's own send-ahead, every move queued on the card before the
-// one before it ends): the feeds the card was commanded for each move, and
-// a feed hold from the operator in the middle of a move.
+// one before it ends): the feeds the card was commanded for each move, a
+// feed hold from the operator in the middle of a move, and the card's
+// counters after the two forms of setting the position.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -88,6 +89,41 @@ TEST_F(NmRunMotion, FeedHoldStopsMidMoveAndContinueEndsTheRun) {
     EXPECT_NEAR(CardPosition(0), 1.0, 1e-4);
     EXPECT_NEAR(CardPosition(1), -0.2, 1e-4);
 }
+
+struct SetPositionCase {
+    const char* name;
+    const char* code;
+    double xAtPause;  // the card's X counter right after the command
+    double xAtEnd;
+};
+
+class SetPositionForms : public NmRunMotion, public ::testing::WithParamInterface<SetPositionCase> {};
+
+// G92.1 zeroes the card's counter of each named axis where the machine
+// stands; plain G92 only shifts the program's coordinates. Either way the
+// program's next move goes where it means it: after X0 at X1, X0.5 is 0.5
+// from there, on the zeroed counter 0.5, on the shifted one 1.5. Y, not
+// named, keeps its counter.
+TEST_P(SetPositionForms, ZeroTheNamedCountersOnlyInTheCounterForm) {
+    const SetPositionCase& c = GetParam();
+    Start();
+    ASSERT_NE(ctx_, nullptr);
+    std::vector<double> atPause;
+    onPause = [&] { atPause = {Position(0), Position(1)}; };
+    const RunOutcome outcome =
+        Run(std::string("G90 G20\nG28 X0 Y0 Z0\nG0 X1 Y-1\n") + c.code + " X0\nM0\nG0 X0.5\nM2\n");
+    EXPECT_EQ(outcome.stopCode, STOP_NORMAL) << outcome.text;
+    ASSERT_EQ(atPause.size(), 2u);
+    EXPECT_NEAR(atPause[0], c.xAtPause, 1e-4);
+    EXPECT_NEAR(atPause[1], -1.0, 1e-4);
+    EXPECT_NEAR(Position(0), c.xAtEnd, 1e-4);
+    EXPECT_NEAR(Position(1), -1.0, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetPositionForms,
+                         ::testing::Values(SetPositionCase{"ZeroingCounters", "G92.1", 0.0, 0.5},
+                                           SetPositionCase{"ShiftingOnly", "G92", 1.0, 1.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nextmove
