@@ -347,6 +347,9 @@ private:
     uint16_t boardAddress_ = 768;
     CNMWrapper wrapper_;
     BitSet512 output_, status_;
+    // Digital outputs (bit = card output) switched since the last read-back: the card publishes its output word on
+    // its own cycle, so a read-back just after a switch may still show the state from before it.
+    uint16_t unpublishedDigital_ = 0;
     uint32_t compensatedAxes_ = 0;
     QueueRing mainQueue_{512}, spareQueue_{8};
     // Read by the run thread without the device's locks.

@@ -2,6 +2,7 @@
 // drives, expansion relays, shared values, CAN nodes), the read-back, the
 // interlock, and the drives.
 #include <algorithm>
+#include <utility>
 
 #include "control/backends/nextmove/device/cnm.h"
 #include "control/backends/nextmove/device/nm_texts.h"
@@ -26,7 +27,11 @@ bool is_can_entry(int32_t entry) { return entry > 0 && (entry & 0x80) && (entry 
 bool CNM::WriteOutputTarget(int output, bool value) {
     const int32_t entry = config_.outMap[output];
     if (entry == 0) return true;
-    if (entry >= 1 && entry <= 12) return CheckResultIfError(wrapper_.SetDigitalOutput(entry - 1, value)) == 0;
+    if (entry >= 1 && entry <= 12) {
+        if (CheckResultIfError(wrapper_.SetDigitalOutput(entry - 1, value)) != 0) return false;
+        unpublishedDigital_ |= static_cast<uint16_t>(1u << (entry - 1));
+        return true;
+    }
     if (entry == 16) {
         SetAmpsEnabled(value);
         return false;
@@ -94,8 +99,10 @@ bool CNM::SetOutput(int output, bool on) {
 bool CNM::PollOutputs(bool include_expansion) {
     bool ok = true;
     uint16_t word = 0;
+    uint16_t unpublished = 0;
     {
         std::lock_guard card(cardLock_);
+        unpublished = std::exchange(unpublishedDigital_, uint16_t{0});
         CheckResultIfError(wrapper_.ReadDprShort(kDprOutputWord, &word));
         for (int node = 0; node < 4; ++node) {
             if (!config_.canOutNodes[node]) continue;
@@ -121,6 +128,11 @@ bool CNM::PollOutputs(bool include_expansion) {
             value = shared != 0.0;
         } else if (entry >= 1 && entry <= 12) {
             value = (word >> (entry - 1)) & 1u;
+            // A switch this word may predate (made just before the read, or since) keeps its image bit until the
+            // next read-back: a stale word would show a running spindle as off, and its direction could then be
+            // changed while it turns.
+            const bool recent = ((unpublished | unpublishedDigital_) >> (entry - 1)) & 1u;
+            if (recent && (value != config_.outputInvert.Test(n)) != output_.Test(n)) continue;
         } else if (entry == 16) {
             value = (word & kDriveRelayBit) != 0;
         } else if (entry >= 32 && entry <= 43 && include_expansion) {

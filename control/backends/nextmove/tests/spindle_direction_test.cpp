@@ -3,6 +3,7 @@
 // the other way, nor start forward for a moment when it should run reverse.
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -102,9 +103,12 @@ protected:
         CNM* device = nm_device(ctx_);
         ASSERT_TRUE(platform::testing::eventually([&] { return device->IsStatusBitSet(222); }));
     }
-    bool Waited(const std::string& text) {
+    // Whether `text` was among the waits after the first `from`: each case
+    // must show its own wait, not one left from an earlier case.
+    bool Waited(const std::string& text, size_t from) {
         const std::vector<std::string> waits = Waits();
-        return std::find(waits.begin(), waits.end(), text) != waits.end();
+        return std::find(waits.begin() + static_cast<std::ptrdiff_t>(std::min(from, waits.size())), waits.end(),
+                         text) != waits.end();
     }
 
     // The wait that has begun runs out of time at its next look.
@@ -155,12 +159,13 @@ TEST_F(SpindleDirection, ReversingATurningSpindleRestartsItOnlyOnceItHasStopped)
             if (c.machine == Machine::OperatorCancels) cancel = true;
             if (c.machine == Machine::WaitTimesOut) runOut = true;
         };
+        const size_t waitsBefore = Waits().size();
         const int result = c.resume ? ctl_set_outputs(ctx_, SpindleReverse()) : ctl_set_output(ctx_, 8, 1);
         onWait = nullptr;
         clock_.BackToRealTime();
 
         EXPECT_EQ(result, c.result);
-        EXPECT_TRUE(Waited(kStopWait));
+        EXPECT_TRUE(Waited(kStopWait, waitsBefore));
         EXPECT_EQ(CardOutput(kSpindleOutput), c.spindleOn);
         EXPECT_EQ(ctl_output_is_on(ctx_, 0), c.spindleOn);
         EXPECT_TRUE(CardOutput(kReverseOutput));
