@@ -4,10 +4,10 @@
 
 #include "control/backends/networked/backend/sc_backend.h"
 #include "control/backends/shared/bounded_wait.h"
+#include "control/backends/shared/door_switch.h"
 #include "control/backends/shared/hw_routines.h"
 #include "control/backends/shared/hw_status.h"
 #include "control/kernel/exec/command_transforms.h"
-#include "control/tooling/atc_operator.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/exec/exec_engine.h"
@@ -228,25 +228,15 @@ int sc_ctl_on_run_flags_replaced(ControlContext* ctx, uint32_t flags) {
     return 1;
 }
 
-namespace {
-
-// The operator's door switch (the machine allows it only with an automatic
-// door): it opens once the spindle is off and stopped and air is there, and
-// closes once air is there, waiting as a tool change waits.
-bool switch_door(ControlContext* ctx, CSiegCtl& d, bool open) {
-    if (open && (d.OutputOn(0) || !atc_wait_spindle_stop(ctx))) return false;
-    return atc_wait_air_pressure(ctx) && d.SetOutput(kDoorOutput, open);
-}
-
-}  // namespace
-
 int sc_ctl_set_output(ControlContext* ctx, int n, int on) {
     CSiegCtl* d = sc_device(ctx);
     if (!d) return 0;
     if (!d->IsFunctionAllowed(n, on != 0)) return 1;
     if (n == 0 && !ctl_spindle_enabled(ctx)) return 1;
+    // Allowed above only with an automatic door; it waits for the spindle
+    // and for air.
     if (n == kDoorOutput) {
-        const bool switched = switch_door(ctx, *d, on != 0);
+        const bool switched = hw_switch_door(ctx, *d, on != 0);
         return sc_ctl_read_outputs(ctx) && switched ? 1 : 0;
     }
     if (n == 102 && !on && ctx->outputs.Test(0)) return 1;

@@ -151,17 +151,29 @@ public:
     // Inputs, outputs and alarms.
     bool IsFunctionAllowed(int n, bool on);
     bool SetOutput(int n, bool on);
+    // The controller's outputs as one refresh read them, with the count of
+    // output switches the image had taken by then.
+    struct OutputReading {
+        uint8_t raw[8] = {};
+        bool spindle = false;
+        uint32_t switches = 0;
+    };
+    // The output image from the controller: a reading, then its apply. An
+    // apply after an output was switched since the reading drops it: the
+    // reading may predate the switch and would undo it in the image.
     void RefreshOutputs();
+    std::optional<OutputReading> ReadControllerOutputs();
+    void ApplyControllerOutputs(const OutputReading& reading);
     // Amplifier power (output 104); switching it off disables the drives
-    // and the spindle first.
-    void SetAmpsPower(bool on);
+    // and the spindle first. False when the power output was not written.
+    bool SetAmpsPower(bool on);
     bool EnableDrives(bool on);
     void OutputsOff(bool powerOff);
     BitSet512 Inputs();
     BitSet512 Outputs();
     bool InputOn(int n);
     bool OutputOn(int n);
-    uint16_t LimitBits() const { return limitBits_; }
+    uint16_t LimitBits() const { return limitBits_.load(); }
     uint32_t TakeAlarms();
     void RaiseAlarm(uint32_t flag);
     bool TakeInternalError(std::string& text);
@@ -212,6 +224,8 @@ private:
     void DeriveInputs();
     // True when the output image is due for its refresh from the controller.
     bool InputHook();
+    // The image's level of output n, counted as a switch (see OutputReading).
+    void SetImageOutput(int n, bool on);
     void Alarms();
     void ShieldAlarm(bool closed, bool doorOutput);
     void SpindleLoadAlarm();
@@ -244,7 +258,8 @@ private:
     std::atomic<int32_t> pendingCompletions_{0};
     bool held_ = false;
     BitSet512 previousOutputs_, changedOutputs_, previousInputs_, changedInputs_;
-    uint16_t limitBits_ = 0;
+    // Formed whole by the input pass, read by the status poll's thread.
+    std::atomic<uint16_t> limitBits_{0};
     uint8_t rawInputs_[8] = {};
     uint16_t alarmLatch_ = 0, homeLatch_ = 0;
     std::atomic<uint32_t> alarms_{0};
@@ -265,6 +280,7 @@ private:
     std::mutex readLock_;
     double lastRead_[4] = {1e300, 1e300, 1e300, 1e300};
     BitSet512 outputs_, inputs_;
+    std::atomic<uint32_t> outputSwitches_{0};  // output switches the image took; bumped under the input lock
     bool estopWas_ = false;
     uint64_t loadDeadline_ = 0;               // spindle load on since this deadline's start; 0 = none
     std::atomic<uint64_t> ampsPowerOnAt_{0};  // when output 104 was last switched on

@@ -74,7 +74,7 @@ void CSiegCtl::InputPass() {
     Alarms();
     if (alarms_ == before) {
         // Limits that raised an alarm and have gone off again are released.
-        alarmLatch_ &= limitBits_;
+        alarmLatch_ &= limitBits_.load();
     }
 }
 
@@ -106,13 +106,15 @@ void CSiegCtl::DeriveInputs() {
 }
 
 bool CSiegCtl::InputHook() {
-    limitBits_ = 0;
+    // Stored whole: the status poll reads the bits while this pass forms them.
+    uint16_t limits = 0;
     for (int d = 0; d < 3; ++d) {
-        if (inputs_.Test(96 + d)) limitBits_ |= static_cast<uint16_t>(1u << d);
-        if (inputs_.Test(104 + d)) limitBits_ |= static_cast<uint16_t>(0x100u << d);
+        if (inputs_.Test(96 + d)) limits |= static_cast<uint16_t>(1u << d);
+        if (inputs_.Test(104 + d)) limits |= static_cast<uint16_t>(0x100u << d);
     }
-    inputs_.Set(108, (limitBits_ & 0x700) != 0);
-    inputs_.Set(109, (limitBits_ & 0x7) != 0);
+    limitBits_ = limits;
+    inputs_.Set(108, (limits & 0x700) != 0);
+    inputs_.Set(109, (limits & 0x7) != 0);
     inputs_.Set(3, inputs_.Test(121));
     inputs_.Set(511, broker_.Ready());
     changedInputs_.Clear();
@@ -169,7 +171,7 @@ bool CSiegCtl::InputHook() {
 }
 
 void CSiegCtl::Alarms() {
-    const uint16_t fresh = static_cast<uint16_t>(limitBits_ & ~alarmLatch_ & ~homeLatch_);
+    const uint16_t fresh = static_cast<uint16_t>(limitBits_.load() & ~alarmLatch_ & ~homeLatch_);
     if (fresh && !(alarms_ & (SC_ALARM_NEG_LIMIT | SC_ALARM_POS_LIMIT))) {
         alarmLatch_ |= fresh;
         RaiseAlarm((fresh & 0xFF) ? SC_ALARM_NEG_LIMIT : SC_ALARM_POS_LIMIT);
@@ -329,10 +331,7 @@ bool CSiegCtl::SetOutput(int n, bool on) {
         }
         (n == 0 ? spindle : reverse) = on;
         if (!wrapper_->SetSpindle(spindle, reverse)) return false;
-        {
-            std::lock_guard input(inputLock_);
-            outputs_.Set(n, on);
-        }
+        SetImageOutput(n, on);
         if (n == 0 && on) {
             SetSpindleOverride(spindleOverride_.load());
             const int rpm = spindleSpeed_;
@@ -349,40 +348,63 @@ bool CSiegCtl::SetOutput(int n, bool on) {
     } else if (entry != 0) {
         return true;
     }
-    std::lock_guard input(inputLock_);
-    outputs_.Set(n, on);
+    SetImageOutput(n, on);
     return true;
 }
 
-void CSiegCtl::RefreshOutputs() {
-    if (!wrapper_) return;
-    uint8_t raw[8] = {};
-    if (!wrapper_->GetOutputs(raw)) return;
-    const bool spindle = wrapper_->GetSpindleOn();
+void CSiegCtl::SetImageOutput(int n, bool on) {
     std::lock_guard input(inputLock_);
+    outputs_.Set(n, on);
+    ++outputSwitches_;
+}
+
+void CSiegCtl::RefreshOutputs() {
+    if (const auto reading = ReadControllerOutputs()) ApplyControllerOutputs(*reading);
+}
+
+// The count is taken before the controller is read, so a switch whose image
+// update lands between the read and the apply shows in it.
+std::optional<CSiegCtl::OutputReading> CSiegCtl::ReadControllerOutputs() {
+    if (!wrapper_) return std::nullopt;
+    OutputReading reading;
+    reading.switches = outputSwitches_.load();
+    if (!wrapper_->GetOutputs(reading.raw)) return std::nullopt;
+    reading.spindle = wrapper_->GetSpindleOn();
+    return reading;
+}
+
+// Dropped readings are taken again with the next refresh tick.
+void CSiegCtl::ApplyControllerOutputs(const OutputReading& reading) {
+    std::lock_guard input(inputLock_);
+    if (outputSwitches_.load() != reading.switches) return;
     for (int n = 0; n < kIoMapEntries; ++n) {
         const int32_t entry = config_.outMap[n];
         if (entry == 0) continue;
-        const bool bit = entry >= 1 && entry <= 32 && raw_bit(raw, entry - 1);
+        const bool bit = entry >= 1 && entry <= 32 && raw_bit(reading.raw, entry - 1);
         outputs_.Set(n, bit != config_.outputInvert.Test(n));
     }
-    outputs_.Set(0, spindle);
+    outputs_.Set(0, reading.spindle);
 }
 
-void CSiegCtl::SetAmpsPower(bool on) {
-    if (OutputOn(104) == on) return;
+bool CSiegCtl::SetAmpsPower(bool on) {
+    // Switching off always reaches the controller: the E-stop edge clears
+    // 104 in the image before its abort powers the drives off.
+    if (on && OutputOn(104)) return true;
     if (!on) {
         EnableDrives(false);
         SetOutput(0, false);
     }
-    SetOutput(104, on);
-    if (on) ampsPowerOnAt_ = platform::now_ms();
+    if (!SetOutput(104, on)) return false;
+    // Only power the image took has its power-up time ahead: a map entry
+    // that switches nothing leaves nothing to wait for.
+    if (on && OutputOn(104)) ampsPowerOnAt_ = platform::now_ms();
+    return true;
 }
 
 bool CSiegCtl::EnableDrives(bool on) {
     if (on && !IsFunctionAllowed(104, true)) return false;
     if (on) {
-        SetAmpsPower(true);
+        if (!SetAmpsPower(true)) return false;
         // The amplifiers take their power-up time before they accept the
         // enable; once powered, later enables go straight on.
         const uint64_t ready = ampsPowerOnAt_ + static_cast<uint64_t>(std::max(config_.powerDelayAmps, 0));
@@ -399,7 +421,7 @@ void CSiegCtl::OutputsOff(bool powerOff) {
     for (int n = 0; n < kIoMapEntries; ++n) {
         if (config_.outputReset.Test(n) && OutputOn(n)) SetOutput(n, false);
     }
-    if (powerOff) EnableDrives(false);
+    if (powerOff) SetAmpsPower(false);
 }
 
 }  // namespace networked

@@ -540,7 +540,7 @@ void CSiegCtl::Abort(bool estop) {
     if (wrapper_) {
         wrapper_->EStop();
         if (estop) {
-            EnableDrives(false);
+            SetAmpsPower(false);
         } else {
             const uint64_t deadline = platform::now_ms() + 5000;
             while (!wrapper_->CheckMoving()) {

@@ -2,10 +2,10 @@
 // status poll that turns its faults into StopCodes, and output switching.
 
 #include "control/backends/stepper/backend/pv_backend.h"
+#include "control/backends/shared/door_switch.h"
 #include "control/backends/shared/hw_status.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/machine/ctl_functions.h"
-#include "control/tooling/atc_operator.h"
 #include "control/kernel/core/kernel_services.h"
 #include "platform/log/logger.h"
 
@@ -125,13 +125,7 @@ namespace {
 
 int door_output(ControlContext* ctx, CPV& d, bool open) {
     if (!(d.Options() & 0x10)) return 1;
-    if (open) {
-        if (d.OutputOn(0)) return 0;
-        if (!atc_wait_spindle_stop(ctx) || !atc_wait_air_pressure(ctx)) return 0;
-    } else if (!atc_wait_air_pressure(ctx)) {
-        return 0;
-    }
-    return d.SetOutput(101, open);
+    return hw_switch_door(ctx, d, open) ? 1 : 0;
 }
 
 }  // namespace
