@@ -8,9 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "control/backends/networked/backend/sc_backend.h"
-#include "control/backends/networked/tests/broker_fixture.h"
-#include "control/backends/tests/machine_run_fixture.h"
+#include "control/backends/networked/tests/sc_run_fixture.h"
 #include "control/kernel/core/control_flags.h"
 #include "platform/profile/profile.h"
 #include "platform/time/clock.h"
@@ -20,32 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The controller counts tenths of a micrometre.
-constexpr double kCountsPerInch = 254000.0;
-
-class ScRun : public backends::testing::MachineRun {
-protected:
-    void SetUp() override {
-        testing::use_private_settings(folder.path());
-        ASSERT_TRUE(controller.Start());
-        fs::copy(fs::path(SOURCE_DIR) / "data/+NetMill3", folder.path() / "+NetMill3", fs::copy_options::recursive);
-        const fs::path machine = folder.path() / "+NetMill3" / "#NET0001";
-        platform::write_private_profile_string("SCConfig", "DeviceIP3", std::to_string(controller.a),
-                                               machine / "Machine.ini");
-        platform::write_private_profile_string("SCConfig", "DeviceIP4", std::to_string(controller.b),
-                                               machine / "Machine.ini");
-        Configure(machine);
-        sc_register_backend();
-        StartMachine(machine, folder.path());
-    }
-
-    // Settings a test gives its machine before it starts.
-    virtual void Configure(const fs::path&) {}
-    double Inches(int axis) { return controller.model.positions()[axis] / kCountsPerInch; }
-
-    platform::test::TempFolder folder;
-    testing::LoopbackController controller;
-};
+using ScRun = testing::SampleMillRun;
 
 TEST_F(ScRun, FeedHoldStopsMidMoveAndContinueEndsTheRun) {
     ASSERT_NE(ctx_, nullptr);

@@ -28,10 +28,13 @@ protected:
                                                machine / "Machine.ini");
         platform::write_private_profile_string("SCConfig", "DeviceIP4", std::to_string(controller.b),
                                                machine / "Machine.ini");
+        Configure(machine);
         sc_register_backend();
         StartMachine(machine, folder.path());
     }
 
+    // Settings a test gives its machine before it starts.
+    virtual void Configure(const std::filesystem::path&) {}
     // Where the controller holds an axis.
     double Inches(int axis) { return controller.model.positions()[axis] / kCountsPerInch; }
 

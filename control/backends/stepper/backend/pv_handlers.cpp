@@ -3,6 +3,7 @@
 // marks stay in step with the motion on the card.
 #include "control/backends/shared/manual_tool_change.h"
 #include "control/backends/shared/spindle_start.h"
+#include "control/backends/shared/counter_zeroing.h"
 #include "control/backends/shared/hw_queue_handlers.h"
 #include "control/backends/stepper/backend/pv_backend.h"
 #include "control/kernel/exec/command_handlers.h"
@@ -274,14 +275,6 @@ int32_t pv_wait_spindle_handler(void* first, void* second, int32_t message) {
 
 namespace {
 
-// G92.1 (the set-position form that zeroes the card's counters), outside
-// verify and outside a run-time estimate: the only form this back-end
-// executes on the card.
-bool zeroes_counters(const ControlContext* ctx, const CommandBlock* block) {
-    if (!ctx || !block || !(block->setPosition.secondCode & 1)) return false;
-    return !ctx->HasRunFlags(RUN_VERIFY) && !ctx->estimating;
-}
-
 // The block's axes are logical; the card counts by its own axes.
 uint32_t card_axes_of(const CPV& d, uint32_t logicalAxes) {
     uint32_t card = 0;
@@ -291,38 +284,22 @@ uint32_t card_axes_of(const CPV& d, uint32_t logicalAxes) {
     return card;
 }
 
-// Once the counters read 0 where the machine stands, the machine position
-// there is 0, no longer the G92 value (the machine position when the
-// block was made): the block and the interpreter that goes on from it are
-// moved by that value, so the program's next positions land where it means
-// them on the zeroed counters and no work offset is left from the shift.
-void shift_to_zeroed_counters(ExecEngine* engine, CommandBlock* block) {
-    SetPositionData& s = block->setPosition;
-    InterpreterContext* interp = engine->interp;
-    for (int i = 0; i < 4; ++i) {
-        if (!(s.shift.mask & (1u << i))) continue;
-        const double g92 = s.machine[static_cast<std::size_t>(i)];
-        s.shift.v[static_cast<std::size_t>(i)] = 2 * g92;
-        s.totalOffset[static_cast<std::size_t>(i)] -= g92;
-        if (interp) interp->machinePosition[static_cast<std::size_t>(i)] -= g92;
-    }
-    if (interp) interp_apply_g92(interp, s.shift, s.machine);
-}
-
 }  // namespace
 
+// G92.1 (the set-position form that zeroes the card's counters, see
+// counter_zeroing.h): the only form this back-end executes on the card.
 int32_t pv_set_position_handler(void* first, void* second, int32_t message) {
     const int32_t result = chain(first, second, message);
     if (message == HM_LOOKAHEAD) {
         auto* engine = static_cast<ExecEngine*>(first);
         auto* block = static_cast<CommandBlock*>(second);
-        if (engine && zeroes_counters(engine->ctx, block)) shift_to_zeroed_counters(engine, block);
+        if (engine && hw_zeroes_counters(engine->ctx, block)) hw_shift_to_zeroed_counters(engine, block);
         return result;
     }
     if (message != HM_START && message != HM_QUEUED) return result;
     ControlContext* ctx = context_of(first);
     QueueNode* node = node_of(second);
-    if (!node || !zeroes_counters(ctx, node->block)) return result;
+    if (!node || !hw_zeroes_counters(ctx, node->block)) return result;
     // The counters are zeroed where the card stands: everything before must
     // have run, and nothing after may start before they read 0.
     if (message == HM_QUEUED) {
