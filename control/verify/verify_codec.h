@@ -33,9 +33,9 @@ constexpr uint8_t kAxisBits = 0x7;  // only X, Y and Z carry values
 // side of the origin.
 inline int32_t encode_length(double value) {
     const double counts = value * kCountsPerUnit;
-    if (counts >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    if (counts <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-    return static_cast<int32_t>(counts);
+    if (std::fabs(counts) < 2147483647.0) [[likely]]  // one test on the common path: this runs for every move
+        return static_cast<int32_t>(counts);
+    return counts < 0 ? INT32_MIN : INT32_MAX;
 }
 double decode_length(int32_t counts);
 
