@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/core/queue_node.h"
 #include "control/kernel/exec/exec_engine.h"
 #include "control/kernel/interp/coord_transforms.h"
 #include "control/kernel/interp/interp_context.h"
@@ -32,4 +33,28 @@ inline void hw_shift_to_zeroed_counters(ExecEngine* engine, CommandBlock* block)
         if (interp) interp->machinePosition[static_cast<std::size_t>(i)] -= g92;
     }
     if (interp) interp_apply_g92(interp, s.shift, s.machine);
+}
+
+// The set-position handler's part for such a card, after the kernel's own
+// handler answered `chained`: the block and the interpreter move in the
+// look-ahead; the node drains on both sides, since everything before must
+// have run and nothing after may start before the counters read 0; its
+// start has `zero` zero the named logical axes' counters on the card.
+template <class Zero>
+int32_t hw_counter_zeroing_step(void* first, void* second, int32_t message, int32_t chained, Zero zero) {
+    if (message == HM_LOOKAHEAD) {
+        auto* engine = static_cast<ExecEngine*>(first);
+        auto* block = static_cast<CommandBlock*>(second);
+        if (engine && hw_zeroes_counters(engine->ctx, block)) hw_shift_to_zeroed_counters(engine, block);
+        return chained;
+    }
+    if (message != HM_START && message != HM_QUEUED) return chained;
+    auto* ctx = static_cast<ControlContext*>(first);
+    auto* node = static_cast<QueueNode*>(second);
+    if (!node || !hw_zeroes_counters(ctx, node->block)) return chained;
+    if (message == HM_QUEUED)
+        node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
+    else
+        zero(ctx, node->block->setPosition.shift.mask & 0xFu);
+    return chained;
 }

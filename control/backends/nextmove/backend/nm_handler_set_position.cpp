@@ -4,10 +4,6 @@
 
 #include "control/backends/nextmove/backend/nm_handlers.h"
 #include "control/backends/shared/counter_zeroing.h"
-#include "control/kernel/core/control_context.h"
-#include "control/kernel/exec/exec_engine.h"
-#include "control/kernel/interp/coord_transforms.h"
-#include "control/kernel/interp/interp_context.h"
 
 namespace nextmove {
 
@@ -24,25 +20,10 @@ void zero_counters(CNM& device, uint32_t axes) {
 }  // namespace
 
 int32_t nm_handle_set_position(void* first, void* second, int32_t message) {
-    const int32_t result = nm_chain(first, second, message);
-    if (message == HM_LOOKAHEAD) {
-        auto* engine = static_cast<ExecEngine*>(first);
-        auto* block = static_cast<CommandBlock*>(second);
-        if (engine && hw_zeroes_counters(engine->ctx, block)) hw_shift_to_zeroed_counters(engine, block);
-        return result;
-    }
-    if (message != HM_START && message != HM_QUEUED) return result;
-    auto* ctx = static_cast<ControlContext*>(first);
-    auto* node = static_cast<QueueNode*>(second);
-    if (!node || !hw_zeroes_counters(ctx, node->block)) return result;
-    // The counters are zeroed where the card stands: everything before must
-    // have run, and nothing after may start before they read 0.
-    if (message == HM_QUEUED) {
-        node->flags |= NODE_DRAIN_BEFORE | NODE_DRAIN_AFTER;
-        return result;
-    }
-    if (CNM* device = nm_device(ctx)) zero_counters(*device, node->block->setPosition.shift.mask & 0xF);
-    return result;
+    return hw_counter_zeroing_step(first, second, message, nm_chain(first, second, message),
+                                   [](ControlContext* ctx, uint32_t axes) {
+                                       if (CNM* device = nm_device(ctx)) zero_counters(*device, axes);
+                                   });
 }
 
 }  // namespace nextmove

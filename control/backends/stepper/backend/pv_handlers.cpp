@@ -289,28 +289,13 @@ uint32_t card_axes_of(const CPV& d, uint32_t logicalAxes) {
 // G92.1 (the set-position form that zeroes the card's counters, see
 // counter_zeroing.h): the only form this back-end executes on the card.
 int32_t pv_set_position_handler(void* first, void* second, int32_t message) {
-    const int32_t result = chain(first, second, message);
-    if (message == HM_LOOKAHEAD) {
-        auto* engine = static_cast<ExecEngine*>(first);
-        auto* block = static_cast<CommandBlock*>(second);
-        if (engine && hw_zeroes_counters(engine->ctx, block)) hw_shift_to_zeroed_counters(engine, block);
-        return result;
-    }
-    if (message != HM_START && message != HM_QUEUED) return result;
-    ControlContext* ctx = context_of(first);
-    QueueNode* node = node_of(second);
-    if (!node || !hw_zeroes_counters(ctx, node->block)) return result;
-    // The counters are zeroed where the card stands: everything before must
-    // have run, and nothing after may start before they read 0.
-    if (message == HM_QUEUED) {
-        node->flags |= kNodeDrainBoth;
-        return result;
-    }
-    pv_guard(ctx, "zero counters", [&](CPV& d) {
-        d.ResetAxisPositions(card_axes_of(d, node->block->setPosition.shift.mask & 0xF));
-        return 1;
-    });
-    return result;
+    return hw_counter_zeroing_step(first, second, message, chain(first, second, message),
+                                   [](ControlContext* ctx, uint32_t axes) {
+                                       pv_guard(ctx, "zero counters", [&](CPV& d) {
+                                           d.ResetAxisPositions(card_axes_of(d, axes));
+                                           return 1;
+                                       });
+                                   });
 }
 
 // The skip move: the feed move's handler polls, and the input stops it.
