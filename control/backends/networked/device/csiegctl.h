@@ -266,7 +266,7 @@ private:
     int freeSlots_ = 0, capacity_ = 0;
     // Set by the worker and the operator's thread, read by the status poll.
     std::atomic<double> spindleOverride_{1.0}, feedOverride_{1.0}, jogOverride_{1.0};
-    uint8_t jogging_ = 0;
+    std::atomic<uint8_t> jogging_{0};  // set by a jog (operator) or a direct move (run), read by a stop
     int spindleSpeed_ = 0xFFFF;
     struct Timer {
         int input = 0;

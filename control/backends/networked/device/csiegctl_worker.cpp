@@ -402,7 +402,6 @@ void CSiegCtl::SetJoggingAxes(uint8_t axes) {
     for (int axis = 0; axis < 4; ++axis) {
         if (axes & (1u << axis)) device |= static_cast<uint8_t>(1u << axisMap_[axis]);
     }
-    std::lock_guard queue(queueLock_);
     jogging_ = device;
 }
 
