@@ -79,8 +79,15 @@ std::uint32_t COldPCIStepper::_doSelfTest(unsigned long flags) {
         CPVTrace::Trace(TRACE_VERBOSE, " >> R/W Test %s...", marks ? "FAILED" : "PASSED");
         if (marks == 0) marks |= counterTimerTest(interrupted);
     }
+    const std::uint8_t divisor = divisorCode(clockDivisor);
     doWriteByte(portAReg, 0);
-    doWriteByte(portCReg, divisorCode(clockDivisor));
+    doWriteByte(portCReg, divisor);
+    // The ports were driven behind the shadows' back, which keep the outputs
+    // the host asked for. Note what the card now holds, so the next update
+    // puts those outputs back instead of taking them for already written.
+    portAWritten = 0;
+    portBWritten = 0;
+    portCWritten = divisor;
     std::int32_t result = 0;
     if (interrupted) {
         CPVTrace::Trace(TRACE_VERBOSE, " >> SelfTest Interrupted");

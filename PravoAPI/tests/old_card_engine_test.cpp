@@ -138,6 +138,24 @@ TEST_F(OldCardSelfTest, NamesTheFaultyChip) {
     }
 }
 
+// The test clears the ports behind the shadows; an output asked for again
+// afterwards must still reach its port.
+TEST_F(OldCardSelfTest, OutputsAskedForAgainReachThePorts) {
+    struct Case {
+        int output;
+        int port;
+        std::uint8_t bit;
+    };
+    const Case cases[] = {{1, 8, 0x04}, {4, 10, 0x10}};
+    for (const Case& c : cases) engine_->SetOutput(c.output, true);
+    ASSERT_EQ(selfTest(engine_), 2);
+    for (const Case& c : cases) ASSERT_EQ(card_->port(c.port) & c.bit, 0) << "output " << c.output;
+    for (const Case& c : cases) {
+        engine_->SetOutput(c.output, true);
+        EXPECT_EQ(card_->port(c.port) & c.bit, c.bit) << "output " << c.output;
+    }
+}
+
 TEST_F(OldCardEngineTest, StatusWalkCoversAGapInTheEnabledAxes) {
     engine_->enableAxis(0, true);
     engine_->enableAxis(2, true);
