@@ -115,8 +115,10 @@ int32_t Close() {
 }
 
 void DestructSharedMemory(Broker& b) {
-    // The communication thread uses the PLC memory: it ends first.
-    if (b.image && load_shared(b.image->commThreadRunning)) {
+    // A connected controller is told that communication ends, also when the
+    // thread never ran, so it is not left enabled. The write ends the
+    // communication thread too, which uses the PLC memory: it ends first.
+    if (b.image && load_shared(b.image->connected)) {
         uint8_t stop = 0;
         ServeRequest({NC_OP_WRITE, NC_CLASS_SYSTEM, 2, 0, 0}, &stop);
     }

@@ -281,5 +281,28 @@ TEST_F(OpenSetupTest, LoadedTakesEightInputBytesAndCloseEndsThePlc) {
     EXPECT_EQ(image().openMark, 66) << "the image outlives the close";
 }
 
+// A controller enabled through the e-stop release alone, the communication
+// thread never started, is disabled by the close all the same.
+TEST_F(OpenSetupTest, CloseDisablesAConnectedControllerWithOrWithoutTheThread) {
+    struct Case {
+        bool thread, connected;
+    };
+    for (const Case c : {Case{false, true}, Case{true, true}, Case{true, false}}) {
+        open_recorded();
+        uint8_t value = 0;
+        ASSERT_EQ(ServeRequest({NC_OP_WRITE, NC_CLASS_SYSTEM, 13, 0, 0}, &value), 0);
+        ASSERT_EQ(loopback.get_register(0, 1), 1);
+        value = 1;
+        if (c.thread) {
+            ASSERT_EQ(ServeRequest({NC_OP_WRITE, NC_CLASS_SYSTEM, 2, 0, 0}, &value), 0);
+        }
+        if (!c.connected) image().connected = 0;
+        EXPECT_EQ(Close(), 0);
+        EXPECT_EQ(loopback.get_register(0, 1), c.connected ? 0 : 1) << "thread " << c.thread;
+        EXPECT_FALSE(image().commThreadRunning);
+        EXPECT_EQ(broker().plc, nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace nolvex
