@@ -40,6 +40,7 @@ void CDlgJogToolProbe::OnInitDialog() {
         ok->setText("C&ontinue");
         ok->setEnabled(false);
     }
+    if (link_.clearLatch) link_.clearLatch();
     lastTouched_ = link_.touched && link_.touched();
     ShowCaptured();
 }
@@ -56,13 +57,15 @@ uint8_t CDlgJogToolProbe::FilterJog(uint8_t axes, int& continuous, int position)
     return axes == kZAxis && !(negative & kZAxis) ? axes : 0;
 }
 
+// Captured lengths are in inches; they are shown in the display unit.
 void CDlgJogToolProbe::ShowCaptured() {
-    const double third = teach_ ? captured_[2] : std::fmod(captured_[3] * 360.0, 360.0);
+    const double unit = Ctx() && ctl_live_status(Ctx()).metric ? kMmPerInch : 1.0;
+    const double third = teach_ ? captured_[2] * unit : std::fmod(captured_[3] * 360.0, 360.0);
     const bool shown = teach_ || link_.orientation;
     values_->setText(
         QString("X: %1   Y: %2%3")
-            .arg(captured_[0], 0, 'f', 4)
-            .arg(captured_[1], 0, 'f', 4)
+            .arg(captured_[0] * unit, 0, 'f', 4)
+            .arg(captured_[1] * unit, 0, 'f', 4)
             .arg(shown ? QString(teach_ ? "   Z: %1" : "   Angle: %1").arg(third, 0, 'f', teach_ ? 4 : 1) : QString()));
 }
 

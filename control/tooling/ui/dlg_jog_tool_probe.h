@@ -24,6 +24,9 @@ struct ToolSensorLink {
     // Assigns the card's latch to the sensor and arms (true) or disarms it;
     // null without the card.
     std::function<void(bool armed)> arm;
+    // Forgets a capture the latch still holds from an earlier touch, so that
+    // only a touch in this jog window counts; null without the card.
+    std::function<void()> clearLatch;
 };
 
 class CDlgJogToolProbe : public CDlgJogModalBase {
@@ -32,6 +35,7 @@ public:
     static constexpr int kTemplateId = 5103;
     static constexpr int kCapturedX = 1579, kCapturedY = 1437, kThird = 1438, kThirdLabel = 1582, kSensorPicture = 1581;
     static constexpr uint8_t kZAxis = 0x4;
+    static constexpr double kMmPerInch = 25.4;  // captured lengths are in inches
 
     CDlgJogToolProbe(bool teach, const std::string& title, const std::string& prompt,
                      const std::array<double, 4>& start, ToolSensorLink link, QWidget* parent, ControlContext* ctx);

@@ -127,8 +127,7 @@ CDlgToolHeightProbe::CDlgToolHeightProbe(std::shared_ptr<CToolLibrary> library, 
     if (list_->count() > 0) SelectTool(list_->ToolIndex(row));
     if (!sensorDefined_)
         for (int id : {kGoto, kOffsets}) Button(id)->setEnabled(false);
-    if (auto* x = ui::find_control_as<QLineEdit>(this, kSensorX)) x->setText(QString::number(sensorX_, 'f', 4));
-    if (auto* y = ui::find_control_as<QLineEdit>(this, kSensorY)) y->setText(QString::number(sensorY_, 'f', 4));
+    ShowSensorPosition();
     timer_ = startTimer(kRefreshMs);
     lastTouched_ = host_.sensorTouched && host_.sensorTouched();
     if (host_.armLatch) host_.armLatch(!lastTouched_);
@@ -141,6 +140,14 @@ CDlgToolHeightProbe::~CDlgToolHeightProbe() {
 
 QPushButton* CDlgToolHeightProbe::Button(int id) const { return ui::find_control_as<QPushButton>(this, id); }
 
+// Positions are kept in inches; the fields and questions use the display unit.
+double CDlgToolHeightProbe::Unit() const { return host_.metric && host_.metric() ? kMmPerInch : 1.0; }
+
+void CDlgToolHeightProbe::ShowSensorPosition() {
+    ui::find_control_as<QLineEdit>(this, kSensorX)->setText(QString::number(sensorX_ * Unit(), 'f', 4));
+    ui::find_control_as<QLineEdit>(this, kSensorY)->setText(QString::number(sensorY_ * Unit(), 'f', 4));
+}
+
 void CDlgToolHeightProbe::SelectTool(int tool) {
     selected_ = tool;
     RefreshToolControls();
@@ -150,7 +157,7 @@ void CDlgToolHeightProbe::RefreshToolControls() {
     ToolSensorOffsets offsets;
     const bool has = selected_ >= 0 && sensor_.GetToolOffsets(selected_, offsets);
     const bool orient = has && (offsets.Flags & TSO_ORIENT_SPINDLE);
-    const double unit = host_.metric && host_.metric() ? kMmPerInch : 1.0;
+    const double unit = Unit();
     if (has) {
         ui::find_control_as<QLineEdit>(this, kOffsetX)->setText(QString::number(offsets.OffsetX * unit, 'f', 4));
         ui::find_control_as<QLineEdit>(this, kOffsetY)->setText(QString::number(offsets.OffsetY * unit, 'f', 4));
@@ -240,7 +247,7 @@ void CDlgToolHeightProbe::GotoSensor() {
              "you want to do this?"))
         return;
     if (!sensorDefined_) return Tell("Sensor Position Not Defined");
-    const double unit = host_.metric() ? kMmPerInch : 1.0;
+    const double unit = Unit();
     host_.runLinesAndWait({"G53Z0\r\n", printf_text("G53X%.6lfY%.6lf\r\n", sensorX_ * unit, sensorY_ * unit)});
 }
 
@@ -253,7 +260,7 @@ void CDlgToolHeightProbe::TeachSensor() {
     request.start = {sensorX_, sensorY_, sensorZ_, 0};
     const auto captured = host_.jogToSensor(request);
     if (!captured) return;
-    const double unit = host_.metric() ? kMmPerInch : 1.0;
+    const double unit = Unit();
     if (!Ask(printf_text("Set Tool Height Sensor Position to ( %.4lf, %.4lf )?", (*captured)[0] * unit,
                          (*captured)[1] * unit)))
         return;
@@ -262,8 +269,7 @@ void CDlgToolHeightProbe::TeachSensor() {
     sensorZ_ = (*captured)[2];
     sensorDefined_ = true;
     sensor_.SetSensorPosition(sensorX_, sensorY_, sensorZ_);
-    ui::find_control_as<QLineEdit>(this, kSensorX)->setText(QString::number(sensorX_ * unit, 'f', 4));
-    ui::find_control_as<QLineEdit>(this, kSensorY)->setText(QString::number(sensorY_ * unit, 'f', 4));
+    ShowSensorPosition();
     Tell(
         "Repositioning the Tool Height Sensor requires re-calibrating all tools.\nYou should now probe all tools to "
         "insure proper offsets are assigned.");
@@ -289,7 +295,7 @@ void CDlgToolHeightProbe::DefineOffsets() {
 void CDlgToolHeightProbe::DefineOffsetsManually() {
     if (host_.running() || !host_.requireHomed() || !EnsureToolInserted(true)) return;
     const bool orient = host_.supportsOrientation();
-    const double unit = host_.metric() ? kMmPerInch : 1.0;
+    const double unit = Unit();
     std::vector<std::string> lines{"G53Z0\r\n", printf_text("G53X%.6lfY%.6lf\r\n", sensorX_ * unit, sensorY_ * unit)};
     // P selects the spindle preparation; Q would be read as a check
     // tolerance and the line would measure and store a height.

@@ -90,6 +90,8 @@ private:
     bool Ask(const std::string& text) const;
     void Tell(const std::string& text) const;
     void EnableAll(bool on);
+    double Unit() const;  // inches to the display unit
+    void ShowSensorPosition();
     QPushButton* Button(int id) const;
 
     std::shared_ptr<CToolLibrary> library_;

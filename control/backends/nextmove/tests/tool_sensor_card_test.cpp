@@ -76,6 +76,23 @@ TEST_F(NmRun, SensorTouchIsInput118AndTheLatchTakesThePosition) {
     link->arm(false);
 }
 
+// A touch outside the jog window leaves the capture standing on the card;
+// clearing the latch forgets it.
+TEST_F(NmRun, ClearingTheLatchForgetsAnEarlierCapture) {
+    Start();
+    const std::optional<ToolSensorLink> link = card_sensor_link(ctx_);
+    ASSERT_TRUE(link.has_value());
+    Input(kSensorBit, false);
+    ASSERT_TRUE(wait_for([&] { return !link->touched(); }));
+    link->arm(true);
+    Input(kSensorBit, true);
+    ASSERT_TRUE(wait_for([&] { return nm_device(ctx_)->IsProbeTriggered(); }));
+    link->clearLatch();
+    EXPECT_FALSE(nm_device(ctx_)->IsProbeTriggered());
+    EXPECT_FALSE(link->latched().has_value());
+    link->arm(false);
+}
+
 // The sample's tools 1 to 3 touch the sensor on their centre lines; the
 // sensor's surface is at Z -0.5.
 TEST_F(NmRun, ProbeAllMeasuresEveryToolWithSensorData) {

@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
+#include <utility>
 
 #include "control/kernel/core/control_context.h"
 #include "control/tooling/tool_height_probe.h"
@@ -44,10 +46,12 @@ struct SensorWindow {
     CToolHeightProbe sensor;
     CDlgToolHeightProbe* window = nullptr;
 
-    explicit SensorWindow(bool sensorDefined = true, std::optional<std::vector<int>> stations = std::nullopt) {
+    explicit SensorWindow(bool sensorDefined = true, std::optional<std::vector<int>> stations = std::nullopt,
+                          bool metric = false) {
         std::filesystem::create_directories(folder);
         std::filesystem::remove(path);
         m.stations = std::move(stations);
+        m.metric = metric;
         CToolLibrary start = sample_library();
         for (int t = 3; t <= 6; ++t) start.SetTool(t, make_tool(TOOL_END_MILL, 0.25, 1.0));
         library = std::make_shared<CToolLibrary>(start);
@@ -86,6 +90,7 @@ struct SensorWindow {
         std::filesystem::remove_all(folder);
     }
     bool Visible(int id) { return ui::find_control(window, id)->isVisibleTo(window); }
+    std::string Text(int id) { return ui::find_control_as<QLineEdit>(window, id)->text().toStdString(); }
     QPushButton* Button(int id) { return ui::find_control_as<QPushButton>(window, id); }
 };
 
@@ -140,6 +145,32 @@ TEST(ToolHeightProbeWindow, ShowsWhatTheToolsSensorDataSays) {
     EXPECT_TRUE(w.Visible(CDlgToolHeightProbe::kAngle));
     EXPECT_FALSE(w.Visible(CDlgToolHeightProbe::kNotApplicable));
     EXPECT_EQ(ui::find_control_as<QLineEdit>(w.window, CDlgToolHeightProbe::kAngle)->text(), "90.0");
+}
+
+// Sensor (5, 2) and tool 2's offsets (0.1, 0.2) are kept in inches; the
+// teach captures (5.5, 2.25).
+TEST(ToolHeightProbeWindow, LengthFieldsFollowTheDisplayUnit) {
+    struct Case {
+        bool metric;
+        const char *sensorX, *sensorY, *offsetX, *offsetY, *taughtX, *taughtY;
+    };
+    const Case cases[] = {
+        {false, "5.0000", "2.0000", "0.1000", "0.2000", "5.5000", "2.2500"},
+        {true, "127.0000", "50.8000", "2.5400", "5.0800", "139.7000", "57.1500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metric ? "mm" : "inch");
+        SensorWindow w(true, std::nullopt, c.metric);
+        EXPECT_EQ(w.Text(CDlgToolHeightProbe::kSensorX), c.sensorX);
+        EXPECT_EQ(w.Text(CDlgToolHeightProbe::kSensorY), c.sensorY);
+        w.window->SelectTool(2);
+        EXPECT_EQ(w.Text(CDlgToolHeightProbe::kOffsetX), c.offsetX);
+        EXPECT_EQ(w.Text(CDlgToolHeightProbe::kOffsetY), c.offsetY);
+        w.answers.queued = {shell::IDYES};
+        w.window->TeachSensor();
+        EXPECT_EQ(w.Text(CDlgToolHeightProbe::kSensorX), c.taughtX);
+        EXPECT_EQ(w.Text(CDlgToolHeightProbe::kSensorY), c.taughtY);
+    }
 }
 
 TEST(ToolHeightProbeWindow, WithAnAutomaticChangerOnlyStationToolsAreListed) {
@@ -276,6 +307,55 @@ TEST(JogToolProbe, AMissedLatchWarnsOnceTheAxesStop) {
     dialog.WatchSensor();
     EXPECT_TRUE(dialog.ContinueEnabled());
     EXPECT_EQ(dialog.Captured(), (std::array<double, 4>{1, 2, 3, 0.25}));
+}
+
+// The captured values line of the jog window.
+std::string captured_text(const CDlgJogToolProbe& dialog) {
+    for (const QLabel* l : dialog.findChildren<QLabel*>())
+        if (l->text().startsWith("X: ")) return l->text().toStdString();
+    return {};
+}
+
+// Lengths in the display unit, the spindle angle in degrees either way.
+TEST(JogToolProbe, ShowsCapturedLengthsInTheDisplayUnit) {
+    struct Case {
+        bool teach, metric;
+        std::array<double, 4> start;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {true, false, {1, 2, -0.5, 0}, "X: 1.0000   Y: 2.0000   Z: -0.5000"},
+        {true, true, {1, 2, -0.5, 0}, "X: 25.4000   Y: 50.8000   Z: -12.7000"},
+        {false, true, {0.1, 0.2, 0, 0.25}, "X: 2.5400   Y: 5.0800   Angle: 90.0"},
+    };
+    for (const Case& c : cases) {
+        ControlContext ctx;
+        ctx.metric = c.metric ? 1 : 0;
+        CDlgJogToolProbe dialog(c.teach, "t", "p", c.start, ToolSensorLink{}, nullptr, &ctx);
+        dialog.show();
+        EXPECT_EQ(captured_text(dialog), c.shown);
+    }
+}
+
+// The card keeps a capture until it is cleared: one left from a touch made
+// before the window opened must not complete this window's capture.
+TEST(JogToolProbe, ACaptureFromBeforeTheWindowOpenedDoesNotCount) {
+    ControlContext ctx;
+    Answers answers;
+    bool touched = false;
+    std::optional<std::array<double, 4>> held = std::array<double, 4>{9, 9, 9, 0};
+    ToolSensorLink link;
+    link.touched = [&] { return touched; };
+    link.axesMoving = [] { return false; };
+    link.latched = [&] { return std::exchange(held, std::nullopt); };
+    link.clearLatch = [&] { held.reset(); };
+    const std::array<double, 4> start{1, 2, 3, 0};
+    CDlgJogToolProbe dialog(true, "t", "p", start, link, nullptr, &ctx);
+    dialog.show();
+    touched = true;
+    dialog.WatchSensor();
+    EXPECT_FALSE(dialog.ContinueEnabled());
+    EXPECT_EQ(dialog.Captured(), start);
 }
 
 }  // namespace tool_height_probe_dialog_test
