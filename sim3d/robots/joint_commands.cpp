@@ -84,7 +84,9 @@ short HandleJointCommand(SimWindowContext& context, int slot, JointValues values
     if (!entry) return 0;
     drive_extra_axes(context, slot, *entry, values);
     ApplyRobotJoints(*entry, values.data());
-    if (entry->weldGun && robot_equipment_hooks().gunMoved) robot_equipment_hooks().gunMoved(context, *entry);
+    const RobotEquipmentHooks& equipment = robot_equipment_hooks();
+    if (entry->weldGun && equipment.gunMoved) equipment.gunMoved(context, *entry);
+    if (equipment.jointMoved) equipment.jointMoved(context, *entry);
     if (!RunRobotImpactCheck(context, *entry, slot, true, kImpactSetJoint).hit) {
         auto& store = cell.jointStore[static_cast<std::size_t>(slot)];
         std::copy(values.begin(), values.begin() + kJointStoreSize, store.begin());

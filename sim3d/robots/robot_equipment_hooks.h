@@ -34,10 +34,13 @@ struct RobotEquipmentHooks {
     short (*takeWeldGun)(SimWindowContext&, RobotEntry&) = nullptr;
     // The gripper opens holding the gun: 1 when the gun is back on its stand.
     short (*returnWeldGun)(SimWindowContext&, RobotEntry&) = nullptr;
-    // After a JOINT of the robot holding the gun: the hose is laid anew and,
-    // while a welding process runs, one welding step is made (a failed step
-    // ends the process with its error there).
+    // After a JOINT of the robot holding the gun: the hose is laid anew.
     void (*gunMoved)(SimWindowContext&, RobotEntry&) = nullptr;
+    // After a JOINT of any robot, the gun's hose laid: while a welding
+    // process runs one welding step is made (a failed step ends the process
+    // with its error there). A robot that carries the work moves the seam
+    // under the torch just as the gun's robot moves the torch over it.
+    void (*jointMoved)(SimWindowContext&, RobotEntry&) = nullptr;
     // False when the window has no gun to test.
     bool (*weldGunParts)(SimWindowContext&, WeldGunParts&) = nullptr;
     // A WPLATE1 released over a WELDJIG1 or WELDJIGA jig: 1 when seated.

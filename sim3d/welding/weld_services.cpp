@@ -17,10 +17,12 @@
 namespace ko3d {
 namespace {
 
-// After a move of the robot holding the gun: the hose follows the gun,
-// and a running process lays the next bead or ends.
-void gun_moved(SimWindowContext& context, RobotEntry&) {
-    UpdateWeldHose(context);
+// After a move of the robot holding the gun: the hose follows the gun.
+void gun_moved(SimWindowContext& context, RobotEntry&) { UpdateWeldHose(context); }
+
+// After a move of any robot: the torch and the work may have parted or
+// come closer, so a running process lays the next bead or ends.
+void joint_moved(SimWindowContext& context, RobotEntry&) {
     if (WeldingRuns(context) && !WeldStep(context)) StopWelding(context, 1);
 }
 
@@ -41,6 +43,7 @@ void install_robot_hooks() {
     hooks.takeWeldGun = TakeWeldGun;
     hooks.returnWeldGun = ReturnWeldGun;
     hooks.gunMoved = gun_moved;
+    hooks.jointMoved = joint_moved;
     hooks.weldGunParts = gun_parts;
     hooks.placeOnJig = PlacePartInWeldJig;
     hooks.weldTarget = WeldTargetOfClick;

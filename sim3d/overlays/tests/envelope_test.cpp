@@ -1,6 +1,7 @@
 // The working envelope: a fan for a robot with limited base rotation, a
 // slot on the floor for one on a slide, one envelope at a time that
-// follows its robot, and the cut-away views of a pressure object.
+// follows its robot (placed, turned, dragged or carried along its slide),
+// and the cut-away views of a pressure object.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "sim3d/overlays/envelope.h"
 #include "sim3d/overlays/overlay_services.h"
 #include "sim3d/overlays/tests/overlay_fixture.h"
+#include "sim3d/robots/cell_axes.h"
 #include "sim3d/scene/object_transforms.h"
 #include "sim3d/scene/scene_files.h"
 
@@ -88,6 +90,8 @@ TEST_F(EnvelopeTest, FanOfTheBaseRangeAndOneEnvelopeAtATime) {
     EXPECT_NE(objectsHost.boxes.back().text.find("Cant find Object by Internal ID 77"), std::string::npos);
 }
 
+RwClump base_of(RwClump robot) { return RwFindTaggedClump(robot, FindKinematicsRow("KO9")->PartTag[0]); }
+
 // Where the fan of a robot standing where it now is starts: its centre
 // at the base and its outer arc's first point.
 void expect_fan_at(RwClump robot, RwV3d centre, RwV3d first) {
@@ -110,6 +114,7 @@ TEST_F(EnvelopeTest, EnvelopeFollowsItsRobotWhenPlacedTurnedOrDragged) {
         [] { ASSERT_EQ(SimSetObjectPosition(1, -1, 0, 0.5f, 0), 1); },
         [] { ASSERT_EQ(SimRotateObject(1, 90), 1); },
         [] { ASSERT_EQ(SimSetObjectPosition(1, 0.5f, 0, -0.5f, -45), 1); },
+        [&] { ASSERT_EQ(SlideBaseAxisAction(context, base_of(shown), 300000), 1); },  // carried along its slide
         [&] {
             context.creationMode = kModeProcessControl;  // cell robots are not dragged
             context.mainView.graspedClump = shown;
@@ -130,6 +135,7 @@ TEST_F(EnvelopeTest, EnvelopeFollowsItsRobotWhenPlacedTurnedOrDragged) {
     const RwV3d centre = envelope_vertex(1);
     ASSERT_EQ(SimRotateObject(2, 60), 1);
     ASSERT_EQ(SimSetObjectPosition(2, 2, 0, 2, 0), 1);
+    ASSERT_EQ(SlideBaseAxisAction(context, base_of(other), 300000), 1);
     EXPECT_EQ(context.envelopeClump, envelope);
     EXPECT_FLOAT_EQ(envelope_vertex(1).x, centre.x);
 }

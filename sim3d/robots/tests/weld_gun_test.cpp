@@ -1,7 +1,9 @@
 // The robot's side of the welding gun on the boxed KO4: the grasp hands a
 // gun to the equipment, the gripper lets it go only onto its stand, a move
-// lays its hose, and the impact test runs the fingers to the torch tip.
+// lays its hose, every robot's move makes a welding step, and the impact
+// test runs the fingers to the torch tip.
 // The equipment is stood in for by hooks that record what they were asked.
+#include <string>
 #include <utility>
 
 #include "sim3d/machines/machine_impacts.h"
@@ -14,7 +16,8 @@ namespace ko3d::test {
 namespace {
 
 struct Equipment {
-    int takes = 0, returns = 0, moves = 0;
+    int takes = 0, returns = 0;
+    std::string calls;  // 'h' the gun's hose laid, 's' a welding step
     bool accept = true;
     RwV3d tip{0.1f, 0, 0};
 };
@@ -38,7 +41,7 @@ protected:
             entry.grippedObject = 0;
             return 1;
         };
-        hooks.gunMoved = [](SimWindowContext&, RobotEntry&) { ++equipment.moves; };
+        hooks.gunMoved = [](SimWindowContext&, RobotEntry&) { equipment.calls += 'h'; };
     }
     void TearDown() override {
         robot_equipment_hooks() = {};
@@ -98,13 +101,18 @@ TEST_F(WeldGun, TheGripperOpensOnlyOntoTheStand) {
     }
 }
 
-TEST_F(WeldGun, OnlyTheRobotHoldingTheGunLaysItsHose) {
-    RobotEntry& entry = build_ko4();
+TEST_F(WeldGun, OnlyTheRobotHoldingTheGunLaysItsHoseButEveryJointStepsTheWeld) {
+    robot_equipment_hooks().jointMoved = [](SimWindowContext&, RobotEntry&) { equipment.calls += 's'; };
+    RobotEntry& gunRobot = build_ko4();
+    build_ko4("ROBOTB", 2, 51);  // the one that holds the work
     command("JOINT 1 1000 0 0 0 0");
-    EXPECT_EQ(equipment.moves, 0);
-    entry.weldGun = 1;
+    EXPECT_EQ(equipment.calls, "s");
+    gunRobot.weldGun = 1;
     command("JOINT 1 2000 0 0 0 0");
-    EXPECT_EQ(equipment.moves, 1);
+    EXPECT_EQ(equipment.calls, "shs");  // the hose first, then the step
+    command("JOINT 2 2000 0 0 0 0");
+    command("JOINT 3 2000 0 0 0 0");  // an empty slot moves nothing
+    EXPECT_EQ(equipment.calls, "shss");
 }
 
 TEST_F(WeldGun, HoldingTheGunTheFingersReachToTheTorchTip) {

@@ -119,6 +119,21 @@ TEST_F(Welding, TravelSpeedsDecideSpotsAndStops) {
     EXPECT_EQ(lines().back(), "ErrorWeldingDistance");
 }
 
+TEST_F(Welding, AMoveOfTheRobotHoldingTheWorkStepsTheWeld) {
+    build_ko4("ROBOT2", 2, 52);
+    holding_gun_over_plate();
+    start();
+    SetTorchTravelSpeed(context, 10);
+    const std::size_t before = state().beads.size();
+    tip_to({0.51f, 0.3f, 0.5f});  // as if the work had moved under the torch
+    command("JOINT 2 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(state().beads.size(), before + 1);
+    tip_to({0.51f, 0.45f, 0.5f});
+    command("JOINT 2 0 0 0 0 0 0 0 0");
+    EXPECT_FALSE(WeldingRuns(context));
+    EXPECT_EQ(lines().back(), "ErrorWeldingDistance");
+}
+
 TEST_F(Welding, ATorchTooFarFromTheWorkEndsTheProcess) {
     holding_gun_over_plate();
     start();
