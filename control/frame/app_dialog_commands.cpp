@@ -251,6 +251,8 @@ void CWVDR32App::OnSaveConfigCopy() {
     // The copy takes the running state as it is now.
     m_pMainWnd->SaveLoadLayout(true);
     if (m_pControl) m_pControl->PersistToolState(true);
+    // Offsets, positions and macro variables of this session, not those of the last shut-down.
+    if (ControlContext* ctx = Context()) ctl_persist(ctx, 1);
     LoadSavePreferences(true, m_prefs, PreferenceLocations(), m_accessTable, Context(), m_dwAppFlags);
     shell::copy_current_configuration(*m_pMachineInfo, serial);
 }

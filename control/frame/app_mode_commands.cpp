@@ -65,7 +65,8 @@ void CWVDR32App::OnChooseMachine() {
         return;
     m_bRestartOtherMachine = true;
     shell::MachineConfigInfo chosen;
-    if (!chosen.Load(machines.GetSelectedPath())) {
+    // A description that cannot be read names no edition: this one starts again.
+    if (chosen.Load(machines.GetSelectedPath()) != shell::kMachineLoaded) {
         SwitchProgram(m_strProgramName);
         return;
     }

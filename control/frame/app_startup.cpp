@@ -22,6 +22,7 @@
 #include "control/frame/main_frame.h"
 #include "control/frame/wvdr32_app.h"
 #include "control/services/cmdline/command_line_startup.h"
+#include "control/services/cmdline/saved_argv.h"
 #include "control/services/common/string_table.h"
 #include "control/services/folders/user_folders.h"
 #include "control/services/kernel_bridge/shell_kernel_services.h"
@@ -142,7 +143,13 @@ bool CWVDR32App::ApplyCommandLine() {
     // The main window stays hidden until its layout is restored.
     m_cmdInfo = shell::parse_command_line(env_.arguments, m_strDocumentsFolder);
     const shell::CommandLineContext context{m_userIni, m_strProgramFolder, m_strProgramName};
-    return shell::handle_command_line(m_cmdInfo, context) == shell::CommandLineAction::go_on;
+    if (shell::handle_command_line(m_cmdInfo, context) != shell::CommandLineAction::go_on) return false;
+    // Kept before the machine is chosen: a machine of the other edition hands
+    // the start over at once, and that start keeps these switches too.
+    std::vector<std::string> words{m_strProgramName};
+    words.insert(words.end(), env_.arguments.begin(), env_.arguments.end());
+    shell::save_argv(words);
+    return true;
 }
 
 void CWVDR32App::StartServices() {

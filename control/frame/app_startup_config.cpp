@@ -10,7 +10,6 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/frame/wvdr32_app.h"
-#include "control/services/cmdline/saved_argv.h"
 #include "control/services/common/folder_name.h"
 #include "control/editor/nc_documents.h"
 #include "control/services/kernel_bridge/shell_kernel_services.h"
@@ -98,10 +97,6 @@ bool CWVDR32App::SetUpConfiguration() {
     shell::install_model_settings(kernel_services(), m_modelIni);
     apply_machine_defaults(m_configIni, modelFolder);
     if (!CreateFanucFolders()) return false;
-
-    std::vector<std::string> words{m_strProgramName};
-    words.insert(words.end(), env_.arguments.begin(), env_.arguments.end());
-    shell::save_argv(words);
 
     const platform::ProfileFile profile(m_configIni);
     m_bOffline = profile.GetInt("Settings", "RunOffline", m_nProgram ? 1 : 0) != 0 || shell::saved_switch("OFFLINE");

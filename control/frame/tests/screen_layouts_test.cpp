@@ -1,6 +1,6 @@
 // The screen layouts of the running program at the sizes operators use, the
 // logo window, the Window and Help menus, the jog panel's refusal text,
-// the restart command and the Save a Copy prompt.
+// the restart command, Choose Machine and Save a Copy.
 
 #include <QAction>
 #include <QLabel>
@@ -246,6 +246,27 @@ TEST_F(ScreenLayoutsTest, SaveACopyAsksForTheCopysNameUnderItsTitle) {
     app.ExitInstance();
 }
 
+TEST_F(ScreenLayoutsTest, SaveACopyHoldsTheWorkOffsetsSetInThisSession) {
+    CWVDR32App& app = StartedApp();
+    const double g55[4] = {1.25, -0.5, 0.75, 0};
+    ctl_set_work_offset(app.Context(), 2, g55, 3);
+    QTimer::singleShot(50, [] {
+        auto* dialog = qobject_cast<CDlgEdit1*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (auto* field = dialog->findChild<QLineEdit*>()) field->setText("Copy1");
+        if (auto* ok = ui::find_control_as<QAbstractButton>(dialog, 1))
+            ok->click();
+        else
+            dialog->reject();
+    });
+    ASSERT_TRUE(app.MainFrame()->OnCommand(33020));
+    const fs::path copy = DataFolder() / "+SimMill3/#Copy1";
+    ASSERT_TRUE(fs::exists(copy / "Machine.mcf"));
+    const fs::path layer = copy / fs::path(app_settings().LayerAPath()).filename();
+    EXPECT_EQ(Setting(layer, "CoordSys", "CS2"), "1.25 -0.5 0.75");
+    app.ExitInstance();
+}
+
 TEST(RestartCommand, KeepsTheStartUpSwitchesAndDropsWhatTheFirstStartApplied) {
     const std::vector<std::string> words{"zazi",    "-OFFLINE", "-M:MILL", "-C:SN1",   "/ds",       "-F",
                                          "PART.NC", "-SIMATC",  "-T",      "-X:FANUC", "-L:job.wsp"};
@@ -290,6 +311,61 @@ TEST_F(ScreenLayoutsTest, ChooseMachineRestartsOfflineWhenStartedOffline) {
         return fs::exists(probe);
     }));
     EXPECT_EQ(read_text(probe).substr(0, read_text(probe).find('\n')), "ZAZI -OFFLINE -DS");
+}
+
+// The sample mill and a lathe beside it; Choose Machine in the mill picks the lathe.
+class ChooseMachineTest : public AppInstallation {
+protected:
+    void SetUp() override {
+        AppInstallation::SetUp();
+        const fs::path lathe = MasterData() / "+SimLathe2";
+        fs::create_directories(lathe / "#SIML0001");
+        write_text(lathe / "Model.dat", "[Model]\nMachineType=Divuz\nControllerType=Simulation\n");
+        write_text(lathe / "#SIML0001/Machine.mcf", "[Settings]\nModel=SimLathe2\n");
+        fs::create_symlink(platform::executable_folder() / "services_launch_probe", Program() / "Tolvane");
+    }
+
+    // The command the restart launcher gets once the lathe is chosen in a
+    // mill started with -OFFLINE -DS; `gone`: its description vanishes
+    // between the list and the load.
+    std::string RestartAfterChoosingTheLathe(bool gone) {
+        struct PickLathe : shell::MachineChooser {
+            bool gone = false;
+            std::optional<size_t> choose(const std::vector<shell::MachineIdent>& list, size_t,
+                                         const std::string&) override {
+                for (size_t i = 0; i < list.size(); ++i) {
+                    if (list[i].folder.find("+SimLathe2/#SIML0001/") == std::string::npos) continue;
+                    if (gone) fs::remove(fs::path(list[i].folder) / "Machine.mcf");
+                    return i;
+                }
+                return std::nullopt;
+            }
+        } chooser;
+        chooser.gone = gone;
+        machineChooser = &chooser;
+        CWVDR32App& app = NewApp({"-OFFLINE", "-DS"});
+        EXPECT_EQ(app.InitInstance(), 1) << LastMessage();
+        presenter.answers.push_back(shell::IDYES);  // the restart is confirmed
+        EXPECT_TRUE(app.MainFrame() && app.MainFrame()->OnCommand(32981));
+        EXPECT_NE(app.AppState() & APP_START_OTHER_PROGRAM, 0u) << LastMessage();
+        app.ExitInstance();
+        const fs::path probe = Program() / "probe.out";
+        if (!platform::testing::eventually([&] {
+                QTest::qWait(5);
+                return fs::exists(probe);
+            }))
+            return "<not restarted>";
+        const std::string text = read_text(probe);
+        return text.substr(0, text.find('\n'));
+    }
+};
+
+TEST_F(ChooseMachineTest, ALatheChosenInTheMillStartsTheLatheEdition) {
+    EXPECT_EQ(RestartAfterChoosingTheLathe(false), "Divuz -OFFLINE -DS");
+}
+
+TEST_F(ChooseMachineTest, AChosenConfigurationThatCannotBeReadRestartsTheRunningEdition) {
+    EXPECT_EQ(RestartAfterChoosingTheLathe(true), "ZAZI -OFFLINE -DS");
 }
 
 }  // namespace

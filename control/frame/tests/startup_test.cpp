@@ -167,10 +167,11 @@ TEST_F(StartupTest, StartsThatEndEarlySayWhy) {
     }
 }
 
+// The lathe edition starts as this one was started: offline, spindle off.
 TEST_F(StartupTest, ALatheMachineStartsTheLatheEditionThroughTheLauncherAtExit) {
     write_text(MasterModelDat(), "[Model]\nMachineType=Divuz\nControllerType=Simulation\n");
     fs::create_symlink(platform::executable_folder() / "services_launch_probe", Program() / "Tolvane");
-    CWVDR32App& app = NewApp();
+    CWVDR32App& app = NewApp({"-OFFLINE", "-DS"});
     EXPECT_EQ(app.InitInstance(), 0);
     EXPECT_EQ(app.ProgramName(), "Divuz");
     EXPECT_NE(app.AppState() & APP_START_OTHER_PROGRAM, 0u);
@@ -180,7 +181,7 @@ TEST_F(StartupTest, ALatheMachineStartsTheLatheEditionThroughTheLauncherAtExit) 
         QTest::qWait(5);
         return fs::exists(probe);
     }));
-    EXPECT_EQ(read_text(probe).substr(0, 20), "Divuz\nMivoAppMutex\nl");
+    EXPECT_EQ(read_text(probe).substr(0, 33), "Divuz -OFFLINE -DS\nMivoAppMutex\nl");
 }
 
 AppEnvironment LatheEdition(AppEnvironment environment) {
@@ -210,7 +211,7 @@ TEST_F(StartupTest, TheLatheEditionHandsAMillToZaziBeforeTheFrame) {
         QTest::qWait(5);
         return fs::exists(probe);
     }));
-    EXPECT_EQ(read_text(probe).substr(0, 18), "Zazi\nMivoAppMutex\n");
+    EXPECT_EQ(read_text(probe).substr(0, 27), "Zazi -OFFLINE\nMivoAppMutex\n");
 }
 
 TEST_F(StartupTest, WithoutTheLauncherTheOperatorIsToldToRestartByHand) {
