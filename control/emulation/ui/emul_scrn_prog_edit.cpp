@@ -103,9 +103,11 @@ int CEmulScrnProg::AlterWord() {
     std::vector<std::string> typed{m_pDoc.m_strKeyIn.empty() ? std::string(";") : m_pDoc.m_strKeyIn};
     m_pDoc.SplitBlocks(typed);
     const std::string word = typed.empty() ? std::string() : typed.front();
-    if (word.find(' ') != std::string::npos) return 1;
+    // Off the editing pages ALTER does not apply, so it is silent there.
     EmulWordEditor* editor = Editor();
-    if (!OnEditingPage() || !editor || word.empty()) return 0;
+    if (!OnEditingPage() || !editor) return 0;
+    if (word.find(' ') != std::string::npos) return 1;
+    if (word.empty()) return 0;
     const int position = editor->GetWordPosition();
     editor->ReplaceSelection(word);
     if (!CommitEditor()) {

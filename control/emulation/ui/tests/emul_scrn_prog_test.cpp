@@ -400,6 +400,11 @@ TEST_F(EmulProgram, EditingWaitsWhileARunGoesOn) {
     Type("X5");
     Key(kInsert);
     EXPECT_EQ(ReadProgram("O0001.FNC"), "O0001 ;\nN10 G00 X0 ;");
+    // A key that does not apply is silent, even on input it would refuse.
+    doc->m_strKeyIn = "X1Y2";
+    Key(kAlter);
+    EXPECT_EQ(doc->m_strMessage, "");
+    EXPECT_EQ(ReadProgram("O0001.FNC"), "O0001 ;\nN10 G00 X0 ;");
 }
 
 }  // namespace
