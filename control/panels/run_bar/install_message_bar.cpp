@@ -24,7 +24,12 @@ MessageBarParts install_message_bar(QMainWindow* frame, ControlContext* ctx, con
         request.file = path;
         sound_thread().Play(request);
     };
-    parts.bar->focusMainWindow = [frame] { frame->activateWindow(); };
+    // An already active frame keeps its focus widget on activation: the
+    // docked jog panel would keep the keys and never leave jog mode.
+    parts.bar->focusMainWindow = [frame] {
+        frame->activateWindow();
+        frame->setFocus(Qt::OtherFocusReason);
+    };
     // A line of its own under the toolbars, as wide as the frame.
     parts.bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Tall enough for a message read from across the machine.
