@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "control/kernel/core/kernel_services.h"
 #include "control/kernel/exec/handler_support.h"
 
 namespace {
@@ -34,6 +35,8 @@ constexpr double kSureChordLength = 1000.0 * kStandStillDistance;
 
 }  // namespace
 
+double estimate_minutes_per_move() { return kernel_services().latheDialect ? 0.0 : kMinutesPerMove; }
+
 // The walk works on copies held in registers and stores the totals once.
 void walk_plane_chords(const ArcSegState& state, const bool trimmed[2], double feed, double tolerance,
                        ChordTotals& totals) {
@@ -42,6 +45,7 @@ void walk_plane_chords(const ArcSegState& state, const bool trimmed[2], double f
     const double lastU = s.arc->arc.end.v[s.first], lastV = s.arc->arc.end.v[s.second];
     double u0 = s.previous[s.first], v0 = s.previous[s.second];
     double time = totals.minutes, distance = totals.distance;
+    const double perMove = estimate_minutes_per_move();
     for (bool more = true; more;) {
         more = --s.remaining > 0;
         double u = lastU, v = lastV;
@@ -56,7 +60,7 @@ void walk_plane_chords(const ArcSegState& state, const bool trimmed[2], double f
         if (length <= tolerance || !(feed > 0.0)) continue;
         const double minutes = length / feed;
         if (minutes == 0) continue;  // as a move of no time
-        time += minutes + kMinutesPerMove;
+        time += minutes + perMove;
         distance += length;
     }
     totals.minutes = time;
@@ -82,10 +86,11 @@ bool sum_plane_chords(const ArcSegState& state, const bool trimmed[2], double fe
     const double u = state.centre[0] + (x * c - y * s), v = state.centre[1] + (x * s + y * c);
     const ArcData& a = state.arc->arc;
     const double last = rule.Length(a.end.v[state.first] - u, a.end.v[state.second] - v);
-    totals.minutes += static_cast<double>(even) * (length / feed + kMinutesPerMove);
+    const double perMove = estimate_minutes_per_move();
+    totals.minutes += static_cast<double>(even) * (length / feed + perMove);
     totals.distance += static_cast<double>(even) * length;
     if (!(last <= tolerance) && last / feed != 0) {
-        totals.minutes += last / feed + kMinutesPerMove;
+        totals.minutes += last / feed + perMove;
         totals.distance += last;
     }
     return true;

@@ -8,8 +8,12 @@
 
 #include "control/kernel/interp/arc_segments.h"
 
-// Every move costs a little more than its length at its feed.
+// Every move of the mill costs a little more than its length at its feed.
 inline constexpr double kMinutesPerMove = 0.0000943333333;
+
+// The fixed time an estimate adds to every move: the mill's above; the
+// lathe's estimate counts each move at its feed alone.
+double estimate_minutes_per_move();
 
 struct ChordTotals {
     double minutes = 0;

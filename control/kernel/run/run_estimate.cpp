@@ -136,7 +136,7 @@ bool stopped_abnormally(const ControlContext* ctx) {
 
 void add_move(double minutes, double distance) {
     if (minutes == 0) return;
-    g_estimate.time += minutes + kMinutesPerMove;
+    g_estimate.time += minutes + estimate_minutes_per_move();
     g_estimate.distance += distance;
 }
 

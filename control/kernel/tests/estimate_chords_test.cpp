@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "control/kernel/core/kernel_services.h"
 #include "control/kernel/interp/arc_segments.h"
 #include "control/kernel/run/estimate_chords.h"
 #include "control/kernel/tests/exec_test_support.h"
@@ -67,6 +68,36 @@ TEST_F(EstimateChordsTest, NoFeedCountsNothing) {
     EXPECT_EQ(sum.minutes, walk.minutes);
     EXPECT_EQ(sum.distance, walk.distance);
     EXPECT_EQ(walk.minutes, 1.5);
+}
+
+// Each chord is a move: the mill adds its fixed time per move to the chord's
+// time at its feed, the lathe adds nothing; walked or summed alike.
+TEST_F(EstimateChordsTest, EachChordCostsTheDialectsTimePerMove) {
+    struct Dialect {
+        bool lathe;
+        double perMove;
+    };
+    struct DialectReset {
+        ~DialectReset() { kernel_services().latheDialect = false; }
+    } reset;
+    for (const Dialect d : {Dialect{false, kMinutesPerMove}, Dialect{true, 0.0}}) {
+        SCOPED_TRACE(d.lathe ? "lathe" : "mill");
+        kernel_services().latheDialect = d.lathe;
+        CommandBlock* arc = MarkedArc(PLANE_XY, 2.0, 0.0, kPi, 0.0, 1.0);
+        ASSERT_TRUE(arc);
+        ArcSegState state;
+        arc_seg_state_init(state, arc);
+        const int chords = state.remaining;
+        ASSERT_GT(chords, 10);
+        const bool trimmed[2] = {true, true};
+        ChordTotals walk, sum;
+        walk_plane_chords(state, trimmed, kFeed, kTolerance, walk);
+        ASSERT_TRUE(sum_plane_chords(state, trimmed, kFeed, kTolerance, sum));
+        for (const ChordTotals& t : {walk, sum}) {
+            EXPECT_NEAR(t.distance, 2.0 * kPi, 0.05);
+            EXPECT_NEAR(t.minutes, t.distance / kFeed + chords * d.perMove, kMicrosecond);
+        }
+    }
 }
 
 }  // namespace estimate_chords_test

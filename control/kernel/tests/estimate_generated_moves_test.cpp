@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "control/kernel/core/kernel_services.h"
+#include "control/kernel/run/estimate_chords.h"
 #include "control/kernel/tests/run_test_support.h"
 
 namespace run_test {
@@ -20,7 +22,8 @@ struct CycleProgram {
 // them); incremental repeats that move on between holes; a rapid to an R
 // level already reached, which moves nothing; metric pecks.
 const CycleProgram kPrograms[] = {
-    {"drill and peck", "G0 X0 Y0 Z1\r\nG81 G99 R0.1 Z-0.5 F10 X1\r\nX2 Y1\r\nG98 G83 R0.1 Z-1 Q0.3 F8 X3\r\nG80\r\nM2\r\n"},
+    {"drill and peck",
+     "G0 X0 Y0 Z1\r\nG81 G99 R0.1 Z-0.5 F10 X1\r\nX2 Y1\r\nG98 G83 R0.1 Z-1 Q0.3 F8 X3\r\nG80\r\nM2\r\n"},
     {"dwell, bore and feed out",
      "G0 X0 Y0 Z1\r\nM3 S1000\r\nG82 G99 R0.1 Z-0.5 P0.5 F10 X1\r\nG85 R0.1 Z-0.4 F6 X2\r\nG86 R0.1 Z-0.4 F6 X3\r\n"
      "G89 R0.1 Z-0.4 P0.2 F6 X4\r\nG80\r\nM2\r\n"},
@@ -68,13 +71,60 @@ TEST_P(EstimateGeneratedMovesTest, TakenMovesSumAsQueuedMovesDo) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(taken.lastTarget[k], queued.lastTarget[k]) << "axis " << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cycles, EstimateGeneratedMovesTest, ::testing::ValuesIn(kPrograms),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cycles, EstimateGeneratedMovesTest, ::testing::ValuesIn(kPrograms), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
+
+// The time per move: a path cut in many short moves takes as long as the
+// same path in one on the lathe; the mill adds its fixed time to each.
+constexpr int kPieces = 200;
+constexpr double kFeed = 10.0;
+
+// Six inches along X, there and back, as one move each way or in pieces.
+std::string back_and_forth(int pieces) {
+    std::string program = "G20 G91 F10\r\n";
+    const std::string step = std::to_string(6.0 / pieces);
+    for (const char* sign : {"", "-"})
+        for (int i = 0; i < pieces; ++i) program += "G1 X" + std::string(sign) + step + "\r\n";
+    return program + "G90\r\nM2\r\n";
+}
+
+class EstimateMoveTimeTest : public RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        StartMill();
+    }
+    void TearDown() override {
+        kernel_services().latheDialect = false;
+        RunFixture::TearDown();
+    }
+    EstimateTotals EstimateOf(int pieces) {
+        document.line = -1;
+        EXPECT_FALSE(Estimate(back_and_forth(pieces)).empty());
+        EXPECT_EQ(document.line, -1) << "the estimate stopped at a line";
+        return run_last_estimate_totals();
+    }
+};
+
+TEST_F(EstimateMoveTimeTest, OnlyTheMillAddsTimePerMove) {
+    struct Dialect {
+        bool lathe;
+        double perMove;
+    };
+    for (const Dialect d : {Dialect{false, kMinutesPerMove}, Dialect{true, 0.0}}) {
+        SCOPED_TRACE(d.lathe ? "lathe" : "mill");
+        kernel_services().latheDialect = d.lathe;
+        const EstimateTotals whole = EstimateOf(1), pieces = EstimateOf(kPieces);
+        EXPECT_NEAR(whole.distance, 12.0, 1e-9);
+        EXPECT_NEAR(pieces.distance, 12.0, 1e-9);
+        EXPECT_NEAR(whole.minutes, 12.0 / kFeed + 2 * d.perMove, 1e-9);
+        EXPECT_NEAR(pieces.minutes, 12.0 / kFeed + 2 * kPieces * d.perMove, 1e-9);
+    }
+}
 
 }  // namespace
 }  // namespace run_test
