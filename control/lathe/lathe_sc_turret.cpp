@@ -105,6 +105,8 @@ int CATCSCTurret::ValidateStations() {
     return result;
 }
 
+bool CATCSCTurret::SelectsTool(int tool) { return turret_selects_tool(*this, tool); }
+
 int CATCSCTurret::CheckReadyToRun() {
     if (directMode || configVerified) return 1;
     sc_say(kScVerifyConfiguration);

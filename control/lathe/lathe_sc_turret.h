@@ -25,6 +25,7 @@ public:
     int ValidateStations() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
     int ReportsItsStation() override { return controllerStation_ ? 1 : 0; }
+    bool SelectsTool(int tool) override;
 
 private:
     // The station the controller reports, when it answers with one.

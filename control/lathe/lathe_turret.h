@@ -22,6 +22,11 @@ namespace lathe {
 // "NumHolders", where none, 0 or less, or more than 32 give 2.
 int turret_station_count(const std::string& configFile);
 
+// Tool 0, the empty position, is what the M6 homes a turret with, whether
+// the library defines a tool 0 or not: where the T word selects at once (a
+// verify run, an estimate) T0 passes as the M6 takes it on the machine.
+bool turret_selects_tool(CATC& changer, int tool);
+
 class CATCPVTurret : public CATC {
 public:
     int Initialize() override;
@@ -33,6 +38,7 @@ public:
     int Configure() override;
     int IsSpindleTurning() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
+    bool SelectsTool(int tool) override { return turret_selects_tool(*this, tool); }
 
     bool IsHomed() const { return homed_; }
     // Clearing it on the stepper card also re-arms the card's home index.

@@ -249,4 +249,6 @@ int32_t turret_m6_action(int32_t phase, InterpreterContext* in, BlockList* out) 
     }
 }
 
+bool turret_selects_tool(CATC& changer, int tool) { return tool == 0 || changer.CATC::SelectsTool(tool); }
+
 }  // namespace lathe

@@ -183,7 +183,13 @@ int run(const NcrunOptions& options) {
         fastClock.emplace(options.speed);
         useClock.emplace(*fastClock);
     }
-    if (!machine.Start(controllerType, error)) return fail_setup(error);
+    if (!machine.Start(controllerType, error)) {
+        // The lathe is refused before any card is asked: the card's hint would mislead.
+        if (controllerType == CONTROLLER_NEXTMOVE && ncrun_machine_is_lathe())
+            error = "the lathe configuration in \"" + folder +
+                    "\" names a NextMove card, which the lathe edition does not drive";
+        return fail_setup(error);
+    }
     startUpReads.reset();
     ControlContext* ctx = machine.Context();
     ProgramText* text = program_text_create();

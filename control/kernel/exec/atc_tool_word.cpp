@@ -46,7 +46,7 @@ int32_t CATC::OnToolWord(int32_t phase, InterpreterContext* interp, BlockList* o
         return IERR_HOOK_FINISHED;
     }
     const int32_t tool = tool_word_whole(parse_address(parse, kToolWordT));
-    if (!ctx || !ctl_tool_valid(ctx, tool)) return IERR_INVALID_T;
+    if (!ctx || !SelectsTool(tool)) return IERR_INVALID_T;
     if (!(parse_has_group(parse, kToolLengthGroup) && parse->groups[kToolLengthGroup] != 0))
         parse_set_group(parse, kToolLengthGroup, kToolLengthFromTable);
     CommandBlock* select = block_new_select_tool(tool);
@@ -55,6 +55,8 @@ int32_t CATC::OnToolWord(int32_t phase, InterpreterContext* interp, BlockList* o
     interp->currentTool = tool;
     return IERR_HOOK_FINISHED;
 }
+
+bool CATC::SelectsTool(int tool) { return ctx_ && ctl_tool_valid(ctx_, tool); }
 
 int CATC::OnStartPosition(ControlContext* ctx, int32_t* result) {
     if (!m06Skipped) return saved_.ops_start_position ? saved_.ops_start_position(ctx, result) : 0;

@@ -136,6 +136,13 @@ int fail_start(ControlContext* ctx) {
     return 0;
 }
 
+// The back-end of the type in this edition: the lathe's has no NextMove
+// back-end, though the program that holds it may drive a mill with it.
+const BackendEntry* edition_backend(int controllerType) {
+    if (kernel_services().latheDialect && controllerType == CONTROLLER_NEXTMOVE) return nullptr;
+    return ctl_find_backend(controllerType);
+}
+
 }  // namespace
 
 int ctl_init(ControlContext* ctx, int controllerType) {
@@ -146,7 +153,7 @@ int ctl_init(ControlContext* ctx, int controllerType) {
     ctx->codeTableName = "Machine.COD";
     services.exec.nodePoolSetSize(ctl_clamp_move_buffer_size(app_settings().GetSettingInt("MoveBufferSize", 512)));
 
-    const BackendEntry* backend = ctl_find_backend(controllerType);
+    const BackendEntry* backend = edition_backend(controllerType);
     if (!backend || !init_backend(ctx, *backend)) return 0;
 
     clear_description_maps(ctx);

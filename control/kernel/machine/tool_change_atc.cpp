@@ -63,6 +63,9 @@ int CATC::SetRunStationTool(int station, int tool) {
 }
 
 int CATC::SetCurrentStation(int station) {
+    // A lathe's turret always stands at one of its stations: "none" and "not
+    // known" (and any number beyond its stations) leave the one it holds.
+    if (kernel_services().latheDialect && station >= stationCount) return 0;
     currentStation_ = station;
     if (ChangerView* view = changer_view()) view->CurrentStationChanged(station);
     return 1;

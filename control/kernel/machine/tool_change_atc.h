@@ -91,6 +91,9 @@ public:
     virtual int OnStartPosition(ControlContext* ctx, int32_t* result);
     // The T word (interpreter action group 1, code 3).
     virtual int32_t OnToolWord(int32_t phase, InterpreterContext* interp, BlockList* output);
+    // Whether a T word that selects at once (a verify run, an estimate, a
+    // manual change) may take this tool: one the library defines.
+    virtual bool SelectsTool(int tool);
 
     // ---- station tables --------------------------------------------------------
     int GetStationTool(int station) const;

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/kernel/machine/backend_registry.h"
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/machine/machine_config.h"
 #include "control/kernel/sim/sim_backend.h"
@@ -288,6 +289,42 @@ TEST_F(ControllerStartTest, OnlyKnownControllerTypesStart) {
         EXPECT_EQ(ctl_init(local.Context(), type), 0) << type;
         EXPECT_EQ(local.Context()->ops, nullptr) << type;
     }
+}
+
+// The program that holds the NextMove back-end may drive a mill with it; a
+// lathe never starts it (here a simulation stands in for the card).
+TEST_F(ControllerStartTest, TheLatheStartsNoNextMoveController) {
+    WriteLayers(control_test::kThreeAxisMill);
+    static int cardStarts;
+    cardStarts = 0;
+    struct CardBackend {
+        CardBackend() {
+            ctl_register_backend(CONTROLLER_NEXTMOVE, BackendEntry{[](ControlContext* c) {
+                                                                       ++cardStarts;
+                                                                       return sim_ctl_init(c);
+                                                                   },
+                                                                   sim_ctl_setup_handlers, nullptr});
+        }
+        ~CardBackend() { ctl_register_backend(CONTROLLER_NEXTMOVE, BackendEntry{}); }
+    } card;
+    struct Case {
+        bool lathe;
+        int type;
+        int started;
+    } cases[] = {
+        {false, CONTROLLER_NEXTMOVE, 1},
+        {true, CONTROLLER_NEXTMOVE, 0},
+        {true, CONTROLLER_SIMULATION, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.lathe ? "lathe " : "mill ") << c.type);
+        kernel_services().latheDialect = c.lathe;
+        CControl local;
+        EXPECT_EQ(ctl_init(local.Context(), c.type), c.started);
+        app_settings().SetWritesSuppressed(true);
+        if (local.Context()->ops) ctl_shutdown(local.Context());
+    }
+    EXPECT_EQ(cardStarts, 1) << "the lathe asked the card to start";
 }
 
 TEST_F(ControllerStartTest, AFailedRebuildOfTheConfigurationStopsTheStart) {

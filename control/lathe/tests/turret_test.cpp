@@ -48,6 +48,33 @@ TEST(TurretMoves, AnAdvanceGoesRoundTheTurretTheShortWayForward) {
     EXPECT_DOUBLE_EQ(turret.MoveFeed(2), 1.0);
 }
 
+// A turret always stands at one of its stations: on the lathe a station
+// beyond them ("none", "not known") is refused and the one it holds stays;
+// the mill's changers take any.
+TEST(TurretCurrentStation, TheLatheKeepsAStationOfItsTurret) {
+    struct Case {
+        bool lathe;
+        int station, result, current;
+    } cases[] = {
+        {true, 7, 1, 7},
+        {true, 8, 0, 3},
+        {true, ATC_STATION_NONE, 0, 3},
+        {true, ATC_STATION_UNKNOWN, 0, 3},
+        {false, 8, 1, 8},
+        {false, ATC_STATION_UNKNOWN, 1, ATC_STATION_UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.lathe ? "lathe " : "mill ") << c.station);
+        kernel_services().latheDialect = c.lathe;
+        CATC changer;
+        changer.stationCount = 8;
+        ASSERT_EQ(changer.SetCurrentStation(3), 1);
+        EXPECT_EQ(changer.SetCurrentStation(c.station), c.result);
+        EXPECT_EQ(changer.GetCurrentStation(), c.current);
+    }
+    kernel_services().latheDialect = false;
+}
+
 class TurretHome : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,7 +109,6 @@ TEST_F(TurretHome, WithoutAStationItOnlyHomes) {
     EXPECT_EQ(turret_locate_home(&ctx_, -1), 1);
     EXPECT_EQ(ran_, (std::vector<std::string>{"M105(<Locating Turret Home>)", "M6T0"}));
 }
-
 
 // The networked turret without a controller to ask: two stations by
 // default, no station known, and the turning view's tool placement reset.

@@ -110,6 +110,41 @@ INSTANTIATE_TEST_SUITE_P(
                       // The turret indexes on M6 and takes the tool's offsets.
                       LatheGolden{"lathe_turret.nc", "--controller --trace", "lathe_turret.trace"}));
 
+// A verify run and an estimate take the turret's T words as the machine does:
+// T0, the empty position that the library does not define, passes; the
+// undefined T5 stops each of them at its line.
+TEST_F(NcrunTest, TheLatheTurretVerifiesAndEstimatesAsItRuns) {
+    if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
+        GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
+    const fs::path lathe = fs::path(MIVO_DATA_DIR) / "+SimLathe2" / "#SIML0001";
+    const fs::path program = fs::path(GOLDEN_DIR) / "lathe_turret.nc";
+    for (const char* options : {"--controller --trace", "--trace", "--estimate"}) {
+        const NcrunResult result =
+            Run("--config " + quoted(lathe.string()) + " " + options + " " + quoted(program.string()));
+        EXPECT_TRUE(result.out.ends_with("Error at line 17, column 1\nInvalid 'T' Code\n")) << options << result.out;
+    }
+}
+
+// A lathe whose configuration names a NextMove card is refused before any
+// card is asked for.
+TEST_F(NcrunTest, ALatheNamingANextMoveCardStartsNoController) {
+    if (!fs::exists(fs::path(NCRUN_PATH).parent_path() / "libTurnkit.so"))
+        GTEST_SKIP() << "the lathe tool library server libTurnkit.so is not built in this tree";
+    fs::copy(fs::path(MIVO_DATA_DIR) / "+SimLathe2", folder.path() / "+SimLathe2", fs::copy_options::recursive);
+    const fs::path config = folder.path() / "+SimLathe2" / "#SIML0001";
+    for (const char* name : {"Machine.cfg", "Machine.mcf"}) {
+        std::string text = read_file(config / name);
+        const std::size_t at = text.find("ControllerType=0");
+        ASSERT_NE(at, std::string::npos) << name;
+        text.replace(at, 16, "ControllerType=4");
+        folder.write("+SimLathe2/#SIML0001/" + std::string(name), text);
+    }
+    const NcrunResult result = Run("--controller --config " + quoted(config.string()) + " " + Program("M30\n"));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("names a NextMove card, which the lathe edition does not drive"), std::string::npos)
+        << result.err;
+}
+
 // A lathe cycle block the interpreter or the cycle's set-up refuses: the run
 // stops at that block, before any move of the cycle, with the lathe's text.
 struct LatheCycleError {
