@@ -16,7 +16,6 @@ CDlgFile::CDlgFile(bool open, const QString& fileName, QWidget* parent) : QFileD
     QStringList filters;
     for (const FileFilter& f : program_file_filters(env.defaultExt)) filters << ui::qt_text(f.name);
     setNameFilters(filters);
-    setDefaultSuffix(ui::qt_text(env.defaultExt));
     connect(this, &QFileDialog::filterSelected, this, &CDlgFile::OnFilterChanged);
     SelectFilterIndex(stored_filter_index());
     if (!fileName.isEmpty()) selectFile(fileName);
@@ -26,6 +25,10 @@ void CDlgFile::SelectFilterIndex(int index) {
     filterIndex_ = index;
     const QStringList filters = nameFilters();
     if (index >= 1 && index <= filters.size()) selectNameFilter(filters[index - 1]);
+    // A name typed without extension gets the one of the chosen kind of
+    // program: the emulated control's programs are O0001.FNC to O9999.FNC, so
+    // under their filter the name rule applies to it and the file is one of them.
+    setDefaultSuffix(index == 2 ? QString("FNC") : ui::qt_text(nc_doc_environment().defaultExt));
     const QString folder = ui::qt_text(folder_of_filter(index));
     if (!folder.isEmpty()) setDirectory(folder);
     RenewTitle();

@@ -4,7 +4,11 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <algorithm>
+
+#include "control/editor/nc_environment.h"
 
 namespace {
 
@@ -29,6 +33,36 @@ int eol_mode_of(std::string_view bytes) {
     if (at == std::string_view::npos) return Base::SC_EOL_CRLF;
     if (bytes[at] == '\n') return Base::SC_EOL_LF;
     return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? Base::SC_EOL_CRLF : Base::SC_EOL_CR;
+}
+
+// Selection records count columns in bytes from the line's start, as the
+// run reports an error column; the editor's own indexes count characters,
+// which differ on lines with multi-byte text.
+struct RecordPoint {
+    int32_t line;  // from 1
+    int16_t column;
+};
+
+RecordPoint record_point(QsciScintillaBase& editor, long position) {
+    const long line = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    const long start = editor.SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    return {static_cast<int32_t>(line) + 1, static_cast<int16_t>(std::min(position - start, 32767L))};
+}
+
+// A column past the line's end stays on the line (never reaches into the next
+// one); one inside a multi-byte character goes to that character's start.
+long text_position(QsciScintillaBase& editor, int32_t line, int column) {
+    const long lastLine = std::max(editor.SendScintilla(Base::SCI_GETLINECOUNT) - 1, 0L);
+    const auto index = static_cast<unsigned long>(std::clamp<long>(line - 1L, 0L, lastLine));
+    const long start = editor.SendScintilla(Base::SCI_POSITIONFROMLINE, index);
+    const long end = editor.SendScintilla(Base::SCI_GETLINEENDPOSITION, index);
+    long position = std::clamp<long>(start + column, start, end);
+    const bool utf8 = editor.SendScintilla(Base::SCI_GETCODEPAGE) == Base::SC_CP_UTF8;
+    auto trail_byte = [&](long at) {
+        return (editor.SendScintilla(Base::SCI_GETCHARAT, static_cast<unsigned long>(at)) & 0xC0) == 0x80;
+    };
+    while (utf8 && position > start && position < end && trail_byte(position)) --position;
+    return position;
 }
 
 // QScintilla's own accessible object turns the caret and every change into a
@@ -69,6 +103,33 @@ CLEdit::CLEdit(QWidget* parent) : QsciScintilla(parent) {
 
 void CLEdit::OnModified() {
     if (!loading_) emit TextEdited();
+}
+
+bool CLEdit::CanHold(const QString& text) const {
+    return isUtf8() || std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+bool CLEdit::RefuseUnheld(const QString& text) {
+    if (CanHold(text)) return false;
+    QApplication::beep();
+    nc_status_text("This program's character set cannot hold the text: nothing was inserted");
+    return true;
+}
+
+void CLEdit::keyPressEvent(QKeyEvent* event) {
+    const bool pasting = event->matches(QKeySequence::Paste);
+    if (!isReadOnly() && RefuseUnheld(pasting ? QApplication::clipboard()->text() : event->text())) return;
+    QsciScintilla::keyPressEvent(event);
+}
+
+void CLEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!isReadOnly() && RefuseUnheld(event->commitString())) return;
+    QsciScintilla::inputMethodEvent(event);
+}
+
+// Also asked while dragging over the editor: refused quietly there.
+bool CLEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return QsciScintilla::canInsertFromMimeData(source) && CanHold(source->text());
 }
 
 void CLEdit::SetAllBytes(std::string_view bytes) {
@@ -120,33 +181,17 @@ std::string CLEdit::LineBytes(int32_t line) const {
 }
 
 EditorSelection CLEdit::GetSelectionRecord() const {
-    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-    getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    if (lineFrom < 0) {  // no selection: both ends at the caret
-        getCursorPosition(&lineFrom, &indexFrom);
-        lineTo = lineFrom;
-        indexTo = indexFrom;
-    } else {
-        // The caret is the selection's end as the operator made it.
-        int caretLine = 0, caretIndex = 0;
-        getCursorPosition(&caretLine, &caretIndex);
-        if (caretLine == lineFrom && caretIndex == indexFrom) {
-            std::swap(lineFrom, lineTo);
-            std::swap(indexFrom, indexTo);
-        }
-    }
-    auto column = [](int index) { return static_cast<int16_t>(std::min(index, 32767)); };
-    return {column(indexFrom), column(indexTo), lineFrom + 1, lineTo + 1};
+    auto* self = const_cast<CLEdit*>(this);
+    // The start is where the selection was begun (the anchor), the end is the caret.
+    const RecordPoint from = record_point(*self, self->SendScintilla(SCI_GETANCHOR));
+    const RecordPoint to = record_point(*self, self->SendScintilla(SCI_GETCURRENTPOS));
+    return {from.column, to.column, from.line, to.line};
 }
 
 void CLEdit::SetSelectionRecord(const EditorSelection& s) {
-    const int lastLine = std::max(LineCount() - 1, 0);
-    auto clampLine = [&](int32_t line) { return std::clamp(line - 1, 0, lastLine); };
-    auto clampIndex = [&](int line, int column) {
-        return std::clamp(column, 0, lineLength(line) < 0 ? 0 : lineLength(line));
-    };
-    const int fromLine = clampLine(s.startLine), toLine = clampLine(s.endLine);
-    setSelection(fromLine, clampIndex(fromLine, s.startColumn), toLine, clampIndex(toLine, s.endColumn));
+    const long anchor = text_position(*this, s.startLine, s.startColumn);
+    const long caret = text_position(*this, s.endLine, s.endColumn);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
 }
 
 std::string CLEdit::SelectedBytes() const {
@@ -200,7 +245,9 @@ void CLEdit::Do(int command) {
     case kCmdRedo: redo(); break;
     case kCmdCut: cut(); break;
     case kCmdCopy: copy(); break;
-    case kCmdPaste: paste(); break;
+    case kCmdPaste:
+        if (!RefuseUnheld(QApplication::clipboard()->text())) paste();
+        break;
     case kCmdClear: removeSelectedText(); break;
     case kCmdClearAll: SendScintilla(SCI_CLEARALL); break;
     case kCmdSelectAll: selectAll(true); break;

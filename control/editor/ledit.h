@@ -77,8 +77,18 @@ signals:
     // The text changed by the operator or a command (not by loading).
     void TextEdited();
 
+protected:
+    // A program shown as Latin-1 cannot hold other characters: typing or
+    // pasting them is refused rather than stored as "?".
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+
 private:
     void OnModified();
+    bool CanHold(const QString& text) const;
+    // Beeps and says why when the text cannot be held; true when refused.
+    bool RefuseUnheld(const QString& text);
 
     bool loading_ = false;
     bool forcedChange_ = false;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "control/editor/dlg_file.h"
 #include "control/editor/nc_binary_check.h"
 #include "control/editor/nc_child_frame.h"
 #include "control/editor/nc_code_colors.h"
@@ -112,6 +113,41 @@ TEST_F(DocumentTest, TheFanucNameRuleAcceptsOnlyO0001ToO9999) {
     EXPECT_TRUE(fanuc_save_name_ok("/p/PART1", 1));
     EXPECT_TRUE(fanuc_save_name_ok("/p/PART1.NC", 2));
     EXPECT_EQ(propose_save_name("LONGPROGRAMNAME", "NC"), "LONGPROG.NC");
+}
+
+// The name is judged as typed: under the emulated control's filter a name
+// without extension is one of its programs and is saved as such.
+TEST_F(DocumentTest, TheSaveDialogRefusesNamesTheEmulatedControlCannotLoad) {
+    const struct {
+        int filter;
+        const char* typed;
+        const char* saved;  // nullptr: refused, the dialog stays open
+    } cases[] = {
+        {2, "PART1", nullptr},    {2, "o0000", nullptr},     {2, "O0012", "O0012.FNC"},     {2, "PART1.NC", "PART1.NC"},
+        {1, "PART1", "PART1.NC"}, {1, "PART1.FNC", nullptr}, {3, "O0012.fnc", "O0012.fnc"},
+    };
+    nc_doc_environment().defaultExt = "NC";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "filter " << c.filter << " " << c.typed);
+        presenter.texts.clear();
+        CDlgFile dialog(false, {}, nullptr);
+        dialog.setDirectory(QString::fromStdString(folder.string()));
+        dialog.SelectFilterIndex(c.filter);
+        dialog.selectFile(c.typed);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.accept();
+        if (!c.saved) {
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            ASSERT_EQ(presenter.texts.size(), 1u);
+            EXPECT_EQ(presenter.texts[0], kInvalidFanucName);
+            continue;
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(presenter.texts.empty());
+        ASSERT_FALSE(dialog.selectedFiles().isEmpty());
+        EXPECT_EQ(std::filesystem::path(dialog.selectedFiles().first().toStdString()).filename(), c.saved);
+    }
 }
 
 TEST_F(DocumentTest, AWordIsColouredByItsAddressLetterAndCommentsByTheCommentColour) {
