@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -229,6 +230,18 @@ void CDlgSpindle::accept() {
         return;
     }
     QDialog::accept();
+}
+
+void CDlgSpindle::keyPressEvent(QKeyEvent* event) {
+    // The dialog has no default button (Done would close even from the speed
+    // field), so Enter goes to accept(), which decides by the focus.
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        accept();
+        return;
+    }
+    CDlgBase::keyPressEvent(event);
 }
 
 std::vector<int> CDlgSpindle::TranslatedControls() const {

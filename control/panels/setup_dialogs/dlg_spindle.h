@@ -7,6 +7,7 @@
 
 #include "control/panels/dialogs/dlg_base.h"
 
+class QKeyEvent;
 class QScrollBar;
 class QTimer;
 
@@ -51,6 +52,7 @@ protected:
     void DoDataExchange(DataExchange& dx) override;
     void OnInitDialog() override;
     bool OnControlCommand(int id, unsigned notification) override;
+    void keyPressEvent(QKeyEvent* event) override;
     std::string DialogSection() const override { return "DlgSetupSpindleMill"; }
     std::vector<int> TranslatedControls() const override;
 

@@ -7,12 +7,15 @@
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/kernel/core/geometry.h"
 #include "control/kernel/interp/limit_checks.h"
-#include "control/panels/fields/display_settings.h"
 #include "control/panels/setup_dialogs/setup_rules.h"
 
 namespace {
 
 constexpr int kLinearAxes = 3;
+// NC words carry their own decimals, not the readout's, so the move goes to
+// the value typed; fixed decimals also keep tiny values out of exponent form,
+// which the NC line parser may not take.
+constexpr int kWordDecimals = 6;
 
 int axis_count(const ControlContext* ctx) { return std::min<int>(ctl_live_status(ctx).axisCount, 4); }
 
@@ -39,17 +42,15 @@ LimitBox soft_limit_box(const ControlContext* ctx) {
 
 }  // namespace
 
-std::string goto_line(const ControlContext* ctx, const double target[4], double feed, bool rapid,
-                      const DisplayPrecision& precision) {
+std::string goto_line(const ControlContext* ctx, const double target[4], double feed, bool rapid) {
     const double unit = ctl_live_status(ctx).metric ? kMmPerInch : 1.0;
-    std::string line = rapid ? "G0" : "G1F" + format_trimmed(feed * unit, precision.value);
+    std::string line = rapid ? "G0" : "G1F" + format_trimmed(feed * unit, kWordDecimals);
     for (int i = 0; i < axis_count(ctx); ++i) {
         const double value = target[i] - ctl_status(ctx).positionShift[i];
         const bool rotary = i == 3;
         line +=
             ctl_live_status(ctx).axisLetters[i] ? ctl_live_status(ctx).axisLetters[i] : ctl_status(ctx).axes[i].letter;
-        line += format_trimmed(rotary ? value * ctl_live_status(ctx).dpi : value * unit,
-                               rotary ? precision.angle : precision.value);
+        line += format_trimmed(rotary ? value * ctl_live_status(ctx).dpi : value * unit, kWordDecimals);
     }
     return line;
 }
@@ -64,5 +65,5 @@ int goto_position(ControlContext* ctx, const double target[4], double feed, bool
         for (int i = 0; i < axis_count(ctx); ++i) start[i] = ctl_status(ctx).axes[i].position;
         limits_check_move(start, end, soft_limit_box(ctx), LIMIT_CLIP | static_cast<uint32_t>(mask));
     }
-    return ctl_run_direct_lines(ctx, {goto_line(ctx, end, feed, rapid, read_display_precision())});
+    return ctl_run_direct_lines(ctx, {goto_line(ctx, end, feed, rapid)});
 }

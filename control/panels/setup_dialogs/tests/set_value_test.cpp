@@ -1,5 +1,5 @@
 // Goto, Set Position and Backlash on the simulated mill: the NC line a goto
-// runs (units, rapid, clipping, nothing to do, display decimals), the feed
+// runs (units, rapid, clipping, nothing to do, decimals), the feed
 // range, the offset Set Position changes, and when backlash un-homes.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST_F(SetValueTest, GotoLines) {
     } cases[] = {
         {"metric feed and axis", true, false, {1, 0, 0}, 10, false, 1, "G1F254X25.4Y0Z0"},
         {"rapid", false, false, {1, -2, -0.5}, 10, true, 1, "G0X1Y-2Z-0.5"},
-        {"display decimals kept", false, false, {3.4567, 0, 0}, 12.25, false, 1, "G1F12.25X3.4567Y0Z0"},
+        {"decimals kept", false, false, {3.4567, 0, 0}, 12.25, false, 1, "G1F12.25X3.4567Y0Z0"},
         {"clipped along the line", false, true, {20, -5, 0}, 10, false, 1, "G1F10X10Y-2.5Z0"},
         {"already there", false, true, {0, 0, 0}, 10, false, 1, nullptr},
         {"within the tolerance", false, true, {0.00004, 0, 0}, 10, false, 1, nullptr},
@@ -57,7 +57,32 @@ TEST_F(SetValueTest, GotoLineWritesProgramCoordinatesAndTheFourthAxisInDegrees) 
     ctx->dpi = 360;
     ctx->positionShift = {1, 0, 0, 0};
     const double target[4] = {124.4567, 0, 0, 0.25};
-    EXPECT_EQ(goto_line(ctx, target, 10, false, read_display_precision()), "G1F10X123.457Y0Z0A90");
+    goto_position(ctx, target, 10, false);
+    EXPECT_EQ(lines, std::vector<std::string>{"G1F10X123.4567Y0Z0A90"});
+}
+
+// The move goes to the value typed, not to what the readout rounds it to,
+// and in plain decimals the interpreter reads.
+TEST_F(SetValueTest, GotoLineKeepsTheDecimalsTheReadoutDrops) {
+    StartMill(std::string(control_test::kThreeAxisMill) + "[Axis3]\nID=A\nStroke=360\n",
+              "[Defaults]\r\nValueDispPrec=2\r\nAngleDispPrec=1\r\n");
+    ctx->axisCount = 4;
+    ctx->axisLetters[3] = 'A';
+    ctx->dpi = 360;
+    struct Case {
+        double x, degrees, feed;
+        const char* line;
+    } cases[] = {
+        {1.2345, 12.345, 12.345, "G1F12.345X1.2345Y0Z0A12.345"},
+        {0.00001, 0, 10, "G1F10X0.00001Y0Z0A0"},
+        {1.0 / 3, -0.0000001, 10, "G1F10X0.333333Y0Z0A0"},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        const double target[4] = {c.x, 0, 0, c.degrees / 360};
+        goto_position(ctx, target, c.feed, false);
+        EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.x;
+    }
 }
 
 TEST_F(SetValueTest, GotoDialogRunsRapidAndKeepsTheFeed) {

@@ -1,7 +1,8 @@
 // The spindle dialog on the simulated mill: the scroll step by speed range,
 // typed speeds clamped to the machine's range, the 0 % override notice and
 // its return within a second, disable switching the spindle off first,
-// reverse only on a reversible spindle, and the fault reset's message.
+// reverse only on a reversible spindle, the fault reset's message, and Enter
+// in the speed field and elsewhere.
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -59,6 +60,27 @@ TEST_F(SpindleTest, TypedSpeedsAreClampedAndNonsenseKeepsTheSpeed) {
     });
     spindle_dialog(ctx);
     EXPECT_DOUBLE_EQ(ctx->spindleSpeed, 3000);
+}
+
+// Enter is the dialog's OK: in the speed field it sends the typed speed and
+// selects it for the next entry, keeping the dialog open; elsewhere it ends
+// the dialog.
+TEST_F(SpindleTest, EnterSendsTheSpeedInItsFieldAndEndsTheDialogElsewhere) {
+    StartMill(mill_with_spindle(100, 3000));
+    when_shown<CDlgSpindle>([&](CDlgSpindle& dialog) {
+        auto* edit = ui::find_control_as<QLineEdit>(&dialog, CDlgSpindle::kSpeedEdit);
+        edit->setFocus();
+        edit->setText("99999");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(ctx->spindleSpeed, 3000);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(ui::std_text(edit->selectedText()), "3000");
+        QWidget* off = ui::find_control(&dialog, CDlgSpindle::kOff);
+        off->setFocus();
+        QTest::keyClick(off, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(spindle_dialog(ctx), QDialog::Accepted);
 }
 
 TEST_F(SpindleTest, ZeroOverrideHidesTheSpeedControlsUntilItChanges) {
