@@ -37,10 +37,11 @@ RwV3d arc_point(float rho, float degrees, float height, float shift) {
     return {rho * std::cos(a) + shift, height, -rho * std::sin(a)};
 }
 
-// A ring band between two radii at one height, or a wall at one radius
-// between two heights; walls are seen from both sides.
-void curve_band(float r, float w, bool right, float h0, float h1, bool wall) {
-    const float start = right ? 90.0f : 0.0f, shift = right ? r : -r;
+// A ring band about the piece's turn centre (radius `piece` away) between
+// two radii at one height, or a wall at one radius between two heights;
+// walls are seen from both sides.
+void curve_band(float piece, float r, float w, bool right, float h0, float h1, bool wall) {
+    const float start = right ? 90.0f : 0.0f, shift = right ? piece : -piece;
     for (int i = 0; i < 6; ++i) {
         const float a0 = start + 15.0f * i, a1 = a0 + 15.0f;
         if (!wall) {
@@ -61,11 +62,11 @@ void build_curve(float radius, float width, bool right) {
     RwClumpBegin();
     RwSetSurface(0.6f, 0.3f, 0.2f);
     RwSetColor(0.4f, 0.4f, 0.4f);
-    curve_band(radius, width / 2, right, kDeckHeight, kDeckHeight, false);
-    curve_band(radius - width / 2, 0, right, -kDeckHeight, kDeckHeight, true);
-    curve_band(radius + width / 2, 0, right, -kDeckHeight, kDeckHeight, true);
+    curve_band(radius, radius, width / 2, right, kDeckHeight, kDeckHeight, false);
+    curve_band(radius, radius - width / 2, 0, right, -kDeckHeight, kDeckHeight, true);
+    curve_band(radius, radius + width / 2, 0, right, -kDeckHeight, kDeckHeight, true);
     RwSetColor(0.8f, 0.8f, 0.6f);
-    curve_band(radius, 0.02f, right, 0.035f, 0.035f, false);
+    curve_band(radius, radius, 0.02f, right, 0.035f, 0.035f, false);
     RwClumpEnd();
 }
 

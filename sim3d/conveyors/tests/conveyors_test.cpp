@@ -2,7 +2,9 @@
 // its slot limit, and deletion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "sim3d/conveyors/tests/conveyor_fixture.h"
 
@@ -57,6 +59,56 @@ TEST_F(ConveyorTest, ClosedLoopBuildsWithStationsAndRightSense) {
     FreeStationRecords(belt);
     RwDestroyClump(belt);
     EXPECT_TRUE(objectsHost.boxes.empty());
+}
+
+// The world corners of a piece's polygons, each polygon's in order.
+std::vector<std::vector<RwV3d>> polygon_corners(RwClump piece) {
+    std::vector<std::vector<RwV3d>> polygons;
+    for (int i = 0; i < RwGetClumpNumPolygons(piece); ++i) {
+        const RwPolygon polygon = RwGetClumpPolygon(piece, i);
+        std::vector<int> numbers(static_cast<std::size_t>(RwGetPolygonNumVertices(polygon)));
+        RwGetPolygonVertices(polygon, numbers.data(), static_cast<int>(numbers.size()));
+        std::vector<RwV3d> corners;
+        for (int n : numbers) corners.push_back(world_vertex(piece, n));
+        polygons.push_back(corners);
+    }
+    return polygons;
+}
+
+// The walls of a turn follow the deck's edges: every top corner of a wall is
+// a corner of the deck.
+TEST_F(ConveyorTest, TurnWallsStandOnTheDeckEdges) {
+    const RwClump belt = BuildConveyer(context, definition(kLoop).record, 0, 0);
+    ASSERT_NE(belt, 0u);
+    RwV3d origin;
+    RwGetClumpOrigin(belt, &origin);
+    const float top = origin.y + 0.03f, bottom = origin.y - 0.03f;
+    auto at = [](float a, float b) { return std::fabs(a - b) < 1e-4f; };
+    int turns = 0, wallCorners = 0, stray = 0;
+    for (int c = 0; c < RwGetClumpNumChildren(belt); ++c) {
+        const auto polygons = polygon_corners(RwGetClumpChild(belt, c));
+        if (polygons.size() != 36) continue;  // a quarter turn: six steps of six quads
+        ++turns;
+        std::vector<RwV3d> deck;
+        for (const auto& p : polygons)
+            if (std::all_of(p.begin(), p.end(), [&](const RwV3d& v) { return at(v.y, top); }))
+                deck.insert(deck.end(), p.begin(), p.end());
+        for (const auto& p : polygons) {
+            if (std::none_of(p.begin(), p.end(), [&](const RwV3d& v) { return at(v.y, bottom); })) continue;
+            for (const RwV3d& v : p) {
+                if (!at(v.y, top)) continue;
+                ++wallCorners;
+                const bool onDeck =
+                    std::any_of(deck.begin(), deck.end(), [&](const RwV3d& d) { return at(d.x, v.x) && at(d.z, v.z); });
+                if (!onDeck) ++stray;
+            }
+        }
+    }
+    EXPECT_EQ(turns, 4);
+    EXPECT_GT(wallCorners, 0);
+    EXPECT_EQ(stray, 0) << "of " << wallCorners << " wall corners";
+    FreeStationRecords(belt);
+    RwDestroyClump(belt);
 }
 
 TEST_F(ConveyorTest, WrongTurnsAndOpenPathsAreReportedAndBuildNothing) {
