@@ -13,6 +13,8 @@ namespace {
 // Enable command of each kind; -1: none (1086 for 8, 10, 12), 0: no command needed.
 constexpr int kEnableCommand[17] = {522, 127, 60, 444, 399, 146, 417, 213, -1, 478, -1, 505, -1, 272, 521, 0, 0};
 
+bool TakesLastAddressByte(int kind) { return kind == 11 || kind == 15; }
+
 }  // namespace
 
 void CNM_Win32::RunEventHook(int kind, EventHook* hook) {
@@ -26,6 +28,14 @@ void CNM_Win32::RunEventHook(int kind, EventHook* hook) {
         }
         const int32_t mask = 1 << kind;
         SendH(519, mask);
+        if (TakesLastAddressByte(kind)) {
+            // These kinds hand over one byte the card leaves at the last
+            // address, not the event words.
+            uint16_t last = 0;
+            ReadDprRaw(GetLastAddress(), &last, true);
+            word1 = last & 0xFFu;
+            word2 = 0;
+        }
         hook->handler(*this, static_cast<int32_t>(word1), static_cast<int32_t>(word2));
         SendH(520, mask);
     }
@@ -75,6 +85,8 @@ uint16_t CNM_Win32::RemoveEventHandler(int kind) {
             hook->thread.join();
         }
     }
+    // Unregistering from a closed device has nothing left to undo.
+    if (!port_.is_open()) return kOk;
     return Call(kIoEventHandler, WordWriter().put(widen(card_number_)).put(static_cast<uint32_t>(kind)).put(0));
 }
 

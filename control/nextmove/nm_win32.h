@@ -41,7 +41,8 @@ public:
     virtual std::string GetDeviceName() const = 0;
 
     // Event hooks: a handler called on its own thread when the card raises
-    // an event of `kind` (0-16), with the event words; null removes it.
+    // an event of `kind` (0-16), with the event words (kinds 11 and 15: the low byte of the word at the
+    // last address); null removes it.
     using EventHandler = std::function<void(CController&, int32_t word1, int32_t word2)>;
     uint16_t SetEventHandler(int kind, EventHandler handler);
     // Device-control calls that reached the driver (for diagnostics).

@@ -87,10 +87,11 @@ void ADCSteadyState::Update(uint16_t values[kAnalogSlots], BitSet512&, BitSet512
     const uint32_t now = platform::tick_count();
     ++windowCount_;
     windowSum_ += values[channel];
-    if (!platform::tick_not_before(now, windowEnd_)) return;
+    if (windowStarted_ && !platform::tick_not_before(now, windowEnd_)) return;
     const uint32_t average = windowSum_ / windowCount_;
     windowSum_ = 0;
     windowCount_ = 0;
+    windowStarted_ = true;
     windowEnd_ = now + windowMs;
     bool steady = std::abs(static_cast<int32_t>(average) - ring_[ringPos_]) <= tolerance;
     ring_[ringPos_] = static_cast<uint16_t>(average);
@@ -102,6 +103,7 @@ void ADCSteadyState::Update(uint16_t values[kAnalogSlots], BitSet512&, BitSet512
 std::unique_ptr<ADCRaw> ADCSteadyState::Clone() const { return clone_settings(*this); }
 
 void ADCSteadyState::ClearState() {
+    windowStarted_ = false;
     windowEnd_ = 0;
     ringPos_ = 0;
     for (uint16_t& entry : ring_) entry = 0;

@@ -92,6 +92,9 @@ public:
 
 private:
     void ClearState();
+    // A cleared window end is due at once; a wrap-aware compare with 0 would
+    // hold the first window open for half the tick range.
+    bool windowStarted_ = false;
     uint32_t windowEnd_ = 0;
     uint16_t ringPos_ = 0;
     uint16_t ring_[20] = {};

@@ -86,6 +86,32 @@ TEST(AnalogSteadyState, BecomesSteadyOnlyAgainstAnAverageTenWindowsOld) {
     EXPECT_EQ(firstSteady, 10);
 }
 
+// A cleared channel's first window closes on its first sample, wherever the
+// 32-bit tick count stands; later windows follow it across the wrap.
+TEST(AnalogSteadyState, FirstWindowIsDueAtOnceWhateverTheTickCount) {
+    for (const uint64_t start : {uint64_t{1000}, uint64_t{0x80001388}, uint64_t{0xFFFFFFC0}}) {
+        platform::ManualClock clock(start, false);
+        platform::ScopedClock scoped(clock);
+        ADCSteadyState steady;
+        steady.channel = 1;
+        steady.mapTo = 40;
+        steady.ringSize = 2;
+        Bench bench;
+        for (int round = 0; round < 2; ++round) {  // the second after a reset in mid-run
+            ASSERT_TRUE(steady.Reset());
+            int firstSteady = -1;
+            for (int window = 0; window < 6 && firstSteady < 0; ++window) {
+                bench.feed(steady, 2000, 1);
+                if (bench.inputs.Test(40)) firstSteady = window;
+                clock.advance(100);
+            }
+            EXPECT_EQ(firstSteady, 2) << std::hex << "start tick 0x" << start << " round " << round;
+            bench.feed(steady, 2000, 1);  // a sample inside the next window
+            clock.advance(50);
+        }
+    }
+}
+
 TEST(AnalogChannels, UnusableSettingsAreRefused) {
     struct Case {
         const char* what;
