@@ -2,6 +2,7 @@
 
 #include "control/backends/nextmove/backend/nm_spindle_fault.h"
 #include "control/backends/nextmove/device/cnm.h"
+#include "control/backends/nextmove/ui/nm_spindle_link.h"
 #include "control/backends/nextmove/ui/nm_tool_sensor.h"
 #include "control/backends/nextmove/ui/spindle_setup_45k.h"
 #include "control/backends/nextmove/ui/spindle_warmup_dialog.h"
@@ -23,6 +24,7 @@ void install_nextmove_ui() {
         return show_reset_spindle_fault(link);
     });
     set_tool_sensor_link_factory(card_sensor_link);
+    set_orienting_spindle_link_factory(card_spindle_link);
     nextmove::xt45k_set_warmup_window(run_spindle_warmup_window);
     nextmove::xt45k_set_prompt_window(run_spindle_warmup_prompt);
     nextmove::xt45k_set_options_window(run_spindle_warmup_options);

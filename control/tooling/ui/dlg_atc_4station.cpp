@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "control/kernel/machine/control_status.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/kernel/machine/ctl_functions.h"
 #include "control/services/common/message_box.h"
 #include "control/services/language/translate.h"
@@ -29,6 +30,12 @@ constexpr int kLowered[kStations] = {1188, 1189, 1191, 1193};
 constexpr int kRaised[kStations] = {1187, 1190, 1192, 1194};
 constexpr int kClamped = 1195, kUnclamped = 1196;
 constexpr int kToolInSpindle = 1199, kToolInPosition = 1200, kTurning = 1201, kAir = 1202, kLocked = 1203;
+constexpr int kClock = 1197, kUnlock = 1198, kInterfaceText = 1204;
+// The interface box's unlock controls are for servicing it: they show with
+// bit 0 of the application's debug value.
+constexpr int kDebugInterface = 0x1;
+// As many unlock clocks as the changer gives its box when opening the port.
+constexpr int kDefaultUnlockClocks = 25;
 constexpr const char* kStationError = "Error raising or lowering tool station";
 constexpr const char* kDrawbarError = "Error opening/closing draw bar";
 
@@ -39,6 +46,11 @@ QGroupBox* pair(QWidget* parent, const QString& title, const char* a, int idA, c
     row->addWidget(ui::make_control<QRadioButton>(box, a, idA));
     row->addWidget(ui::make_control<QRadioButton>(box, b, idB));
     return box;
+}
+
+int debug_value() {
+    SettingSectionScope scope(DEFAULT_SETTING_SECTION);
+    return app_settings().GetSettingInt("Debug", 0);
 }
 
 }  // namespace
@@ -79,6 +91,15 @@ CDlgATC::CDlgATC(ControlContext* ctx, CAtc4Station* changer, QWidget* parent)
     }
     layout->addLayout(values);
     auto* buttons = new QHBoxLayout;
+    auto* interfaceText = new QLabel("Interface:", this);
+    ui::set_control_id(interfaceText, kInterfaceText);
+    buttons->addWidget(interfaceText);
+    for (auto [text, id] : {std::pair{"C&lock", kClock}, {"&Unlock", kUnlock}}) {
+        auto* button = new QPushButton(text, this);
+        ui::set_control_id(button, id);
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
     buttons->addStretch(1);
     auto* close = new QPushButton("&Close", this);
     ui::set_control_id(close, 1);
@@ -101,6 +122,9 @@ bool CDlgATC::NoColletSensor() const { return changer_->GetColletState() == COLL
 void CDlgATC::OnInitDialog() {
     CDlgBase::OnInitDialog();
     emptyAtOpen_ = changer_->GetColletState() != COLLET_HOLDING;
+    const bool debug = debug_value() & kDebugInterface;
+    for (int id : {kClock, kUnlock, kInterfaceText})
+        if (QWidget* w = ui::find_control(this, id)) w->setVisible(debug);
     Refresh();
     timer_->start(kTickMs);
 }
@@ -150,6 +174,11 @@ bool CDlgATC::OnControlCommand(int id, unsigned notification) {
     bool handled = true;
     if (id == kClamped || id == kUnclamped) {
         MoveDrawbar(id == kUnclamped);
+    } else if (id == kClock) {
+        changer_->ClockUnlockLine(clockLevel_);
+        clockLevel_ = !clockLevel_;
+    } else if (id == kUnlock) {
+        changer_->Unlock(app_settings().GetSettingInt("MaxUnlockAttempts", kDefaultUnlockClocks));
     } else {
         handled = false;
         for (int s = 0; s < kStations; ++s) {

@@ -45,4 +45,6 @@ private:
     QTimer* timer_ = nullptr;
     bool busy_ = false;
     bool emptyAtOpen_ = false;
+    // The level "Clock" gives the box's unlock line next.
+    int clockLevel_ = 0;
 };

@@ -104,7 +104,16 @@ std::string spindle_section() {
     return app_settings().GetSettingString("SpindleType", "Spindle");
 }
 
+OrientingSpindleLinkFactory& spindle_link_factory() {
+    static OrientingSpindleLinkFactory factory;
+    return factory;
+}
+
 }  // namespace
+
+void set_orienting_spindle_link_factory(OrientingSpindleLinkFactory factory) {
+    spindle_link_factory() = std::move(factory);
+}
 
 double xt_home_offset_after(double offset, double angle) { return offset + std::fmod(angle, 360.0) / 360.0; }
 
@@ -185,6 +194,8 @@ CDlgATCConfig::CDlgATCConfig(ControlContext* ctx, CAtcXT* changer, QWidget* pare
     timer_ = new QTimer(this);
     QObject::connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
     ctl_keep_spindle_mode(ctx_, true);
+    if (OnNextMove() && spindle_link_factory()) spindle_ = spindle_link_factory()(ctx_);
+    if (spindle_) offsetAtOpen_ = spindle_->homeOffset();
 }
 
 CDlgATCConfig::~CDlgATCConfig() {
@@ -230,15 +241,12 @@ void CDlgATCConfig::OnInitDialog() {
     strip_->SetMode(mode);
     Control(mode == kStationsMode ? 1395 : 1396)->setChecked(true);
     if (!setting_int("XTSettings", "DebugATC", 0)) Control(1391)->hide();
-    if (!OnNextMove()) {
+    if (!OnNextMove() || !spindle_) {
         Control(1397)->hide();
         Control(1399)->hide();
-        // Without the card the board is worked from its own menu.
-        QTimer::singleShot(0, this, [this] { OnCommand(ui::make_wparam(1380, ui::BN_CLICKED), 0); });
-    } else {
-        SettingSectionScope spindle(spindle_section().c_str());
-        homeOffset_ = app_settings().GetSettingDouble("HomeOffset", 0.0);
     }
+    // Without the card the board is worked from its own menu.
+    if (!OnNextMove()) QTimer::singleShot(0, this, [this] { OnCommand(ui::make_wparam(1380, ui::BN_CLICKED), 0); });
 }
 
 void CDlgATCConfig::Refresh() {
@@ -296,11 +304,11 @@ void CDlgATCConfig::OrientSpindle(bool home) {
 }
 
 void CDlgATCConfig::SetOffset() {
-    if (!OnNextMove()) return;
+    if (!OnNextMove() || !spindle_) return;
     if (shell::message_box_tr(kUpdateOffset, shell::MB_YESNO | shell::MB_ICONQUESTION) != shell::IDYES) return;
     double angle = 0;
     if (!ctl_read_spindle_angle(ctx_, &angle)) return;
-    homeOffset_ = xt_home_offset_after(homeOffset_, angle);
+    spindle_->setHomeOffset(xt_home_offset_after(spindle_->homeOffset(), angle));
     offsetChanged_ = true;
     QApplication::beep();
 }
@@ -344,10 +352,15 @@ void CDlgATCConfig::accept() {
         ctl_refresh_tool_offset(ctx_);
     }
     CDlgBase::accept();
-    if (offsetChanged_ && OnNextMove()) {
+    if (offsetChanged_ && OnNextMove() && spindle_) {
         SettingSectionScope spindle(spindle_section().c_str());
-        app_settings().WriteSettingDouble("HomeOffset", homeOffset_);
+        app_settings().WriteSettingDouble("HomeOffset", spindle_->homeOffset());
     }
+}
+
+void CDlgATCConfig::reject() {
+    CDlgBase::reject();
+    if (OnNextMove() && spindle_) spindle_->setHomeOffset(offsetAtOpen_);
 }
 
 bool CDlgATCConfig::OnControlCommand(int id, unsigned notification) {

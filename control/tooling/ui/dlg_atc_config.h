@@ -5,6 +5,9 @@
 // orientation, the board's reset and its terminal window. Option 3 of the
 // board is on while the dialog is open, except while the terminal is.
 
+#include <functional>
+#include <optional>
+
 #include "control/panels/dialogs/dlg_base.h"
 
 class CAtcXT;
@@ -15,6 +18,17 @@ class QTimer;
 // The spindle's home offset (revolutions) after the operator set it at
 // `angle` degrees.
 double xt_home_offset_after(double offset, double angle);
+
+// The card's orienting spindle: the home offset (revolutions) its angles and
+// orienting moves count from, read and replaced while the machine runs.
+struct OrientingSpindleLink {
+    std::function<double()> homeOffset;
+    std::function<void(double)> setHomeOffset;
+};
+// None when the context's spindle cannot orient. The card's back-end installs
+// the factory; without one no spindle can be homed or tested here.
+using OrientingSpindleLinkFactory = std::function<std::optional<OrientingSpindleLink>(ControlContext*)>;
+void set_orienting_spindle_link_factory(OrientingSpindleLinkFactory factory);
 
 class CDlgATCConfig : public CDlgBase {
 public:
@@ -28,10 +42,10 @@ public:
     void Refresh();
     CCarouselButton* Strip() const { return strip_; }
     QAbstractButton* Control(int id) const;
-    double HomeOffset() const { return homeOffset_; }
 
 public slots:
     void accept() override;
+    void reject() override;
 
 protected:
     std::string DialogSection() const override { return "DlgATCConfig"; }
@@ -62,8 +76,10 @@ private:
     int ticks_ = 0;
     bool emptyAtOpen_ = false;
     bool modeSwitched_ = false;
-    // The spindle's home offset (revolutions) as the settings hold it; the
-    // one set here is written when the dialog closes with "Done".
-    double homeOffset_ = 0;
+    // The card's spindle when it orients. "Set Offset" changes its offset at
+    // once, so that "Test..." and the tool changes use the new zero; "Done"
+    // also writes it to the settings, Cancel puts back the one at opening.
+    std::optional<OrientingSpindleLink> spindle_;
+    double offsetAtOpen_ = 0;
     bool offsetChanged_ = false;
 };

@@ -44,17 +44,15 @@ QRadioButton* CDlgOperateTMATC::Radio(int id) const { return ui::find_control_as
 
 void CDlgOperateTMATC::OnInitDialog() {
     CDlgBase::OnInitDialog();
-    ShowCover();
+    // At opening the cover's own sensor says where it stands.
+    ShowCover(ctx_ && ctl_input_on(ctx_, kCoverOutput));
 }
 
-void CDlgOperateTMATC::ShowCover() {
-    const bool open = ctx_ && ctl_output_is_on(ctx_, kCoverOutput);
-    Radio(open ? kOpen : kClose)->setChecked(true);
-}
+void CDlgOperateTMATC::ShowCover(bool open) { Radio(open ? kOpen : kClose)->setChecked(true); }
 
 bool CDlgOperateTMATC::OnControlCommand(int id, unsigned notification) {
     if (id != kOpen && id != kClose) return CDlgBase::OnControlCommand(id, notification);
     if (ctx_) ctl_set_output(ctx_, kCoverOutput, id == kOpen ? 1 : 0);
-    ShowCover();
+    ShowCover(ctx_ && ctl_output_is_on(ctx_, kCoverOutput));
     return true;
 }

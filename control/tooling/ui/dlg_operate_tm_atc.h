@@ -1,7 +1,7 @@
 #pragma once
 // Dialog 5104 "Operate ATC" of the table-mount changer with a cover over
-// its holders: "Open" and "Close" switch the cover's output (112) and show
-// where that output stands.
+// its holders: "Open" and "Close" switch the cover's output (112); they open
+// showing input 112 and then follow the output.
 
 #include "control/panels/dialogs/dlg_base.h"
 
@@ -22,8 +22,9 @@ protected:
     bool OnControlCommand(int id, unsigned notification) override;
 
 private:
-    // The radios follow the output, also when the back-end refused a switch.
-    void ShowCover();
+    // After a click the radios follow the output, also when the back-end
+    // refused the switch.
+    void ShowCover(bool open);
 
     ControlContext* ctx_;
 };

@@ -155,7 +155,7 @@ int CXTSpindle::ReadPosition(double* revolutions) {
         owner->CheckResultIfError(owner->Wrapper().GetPosition(owner->SpindleCardAxis(), &position));
     }
     if (flags_.load() & FLAG_ADD_INDEX_OFFSET) position += indexOffset_;
-    if (revolutions) *revolutions = position - homeOffset_;
+    if (revolutions) *revolutions = position - homeOffset_.load();
     return 1;
 }
 

@@ -37,7 +37,10 @@ public:
     double HomeSpeed() const override { return homeSpeed_; }
     double HomeRatioDivisor() const override { return homeRatioDivisor_; }
     double IndexOffset() const override { return indexOffset_; }
-    double HomeOffset() const override { return homeOffset_; }
+    double HomeOffset() const override { return homeOffset_.load(); }
+    // The operator's new zero (revolutions); the card's thread reads it for
+    // every angle and orienting move, so it takes effect at once.
+    void SetHomeOffset(double revolutions) { homeOffset_ = revolutions; }
     // The speed of orienting moves ("HomeOffsetFeed").
     double OrientSpeed() const { return homeOffsetFeed_; }
     int Flags() const override { return flags_.load(); }
@@ -61,7 +64,8 @@ private:
     void LeavePositionMode();
     bool IsStoppedForPoll();
 
-    double homeOffset_ = 0.0, homeOffsetFeed_ = 300.0;
+    std::atomic<double> homeOffset_{0.0};
+    double homeOffsetFeed_ = 300.0;
     std::array<double, 4> holderLockOffsets_{};
     double homeSpeed_ = 120.0, homeRatioDivisor_ = 120.0;
     std::atomic<int> positionMode_{0}, homed_{0}, flags_{0};

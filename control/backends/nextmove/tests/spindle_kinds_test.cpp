@@ -113,6 +113,10 @@ TEST_F(SpindleKinds, TurretSpindleAngleAndHolderLockAngles) {
     double angle = 0.0;
     ASSERT_EQ(xt.GetAngle(&angle, 1), 1);
     EXPECT_DOUBLE_EQ(angle, (0.0 + 0.5 - 0.25) * 360.0);
+    // A zero the operator sets counts at once, without configuring again.
+    xt.SetHomeOffset(0.75);
+    ASSERT_EQ(xt.GetAngle(&angle, 1), 1);
+    EXPECT_DOUBLE_EQ(angle, (0.0 + 0.5 - 0.75) * 360.0);
     const double expected[] = {36.0, 72.0, 108.0, 180.0, 0.0};
     for (int holder = 0; holder < 5; ++holder)
         EXPECT_NEAR(xt.HolderLockAngle(holder), expected[holder], 1e-9) << holder;

@@ -1,16 +1,19 @@
 // 179 of the four-station changer over the simulated kind: the radios move
 // the stations and the drawbar and show where they stand, and closing with
-// a station raised asks first.
+// a station raised asks first; the box's unlock controls show for debugging.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QRadioButton>
 
 #include "control/kernel/core/control_context.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/atc4_station_sim.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/dlg_atc_4station.h"
+#include "ui/controls/control_id.h"
 
 namespace {
 
@@ -94,6 +97,61 @@ TEST(OperateFourStationWithoutColletSensor, ToolInSpindleNamesTheControlsTool) {
     }
     set_app_tool_library(nullptr, "");
     shell::set_message_presenter(nullptr);
+}
+
+// A box that records what its unlock line is given.
+class RecordingUnlock : public CAtc4StationSim {
+public:
+    void ClockUnlockLine(int level) override { calls.push_back("clock " + std::to_string(level)); }
+    int Unlock(int maxClocks) override { return calls.push_back("unlock " + std::to_string(maxClocks)), 1; }
+    std::vector<std::string> calls;
+};
+
+class UnlockButtons : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell::set_message_presenter(&presenter);
+        ctx.kind = KIND_SIMULATION;
+        ASSERT_TRUE(changer.Attach(&ctx));
+        savedA_ = app_settings().LayerAPath();
+        savedB_ = app_settings().LayerBPath();
+        const std::string folder = ::testing::TempDir();
+        app_settings().SetLayerPaths(folder + "unlock_buttons_a.ini", folder + "unlock_buttons_b.ini");
+    }
+    void TearDown() override {
+        app_settings().SetLayerPaths(savedA_, savedB_);
+        shell::set_message_presenter(nullptr);
+    }
+    void Write(const char* key, int value) {
+        SettingSectionScope scope("Settings");
+        app_settings().WriteSettingInt(key, value);
+    }
+    QAbstractButton* Button(CDlgATC& dialog, int id) { return ui::find_control_as<QAbstractButton>(&dialog, id); }
+
+    Answer presenter;
+    ControlContext ctx;
+    RecordingUnlock changer;
+    std::string savedA_, savedB_;
+};
+
+TEST_F(UnlockButtons, ShowOnlyWithDebugBitZero) {
+    for (const auto& [debug, shown] : {std::pair{0, false}, {2, false}, {1, true}, {3, true}}) {
+        Write("Debug", debug);
+        CDlgATC dialog{&ctx, &changer};
+        dialog.show();
+        for (int id : {1197, 1198, 1204})
+            EXPECT_EQ(ui::find_control(&dialog, id)->isVisible(), shown) << "debug " << debug << " control " << id;
+    }
+}
+
+TEST_F(UnlockButtons, ClockTogglesTheLevelAndUnlockGivesTheMachinesClocks) {
+    Write("Debug", 1);
+    Write("MaxUnlockAttempts", 40);
+    CDlgATC dialog{&ctx, &changer};
+    dialog.show();
+    for (int i = 0; i < 3; ++i) Button(dialog, 1197)->click();
+    Button(dialog, 1198)->click();
+    EXPECT_EQ(changer.calls, (std::vector<std::string>{"clock 0", "clock 1", "clock 0", "unlock 40"}));
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 // 309 of the serial turret over a turret whose board takes every command
 // (the simulated link) and records it: the carousel strip, the interlocks
 // of the part buttons, the kinds' features, the simulation's terminal and
-// the spindle's home offset.
+// the spindle's home offset and its orientation.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/controller_ops.h"
+#include "control/kernel/core/settings_service.h"
 #include "control/services/common/message_box.h"
 #include "control/tooling/atc_xt.h"
 #include "control/tooling/ui/carousel_button.h"
@@ -191,30 +193,113 @@ ControllerOps spindle_ops() {
     return ops;
 }
 
-TEST_F(TurretControl, HomingTheSpindleEnablesSetOffsetWhichAddsTheAngle) {
+// The card's orienting spindle: its live home offset, and none when the
+// machine's spindle cannot orient.
+struct FakeSpindle {
+    bool orients = true;
+    double offset = 0.5;
+};
+
+class SpindleOffset : public TurretControl {
+protected:
+    void SetUp() override {
+        TurretControl::SetUp();
+        ctx.ops = &ops;
+        ctx.spindleFlags = SPINDLE_NEEDS_HOMING;
+        g_spindle.clear();
+        set_orienting_spindle_link_factory([this](ControlContext*) -> std::optional<OrientingSpindleLink> {
+            if (!spindle.orients) return std::nullopt;
+            return OrientingSpindleLink{[this] { return spindle.offset; }, [this](double v) { spindle.offset = v; }};
+        });
+        savedA_ = app_settings().LayerAPath();
+        savedB_ = app_settings().LayerBPath();
+        const std::string folder = ::testing::TempDir();
+        app_settings().SetLayerPaths(folder + "spindle_offset_a.ini", folder + "spindle_offset_b.ini");
+        std::remove((folder + "spindle_offset_a.ini").c_str());
+    }
+    void TearDown() override {
+        app_settings().SetLayerPaths(savedA_, savedB_);
+        set_orienting_spindle_link_factory(nullptr);
+        ctx.ops = nullptr;
+        TurretControl::TearDown();
+    }
+    // Homes the spindle and sets its offset where it stands (370 degrees).
+    void HomeAndSetOffset(CDlgATCConfig& dialog) {
+        dialog.Control(1397)->click();
+        ASSERT_TRUE(dialog.Control(1398)->isEnabled());
+        quiet.answer = shell::IDYES;
+        dialog.Control(1398)->click();
+        quiet.answer = shell::IDNO;
+    }
+    double Stored() {
+        SettingSectionScope section("Spindle");
+        return app_settings().GetSettingDouble("HomeOffset", -1);
+    }
+
     const ControllerOps ops = spindle_ops();
-    ctx.ops = &ops;
-    ctx.spindleFlags = SPINDLE_NEEDS_HOMING;
-    g_spindle.clear();
+    FakeSpindle spindle;
+    std::string savedA_, savedB_;
+};
+
+TEST_F(SpindleOffset, HomingWaitsForTheDoorAndEnablesSetOffset) {
+    CDlgATCConfig dialog(&ctx, &turret);
+    dialog.show();
+    EXPECT_FALSE(dialog.Control(1398)->isEnabled());
+    ctx.inputs.Set(1, true);  // the door
+    dialog.Control(1397)->click();
+    EXPECT_TRUE(g_spindle.empty());
+    EXPECT_EQ(quiet.texts.back(), "The door must be closed and the E-Stop must be released");
+    ctx.inputs.Set(1, false);
+    dialog.Control(1397)->click();
+    EXPECT_EQ(g_spindle, (std::vector<std::string>{"mode 1", "home", "orient 0 at 100"}));
+    EXPECT_TRUE(dialog.Control(1398)->isEnabled());
+}
+
+TEST_F(SpindleOffset, TheModeTheDialogSwitchedGoesBack) {
     {
         CDlgATCConfig dialog(&ctx, &turret);
         dialog.show();
-        EXPECT_FALSE(dialog.Control(1398)->isEnabled());
-        ctx.inputs.Set(1, true);  // the door
-        dialog.Control(1397)->click();
-        EXPECT_TRUE(g_spindle.empty());
-        EXPECT_EQ(quiet.texts.back(), "The door must be closed and the E-Stop must be released");
-        ctx.inputs.Set(1, false);
-        dialog.Control(1397)->click();
-        EXPECT_EQ(g_spindle, (std::vector<std::string>{"mode 1", "home", "orient 0 at 100"}));
-        ASSERT_TRUE(dialog.Control(1398)->isEnabled());
-        quiet.answer = shell::IDYES;
-        const double before = dialog.HomeOffset();
-        dialog.Control(1398)->click();
-        EXPECT_DOUBLE_EQ(dialog.HomeOffset(), before + 10.0 / 360);
+        dialog.Control(1399)->click();
     }
-    EXPECT_EQ(g_spindle.back(), "mode 0") << "the mode the dialog switched goes back";
-    ctx.ops = nullptr;
+    EXPECT_EQ(g_spindle.back(), "mode 0");
+}
+
+struct Closing {
+    bool done;
+    double live;    // the spindle's offset after closing
+    double stored;  // "HomeOffset" of the spindle's section, -1 none
+};
+
+// Set Offset moves the zero the spindle orients to at once, each time from
+// the zero in force; Done keeps it and stores it, Cancel puts back the one
+// of opening.
+TEST_F(SpindleOffset, SetOffsetChangesTheLiveZeroUntilTheDialogCloses) {
+    const double step = 10.0 / 360;
+    for (const Closing c : {Closing{true, 0.5 + 2 * step, 0.5 + 2 * step}, Closing{false, 0.5, -1}}) {
+        spindle.offset = 0.5;
+        std::remove(app_settings().LayerAPath().c_str());
+        CDlgATCConfig dialog(&ctx, &turret);
+        dialog.show();
+        HomeAndSetOffset(dialog);
+        EXPECT_DOUBLE_EQ(spindle.offset, 0.5 + step) << "the next test turns to the new zero";
+        HomeAndSetOffset(dialog);
+        EXPECT_DOUBLE_EQ(spindle.offset, 0.5 + 2 * step);
+        EXPECT_EQ(Stored(), -1) << "nothing stored before the dialog closes";
+        c.done ? dialog.accept() : dialog.reject();
+        EXPECT_DOUBLE_EQ(spindle.offset, c.live) << (c.done ? "done" : "cancel");
+        EXPECT_NEAR(Stored(), c.stored, 1e-6) << (c.done ? "done" : "cancel");
+    }
+}
+
+TEST_F(SpindleOffset, ASpindleThatCannotOrientHasNoHomeOrTest) {
+    spindle.orients = false;
+    CDlgATCConfig dialog(&ctx, &turret);
+    dialog.show();
+    for (int id : {1397, 1399}) EXPECT_FALSE(dialog.Control(id)->isVisible()) << id;
+    spindle.orients = true;
+    CDlgATCConfig orienting(&ctx, &turret);
+    orienting.show();
+    for (int id : {1397, 1399}) EXPECT_TRUE(orienting.Control(id)->isVisible()) << id;
 }
 
 TEST(SpindleHomeOffset, SetAtAnAngleAddsItsPartOfARevolution) {

@@ -1,6 +1,5 @@
-// Dialog 5104 of the table-mount changer: the cover's radios show output
-// 112 (not input 112, the spindle-ready input) and switch it through the
-// back-end.
+// Dialog 5104 of the table-mount changer: the cover's radios open showing
+// input 112 and switch output 112 through the back-end.
 #include <gtest/gtest.h>
 
 #include <QRadioButton>
@@ -38,8 +37,8 @@ struct Start {
     const char* shown;
 };
 
-TEST_F(OperateTableCover, OpensShowingTheCoverOutputNotTheSpindleReadyInput) {
-    for (const Start s : {Start{true, false, "open"}, Start{false, true, "closed"}, Start{true, true, "open"},
+TEST_F(OperateTableCover, OpensShowingTheCoverInputNotTheOutput) {
+    for (const Start s : {Start{true, false, "closed"}, Start{false, true, "open"}, Start{true, true, "open"},
                           Start{false, false, "closed"}}) {
         ctx.outputs.Set(kCover, s.output);
         ctx.inputs.Set(kCover, s.input);
