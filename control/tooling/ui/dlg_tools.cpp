@@ -235,9 +235,13 @@ void CDlgTools::DoDataExchange(DataExchange& dx) {
     if (!dx.saving) {
         station_spin_->setMinimum(reference ? 0 : 1);
         station_spin_->setValue(station_);
+        shownStation_ = station_spin_->value();
         return;
     }
-    station_ = reference ? 0 : station_spin_->value();
+    if (reference)
+        station_ = 0;
+    else if (station_spin_->value() != shownStation_)
+        station_ = station_spin_->value();
     if (dx.failed) return;
     const int type = ShownType();
     if (type == TOOL_BULL_MILL && diam_ * 0.5 <= corner_) {
@@ -315,6 +319,8 @@ void CDlgTools::ShowTool(const CTool& tool) {
         height_ = 0;
     }
     UpdateData(false);
+    // A tool being defined takes the station its field shows.
+    if (!tool.IsDefined()) shownStation_ = -1;
     UpdateToolControls();
 }
 
@@ -398,8 +404,9 @@ void CDlgTools::EditMaterials() {
     CDlgMatlType dialog(library_, this, Context());
     if (dialog.exec() != QDialog::Accepted) return;
     FillMaterialCombo();
+    // A renamed or deleted material leaves "(Undefined)" shown, so the tool
+    // keeps its name and the offer below can bring the material back.
     SelectMaterial(shown);
-    if (material_->currentIndex() <= 0 && material_->count() > 1) material_->setCurrentIndex(1);
     AddMissingMaterials();
 }
 

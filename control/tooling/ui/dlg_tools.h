@@ -80,6 +80,10 @@ private:
     std::string desc_;
     double diam_ = 0, diamOffset_ = 0, height_ = 0, taper_ = 0, outer_ = 0, corner_ = 0;
     int station_ = 1, teeth_ = 0;
+    // The station field's value when it was filled from a defined tool, -1
+    // when the field's value is what the tool gets. The field clamps to the
+    // changer's stations: a tool merely looked at keeps the station it has.
+    int shownStation_ = -1;
     bool swapped_ = false;
 
     CListTools* list_ = nullptr;

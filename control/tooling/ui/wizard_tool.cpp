@@ -84,7 +84,13 @@ void CWizardTool::accept() {
     Close();
 }
 
-void CWizardTool::reject() { Close(); }
+void CWizardTool::reject() {
+    // Escape and the window's close come here too: while a tool change runs
+    // the page has disabled Cancel, and leaving then would abandon the run.
+    const QAbstractButton* cancel = button(QWizard::CancelButton);
+    if (cancel && !cancel->isEnabled()) return;
+    Close();
+}
 
 void CWizardTool::Close() {
     if (closed_) return;

@@ -15,6 +15,7 @@
 
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
+#include "control/kernel/machine/tool_change_atc.h"
 #include "control/tooling/app_tool_library.h"
 #include "control/tooling/ui/dlg_matl_type.h"
 #include "control/tooling/ui/dlg_tools.h"
@@ -30,11 +31,19 @@ using namespace tool_dialog_test;
 struct ToolsDialog {
     ControlContext ctx;
     Answers answers;
+    CATC changer;
     CDlgTools dialog;
 
-    explicit ToolsDialog(const CToolLibrary& library = sample_library()) : dialog(library, nullptr, &ctx) {
+    // `stations` 0: a machine without tool changer.
+    explicit ToolsDialog(const CToolLibrary& library = sample_library(), int stations = 0)
+        : dialog(library, nullptr, &ctx) {
+        if (stations > 0) {
+            changer.stationCount = stations;
+            ctx.toolChanger = &changer;
+        }
         dialog.show();
     }
+    ~ToolsDialog() { ctx.toolChanger = nullptr; }
     void Select(int row) { dialog.List()->setCurrentRow(row); }
     void Apply() { dialog.OnCommand(ui::make_wparam(CDlgTools::kApply, ui::BN_CLICKED), 0); }
     void SetType(int type) { ui::find_control_as<QComboBox>(&dialog, CDlgTools::kType)->setCurrentIndex(type); }
@@ -78,6 +87,46 @@ TEST(DlgTools, StationIsLimitedToTheChangersStations) {
     auto* station = ui::find_control_as<QSpinBox>(&t.dialog, CDlgTools::kStation);
     EXPECT_EQ(station->minimum(), 1);
     EXPECT_EQ(station->maximum(), 1);  // no changer: one station
+}
+
+// The field only offers the changer's stations; a tool merely looked at keeps
+// the station the library gives it, and only the operator's entry changes it.
+TEST(DlgTools, StationIsKeptUnlessTheOperatorChangesIt) {
+    struct Case {
+        int stations;  // of the changer, 0: none
+        int stored;
+        int entered;  // 0: the field is left alone
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 3, 0, 3}, {4, 6, 0, 6}, {4, 2, 0, 2}, {4, 2, 3, 3}, {4, 6, 2, 2},
+    };
+    for (const Case& c : cases) {
+        CToolLibrary library = sample_library();
+        CTool tool = library.GetTool(2);
+        tool.Station = c.stored;
+        library.SetTool(2, tool);
+        ToolsDialog t(library, c.stations);
+        t.Select(2);
+        if (c.entered) ui::find_control_as<QSpinBox>(&t.dialog, CDlgTools::kStation)->setValue(c.entered);
+        t.Select(1);
+        t.Select(2);
+        t.dialog.accept();
+        EXPECT_EQ(t.Tool(2).Station, c.expected) << c.stations << " " << c.stored << " " << c.entered;
+    }
+    // A tool being defined takes the station its field shows, not the
+    // previous tool's.
+    CToolLibrary library = sample_library();
+    CTool tool = library.GetTool(2);
+    tool.Station = 3;
+    library.SetTool(2, tool);
+    ToolsDialog t(library);
+    t.Select(2);
+    t.Select(5);
+    t.SetType(TOOL_DRILL);
+    t.Apply();
+    EXPECT_EQ(t.Tool(5).Station, 1);
+    EXPECT_EQ(t.Tool(2).Station, 3);
 }
 
 // The reference tool sits in no station: its field shows 0, and neither
@@ -221,6 +270,32 @@ TEST(DlgTools, MissingMaterialsAreOfferedOnOpening) {
     EXPECT_TRUE(answers.Saw("Some tools have material types that do not exist."));
     EXPECT_EQ(dialog.Library().MaterialCount(), 3);  // one Cobalt for both spellings
     EXPECT_TRUE(dialog.Library().FindMaterial("Cobalt").has_value());
+}
+
+// Renaming the shown tool's material in "Edit Tool Materials..." leaves the
+// tool with its old name, "(Undefined)" shown, and the offer to recreate it;
+// never another material.
+TEST(DlgTools, RenamingTheShownMaterialKeepsTheToolsMaterial) {
+    for (const int answer : {shell::IDNO, shell::IDYES}) {
+        ToolsDialog t;
+        t.Select(1);
+        ASSERT_EQ(t.Tool(1).Matl, "HSS");
+        t.answers.queued = {answer};
+        QTimer::singleShot(0, [] {
+            auto* m = qobject_cast<CDlgMatlType*>(QApplication::activeModalWidget());
+            ASSERT_NE(m, nullptr);
+            ui::find_control_as<QListWidget>(m, CDlgMatlType::kList)->setCurrentRow(1);  // HSS
+            type_into(m, CDlgMatlType::kName, "Steel");
+            m->accept();
+        });
+        t.dialog.OnCommand(ui::make_wparam(CDlgTools::kEditMaterials, ui::BN_CLICKED), 0);
+        EXPECT_TRUE(t.answers.Saw("Some tools have material types that do not exist.")) << answer;
+        EXPECT_EQ(ui::find_control_as<QComboBox>(&t.dialog, CDlgTools::kMaterial)->currentIndex(), 0) << answer;
+        t.Apply();
+        EXPECT_EQ(t.Tool(1).Matl, "HSS") << answer;
+        EXPECT_EQ(t.dialog.Library().FindMaterial("HSS").has_value(), answer == shell::IDYES);
+        EXPECT_TRUE(t.dialog.Library().FindMaterial("Steel").has_value());
+    }
 }
 
 // The command on the application's library: OK saves the copy, Cancel

@@ -123,6 +123,25 @@ bool wizard_tool_test::Wizard::QTest_wait() {
 
 namespace wizard_tool_test {
 
+// While a tool change runs the page disables Cancel: neither Escape nor the
+// window's close leaves the wizard then; once the run has ended Escape does.
+TEST(WizardTool, NothingClosesTheWizardWhileAToolChangeRuns) {
+    Wizard w;
+    w.Next();
+    w.Next();
+    w.machine.running = true;
+    w.PageButton("&Insert Reference Tool")->click();
+    ASSERT_FALSE(w.wizard->button(QWizard::CancelButton)->isEnabled());
+    QTest::keyClick(w.wizard.data(), Qt::Key_Escape);
+    w.wizard->close();
+    ASSERT_FALSE(w.wizard->Closing());
+    EXPECT_TRUE(w.wizard->isVisible());
+    w.machine.running = false;
+    ASSERT_TRUE(w.QTest_wait());
+    QTest::keyClick(w.wizard.data(), Qt::Key_Escape);
+    EXPECT_TRUE(w.wizard->Closing());
+}
+
 TEST(WizardTool, FullRunSetsAToolAndFinishSavesWithoutAsking) {
     Wizard w;
     EXPECT_TRUE(w.machine.wizardOpen);

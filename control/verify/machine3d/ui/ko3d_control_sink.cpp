@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QThread>
 #include <mutex>
 
+#include "control/services/language/translate.h"
 #include "platform/log/logger.h"
 #include "sim3d/engine/protocol_codes.h"
 #include "ui/messages/copy_data_receiver.h"
@@ -82,14 +82,18 @@ void Ko3DControlSink::ShowMessage(const std::string& text) {
         std::lock_guard<std::mutex> lock(g_handlerLock);
         handler = message_handler();
     }
-    run_on_ui_thread([this, handler, text] {
+    run_on_ui_thread([handler, text] {
         if (handler) {
             handler(text);
         } else if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
-            platform::log_message(platform::LOG_WARNING, text);  // nobody could answer a box
+            // Nobody could answer a box: the log gets what it would have said.
+            std::string shown = text;
+            shell::translate_app_string(shown);
+            platform::log_message(platform::LOG_WARNING, shown);
         } else {
-            QMessageBox::information(renderWindow_ ? renderWindow_->window() : nullptr, QStringLiteral("Zazi"),
-                                     QString::fromStdString(text));
+            // The operator reads it in the chosen language, under the
+            // program's caption, like every other message of the program.
+            shell::message_box_tr(text, shell::MB_OK);
         }
     });
 }

@@ -2,8 +2,8 @@
 // The 3D machine model's sink over the in-process 3D control: texts go to
 // the control's render window as copy-data 0x8064, sent synchronously (from
 // another thread a blocking call into the user-interface thread), objects
-// come from GetObjectDataName, and message boxes through a replaceable
-// handler (tests answer them without a screen).
+// come from GetObjectDataName, and message boxes, translated, through a
+// replaceable handler (tests answer them without a screen).
 
 #include <QPointer>
 #include <QWidget>
