@@ -22,12 +22,13 @@
 namespace ko3d {
 namespace {
 
-enum class Op { moveTo, moveBy, turnX, turnY, show, hide, status };
+enum class Op { moveTo, moveBy, turnX, turnY, turnXMove, show, hide, status };
 
 struct Step {
     Op op;
     std::int32_t tag;           // 0: the machine itself (status pictures)
     float x = 0, y = 0, z = 0;  // a move, the angle of a turn or the status digit in x
+    float turn = 0;             // turnXMove: the turn about x that the move (x, y, z) follows
 };
 
 struct Pose {
@@ -38,6 +39,8 @@ struct Pose {
 
 using enum Op;
 
+// One row per machine type, kept one line per pose where it fits.
+// clang-format off
 const std::vector<Pose>& poses() {
     static const std::vector<Pose> all = {
         {"MILL_S", false, {{status, 0, 1}}, {{status, 0, 0}}},
@@ -65,6 +68,10 @@ const std::vector<Pose>& poses() {
          {{turnX, 60, -8.1f}, {moveTo, 61, 0, 0.0283f, 0}, {turnX, 62, -60}, {turnX, 63, 60}, {moveTo, 201, 0, 0.03f, 0},
           {moveTo, 202, 0, -0.015f, -0.02598f}, {moveTo, 203, 0, -0.015f, 0.02598f}, {moveTo, 3}, {moveTo, 2}}},
         {"QXM", true, {{moveTo, 4, 0, -0.14f, 0}, {moveBy, 2, 0.16f, 0, 0}}, {{moveTo, 4}, {moveBy, 2, -0.16f, 0, 0}}},
+        {"QXT", false,
+         {{turnXMove, 18}, {moveTo, 201}, {moveTo, 202}, {moveTo, 203}, {moveTo, 2, -0.07f, 0, 0}, {moveTo, 3, 0, -0.045f, 0}},
+         {{turnXMove, 18, 0, 0.233f, -0.2795f, -220}, {moveTo, 201, 0, 0.03f, 0}, {moveTo, 202, 0, -0.015f, -0.02598f},
+          {moveTo, 203, 0, -0.015f, 0.02598f}, {moveTo, 2}, {moveTo, 3}}},
         {"TARKROUTER", true,
          {{moveTo, 2, 0, -0.08f, 0}, {moveBy, 1, 0, 0, 0.286f}, {turnY, 18, 0}},
          {{moveTo, 2}, {moveBy, 1, 0, 0, -0.286f}, {turnY, 18, -180}}},
@@ -88,6 +95,7 @@ const std::vector<Pose>& poses() {
     };
     return all;
 }
+// clang-format on
 
 std::map<std::string, int>& door_states() {
     static std::map<std::string, int> doors;
@@ -108,6 +116,12 @@ void apply(RwClump part, const Step& s) {
     case turnX:
     case turnY:
         RwRotateMatrix(m, s.op == turnX ? 1.0f : 0.0f, s.op == turnY ? 1.0f : 0.0f, 0, s.x, rwREPLACE);
+        RwTransformClumpJoint(part, m, rwREPLACE);
+        break;
+    case turnXMove:
+        // A door on a hinge off its origin: turned first, then moved in the machine's frame.
+        RwRotateMatrix(m, 1, 0, 0, s.turn, rwREPLACE);
+        RwTranslateMatrix(m, s.x, s.y, s.z, rwPOSTCONCAT);
         RwTransformClumpJoint(part, m, rwREPLACE);
         break;
     case show: RwSetClumpState(part, rwON); break;
@@ -210,8 +224,10 @@ int set_pose(SimWindowContext& context, RwClump machine, const Pose& pose, bool 
     }
     int result = 1;
     for (const Step& s : steps) {
-        if (s.op != status) apply(part_of(machine, s.tag), s);
-        else if (!set_status(context, part_of(machine, s.tag), pose.type, static_cast<int>(s.x)) && s.tag == 0) result = 0;
+        if (s.op != status)
+            apply(part_of(machine, s.tag), s);
+        else if (!set_status(context, part_of(machine, s.tag), pose.type, static_cast<int>(s.x)) && s.tag == 0)
+            result = 0;
     }
     seat_parts(machine, pose.type, working);
     return result;
@@ -243,9 +259,11 @@ int pellion_pose(RwClump machine, bool working) {
     if (!working) RwRotateMatrix(m, 1, 0, 0, -40, rwPRECONCAT);
     RwTransformClumpJoint(RwFindTaggedClump(machine, 31), m, rwREPLACE);
     static constexpr float kGuards[4] = {94, 68, -73.4f, -6};
-    for (int i = 0; i < 8; ++i) apply(RwFindTaggedClump(machine, 71 + i), {turnX, 71 + i, working ? kGuards[i % 4] : 0});
+    for (int i = 0; i < 8; ++i)
+        apply(RwFindTaggedClump(machine, 71 + i), {turnX, 71 + i, working ? kGuards[i % 4] : 0});
     if (const RwClump vise = RwFindTaggedClump(machine, 200)) {
-        if (const RwClump jaw = RwFindTaggedClump(vise, 201)) apply(jaw, {moveTo, 201, working ? -0.047f : -0.125f, 0, 0});
+        if (const RwClump jaw = RwFindTaggedClump(vise, 201))
+            apply(jaw, {moveTo, 201, working ? -0.047f : -0.125f, 0, 0});
         if (const RwClump jaw = RwFindTaggedClump(vise, 202)) apply(jaw, {moveTo, 202, 0, 0, working ? 0.047f : 0.08f});
     }
     set_pellion_covers(machine, working ? -800000.0f : 0.0f, working ? -1600000.0f : 0.0f);
@@ -311,7 +329,8 @@ int CimStartMachine(SimWindowContext& context, int n, bool working) {
     RwClump machine = FindLineObject(context, n);
     if (!machine && n > 200) machine = FindLineObject(context, n - 200);
     if (!machine) {
-        SendLineMessage(&context, platform::format_message("Cannot start machine. Object %d not found.", {std::to_string(n)}));
+        SendLineMessage(&context,
+                        platform::format_message("Cannot start machine. Object %d not found.", {std::to_string(n)}));
         return 0;
     }
     const koObjectData* record = ObjectRecord(machine);

@@ -99,8 +99,18 @@ int point_of_station(const ConveyorSlot& slot, int station) {
     return -1;
 }
 
-std::int32_t& point_of(SimWindowContext& context, int k, int p) {
-    return cim_state(context).palettePoints[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
+// A palette's record keeps its number and the point it stands on in the two
+// words after the ids, where the label texts read the number.
+enum PaletteWord { kNumberWord = 0, kPointWord = 1 };
+
+std::int32_t palette_word(RwClump palette, PaletteWord word) {
+    std::int32_t value = -1;
+    if (const koObjectData* r = ObjectRecord(palette)) std::memcpy(&value, &r->scale[word], sizeof value);
+    return value;
+}
+
+void set_palette_word(RwClump palette, PaletteWord word, std::int32_t value) {
+    if (koObjectData* r = ObjectRecord(palette)) std::memcpy(&r->scale[word], &value, sizeof value);
 }
 
 void place_palette(SimWindowContext& context, RwClump palette, const ConveyorSlot& slot, int k) {
@@ -130,16 +140,22 @@ RwClump create_palette(SimWindowContext& context, int p, ConveyorSlot& slot) {
     RwSetTag(kPaletteTagBase + p);
     const RwClump palette = RwClumpEnd();
     RwModelEnd();
-    if (!palette) {
-        SendLineMessage(&context, platform::format_message("Cannot create palette %d or it's data.", {std::to_string(p)}));
+    koObjectData record;
+    std::strncpy(record.type, "PALETTE", sizeof record.type);
+    std::memcpy(&record.scale[kNumberWord], &p, sizeof p);
+    if (!palette || !AttachObjectRecord(palette, record)) {
+        if (palette) RwDestroyClump(palette);
+        SendLineMessage(&context,
+                        platform::format_message("Cannot create palette %d or it's data.", {std::to_string(p)}));
         return 0;
     }
+    // On the conveyor's clump its record is freed with the station records.
     RwAddChildToClump(slot.clump, palette);
     return palette;
 }
 
-void free_point(SimWindowContext& context, ConveyorSlot& slot, int k, int p) {
-    const int at = point_of(context, k, p);
+void free_point(ConveyorSlot& slot, RwClump palette) {
+    const int at = palette_word(palette, kPointWord);
     if (at < 0 || at >= static_cast<int>(slot.points.size())) return;
     ConveyerControlPoint& point = slot.points[static_cast<std::size_t>(at)];
     PointWords w = ReadPointWords(point);
@@ -150,7 +166,7 @@ void free_point(SimWindowContext& context, ConveyorSlot& slot, int k, int p) {
 
 void stand_on(SimWindowContext& context, int slotIndex, RwClump palette, int p, int k, bool stopped) {
     ConveyorSlot& slot = conveyor_state(context).entries[static_cast<std::size_t>(slotIndex)];
-    point_of(context, slotIndex, p) = k;
+    set_palette_word(palette, kPointWord, k);
     place_palette(context, palette, slot, k);
     ConveyerControlPoint& point = slot.points[static_cast<std::size_t>(k)];
     PointWords w = ReadPointWords(point);
@@ -192,7 +208,8 @@ bool find_target(SimWindowContext& context, const Command& c, Target& t) {
         refuse(context, c, "Station not found.");
         return false;
     }
-    t.palette = &cim_state(context).palettes[static_cast<std::size_t>(t.slotIndex)][static_cast<std::size_t>(c.palette)];
+    t.palette =
+        &cim_state(context).palettes[static_cast<std::size_t>(t.slotIndex)][static_cast<std::size_t>(c.palette)];
     return true;
 }
 
@@ -201,7 +218,7 @@ PointWords words_at(const Target& t) { return ReadPointWords(t.slot->points[stat
 // A palette put on the line by a command whose checks passed.
 bool take_or_create(SimWindowContext& context, const Command& c, Target& t) {
     if (*t.palette) {
-        free_point(context, *t.slot, t.slotIndex, c.palette);
+        free_point(*t.slot, *t.palette);
         return true;
     }
     *t.palette = create_palette(context, c.palette, *t.slot);
@@ -250,7 +267,7 @@ int CimStopPalette(SimWindowContext& context, int p, int conveyor, int station) 
     if (here.palette != 0 && here.palette != p) {
         // The palette standing there is shown one point on; it still holds k.
         if (RwClump other = cim_state(context).palettes[static_cast<std::size_t>(t.slotIndex)]
-                                                        [static_cast<std::size_t>(here.palette)])
+                                                       [static_cast<std::size_t>(here.palette)])
             place_palette(context, other, *t.slot, (t.point + 1) % count);
     }
     if (here.stopped) {
@@ -299,12 +316,12 @@ int StepConveyorPalettes(SimWindowContext& context, int k) {
     for (int p = 0; p < kPalettesPerConveyor; ++p) {
         const RwClump palette = palettes[static_cast<std::size_t>(p)];
         if (!palette) continue;
-        const int a = point_of(context, k, p);
+        const int a = palette_word(palette, kPointWord);
         if (a < 0 || a >= count || ReadPointWords(point(a)).stopped == 1) continue;
         bool clear = point(a + kFreePointsAhead).station == 0;
         for (int d = 1; clear && d <= kFreePointsAhead; ++d) clear = ReadPointWords(point(a + d)).palette == 0;
         if (!clear) continue;
-        free_point(context, *slot, k, p);
+        free_point(*slot, palette);
         stand_on(context, k, palette, p, (a + 1) % count, false);
         moved = true;
     }
@@ -315,9 +332,8 @@ int StepPalettes(SimWindowContext& context) {
     CimState& state = cim_state(context);
     if (state.palettePeriod <= 0) return 0;
     const std::uint32_t now = platform::tick_count();
-    const std::uint32_t passes = std::min<std::uint32_t>((now - state.lastPaletteTick) /
-                                                             static_cast<std::uint32_t>(state.palettePeriod),
-                                                         kMostPassesPerTick);
+    const std::uint32_t passes = std::min<std::uint32_t>(
+        (now - state.lastPaletteTick) / static_cast<std::uint32_t>(state.palettePeriod), kMostPassesPerTick);
     if (passes == 0) return 0;
     state.lastPaletteTick = now;
     const int last = conveyor_state(context).lastSlot;

@@ -16,8 +16,6 @@ inline constexpr std::int32_t kPaletteTagBase = 10000;
 
 struct CimState {
     std::array<std::array<RwClump, kPalettesPerConveyor>, kConveyorSlots> palettes{};
-    // The control point each palette stands on.
-    std::array<std::array<std::int32_t, kPalettesPerConveyor>, kConveyorSlots> palettePoints{};
     std::int32_t palettePeriod = 0;      // ms per control point
     std::int32_t basePalettePeriod = 0;  // before the speed factor
     std::uint32_t lastPaletteTick = 0;

@@ -359,8 +359,7 @@ int RunCimPlace(SimWindowContext& context, CimRobotEntry& entry, CimMoveNode& no
     const bool onRobot = GetRootClump(node.newParent) == entry.robot;
     if (kind == 40 || ((kind == 30 || kind == 41) && onRobot)) RwRotateMatrix(m, 0, 1, 0, node.angle, rwPRECONCAT);
     const std::string parentType = type_of(node.newParent);
-    const bool palette = RwGetClumpTag(node.newParent) >= kPaletteTagBase && !ObjectRecord(node.newParent);
-    if (palette && conveyor_state(context).lastSlot == 0 && GetConveyerSense() == 1)
+    if (parentType == "PALETTE" && conveyor_state(context).lastSlot == 0 && GetConveyerSense() == 1)
         RwRotateMatrix(m, 0, 1, 0, 180, rwPRECONCAT);
     if (parentType == "M4AS" || parentType == "M6AS") RwRotateMatrix(m, 0, 1, 0, 180, rwPRECONCAT);
     if (type_of(node.object) == "PART" && parentType == "PART") {

@@ -2,6 +2,9 @@
 // per cycle, and the error signs over an object.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "sim3d/cim/cim_machines.h"
 #include "sim3d/cim/tests/cim_fixture.h"
 
@@ -91,6 +94,44 @@ TEST_F(CimMachinesTest, PosesSetTheirPartsAndAModelLackingOneIsLeftAlone) {
     EXPECT_EQ(run("START 8"), 0);  // no machine
 }
 
+// The door swings shut about its hinge at rest: the turn first, then the
+// move, so the move is not turned with it.
+TEST_F(CimMachinesTest, AQxtDoorSwingsAboutItsHingeAndItsJawsOpenAtRest) {
+    const RwClump lathe = machine("QXT", 11, {18, 201, 202, 203, 2, 3});
+    struct Offset {
+        int tag;
+        RwV3d at;
+    };
+    struct Case {
+        const char* line;
+        float doorCos;  // element (1, 1) of the door's joint: cos of its turn about x
+        std::vector<Offset> offsets;
+    } cases[] = {
+        {"END 11",
+         std::cos(220.0f * 3.14159265f / 180),
+         {{18, {0, 0.233f, -0.2795f}},
+          {201, {0, 0.03f, 0}},
+          {202, {0, -0.015f, -0.02598f}},
+          {203, {0, -0.015f, 0.02598f}},
+          {2, {}},
+          {3, {}}}},
+        {"START 11", 1, {{18, {}}, {201, {}}, {202, {}}, {203, {}}, {2, {-0.07f, 0, 0}}, {3, {0, -0.045f, 0}}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(c.line), 1) << c.line;
+        for (const Offset& o : c.offsets) {
+            const RwV3d at = joint_offset(lathe, o.tag);
+            EXPECT_NEAR(at.x, o.at.x, 1e-6) << c.line << " part " << o.tag;
+            EXPECT_NEAR(at.y, o.at.y, 1e-6) << c.line << " part " << o.tag;
+            EXPECT_NEAR(at.z, o.at.z, 1e-6) << c.line << " part " << o.tag;
+        }
+        const RwMatrix m = RwCreateMatrix();
+        RwGetClumpJointMatrix(RwFindTaggedClump(lathe, 18), m);
+        EXPECT_NEAR(RwGetMatrixElement(m, 1, 1), c.doorCos, 1e-5) << c.line;
+        RwDestroyMatrix(m);
+    }
+}
+
 TEST_F(CimMachinesTest, APellionsCoversFollowItsWorkingAndRestingAxes) {
     const RwClump mill = machine("PELLION", 9, {31, 71, 72, 73, 74, 75, 76, 77, 78, 2, 3, 4, 61, 62, 63, 64});
     auto scale_of = [&](int tag, int axis) {
@@ -158,8 +199,9 @@ class CimProcessStationTest : public CimFixture {
 protected:
     void SetUp() override {
         CimFixture::SetUp();
-        ASSERT_EQ(load("line.O2B", "[Objects]\nCount=1\n"
-                                   "OB1=S7,PROCST,7,7,0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
+        ASSERT_EQ(load("line.O2B",
+                       "[Objects]\nCount=1\n"
+                       "OB1=S7,PROCST,7,7,0,0,0,0,1,1,1,0,0,0,0,0,0,0,0,0,0\n"),
                   1);
         ASSERT_EQ(line_state(context).robots.count, 1);
     }

@@ -3,9 +3,15 @@
 // free travel with its spacing, and a conveyor removed under its palettes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
+
 #include "sim3d/cim/cim_palettes.h"
 #include "sim3d/cim/tests/cim_fixture.h"
 #include "sim3d/conveyors/conveyor_state.h"
+#include "sim3d/objects/builder_support.h"
+#include "sim3d/objects/object_records.h"
+#include "sim3d/overlays/label_texts.h"
 
 namespace ko3d::test {
 namespace {
@@ -76,7 +82,7 @@ TEST_F(CimPalettesTest, CommandsCheckTheStationAndThePaletteBeforeChangingAnythi
         {"PASS 3 20 4", 0, {"Cannot pass palette 3, Station isn't empty."}},
         {"RELEASE 3 20 4", 0, {"Cannot release palette 3, Station isn't empty."}},
         {"RELEASE 2 20 4", 0, {}},  // free, but five before station 1 it cannot move
-        {"STOP 0 20 1", 1, {}},  // palette 0: held, but its point reads empty
+        {"STOP 0 20 1", 1, {}},     // palette 0: held, but its point reads empty
         {"PASS 5 20 1", 0, {"Cannot pass palette 5, Palette is stopped at station."}},
         {"RELEASE 5 20 1", 0, {"Cannot release palette 5, Other palette is stopped at station."}},
     };
@@ -124,6 +130,36 @@ TEST_F(CimPalettesTest, MovingPalettesKeepFourFreePointsBetweenThem) {
     }
     EXPECT_EQ(point_of(1), 26);  // five before the station
     EXPECT_EQ(point_of(2), 21);
+}
+
+// A palette is an object of its own: its record names its type and number,
+// which the labels show, and follows the point it stands on.
+TEST_F(CimPalettesTest, APaletteCarriesItsRecordAndIsLabelledByItsNumber) {
+    load_loop(8, {0, 3});  // stations 1 and 4 at points 0 and 6 of 15
+    ASSERT_EQ(run("STOP 4 20 4"), 1);
+    const RwClump palette = cim_state(context).palettes[0][4];
+    ASSERT_NE(palette, 0);
+    EXPECT_EQ(RwFindTaggedClump(slot().clump, 10004), palette);
+    const koObjectData* record = ObjectRecord(palette);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(RecordType(*record), "PALETTE");
+    EXPECT_EQ(RecordName(*record), "");
+    EXPECT_EQ(record->intId, 0);
+    EXPECT_EQ(record->extId, 0);
+    auto word = [&](int i) {
+        std::int32_t value = 0;
+        std::memcpy(&value, &record->scale[i], sizeof value);
+        return value;
+    };
+    EXPECT_EQ(word(0), 4);
+    EXPECT_EQ(word(1), 6);
+    const std::optional<LabelText> label = ObjectLabel(context, palette, *record, 5, true);
+    ASSERT_TRUE(label.has_value());
+    EXPECT_EQ(label->text, "04");
+
+    ASSERT_EQ(run("RELEASE 4 20 4"), 1);  // moves on one point at once
+    EXPECT_EQ(word(1), 7);
+    EXPECT_EQ(point_of(4), 7);
 }
 
 TEST_F(CimPalettesTest, ARemovedConveyorsPalettesAreNeverUsedAgain) {
