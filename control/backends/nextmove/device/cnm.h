@@ -182,6 +182,8 @@ public:
     bool IsFirmwareReady();
     bool CheckFirmware();
     bool DownloadFirmwareFile();
+    // The firmware file of "Application", resolved as the download finds it.
+    std::string FirmwareFilePath() const;
     bool CheckFileExists(const std::string& path);
     bool StartSupportApp();
     bool RunResidentProgram(const std::string& path);

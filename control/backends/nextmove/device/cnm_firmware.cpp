@@ -10,7 +10,9 @@
 #include "control/backends/nextmove/device/nm_texts.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/services/common/message_box.h"
+#include "control/services/language/translate.h"
 #include "platform/log/logger.h"
+#include "platform/log/safe_format.h"
 #include "platform/time/clock.h"
 
 namespace nextmove {
@@ -33,7 +35,32 @@ std::string configured_firmware_list() {
     return app_settings().GetSettingString(std::to_string(CNMWrapper::RequiredFirmwareVersion()).c_str(), "");
 }
 
+// An error naming a file, in the operator's language.
+void show_file_error(unsigned id, const std::string& path) {
+    add_nm_device_strings();
+    shell::message_box_res_arg(id, path, shell::MB_OK | shell::MB_ICONERROR);
+}
+
+// The version question is translated as its English format, so one entry of
+// the language file serves every file and version.
+bool accept_incompatible_firmware(const std::string& path, int32_t version) {
+    std::string format = kIncompatibleFirmwareText;
+    shell::translate_app_string(format);
+    const std::string text = platform::format_message(
+        format, {path, std::to_string(CNMWrapper::RequiredFirmwareVersion()), std::to_string(version)});
+    return shell::show_message(text, shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2) == shell::IDYES;
+}
+
 }  // namespace
+
+std::string CNM::FirmwareFilePath() const {
+    std::string name;
+    {
+        SettingSectionScope section(DEFAULT_SETTING_SECTION);
+        name = app_settings().GetSettingString("Application", cardKind_ == 0 ? "NMPCI.OUT" : "NMPC.OUT");
+    }
+    return resolve_machine_file(name);
+}
 
 bool CNM::IsFirmwareReady() {
     std::lock_guard card(cardLock_);
@@ -51,17 +78,12 @@ bool CNM::CheckFirmware() {
 bool CNM::CheckFileExists(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) return true;
-    shell::show_message(platform::format_printf(kFirmwareFileText, path), shell::MB_OK | shell::MB_ICONERROR);
+    show_file_error(IDS_FIRMWARE_FILE_MISSING, path);
     return false;
 }
 
 bool CNM::DownloadFirmwareFile() {
-    std::string name;
-    {
-        SettingSectionScope section(DEFAULT_SETTING_SECTION);
-        name = app_settings().GetSettingString("Application", cardKind_ == 0 ? "NMPCI.OUT" : "NMPC.OUT");
-    }
-    const std::string path = resolve_machine_file(name);
+    const std::string path = FirmwareFilePath();
     if (!CheckFileExists(path)) return false;
     std::lock_guard card(cardLock_);
     if (CheckResultIfError(wrapper_.DownloadFirmware(path)) != 0) return false;
@@ -69,9 +91,7 @@ bool CNM::DownloadFirmwareFile() {
     if (CheckFirmware()) return true;
     int32_t version = 0;
     wrapper_.GetFirmwareVersion(&version);
-    const std::string text =
-        platform::format_printf(kIncompatibleFirmwareText, path, CNMWrapper::RequiredFirmwareVersion(), version);
-    return shell::show_message(text, shell::MB_YESNO | shell::MB_ICONQUESTION | shell::MB_DEFBUTTON2) == shell::IDYES;
+    return accept_incompatible_firmware(path, version);
 }
 
 bool CNM::StartSupportApp() {
@@ -100,7 +120,7 @@ bool CNM::StartSupportApp() {
 bool CNM::RunResidentProgram(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        shell::show_message(platform::format_printf(kSupportReadText, path), shell::MB_OK | shell::MB_ICONERROR);
+        show_file_error(IDS_SUPPORT_APP_UNREADABLE, path);
         return false;
     }
     std::lock_guard card(cardLock_);
@@ -121,7 +141,7 @@ bool CNM::RunResidentProgram(const std::string& path) {
         platform::log_printf(platform::LOG_VERBOSE, "Background MINT App started: %s", path);
         return true;
     }
-    shell::show_message(platform::format_printf(kSupportRunText, path), shell::MB_OK | shell::MB_ICONERROR);
+    show_file_error(IDS_SUPPORT_APP_NOT_STARTED, path);
     return false;
 }
 

@@ -8,6 +8,8 @@
 #include "control/kernel/machine/keyboard_state.h"
 #include "control/kernel/core/settings_service.h"
 #include "control/services/common/message_box.h"
+#include "control/services/language/translate.h"
+#include "control/services/log/program_log.h"
 #include "platform/log/logger.h"
 #include "platform/time/clock.h"
 
@@ -95,6 +97,10 @@ bool CNM::OpenCard() {
     cardKind_ = static_cast<uint32_t>(settings.GetSettingInt("NMCtlType", 0));
     std::lock_guard card(cardLock_);
     if (wrapper_.Create(static_cast<int32_t>(cardKind_), boardAddress_) != 0) return false;
+    // Which firmware file the machine had, when a start goes wrong on site.
+    if (platform::program_log().accepts(platform::LOG_DEBUG)) {
+        shell::log_file_details(FirmwareFilePath(), platform::LOG_DEBUG);
+    }
     const bool forced = settings.GetSettingInt("ForceReset", 0) != 0;
     if (forced || reset_keys_held() || !IsFirmwareReady()) {
         if (!DownloadFirmwareFile()) return false;
@@ -106,7 +112,7 @@ bool CNM::OpenCard() {
     if (wrapper_.GetSystemInfo(0, &axes) == 0 && axes > 4) options_ |= NM_OPT_DAUGHTER_CARD;
     for (int i = 0; i < configuredAxes_ && i < kCardAxes; ++i) {
         if (axisMap_[i] > 3 && !(options_ & NM_OPT_DAUGHTER_CARD)) {
-            shell::show_message(kDaughterCardText, shell::MB_OK | shell::MB_ICONERROR);
+            shell::message_box_tr(kDaughterCardText, shell::MB_OK | shell::MB_ICONERROR);
             return false;
         }
     }

@@ -1,6 +1,9 @@
 // Each firmware decision of the opening phase, the resident program and
 // the homed marker, against the simulated card.
+#include "control/backends/nextmove/device/nm_texts.h"
 #include "control/backends/nextmove/tests/device_fixture.h"
+#include "control/services/language/language_file.h"
+#include "control/services/language/translation_value.h"
 
 namespace nextmove::testing {
 namespace {
@@ -74,6 +77,17 @@ TEST_F(Firmware, MissingFileStopsTheOpening) {
         std::vector<std::string>{"Critical Error: Unable to access Control's Firmware file: '/nowhere/NMPCI.OUT'"});
 }
 
+// Which firmware file a machine starts with goes into the debug log at every
+// opening, also when the card needs no download.
+TEST_F(Firmware, OpeningLogsTheDetailsOfTheResolvedFirmwareFile) {
+    card_loaded_before();
+    firmware_file(1208);
+    ASSERT_TRUE(make_device().Initialize(true));
+    EXPECT_FALSE(device_->FirmwareDownloaded());
+    EXPECT_EQ(count_logged("File Details for " + (folder_ / "NMPCI.OUT").string()), 1);
+    EXPECT_TRUE(logged("File Size:"));
+}
+
 TEST_F(Firmware, ResidentProgramLoadsAfterADownloadOrWhenNoneRuns) {
     firmware_file(1208);
     file("Resident.mnt", "COMMS(99) = 105\nPRINT \"resident\"\n");
@@ -110,6 +124,54 @@ TEST_F(Firmware, HomedMarkerSurvivesARestartOfTheProgram) {
     device_->SetHomed(false);
     ASSERT_TRUE(open_and_configure());
     EXPECT_FALSE(device_->IsHomed());
+}
+
+// The device's messages in the operator's language: a language file that
+// translates each of them, the file filled in afterwards.
+class TranslatedMessages : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        const auto program = card_.folder() / "program";
+        std::filesystem::create_directories(program);
+        std::ofstream(program / "Language.INI") << "[General]\r\nApplicationLanguage=DEU\r\n";
+        std::ofstream language(program / "MIVO.DEU");
+        language << "[ApplicationStrings]\r\n";
+        const std::pair<std::string, const char*> entries[] = {
+            {"Critical Error: Unable to access Control's Firmware file: '%s'", "Firmware-Datei fehlt: %s"},
+            {"ERROR!  Unable to read support application:\n    -> '%s'\n\nSome functionality may not be available.",
+             "Hilfsprogramm %s nicht lesbar"},
+            {kDaughterCardText, "Tochterkarte fehlt"},
+        };
+        for (const auto& [english, german] : entries) {
+            language << shell::encode_language_key(english) << "=" << german << "\r\n";
+        }
+        language.close();
+        platform::profile_cache_clear();
+        ASSERT_EQ(shell::init_language((program / "MIVO").string()), 1);
+    }
+    void TearDown() override {
+        shell::reset_language();
+        DeviceTest::TearDown();
+    }
+};
+
+TEST_F(TranslatedMessages, FileErrorsShowTheTranslationWithThePath) {
+    settings("[Settings]\nApplication=/nowhere/NMPCI.OUT\n");
+    EXPECT_FALSE(make_device().Initialize(true));
+    card_loaded_before();
+    settings("[Settings]\nSupportApp=/nowhere/Resident.mnt\n");
+    EXPECT_TRUE(open_and_configure());
+    EXPECT_EQ(presenter_.texts(), (std::vector<std::string>{"Firmware-Datei fehlt: /nowhere/NMPCI.OUT",
+                                                            "Hilfsprogramm /nowhere/Resident.mnt nicht lesbar"}));
+}
+
+TEST_F(TranslatedMessages, DaughterCardMessageIsTranslated) {
+    card_loaded_before();
+    control("daughter-card 0");
+    settings("[NMConfig]\nAxisMap=0 1 5 2 3 4 6 7\n");
+    EXPECT_FALSE(make_device().Initialize(true));
+    EXPECT_EQ(presenter_.texts(), std::vector<std::string>{"Tochterkarte fehlt"});
 }
 
 }  // namespace
