@@ -3,6 +3,7 @@
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/kernel_services.h"
 #include "control/tooling/atc_io.h"
+#include "control/tooling/atc_nextmove.h"
 #include "platform/profile/profile.h"
 
 namespace {
@@ -30,6 +31,19 @@ int CAtcDrawbar::CheckReadyToRun() {
     if (IsDrawbarOpen() != 1) return 1;
     kernel_services().messageBox(kernel_services().translate(kDrawbarOpenText), false);
     return 0;
+}
+
+int CAtcDrawbar::IsAirPressureOk() {
+    return atc_on_nextmove(ctx_) ? atc_nextmove_air_ok(ctx_) : CATC::IsAirPressureOk();
+}
+
+int CAtcDrawbar::IsSpindleTurning() {
+    return atc_on_nextmove(ctx_) ? atc_nextmove_spindle_turning(ctx_) : CATC::IsSpindleTurning();
+}
+
+int CAtcDrawbar::SetDrawbar(int open) {
+    atc_nextmove_switch_drawbar(ctx_, open, airBlastDelay);
+    return 1;
 }
 
 int CAtcDrawbar::IsDrawbarOpen() { return ctx_ && ctx_->outputs.Test(kDrawbar) ? 1 : 0; }

@@ -21,10 +21,14 @@ public:
         configVerified = 1;
         return 1;
     }
+    // On the NextMove back-end air and rotation have sensors of their own;
+    // elsewhere the base's answers stand.
+    int IsAirPressureOk() override;
+    int IsSpindleTurning() override;
     int GetColletState() override { return COLLET_NO_SENSOR; }
     int IsDrawbarOpen() override;
-    // The simulation has no drawbar output of its own: nothing changes.
-    int SetDrawbar(int) override { return 1; }
+    // Only the NextMove back-end switches the drawbar; elsewhere nothing changes.
+    int SetDrawbar(int open) override;
     int CanTeachStation(int, std::string&) override { return 0; }
     int OnPersist(ControlContext* ctx, int save) override;
     // Further settings of a derived kind.

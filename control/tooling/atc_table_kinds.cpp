@@ -5,6 +5,7 @@
 #include "control/kernel/core/kernel_services.h"
 #include "control/tooling/atc_context.h"
 #include "control/tooling/atc_io.h"
+#include "control/tooling/atc_nextmove.h"
 #include "control/tooling/atc_operator.h"
 #include "control/tooling/atc_texts.h"
 #include "control/tooling/atc_tool_change.h"
@@ -17,7 +18,7 @@ namespace {
 using atc_io::kAirOk;
 using atc_io::kDrawbar;
 using atc_io::kSpindleTurning;
-constexpr int kAirOkNextMove = 4, kColletHasTool = 111, kCoverOpen = 140;
+constexpr int kColletHasTool = 111, kCoverOpen = 140;
 using atc_io::kTableCover;
 
 }  // namespace
@@ -49,10 +50,6 @@ int CAtcTablePV::CheckClear() {
 
 // ---- NextMove (and simulation) ------------------------------------------------------
 
-bool CAtcTableNM::OnNextMove() const { return ctx_ && ctx_->kind == KIND_NEXTMOVE; }
-
-NextMoveChangerLink* CAtcTableNM::Link() const { return OnNextMove() ? nextmove_changer_link() : nullptr; }
-
 // On the card the drawbar and the cover are switched through the device; a
 // changer that cannot reach it must not pretend to change tools.
 int CAtcTableNM::Initialize() {
@@ -66,9 +63,9 @@ int CAtcTableNM::Initialize() {
 
 int CAtcTableNM::Operate() { return atc_operate_changer(ctx_) ? 1 : 0; }
 
-int CAtcTableNM::IsAirPressureOk() { return !OnNextMove() || ctl_input_on(ctx_, kAirOkNextMove) ? 1 : 0; }
+int CAtcTableNM::IsAirPressureOk() { return !OnNextMove() || atc_nextmove_air_ok(ctx_) ? 1 : 0; }
 
-int CAtcTableNM::IsSpindleTurning() { return OnNextMove() && ctl_input_on(ctx_, kSpindleTurning) ? 1 : 0; }
+int CAtcTableNM::IsSpindleTurning() { return OnNextMove() && atc_nextmove_spindle_turning(ctx_) ? 1 : 0; }
 
 int CAtcTableNM::GetColletState() {
     if (!OnNextMove() || ctl_input_map(ctx_, kColletHasTool) < 0) return COLLET_NO_SENSOR;
@@ -79,8 +76,7 @@ int CAtcTableNM::GetColletState() {
 int CAtcTableNM::IsDrawbarOpen() { return ctx_ && ctx_->outputs.Test(kDrawbar) ? 1 : 0; }
 
 int CAtcTableNM::SetDrawbar(int open) {
-    if (NextMoveChangerLink* link = Link())
-        atc_switch_drawbar(open, airBlastDelay, [link](int output, bool on) { link->SetOutput(output, on); });
+    atc_nextmove_switch_drawbar(ctx_, open, airBlastDelay);
     return 1;
 }
 

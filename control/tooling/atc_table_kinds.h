@@ -3,6 +3,7 @@
 // made by the simulation) and of the NextMove back-end ("TableMount", also
 // made by the simulation; with an optional cover over the holders).
 
+#include "control/tooling/atc_nextmove.h"
 #include "control/tooling/atc_table.h"
 
 class NextMoveChangerLink;
@@ -37,6 +38,6 @@ public:
     int IsCoverInState(int open) override;
 
 private:
-    bool OnNextMove() const;
-    NextMoveChangerLink* Link() const;
+    bool OnNextMove() const { return atc_on_nextmove(ctx_); }
+    NextMoveChangerLink* Link() const { return atc_nextmove_link(ctx_); }
 };

@@ -54,9 +54,11 @@ void take_reference_code(ParseContext* p, AtcChangeLine* line) {
     parse_take_address(p, kToolWordQ);
 }
 
+// A warning, not a plain note: the operator must confirm, and a run that
+// counts warnings as errors ends here rather than move beside the changer.
 int32_t warn_near_changer(BlockList* out) {
     const std::string text = g_planner->nearChangerWarning();
-    CommandBlock* warning = block_new_message(false, true, text.c_str(), kToolChangeMessageDisplay);
+    CommandBlock* warning = block_new_message(true, true, text.c_str(), kToolChangeMessageDisplay);
     if (!warning) return IERR_OUT_OF_MEMORY;
     interp_append(out, warning);
     return 0;
