@@ -227,9 +227,6 @@ struct NCSharedMemory {
     NCChannelRecord channels[1];
     NCAxisRecord axes[kAxisRecords];
     uint8_t outputHeader[3];
-    // The tool items reach records 0 to 32: record 0 takes no part in the
-    // controller's tool mask, tools 1 to 32 are the table.
-    NCToolRecord toolZero;
     NCToolRecord tools[kToolRecords];
 
     // Work offsets, settings and cycle parameters.

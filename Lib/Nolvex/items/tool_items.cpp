@@ -15,8 +15,6 @@ using C = Conversion;
 
 int32_t tool_register(int t, int id) { return 16 * t + 184 + id; }
 
-NCToolRecord& tool_record(NCSharedMemory& m, int t) { return t == 0 ? m.toolZero : m.tools[t - 1]; }
-
 int32_t write_offset(Broker& b, int t, int id, double& field, double value) {
     const RegisterResult r =
         write_register_item(b, 8, tool_register(t, id), ToTenThousandths(value), Strictness::FollowLink);
@@ -32,7 +30,7 @@ int32_t write_offset(Broker& b, int t, int id, double& field, double value) {
 }
 
 int32_t tip_direction(Broker& b, const NCObjectAddress& a, void* data, int t) {
-    NCToolRecord& tool = tool_record(*b.image, t);
+    NCToolRecord& tool = b.image->tools[t - 1];
     const int32_t number = tool_register(t, 15);
     if (a.op == NC_OP_QUERY) {
         int32_t word = 0;
@@ -42,9 +40,7 @@ int32_t tip_direction(Broker& b, const NCObjectAddress& a, void* data, int t) {
     }
     if (a.op != NC_OP_WRITE) return read_only_item(a, data, tool.tipDirection);
     const uint8_t tip = take<uint8_t>(data);
-    // Record 0 has no data-flag word to keep in the low half.
-    uint32_t noFlags = 0;
-    uint32_t& mask = t == 0 ? noFlags : b.toolWords[static_cast<size_t>(t - 1)];
+    uint32_t& mask = b.toolWords[static_cast<size_t>(t - 1)];
     mask = static_cast<uint32_t>(tip) * 65536u + (mask & 0xFFFF);
     const RegisterResult r = write_register_item(b, 8, number, static_cast<int32_t>(mask), Strictness::FollowLink);
     if (r.done) tool.tipDirection = tip;
@@ -67,11 +63,12 @@ int32_t offset_value(Broker& b, const NCObjectAddress& a, void* data, int t, dou
 
 int32_t ServeToolItem(Broker& b, const NCObjectAddress& a, void* data) {
     if (a.sub != 0) return NC_ERR_SUB;
-    if (a.index > kToolRecords) return NC_ERR_INDEX;
+    // The tool table is slots 1 to 32; slot 0 is no tool of the controller.
+    if (a.index == 0 || a.index > kToolRecords) return NC_ERR_INDEX;
     if (a.id > 15) return NC_ERR_ID;
     if (a.op == NC_OP_EXECUTE) return a.id == 9 ? NC_OK : NC_ERR_OPERATION;
     const int t = a.index;
-    NCToolRecord& tool = tool_record(*b.image, t);
+    NCToolRecord& tool = b.image->tools[t - 1];
     switch (a.id) {
     case 0: return tool_value(b, a, data, t, tool.item0Value);
     case 1: return tool_value(b, a, data, t, tool.group);

@@ -102,8 +102,7 @@ void tool_offset_written(Broker& b, int t, int id, double old, double now) {
     if (id != 2 && id != 3) return;
     ChannelLink& l = *b.link;
     const int32_t h = l.executingLength[2].load();
-    // H0 (and G49) applies no length, so record 0 never moves Z.
-    const double sense = h == 0 ? 0.0 : (t == h ? 1.0 : (t == -h ? -1.0 : 0.0));
+    const double sense = t == h ? 1.0 : (t == -h ? -1.0 : 0.0);
     if (sense == 0.0) return;
     std::lock_guard guard(l.commandedLock);
     double& z = b.image->channels[0].resumePosition[2];

@@ -73,8 +73,7 @@ void resolve_tool_request(Broker& b, ChannelLink& l, const BlockRingEntry& e, in
 void tool_offset_written(Broker& b, int t, int id, double old, double now) {
     NCSharedMemory& m = *b.image;
     const bool x = id == 2 || id == 3;
-    // Offset number 0 applies no offset: record 0 moves nothing.
-    if (t == 0 || b.link->publishedOffsets[x ? 0 : 2] != t) return;
+    if (b.link->publishedOffsets[x ? 0 : 2] != t) return;
     double& resume = m.channels[0].resumePosition[x ? 0 : 2];
     if (id == 2 || id == 13)
         resume += now - old;

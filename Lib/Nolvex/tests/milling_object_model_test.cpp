@@ -3,7 +3,6 @@
 // store, the current tool without offsets, and the modal-code string with the
 // mill's own rows.
 #include <cstring>
-#include <vector>
 
 #include "Lib/Nolvex/items/item_access.h"
 #include "Lib/Nolvex/model/broker_files.h"
@@ -76,27 +75,8 @@ TEST_F(MillObjectModelTest, AFailedWriteChangesNothing) {
     EXPECT_DOUBLE_EQ(z(), 10.0);
 }
 
-// Record 0 is a tool item but no tool of the table: its writes reach its own
-// registers only (no tool-mask or data-flag word), and as H0 applies no
-// length they move no Z.
-TEST_F(MillObjectModelTest, ToolRecordZeroIsServedOutsideTheTable) {
-    using testing::Access;
-    for (int32_t executing : {0, 5, -5}) {
-        executing_z(executing);
-        const double length = 1.5 + executing;
-        loopback.record();
-        ASSERT_EQ(write(NC_CLASS_TOOL, 2, 0, length), 0);
-        ASSERT_EQ(write(NC_CLASS_TOOL, 15, 0, uint8_t{3}), 0);
-        const std::vector<Access> expected = {{'W', 8, 186, static_cast<int32_t>(length * 10000), true},
-                                              {'W', 8, 199, 3 << 16, true}};
-        EXPECT_EQ(loopback.controller_writes(), expected) << "H " << executing;
-        EXPECT_DOUBLE_EQ(z(), 10.0) << "H " << executing;
-        double read = 0;
-        EXPECT_EQ(ServeRequest({NC_OP_READ, NC_CLASS_TOOL, 2, 0, 0}, &read), 0);
-        EXPECT_DOUBLE_EQ(read, length);
-    }
-    EXPECT_EQ(image().toolZero.tipDirection, 3);
-    EXPECT_DOUBLE_EQ(image().tools[0].xGeometry, 0.0) << "tool 1 is another record";
+TEST_F(MillObjectModelTest, ToolIndexOutsideTheTableIsABadIndex) {
+    EXPECT_EQ(write(NC_CLASS_TOOL, 2, 0, 1.0), NC_ERR_INDEX);
     EXPECT_EQ(write(NC_CLASS_TOOL, 2, 33, 1.0), NC_ERR_INDEX);
 }
 

@@ -54,7 +54,7 @@ TEST_F(ToolOffsetItemsTest, AddressesOfTheThreeClasses) {
         int32_t status;
     };
     const Case cases[] = {
-        {NC_OP_READ, 6, 2, 0, 0, NC_OK},
+        {NC_OP_READ, 6, 2, 0, 0, NC_ERR_INDEX},
         {NC_OP_READ, 6, 2, 0, 33, NC_ERR_INDEX},
         {NC_OP_READ, 6, 16, 0, 1, NC_ERR_ID},
         {NC_OP_READ, 6, 2, 1, 1, NC_ERR_SUB},
@@ -108,10 +108,6 @@ TEST_F(ToolOffsetItemsTest, OffsetsOfTheAppliedToolMoveTheResumePosition) {
     // Another tool's change leaves it.
     c.resumePosition[0] = 0;
     EXPECT_EQ(write<double>(6, 2, 0, 4, 1.0), 0);
-    EXPECT_EQ(c.resumePosition[0], 0);
-    // So does record 0's while no offset is applied (number 0).
-    broker().link->publishedOffsets[0] = 0;
-    EXPECT_EQ(write<double>(6, 2, 0, 0, 1.0), 0);
     EXPECT_EQ(c.resumePosition[0], 0);
 
     // The current tool's offsets follow at once.
