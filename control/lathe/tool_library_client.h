@@ -53,6 +53,9 @@ public:
     // copied out of the server; empty when the tool has none.
     std::vector<double> CreateToolPoints() const;
     void FreeToolPolyline(std::int32_t curve) const;
+    // The server's object, for drawing code that paints tools of the server
+    // itself; null for an empty holder.
+    turnkit::ITTool* Object() const { return tool_.get(); }
 
 private:
     turnkit::ITTool& tool() const;

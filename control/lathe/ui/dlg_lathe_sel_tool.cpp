@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPolygonF>
 #include <algorithm>
 
 #include "control/frame/frame_host.h"
@@ -13,6 +12,7 @@
 #include "control/lathe/ui/lathe_tool_library_port.h"
 #include "control/panels/common/frame_command_ids.h"
 #include "control/panels/setup_dialogs/dlg_sel_tool.h"
+#include "Turnkit/ui/list_tools.h"
 #include "platform/log/logger.h"
 #include "ui/text/qt_strings.h"
 
@@ -20,8 +20,8 @@ namespace lathe {
 namespace {
 
 // The words after those both editions translate, in this order.
-constexpr const char* kLatheToolWords[] = {"Diamond",  "Triangle", "Button",  "Grooving", "Threading",
-                                           "Tracing", "Outside",  "Inside",  "Facing"};
+constexpr const char* kLatheToolWords[] = {"Diamond", "Triangle", "Button", "Grooving", "Threading",
+                                           "Tracing", "Outside",  "Inside", "Facing"};
 // The picture's rectangle is shrunk by 2 pixels twice: a frame and a margin.
 constexpr int kInset = 4;
 
@@ -92,7 +92,9 @@ CLatheBtnTool::CLatheBtnTool(QWidget* parent) : QWidget(parent) { setMinimumSize
 
 QRect CLatheBtnTool::Area() const { return rect().adjusted(kInset, kInset, -kInset, -kInset); }
 
-void CLatheBtnTool::SetOutline(std::vector<double> outline) {
+void CLatheBtnTool::SetTool(CTTool tool) {
+    std::vector<double> outline = tool.IsEmpty() ? std::vector<double>{} : tool.CreateToolPoints();
+    tool_ = std::move(tool);
     outline_ = std::move(outline);
     scale_ = lathe_tool_picture_scale(outline_, Area().width(), Area().height());
     update();
@@ -108,19 +110,9 @@ void CLatheBtnTool::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::white);
     p.setPen(Qt::gray);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (outline_.size() < 4) return;
-    const Bounds b = bounds_of(outline_);
-    const QRect area = Area();
-    // Centred in the picture; the second coordinate grows upwards.
-    const double offsetX = area.center().x() - (b.minA + b.maxA) / 2 * scale_;
-    const double offsetY = area.center().y() + (b.minB + b.maxB) / 2 * scale_;
-    QPolygonF polygon;
-    for (std::size_t i = 0; i + 1 < outline_.size(); i += 2)
-        polygon << QPointF(offsetX + outline_[i] * scale_, offsetY - outline_[i + 1] * scale_);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::black);
-    p.setBrush(QColor(90, 140, 220));
-    p.drawPolygon(polygon);
+    // The server draws it, so that the picture (its cutting direction, or its
+    // text for a tool it cannot draw) is the one the tool library shows.
+    if (turnkit::ITTool* tool = tool_.Object()) turnkit_ui::draw_server_tool(p, *tool, Area(), scale_);
 }
 
 // ---- dialog -----------------------------------------------------------------
@@ -145,16 +137,15 @@ CDlgLatheSelTool::CDlgLatheSelTool(const CTToolLibrary& library, int currentTool
 
 void CDlgLatheSelTool::ShowChosen(int number) {
     const CTTool tool = number < 0 ? CTTool{} : tool_of(library_, number);
-    if (tool.IsEmpty()) {
-        picture_->SetOutline({});
-        return;
-    }
+    // Nothing of the tool shown before stays when this one cannot be read.
+    SetDescription(QString());
+    picture_->SetTool({});
+    if (tool.IsEmpty()) return;
     try {
         SetDescription(ui::qt_text(translated_lathe_description(tool.Description(metric_))));
-        picture_->SetOutline(tool.CreateToolPoints());
+        picture_->SetTool(tool);
     } catch (const ComError& error) {
         platform::log_printf<const char*>(platform::LOG_ERROR, "Tool selection: %s", error.what());
-        picture_->SetOutline({});
     }
 }
 

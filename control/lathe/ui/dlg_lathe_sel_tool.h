@@ -1,22 +1,22 @@
 #pragma once
 // The lathe build of the tool selection (196 "Select Tool For Use"): the
 // valid tools of the lathe tool library as "(T%02d) name", the description's
-// tool words translated through section "Tools", and the chosen tool's
-// insert outline drawn to fit the picture. The dialog's frame and what
-// "Select Tool" and "Insert Tool" do are the mill's.
+// tool words translated through section "Tools", and the chosen tool drawn
+// by the server (as in the tool library) at a scale fitting its outline.
+// The dialog's frame and what "Select Tool" and "Insert Tool" do are the
+// mill's.
 
 #include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "control/lathe/tool_library_client.h"
 #include "control/panels/setup_dialogs/sel_tool_dialog_base.h"
 
 struct ControlContext;
 
 namespace lathe {
-
-class CTToolLibrary;
 
 // Pixels per unit for an outline of (first, second) pairs inside a
 // width x height picture: the smaller of the picture's height over the
@@ -32,7 +32,9 @@ std::string translated_lathe_description(const std::string& description);
 class CLatheBtnTool : public QWidget {
 public:
     explicit CLatheBtnTool(QWidget* parent = nullptr);
-    void SetOutline(std::vector<double> outline);
+    // Shows `tool` (an empty holder shows nothing). Throws ComError, keeping
+    // the tool shown before, when the server cannot give the outline.
+    void SetTool(CTTool tool);
     double Scale() const { return scale_; }
 
 protected:
@@ -41,6 +43,7 @@ protected:
 
 private:
     QRect Area() const;
+    CTTool tool_;
     std::vector<double> outline_;
     double scale_ = 1;
 };
