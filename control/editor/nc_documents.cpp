@@ -1,5 +1,6 @@
 #include "control/editor/nc_documents.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -32,8 +33,34 @@ QWidget* outer_window(QWidget* frame) {
     return sub ? static_cast<QWidget*>(sub) : frame;
 }
 
+constexpr const char* kNormalRect = "normalRect";
+
+// A maximised or minimised sub-window covers the client area or shrinks to an
+// icon, and Qt keeps the rectangle it returns to to itself; this remembers
+// every move and resize made while the window is in its normal state.
+class NormalRectKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (!window->isMaximized() && !window->isMinimized()) window->setProperty(kNormalRect, window->geometry());
+        }
+        return false;
+    }
+};
+
+QRect normal_rect(QWidget* window) {
+    if (!window->isMaximized() && !window->isMinimized()) return window->geometry();
+    const QRect kept = window->property(kNormalRect).toRect();
+    if (kept.isValid()) return kept;
+    return window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+}
+
 std::string geometry_text(QWidget* window) {
-    const QRect r = window->geometry();
+    const QRect r = normal_rect(window);
     const unsigned flags = window->isMaximized() ? 2 : 0;
     return std::to_string(flags) + "," + (window->isMaximized() ? "3" : "1") + ",-1,-1,-1,-1," +
            std::to_string(r.left()) + "," + std::to_string(r.top()) + "," + std::to_string(r.right() + 1) + "," +
@@ -56,6 +83,7 @@ CMDIOwnerDrawChildWnd* NCDocuments::AddFrame() {
     });
     if (area_) {
         QMdiSubWindow* sub = area_->addSubWindow(frame);
+        sub->installEventFilter(new NormalRectKeeper(sub));
         // A program gets room to be read; a saved layout places it later.
         sub->resize(std::max(480, area_->width() * 3 / 5), std::max(360, area_->height() * 4 / 5));
         QObject::connect(sub, &QMdiSubWindow::windowStateChanged, frame,
@@ -199,6 +227,14 @@ int NCDocuments::SaveLayout(const std::string& profilePath, int index,
         QWidget* window = outer_window(frame);
         profile.WriteString(section, "FilePath", path);
         profile.WriteString(section, "WindowPos", placement ? placement(window) : geometry_text(window));
+    }
+    // A layout saved earlier in the session may list more programs; the start
+    // reads up to the first empty entry, so those left over must go.
+    for (int stale = index;; ++stale) {
+        const std::string section = "NCDOC" + std::to_string(stale);
+        if (profile.GetString(section, "WindowPos", "").empty()) break;
+        profile.WriteString(section, "WindowPos", "");
+        profile.WriteString(section, "FilePath", "");
     }
     return index;
 }

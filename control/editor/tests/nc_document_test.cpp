@@ -17,6 +17,7 @@
 #include "control/editor/nc_renumber.h"
 #include "control/editor/nc_view.h"
 #include "control/editor/tests/editor_test_support.h"
+#include "platform/profile/profile_file.h"
 
 namespace {
 
@@ -268,6 +269,73 @@ TEST_F(DocumentTest, LayoutKeepsFilesOfNamedWindowsAndReopensThem) {
     ASSERT_NE(NCDocuments::Instance().FindByPath(a), nullptr);
     // The entries went with their use: a start that does not close in order reopens nothing.
     EXPECT_EQ(NCDocuments::Instance().ReopenDocuments(nc_doc_environment().profilePath), 0);
+}
+
+// A layout saved during the session (a copy of the configuration) must not
+// outlive the programs closed after it: the save at exit is what counts.
+TEST_F(DocumentTest, ALaterLayoutWithFewerProgramsDropsTheEarlierEntries) {
+    const std::string profilePath = nc_doc_environment().profilePath;
+    const std::string a = Write("a.nc", "G0\n");
+    for (const std::string& path : {a, Write("b.nc", "G1\n"), Write("c.nc", "G2\n")}) Open(path);
+    EXPECT_EQ(NCDocuments::Instance().SaveLayout(profilePath, 0), 3);
+    for (CMDIOwnerDrawChildWnd* frame : NCDocuments::Instance().Frames())
+        if (frame->Document()->PathName() != a) delete frame;
+    EXPECT_EQ(NCDocuments::Instance().SaveLayout(profilePath, 0), 1);
+    for (CMDIOwnerDrawChildWnd* frame : NCDocuments::Instance().Frames()) delete frame;
+
+    const platform::ProfileFile profile(profilePath);
+    for (const char* section : {"NCDOC1", "NCDOC2"}) {
+        EXPECT_EQ(profile.GetString(section, "WindowPos", "-"), "") << section;
+        EXPECT_EQ(profile.GetString(section, "FilePath", "-"), "") << section;
+    }
+    EXPECT_EQ(NCDocuments::Instance().ReopenDocuments(profilePath), 1);
+    ASSERT_EQ(NCDocuments::Instance().Frames().size(), 1u);
+    EXPECT_EQ(NCDocuments::Instance().Frames()[0]->Document()->PathName(), a);
+}
+
+// The saved placement holds the window's normal rectangle whatever its state,
+// so a window restored maximised still returns to its own size.
+TEST_F(DocumentTest, TheLayoutKeepsTheNormalRectangleOfAProgramWindow) {
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    NCDocuments::Instance().SetMdiArea(&area);
+    const std::string profilePath = nc_doc_environment().profilePath;
+    const QRect normal(10, 20, 300, 200);
+    const struct {
+        const char* name;
+        void (QWidget::*show)();
+        const char* expected;
+    } cases[] = {
+        {"normal", &QWidget::showNormal, "0,1,-1,-1,-1,-1,10,20,310,220"},
+        {"maximised", &QWidget::showMaximized, "2,3,-1,-1,-1,-1,10,20,310,220"},
+        {"minimised", &QWidget::showMinimized, "0,1,-1,-1,-1,-1,10,20,310,220"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(Open(Write("w.nc", "G0\n")), nullptr);
+        QWidget* window = NCDocuments::Instance().Frames()[0]->parentWidget();
+        window->setGeometry(normal);
+        (window->*c.show)();
+        NCDocuments::Instance().SaveLayout(profilePath, 0);
+        EXPECT_EQ(platform::ProfileFile(profilePath).GetString("NCDOC0", "WindowPos", ""), c.expected) << c.name;
+        delete window;
+    }
+
+    // Restored as the main frame places it: the normal rectangle, then maximised.
+    const QRect restored(30, 40, 250, 150);
+    const auto place = [&](QWidget* window, const std::string&) {
+        window->setGeometry(restored);
+        window->showMaximized();
+    };
+    ASSERT_EQ(NCDocuments::Instance().ReopenDocuments(profilePath, place), 1);
+    QWidget* window = NCDocuments::Instance().Frames()[0]->parentWidget();
+    ASSERT_TRUE(window->isMaximized());
+    NCDocuments::Instance().SaveLayout(profilePath, 0);
+    EXPECT_EQ(platform::ProfileFile(profilePath).GetString("NCDOC0", "WindowPos", ""), "2,3,-1,-1,-1,-1,30,40,280,190");
+    window->showNormal();
+    EXPECT_EQ(window->geometry(), restored);
+    delete window;
+    NCDocuments::Instance().SetMdiArea(nullptr);
 }
 
 TEST_F(DocumentTest, LockFilesOpensReadOnlyAndAutosaveKeepsTheModifiedMark) {

@@ -7,6 +7,7 @@
 #include "control/emulation/core/emul_frame_ids.h"
 #include "control/emulation/core/emul_programs.h"
 #include "control/emulation/core/emul_screen_table.h"
+#include "control/emulation/core/emul_scrn_msg.h"
 #include "control/emulation/core/emul_text.h"
 #include "control/kernel/core/control_context.h"
 #include "control/kernel/core/control_flags.h"
@@ -278,7 +279,10 @@ void CEmulDoc::OnStatusText(int /*colour*/, const std::string& text) {
     if (trimmed.empty()) return;
     m_operatorMessages.insert(m_operatorMessages.begin(), trimmed);
     if (m_operatorMessages.size() > kOperatorMessages) m_operatorMessages.resize(kOperatorMessages);
-    if (m_nScreen == SCREEN_MESSAGE && m_pScreen) m_pScreen->Activate();
+    // Only the messages page lists them; redrawing the alarm pages would
+    // throw away their cursor for nothing.
+    if (m_nScreen == SCREEN_MESSAGE && m_nChapter[SCREEN_MESSAGE] == CEmulScrnMsg::CHAPTER_MESSAGE && m_pScreen)
+        m_pScreen->Activate();
 }
 
 std::string CEmulDoc::CommentChars() const {

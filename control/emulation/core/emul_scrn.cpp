@@ -37,6 +37,10 @@ bool single_cell(const EmulGrid& grid, int& row, int& col) {
     return row == row2 && col == col2 && row >= 0 && col >= 0;
 }
 
+// A row made anew has the grid's default height, taller than a one-row
+// line: it must fill the line again, or the text is cut at the bottom.
+void fill_line(EmulGrid& grid) { grid.SetRowHeight(0, grid.ClientHeight()); }
+
 }  // namespace
 
 CEmulScrn::CEmulScrn(CEmulDoc& doc)
@@ -96,6 +100,7 @@ void CEmulScrn::FormatInfoLine() {
     grid.SetFont(10, false);
     grid.SetRows(1);
     grid.SetCols(1);
+    fill_line(grid);
     grid.SetForeColour(ColourOf(2));
     grid.SetSelectionColours(ColourOf(0), ColourOf(2));
 }
@@ -108,6 +113,7 @@ void CEmulScrn::FormatKeyInLine() {
     grid.SetCols(0);
     grid.SetRows(1);
     grid.SetCols(1);
+    fill_line(grid);
     grid.SetFont(10, true);
     grid.SetColAlignment(0, ALIGN_LEFT);
     grid.SetForeColour(ColourOf(4));

@@ -116,6 +116,10 @@ CEmulView3D::CEmulView3D(QWidget* window3d, QWidget* parent, ControlContext* ctx
     if (window3d_) {
         window3d_->show();
         window3d_->raise();  // over the main frame's client, made before it
+    } else {
+        // With nothing to drive the bar stays out of sight; the frame's keys
+        // may still ask it for a click mode to cancel.
+        toolBar_->hide();
     }
 }
 
@@ -138,12 +142,12 @@ void CEmulView3D::resizeEvent(QResizeEvent* event) {
     update();
 }
 
-// Without a 3D window the pane shows its placeholder picture centred.
+// Without a 3D window the pane shows only its placeholder picture, centred.
 void CEmulView3D::paintEvent(QPaintEvent*) {
     if (window3d_) return;
     QPainter p(this);
     p.fillRect(rect(), QColor(111, 130, 149));
-    const QRect area = rect().adjusted(kToolBarWidth, 0, 0, 0);
+    const QRect area = rect();
     const QRect picture(0, 0, std::min(220, area.width() - 8), std::min(120, area.height() - 8));
     if (picture.width() <= 0 || picture.height() <= 0) return;
     const QRect placed(area.center() - picture.center(), picture.size());

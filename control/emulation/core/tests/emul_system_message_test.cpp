@@ -136,6 +136,32 @@ TEST_F(EmulSystemMessage, HistoryShowsTenAndClearIsOfferedOnlyThere) {
     for (int row = 1; row <= 10; ++row) EXPECT_EQ(Data().Text(row, 1), "") << row;
 }
 
+// A message arriving during a run redraws only the page that lists it: the
+// alarm pages keep their rows, and so their cursor, untouched.
+TEST_F(EmulSystemMessage, ANewOperatorMessageRedrawsOnlyTheMessagesPage) {
+    doc->m_alarms = {"EMERGENCY STOP"};
+    doc->m_alarmHistory = {"OVERTRAVEL"};
+    struct Case {
+        int softKey;
+        const char* title;
+        bool redrawn;
+    } cases[] = {{1, "ALARM MESSAGE", false}, {2, "OPERATOR MESSAGE", true}, {3, "ALARM HISTORY", false}};
+    Key(kKeyMessageScreen);
+    for (const Case& c : cases) {
+        Soft(c.softKey);
+        ASSERT_EQ(Title(), c.title);
+        Data().ResetWrites();
+        const std::string message = "Tool " + std::to_string(c.softKey);
+        doc->OnStatusText(0, "  " + message + "  ");
+        EXPECT_EQ(doc->m_operatorMessages.front(), message);
+        EXPECT_EQ(Data().Writes() > 0, c.redrawn) << c.title;
+        EXPECT_EQ(Data().Text(1, 1) == message, c.redrawn) << c.title;
+    }
+    // The messages that came in meanwhile are there on the messages page.
+    Soft(2);
+    EXPECT_EQ(Data().Text(1, 1), "Tool 3");
+}
+
 TEST_F(EmulSystemMessage, ReferencingTextDuringTheReferenceRun) {
     ctl_set_run_flags(ctx, RUN_HOMED, 0);
     doc->m_nAlarmBits = emul::kAlarmNotReferenced;

@@ -335,3 +335,31 @@ TEST_F(EmulFrame, PanesReadAsGoneWhileTheyAreDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 3D pane's bar drives the 3D window beside it: without one the pane
+// shows only its placeholder, centred on the whole pane.
+TEST(Emul3DPane, ShowsItsBarOnlyBesideA3DWindow) {
+    const QColor back(111, 130, 149), picture(60, 70, 82);
+    for (bool withWindow : {true, false}) {
+        SCOPED_TRACE(withWindow ? "with a 3D window" : "without");
+        QWidget window3d;  // outlives the pane, which hides it as it goes
+        QWidget top;
+        auto* pane = new emul::CEmulView3D(withWindow ? &window3d : nullptr, &top);
+        top.resize(400, 300);
+        pane->setGeometry(top.rect());
+        top.show();
+        QApplication::processEvents();
+        EXPECT_EQ(pane->ToolBar()->isVisible(), withWindow);
+        if (withWindow) continue;
+        const QImage shown = pane->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(5, 150), back);  // where a bar would be
+        EXPECT_EQ(shown.pixelColor(87, 150), back);
+        EXPECT_EQ(shown.pixelColor(93, 150), picture);
+        EXPECT_EQ(shown.pixelColor(306, 150), picture);
+        EXPECT_EQ(shown.pixelColor(312, 150), back);
+    }
+}
+
+}  // namespace

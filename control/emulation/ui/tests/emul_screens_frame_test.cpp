@@ -4,6 +4,7 @@
 // and its edits write the word under the cursor after an accented comment.
 
 #include <QApplication>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,32 @@ TEST_F(EmulScreensInFrame, PositionStatusLinesFillTheirLines) {
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(grid->rowHeight(0), grid->GetClientHeight()) << line;
     }
+}
+
+// Every screen rebuilds the key-in line (and the plain info line) on each
+// change of screen or mode and whenever the key-in is cleared: the new row
+// must fill the line, or the typed text and its prompt are cut.
+TEST_F(EmulScreensInFrame, OneRowLinesFillTheirLinesAfterEachRebuild) {
+    CEmulFrame& f = Show(SCREEN_OFFSET, MODE_JOG);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"offset screen", [] {}},
+        {"system screen", [this] { doc->SetScreen(SCREEN_SYSTEM, MODE_JOG, true); }},
+        {"message screen", [this] { doc->SetScreen(SCREEN_MESSAGE, MODE_JOG, true); }},
+        {"mode change", [this] { doc->SetScreen(SCREEN_MESSAGE, MODE_MDI, true); }},
+        {"back to offsets", [this] { doc->SetScreen(SCREEN_OFFSET, MODE_MDI, true); }},
+        {"key-in cleared", [this] { doc->Screen()->ClearKeyIn(); }},
+    };
+    for (const auto& [step, act] : steps) {
+        act();
+        QApplication::processEvents();
+        for (PaneControl line : {CTRL_INFO, CTRL_KEYIN}) {
+            CVSFlexGrid* grid = f.ScreenView()->GridControl(line);
+            ASSERT_NE(grid, nullptr);
+            ASSERT_EQ(grid->rowCount(), 1) << step;
+            EXPECT_EQ(grid->rowHeight(0), grid->GetClientHeight()) << step << " line " << line;
+        }
+    }
+    EXPECT_GT(f.ScreenView()->GridControl(CTRL_KEYIN)->GetClientHeight(), 0);
 }
 
 }  // namespace
