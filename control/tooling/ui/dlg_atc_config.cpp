@@ -360,7 +360,9 @@ void CDlgATCConfig::accept() {
 
 void CDlgATCConfig::reject() {
     CDlgBase::reject();
-    if (OnNextMove() && spindle_) spindle_->setHomeOffset(offsetAtOpen_);
+    // Only an offset this window changed is put back: one that came from
+    // elsewhere while it was open (a new spindle set-up) is left alone.
+    if (offsetChanged_ && OnNextMove() && spindle_) spindle_->setHomeOffset(offsetAtOpen_);
 }
 
 bool CDlgATCConfig::OnControlCommand(int id, unsigned notification) {

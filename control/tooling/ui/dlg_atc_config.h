@@ -78,7 +78,7 @@ private:
     bool modeSwitched_ = false;
     // The card's spindle when it orients. "Set Offset" changes its offset at
     // once, so that "Test..." and the tool changes use the new zero; "Done"
-    // also writes it to the settings, Cancel puts back the one at opening.
+    // also writes it to the settings, Cancel then puts back the one at opening.
     std::optional<OrientingSpindleLink> spindle_;
     double offsetAtOpen_ = 0;
     bool offsetChanged_ = false;

@@ -144,8 +144,10 @@ QPushButton* CDlgToolHeightProbe::Button(int id) const { return ui::find_control
 double CDlgToolHeightProbe::Unit() const { return host_.metric && host_.metric() ? kMmPerInch : 1.0; }
 
 void CDlgToolHeightProbe::ShowSensorPosition() {
-    ui::find_control_as<QLineEdit>(this, kSensorX)->setText(QString::number(sensorX_ * Unit(), 'f', 4));
-    ui::find_control_as<QLineEdit>(this, kSensorY)->setText(QString::number(sensorY_ * Unit(), 'f', 4));
+    if (auto* x = ui::find_control_as<QLineEdit>(this, kSensorX))
+        x->setText(QString::number(sensorX_ * Unit(), 'f', 4));
+    if (auto* y = ui::find_control_as<QLineEdit>(this, kSensorY))
+        y->setText(QString::number(sensorY_ * Unit(), 'f', 4));
 }
 
 void CDlgToolHeightProbe::SelectTool(int tool) {

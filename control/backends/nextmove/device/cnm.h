@@ -273,6 +273,10 @@ public:
     void SetBacklash(const double distances[4]);
     bool ProbeMove(double distance, double feed);
     double ReadAxisValue(int axis, bool clear);
+    // Clears the card's capture flag (shared value 1) under the card lock, so
+    // that a later IsProbeTriggered answers only for a new capture. The lock
+    // is recursive: callers that already hold it may call this too.
+    int32_t ClearSharedValue1();
     double ReadVersion(int which);
 
     // Sets the axis map as read from "AxisMap" and repairs it.

@@ -124,8 +124,13 @@ double CNM::ReadAxisValue(int axis, bool clear) {
     std::lock_guard card(cardLock_);
     double value = 0.0;
     if (wrapper_.ReadSharedValue(CardAxis(axis) + 2, &value) != 0) return 0.0;
-    if (clear && wrapper_.WriteSharedValue(1, 0.0) != 0) return 0.0;
+    if (clear && ClearSharedValue1() != 0) return 0.0;
     return value;
+}
+
+int32_t CNM::ClearSharedValue1() {
+    std::lock_guard card(cardLock_);
+    return wrapper_.WriteSharedValue(1, 0.0);
 }
 
 double CNM::ReadVersion(int which) {

@@ -152,7 +152,7 @@ bool CNM::SendProbe(const NMMotionMessage& m, int a0) {
     const int probeAxis = CardAxis(2);
     // The capture flag is cleared before the latch is armed: cleared after,
     // it could wipe out a capture made in between.
-    CheckResultIfError(wrapper_.WriteSharedValue(1, 0.0));
+    CheckResultIfError(ClearSharedValue1());
     CheckResultIfError(wrapper_.SetLatchInput(probeAxis, config_.inMap[118] - 1));
     CheckResultIfError(wrapper_.SetLatchMode(probeAxis, 3));
     if (m.kind == NMM_DIGITIZE) {

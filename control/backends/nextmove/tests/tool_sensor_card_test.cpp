@@ -3,6 +3,8 @@
 // measuring all tools with sensor data through the card's G131.2.
 #include <QApplication>
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "control/backends/nextmove/tests/nm_run_fixture.h"
@@ -77,20 +79,38 @@ TEST_F(NmRun, SensorTouchIsInput118AndTheLatchTakesThePosition) {
 }
 
 // A touch outside the jog window leaves the capture standing on the card;
-// clearing the latch forgets it.
+// each way of clearing the latch forgets it: the window's own, the device's
+// from a caller already holding the card lock, and reading the capture with
+// the clear flag.
 TEST_F(NmRun, ClearingTheLatchForgetsAnEarlierCapture) {
     Start();
     const std::optional<ToolSensorLink> link = card_sensor_link(ctx_);
     ASSERT_TRUE(link.has_value());
-    Input(kSensorBit, false);
-    ASSERT_TRUE(wait_for([&] { return !link->touched(); }));
-    link->arm(true);
-    Input(kSensorBit, true);
-    ASSERT_TRUE(wait_for([&] { return nm_device(ctx_)->IsProbeTriggered(); }));
-    link->clearLatch();
-    EXPECT_FALSE(nm_device(ctx_)->IsProbeTriggered());
-    EXPECT_FALSE(link->latched().has_value());
-    link->arm(false);
+    CNM* device = nm_device(ctx_);
+    struct Way {
+        const char* name;
+        std::function<void()> clear;
+    };
+    const Way ways[] = {
+        {"window", [&] { link->clearLatch(); }},
+        {"under the card lock",
+         [&] {
+             std::lock_guard lock(device->CardLock());
+             EXPECT_EQ(device->ClearSharedValue1(), 0);
+         }},
+        {"read and clear", [&] { device->ReadAxisValue(2, true); }},
+    };
+    for (const Way& way : ways) {
+        Input(kSensorBit, false);
+        ASSERT_TRUE(wait_for([&] { return !link->touched(); })) << way.name;
+        link->arm(true);
+        Input(kSensorBit, true);
+        ASSERT_TRUE(wait_for([&] { return device->IsProbeTriggered(); })) << way.name;
+        way.clear();
+        EXPECT_FALSE(device->IsProbeTriggered()) << way.name;
+        EXPECT_FALSE(link->latched().has_value()) << way.name;
+        link->arm(false);
+    }
 }
 
 // The sample's tools 1 to 3 touch the sensor on their centre lines; the

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kLatchArmed = 3, kLatchOff = 0;
 constexpr int kSensorZ = 2;
-constexpr int kCaptureFlag = 1;  // the shared value the card sets when its latch captures
 
 }  // namespace
 
@@ -50,9 +49,6 @@ std::optional<ToolSensorLink> card_sensor_link(ControlContext* ctx) {
         device->Wrapper().SetLatchInput(axis, device->Config().inMap[nextmove::kProbeInput] - 1);
         device->Wrapper().SetLatchMode(axis, armed ? kLatchArmed : kLatchOff);
     };
-    link.clearLatch = [device] {
-        std::lock_guard lock(device->CardLock());
-        device->Wrapper().WriteSharedValue(kCaptureFlag, 0.0);
-    };
+    link.clearLatch = [device] { device->ClearSharedValue1(); };
     return link;
 }

@@ -291,6 +291,17 @@ TEST_F(SpindleOffset, SetOffsetChangesTheLiveZeroUntilTheDialogCloses) {
     }
 }
 
+// Cancel puts back only what Set Offset changed: an offset the spindle took
+// from elsewhere while the window was open (set up anew) stays.
+TEST_F(SpindleOffset, CancelWithoutSetOffsetLeavesTheOffsetAlone) {
+    spindle.offset = 0.5;
+    CDlgATCConfig dialog(&ctx, &turret);
+    dialog.show();
+    spindle.offset = 0.75;
+    dialog.reject();
+    EXPECT_DOUBLE_EQ(spindle.offset, 0.75);
+}
+
 TEST_F(SpindleOffset, ASpindleThatCannotOrientHasNoHomeOrTest) {
     spindle.orients = false;
     CDlgATCConfig dialog(&ctx, &turret);
