@@ -85,6 +85,25 @@ float clear_of_robot(float x, float y, float r, float travel) {
     return near ? r - kClearance : r + kClearance;
 }
 
+// The base would turn past a stop: move the slide until the target lies on
+// the line of the nearer stop, else of the other one, within the travel.
+// `ahead` is the target's distance along the slide from the base at r.
+float slide_to_base_stop(const SlideGeometry& slide, float x, float ahead, float r, double degrees) {
+    const float s = slide.heading * kDegToRad, T = slide.travel;
+    const float m1 = s - slide.baseMax * kDegToRad, m2 = s - slide.baseMin * kDegToRad;
+    const float a = static_cast<float>(degrees) * kDegToRad;
+    const float n = std::fabs(a - m1) >= std::fabs(a + m2) ? m2 : m1;
+    r -= std::tan(n) * x - ahead;
+    ahead = std::tan(n) * x;
+    if (r < -T || r > 0) {
+        const float other = n == m1 ? m2 : m1;
+        r -= std::tan(other) * x - ahead;
+        ahead = std::tan(other) * x;
+        if (r < -T || r > 0) return r < -T ? -T : 0;
+    }
+    return clear_of_robot(x, ahead, r, T);
+}
+
 }  // namespace
 
 int SlideReposition(const SlideGeometry& slide, float x, float y, std::int32_t& value) {
@@ -96,24 +115,7 @@ int SlideReposition(const SlideGeometry& slide, float x, float y, std::int32_t& 
     float bx = x, by = y - r;
     turn(bx, by, s);
     const double a = std::atan2(static_cast<double>(by), static_cast<double>(bx)) * 180.0 / 3.141592653589793;
-    if (-slide.baseMin < a || a < -slide.baseMax) {
-        const float m1 = s - slide.baseMax * kDegToRad, m2 = s - slide.baseMin * kDegToRad;
-        const float ar = static_cast<float>(a) * kDegToRad;
-        const float n = std::fabs(ar - m1) >= std::fabs(ar + m2) ? m2 : m1;
-        r -= std::tan(n) * x - y;
-        y = std::tan(n) * x;
-        if (r < -T || r > 0) {
-            const float other = n == m1 ? m2 : m1;
-            r -= std::tan(other) * x - y;
-            y = std::tan(other) * x;
-            if (r < -T || r > 0) r = r < -T ? -T : 0;
-        }
-        if (std::fabs(x) < kClearance && r != 0 && r != -T) {
-            const float cleared = clear_of_robot(x, y, r, T);
-            y += cleared - r;
-            r = cleared;
-        }
-    }
+    if (-slide.baseMin < a || a < -slide.baseMax) r = slide_to_base_stop(slide, x, y - r, r, a);
     value = static_cast<std::int32_t>(r);
     return 1;
 }

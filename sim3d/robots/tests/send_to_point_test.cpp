@@ -102,23 +102,30 @@ TEST_F(SendToPoint, ObjectClicksAimAtTheObjectsOwnPoint) {
     EXPECT_NE(replies().back(), plain);
 }
 
-TEST_F(SendToPoint, ASlideRobotStopsClearOfATargetBesideItsLine) {
-    // A 1 m slide along the solver's y, the robot at 0; targets 0.1 m beside the line.
+// A 1 m slide along the solver's y, the robot at 0. The slide stops clear of a
+// target just beside its line, right at one well beside it, and short of the
+// end of the travel when the base would otherwise have to turn past its stop;
+// in every case the base then faces the target within the range the send accepts.
+TEST_F(SendToPoint, ASlideRobotStopsWhereItsBaseCanServeTheTarget) {
     const SlideGeometry slide{0, 1000000, -174, 132};
     struct Case {
-        float y;
-        std::int32_t expected;
+        float x, y;
+        std::int32_t expected, tolerance;
     };
-    for (const Case c : {Case{-500000, -300000}, Case{-100000, -300000}, Case{-900000, -700000}}) {
-        SCOPED_TRACE(c.y);
+    for (const Case c :
+         {Case{100000, -500000, -300000, 0}, Case{100000, -100000, -300000, 0}, Case{100000, -900000, -700000, 0},
+          Case{500000, -400000, -400000, 0}, Case{-500000, -1300000, -744700, 50}}) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         std::int32_t value = 0;
-        ASSERT_EQ(SlideReposition(slide, 100000, c.y, value), 1);
-        EXPECT_EQ(value, c.expected);
-        EXPECT_EQ(std::abs(static_cast<long>(c.y) - value), 200000);
+        ASSERT_EQ(SlideReposition(slide, c.x, c.y, value), 1);
+        EXPECT_NEAR(value, c.expected, c.tolerance);
+        if (std::fabs(c.x) < 200000) {
+            EXPECT_EQ(std::abs(static_cast<long>(c.y) - value), 200000);
+        }
+        const double base = std::atan2(static_cast<double>(c.y) - value, c.x) * 180 / 3.141592653589793;
+        EXPECT_GE(base, -slide.baseMax - 0.001);
+        EXPECT_LE(base, -slide.baseMin + 0.001);
     }
-    std::int32_t far = 0;  // 0.5 m beside the line the robot goes right to the target
-    SlideReposition(slide, 500000, -400000, far);
-    EXPECT_EQ(far, -400000);
 }
 
 }  // namespace
