@@ -3,12 +3,11 @@
 #include <functional>
 
 #include "sim3d/engine/engine_state.h"
+#include "sim3d/engine/envelope_follow.h"
 #include "sim3d/engine/object_lookup.h"
 #include "sim3d/engine/scene_hooks.h"
 #include "sim3d/objects/object_records.h"
 #include "sim3d/overlays/envelope.h"
-#include "sim3d/robots/cell_axes.h"
-#include "sim3d/scene/object_transforms.h"
 
 namespace ko3d {
 namespace {
@@ -30,7 +29,6 @@ void InstallOverlayServices() {
     ResetHook& hook = scene_hooks().freeSceneDevices;
     if (!hook.target<DropEnvelopeAfter>()) hook = DropEnvelopeAfter{hook};
     SetEnvelopeRebuild(RebuildEnvelope);
-    SetSlideEnvelopeRebuild(RebuildEnvelope);
 }
 
 short SetViewLabel(SimWindowContext& context, CameraView& view, int mode) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/profile/profile.h"
+#include "sim3d/engine/envelope_follow.h"
 #include "sim3d/engine/host_replies.h"
 #include "sim3d/engine/language.h"
 #include "sim3d/engine/object_lookup.h"
@@ -19,11 +20,6 @@ namespace {
 
 constexpr std::size_t kSummaryBytes = 80;  // with its NUL
 constexpr float kConveyorEnd = 0.415f;
-
-SlideEnvelopeRebuild& slide_envelope_rebuild() {
-    static SlideEnvelopeRebuild rebuild = nullptr;
-    return rebuild;
-}
 
 void set_axis(SimWindowContext& context, int slot, int joint, RwClump object, AxisAction action) {
     if (slot < 1 || slot >= kControllerSlots || joint < 0 || joint >= kExtraAxesPerSlot) return;
@@ -170,12 +166,8 @@ short SlideBaseAxisAction(SimWindowContext& context, RwClump base, std::int32_t 
     RwTranslateMatrix(m, 0, 0, static_cast<float>(delta) / 1000000.0f, rwPOSTCONCAT);
     RwRotateMatrix(m, 0, 1, 0, h, rwPOSTCONCAT);
     RwTransformClumpJoint(base, m, rwPOSTCONCAT);
-    const SlideEnvelopeRebuild rebuild = slide_envelope_rebuild();
-    if (rebuild && record && context.envelopeClump && context.envelopeOwner == record->intId)
-        rebuild(context, record->intId);
+    if (record) EnvelopeOwnerMoved(context, record->intId);
     return 1;
 }
-
-void SetSlideEnvelopeRebuild(SlideEnvelopeRebuild rebuild) { slide_envelope_rebuild() = rebuild; }
 
 }  // namespace ko3d

@@ -21,12 +21,6 @@ short ConveyorAxisAction(SimWindowContext& context, RwClump conveyor, std::int32
 short RotaryTableAxisAction(SimWindowContext& context, RwClump table, std::int32_t delta);
 short SlideBaseAxisAction(SimWindowContext& context, RwClump base, std::int32_t delta);
 
-// The working envelope's points are fixed in the world, so a robot carried
-// along its slide would leave it behind. The overlays, which build it, hand
-// in how it is built anew for a robot's internal id. Empty: none.
-using SlideEnvelopeRebuild = void (*)(SimWindowContext& context, int intId);
-void SetSlideEnvelopeRebuild(SlideEnvelopeRebuild rebuild);
-
 // The "Peripherals: " summary in lines that each fit 80 bytes with their NUL.
 std::vector<std::string> PeripheralLines(const std::vector<std::string>& items);
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "sim3d/engine/engine_state.h"
+#include "sim3d/engine/envelope_follow.h"
 #include "sim3d/engine/object_lookup.h"
 #include "sim3d/engine/sim_message.h"
 #include "sim3d/kinematics/geometry.h"
@@ -88,18 +88,6 @@ void translate_in_world(RwClump clump, RwV3d step) {
     transform_joint(clump, m, rwPOSTCONCAT);
 }
 
-EnvelopeRebuild& envelope_rebuild() {
-    static EnvelopeRebuild rebuild;
-    return rebuild;
-}
-
-// The envelope's points are fixed in the world when it is built, so it
-// would stay behind where its robot stood.
-void rebuild_envelope_of(SimWindowContext& context, const koObjectData& record) {
-    const EnvelopeRebuild& rebuild = envelope_rebuild();
-    if (rebuild && context.envelopeClump && context.envelopeOwner == record.intId) rebuild(context, record.intId);
-}
-
 // Turned about the vertical line through its origin, after its scale: a
 // turn in its own frame ahead of a stretch along one axis would shear it
 // and miss the heading asked for.
@@ -155,8 +143,6 @@ void stretch_towards(RwMatrix m, const RwV3d& from, const RwV3d& to, float restL
 
 }  // namespace
 
-void SetEnvelopeRebuild(EnvelopeRebuild rebuild) { envelope_rebuild() = std::move(rebuild); }
-
 float GetClumpAngleY(RwClump clump) { return read_angle(clump, RwGetClumpLTM); }
 float GetClumpJointAngle(RwClump clump) { return read_angle(clump, RwGetClumpJointMatrix); }
 
@@ -190,7 +176,7 @@ int SimRotateObject(int intId, float heading) {
     const Found f = find_object(intId, true);
     if (!f.record || type_of(*f.record) == "CNV") return 0;
     turn_joint(f.clump, heading - GetClumpJointAngle(f.clump));
-    rebuild_envelope_of(*f.context, *f.record);
+    EnvelopeOwnerMoved(*f.context, f.record->intId);
     after_move(*f.context, *f.record);
     scene_views().render_all(*f.context);
     return 1;
@@ -256,7 +242,7 @@ void DragObject(SimWindowContext& context, int dx, int dy) {
                       rwREPLACE);
     transform_joint(clump, m, rwPOSTCONCAT);
     view.graspedId = record->intId;
-    rebuild_envelope_of(context, *record);
+    EnvelopeOwnerMoved(context, record->intId);
     after_move(context, *record);
     scene_views().render_all(context);
 }

@@ -3,8 +3,6 @@
 // parts of machine models, and the headings the engine reads off clumps.
 // Interface positions mirror x: (x, y, z) is the scene's (-x, y, z).
 
-#include <functional>
-
 #include "sim3d/engine/sim_window_context.h"
 
 namespace ko3d {
@@ -23,11 +21,6 @@ int SimScaleObject(int intId, float fx, float fy, float fz);
 int SimMoveClump(int intId, int tag, float ax, float ay, float az, float value, int rotate, int replace);
 // The main view's grasped object follows the mouse by (dx, dy) pixels on the floor.
 void DragObject(SimWindowContext& context, int dx, int dy);
-
-// The working envelope of a turned or dragged object is rebuilt through
-// this; the overlays, which draw the envelope, hand it in. Empty: none.
-using EnvelopeRebuild = std::function<void(SimWindowContext& context, int intId)>;
-void SetEnvelopeRebuild(EnvelopeRebuild rebuild);
 
 void RestretchWeldHose(SimWindowContext& context);
 // Holds a welding station's column, its top and its hose at the equipment

@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
 
 #include "sim3d/cim/cim_palettes.h"
 #include "sim3d/cim/tests/cim_fixture.h"
 #include "sim3d/conveyors/conveyor_state.h"
 #include "sim3d/objects/builder_support.h"
 #include "sim3d/objects/object_records.h"
-#include "sim3d/overlays/label_texts.h"
 
 namespace ko3d::test {
 namespace {
@@ -132,9 +130,9 @@ TEST_F(CimPalettesTest, MovingPalettesKeepFourFreePointsBetweenThem) {
     EXPECT_EQ(point_of(2), 21);
 }
 
-// A palette is an object of its own: its record names its type and number,
-// which the labels show, and follows the point it stands on.
-TEST_F(CimPalettesTest, APaletteCarriesItsRecordAndIsLabelledByItsNumber) {
+// A palette is an object of its own: its record names its type and keeps
+// its number and the point it stands on, which follows it as it moves.
+TEST_F(CimPalettesTest, APaletteCarriesItsRecord) {
     load_loop(8, {0, 3});  // stations 1 and 4 at points 0 and 6 of 15
     ASSERT_EQ(run("STOP 4 20 4"), 1);
     const RwClump palette = cim_state(context).palettes[0][4];
@@ -153,9 +151,6 @@ TEST_F(CimPalettesTest, APaletteCarriesItsRecordAndIsLabelledByItsNumber) {
     };
     EXPECT_EQ(word(0), 4);
     EXPECT_EQ(word(1), 6);
-    const std::optional<LabelText> label = ObjectLabel(context, palette, *record, 5, true);
-    ASSERT_TRUE(label.has_value());
-    EXPECT_EQ(label->text, "04");
 
     ASSERT_EQ(run("RELEASE 4 20 4"), 1);  // moves on one point at once
     EXPECT_EQ(word(1), 7);

@@ -4,9 +4,9 @@
 // (320 (1 - x / 3), 240 (1 - z / 2.25)).
 #pragma once
 
+#include "sim3d/engine/envelope_follow.h"
 #include "sim3d/engine/scene_hooks.h"
 #include "sim3d/overlays/overlay_plan.h"
-#include "sim3d/scene/object_transforms.h"
 #include "sim3d/scene/tests/scene_fixture.h"
 
 namespace ko3d::test {
