@@ -6,8 +6,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <vector>
 
 #include "control/kernel/core/settings_service.h"
+#include "control/panels/docking/dock_float.h"
 #include "control/panels/docking/dock_state.h"
 #include "control/panels/toolbars/tool_bar_ex.h"
 #include "control/frame/app_state.h"
@@ -43,6 +45,26 @@ bool usable(const WindowPlacement& p) {
     for (const QScreen* screen : QGuiApplication::screens())
         if (screen->geometry().intersects(rect)) return true;
     return false;
+}
+
+// The frame's bar arrangement as the operator left it. Floating bars hidden
+// from outside with the whole program are still meant to be shown, so they
+// are recorded shown; they are shown off the screen for as long as that
+// takes, so nothing appears while the program is hidden.
+QByteArray bar_arrangement(QMainWindow& frame) {
+    std::vector<CDockFloat*> hiddenFromOutside;
+    for (CDockFloat* bar : frame.findChildren<CDockFloat*>())
+        if (bar->isFloating() && bar->isHidden() && bar->MeantVisible()) hiddenFromOutside.push_back(bar);
+    for (CDockFloat* bar : hiddenFromOutside) {
+        bar->setAttribute(Qt::WA_DontShowOnScreen);
+        bar->show();
+    }
+    const QByteArray state = frame.saveState();
+    for (CDockFloat* bar : hiddenFromOutside) {
+        bar->hide();
+        bar->setAttribute(Qt::WA_DontShowOnScreen, false);
+    }
+    return state;
 }
 
 }  // namespace
@@ -125,7 +147,7 @@ void CMainFrame::SaveBars() {
     SaveRestoreOperatorBars(true);
     const platform::ProfileFile profile(host_.ProfilePath());
     profile.WriteInt(kBarsSection, "Bars", static_cast<long>(findChildren<QToolBar*>().size()));
-    profile.WriteString(kBarsSection, "State", saveState().toBase64().toStdString());
+    profile.WriteString(kBarsSection, "State", bar_arrangement(*this).toBase64().toStdString());
     profile.WriteInt(kDefaultsSection, "WindowStateVersion", 1);
 }
 

@@ -132,5 +132,41 @@ TEST_F(OperatorWindowsTest, EachPanelKeepsItsPlaceFromOneRunToTheNext) {
     again.ExitInstance();
 }
 
+TEST_F(OperatorWindowsTest, FloatingPanelsHiddenWithTheWholeProgramComeBackAtTheNextStart) {
+    CWVDR32App& first = StartedApp();
+    CMainFrame* frame = first.MainFrame();
+    // The first start's screen layout floats both; the operator closes one.
+    ASSERT_TRUE(frame->PositionAllBar()->isFloating() && frame->MachineInfoBar()->isFloating());
+    ASSERT_TRUE(frame->MachineInfoBar()->close());
+    // An automation client hides the program: the frame and every window it owns.
+    for (QWidget* child : frame->findChildren<QWidget*>())
+        if (child->isWindow() && child->isVisible()) child->hide();
+    frame->hide();
+    ASSERT_TRUE(frame->close());
+    first.ExitInstance();
+    const fs::path profile = ConfigFolder() / "App.ini";
+    const struct {
+        const char* key;
+        bool visible;
+    } bars[] = {{"PositionAllMain", true}, {"InfoMain", false}};
+    for (const auto& bar : bars) {
+        SCOPED_TRACE(bar.key);
+        const std::vector<int> saved = numbers(Setting(profile, "FloatWindow", bar.key));
+        ASSERT_EQ(saved.size(), 11u);
+        EXPECT_EQ(saved[9], 0);  // floating
+        EXPECT_EQ(saved[10], bar.visible ? 1 : 0);
+    }
+
+    DestroyApps();
+    platform::app_exit_event().reset();
+    CWVDR32App& again = StartedApp();
+    CMainFrame* next = again.MainFrame();
+    EXPECT_TRUE(next->PositionAllBar()->isFloating());
+    EXPECT_TRUE(next->PositionAllBar()->isVisible());
+    EXPECT_TRUE(next->MachineInfoBar()->isFloating());
+    EXPECT_FALSE(next->MachineInfoBar()->isVisible());
+    again.ExitInstance();
+}
+
 }  // namespace
 }  // namespace app_test

@@ -1,6 +1,7 @@
 #include "control/panels/docking/dock_float.h"
 #include "control/panels/docking/dock_drag_hint.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -153,7 +154,9 @@ void CDockFloat::Save(const std::string& key, const std::filesystem::path& profi
     s.dockBar = isFloating() ? 0 : dock_bar_of_area(frame_->dockWidgetArea(this));
     s.floatRect = floatRect_;
     s.docked = isFloating() ? 0 : 1;
-    s.visible = isFloating() ? (isVisible() ? 1 : 0) : (visible_ ? 1 : 0);
+    // A floating bar hidden with the whole program (from outside) still
+    // comes back with the next start.
+    s.visible = visible_ ? 1 : 0;
     platform::write_private_profile_string(kSection, key.c_str(), format_float_window_state(s).c_str(), profile);
 }
 
@@ -189,6 +192,11 @@ void CDockFloat::showEvent(QShowEvent* event) {
 void CDockFloat::hideEvent(QHideEvent* event) {
     QDockWidget::hideEvent(event);
     if (child_) ui::post_window_message(child_, ui::UWM_BAR_VISIBILITY, 0, 0, this);
+}
+
+void CDockFloat::closeEvent(QCloseEvent* event) {
+    QDockWidget::closeEvent(event);
+    if (event->isAccepted() && isFloating()) visible_ = false;
 }
 
 void CDockFloat::SetCaption(std::string caption, bool translate) {

@@ -70,6 +70,10 @@ public:
     QWidget* Child() const { return child_; }
     QRect FloatRect() const { return floatRect_; }
     QMainWindow* Frame() const { return frame_; }
+    // Whether the bar is meant to be shown: changed by showing, hiding,
+    // floating and docking the bar and by closing its floating frame, never
+    // by hiding its window from outside.
+    bool MeantVisible() const { return visible_; }
     // The menu of a floating bar: "&Hide" hides it and it stays floating.
     // The caller owns the menu.
     QMenu* MakeFloatMenu();
@@ -81,6 +85,8 @@ protected:
     // The hosted panel hears when its bar is shown or hidden.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Closing the floating frame only hides the bar, which stays floating.
+    void closeEvent(QCloseEvent* event) override;
     // A floating bar moved past the edge of the screens comes back.
     void moveEvent(QMoveEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

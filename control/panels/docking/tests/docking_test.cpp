@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "control/panels/docking/dock_float.h"
@@ -65,25 +66,38 @@ TEST_F(DockTest, AnUnknownDockBarDocksOnTheRight) {
     EXPECT_EQ(frame.dockWidgetArea(bar), Qt::RightDockWidgetArea);
 }
 
-TEST_F(DockTest, AHiddenFloatingBarIsRestoredFloatingAndHidden) {
-    bar->Float(false);
-    QApplication::processEvents();
-    EXPECT_TRUE(bar->isFloating());
-    bar->close();  // the floating frame's close only hides it
-    QApplication::processEvents();
-    bar->SaveRestoreState(true, "PositionMain", Profile());
-    const std::string saved = platform::get_private_profile_string("FloatWindow", "PositionMain", "", Profile());
-    FloatWindowState s;
-    ASSERT_TRUE(parse_float_window_state(saved, s));
-    EXPECT_EQ(s.docked, 0);
-    EXPECT_EQ(s.visible, 0);
+TEST_F(DockTest, AFloatingBarComesBackHiddenOnlyWhenItsOwnFrameWasClosed) {
+    const struct {
+        const char* how;
+        std::function<void(CDockFloat*)> hide;
+        bool visible;
+    } cases[] = {
+        {"closed", [](CDockFloat* b) { b->close(); }, false},  // the floating frame's close only hides it
+        {"hidden with the whole program", [](CDockFloat* b) { b->hide(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        bar->Float(false);
+        QApplication::processEvents();
+        EXPECT_TRUE(bar->isFloating());
+        c.hide(bar);
+        QApplication::processEvents();
+        bar->SaveRestoreState(true, "PositionMain", Profile());
+        const std::string saved = platform::get_private_profile_string("FloatWindow", "PositionMain", "", Profile());
+        FloatWindowState s;
+        ASSERT_TRUE(parse_float_window_state(saved, s));
+        EXPECT_EQ(s.docked, 0);
+        EXPECT_EQ(s.visible, c.visible ? 1 : 0);
 
-    QMainWindow other;
-    auto* again = new CDockFloat(&other);
-    again->CreateBar(new QLabel("panel"), 59400, 1);
-    EXPECT_EQ(again->SaveRestoreState(false, "PositionMain", Profile()), 1);
-    EXPECT_TRUE(again->isFloating());
-    EXPECT_FALSE(again->IsBarVisible());
+        QMainWindow other;
+        auto* again = new CDockFloat(&other);
+        again->CreateBar(new QLabel("panel"), 59400, 1);
+        other.show();
+        EXPECT_EQ(again->SaveRestoreState(false, "PositionMain", Profile()), 1);
+        EXPECT_TRUE(again->isFloating());
+        EXPECT_EQ(again->IsBarVisible() != 0, c.visible);
+        bar->ShowBar(true);
+    }
 }
 
 TEST_F(DockTest, DockingAgainKeepsTheFloatRectangleForTheNextFloat) {
