@@ -4,6 +4,7 @@
 // the panels send or own take their numbers from the panels' own lists.
 
 #include "control/panels/docking/dock_float.h"
+#include "control/panels/machine_info/machine_info_text.h"
 #include "control/panels/operator_panel/operator_panel_ids.h"
 
 enum AppStringId : unsigned {
@@ -59,9 +60,9 @@ enum FrameCommandId : unsigned {
     ID_VIEW_OPERATOR_PANEL = BAR_OPERATOR_PANEL,
     ID_HIDE_ACTUAL_POSITION = 33031,
     ID_HIDE_ABSOLUTE_POSITION = 32868,
-    ID_HIDE_MACHINE_INFO = 32874,
+    ID_HIDE_MACHINE_INFO = kHideInfoCommand,
     ID_DOCKABLE_ABSOLUTE_POSITION = 32881,
-    ID_DOCKABLE_MACHINE_INFO = 32885,
+    ID_DOCKABLE_MACHINE_INFO = kDockableInfoCommand,
 };
 
 // Adds the texts (once). Prompts of commands other parts already provide

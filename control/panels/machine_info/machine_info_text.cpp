@@ -37,6 +37,22 @@ void register_machine_info_strings() {
             {IDS_WORK, "Work"},
             {IDS_MACHINE_INFO, "Machine Info"},
         });
+        // An edition may explain its cells in its own words: those are kept.
+        static constexpr shell::ResString kPrompts[] = {
+            {kCellCommands[CELL_TOOL], "The tool in the spindle\nCurrent Tool"},
+            {kCellCommands[CELL_DIAMETER], "The diameter of the tool in the spindle\nTool Diameter"},
+            {kCellCommands[CELL_FEED], "The feed rate in effect\nFeed Rate"},
+            {kCellCommands[CELL_SPINDLE], "The spindle speed in effect\nSpindle Speed"},
+            {kCellCommands[CELL_PASS], "The pass of the program; * inside a sub-program\nPass"},
+            {kCellCommands[CELL_COORD], "The work coordinate system in effect\nCoordinate System"},
+            {kCellCommands[CELL_BLOCK], "The line being run out of the program's lines\nBlock"},
+            {kCellCommands[CELL_PARTS], "The parts made in this run\nParts"},
+            {kTimeRowCommand, "The time of the current part and of the whole run\nRun Time"},
+            {kProgramLinesCommand, "The program lines around the one being run\nProgram Lines"},
+            {kInfoViewCommand, "The state of the running program\nMachine Info"},
+        };
+        for (const shell::ResString& prompt : kPrompts)
+            if (!shell::has_res_string(prompt.id)) shell::add_res_strings({prompt});
     });
 }
 

@@ -15,6 +15,20 @@ inline constexpr unsigned IDS_WORK = 2022;                 // "Work"
 inline constexpr unsigned IDS_MACHINE_INFO = 3200;         // "Machine Info"
 inline constexpr const char* kInvalidLabels = "Invalid MachineInfo Desc Rsrc";
 
+// What the pointer is over, as the command whose "prompt\ntip" string
+// explains it: the cells in cell order, the time row, the program lines and
+// the rest of the view.
+inline constexpr unsigned kCellCommands[kInfoCells] = {32835, 32836, 32837, 32838, 32839, 32843, 32840, 32841};
+inline constexpr unsigned kTimeRowCommand = 32844;
+inline constexpr unsigned kProgramLinesCommand = 32842;
+inline constexpr unsigned kInfoViewCommand = 32850;
+
+// The main window's commands on the machine information bar, offered by the
+// view's right-button menu.
+inline constexpr unsigned kHideInfoCommand = 32874;
+inline constexpr unsigned kDockableInfoCommand = 32885;
+inline constexpr const char* kInfoMenuSection = "MachineInfoMenu";
+
 enum InfoCell : int {
     CELL_TOOL = 0,
     CELL_DIAMETER,

@@ -1,8 +1,15 @@
 #include "control/panels/machine_info/machine_info_view.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPainter>
+#include <QStatusTipEvent>
+#include <QToolTip>
 
 #include "control/kernel/machine/control_status.h"
 #include "control/kernel/machine/ctl_functions.h"
@@ -12,7 +19,9 @@
 #include "control/services/language/ini_file.h"
 #include "control/services/language/translate.h"
 #include "platform/time/clock.h"
+#include "ui/messages/window_message.h"
 #include "ui/paint/frame_3d.h"
+#include "ui/text/qt_strings.h"
 
 namespace {
 
@@ -29,6 +38,40 @@ std::string translated(shell::INIFile& ini, bool present, std::string text) {
 }
 
 int present_second() { return static_cast<int>(platform::tick_count() / 1000); }
+
+// A sans-serif font of normal weight whose line (ascent and descent) is
+// `lineHeight` pixels: with the height of a unit + 2 the letters fill a row
+// and only the leading spills over its edges.
+QFont row_font(int lineHeight) {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(QFont::Normal);
+    int pixels = std::max(kLeastFontPixels, lineHeight);
+    font.setPixelSize(pixels);
+    while (pixels > kLeastFontPixels && QFontMetrics(font).height() > lineHeight) font.setPixelSize(--pixels);
+    return font;
+}
+
+// One part ("prompt" 0, "tip" 1) of a command's string, translated.
+QString command_prompt(unsigned command, int part) {
+    shell::INIFile ini;
+    ini.SetSection("HintText");
+    std::string text;
+    ini.TranslateCommandPrompt(command, text, part);
+    return ui::qt_text(text);
+}
+
+struct InfoMenuItem {
+    unsigned command;
+    const char* text;
+};
+constexpr InfoMenuItem kMenuItems[] = {{kHideInfoCommand, "&Hide"}, {kDockableInfoCommand, "&Dockable"}};
+
+const CDockFloat* bar_of(const QWidget* view) {
+    for (const QWidget* w = view->parentWidget(); w; w = w->parentWidget())
+        if (auto* bar = qobject_cast<const CDockFloat*>(w)) return bar;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -73,6 +116,25 @@ QRect CMachineInfoView::CellRect(int cell) const {
     const QRect row = GetRowRect(cell / 4);
     const int quarter = width() / 4;
     return QRect(row.left() + (cell % 4) * quarter, row.top(), quarter, row.height());
+}
+
+std::pair<QRect, QRect> CMachineInfoView::CellBoxes(int cell) const {
+    const QRect column = CellRect(cell);
+    const int quarter = column.width();
+    return {QRect(column.left() + 1, column.top(), quarter / 2 - 2, column.height()),
+            QRect(column.left() + quarter / 2, column.top(), quarter / 2 - 1, column.height())};
+}
+
+unsigned CMachineInfoView::ToolHitTest(const QPoint& point, QRect* toolRect) const {
+    const auto hit = [&](const QRect& area, unsigned command) {
+        if (toolRect) *toolRect = area;
+        return command;
+    };
+    for (int cell = 0; cell < kInfoCells; ++cell)
+        if (CellRect(cell).contains(point)) return hit(CellRect(cell), kCellCommands[cell]);
+    if (GetRowRect(2).contains(point)) return hit(GetRowRect(2), kTimeRowCommand);
+    if (GetRowRect(3).contains(point)) return hit(GetRowRect(3), kProgramLinesCommand);
+    return hit(rect(), kInfoViewCommand);
 }
 
 bool CMachineInfoView::Running() const {
@@ -174,8 +236,7 @@ void CMachineInfoView::resizeEvent(QResizeEvent* event) {
     CWndListView::resizeEvent(event);
     if (UnitHeight() + 2 != fontHeight_) {
         fontHeight_ = UnitHeight() + 2;
-        font_ = QFont(QStringLiteral("Sans Serif"));
-        font_.setPixelSize(std::clamp(fontHeight_ - 8, 6, 11));
+        font_ = row_font(fontHeight_);
     }
     update();
 }
@@ -187,12 +248,9 @@ void CMachineInfoView::PaintStart(QPainter& p) {
     p.fillRect(top, palette().color(QPalette::Button));
 }
 
-void CMachineInfoView::DrawCells(QPainter& p, const QRect& rect, int firstCell) {
-    const int quarter = rect.width() / 4;
+void CMachineInfoView::DrawCells(QPainter& p, const QRect&, int firstCell) {
     for (int c = 0; c < 4; ++c) {
-        const QRect column(rect.left() + c * quarter, rect.top(), quarter, rect.height());
-        const QRect label(column.left() + 1, column.top(), quarter / 2 - 2, column.height());
-        const QRect value(column.left() + quarter / 2, column.top(), quarter / 2 - 1, column.height());
+        const auto [label, value] = CellBoxes(firstCell + c);
         for (const auto& [box, text] :
              {std::pair{label, labels_[firstCell + c]}, std::pair{value, cells_[firstCell + c]}}) {
             p.fillRect(box, kLabelBack);
@@ -203,17 +261,18 @@ void CMachineInfoView::DrawCells(QPainter& p, const QRect& rect, int firstCell) 
     }
 }
 
-void CMachineInfoView::DrawFitted(QPainter& p, const QRect& box, const QString& text) {
+QFont CMachineInfoView::FittedFont(const QRect& box, const QString& text) const {
     // A narrow view shrinks a long label or value rather than cutting it.
     const int room = box.width() - 4;
     const int needed = QFontMetrics(font_).horizontalAdvance(text);
-    if (needed <= room || room <= 0) {
-        p.drawText(box, Qt::AlignCenter, text);
-        return;
-    }
+    if (needed <= room || room <= 0) return font_;
     QFont smaller = font_;
     smaller.setPixelSize(std::max(kLeastFontPixels, font_.pixelSize() * room / needed));
-    p.setFont(smaller);
+    return smaller;
+}
+
+void CMachineInfoView::DrawFitted(QPainter& p, const QRect& box, const QString& text) {
+    p.setFont(FittedFont(box, text));
     p.drawText(box, Qt::AlignCenter, text);
     p.setFont(font_);
 }
@@ -246,6 +305,63 @@ void CMachineInfoView::DrawRow(QPainter& p, const QRect& rect, int row) {
     }
 }
 
+bool CMachineInfoView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) return ShowToolTip(static_cast<QHelpEvent*>(event));
+    return CWndListView::event(event);
+}
+
+bool CMachineInfoView::ShowToolTip(QHelpEvent* help) {
+    QRect area;
+    const unsigned command = ToolHitTest(help->pos(), &area);
+    const QString tip = command_prompt(command, 1);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this, area);
+    // The status bar of the main window shows the prompt.
+    QStatusTipEvent prompt(command_prompt(command, 0));
+    QCoreApplication::sendEvent(this, &prompt);
+    return true;
+}
+
+void CMachineInfoView::leaveEvent(QEvent* event) {
+    // An empty prompt gives the status bar back its idle prompt.
+    QStatusTipEvent idle{QString()};
+    QCoreApplication::sendEvent(this, &idle);
+    CWndListView::leaveEvent(event);
+}
+
+QMenu* CMachineInfoView::MakeContextMenu() {
+    auto* menu = new QMenu(this);
+    shell::INIFile ini;
+    const bool present = ini.SetSection(kInfoMenuSection);
+    const CDockFloat* bar = bar_of(this);
+    for (const InfoMenuItem& item : kMenuItems) {
+        QAction* action = menu->addAction(ui::qt_text(translated(ini, present, item.text)));
+        action->setData(item.command);
+        if (item.command == kDockableInfoCommand) {
+            action->setCheckable(true);
+            action->setChecked(bar && bar->IsDocked());
+        }
+        const unsigned command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] { SendCommand(command); });
+    }
+    return menu;
+}
+
+void CMachineInfoView::SendCommand(unsigned command) {
+    // Posted: hiding or floating the bar must not happen inside the menu's own handler.
+    QObject* target = commandTarget ? commandTarget : window();
+    ui::post_window_message(target, ui::WM_COMMAND, ui::make_wparam(command, 0), 0, this);
+}
+
+void CMachineInfoView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = MakeContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
 int CMachineInfoBar::CreateView(ControlContext* ctx, CInfoManager* observers) {
     register_machine_info_strings();
     auto* view = new CMachineInfoView;
@@ -253,6 +369,7 @@ int CMachineInfoBar::CreateView(ControlContext* ctx, CInfoManager* observers) {
     shell::translate_app_string(title);
     view->resize(240, 180);
     view->SetContext(ctx);
+    view->commandTarget = Frame();
     if (observers) {
         view->SetObservers(observers);
         observers->AddDisplay(ctx, view);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "control/panels/docking/dock_float.h"
 #include "control/panels/docking/wnd_list_view.h"
@@ -19,6 +20,8 @@
 #include "control/panels/observers/info_display.h"
 
 class CInfoManager;
+class QHelpEvent;
+class QMenu;
 
 class CMachineInfoView : public CWndListView, public CInfoDisplay {
     Q_OBJECT
@@ -49,11 +52,27 @@ public:
     std::array<std::string, 3> ProgramLines();
     int CellRepaints(int cell) const { return cellRepaints_[cell]; }
     QRect CellRect(int cell) const;
+    // The label and the value box of a cell.
+    std::pair<QRect, QRect> CellBoxes(int cell) const;
+    const QFont& RowFont() const { return font_; }
+    // The row font, made smaller when `text` is too wide for `box`.
+    QFont FittedFont(const QRect& box, const QString& text) const;
+
+    // The command whose prompt and tool tip explain what lies at `point`,
+    // and the area it covers.
+    unsigned ToolHitTest(const QPoint& point, QRect* toolRect = nullptr) const;
+    // The right-button menu; its items go to the main window. The caller owns it.
+    QMenu* MakeContextMenu();
+    // Where the menu's commands go; the top-level window when not set.
+    QObject* commandTarget = nullptr;
 
 protected:
     void PaintStart(QPainter& p) override;
     void DrawRow(QPainter& p, const QRect& rect, int row) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Post(std::function<void()> work);
@@ -61,6 +80,8 @@ private:
     void FetchProgramLines();
     void DrawCells(QPainter& p, const QRect& rect, int firstCell);
     void DrawFitted(QPainter& p, const QRect& box, const QString& text);
+    bool ShowToolTip(QHelpEvent* help);
+    void SendCommand(unsigned command);
     void DrawProgramLines(QPainter& p, const QRect& rect);
     bool Running() const;
 

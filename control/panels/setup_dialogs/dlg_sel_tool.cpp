@@ -33,8 +33,8 @@
 
 namespace {
 
-// The tool type names come from the tool library; these follow the words
-// both editions translate.
+// The tool type names come from the tool library; these are the mill's
+// words beyond those both editions translate.
 constexpr const char* kMillToolWords[] = {"Teeth", "Corner Radius", "Outer Diameter"};
 
 double tool_width(const CTool& tool) { return tool.Type == TOOL_TAPERED_END_MILL ? tool.Extra2 : tool.Diam; }
@@ -53,9 +53,8 @@ double tool_picture_scale(const CTool& tool, double allowance, int width, int he
 std::string translated_tool_description(const CTool& tool, bool metric) {
     std::string text;
     tool.GetDescription(text, metric);
-    // Longest first: "Tapered End Mill" holds "End Mill".
     std::vector<std::string> words;
-    for (int type = TOOL_TYPE_COUNT - 1; type >= TOOL_END_MILL; --type) words.push_back(tool_type_name(type));
+    for (int type = TOOL_END_MILL; type < TOOL_TYPE_COUNT; ++type) words.push_back(tool_type_name(type));
     words.insert(words.end(), common_tool_words().begin(), common_tool_words().end());
     words.insert(words.end(), std::begin(kMillToolWords), std::end(kMillToolWords));
     return translate_tool_words(text, words);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "control/panels/dialogs/dialog_translation.h"
 #include "control/panels/help/context_help.h"
@@ -102,7 +103,11 @@ QString sel_tool_item(int number, const std::string& name) {
     return QString::asprintf("(T%02d) %s", number, name.c_str());
 }
 
-std::string translate_tool_words(std::string text, const std::vector<std::string>& words) {
+std::string translate_tool_words(std::string text, std::vector<std::string> words) {
+    // Longest first: a phrase such as "Outer Diameter" or "Tapered End Mill"
+    // must be translated whole before the shorter word inside it is.
+    std::stable_sort(words.begin(), words.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     shell::INIFile dictionary;
     dictionary.SetSection("Tools");
     for (const std::string& word : words) dictionary.TranslateSubstring(text, word);

@@ -53,8 +53,8 @@ private:
 
 // A tool list entry: "(T%02d) %s".
 QString sel_tool_item(int number, const std::string& name);
-// The text with each word replaced, in the order given, by its translation
-// from section "Tools".
-std::string translate_tool_words(std::string text, const std::vector<std::string>& words);
-// The words both editions translate first, in this order.
+// The text with each word replaced by its translation from section "Tools",
+// the longer words before the shorter ones they contain.
+std::string translate_tool_words(std::string text, std::vector<std::string> words);
+// The words both editions translate.
 const std::vector<std::string>& common_tool_words();

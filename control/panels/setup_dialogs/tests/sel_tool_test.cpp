@@ -9,7 +9,9 @@
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/panels/setup_dialogs/dlg_sel_tool.h"
 #include "control/panels/setup_dialogs/tests/setup_fixture.h"
+#include "control/services/language/language_file.h"
 #include "control/tooling/tool_library.h"
+#include "platform/profile/profile.h"
 
 namespace {
 
@@ -62,6 +64,32 @@ TEST_F(SelToolTest, PictureScaleByWidthOrByLength) {
     EXPECT_DOUBLE_EQ(tool_picture_scale(longTool, 1, 100, 140), 140 / 7.0);
     EXPECT_DOUBLE_EQ(tool_picture_scale(faceMill, 1, 100, 140), 100 / 4.0);
     EXPECT_DOUBLE_EQ(tool_picture_scale(tapered, 1, 100, 140), 100 / 2.0);  // by its outer diameter
+}
+
+// A phrase holding a shorter translated word keeps its own translation.
+TEST_F(SelToolTest, DescriptionTranslatesPhrasesBeforeTheWordsInThem) {
+    panels_testing::TempFolder program;
+    program.write("Language.INI", "[General]\r\nApplicationLanguage=DEU\r\n");
+    program.write("MIVO.DEU",
+                  "[Tools]\r\nDiameter=Durchmesser\r\nOuter Diameter=Aussendurchmesser\r\n"
+                  "Radius=Halbmesser\r\nCorner Radius=Eckenradius\r\n");
+    platform::profile_cache_clear();
+    ASSERT_EQ(shell::init_language(program.folder() + "MIVO"), 1);
+    const struct {
+        CTool tool;
+        const char* phrase;
+    } cases[] = {
+        {make_tool(TOOL_TAPERED_END_MILL, "taper", 0.1, 0.5, 2), "Aussendurchmesser: 2"},
+        {make_tool(TOOL_BULL_MILL, "bull", 0.5, 1), "Eckenradius: "},
+    };
+    for (const auto& c : cases) {
+        const std::string text = translated_tool_description(c.tool, false);
+        EXPECT_NE(text.find(c.phrase), std::string::npos) << text;
+        EXPECT_NE(text.find("Durchmesser: "), std::string::npos) << text;
+        EXPECT_EQ(text.find("Diameter"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Radius"), std::string::npos) << text;
+    }
+    shell::reset_language();
 }
 
 TEST_F(SelToolTest, SelectAndInsert) {
