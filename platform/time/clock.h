@@ -59,11 +59,10 @@ void wait_until(std::unique_lock<std::mutex>& lock, WaitWake& wake, uint64_t dea
 // controller code and stored timings expect.
 inline uint32_t tick_count() { return static_cast<uint32_t>(now_ms()); }
 
-// For 32-bit tick counts that wrap: true when `a` is at or after `b`. Counts
-// exactly half the range apart read as wrapped: then the smaller one is later.
+// For 32-bit tick counts that wrap: true when `a` is at or after `b`. A
+// smaller count half the range or more below the other has wrapped past it.
 inline bool tick_not_before(uint32_t a, uint32_t b) {
-    const uint32_t ahead = a - b;
-    return ahead <= 0x7FFFFFFEu || (a < b && ahead == 0x80000000u);
+    return a >= b ? static_cast<uint32_t>(a - b) <= 0x7FFFFFFEu : static_cast<uint32_t>(b - a) >= 0x80000000u;
 }
 
 // A clock that only moves when told to. In auto-advance mode (the default),

@@ -99,9 +99,11 @@ int CDockFloat::CreateBar(QWidget* child, int barId, int floatStyle) {
 int CDockFloat::IsBarVisible() const { return child_ && isVisible() ? 1 : 0; }
 
 int CDockFloat::ShowBar(bool show) {
+    // Recorded also when the bar already looks so: hidden with the whole
+    // program, it is still saved as the operator asked.
+    visible_ = show;
     if (IsBarVisible() == (show ? 1 : 0)) return 1;
     setVisible(show);
-    visible_ = show;
     return 1;
 }
 

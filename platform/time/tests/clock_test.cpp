@@ -136,7 +136,8 @@ TEST(Clock, TickNotBeforeHandlesWrap) {
         {5, 0xFFFFFFF0u, true},  // a wrapped past b
         {0xFFFFFFF0u, 5, false}, {100, 100, true},        {100, 99, true}, {99, 100, false},
         {0x7FFFFFFEu, 0, true},  {0x7FFFFFFFu, 0, false},  // half the range away counts as before
-        {0, 0x80000000u, true},  {0x80000000u, 0, false},  // exactly half: the smaller count has wrapped past
+        {0, 0x80000000u, true},  {0x80000000u, 0, false},  // from half the range on the smaller count has wrapped
+        {0, 0x80000001u, true},  {0x80000001u, 0, false},
     };
     for (const auto& c : cases) EXPECT_EQ(tick_not_before(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }

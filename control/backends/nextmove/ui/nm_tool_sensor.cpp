@@ -16,23 +16,33 @@ constexpr int kSensorZ = 2;
 
 }  // namespace
 
-// Every card call is made under the card's lock.
+// Every card call is made under the card's lock. The card is looked up on
+// each call: a controller restart while the window is open replaces it.
 std::optional<ToolSensorLink> card_sensor_link(ControlContext* ctx) {
     nextmove::CNM* device = nextmove::nm_device(ctx);
     if (!device) return std::nullopt;
+    auto card = [ctx] { return nextmove::nm_device(ctx); };
     ToolSensorLink link;
-    link.touched = [device] { return device->ReadInput(nextmove::kProbeInput); };
+    link.touched = [card] {
+        nextmove::CNM* d = card();
+        return d && d->ReadInput(nextmove::kProbeInput);
+    };
     link.stopMotion = [ctx] { ctl_stop_motion(ctx); };
-    link.axesMoving = [device] { return device->AxesInMotion() != 0; };
+    link.axesMoving = [card] {
+        nextmove::CNM* d = card();
+        return d && d->AxesInMotion() != 0;
+    };
     // The latch sits on the Z axis: Z is the latched height, X and Y are
     // where the axes stand at the touch (the jog stops there).
-    link.latched = [ctx, device]() -> std::optional<std::array<double, 4>> {
+    link.latched = [ctx, card]() -> std::optional<std::array<double, 4>> {
         std::array<double, 4> values{};
         {
-            std::lock_guard lock(device->CardLock());
-            if (!device->IsProbeTriggered()) return std::nullopt;
-            values[2] = device->ReadAxisValue(kSensorZ, true);
-            if (device->SpindleCardAxis() >= 0) device->Wrapper().GetPosition(device->SpindleCardAxis(), &values[3]);
+            nextmove::CNM* d = card();
+            if (!d) return std::nullopt;
+            std::lock_guard lock(d->CardLock());
+            if (!d->IsProbeTriggered()) return std::nullopt;
+            values[2] = d->ReadAxisValue(kSensorZ, true);
+            if (d->SpindleCardAxis() >= 0) d->Wrapper().GetPosition(d->SpindleCardAxis(), &values[3]);
         }
         ctl_update_positions(ctx);
         const AxisVector machine = ctl_status(ctx).Positions();
@@ -42,13 +52,17 @@ std::optional<ToolSensorLink> card_sensor_link(ControlContext* ctx) {
     };
     nextmove::CSpindle* spindle = device->Spindle();
     link.orientation = spindle && spindle->SupportsOrientation();
-    link.arm = [device](bool armed) {
-        std::lock_guard lock(device->CardLock());
-        const int axis = device->CardAxis(kSensorZ);
+    link.arm = [card](bool armed) {
+        nextmove::CNM* d = card();
+        if (!d) return;
+        std::lock_guard lock(d->CardLock());
+        const int axis = d->CardAxis(kSensorZ);
         // The card input the sensor is wired to (the input map counts from 1).
-        device->Wrapper().SetLatchInput(axis, device->Config().inMap[nextmove::kProbeInput] - 1);
-        device->Wrapper().SetLatchMode(axis, armed ? kLatchArmed : kLatchOff);
+        d->Wrapper().SetLatchInput(axis, d->Config().inMap[nextmove::kProbeInput] - 1);
+        d->Wrapper().SetLatchMode(axis, armed ? kLatchArmed : kLatchOff);
     };
-    link.clearLatch = [device] { device->ClearSharedValue1(); };
+    link.clearLatch = [card] {
+        if (nextmove::CNM* d = card()) d->ClearSharedValue1();
+    };
     return link;
 }

@@ -74,6 +74,12 @@ TEST_F(DockTest, AFloatingBarComesBackHiddenOnlyWhenItsOwnFrameWasClosed) {
     } cases[] = {
         {"closed", [](CDockFloat* b) { b->close(); }, false},  // the floating frame's close only hides it
         {"hidden with the whole program", [](CDockFloat* b) { b->hide(); }, true},
+        {"hidden by the operator's command while the program was hidden",
+         [](CDockFloat* b) {
+             b->hide();
+             b->ShowBar(false);
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
