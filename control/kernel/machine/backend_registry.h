@@ -13,12 +13,17 @@
 // is off; otherwise oriented and speed (negative for reverse).
 using SpindleStateReader = int (*)(ControlContext* ctx, int* oriented, double* speed);
 
+// Fills what the back-end's device reads beyond the context (ctl_controller_readings).
+struct ControllerReadings;
+using ControllerReadingsReader = void (*)(ControlContext* ctx, ControllerReadings* out);
+
 struct BackendEntry {
     // Installs the operations table and kind and opens the device; 0 on failure.
     int (*init)(ControlContext*) = nullptr;
     // Reads the back-end's settings and installs its handlers; may throw.
     void (*setupHandlers)(ControlContext*) = nullptr;
     SpindleStateReader spindleState = nullptr;
+    ControllerReadingsReader readings = nullptr;
 };
 
 // Types 0 (the simulation), 3, 4 and 5 (networked, NextMove, stepper).

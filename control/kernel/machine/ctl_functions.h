@@ -164,6 +164,21 @@ int ctl_spindle_dialog(ControlContext* ctx);
 void ctl_spindle_tracker_tick(ControlContext* ctx);
 std::string ctl_spindle_diag_code(ControlContext* ctx);
 
+// ---- device readings beyond the context ----------------------------------------
+// What the back-end in force reads of its device for the status strip. A
+// percentage of -1 means the controller gives no such reading, so its gauge
+// is left as it is (the simulation gives none).
+struct ControllerReadings {
+    int queuePercent = -1;  // share of the controller's motion queue in use, 0..100
+    int spindleLoadPercent = -1;
+    int airPressurePercent = -1;
+    bool spindleOverload = false;  // the device reports the spindle overloaded
+    bool airPressureGood = true;   // the device reports enough air pressure
+    uint32_t deviceFlags = 0;      // the device's configuration flags (NextMove)
+    bool toolChangerActive = false;
+};
+ControllerReadings ctl_controller_readings(ControlContext* ctx);
+
 // ---- tools and tool changer --------------------------------------------------
 bool ctl_tool_valid(ControlContext* ctx, int tool);
 int ctl_tool_count(ControlContext* ctx);

@@ -29,6 +29,34 @@ constexpr FlagText kFlagTexts[] = {
 
 constexpr int kLimitAxes = 4;
 
+// A NextMove card's status bits behind the machine's own faults.
+constexpr int kAirPressureGoodBit = 4;
+constexpr int kKeylockClearBit = 34;
+// Configuration flags under which missing air pressure is an error even
+// without an active tool changer.
+constexpr uint32_t kAirRequiredFlags = 0x218;
+
+struct StatusBitFlag {
+    int bit;
+    uint32_t flag;
+};
+constexpr StatusBitFlag kDeviceFaultBits[] = {
+    {116, ERR_ENCODER},
+    {117, ERR_SHUTDOWN},
+    {125, ERR_SPINDLE_HOT},
+    {126, ERR_SPINDLE_FAULT},
+};
+
+uint32_t device_error_flags(const ControlContext* ctx, const ControllerReadings& readings) {
+    uint32_t flags = 0;
+    for (const StatusBitFlag& b : kDeviceFaultBits)
+        if (ctl_input_on(ctx, b.bit)) flags |= b.flag;
+    const bool airNeeded = readings.toolChangerActive || (readings.deviceFlags & kAirRequiredFlags);
+    if (airNeeded && !ctl_input_on(ctx, kAirPressureGoodBit)) flags |= ERR_AIR;
+    if (!ctl_input_on(ctx, kKeylockClearBit)) flags |= ERR_KEYLOCK;
+    return flags;
+}
+
 }  // namespace
 
 void register_machine_status_strings() {
@@ -58,7 +86,7 @@ void register_machine_status_strings() {
     });
 }
 
-uint32_t machine_error_flags(const ControlContext* ctx) {
+uint32_t machine_error_flags(const ControlContext* ctx, const ControllerReadings& readings) {
     // Without the controller's connection every other reading is stale.
     if (!ctl_input_on(ctx, kConnectedInput)) return ERR_DISCONNECTED;
     uint32_t flags = 0;
@@ -67,6 +95,8 @@ uint32_t machine_error_flags(const ControlContext* ctx) {
     const uint32_t interlocks = ctl_live_status(ctx).interlocks;
     if (interlocks & 0x2) flags |= ERR_DOOR;
     if (interlocks & 0x1) flags |= ERR_ESTOP;
+    // The NextMove context's input set is the card's status image.
+    if (ctl_live_status(ctx).kind == KIND_NEXTMOVE) flags |= device_error_flags(ctx, readings);
     return flags;
 }
 

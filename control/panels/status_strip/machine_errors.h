@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-struct ControlContext;
+#include "control/kernel/machine/ctl_functions.h"
 
 enum MachineErrorFlag : uint32_t {
     ERR_LIMIT_AXES = 0xF,
@@ -49,7 +49,10 @@ enum MachineStatusStringId : unsigned {
 // Adds the strip's texts to the string table (once).
 void register_machine_status_strings();
 
-uint32_t machine_error_flags(const ControlContext* ctx);
+// On a NextMove machine the device's status bits (the context's input set)
+// add the machine's own faults; `readings` gives the device's configuration
+// flags and whether a tool changer is active.
+uint32_t machine_error_flags(const ControlContext* ctx, const ControllerReadings& readings = {});
 
 // The report of the error window: the texts of the set flags in their order,
 // one per line, then the limited axes ("Limits: " and one line per axis, the

@@ -99,50 +99,75 @@ void CDlgMachineStatus::Post(std::function<void()> work) {
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
+// The texts are made and stored under the pending lock, so the one left
+// pending is the one made last, whichever notification made it.
 void CDlgMachineStatus::OnFeedChanged(double feed, int rapid) {
     ControlContext* ctx = ctx_;
     if (!ctx) return;
-    const QString text = QString::fromStdString(model_.FeedText(ctx, feed, rapid));
-    Post([this, text] { feed_->setText(text); });
+    {
+        std::lock_guard guard(pendingLock_);
+        pending_.texts.feed = model_.FeedText(ctx, feed, rapid);
+    }
+    PostPending();
 }
 
 void CDlgMachineStatus::OnSpindleChanged(double speed) {
     ControlContext* ctx = ctx_;
     if (!ctx) return;
-    const QString text = QString::fromStdString(model_.SpindleText(ctx, speed));
-    Post([this, text] { spindle_->setText(text); });
+    {
+        std::lock_guard guard(pendingLock_);
+        pending_.texts.spindle = model_.SpindleText(ctx, speed);
+    }
+    PostPending();
 }
 
 void CDlgMachineStatus::OnRefresh(ControlContext* ctx) {
     if (!visible_ || !ctx) return;
-    const auto refresh = model_.OnRefresh(ctx);
-    const uint32_t flags = machine_error_flags(ctx);
+    const ControllerReadings readings = ctl_controller_readings(ctx);
+    const uint32_t flags = machine_error_flags(ctx, readings);
     const uint32_t now = platform::tick_count();
     {
         std::lock_guard guard(pendingLock_);
+        const auto refresh = model_.OnRefresh(ctx);
         if (refresh.feed) pending_.texts.feed = refresh.feed;
         if (refresh.spindle) pending_.texts.spindle = refresh.spindle;
         pending_.flags = flags;
         pending_.now = now;
+        pending_.readings = readings;
+        pending_.kind = ctl_live_status(ctx).kind;
     }
-    // Every cycle refreshes the strip: one call per cycle would pile up
-    // behind a busy user-interface thread without end, so a refresh is
-    // posted only when none waits, and it shows the latest values.
+    PostPending();
+}
+
+// Every cycle refreshes the strip: one call per cycle would pile up behind a
+// busy user-interface thread without end, so a call is posted only when none
+// waits, and it shows the latest values.
+void CDlgMachineStatus::PostPending() {
     if (!refreshPosted_.exchange(true)) Post([this] { ShowPendingRefresh(); });
 }
 
-// The simulation has no device readings: its gauges stay as they are.
 void CDlgMachineStatus::ShowPendingRefresh() {
     PendingRefresh shown;
     {
         std::lock_guard guard(pendingLock_);
         refreshPosted_.store(false);
         shown = pending_;
-        pending_.texts = {};
+        pending_ = {};
     }
     if (shown.texts.feed) feed_->setText(QString::fromStdString(*shown.texts.feed));
     if (shown.texts.spindle) spindle_->setText(QString::fromStdString(*shown.texts.spindle));
-    indicator_->ShowFlags(shown.flags, shown.now);
+    if (shown.flags) indicator_->ShowFlags(*shown.flags, shown.now);
+    if (shown.readings) ShowGauges(*shown.readings, shown.kind);
+}
+
+// A gauge without a reading (all of them in the simulation) stays as it is.
+void CDlgMachineStatus::ShowGauges(const ControllerReadings& readings, uint8_t kind) {
+    if (readings.queuePercent >= 0) queue_->SetPos(readings.queuePercent);
+    if (readings.spindleLoadPercent >= 0) spindleLoad_->SetPos(readings.spindleLoadPercent);
+    if (readings.airPressurePercent >= 0) airPressure_->SetPos(readings.airPressurePercent);
+    if (kind != KIND_NEXTMOVE) return;
+    spindleLoad_->SetColors(readings.spindleOverload ? Qt::red : Qt::green);
+    airPressure_->SetColors(readings.airPressureGood ? Qt::green : Qt::red);
 }
 
 QString CDlgMachineStatus::FeedText() const { return feed_->text(); }

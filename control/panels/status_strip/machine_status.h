@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
+#include "control/kernel/machine/ctl_functions.h"
 #include "control/panels/dialogs/bar_dialog.h"
 #include "control/panels/observers/info_display.h"
 #include "control/panels/status_strip/status_model.h"
@@ -39,6 +41,9 @@ public:
 
     QString FeedText() const;
     QString SpindleText() const;
+    CDXNGauge& QueueGauge() { return *queue_; }
+    CDXNGauge& SpindleLoadGauge() { return *spindleLoad_; }
+    CDXNGauge& AirPressureGauge() { return *airPressure_; }
     CErrorIndicator& Indicator() { return *indicator_; }
     // How many refreshes wait on the user-interface thread: one at most.
     int RefreshesWaiting() const { return refreshPosted_.load() ? 1 : 0; }
@@ -48,15 +53,22 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // The latest refresh for the user-interface thread: the texts of every
-    // refresh since the last one shown, the newest winning.
+    // The latest state for the user-interface thread: the feed and spindle
+    // texts of every notification and refresh since the last one shown, the
+    // newest winning, and the latest refresh's flags and readings.
     struct PendingRefresh {
         MachineStatusModel::Refresh texts;
-        uint32_t flags = 0;
+        std::optional<uint32_t> flags;
         uint32_t now = 0;
+        std::optional<ControllerReadings> readings;
+        uint8_t kind = 0;
     };
     void Post(std::function<void()> work);
+    // Hands the pending state to the user-interface thread unless a call to
+    // show it already waits there.
+    void PostPending();
     void ShowPendingRefresh();
+    void ShowGauges(const ControllerReadings& readings, uint8_t kind);
     void BuildControls();
 
     std::atomic<ControlContext*> ctx_{nullptr};

@@ -12,6 +12,8 @@
 #include "control/kernel/core/controller_ops.h"
 #include "control/kernel/core/queue_node.h"
 
+struct ControllerReadings;
+
 namespace networked {
 
 CSiegCtl* sc_device(ControlContext* ctx);
@@ -32,6 +34,9 @@ int sc_ctl_read_inputs(ControlContext* ctx);
 int sc_ctl_read_outputs(ControlContext* ctx);
 int sc_ctl_read_limits(ControlContext* ctx);
 int sc_ctl_poll_status(ControlContext* ctx);
+// The share of the controller's command queue in use, 0..100 (0 without a device).
+int sc_ctl_buffer_fill_percent(ControlContext* ctx);
+void sc_ctl_readings(ControlContext* ctx, ControllerReadings* out);
 int sc_ctl_begin_run(ControlContext* ctx);
 int sc_ctl_end_run(ControlContext* ctx);
 int sc_ctl_on_run_flags(ControlContext* ctx, uint32_t mask, int on);

@@ -308,8 +308,18 @@ void sc_ctl_setup_handlers(ControlContext* ctx) {
     if (device->Options() & 0x200) ctx->optionFlags |= 0x4u;
 }
 
+int sc_ctl_buffer_fill_percent(ControlContext* ctx) {
+    CSiegCtl* device = sc_device(ctx);
+    return device ? device->QueueFillPercent() : 0;
+}
+
+void sc_ctl_readings(ControlContext* ctx, ControllerReadings* out) {
+    out->queuePercent = sc_ctl_buffer_fill_percent(ctx);
+}
+
 void sc_register_backend() {
-    ctl_register_backend(CONTROLLER_NETWORKED, BackendEntry{sc_ctl_init, sc_ctl_setup_handlers, nullptr});
+    ctl_register_backend(CONTROLLER_NETWORKED,
+                         BackendEntry{sc_ctl_init, sc_ctl_setup_handlers, nullptr, sc_ctl_readings});
 }
 
 }  // namespace networked

@@ -17,6 +17,8 @@
 #include "control/kernel/machine/tool_change_atc.h"
 #include "control/kernel/core/queue_node.h"
 
+struct ControllerReadings;
+
 namespace nextmove {
 
 struct NMBackendRecord : BackendRecord {
@@ -75,6 +77,7 @@ int nm_ctl_read_inputs(ControlContext* ctx);
 int nm_ctl_read_outputs(ControlContext* ctx);
 int nm_ctl_read_limits(ControlContext* ctx);
 int nm_ctl_poll_status(ControlContext* ctx);
+void nm_ctl_readings(ControlContext* ctx, ControllerReadings* out);
 int nm_ctl_fault_text(ControlContext* ctx, std::string& text);
 int nm_ctl_handle_fault(ControlContext* ctx);
 int nm_ctl_enable_drives(ControlContext* ctx);

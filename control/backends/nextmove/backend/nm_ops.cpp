@@ -267,7 +267,8 @@ int nm_ctl_close(ControlContext* ctx) {
 }
 
 void nm_register_backend() {
-    ctl_register_backend(CONTROLLER_NEXTMOVE, BackendEntry{nm_ctl_init, nm_ctl_setup_handlers, nm_spindle_sample});
+    ctl_register_backend(CONTROLLER_NEXTMOVE,
+                         BackendEntry{nm_ctl_init, nm_ctl_setup_handlers, nm_spindle_sample, nm_ctl_readings});
 }
 
 }  // namespace nextmove

@@ -38,6 +38,9 @@ constexpr HwFaultStop kFaultOrder[] = {
 };
 
 constexpr uint32_t kStatusPowerBit = 0x1000000u;
+constexpr int kAirPressureGoodBit = 4;
+// A configuration flag: the air-pressure gauge shows full instead of the reading.
+constexpr uint32_t kFullAirPressureFlag = 0x80;
 
 }  // namespace
 
@@ -129,6 +132,21 @@ int nm_ctl_poll_status(ControlContext* ctx) {
         ctl_set_run_flags(ctx, RUN_HOLD_BUTTON | RUN_FEEDHOLD_REQUEST, 1);
     device->CheckAutoAmpsOff();
     return nm_ctl_read_limits(ctx);
+}
+
+// The gauges' colours and the air-pressure gauge's fixed reading. The device
+// keeps no spindle-load or air-pressure percentage and no count of the card's
+// free move slots, so those gauges get no reading from it.
+void nm_ctl_readings(ControlContext* ctx, ControllerReadings* out) {
+    CNM* device = nm_device(ctx);
+    if (!device) return;
+    out->deviceFlags = static_cast<uint32_t>(device->Config().flags);
+    {
+        std::lock_guard image(device->InputImageLock());
+        out->spindleOverload = device->IsStatusBitSet(115);
+        out->airPressureGood = device->IsStatusBitSet(kAirPressureGoodBit);
+    }
+    if (out->deviceFlags & kFullAirPressureFlag) out->airPressurePercent = 100;
 }
 
 int nm_ctl_fault_text(ControlContext* ctx, std::string& text) {

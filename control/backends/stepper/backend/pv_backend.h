@@ -17,6 +17,8 @@
 #include "control/kernel/core/queue_node.h"
 #include "control/tooling/stepper_changer_link.h"
 
+struct ControllerReadings;
+
 namespace stepper {
 
 CPV* pv_device(ControlContext* ctx);
@@ -52,6 +54,9 @@ int pv_ctl_read_inputs(ControlContext* ctx);
 int pv_ctl_read_outputs(ControlContext* ctx);
 int pv_ctl_read_limits(ControlContext* ctx);
 int pv_ctl_poll_status(ControlContext* ctx);
+// The share of the device's command queue in use, 0..100 (0 without a device).
+int pv_ctl_buffer_fill_percent(ControlContext* ctx);
+void pv_ctl_readings(ControlContext* ctx, ControllerReadings* out);
 int pv_ctl_move_to(ControlContext* ctx, const double target[4], double feed);
 int pv_ctl_jog(ControlContext* ctx, uint8_t axes, uint8_t negative);
 int pv_ctl_begin_run(ControlContext* ctx);

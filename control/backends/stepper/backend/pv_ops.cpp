@@ -244,7 +244,8 @@ int pv_spindle_sample(ControlContext* ctx, int* position_mode, double* speed) {
 }
 
 void pv_register_backend() {
-    ctl_register_backend(CONTROLLER_STEPPER, BackendEntry{pv_ctl_init, pv_ctl_setup_handlers, pv_spindle_sample});
+    ctl_register_backend(CONTROLLER_STEPPER,
+                         BackendEntry{pv_ctl_init, pv_ctl_setup_handlers, pv_spindle_sample, pv_ctl_readings});
 }
 
 }  // namespace stepper

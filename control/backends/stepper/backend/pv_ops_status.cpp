@@ -159,4 +159,13 @@ int pv_ctl_set_outputs(ControlContext* ctx, const BitSet512* outputs) {
     return 1;
 }
 
+int pv_ctl_buffer_fill_percent(ControlContext* ctx) {
+    CPV* device = pv_device(ctx);
+    return device ? device->QueueFillPercent() : 0;
+}
+
+void pv_ctl_readings(ControlContext* ctx, ControllerReadings* out) {
+    out->queuePercent = pv_ctl_buffer_fill_percent(ctx);
+}
+
 }  // namespace stepper

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <atomic>
 
+#include "control/kernel/machine/backend_registry.h"
 #include "control/kernel/tests/control_test_support.h"
+#include "control/panels/buttons/indicators.h"
 #include "control/panels/observers/info_manager.h"
 #include "control/panels/status_strip/error_blink.h"
 #include "control/panels/status_strip/error_indicator.h"
@@ -52,6 +55,55 @@ TEST_F(MachineErrorsTest, AFourthAxisLimitIsListed) {
 TEST_F(MachineErrorsTest, NoFlagsReportNoErrors) {
     EXPECT_EQ(machine_error_flags(&ctx), 0u);
     EXPECT_EQ(machine_error_report(0, "XYZ"), "No Errors to Report");
+}
+
+// A NextMove context's input set is the card's status image.
+TEST_F(MachineErrorsTest, NextMoveStatusBitsAddTheMachinesOwnFaults) {
+    struct Case {
+        const char* what;
+        std::vector<int> bitsOn;  // besides the connection
+        ControllerReadings readings;
+        uint32_t expected;
+    };
+    ControllerReadings changer;
+    changer.toolChangerActive = true;
+    auto device_flags = [](uint32_t flags) {
+        ControllerReadings r;
+        r.deviceFlags = flags;
+        return r;
+    };
+    const Case cases[] = {
+        {"all well", {4, 34}, {}, 0},
+        {"keylock", {4}, {}, ERR_KEYLOCK},
+        {"encoder", {4, 34, 116}, {}, ERR_ENCODER},
+        {"shutting down", {4, 34, 117}, {}, ERR_SHUTDOWN},
+        {"spindle hot", {4, 34, 125}, {}, ERR_SPINDLE_HOT},
+        {"spindle fault", {4, 34, 126}, {}, ERR_SPINDLE_FAULT},
+        {"low air without a changer", {34}, {}, 0},
+        {"low air with a changer", {34}, changer, ERR_AIR},
+        {"air good with a changer", {4, 34}, changer, 0},
+        {"low air, flag 0x8", {34}, device_flags(0x8), ERR_AIR},
+        {"low air, flag 0x10", {34}, device_flags(0x10), ERR_AIR},
+        {"low air, flag 0x200", {34}, device_flags(0x200), ERR_AIR},
+        {"low air, other flags", {34}, device_flags(0x80 | 0x1), 0},
+        {"everything",
+         {116, 117, 125, 126},
+         changer,
+         ERR_KEYLOCK | ERR_ENCODER | ERR_SHUTDOWN | ERR_AIR | ERR_SPINDLE_HOT | ERR_SPINDLE_FAULT},
+    };
+    ctx.kind = KIND_NEXTMOVE;
+    for (const Case& c : cases) {
+        for (int bit : {4, 34, 116, 117, 125, 126}) ctx.inputs.Set(bit, false);
+        for (int bit : c.bitsOn) ctx.inputs.Set(bit, true);
+        EXPECT_EQ(machine_error_flags(&ctx, c.readings), c.expected) << c.what;
+    }
+    // Without the connection the other bits are stale.
+    ctx.inputs.Set(kConnectedInput, false);
+    EXPECT_EQ(machine_error_flags(&ctx, changer), ERR_DISCONNECTED);
+    // The same bits mean nothing to another controller.
+    ctx.inputs.Set(kConnectedInput, true);
+    ctx.kind = KIND_STEPPER;
+    EXPECT_EQ(machine_error_flags(&ctx, changer), 0u);
 }
 
 TEST(ErrorBlink, BlinksOncePerSecondAndRestartsForANewError) {
@@ -173,6 +225,115 @@ TEST_F(StatusStripTest, RefreshesWaitingOnTheWindowThreadDoNotPileUp) {
     EXPECT_EQ(strip.RefreshesWaiting(), 0);
     EXPECT_EQ(strip.Indicator().Blink().Flags(), 0x8u);
     ctx->limitMask = 0;
+}
+
+// Stand-in back-ends: the readings their devices would give.
+std::atomic<int> g_queueFill{0};
+std::atomic<bool> g_overload{false};
+
+int stand_in_init(ControlContext*) { return 1; }
+void stand_in_queue(ControlContext*, ControllerReadings* out) { out->queuePercent = g_queueFill; }
+void stand_in_nextmove(ControlContext*, ControllerReadings* out) {
+    out->spindleOverload = g_overload;
+    out->airPressureGood = !g_overload;
+    out->spindleLoadPercent = 50;
+    out->airPressurePercent = 100;
+}
+
+// Puts a stand-in in the place of a type's back-end for one test.
+class StandInBackend {
+public:
+    StandInBackend(int type, ControllerReadingsReader readings) : type_(type) {
+        if (const BackendEntry* entry = ctl_find_backend(type)) saved_ = *entry;
+        ctl_register_backend(type, BackendEntry{stand_in_init, nullptr, nullptr, readings});
+    }
+    ~StandInBackend() { ctl_register_backend(type_, saved_); }
+
+private:
+    int type_;
+    BackendEntry saved_;
+};
+
+class StripOnAContext : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx.inputs.Set(kConnectedInput, true);
+        ctx.maxFeed = 1000;
+        ctx.maxSpindleSpeed = 10000;
+        ctx.runFlags = RUN_OVERRIDES_ENABLED;
+        ctx.feedOverride = 1.0;
+        ctx.spindleOverride = 1.0;
+        strip.Attach(&ctx, 0);
+        strip.show();
+        QApplication::processEvents();
+    }
+    void Refresh() {
+        strip.OnRefresh(&ctx);
+        QApplication::processEvents();
+    }
+    ControlContext ctx;
+    CDlgMachineStatus strip;
+};
+
+TEST_F(StripOnAContext, TheQueueGaugeFollowsTheControllersQueueFill) {
+    struct Controller {
+        int type;
+        uint8_t kind;
+    };
+    for (const Controller c : {Controller{CONTROLLER_STEPPER, KIND_STEPPER}, {CONTROLLER_NETWORKED, KIND_NETWORKED}}) {
+        StandInBackend backend(c.type, stand_in_queue);
+        ctx.kind = c.kind;
+        for (int fill : {40, 100, 0, 65}) {
+            g_queueFill = fill;
+            Refresh();
+            EXPECT_EQ(strip.QueueGauge().Pos(), fill) << "kind " << int(c.kind);
+        }
+        // The simulation gives no reading: the gauge stays as it was.
+        ctx.kind = KIND_SIMULATION;
+        g_queueFill = 10;
+        Refresh();
+        EXPECT_EQ(strip.QueueGauge().Pos(), 65);
+    }
+}
+
+TEST_F(StripOnAContext, NextMoveGaugesShowTheDevicesState) {
+    StandInBackend backend(CONTROLLER_NEXTMOVE, stand_in_nextmove);
+    ctx.kind = KIND_NEXTMOVE;
+    g_overload = false;
+    Refresh();
+    EXPECT_EQ(strip.AirPressureGauge().Pos(), 100);
+    EXPECT_EQ(strip.SpindleLoadGauge().Pos(), 50);
+    const QImage calm = strip.SpindleLoadGauge().grab().toImage();
+    g_overload = true;
+    Refresh();
+    const QImage overloaded = strip.SpindleLoadGauge().grab().toImage();
+    // Overload turns the bar from green to red.
+    const int y = calm.height() / 2;
+    EXPECT_EQ(calm.pixelColor(calm.width() / 4, y), QColor(Qt::green));
+    EXPECT_EQ(overloaded.pixelColor(overloaded.width() / 4, y), QColor(Qt::red));
+}
+
+// The update thread's notifications and refreshes all land behind a busy
+// window thread: the texts shown at last are the ones in effect.
+TEST_F(StripOnAContext, TheNewestFeedAndSpindleTextsWinBehindABusyWindowThread) {
+    strip.OnFeedChanged(10, 0);
+    strip.OnSpindleChanged(1000);
+    QApplication::processEvents();
+    EXPECT_EQ(strip.FeedText(), "10.0");
+    EXPECT_EQ(strip.SpindleText(), "1000");
+    ctx.feedOverride = 0.5;
+    ctx.spindleOverride = 0.5;
+    strip.OnRefresh(&ctx);  // the overrides changed: 5.0 and 500
+    strip.OnFeedChanged(20, 0);
+    strip.OnSpindleChanged(3000);  // new values: 10.0 and 1500
+    ctx.feedOverride = 2.0;
+    ctx.spindleOverride = 2.0;
+    strip.OnRefresh(&ctx);  // and the overrides again: 40.0 and 6000
+    QApplication::processEvents();
+    Refresh();  // nothing changed since
+    EXPECT_EQ(strip.FeedText(), "40.0");
+    EXPECT_EQ(strip.SpindleText(), "6000");
+    EXPECT_EQ(strip.RefreshesWaiting(), 0);
 }
 
 }  // namespace
