@@ -68,8 +68,12 @@ TEST_F(SpindleTest, TypedSpeedsAreClampedAndNonsenseKeepsTheSpeed) {
 TEST_F(SpindleTest, EnterSendsTheSpeedInItsFieldAndEndsTheDialogElsewhere) {
     StartMill(mill_with_spindle(100, 3000));
     when_shown<CDlgSpindle>([&](CDlgSpindle& dialog) {
+        // Which control has the keys decides, and only an active window gives them.
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         auto* edit = ui::find_control_as<QLineEdit>(&dialog, CDlgSpindle::kSpeedEdit);
         edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
         edit->setText("99999");
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_DOUBLE_EQ(ctx->spindleSpeed, 3000);
@@ -77,6 +81,7 @@ TEST_F(SpindleTest, EnterSendsTheSpeedInItsFieldAndEndsTheDialogElsewhere) {
         EXPECT_EQ(ui::std_text(edit->selectedText()), "3000");
         QWidget* off = ui::find_control(&dialog, CDlgSpindle::kOff);
         off->setFocus();
+        ASSERT_TRUE(off->hasFocus());
         QTest::keyClick(off, Qt::Key_Enter, Qt::KeypadModifier);
         EXPECT_FALSE(dialog.isVisible());
     });
