@@ -126,7 +126,8 @@ RwClump build_model_fixture(const FixtureSpec& f, float tableTop) {
     const RwClump group = fixture_group(tags::kFixture);
     if (f.axes >= 4) {
         if (const RwClump axis = fixture_hang_shape(group, "PellionAx4.rwx", 0, 0, 0); axis && f.chuckType == 1)
-            if (const RwClump part = RwFindTaggedClump(axis, 5)) fixture_hang_shape(part, "FullSizeChuck.rwx", 0.008f, 0, 0);
+            if (const RwClump part = RwFindTaggedClump(axis, 5))
+                fixture_hang_shape(part, "FullSizeChuck.rwx", 0.008f, 0, 0);
     } else if (f.viseType == 0) {
         for (std::size_t i = 0; i < f.clamps.size(); ++i) {
             const ClampPlace& c = f.clamps[i];
@@ -151,8 +152,8 @@ RwClump build_model_fixture(const FixtureSpec& f, float tableTop) {
     }
     float dx = 0, dz = 0;
     footprint(f.viseType, f.angle, dx, dz);
-    fixture_move_to(group, inch_to_metre(f.x) + (f.axes >= 4 ? 0 : dx), tableTop, -inch_to_metre(f.z) + (f.axes >= 4 ? 0 : dz),
-            static_cast<float>(f.angle));
+    fixture_move_to(group, inch_to_metre(f.x) + (f.axes >= 4 ? 0 : dx), tableTop,
+                    -inch_to_metre(f.z) + (f.axes >= 4 ? 0 : dz), static_cast<float>(f.angle));
     return group;
 }
 
@@ -178,9 +179,9 @@ StockParts CVirtualMill::MakeStock(const FixtureSpec& f, int colour, bool cuttab
                                : build_stock_block(l, h, w, rgb, tags::kStock);
         const float spacerColour[3] = {0.85f, 0.85f, 0.7f};
         if (parts.spacerHeight > 0)
-            parts.spacer = build_stock_block(inch_to_metre(f.spacer[0] > 0 ? f.spacer[0] : f.stock[0]), parts.spacerHeight,
-                                             inch_to_metre(f.spacer[1] > 0 ? f.spacer[1] : f.stock[1]), spacerColour,
-                                             tags::kSpacer);
+            parts.spacer = build_stock_block(
+                inch_to_metre(f.spacer[0] > 0 ? f.spacer[0] : f.stock[0]), parts.spacerHeight,
+                inch_to_metre(f.spacer[1] > 0 ? f.spacer[1] : f.stock[1]), spacerColour, tags::kSpacer);
     }
     RwModelEnd();
     parts.x = inch_to_metre(f.x);
@@ -205,8 +206,8 @@ RwClump CVirtualMill::MakeChangerModel(int kind, double x, double y, double z) {
     if (kind == 1) {
         changer = RwReadShape("PellionAtc.rwx");
         if (!changer) return 0;
-        fixture_move_to(changer, inch_to_metre(x + table_.length / 2) - 0.0381f, inch_to_metre(y + table_.thickness / 2),
-                -inch_to_metre(z - (7.0 - table_.width) / 2));
+        fixture_move_to(changer, inch_to_metre(x + table_.length / 2) - 0.0381f,
+                        inch_to_metre(y + table_.thickness / 2), -inch_to_metre(z - (7.0 - table_.width) / 2));
     } else if (kind == 2) {
         changer = RwReadShape("ATC-IS12.rwx");
         if (!changer) return 0;
@@ -240,7 +241,10 @@ int CVirtualMill::BuildChanger() {
     sink_.RunOnUiThread([this] {
         if (!machineClump_) return;
         const RwClump head = RwFindTaggedClump(machineClump_, tags::kHead);
-        if (head) fixture_destroy_tagged(head, DrawbarTag());
+        if (head) {
+            fixture_destroy_tagged(head, tags::kDrawbar);
+            if (SceneDrawbarTag()) fixture_destroy_tagged(head, SceneDrawbarTag());
+        }
         fixture_destroy_tagged(machineClump_, tags::kChanger);
         if (changerPresent_ && head) {
             RwModelBegin();
@@ -248,7 +252,7 @@ int CVirtualMill::BuildChanger() {
             RwSetColor(0.2f, 0.2f, 0.2f);
             RwSetSurface(0.6f, 0.3f, 0.2f);
             RwCylinder(0.08f, 0.04f, 0.04f, 32);
-            RwSetTag(DrawbarTag());
+            RwSetTag(tags::kDrawbar);
             const RwClump drawbar = RwClumpEnd();
             RwModelEnd();
             RwAddChildToClump(head, drawbar);
@@ -271,7 +275,7 @@ int CVirtualMill::BuildChanger() {
             RwCylinder(0.085f, 0.004f, 0.004f, 8);
             RwTranslateCTM(0, 0.085f, 0);
             RwSphere(0.009f, 2);
-            RwSetTag(DrawbarTag());
+            RwSetTag(tags::kDrawbar);
             const RwClump block = RwClumpEnd();
             RwModelEnd();
             RwAddChildToClump(head, block);
@@ -334,8 +338,10 @@ void CVirtualMill::MoveChanger(int what, int on) {
     if (changerKind != 2) return;
     sink_.RunOnUiThread([this, what, on] {
         if (!machineClump_) return;
-        if (what == 1) platterOn_ = on != 0;
-        else if (ctx_) platterOn_ = ctx_->outputs.Test(112);
+        if (what == 1)
+            platterOn_ = on != 0;
+        else if (ctx_)
+            platterOn_ = ctx_->outputs.Test(112);
         if (const RwClump platter = RwFindTaggedClump(machineClump_, tags::kPlatter))
             fixture_turn_joint(platter, 1, 0, 0, platterOn_ ? -30.0f : 0.0f, inch_to_metre(2.4) - platterOffset_.x);
         const int position = CarouselPosition();
@@ -351,7 +357,8 @@ void CVirtualMill::UpdateSpindleHandle() {
         sink_.RunOnUiThread([this] {
             const RwClump handle = machineClump_ ? RwFindTaggedClump(machineClump_, tags::kHandle) : 0;
             if (!handle) return;
-            const float degrees = spindleHandle == 0 ? -25.0f : -(45.0f + static_cast<float>(spindleHandle) * 285.0f / 100.0f);
+            const float degrees =
+                spindleHandle == 0 ? -25.0f : -(45.0f + static_cast<float>(spindleHandle) * 285.0f / 100.0f);
             fixture_turn_joint(handle, 1, 0, 0, degrees);
         });
     SendCommand("RENDER");

@@ -18,8 +18,6 @@ namespace {
 constexpr double kToolPi = 3.141592;
 constexpr int kHandleTag = 20;  // the spindle handle
 
-
-
 }  // namespace
 
 // The cuttable stock: a grid over the top face, four bottom corners and the
@@ -84,7 +82,8 @@ bool CVirtualMill::Initialize() {
     if (const int tag = SolidPartTag())
         sink_.RunOnUiThread([this, tag] {
             const RwClump part = machineClump_ ? RwFindTaggedClump(machineClump_, tag) : 0;
-            for (int i = 0; part && i < RwGetClumpNumPolygons(part); ++i) RwSetPolygonMode(RwGetClumpPolygon(part, i), 0);
+            for (int i = 0; part && i < RwGetClumpNumPolygons(part); ++i)
+                RwSetPolygonMode(RwGetClumpPolygon(part, i), 0);
         });
     SendCommand("RENDER");
     return true;
@@ -153,15 +152,17 @@ RwClump CVirtualMill::LoadToolModel(int tool) {
             RwTransformClumpJoint(entry.clump, m, rwREPLACE);
         }
     } else if (t.Type == 5) {
-        const double tip = t.Extra2 * 0.0254 / 2, radius = t.Diam * 0.0254 / 2;
+        // The record keeps the tip as Diam and the outer diameter as Extra2.
+        const double tip = t.Diam * 0.0254 / 2, radius = t.Extra2 * 0.0254 / 2;
         const double half = (90 - t.Extra1) * kToolPi / 180;
-        const double coneHeight = std::tan(half) > 0 ? (radius - tip) / std::tan(kToolPi / 2 - half) : 0;
+        // The flank rises (r - tip) / tan(half) at radius r, as the cutting
+        // and the tool drawing take it; a flat or inverted taper has none.
+        const double coneHeight = std::tan(half) > 0 ? std::max((radius - tip) / std::tan(half), 0.0) : 0;
         RwModelBegin();
         RwClumpBegin();
         RwSetColor(0.7f, 0.7f, 0.5f);
         RwSetSurface(0.6f, 0.3f, 0.2f);
-        RwCylinder(static_cast<float>(std::max(coneHeight, 0.0)), static_cast<float>(tip), static_cast<float>(radius),
-                   16);
+        RwCylinder(static_cast<float>(coneHeight), static_cast<float>(tip), static_cast<float>(radius), 16);
         RwTranslateCTM(0, static_cast<float>(coneHeight), 0);
         RwCylinder(static_cast<float>(std::max(length * 0.0254 - coneHeight, 0.0)), static_cast<float>(radius),
                    static_cast<float>(radius), 16);
@@ -248,7 +249,9 @@ int CVirtualMill::PartClicked(int tag, int objectId) {
     } else if (tag == 22) {
         ToggleInput(0);
     } else if (IsGuardTag(tag)) {
-        if (!ctx_->validOutputs.Test(101) || !ctx_->outputs.Test(101)) ToggleInput(1);
+        // A machine whose door the control opens and closes itself leaves
+        // the guard alone.
+        if (!ctx_->validOutputs.Test(101)) ToggleInput(1);
     } else {
         return CVirtualMachine::PartClicked(tag, objectId);
     }
@@ -258,8 +261,8 @@ int CVirtualMill::PartClicked(int tag, int objectId) {
 void CVirtualMill::SerializeSettings(bool save) {
     const platform::ProfileFile& cfg = Cfg();
     verify::VerifySettings stock;
-    if (!config_.profile.empty()) stock.Load(config_.profile, axes_);
     if (save) {
+        if (!config_.profile.empty()) stock.Load(config_.profile, axes_);
         cfg.WriteDouble("Vise", "ViseX", viseX);
         cfg.WriteDouble("Vise", "ViseY", viseY);
         cfg.WriteDouble("Vise", "ViseZ", viseZ);
@@ -290,6 +293,8 @@ void CVirtualMill::SerializeSettings(bool save) {
         return;
     }
     CVirtualMachine::SerializeSettings(false);
+    // Only now is the axis count known that picks the block or the cylinder stock.
+    if (!config_.profile.empty()) stock.Load(config_.profile, axes_);
     viseX = cfg.GetDouble("Vise", "ViseX", 0);
     viseY = cfg.GetDouble("Vise", "ViseY", 0);
     viseZ = cfg.GetDouble("Vise", "ViseZ", 0);

@@ -104,7 +104,9 @@ protected:
     virtual RwV3d DrawbarPlace() const { return {0, 0.064f, 0.198f}; }
     virtual RwV3d ManualDrawbarPlace() const { return {0, 0.078f, 0.198f}; }
     virtual bool HasManualDrawbar() const { return true; }
-    virtual int DrawbarTag() const { return 50; }
+    // A drawbar part the model's own scene file brings on the head; it goes
+    // with the built one (0: none).
+    virtual int SceneDrawbarTag() const { return 0; }
     // The part whose polygons Initialize sets to mode 0 (0: none).
     virtual int SolidPartTag() const { return 32; }
 
@@ -133,7 +135,7 @@ protected:
     bool IsGuardTag(int tag) const override { return tag == 23; }
     RwV3d DrawbarPlace() const override { return {0, 0.0667f, 0.1872f}; }
     RwV3d ManualDrawbarPlace() const override { return {0, 0.0807f, 0.187f}; }
-    int DrawbarTag() const override { return 78; }
+    int SceneDrawbarTag() const override { return 78; }
     int SolidPartTag() const override { return 23; }
 };
 

@@ -144,6 +144,29 @@ TEST_F(MillFixturesTest, ChangerHoldersAndDrawbarsFollowTheModelAndTheChanger) {
     EXPECT_EQ(Children(tags::kHead), 2);
 }
 
+// The VDR's own scene brings a drawbar part (78) on its head; the one built
+// in its place carries the drawbar tag like every model's, and a rebuild
+// replaces it instead of adding a second.
+TEST_F(MillFixturesTest, VdrDrawbarReplacesTheScenePartAndItself) {
+    WriteShape("PellionSpindle.rwx");
+    WriteShape("PellionAtc.rwx", {311});
+    for (const bool withChanger : {true, false}) {
+        auto vdr = Initialised(0);
+        const RwClump head = RwFindTaggedClump(machine, tags::kHead);
+        RwAddChildToClump(head, tagged_block(78));
+        vdr->SetChangerPresent(withChanger);
+        vdr->changerKind = withChanger ? 1 : 0;
+        for (int build = 0; build < 2; ++build) {
+            vdr->BuildChanger();
+            EXPECT_EQ(RwFindTaggedClump(head, 78), 0u) << withChanger;
+            EXPECT_EQ(Children(tags::kHead), 2) << "spindle and one drawbar, changer " << withChanger;
+            const RwClump drawbar = RwFindTaggedClump(head, tags::kDrawbar);
+            ASSERT_NE(drawbar, 0u) << withChanger;
+            EXPECT_EQ(RwGetClumpParent(drawbar), head);
+        }
+    }
+}
+
 // The tools 1..3 (end mills) as the program's tool library, the models of
 // the spindle's holder, the end mill and a four-station changer in the
 // resource folder, and a changer of four stations in the context.

@@ -2,8 +2,11 @@
 // cuttable stock's grid and the tool data written into the machine record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
+#include "control/tooling/app_tool_library.h"
+#include "control/tooling/tool_library.h"
 #include "control/verify/machine3d/tests/machine3d_test_support.h"
 
 namespace {
@@ -200,6 +203,89 @@ TEST_F(VirtualMillTest, StationChangeIsBracketedByRenderingSwitches) {
     auto model = Make(5);
     model->UpdateAtcStation();
     EXPECT_EQ(sink.texts, (std::vector<std::string>{"SETRENDER 1 0", "SETRENDER 1 1"}));
+}
+
+// The verification's stock settings hold a block and a cylinder stock; a
+// model that has never loaded must already read the one of its axis count.
+TEST_F(VirtualMillTest, FirstLoadReadsTheStockOfTheAxisCount) {
+    const std::string profile = (folder / "app.ini").string();
+    std::ofstream(profile) << "[Verify]\nStockDim=4,3,2.5\nStockDimCyl=5,1.25\n";
+    struct Case {
+        int axes;
+        double length, second;
+    } cases[] = {{3, 4, 3}, {4, 5, 1.25}};
+    for (const Case& c : cases) {
+        ctx.axisCount = c.axes;
+        Machine3DConfig config = Config();
+        config.profile = profile;
+        auto model = create_virtual_machine(5, &ctx, config, sink);
+        model->SerializeSettings(false);
+        EXPECT_DOUBLE_EQ(model->stockSize[0], c.length) << c.axes << " axes";
+        EXPECT_DOUBLE_EQ(model->stockSize[1], c.second) << c.axes << " axes";
+    }
+}
+
+// A click on the guard opens or closes it by hand only where the control
+// does not drive the door itself, whatever state the door output is in.
+TEST_F(VirtualMillTest, GuardClickTogglesInputOneOnlyWithoutDoorFunction) {
+    struct Case {
+        int model, tag;
+        bool doorFunction, doorOutput, toggles;
+    } cases[] = {
+        {5, 71, false, false, true}, {5, 32, false, true, true},  {5, 71, true, false, false},
+        {5, 33, true, true, false},  {0, 23, false, false, true}, {0, 23, true, false, false},
+    };
+    ctx.validInputs.Set(1, true);
+    for (const Case& c : cases) {
+        ctx.inputs.Set(1, false);
+        ctx.validOutputs.Set(101, c.doorFunction);
+        ctx.outputs.Set(101, c.doorOutput);
+        EXPECT_EQ(Make(c.model)->PartClicked(c.tag, 0), 0);
+        EXPECT_EQ(ctx.inputs.Test(1), c.toggles)
+            << c.model << " tag " << c.tag << " function " << c.doorFunction << " output " << c.doorOutput;
+    }
+}
+
+// A taper mill's record keeps the tip as its diameter and the outer
+// diameter apart; the model is built from them: a cone from the tip at the
+// tool's end to the outer radius where the flank the cutting uses reaches
+// it, then the shank up to the tool length.
+TEST_F(VirtualMillTest, TaperMillModelAndCutDataFollowTipAndTaper) {
+    const double tipDiam = 0.3, outerDiam = 0.75, length = 1.2, taper = 60;
+    auto library = std::make_shared<CToolLibrary>();
+    library->Load((folder / "Tools.INI").string());
+    CTool taperMill;
+    taperMill.Set(TOOL_TAPERED_END_MILL, "", "taper", tipDiam, 0, length, 0, 2, taper, outerDiam);
+    ASSERT_TRUE(library->SetTool(3, taperMill));
+    set_app_tool_library(library, "");
+    auto model = Make(5);
+    const RwClump clump = model->LoadToolModel(3);
+    set_app_tool_library(nullptr, "");
+    ASSERT_NE(clump, 0u);
+
+    const double tip = tipDiam * 0.0254 / 2, outer = outerDiam * 0.0254 / 2;
+    const double half = (90 - taper) * M_PI / 180;
+    const double coneTop = (outer - tip) / std::tan(half);
+    double bottom = 1e9, top = -1e9, outerStart = 1e9, rBottom = 0;
+    for (int i = 1; i <= RwGetClumpNumVertices(clump); ++i) {
+        RwV3d v;
+        RwGetClumpVertex(clump, i, &v);
+        const double r = std::hypot(v.x, v.z), y = v.y;
+        if (y < bottom - 1e-7) bottom = y, rBottom = 0;
+        if (std::fabs(y - bottom) < 1e-7) rBottom = std::max(rBottom, r);
+        top = std::max(top, y);
+        if (std::fabs(r - outer) < 1e-5) outerStart = std::min(outerStart, y);
+    }
+    EXPECT_NEAR(bottom, 0, 1e-6) << "the tip is the tool's end";
+    EXPECT_NEAR(rBottom, tip, 1e-5);
+    EXPECT_NEAR(outerStart, coneTop, 1e-5);
+    EXPECT_NEAR(top, length * 0.0254, 1e-5);
+
+    const ToolEntry& entry = model->Tool(3);
+    EXPECT_EQ(entry.shape, TOOL_TAPERED_END_MILL);
+    EXPECT_DOUBLE_EQ(entry.scale, 1);
+    EXPECT_NEAR(entry.radius, tip, 1e-9);
+    EXPECT_NEAR(entry.angle, half, 1e-5);
 }
 
 }  // namespace
