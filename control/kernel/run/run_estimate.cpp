@@ -40,6 +40,8 @@ struct RunEstimate {
     // Likewise the defaults of the moves, which look ahead as in a run.
     CommandHandler feedDefault = nullptr;
     CommandHandler rapidDefault = nullptr;
+    // The edition's fixed time a move costs, taken once per estimate.
+    double minutesPerMove = 0;
 };
 
 namespace {
@@ -136,7 +138,7 @@ bool stopped_abnormally(const ControlContext* ctx) {
 
 void add_move(double minutes, double distance) {
     if (minutes == 0) return;
-    g_estimate.time += minutes + estimate_minutes_per_move();
+    g_estimate.time += minutes + g_estimate.minutesPerMove;
     g_estimate.distance += distance;
 }
 
@@ -265,6 +267,7 @@ void run_estimate_begin(ControlContext* ctx) {
     g_estimate.distance = 0;
     g_estimate.time = 0;
     g_estimate.movesTaken = 0;
+    g_estimate.minutesPerMove = estimate_minutes_per_move();
     build_table(g_estimate);
     g_estimate.savedHandlers = ctx->handlers;
     ctx->handlers = g_estimate.table;
