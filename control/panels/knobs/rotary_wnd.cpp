@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
+#include <cstdlib>
 
 #include "ui/controls/control_id.h"
 #include "ui/resources/bitmap_registry.h"
@@ -53,13 +55,35 @@ void CRotaryBtn::hideEvent(QHideEvent* event) {
 
 // --- CRotaryEdit --------------------------------------------------------
 
-CRotaryEdit::CRotaryEdit(QWidget* parent) : QLineEdit(parent) {}
+CRotaryEdit::CRotaryEdit(QWidget* parent) : QLineEdit(parent) {
+    // Backspace, Delete, cut, paste and undo change the text without a
+    // printable key; they must be committed on leaving like typed digits.
+    connect(this, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+}
 
 bool CRotaryEdit::KnobEnabled() const { return knob_ == nullptr || knob_->Enabled(); }
 
+namespace {
+
+// The value a committed text stands for, before the knob's clamping.
+int typed_number(const QString& text) {
+    // Like atoi: the leading decimal number counts, so "99.5" is 99 and "150%"
+    // 150, and a text without one is 0. Saturated into 0..32767 so that a long
+    // number lands on the maximum and a negative one on the minimum, instead of
+    // wrapping through the knob's 16-bit value.
+    const long parsed = std::strtol(text.toUtf8().constData(), nullptr, 10);
+    return static_cast<int>(std::clamp(parsed, 0L, 0x7FFFL));
+}
+
+}  // namespace
+
 void CRotaryEdit::Commit() {
     typed_ = false;
-    if (knob_ != nullptr) knob_->SetValue(text().trimmed().toInt());
+    if (knob_ == nullptr) return;
+    knob_->SetValue(typed_number(text()));
+    // An unchanged value is not shown again by the knob; the field must not
+    // keep a text ("99.5", "") that differs from what the machine uses.
+    knob_->ShowValue();
 }
 
 void CRotaryEdit::keyPressEvent(QKeyEvent* event) {
@@ -133,8 +157,12 @@ void CRotaryWnd::Attach(int editId, int firstButtonId, int secondButtonId, int b
 
 void CRotaryWnd::OnSetValue(int value) {
     OnValueChanged(value);
+    ShowValue();
+}
+
+void CRotaryWnd::ShowValue() {
     if (edit_ == nullptr) return;
-    edit_->setText(QString::number(value));
+    edit_->setText(QString::number(Value()));
     edit_->selectAll();
 }
 

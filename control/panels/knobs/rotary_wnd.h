@@ -80,6 +80,8 @@ public:
     virtual void OnValueChanged(int value) {}
     int FilterValue(int current, int proposed) override { return proposed; }
     void OnSetValue(int value) override;
+    // The edit shows the knob's value, fully selected.
+    void ShowValue();
 
     // Nonzero when the state already was `enable`.
     int Enable(bool enable);

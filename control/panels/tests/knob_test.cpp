@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "control/panels/knobs/rotary_geometry.h"
 #include "control/panels/knobs/rotary_knob.h"
@@ -189,8 +191,9 @@ TEST_F(KnobTest, HidingEndsTheDrag) {
     EXPECT_EQ(parent.only(RKN_CHANGED).size(), 1u);
 }
 
-// A spindle override knob with its edit and step buttons.
-class SpindleKnobTest : public ::testing::Test {
+// An override knob of minimum..maximum with its edit and step buttons.
+template <int Minimum, int Maximum>
+class OverrideKnobTest : public ::testing::Test {
 protected:
     void SetUp() override {
         knob = new RotaryKnob(&panel);
@@ -216,10 +219,14 @@ protected:
         for (QChar c : digits) key(Qt::Key_0 + c.digitValue(), QString(c));
         key(Qt::Key_Return, "\r");
     }
+    void leave() {
+        QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &event);
+    }
 
     class Recorded : public CRotaryWnd {
     public:
-        Recorded() : CRotaryWnd(50, 150) {}
+        Recorded() : CRotaryWnd(Minimum, Maximum) {}
         void OnValueChanged(int value) override { values.push_back(value); }
         std::vector<int> values;
     };
@@ -231,6 +238,9 @@ protected:
     CRotaryBtn* down;
     Recorded rotary;
 };
+
+using SpindleKnobTest = OverrideKnobTest<50, 150>;
+using FeedKnobTest = OverrideKnobTest<0, 200>;
 
 TEST_F(SpindleKnobTest, EditShowsAndTakesTheValue) {
     EXPECT_EQ(edit->text(), "100");
@@ -245,6 +255,69 @@ TEST_F(SpindleKnobTest, EditShowsAndTakesTheValue) {
     key(Qt::Key_A, "a");  // letters are ignored
     EXPECT_EQ(edit->text(), "148");
     EXPECT_EQ(rotary.values.back(), 148);
+}
+
+// Whatever was typed around the number, its leading whole number is what the
+// feed override becomes, and the field then shows that value.
+TEST_F(FeedKnobTest, TypedTextSetsItsLeadingNumber) {
+    struct Case {
+        const char* text;
+        bool byEnter;  // else by leaving the field
+        int value;
+    };
+    const Case cases[] = {
+        {"99.5", true, 99},    // a fraction is dropped
+        {"150%", true, 150},   // so is a unit
+        {"1,5", false, 1},     // and a decimal comma
+        {" 42", false, 42},    // leading blanks are skipped
+        {"65636", true, 200},  // beyond 16 bits still means "too much"
+        {"100.9", true, 100},  // the value it already had
+        {"", true, 0},         // no number: the minimum
+        {".5", false, 0},
+    };
+    for (const Case& c : cases) {
+        knob->SetValue(100);
+        edit->clear();
+        QTest::keyClicks(edit, c.text);
+        if (c.byEnter) {
+            key(Qt::Key_Return, "\r");
+        } else {
+            leave();
+        }
+        EXPECT_EQ(knob->Value(), c.value) << c.text;
+        EXPECT_EQ(edit->text().toStdString(), std::to_string(c.value)) << c.text;
+    }
+}
+
+// Editing keys that insert nothing still change the text; leaving the field
+// must then take it, or the field would show a value the machine does not have.
+TEST_F(FeedKnobTest, LeavingAfterAnyEditTakesTheText) {
+    struct Case {
+        int code;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;  // as the keyboard reports it
+        int cursor;        // -1: all stays selected
+        int value;
+    };
+    const Case cases[] = {
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", 3, 12},  // "125" -> "12"
+        {Qt::Key_Delete, Qt::NoModifier, "\x7f", 0, 25},   // "125" -> "25"
+        {Qt::Key_X, Qt::ControlModifier, "\x18", -1, 0},   // everything cut
+    };
+    for (const Case& c : cases) {
+        knob->SetValue(125);
+        if (c.cursor >= 0) edit->setCursorPosition(c.cursor);
+        QKeyEvent event(QEvent::KeyPress, c.code, c.modifiers, c.text);
+        QCoreApplication::sendEvent(edit, &event);
+        leave();
+        EXPECT_EQ(knob->Value(), c.value) << c.code;
+        EXPECT_EQ(edit->text().toStdString(), std::to_string(c.value)) << c.code;
+    }
+    knob->SetValue(125);
+    edit->setCursorPosition(3);
+    leave();  // leaving without an edit keeps the value
+    EXPECT_EQ(knob->Value(), 125);
+    EXPECT_EQ(edit->text(), "125");
 }
 
 TEST_F(SpindleKnobTest, ButtonsStepAtOnceAndRepeatWhileHeld) {
