@@ -11,7 +11,7 @@
 
 #include "control/kernel/core/control_context.h"
 #include "control/services/common/message_box.h"
-#include "control/services/language/language_file.h"
+#include "control/services/language/tests/test_language.h"
 #include "control/tooling/ui/atc_pop_down_button.h"
 #include "control/tooling/ui/atc_station_dialogs.h"
 #include "control/tooling/ui/atc_wizard_dialogs.h"
@@ -109,26 +109,7 @@ TEST(AtcWizard, ContinueFollowsEstopAndDoor) {
 
 // A language whose every translation is marked, so a text shown untranslated
 // stands out.
-class MarkingLanguage {
-public:
-    explicit MarkingLanguage(const std::string& strings) {
-        write("Language.INI", "[General]\r\nApplicationLanguage=DEU\r\n");
-        write("MIVO.DEU", "[ApplicationStrings]\r\n" + strings);
-        platform::profile_cache_clear();
-        ok = shell::init_language((temp_.path() / "MIVO").string()) == 1;
-    }
-    ~MarkingLanguage() {
-        shell::reset_language();
-        platform::profile_cache_clear();
-    }
-    bool ok = false;
-
-private:
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(temp_.path() / name, std::ios::binary) << text;
-    }
-    platform::test::TempFolder temp_;
-};
+using MarkingLanguage = shell::test::TestLanguage;
 
 TEST(AtcWizard, ContinueTextAndItsWordAreTranslated) {
     const MarkingLanguage language(

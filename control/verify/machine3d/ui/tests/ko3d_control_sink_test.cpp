@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "control/services/language/language_file.h"
+#include "control/services/language/tests/test_language.h"
 #include "control/verify/machine3d/ui/ko3d_control_sink.h"
 #include "platform/files/tests/test_folder.h"
 #include "platform/log/logger.h"
@@ -16,26 +16,7 @@ namespace {
 
 using machine3d::Ko3DControlSink;
 
-class GermanLanguage {
-public:
-    explicit GermanLanguage(const std::string& strings) {
-        write("Language.INI", "[General]\r\nApplicationLanguage=DEU\r\n");
-        write("MIVO.DEU", "[ApplicationStrings]\r\n" + strings);
-        platform::profile_cache_clear();
-        ok = shell::init_language((temp_.path() / "MIVO").string()) == 1;
-    }
-    ~GermanLanguage() {
-        shell::reset_language();
-        platform::profile_cache_clear();
-    }
-    bool ok = false;
-
-private:
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(temp_.path() / name, std::ios::binary) << text;
-    }
-    platform::test::TempFolder temp_;
-};
+using GermanLanguage = shell::test::TestLanguage;
 
 TEST(Ko3DControlSink, CollisionMessagesAreTranslated) {
     const GermanLanguage language(
