@@ -13,6 +13,7 @@
 #include "control/tooling/atc4_station_sim.h"
 #include "control/tooling/tool_library.h"
 #include "control/tooling/ui/dlg_atc_4station.h"
+#include "platform/files/tests/test_folder.h"
 #include "ui/controls/control_id.h"
 
 namespace {
@@ -115,8 +116,8 @@ protected:
         ASSERT_TRUE(changer.Attach(&ctx));
         savedA_ = app_settings().LayerAPath();
         savedB_ = app_settings().LayerBPath();
-        const std::string folder = ::testing::TempDir();
-        app_settings().SetLayerPaths(folder + "unlock_buttons_a.ini", folder + "unlock_buttons_b.ini");
+        // A folder of the test's own: tests run side by side would share files in the temp folder.
+        app_settings().SetLayerPaths((folder_.path() / "a.ini").string(), (folder_.path() / "b.ini").string());
     }
     void TearDown() override {
         app_settings().SetLayerPaths(savedA_, savedB_);
@@ -128,6 +129,7 @@ protected:
     }
     QAbstractButton* Button(CDlgATC& dialog, int id) { return ui::find_control_as<QAbstractButton>(&dialog, id); }
 
+    platform::test::TempFolder folder_;
     Answer presenter;
     ControlContext ctx;
     RecordingUnlock changer;

@@ -18,6 +18,7 @@
 #include "control/tooling/ui/carousel_button.h"
 #include "control/tooling/ui/dlg_atc_config.h"
 #include "control/tooling/ui/dlg_atc_terminal.h"
+#include "platform/files/tests/test_folder.h"
 
 namespace {
 
@@ -213,9 +214,8 @@ protected:
         });
         savedA_ = app_settings().LayerAPath();
         savedB_ = app_settings().LayerBPath();
-        const std::string folder = ::testing::TempDir();
-        app_settings().SetLayerPaths(folder + "spindle_offset_a.ini", folder + "spindle_offset_b.ini");
-        std::remove((folder + "spindle_offset_a.ini").c_str());
+        // A folder of the test's own: tests run side by side would share files in the temp folder.
+        app_settings().SetLayerPaths((folder_.path() / "a.ini").string(), (folder_.path() / "b.ini").string());
     }
     void TearDown() override {
         app_settings().SetLayerPaths(savedA_, savedB_);
@@ -239,6 +239,7 @@ protected:
     const ControllerOps ops = spindle_ops();
     FakeSpindle spindle;
     std::string savedA_, savedB_;
+    platform::test::TempFolder folder_;
 };
 
 TEST_F(SpindleOffset, HomingWaitsForTheDoorAndEnablesSetOffset) {
