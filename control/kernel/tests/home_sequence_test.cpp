@@ -183,18 +183,12 @@ TEST_F(HomeOrderRun, AnAxisLeftOutOfTheOrderStaysWhereItStands) {
 // must end it with the pool's error: no later step runs, the end callback
 // (which marks the machine homed) is never added, and the interpreter's
 // position moves only for axes whose move was added.
-class HomeSequencePool : public run_test::RunFixture {
+class HomeSequencePool : public HomeSequenceTest {
 protected:
-    void SetUp() override {
-        RunFixture::SetUp();
-        StartMill();
-        engine = ctx->engine;
-        exec_load_interp_settings(engine);
-    }
     void TearDown() override {
         blist_free_all(&engine->interpretList);
         for (CommandBlock* b : hog) block_free(b);
-        RunFixture::TearDown();
+        HomeSequenceTest::TearDown();
     }
 
     // Takes every block but `free` from the pool.
@@ -206,7 +200,6 @@ protected:
         }
     }
 
-    ExecEngine* engine = nullptr;
     std::vector<CommandBlock*> hog;
 };
 
